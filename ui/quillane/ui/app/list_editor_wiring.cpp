@@ -119,6 +119,13 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.openTask = [router, listId](QString taskId) {
         if (router) router->push(QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId);
     };
+    s.routePath = [router] { return router ? router->location().path : QString(); };
+    s.listenRoute = [router](std::function<void()> changed) {
+        if (!router) return kit::Subscription();
+        const auto id = router->addListener(std::move(changed));
+        // The window's router outlives the pages it shows.
+        return kit::Subscription([router, id] { router->removeListener(id); });
+    };
     s.errorReporting = c.maybeGet<ErrorReportingService>();
     s.urlHandler = c.maybeGet<UrlHandler>();
     s.makeWriterFactory = makeWriterFactory(c);

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+#include "ui/quillane/ui/document/editor/content/row_decorations.h"
 
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
@@ -53,6 +54,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -247,6 +249,24 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         props_.dark);
     dividers_ = dividers;
     view.layers.push_back(dividers);
+    RowDecorationLayer::Props rows;
+    rows.dark = props_.dark;
+    rows.routePath = props_.routePath;
+    rows.hoveredNodeId = [creator]() -> std::optional<QString> { return creator ? creator->hoveredNodeId_ : std::nullopt; };
+    rows.menuNodeId = [creator]() -> std::optional<QString> {
+        return creator && creator->menuController_->isVisible() ? creator->menuNodeId_ : std::nullopt;
+    };
+    rows.attachments = attachmentLookup();
+    rows.onHandlePressed = [creator](const QString& nodeId) {
+        if (creator) creator->openBlockTypeMenu(nodeId);
+    };
+    rows.onOpenTaskDetails = [creator](const QString& taskId) {
+        if (!creator || !creator->editor_) return;
+        creator->editor_->execute(EditRequests{std::make_shared<ClearSelectionRequest>()});
+        if (creator->props_.openTask) creator->props_.openTask(taskId);
+    };
+    rows_ = std::make_shared<RowDecorationLayer>(std::move(rows));
+    view.layers.push_back(rows_);
     view_ = new DocumentEditorView(std::move(view), this);
     view_->setObjectName(QStringLiteral("ZynDocumentEditorView"));
     view_->installEventFilter(this);
@@ -277,6 +297,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
+    watchPointer(false);
     if (props_.makeContext && props_.makeContext->editor() == editor_.data()) props_.makeContext->setEditorContent(std::nullopt);
     selectionListening_ = {};
     documentListening_ = {};
@@ -622,7 +643,11 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
             kit::startDetached(convertAfterConfirmation(self->editor_, self->props_.integrations, picked, type));
         };
         menu.onHide = [self] {
-            if (self && self->view_) self->view_->setFocus();
+            if (!self) return;
+            // Closed by its own keys: the line's handle is no longer drawn active.
+            self->menuNodeId_.reset();
+            self->rows_->refresh(*self->view_);
+            if (self->view_) self->view_->setFocus();
         };
         menu_ = new BlockTypeSelectionMenu(std::move(menu), host);
         static_cast<kit::OverlayHost*>(host)->insertEntry(menu_);
@@ -631,11 +656,14 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
     menu_->setAnchorRect(handleRectInOverlay(nodeId));
     menuController_->showMenu(blockTypeFromDocumentNode(*node), view_);
     static_cast<kit::OverlayHost*>(host)->entriesChanged();
+    rows_->refresh(*view_);
 }
 
 void ZynDocumentEditor::hideBlockTypeMenu() {
-    if (menuController_->isVisible()) menuController_->hideMenu();
+    const bool wasShown = menuController_->isVisible();
+    if (wasShown) menuController_->hideMenu();
     menuNodeId_.reset();
+    if (wasShown) rows_->refresh(*view_);
     // A focused item of the closing menu hands the keys back to the editor.
     if (menu_ && menu_->isAncestorOf(QApplication::focusWidget())) view_->setFocus();
 }
@@ -700,7 +728,51 @@ void ZynDocumentEditor::placeFloatingParts() {
     if (auto* host = overlay()) static_cast<kit::OverlayHost*>(host)->entriesChanged();
 }
 
+void ZynDocumentEditor::setHoveredNode(std::optional<QString> nodeId) {
+    if (hoveredNodeId_ == nodeId) return;
+    hoveredNodeId_ = std::move(nodeId);
+    rows_->refresh(*view_);
+}
+
+void ZynDocumentEditor::refreshRows() { rows_->refresh(*view_); }
+
+std::optional<QString> ZynDocumentEditor::hoveredNodeAt(QPointF inView) const {
+    if (!view_->rect().contains(inView.toPoint())) return std::nullopt;
+    const qreal y = view_->toDocument(inView).y();
+    const QString id = view_->documentLayout().nodeIdAtY(y);
+    // Above the first line and below the last no row is hovered.
+    const auto row = id.isEmpty() ? std::nullopt : view_->documentLayout().componentRect(id);
+    if (!row || y < row->top() || y > row->bottom()) return std::nullopt;
+    return id;
+}
+
+void ZynDocumentEditor::watchPointer(bool watching) {
+    if (watching == watchingPointer_) return;
+    watchingPointer_ = watching;
+    if (watching) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
 bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
+    // While the pointer is over the editor, the application's moves tell which row is hovered
+    // (its handle shows): the lines' widgets do not track the pointer themselves, and a move
+    // no widget tracks still passes the application's filters.
+    if (event->type() == QEvent::MouseMove && watchingPointer_) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && (target == view_ || view_->isAncestorOf(target))) {
+            const QPointF inView = view_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
+            setHoveredNode(hoveredNodeAt(inView));
+        }
+        return false;
+    }
+    if (watched == view_ && event->type() == QEvent::Enter) watchPointer(true);
+    if (watched == view_ && event->type() == QEvent::Leave) {
+        watchPointer(false);
+        setHoveredNode(std::nullopt);
+    }
     // A press anywhere in the editor closes the block-type menu.
     if (watched == view_ && event->type() == QEvent::MouseButtonPress) hideBlockTypeMenu();
     if (watched == view_ && event->type() == QEvent::ContextMenu) {

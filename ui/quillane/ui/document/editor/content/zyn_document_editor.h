@@ -41,6 +41,7 @@ class DocumentEditorTagsPopover;
 class DocumentEmbedWatcher;
 class EditorFormatOptionsToolbar;
 class NewItemDividerLayer;
+class RowDecorationLayer;
 class ErrorReportingService;
 class MakeContext;
 class TaskItemNodeUpdateHandler;
@@ -73,6 +74,8 @@ public:
         // The folders a picture's "file" address may name.
         LocalFolders localFolders;
         QMarginsF documentPadding{0, 16, 0, 12};
+        // The route's path: a task line whose task it shows is highlighted.
+        std::function<QString()> routePath;
         bool dark = false;
         // Where copy, cut and paste go in the app's HTML format; Qt's clipboard when unset.
         EditorClipboard clipboard;
@@ -113,6 +116,11 @@ public:
     DocumentEditorTagsPopover* tagsPopover() const;
     // The gutter's "+" between lines.
     const NewItemDividerLayer& newItemDividers() const { return *dividers_; }
+    // The rows' highlights and handles.
+    const RowDecorationLayer& rowDecorations() const { return *rows_; }
+    // The route changed: the rows' highlights follow it.
+    void refreshRows();
+    void setHoveredNode(std::optional<QString> nodeId);
 
     // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
     void openBlockTypeMenu(const QString& nodeId);
@@ -153,12 +161,17 @@ private:
     std::optional<QRectF> handleRectInOverlay(const QString& nodeId) const;
     QWidget* overlay() const;
     void onSelectionChanged();
+    std::optional<QString> hoveredNodeAt(QPointF inView) const;
+    void watchPointer(bool watching);
 
     Props props_;
     QPointer<kit::editor::Editor> editor_;
     kit::editor::DocumentEditorView* view_ = nullptr;
     std::unique_ptr<DocumentEmbedWatcher> embedWatcher_;
     std::shared_ptr<NewItemDividerLayer> dividers_;
+    std::shared_ptr<RowDecorationLayer> rows_;
+    std::optional<QString> hoveredNodeId_;
+    bool watchingPointer_ = false;
     std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
     QPointer<BlockTypeSelectionMenu> menu_;
     QPointer<EditorFormatOptionsToolbar> toolbar_;

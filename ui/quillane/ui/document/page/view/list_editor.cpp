@@ -265,6 +265,7 @@ void ListEditor::showEditor() {
     props.urlHandler = services_.urlHandler;
     props.errorReporting = services_.errorReporting;
     props.openTask = services_.openTask;
+    props.routePath = services_.routePath;
     props.localFolders = services_.localFolders;
     props.dark = dark_;
     // The page's left padding is the lines' gutter.
@@ -273,6 +274,12 @@ void ListEditor::showEditor() {
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();
+    if (services_.listenRoute) {
+        const QPointer<ZynDocumentEditor> shown = view_;
+        routeListening_ = services_.listenRoute([shown] {
+            if (shown) shown->refreshRows();
+        });
+    }
 }
 
 }  // namespace quillane

@@ -73,6 +73,10 @@ public:
         // A fresh live copy of a body (one per editor).
         std::function<std::shared_ptr<ForegroundDeltaDocument>()> makeBody;
         std::function<void(QString taskId)> openTask;
+        // The route's path now, and a listener of its changes (the rows of the task open beside
+        // the list are highlighted).
+        std::function<QString()> routePath;
+        std::function<kit::Subscription(std::function<void()>)> listenRoute;
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
         LocalFolders localFolders;
@@ -111,6 +115,7 @@ private:
     std::shared_ptr<std::vector<User>> knownUsers_ = std::make_shared<std::vector<User>>();
     kit::Subscription usersListening_;
     kit::Subscription labelsListening_;
+    kit::Subscription routeListening_;
     QPointer<ZynDocumentEditor> view_;
     std::shared_ptr<MakeContext> make_;
 };

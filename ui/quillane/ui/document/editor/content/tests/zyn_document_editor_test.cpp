@@ -70,6 +70,9 @@ protected:
     std::unique_ptr<DocumentEditorTagsPlugin> tags;
     ZynDocumentEditor* view = nullptr;
     QStringList analytics;
+    // The route's path the rows read, and the tasks opened in details.
+    QString route = QStringLiteral("/lists/list-1");
+    QStringList openedTasks;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
@@ -109,6 +112,8 @@ protected:
         props.taskItemNodeUpdateHandler = handler;
         props.tagsPlugin = tags.get();
         props.urlHandler = urls;
+        props.routePath = [this] { return route; };
+        props.openTask = [this](const QString& taskId) { openedTasks << taskId; };
         props.dark = dark;
         // A gutter for the line's "+".
         props.documentPadding = QMarginsF(52, 16, 0, 12);
@@ -128,6 +133,13 @@ protected:
         if (tags && editor) tags->detach(*editor);
     }
     void TearDown() override { tearDown(); }
+    // The editor gone, for the next open() of the same test.
+    void closeEditor() {
+        tearDown();
+        view = nullptr;
+        tags.reset();
+        editor.reset();
+    }
     QWidget* keys() const { return view->view(); }
     void type(const QString& text) {
         QTest::keyClicks(keys(), text);
@@ -165,10 +177,7 @@ TEST_F(ZynDocumentEditorTest, TypedShortcutsConvertTheLine) {
         type(QString::fromUtf8(c.typed));
         EXPECT_EQ(kindOf(QStringLiteral("p")), QString::fromUtf8(c.kind)) << c.typed;
         EXPECT_EQ(textOf(QStringLiteral("p")), QString::fromUtf8(c.text)) << c.typed;
-        tearDown();
-        view = nullptr;
-        tags.reset();
-        editor.reset();
+        closeEditor();
     }
 }
 
@@ -370,10 +379,7 @@ TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
             QTest::keyClick(keys(), Qt::Key_Escape);
             settle();
         }
-        tearDown();
-        view = nullptr;
-        tags.reset();
-        editor.reset();
+        closeEditor();
     }
 }
 
@@ -445,6 +451,184 @@ TEST_F(ZynDocumentEditorTest, GutterPlusAddsALineAtItsGap) {
     QTest::mouseMove(view->newItemDividers().dividers()[2], button);
     settle();
     if (!dir.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor-gutter-plus-light.png")));
+}
+
+}  // namespace zyn_document_editor_test
+}  // namespace quillane
+
+#include "ui/quillane/ui/document/editor/content/row_decorations.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+
+namespace quillane {
+namespace zyn_document_editor_test {
+
+// Which rows are highlighted, and what a handle shows for an attachment line.
+TEST(RowDecorationsTest, HighlightsAndEffectiveTypes) {
+    TaskItemFields open;
+    open.taskId = QStringLiteral("task-1");
+    TaskItemFields popover = open;
+    popover.taskId = QStringLiteral("task-2");
+    popover.isPopoverOpen = true;
+    const TaskItemNode shown(QStringLiteral("a"), open, AttributedText(QStringLiteral("x")));
+    const TaskItemNode withPopover(QStringLiteral("b"), popover, AttributedText(QStringLiteral("y")));
+    const SublistNode sublist(QStringLiteral("s"), QStringLiteral("list-2"));
+    const ParagraphNode plain(QStringLiteral("p"), AttributedText(QStringLiteral("z")));
+    struct Case {
+        const DocumentNode* node;
+        const char* route;
+        bool hovered;
+        RowHighlight expected;
+    };
+    const Case cases[] = {
+        {&shown, "/lists/list-1/tasks/task-1", false, RowHighlight::strong},
+        {&shown, "/lists/list-1/tasks/task-1", true, RowHighlight::strong},
+        // A task id inside another segment is not the open task.
+        {&shown, "/lists/list-1/tasks/task-10", false, RowHighlight::none},
+        {&shown, "/lists/list-1", true, RowHighlight::none},
+        {&withPopover, "/lists/list-1", false, RowHighlight::faint},
+        {&withPopover, "/lists/list-1/tasks/task-2", false, RowHighlight::strong},
+        {&sublist, "/lists/list-1", true, RowHighlight::faint},
+        {&sublist, "/lists/list-1", false, RowHighlight::none},
+        {&plain, "/lists/list-1", true, RowHighlight::none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowHighlightOf(*c.node, QString::fromUtf8(c.route), c.hovered), c.expected) << c.node->id().toStdString() << " " << c.route;
+    EXPECT_EQ(rowHighlightColor(RowHighlight::strong, false).rgba(), 0x1F6C6C9Eu);
+    EXPECT_EQ(rowHighlightColor(RowHighlight::faint, false).rgba(), 0x146C6C9Eu);
+    EXPECT_EQ(rowHighlightColor(RowHighlight::none, false).alpha(), 0);
+
+    const AttachmentNode file(QStringLiteral("f"), QStringLiteral("att-1"));
+    std::optional<ZynAttachment> known;
+    const auto lookup = [&known](const QString&) { return known; };
+    EXPECT_EQ(effectiveBlockType(BlockType::attachment, file, lookup), BlockType::attachment);
+    EXPECT_EQ(handleTopPadding(effectiveBlockType(BlockType::attachment, file, lookup)), 24);
+    known = ZynAttachment{};
+    known->mimeType = QStringLiteral("image/png");
+    EXPECT_EQ(effectiveBlockType(BlockType::attachment, file, lookup), BlockType::image);
+    EXPECT_EQ(handleTopPadding(BlockType::image), 16);
+    known->mimeType = QStringLiteral("application/pdf");
+    EXPECT_EQ(effectiveBlockType(BlockType::image, file, lookup), BlockType::attachment);
+    EXPECT_EQ(effectiveBlockType(BlockType::paragraph, plain, lookup), BlockType::paragraph);
+    EXPECT_EQ(handleTopPadding(BlockType::heading1), 27);
+    EXPECT_EQ(handleTopPadding(BlockType::task), 6);
+}
+
+// A colour drawn over another at its alpha.
+QColor over(QColor background, QRgb color) {
+    const QColor top = QColor::fromRgba(color);
+    const double a = top.alphaF();
+    return QColor(int(std::lround(background.red() * (1 - a) + top.red() * a)), int(std::lround(background.green() * (1 - a) + top.green() * a)),
+                  int(std::lround(background.blue() * (1 - a) + top.blue() * a)));
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// The task open beside the list is highlighted with the bar on its right; a hovered line shows its
+// handle (a sublist's row its faint highlight); the handle's click opens the menu for its line,
+// drawn active; the arrow of a hovered task opens the task.
+TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
+    route = QStringLiteral("/lists/list-1/tasks/task-a");
+    open({header("h", "Plan"), taskLine("a", "one"), taskLine("b", "two"), std::make_shared<SublistNode>(QStringLiteral("s"), QStringLiteral("list-2"))},
+         caret("a", 1));
+    settle();
+    const RowDecorationLayer& rows = view->rowDecorations();
+    // What the window shows at a point of a widget, over the window's own background.
+    const QColor background = window.palette().color(QPalette::Window);
+    const auto pixelOf = [this](QWidget* widget, QPoint at) { return window.grab().toImage().pixelColor(widget->mapTo(&window, at)); };
+    QWidget* open = rows.highlightOf(QStringLiteral("a"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(rows.highlightOf(QStringLiteral("b")), nullptr);
+    // Right of the title, left of the bar, and on the 3-pixel bar.
+    EXPECT_TRUE(near(pixelOf(open, QPoint(open->width() - 12, open->height() / 2)), over(background, 0x1F6C6C9E)));
+    EXPECT_TRUE(near(pixelOf(open, QPoint(open->width() - 4, 2)), over(background, 0x1F6C6C9E)));
+    EXPECT_TRUE(near(pixelOf(open, QPoint(open->width() - 3, open->height() / 2)), QColor::fromRgba(kOpenTaskBarColor)));
+    EXPECT_TRUE(near(pixelOf(open, QPoint(open->width() - 1, open->height() / 2)), QColor::fromRgba(kOpenTaskBarColor)));
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    if (!shots.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-task-open-light.png")));
+    // The details close: the row is plain again.
+    route = QStringLiteral("/lists/list-1");
+    view->refreshRows();
+    EXPECT_EQ(rows.highlightOf(QStringLiteral("a")), nullptr);
+
+    // No handle shows until its row is hovered; the heading's stands lower than a task's.
+    for (const char* id : {"h", "a", "b", "s"}) {
+        ASSERT_NE(rows.handleOf(QString::fromUtf8(id)), nullptr) << id;
+        EXPECT_FALSE(rows.handleOf(QString::fromUtf8(id))->isHandleShown()) << id;
+    }
+    const auto rowRect = [this](const char* id) {
+        return view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QString::fromUtf8(id))).toRect();
+    };
+    EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->y() - rowRect("h").top(), 27);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a"))->y() - rowRect("a").top(), 6);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->type(), BlockType::heading1);
+    QWidget* viewport = rows.handleOf(QStringLiteral("a"))->parentWidget();
+    QTest::mouseMove(viewport, rowRect("b").center());
+    settle();
+    EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isHandleShown());
+    EXPECT_FALSE(rows.handleOf(QStringLiteral("a"))->isHandleShown());
+    EXPECT_EQ(rows.highlightOf(QStringLiteral("b")), nullptr);
+    ASSERT_NE(rows.detailsButton(), nullptr);
+    EXPECT_TRUE(rows.detailsButton()->isVisible());
+    EXPECT_EQ(rows.detailsButtonNodeId(), QStringLiteral("b"));
+    QTest::mouseMove(viewport, rowRect("s").center());
+    settle();
+    EXPECT_TRUE(rows.handleOf(QStringLiteral("s"))->isHandleShown());
+    EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isHandleShown());
+    ASSERT_NE(rows.highlightOf(QStringLiteral("s")), nullptr);
+    QWidget* sublistRow = rows.highlightOf(QStringLiteral("s"));
+    EXPECT_TRUE(near(pixelOf(sublistRow, QPoint(sublistRow->width() - 12, 2)), over(background, 0x146C6C9E)));
+    if (!shots.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-hovered-sublist-light.png")));
+    EXPECT_FALSE(rows.detailsButton()->isVisible());
+
+    // The arrow of the hovered task: its details, the selection gone.
+    QTest::mouseMove(viewport, rowRect("b").center());
+    settle();
+    ASSERT_TRUE(rows.detailsButton()->isVisible());
+    QTest::mouseClick(rows.detailsButton()->button(), Qt::LeftButton, {}, rows.detailsButton()->button()->rect().center());
+    settle();
+    EXPECT_EQ(openedTasks, QStringList{"task-b"});
+    EXPECT_FALSE(composer->selection());
+
+    // A click on the handle opens the menu of its line; the handle stays, active, without hover.
+    NodeHandle* handle = rows.handleOf(QStringLiteral("b"));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    ASSERT_TRUE(view->blockTypeMenuController().isVisible());
+    EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::task);
+    QTest::mouseMove(viewport, QPoint(viewport->width() - 2, viewport->height() - 2));
+    settle();
+    EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isActive());
+    EXPECT_FALSE(rows.handleOf(QStringLiteral("a"))->isActive());
+    if (!shots.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-handle-menu-light.png")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isActive());
+}
+
+// For the developers' eyes: the task open beside the list and a hovered task row with its handle
+// and arrow, in both themes.
+TEST_F(ZynDocumentEditorTest, RowDecorationsInBothThemes) {
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        route = QStringLiteral("/lists/list-1/tasks/task-a");
+        open({header("h", "Groceries"), taskLine("a", "buy milk"), taskLine("b", "call Ann"), paragraph("p", "and the rest")}, caret("p", 0), dark);
+        settle();
+        const RowDecorationLayer& rows = view->rowDecorations();
+        const QRect b = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("b"))).toRect();
+        // (A pointer that has not moved since the last window enters nothing.)
+        QTest::mouseMove(rows.handleOf(QStringLiteral("b"))->parentWidget(), b.center() + QPoint(dark ? 40 : 0, 0));
+        settle();
+        EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isHandleShown()) << dark;
+        EXPECT_TRUE(rows.highlightOf(QStringLiteral("a")));
+        view->view()->setCaretHidden(true);
+        if (!shots.isEmpty())
+            window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-rows-%1.png").arg(dark ? "dark" : "light")));
+        closeEditor();
+    }
 }
 
 }  // namespace zyn_document_editor_test

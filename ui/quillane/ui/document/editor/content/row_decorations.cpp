@@ -1,0 +1,276 @@
+#include "ui/quillane/ui/document/editor/content/row_decorations.h"
+
+#include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <set>
+#include <typeinfo>
+
+namespace quillane {
+
+using namespace kit::editor;
+
+namespace {
+
+// A mouse-transparent fill over a row, with the open task's bar along its right edge.
+class RowHighlightPaint final : public QWidget {
+public:
+    explicit RowHighlightPaint(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("rowHighlight"));
+    }
+    void setHighlight(RowHighlight highlight, bool dark) {
+        if (highlight_ == highlight && dark_ == dark) return;
+        highlight_ = highlight;
+        dark_ = dark;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), rowHighlightColor(highlight_, dark_));
+        if (highlight_ == RowHighlight::strong)
+            painter.fillRect(QRect(width() - kOpenTaskBarWidth, 0, kOpenTaskBarWidth, height()), QColor::fromRgba(kOpenTaskBarColor));
+    }
+
+private:
+    RowHighlight highlight_ = RowHighlight::none;
+    bool dark_ = false;
+};
+
+}  // namespace
+
+RowHighlight rowHighlightOf(const DocumentNode& node, const QString& routePath, bool hovered) {
+    if (typeid(node) == typeid(TaskItemNode)) {
+        const auto& line = static_cast<const TaskItemNode&>(node);
+        if (!line.taskId().isEmpty() && routePath.split(QLatin1Char('/'), Qt::SkipEmptyParts).contains(line.taskId()))
+            return RowHighlight::strong;
+        if (line.isPopoverOpen()) return RowHighlight::faint;
+        return RowHighlight::none;
+    }
+    if (typeid(node) == typeid(SublistNode) && hovered) return RowHighlight::faint;
+    return RowHighlight::none;
+}
+
+QColor rowHighlightColor(RowHighlight highlight, bool dark) {
+    // The row highlights of the colour scheme: its text colour at 8 % and 12 %.
+    const QColor base = dark ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
+    switch (highlight) {
+    case RowHighlight::none: return Qt::transparent;
+    case RowHighlight::faint: return QColor(base.red(), base.green(), base.blue(), 0x14);
+    case RowHighlight::strong: return QColor(base.red(), base.green(), base.blue(), 0x1F);
+    }
+    return Qt::transparent;
+}
+
+BlockType effectiveBlockType(BlockType type, const DocumentNode& node,
+                             const std::function<std::optional<ZynAttachment>(const QString& attachmentId)>& attachments) {
+    const auto* attachment = dynamic_cast<const AttachmentNode*>(&node);
+    if (type != BlockType::attachment && type != BlockType::image && !attachment) return type;
+    if (!attachment || !attachments) return type;
+    const auto known = attachments(attachment->attachmentId());
+    if (!known) return type;
+    return known->isImage() ? BlockType::image : BlockType::attachment;
+}
+
+int handleTopPadding(BlockType type) {
+    switch (type) {
+    case BlockType::heading1: return 27;
+    case BlockType::heading2: return 22;
+    case BlockType::heading3: return 17;
+    case BlockType::divider: return 12;
+    case BlockType::sublist: return 10;
+    case BlockType::image: return 16;
+    case BlockType::attachment: return 24;
+    default: return 6;
+    }
+}
+
+NodeHandle::NodeHandle(QString nodeId, QWidget* parent) : QWidget(parent), nodeId_(std::move(nodeId)) {
+    setObjectName(QStringLiteral("nodeHandle"));
+    resize(kSize, kSize);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void NodeHandle::setState(BlockType type, bool shown, bool active, bool dark) {
+    if (type_ == type && shown_ == shown && active_ == active && dark_ == dark) return;
+    type_ = type;
+    shown_ = shown;
+    active_ = active;
+    dark_ = dark;
+    update();
+}
+
+void NodeHandle::paintEvent(QPaintEvent*) {
+    if (!shown_ && !active_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
+    if (active_ || hovered_) {
+        QColor fill = ink;
+        fill.setAlpha(active_ ? 0x33 : 0x1F);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    }
+    zyn::QuillaneIconProps icon;
+    icon.icon = blockTypeIcon(type_);
+    icon.size = 14;
+    icon.color = ink;
+    zyn::paintQuillaneIcon(painter, QRectF(rect()), icon, zyn::iconDefaultsAt(this));
+}
+
+void NodeHandle::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressedAt_ = event->position().toPoint();
+}
+
+void NodeHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressedAt_.reset();
+    // The drag runs its own loop; the handle may be gone when it returns.
+    if (onDragStarted) onDragStarted(nodeId_);
+}
+
+void NodeHandle::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAt_ || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressedAt_.reset();
+    if (rect().contains(event->position().toPoint()) && onPressed) onPressed(nodeId_);
+}
+
+void NodeHandle::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void NodeHandle::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+RowDecorationLayer::~RowDecorationLayer() {
+    for (auto& [id, handle] : handles_) delete handle.data();
+    for (auto& [id, highlight] : highlights_) delete highlight.data();
+    delete details_.data();
+}
+
+NodeHandle* RowDecorationLayer::handleOf(const QString& nodeId) const {
+    const auto found = handles_.find(nodeId);
+    return found == handles_.end() ? nullptr : found->second.data();
+}
+
+QWidget* RowDecorationLayer::highlightOf(const QString& nodeId) const {
+    const auto found = highlights_.find(nodeId);
+    return found == highlights_.end() ? nullptr : found->second.data();
+}
+
+void RowDecorationLayer::refresh(const DocumentEditorView& view) {
+    if (host_) update(view, *host_);
+}
+
+void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
+    host_ = &host;
+    const DocumentLayout& layout = view.documentLayout();
+    const QString route = props_.routePath ? props_.routePath() : QString();
+    const auto hovered = props_.hoveredNodeId ? props_.hoveredNodeId() : std::nullopt;
+    const auto menu = props_.menuNodeId ? props_.menuNodeId() : std::nullopt;
+    std::set<QString> seen;
+    std::optional<QString> detailsFor;
+    QPoint detailsAt;
+    for (const QString& id : view.builtNodeIds()) {
+        const auto node = layout.document().nodeById(id);
+        const auto rect = layout.componentRect(id);
+        if (!node || !rect) continue;
+        seen.insert(id);
+        const QRectF row = view.documentToViewport(*rect);
+        const RowHighlight highlight = rowHighlightOf(*node, route, hovered == id);
+        auto& paint = highlights_[id];
+        if (highlight == RowHighlight::none) {
+            delete paint.data();
+        } else {
+            if (!paint) paint = new RowHighlightPaint(&host);
+            static_cast<RowHighlightPaint*>(paint.data())->setHighlight(highlight, props_.dark);
+            paint->setGeometry(row.toAlignedRect());
+            paint->show();
+            paint->raise();
+        }
+        const BlockType type = effectiveBlockType(blockTypeFromDocumentNode(*node), *node, props_.attachments);
+        auto& handle = handles_[id];
+        if (!handle) {
+            handle = new NodeHandle(id, &host);
+            handle->onPressed = props_.onHandlePressed;
+            handle->onDragStarted = props_.onHandleDragStarted;
+        }
+        // The handle stands in the gutter beside the line's first line of text.
+        const int top = int(row.top()) + std::min(handleTopPadding(type), std::max(0, int(row.height()) - NodeHandle::kSize));
+        handle->move(int(row.left()) - 28, top);
+        handle->setState(type, hovered == id, menu == id, props_.dark);
+        handle->show();
+        handle->raise();
+        if (hovered == id && typeid(*node) == typeid(TaskItemNode) && !static_cast<const TaskItemNode&>(*node).draft()) {
+            detailsFor = id;
+            detailsAt = QPoint(int(row.right()) - NodeHandle::kSize - 6, top);
+        }
+    }
+    for (auto it = handles_.begin(); it != handles_.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        delete it->second.data();
+        it = handles_.erase(it);
+    }
+    for (auto it = highlights_.begin(); it != highlights_.end();) {
+        if (seen.contains(it->first) && it->second) {
+            ++it;
+            continue;
+        }
+        delete it->second.data();
+        it = highlights_.erase(it);
+    }
+    if (!detailsFor) {
+        if (details_) details_->hide();
+        detailsNodeId_.clear();
+        return;
+    }
+    const auto line = std::static_pointer_cast<const TaskItemNode>(layout.document().nodeById(*detailsFor));
+    if (!details_ || details_->parentWidget() != &host) {
+        delete details_.data();
+        // The layer owns the arrow, so the arrow's press may reach the layer.
+        details_ = new OpenTaskDetailsButton([this] {
+            const QString task = taskIdForDetails_;
+            if (props_.onOpenTaskDetails && !task.isEmpty()) props_.onOpenTaskDetails(task);
+        }, &host);
+        details_->setObjectName(QStringLiteral("openTaskDetailsButton"));
+    }
+    taskIdForDetails_ = line->taskId();
+    detailsNodeId_ = *detailsFor;
+    details_->resize(details_->sizeHint());
+    details_->move(detailsAt);
+    details_->show();
+    details_->raise();
+}
+
+}  // namespace quillane

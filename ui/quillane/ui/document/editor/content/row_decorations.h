@@ -1,0 +1,121 @@
+#pragma once
+
+// What the editor draws around its lines: the row highlights (a task open in the details beside
+// the list, a task whose popover is open, a hovered sublist), each line's handle in the gutter,
+// which shows the line's block type, opens the block-type menu and drags the line, and the
+// task-details arrow at the end of a hovered task line.
+
+#include "kit/editor/model/document.h"
+#include "kit/editor/view/editor_plugin.h"
+#include "ui/quillane/business_logic/attachments/zyn_attachment.h"
+#include "ui/quillane/business_logic/document/models/block_type.h"
+#include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace quillane {
+
+
+// How a line's row is highlighted.
+enum class RowHighlight { none, faint, strong };
+
+// The strong highlight for a task line whose task the route shows (its id is a segment of the
+// route's path); the faint one for a task line with its popover open or a hovered sublist line;
+// none otherwise.
+RowHighlight rowHighlightOf(const kit::editor::DocumentNode& node, const QString& routePath, bool hovered);
+
+// The row colours: faint 0x146C6C9E, strong 0x1F6C6C9E in the light theme; the open task's bar.
+QColor rowHighlightColor(RowHighlight highlight, bool dark);
+inline constexpr QRgb kOpenTaskBarColor = 0xFFF84F39;
+inline constexpr int kOpenTaskBarWidth = 3;
+
+// The type a line's handle shows and its menu converts from: an attachment line is an image once
+// its attachment is known to be one, a plain attachment while it is not known.
+BlockType effectiveBlockType(BlockType type, const kit::editor::DocumentNode& node,
+                             const std::function<std::optional<ZynAttachment>(const QString& attachmentId)>& attachments);
+
+// How far below the row's top the handle stands, by the type it shows (the first line of text).
+int handleTopPadding(BlockType type);
+
+// The handle of one line: the line's block-type icon in a 20 × 20 button, shown while the row is
+// hovered or while the block-type menu is open for this line (then drawn active); hidden it still
+// takes presses. A click opens the menu; a press that moves past the drag distance drags the line.
+class NodeHandle final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSize = 20;
+    NodeHandle(QString nodeId, QWidget* parent);
+    const QString& nodeId() const { return nodeId_; }
+    void setState(BlockType type, bool shown, bool active, bool dark);
+    BlockType type() const { return type_; }
+    bool isHandleShown() const { return shown_; }
+    bool isActive() const { return active_; }
+    std::function<void(const QString& nodeId)> onPressed;
+    std::function<void(const QString& nodeId)> onDragStarted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString nodeId_;
+    BlockType type_ = BlockType::paragraph;
+    bool shown_ = false;
+    bool active_ = false;
+    bool dark_ = false;
+    bool hovered_ = false;
+    std::optional<QPoint> pressedAt_;
+};
+
+// The layer of row highlights, handles and the task-details arrow, made again after every layout
+// pass and whenever the hovered line, the menu or the route changes (`refresh`).
+class RowDecorationLayer final : public kit::editor::EditorLayer {
+public:
+    struct Props {
+        bool dark = false;
+        // The route's path ("/lists/<id>/tasks/<task id>" while a task is open beside the list).
+        std::function<QString()> routePath;
+        // The line the pointer is over, if any.
+        std::function<std::optional<QString>()> hoveredNodeId;
+        // The line whose block-type menu is open, if any.
+        std::function<std::optional<QString>()> menuNodeId;
+        std::function<std::optional<ZynAttachment>(const QString& attachmentId)> attachments;
+        std::function<void(const QString& nodeId)> onHandlePressed;
+        std::function<void(const QString& nodeId)> onHandleDragStarted;
+        // The arrow of a hovered task line that is no draft: the task's details.
+        std::function<void(const QString& taskId)> onOpenTaskDetails;
+    };
+    explicit RowDecorationLayer(Props props) : props_(std::move(props)) {}
+    ~RowDecorationLayer() override;
+    void update(const kit::editor::DocumentEditorView& view, QWidget& host) override;
+    // Made again outside a layout pass (the hovered line, the menu or the route changed).
+    void refresh(const kit::editor::DocumentEditorView& view);
+
+    NodeHandle* handleOf(const QString& nodeId) const;
+    QWidget* highlightOf(const QString& nodeId) const;
+    // The task-details arrow, while a task line is hovered.
+    OpenTaskDetailsButton* detailsButton() const { return details_; }
+    QString detailsButtonNodeId() const { return detailsNodeId_; }
+
+private:
+    Props props_;
+    std::map<QString, QPointer<NodeHandle>> handles_;
+    std::map<QString, QPointer<QWidget>> highlights_;
+    QPointer<OpenTaskDetailsButton> details_;
+    QString detailsNodeId_;
+    QString taskIdForDetails_;
+    QPointer<QWidget> host_;
+};
+
+}  // namespace quillane
