@@ -7,6 +7,7 @@
 #include "ui/zyn_design/src/theme/quillane_typography.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,35 @@ namespace quillane {
 
 using kit::editor::TextFieldContext;
 using kit::editor::TextFieldKeyboardHandlerResult;
+
+namespace {
+
+// The box around the field. Keys the field leaves go on to the window, Tab too: a plain widget
+// would take Tab for its focus chain before the window's popovers saw it. A press on the padding
+// gives the field the keyboard and goes no further (the window would count it as a press outside
+// the field).
+class FieldBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                event->ignore();
+                return false;
+            }
+        }
+        return QWidget::event(event);
+    }
+};
+
+}  // namespace
 
 SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidget* parent)
     : QWidget(parent), host_(host), sources_(std::move(sources)) {
@@ -33,15 +63,18 @@ SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidge
     controller_->setSelection(kit::editor::TextSelection::collapsed(0));
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 28, 32, 28);
+    column->setContentsMargins(20, 28, 20, 28);
     column->setSpacing(4);
     heading_ = new QLabel(windowTitle(), this);
     hint_ = new QLabel(host_ == Host::title ? QStringLiteral("Type @ to assign, # to label, or a due date such as \u201Ctomorrow at 5\u201D")
                                             : QStringLiteral("Type @ to mention someone; Enter sends"),
                        this);
+    const int headingIndent = 12;
+    heading_->setContentsMargins(headingIndent, 0, headingIndent, 0);
+    hint_->setContentsMargins(headingIndent, 0, headingIndent, 0);
     column->addWidget(heading_);
     column->addWidget(hint_);
-    column->addSpacing(14);
+    column->addSpacing(4);
 
     TokenSearchPopover::Host popoverHost;
     popoverHost.controller = controller_.get();
@@ -87,10 +120,18 @@ SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidge
     }
     props.hostHandlers = std::move(handlers);
     props.onSubmit = [this](const QString& text) { report(kit::Json::object({{"submitted", text.toStdString()}})); };
-    field_ = new TokenizingZynTextField(std::move(props), this);
-    tokenPopover_->setAnchor(field_);
-    if (dueDatePopover_) dueDatePopover_->setAnchor(field_);
-    column->addWidget(field_);
+    // The field's rounded box: the popovers open under the box, not under the text inside it, and
+    // a press on its padding belongs to the field.
+    fieldBox_ = new FieldBox(this);
+    fieldBox_->setProperty("tapRegionGroupId", QStringLiteral("QuillaneTextField"));
+    auto* boxLayout = new QVBoxLayout(fieldBox_);
+    boxLayout->setContentsMargins(12, 10, 12, 10);
+    field_ = new TokenizingZynTextField(std::move(props), fieldBox_);
+    boxLayout->addWidget(field_);
+    fieldBox_->setFocusProxy(field_);
+    tokenPopover_->setAnchor(fieldBox_);
+    if (dueDatePopover_) dueDatePopover_->setAnchor(fieldBox_);
+    column->addWidget(fieldBox_);
     column->addStretch(1);
     setFocusProxy(field_);
     field_->setFocus();
@@ -174,7 +215,7 @@ void SmartFieldWindow::paintEvent(QPaintEvent* event) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(field_->geometry()).adjusted(-12, -10, 12, 10);
+    const QRectF box = QRectF(fieldBox_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter.fillPath(path, theme.colorScheme().fillSubtle);

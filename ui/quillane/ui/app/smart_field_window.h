@@ -66,6 +66,7 @@ private:
     std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
     TokenSearchPopover* tokenPopover_ = nullptr;
     DueDateZynTextFieldPopover* dueDatePopover_ = nullptr;
+    QWidget* fieldBox_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* hint_ = nullptr;

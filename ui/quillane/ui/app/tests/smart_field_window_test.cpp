@@ -2,6 +2,7 @@
 
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "kit/widgets/overlay_host.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
@@ -62,6 +63,35 @@ struct Rig {
     int caret() { return window->controller().selection().extentOffset; }
     bool reported(const kit::Json& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
 };
+
+// The panel in the window's overlay that holds `popover`, in window coordinates.
+QRect panelRect(QWidget* popover) {
+    QWidget* panel = popover;
+    while (panel->parentWidget() && !qobject_cast<kit::OverlayHost*>(panel->parentWidget())) panel = panel->parentWidget();
+    return QRect(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size());
+}
+
+TEST(SmartFieldWindowTest, PopoversOpenBelowTheFieldsBoxAlignedWithIt) {
+    Rig rig(SmartFieldWindow::Host::title);
+    // The visible box around the text is the field: the popups must not cover its lower edge.
+    QWidget* box = rig.window->field().parentWidget();
+    const QRect boxRect(box->mapTo(rig.window.get(), QPoint(0, 0)), box->size());
+    rig.type("Plan @b");
+    ASSERT_NE(rig.window->tokenPopover().popover(), nullptr);
+    const QRect tokens = panelRect(rig.window->tokenPopover().popover());
+    EXPECT_GT(tokens.top(), boxRect.bottom());
+    EXPECT_EQ(tokens.left(), boxRect.left());
+    // A press on the box's padding belongs to the field: the search goes on.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.window->tokenPopover().isSearching());
+    rig.press(Qt::Key_Escape);
+    rig.type(" tomorrow");
+    ASSERT_NE(rig.window->dueDatePopover()->popover(), nullptr);
+    const QRect due = panelRect(rig.window->dueDatePopover()->popover());
+    EXPECT_GT(due.top(), boxRect.bottom());
+    EXPECT_EQ(due.left(), boxRect.left());
+}
 
 TEST(SmartFieldWindowTest, AMentionInATitleListsPeopleAndEnterAssignsTheFirst) {
     Rig rig(SmartFieldWindow::Host::title);
