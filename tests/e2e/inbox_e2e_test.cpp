@@ -5,6 +5,8 @@
 #include "tests/support/pulse_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
+#include <csignal>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +110,18 @@ protected:
     }
     void type(const QString& text) { xdotool(xvfb_.display(), {"type", "--delay", "40", text}); }
     void key(const QString& name) { xdotool(xvfb_.display(), {"key", name}); }
+    // Types a task into the idle top row and creates it with Enter, then leaves the row with
+    // Escape: the list showing the new task's row, or null.
+    json createInTopRow(Device& device, const json& idle, const std::string& title) {
+        clickAt(rectOf(idle["newTask"]["rect"]));
+        if (listWhere(device, [](const json& l) { return l["newTask"].value("editing", false); }).is_null()) return json();
+        type(QString::fromStdString(title));
+        if (listWhere(device, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }).is_null()) return json();
+        key("Return");
+        const json created = listWhere(device, [&](const json& l) { return rowTitled(l, title).has_value(); });
+        key("Escape");
+        return created;
+    }
     // The payloads of the task events the stand-in received on the user's tasks channel.
     std::vector<json> taskEvents() {
         const json received = server_.control("pushes", {{"topic", "tasks:" + userId_}}).json()["pushes"];
@@ -233,16 +247,10 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     type("   ");
     key("Return");
     ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true); }, 5000).is_null());
-    clickAt(rectOf(idle["newTask"]["rect"]));
-    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
-    type("water plants");
-    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "water plants"; }).is_null());
-    key("Return");
-    const json created = listWhere(a, [](const json& l) { return rowTitled(l, "water plants").has_value(); });
+    const json created = createInTopRow(a, idle, "water plants");
     ASSERT_FALSE(created.is_null());
     const json row = *rowTitled(created, "water plants");
     const std::string taskId = row["id"].get<std::string>();
-    key("Escape");
     int creations = 0;
     EXPECT_TRUE(until([&] {
         creations = 0;
@@ -299,6 +307,55 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
         return labelAdded.is_object();
     }));
     EXPECT_NE(labelAdded.dump().find("errand"), std::string::npos) << labelAdded.dump();
+}
+
+// A row's title edited in place: Enter on the selected row opens it, and what is typed there
+// 300 ms before the helper is killed (within the quiet second the window waits before sending)
+// still reaches the stand-in once the window's calls reach the helper it starts again.
+TEST_F(InboxAcrossProcesses, ARenameTypedJustBeforeTheHelperIsKilledReachesTheStandIn) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "water plants");
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "water plants");
+    const std::string taskId = row["id"].get<std::string>();
+    ASSERT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.contains("taskCreated")) return true;
+        return false;
+    }));
+
+    // Selected by a click beside its title, then Enter: the title opens with the caret at its end.
+    const QRect rowRect = rectOf(row["rect"]);
+    clickAt(QRect(rowRect.right() - 260, rowRect.top(), 20, rowRect.height()));
+    key("Return");
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "water plants");
+                     return r && r->value("editing", false);
+                 }, 5000).is_null());
+    type(" and ferns");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return rowTitled(l, "water plants and ferns").has_value(); }, 5000).is_null());
+    grabBoth(a, "inbox-row-title-editing");
+    QThread::msleep(300);
+    const pid_t helper = a.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    EXPECT_TRUE(until([&] { const pid_t now = a.helperPid(); return now != 0 && now != helper; }, 30000));
+    json titleChanged;
+    EXPECT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.contains("taskTitleChanged")) titleChanged = payload["taskTitleChanged"];
+        return titleChanged.is_object();
+    }, 60000)) << a.log().toStdString();
+    EXPECT_NE(titleChanged.dump().find("water plants and ferns"), std::string::npos) << titleChanged.dump();
+    // Enter leaves the title; the row keeps its new name.
+    key("Return");
+    EXPECT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "water plants and ferns");
+                     return r && !r->value("editing", true);
+                 }, 5000).is_null());
 }
 
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task

@@ -131,8 +131,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
-    // and its rows in order, each {"id", "title", "due", "labels", "checked", "struck", "rect",
-    // "checkbox"} (screen coordinates); the metadata popover open over it, if any, as
+    // and its rows in order, each {"id", "title", "due", "labels", "checked", "editing", "struck",
+    // "rect", "checkbox"} (screen coordinates); the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
@@ -159,6 +159,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                   return labels;
                                               }()},
                                              {"checked", row->isChecked()},
+                                             {"editing", row->isEditing()},
                                              {"struck", row->isChecked()},
                                              {"rect", rectJson(row, row->rect())},
                                              {"checkbox", rectJson(row, row->checkboxRect())}});

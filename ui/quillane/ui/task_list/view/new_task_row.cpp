@@ -1,16 +1,11 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
-#include "ui/quillane/ui/due_date/due_date_attributions.h"
-#include "ui/quillane/ui/due_date/due_date_match_finder.h"
-#include "ui/quillane/ui/due_date/due_date_zyn_text_field_plugin.h"
-#include "ui/quillane/ui/due_date/view/due_date_zyn_text_field_popover.h"
-#include "ui/quillane/ui/textfields/tokenizing_attributed_text_editing_controller.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,79 +22,55 @@ constexpr int kNewRowTitleLeft = kNewRowLeading + kNewRowIconSize + 12;
 NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
     setObjectName(QStringLiteral("newTaskRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    plugin_ = std::make_unique<DueDateZynTextFieldPlugin>(DueDateMatchFinder(props_.hourCycle, props_.recognizers));
-    controller_ = std::make_unique<TokenizingAttributedTextEditingController>(QStringList{"@", "#"},
-                                                                              std::vector<TokenizingZynTextFieldPlugin*>{plugin_.get()});
-    controller_->setSelection(kit::editor::TextSelection::collapsed(0));
-
-    TokenizingZynTextField::Props fieldProps;
-    fieldProps.controller = controller_.get();
-    fieldProps.textStyle = zyn::QuillaneTheme::of(this).textTheme().textContent;
-    fieldProps.textStyle.color.reset();
-    fieldProps.hintText = QStringLiteral("New task");
-    dueDatePopover_ = new DueDateZynTextFieldPopover(nullptr, controller_.get(), plugin_.get(), props_.hourCycle,
-                                                     [this](const DueDate& due) {
-                                                         setDue(due.due);
-                                                         if (props_.onDueDate) props_.onDueDate(due);
-                                                     },
-                                                     this);
-    fieldProps.hostHandlers.push_back(dueDatePopover_->blocker());
-    fieldProps.textStyleBuilder = std::make_shared<const kit::editor::InlineTextStyler>(
-        [this](const kit::editor::AttributionSet& attributions, QTextCharFormat& format) {
-            if (field_ && attributions.contains(*dueDateComposing())) format.setForeground(field_->tokenColor());
-        });
+    TaskTitleField::Props title;
+    title.recognizers = props_.recognizers;
+    title.hourCycle = props_.hourCycle;
+    title.hint = QStringLiteral("New task");
+    title.onChanged = [this](const QString& text) {
+        if (props_.onTitleChanged) props_.onTitleChanged(text);
+    };
+    title.onDueDate = [this](const DueDate& due) {
+        setDue(due.due);
+        if (props_.onDueDate) props_.onDueDate(due);
+    };
     // Enter submits and the row stays open for the next task; the list ends editing when the
     // submit does (a blank title).
-    fieldProps.actionHandler = [this](kit::editor::TextInputAction action) {
-        if (action != kit::editor::TextInputAction::done) return false;
-        if (props_.onSubmit) props_.onSubmit(controller_->text().text());
-        return true;
+    title.onSubmit = [this](const QString& text) {
+        if (props_.onSubmit) props_.onSubmit(text);
     };
-    field_ = new TokenizingZynTextField(std::move(fieldProps), this);
-    field_->setObjectName(QStringLiteral("newTaskTitle"));
-    dueDatePopover_->setAnchor(field_);
-    field_->field().installEventFilter(this);
-    listening_ = controller_->addListener([this] {
-        if (settingText_) return;
-        const QString text = controller_->text().text();
-        if (text == lastTitle_) return;
-        lastTitle_ = text;
-        if (props_.onTitleChanged) props_.onTitleChanged(text);
-    });
-    setFocusProxy(field_);
+    title.onEscape = [this] { title_->editor().clearFocus(); };
+    title.onFocusChanged = [this](bool focused) {
+        place();
+        update();
+        if (props_.onFocusChanged) props_.onFocusChanged(focused);
+    };
+    title_ = new TaskTitleField(std::move(title), this);
+    title_->field()->setObjectName(QStringLiteral("newTaskTitle"));
+    setFocusProxy(title_);
     place();
 }
 
-NewTaskRow::~NewTaskRow() {
-    listening_ = {};
-    // The field and the popup use the controller and the plugin, which go with the members.
-    delete field_;
-    delete dueDatePopover_;
-}
+NewTaskRow::~NewTaskRow() = default;
+
+TokenizingZynTextField* NewTaskRow::field() const { return title_->field(); }
+
+DueDateZynTextFieldPopover* NewTaskRow::dueDatePopover() const { return title_->dueDatePopover(); }
 
 QSize NewTaskRow::sizeHint() const { return {400, kNewRowHeight}; }
 
 void NewTaskRow::clear() { setTitle(QString()); setDue(std::nullopt); }
 
-void NewTaskRow::setTitle(const QString& title) {
-    if (controller_->text().text() == title) return;
-    settingText_ = true;
-    if (title.isEmpty()) controller_->clear();
-    else controller_->setText(kit::editor::AttributedText(title));
-    controller_->setSelection(kit::editor::TextSelection::collapsed(title.size()));
-    settingText_ = false;
-    lastTitle_ = title;
-}
+void NewTaskRow::setTitle(const QString& title) { title_->setText(title); }
 
-QString NewTaskRow::title() const { return controller_->text().text(); }
+QString NewTaskRow::title() const { return title_->text(); }
 
-void NewTaskRow::startEditing() { field_->field().setFocus(Qt::OtherFocusReason); }
+void NewTaskRow::startEditing() { title_->editor().setFocus(Qt::OtherFocusReason); }
 
 void NewTaskRow::stopEditing() {
-    if (isEditing()) field_->field().clearFocus();
+    if (isEditing()) title_->editor().clearFocus();
 }
 
-bool NewTaskRow::isEditing() const { return field_->field().hasFocus(); }
+bool NewTaskRow::isEditing() const { return title_->hasTitleFocus(); }
 
 void NewTaskRow::setDue(std::optional<TaskDue> due) {
     if (due_ == due) return;
@@ -110,36 +81,11 @@ void NewTaskRow::setDue(std::optional<TaskDue> due) {
 
 void NewTaskRow::place() {
     const int right = due_ ? 150 : (isEditing() ? 20 : 90);
-    field_->setGeometry(kNewRowTitleLeft, (height() - field_->sizeHint().height()) / 2, std::max(40, width() - kNewRowTitleLeft - right),
-                        field_->sizeHint().height());
+    title_->setGeometry(kNewRowTitleLeft, (height() - title_->sizeHint().height()) / 2, std::max(40, width() - kNewRowTitleLeft - right),
+                        title_->sizeHint().height());
 }
 
 void NewTaskRow::resizeEvent(QResizeEvent*) { place(); }
-
-bool NewTaskRow::event(QEvent* event) {
-    // The due-date popup takes its keys (Tab included) before the focus chain sees them.
-    if (event->type() == QEvent::KeyPress && dueDatePopover_->handlePopoverKeyboardInteraction(*static_cast<QKeyEvent*>(event)))
-        return true;
-    return QWidget::event(event);
-}
-
-bool NewTaskRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &field_->field()) {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            place();
-            update();
-            if (props_.onFocusChanged) props_.onFocusChanged(event->type() == QEvent::FocusIn);
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (dueDatePopover_->handlePopoverKeyboardInteraction(*key)) return true;
-            if (key->key() == Qt::Key_Escape) {
-                field_->field().clearFocus();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void NewTaskRow::mousePressEvent(QMouseEvent* event) {
     startEditing();

@@ -4,7 +4,6 @@
 // chip; focused it is the task title field, in which "@" assigns, "#" labels and a due date typed
 // in words is offered (Enter takes it and the words leave the title). Enter on the title submits.
 
-#include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -16,9 +15,8 @@
 namespace quillane {
 
 class DateTimeRecognizers;
-class DueDateZynTextFieldPlugin;
 class DueDateZynTextFieldPopover;
-class TokenizingAttributedTextEditingController;
+class TaskTitleField;
 class TokenizingZynTextField;
 
 class NewTaskRow final : public QWidget {
@@ -48,14 +46,12 @@ public:
     // The due the row's task holds (shown after the title), or none.
     void setDue(std::optional<TaskDue> due);
 
-    TokenizingZynTextField* field() const { return field_; }
-    DueDateZynTextFieldPopover* dueDatePopover() const { return dueDatePopover_; }
+    TokenizingZynTextField* field() const;
+    DueDateZynTextFieldPopover* dueDatePopover() const;
 
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -64,14 +60,8 @@ private:
     void place();
 
     Props props_;
-    std::unique_ptr<DueDateZynTextFieldPlugin> plugin_;
-    std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
-    DueDateZynTextFieldPopover* dueDatePopover_ = nullptr;
-    TokenizingZynTextField* field_ = nullptr;
-    kit::Subscription listening_;
+    TaskTitleField* title_ = nullptr;
     std::optional<TaskDue> due_;
-    QString lastTitle_;
-    bool settingText_ = false;
 };
 
 }  // namespace quillane

@@ -15,6 +15,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QMenu>
@@ -118,22 +119,79 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         select(QString());
         setFocus(Qt::OtherFocusReason);
     };
+    callbacks.onMoveSelection = [this, id](bool up) {
+        if (TaskRow* next = neighbour(id, up)) next->setFocus(Qt::OtherFocusReason);
+    };
+    callbacks.recognizers = props_.recognizers;
+    callbacks.hourCycle = props_.hourCycle;
+    callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };
+    callbacks.onTitleDueDate = [this, id](const DueDate& due) { props_.controller->changeTaskDueDate(id, due); };
+    callbacks.onTitleSubmitted = [this, id] {
+        // Sent at once; the task's model says whether editing ends (it does on every page).
+        kit::startDetached(props_.controller->submitTask(id, sectionOf(id)));
+    };
+    callbacks.onEditingChanged = [this, id](bool editing) {
+        if (editing) {
+            select(id);
+            props_.controller->requestEditing();
+            return;
+        }
+        // What was typed goes out now; editing goes on where another title took the keyboard.
+        const bool another = std::any_of(rows_.begin(), rows_.end(), [](const auto& entry) { return entry.second && entry.second->isEditing(); });
+        if (another || !props_.controller->isEditing()) props_.controller->didUnfocus();
+        else props_.controller->dismissEditing();
+    };
+    callbacks.onMoveEditing = [this, id](bool up) { editNeighbour(id, up); };
+    callbacks.onDeleteEmpty = [this, id] {
+        // The title above takes the keyboard, then the task goes.
+        editNeighbour(id, true);
+        kit::startDetached(props_.controller->deleteTask(id));
+    };
     return new TaskRow(task, std::move(callbacks), rowsArea_);
+}
+
+SectionId TaskListView::sectionOf(const QString& taskId) const {
+    auto it = sections_.find(taskId);
+    return it == sections_.end() ? SectionId{} : it->second;
+}
+
+TaskRow* TaskListView::neighbour(const QString& taskId, bool up) {
+    auto it = index_.find(taskId);
+    if (it == index_.end()) return nullptr;
+    const int next = it->second + (up ? -1 : 1);
+    if (next < 0 || next >= int(ids_.size())) return nullptr;
+    // The neighbour is brought into view, where its row exists.
+    ensureVisible(0, rowsArea_->y() + next * kRowHeight + kRowHeight / 2, 0, kRowHeight);
+    placeRows();
+    return rowFor(ids_[std::size_t(next)]);
+}
+
+void TaskListView::editNeighbour(const QString& taskId, bool up) {
+    if (TaskRow* next = neighbour(taskId, up)) {
+        next->startEditing();
+        return;
+    }
+    // Above the first task is the new task's title.
+    if (up && newTaskRow_ && index_.count(taskId) && index_[taskId] == 0) newTaskRow_->startEditing();
 }
 
 void TaskListView::dropRow(TaskRow* row) {
     // A row that goes with the keyboard hands it to the list, never to another task's row, so
     // the window's keys keep working.
-    if (row->hasFocus()) setFocus(Qt::OtherFocusReason);
+    if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
     row->hide();
     row->deleteLater();
 }
 
 void TaskListView::rebuild() {
     std::vector<QString> ids;
+    sections_.clear();
     for (const Section& section : props_.controller->getSections())
         for (const QString& id : props_.controller->getTasksForSection(section.id))
-            if (props_.controller->getTask(id)) ids.push_back(id);
+            if (props_.controller->getTask(id)) {
+                ids.push_back(id);
+                sections_.emplace(id, section.id);
+            }
     ids_ = std::move(ids);
     index_.clear();
     for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
@@ -180,7 +238,7 @@ void TaskListView::placeRows() {
     }
     for (auto& [id, row] : rows_) {
         if (!row) continue;
-        if (row->hasFocus()) {
+        if (row->holdsFocus() || row->isEditing()) {
             row->setGeometry(0, index_[id] * kRowHeight, rowsArea_->width(), kRowHeight);
             kept[id] = row;
             continue;

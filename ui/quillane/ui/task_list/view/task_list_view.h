@@ -93,6 +93,11 @@ private:
     void showActionBar();
     void placeActionBar();
     void submitPlaceholder(const QString& title);
+    SectionId sectionOf(const QString& taskId) const;
+    // The row above or below a task's, brought into view; none at either end.
+    TaskRow* neighbour(const QString& taskId, bool up);
+    // The title above or below a task's takes the keyboard (above the first: the new task's).
+    void editNeighbour(const QString& taskId, bool up);
 
     Props props_;
     TaskListController::Registration registration_;
@@ -104,6 +109,7 @@ private:
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;
     std::map<QString, int> index_;
+    std::map<QString, SectionId> sections_;
     // The rows that exist as widgets, and their ids in order.
     std::map<QString, QPointer<TaskRow>> rows_;
     std::vector<QString> order_;

@@ -3,11 +3,16 @@
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "kit/editor/view/attributed_text_field.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_utils/utc_date_time.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -59,6 +64,9 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
 void TaskRow::setTask(TaskItemModel task) {
     if (task == task_) return;
     task_ = std::move(task);
+    // A title changed elsewhere shows in a title left open, but never under the caret.
+    if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
+    placeTitle();
     update();
 }
 
@@ -76,7 +84,7 @@ QRect TaskRow::titleRect() const { return titleRect_; }
 QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
     // The selected row offers an empty due chip where the due would show.
-    if (due.isEmpty()) return hasFocus() ? QRect(width() - 20 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
+    if (due.isEmpty()) return holdsFocus() ? QRect(width() - 20 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     return QRect(width() - dueWidth - 20, 0, dueWidth, height());
@@ -103,11 +111,13 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const zyn::ColorScheme& colors = theme.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The row holding the keyboard is the selected one: a stronger fill than the hover's.
-    if (hovered_ || hasFocus()) {
+    // The row holding the keyboard is the selected one: a stronger fill than the hover's. A
+    // title being edited shows the hover's fill, the field's caret telling the rest.
+    const bool selected = hasFocus();
+    if (hovered_ || selected || isEditing()) {
         QPainterPath hover;
         hover.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
-        painter.fillPath(hover, hasFocus() ? colors.fill : colors.fillSubtle);
+        painter.fillPath(hover, selected ? colors.fill : colors.fillSubtle);
     }
 
     const bool checked = isChecked();
@@ -146,6 +156,13 @@ void TaskRow::paintEvent(QPaintEvent*) {
     for (const QString& label : task_.labels) chipsWidth += chipMetrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
     const int room = std::max(0, width() - kTitleLeft - dueWidth - 20);
     const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth));
+    if (isEditing()) {
+        // The field takes the title's whole room; the chips come back when editing ends.
+        titleRect_ = QRect(kTitleLeft, 0, room, height());
+        chipsRect_ = QRect();
+        paintDue(painter, theme, due, checked);
+        return;
+    }
     const QRect titleArea(kTitleLeft, 0, titleWidth, height());
     titleRect_ = titleArea;
     const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
@@ -167,13 +184,19 @@ void TaskRow::paintEvent(QPaintEvent*) {
         x += w + 6;
     }
 
-    if (due.isEmpty() && hasFocus()) {
-        paintQuillaneIcon(painter, dueTextRect(), zyn::QuillaneIconProps{zyn::QuillaneIcons::calendar, 16.0, colors.textSecondary},
-                          zyn::iconDefaultsAt(this));
-    }
-    if (task_.labels.isEmpty() && hasFocus()) {
+    if (task_.labels.isEmpty() && holdsFocus()) {
         chipsRect_ = QRect(titleArea.right() + 10, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
         paintQuillaneIcon(painter, chipsRect_, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 16.0, colors.textSecondary},
+                          zyn::iconDefaultsAt(this));
+    }
+    paintDue(painter, theme, due, checked);
+}
+
+void TaskRow::paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked) {
+    const zyn::ColorScheme& colors = theme.colorScheme();
+    const QFont dueFont = theme.textTheme().metadataSingle.toFont();
+    if (due.isEmpty() && holdsFocus()) {
+        paintQuillaneIcon(painter, dueTextRect(), zyn::QuillaneIconProps{zyn::QuillaneIcons::calendar, 16.0, colors.textSecondary},
                           zyn::iconDefaultsAt(this));
     }
     if (!due.isEmpty()) {
@@ -194,7 +217,15 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    setFocus(Qt::MouseFocusReason);
+    // On the selected row the title's words (and 5 points around them) take a click into the
+    // title; the first click on a row selects it, a double click opens the task.
+    if (hasFocus() && !isEditing() && titleRect_.adjusted(-5, -5, 5, 5).contains(at) && !chipsRect_.contains(at) && callbacks_.onTitleChanged) {
+        startEditing(at);
+        event->accept();
+        return;
+    }
+    if (isEditing()) stopEditing(true);
+    else setFocus(Qt::MouseFocusReason);
     if (callbacks_.onIntent && ((dueTextRect().contains(at) && callbacks_.onIntent(TaskRowIntent::dueDate)) ||
                                 (chipsRect_.contains(at) && callbacks_.onIntent(TaskRowIntent::labels)))) {
         event->accept();
@@ -214,8 +245,115 @@ void TaskRow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!isEditing() && mods == Qt::NoModifier) {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && callbacks_.onTitleChanged) {
+            startEditing();
+            event->accept();
+            return;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && callbacks_.onMoveSelection) {
+            callbacks_.onMoveSelection(key == Qt::Key_Up);
+            event->accept();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
+
+bool TaskRow::isEditing() const { return !title_.isNull(); }
+
+TaskTitleField* TaskRow::titleField() const { return title_.data(); }
+
+bool TaskRow::holdsFocus() const { return hasFocus() || (title_ && title_->hasTitleFocus()); }
+
+void TaskRow::startEditing(std::optional<QPoint> at) {
+    if (!title_) {
+        TaskTitleField::Props props;
+        props.recognizers = callbacks_.recognizers;
+        props.hourCycle = callbacks_.hourCycle;
+        props.hint = QStringLiteral("New task");
+        props.text = task_.title;
+        props.onChanged = [this](const QString& text) {
+            if (callbacks_.onTitleChanged) callbacks_.onTitleChanged(text);
+        };
+        props.onDueDate = [this](const DueDate& due) {
+            if (callbacks_.onTitleDueDate) callbacks_.onTitleDueDate(due);
+        };
+        props.onSubmit = [this](const QString&) {
+            QPointer<TaskRow> self(this);
+            if (callbacks_.onTitleSubmitted) callbacks_.onTitleSubmitted();
+            if (self) stopEditing(true);
+        };
+        props.onEscape = [this] { stopEditing(true); };
+        props.onDeleteEmpty = [this] {
+            if (callbacks_.onDeleteEmpty) callbacks_.onDeleteEmpty();
+        };
+        props.onMoveFocus = [this](bool up) {
+            if (callbacks_.onMoveEditing) callbacks_.onMoveEditing(up);
+        };
+        // The row's own keys act from inside the title too; Ctrl+Enter opens the task.
+        props.passesUp = [](const QKeyEvent& event) { return taskRowIntentFor(event.key(), event.modifiers()).has_value(); };
+        props.onFocusChanged = [this](bool focused) { titleFocusChanged(focused); };
+        title_ = new TaskTitleField(std::move(props), this);
+        if (callbacks_.onEditingChanged) callbacks_.onEditingChanged(true);
+    }
+    update();
+    placeTitle();
+    title_->show();
+    title_->focusTitle();
+    if (at) {
+        // The press goes on to the field, which puts the caret under it.
+        kit::editor::AttributedTextField& editor = title_->editor();
+        const QPointF local = editor.mapFrom(this, *at);
+        QMouseEvent press(QEvent::MouseButtonPress, local, editor.mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, editor.mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &release);
+    }
+}
+
+void TaskRow::stopEditing(bool keepSelection) {
+    if (!title_) return;
+    QPointer<TaskTitleField> title = title_;
+    title_ = nullptr;
+    if (keepSelection) setFocus(Qt::OtherFocusReason);
+    title->hide();
+    title->deleteLater();
+    update();
+    if (callbacks_.onEditingChanged) callbacks_.onEditingChanged(false);
+}
+
+void TaskRow::titleFocusChanged(bool focused) {
+    if (focused) {
+        update();
+        if (callbacks_.onSelected) callbacks_.onSelected();
+        return;
+    }
+    // The keyboard went elsewhere. A popover opened from the row (or the window left) gives it
+    // back when it goes, so the title stays open; anything else ends editing.
+    QPointer<TaskRow> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self || !self->title_ || self->title_->hasTitleFocus()) return;
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now->window() != self->window() || kit::WindowContext::of(self).overlay().routeCount() > 0) return;
+        self->stopEditing(false);
+    }, Qt::QueuedConnection);
+}
+
+void TaskRow::placeTitle() {
+    if (!title_) return;
+    // The title's whole room: the row less the due text.
+    const QString due = dueText();
+    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+    const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
+    const int h = title_->sizeHint().height();
+    const QRect place(kTitleLeft, (height() - h) / 2, std::max(40, width() - kTitleLeft - dueWidth - 20), h);
+    if (title_->geometry() != place) title_->setGeometry(place);
+}
+
+void TaskRow::resizeEvent(QResizeEvent*) { placeTitle(); }
 
 void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint()) &&

@@ -2,16 +2,30 @@
 
 // One task of a task list as a row: the round checkbox, the title (struck through once done),
 // its label chips and the due text, coloured by whether the task is overdue, due today or later.
-// Once clicked it holds the keyboard, and its keys go to the list as intents.
+// Once clicked it holds the keyboard, and its keys go to the list as intents; Enter, Space or a
+// click on the selected row's title edits the title in place.
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
+#include "ui/quillane/utils/hour_cycle.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace zyn {
+class QuillaneThemeData;
+}
 
 namespace quillane {
+
+class DateTimeRecognizers;
+class TaskTitleField;
 
 class TaskRow final : public QWidget {
     Q_OBJECT
@@ -27,6 +41,20 @@ public:
         // The row took the keyboard (it is the selected row); Escape on it gives up the selection.
         std::function<void()> onSelected;
         std::function<void()> onDismiss;
+        // Up (true) or Down on the selected row.
+        std::function<void(bool up)> onMoveSelection;
+
+        // Editing the title in place: Enter or Space on the selected row, or a click on the
+        // title's words. Each change of the title; Enter; the title left (by Escape, Enter or a
+        // click elsewhere); Backspace in an empty title; Up or Down to the neighbouring title.
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        HourCycle hourCycle = HourCycle::twentyFour;
+        std::function<void(const QString& title)> onTitleChanged;
+        std::function<void(const DueDate& dueDate)> onTitleDueDate;
+        std::function<void()> onTitleSubmitted;
+        std::function<void(bool editing)> onEditingChanged;
+        std::function<void()> onDeleteEmpty;
+        std::function<void(bool up)> onMoveEditing;
     };
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
@@ -49,6 +77,16 @@ public:
     // Where a popover asked for by `intent` is anchored (row coordinates).
     QRect anchorFor(TaskRowIntent intent) const;
 
+    // The title as a field, the caret at `at` (row coordinates) or at its end.
+    void startEditing(std::optional<QPoint> at = std::nullopt);
+    // Leaves the title; with `keepSelection` the row keeps the keyboard.
+    void stopEditing(bool keepSelection);
+    bool isEditing() const;
+    // The title being edited, or none.
+    TaskTitleField* titleField() const;
+    // The keyboard is on the row or in its title.
+    bool holdsFocus() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -62,8 +100,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeTitle();
+    void paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked);
+    void titleFocusChanged(bool focused);
+
     TaskItemModel task_;
     Callbacks callbacks_;
     bool hovered_ = false;
@@ -71,6 +114,7 @@ private:
     QRect titleRect_;
     // Where the last paint put the label chips; empty without labels.
     QRect chipsRect_;
+    QPointer<TaskTitleField> title_;
 };
 
 }  // namespace quillane

@@ -8,6 +8,8 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -72,6 +74,10 @@ protected:
         QApplication::processEvents();
     }
     QWidget& titleInput() { return view->newTaskRow()->field()->field(); }
+    // The calls the rows post (focus moves, their follow-ups) have run.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(TaskListViewTest, ShowsTheModelsTasksInOrderUnderTheNewTaskRowAndFollowsItsChanges) {
@@ -477,6 +483,138 @@ TEST_F(TaskListViewTest, ARowShowsItsLabelsAsChipsAfterTheTitleAndADoneTaskStruc
         EXPECT_TRUE(chip) << (dark ? "dark" : "light");
         EXPECT_TRUE(view->rows()[1]->isChecked());
     }
+}
+
+// A title edited in place: Enter on the selected row opens it; each key shows in the row at once
+// and the model hears one title a second after the last key, or at once on Enter, which leaves
+// the title with the row still selected.
+TEST_F(TaskListViewTest, EnterOnTheSelectedRowEditsItsTitleWhichGoesOutOnceAQuietSecondOrEnterComes) {
+    addTask("a", "water plants");
+    addTask("b", "call mum");
+    make();
+    TaskRow* row = view->rowFor("a");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 200, row->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(row->isEditing());
+    QWidget& editor = row->titleField()->editor();
+    ASSERT_EQ(QApplication::focusWidget(), &editor);
+    EXPECT_EQ(view->selectedTaskId(), "a");
+    QTest::keyClicks(&editor, " daily");
+    EXPECT_EQ(controller->getTask("a")->title, "water plants daily") << "shown at once";
+    clock.elapse(900ms);
+    EXPECT_TRUE(model->calls.isEmpty());
+    QTest::keyClicks(&editor, "!");
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, QStringList{"title a water plants daily!"}) << "one title a quiet second after the last key";
+    model->calls.clear();
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->calls, QStringList{"title a water plants daily"}) << "Enter sends it at once";
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_EQ(QApplication::focusWidget(), row) << "the row stays selected";
+    EXPECT_FALSE(controller->isEditing());
+}
+
+// Escape leaves the title (what was typed goes out at once) and keeps the row selected; a second
+// Escape gives up the selection. A click on the selected row's title opens it at the click.
+TEST_F(TaskListViewTest, EscapeLeavesTheTitleThenTheSelectionAndAClickOnTheSelectedTitleOpensIt) {
+    addTask("a", "water plants");
+    make();
+    TaskRow* row = view->rowFor("a");
+    const QPoint onTitle(row->titleRect().left() + 11, row->height() / 2);
+    QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
+    EXPECT_FALSE(row->isEditing()) << "the first click selects";
+    QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
+    ASSERT_TRUE(row->isEditing());
+    QWidget& editor = row->titleField()->editor();
+    QTest::keyClicks(&editor, "X");
+    EXPECT_EQ(controller->getTask("a")->title, "wXater plants") << "the caret went where the click was";
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_EQ(model->calls, QStringList{"title a wXater plants"});
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    EXPECT_EQ(view->selectedTaskId(), "a");
+    QTest::keyClick(row, Qt::Key_Escape);
+    EXPECT_TRUE(view->selectedTaskId().isEmpty());
+}
+
+// While editing, Up and Down go from title to title (above the first: the new task's), the row
+// keys still act on the row's task, and Backspace in an empty title deletes the task and puts
+// the keyboard into the title above.
+TEST_F(TaskListViewTest, EditingMovesBetweenTitlesKeepsTheRowKeysAndBackspaceInAnEmptyTitleDeletes) {
+    addTask("a", "first");
+    addTask("b", "second");
+    addTask("c", "x");
+    make();
+    TaskRow* b = view->rowFor("b");
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+    ASSERT_TRUE(b->isEditing());
+    QTest::keyClick(&b->titleField()->editor(), Qt::Key_Down);
+    settle();
+    TaskRow* c = view->rowFor("c");
+    ASSERT_TRUE(c->isEditing());
+    EXPECT_EQ(QApplication::focusWidget(), &c->titleField()->editor());
+    EXPECT_FALSE(b->isEditing()) << "the title left closes";
+    EXPECT_TRUE(controller->isEditing());
+    QTest::keyClick(&c->titleField()->editor(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(controller->getTask("c")->due, TaskDue::date(zyn::LocalDate::today())) << "Alt+T from inside the title";
+    EXPECT_TRUE(c->isEditing());
+    QTest::keyClick(&c->titleField()->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(controller->getTask("c")->title, "");
+    QTest::keyClick(&c->titleField()->editor(), Qt::Key_Backspace);
+    settle();
+    EXPECT_TRUE(model->calls.contains("delete c TaskList/controller")) << model->calls.join(", ").toStdString();
+    ASSERT_TRUE(view->rowFor("b")->isEditing());
+    EXPECT_EQ(QApplication::focusWidget(), &view->rowFor("b")->titleField()->editor());
+    TaskRow* a = view->rowFor("a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    settle();
+    ASSERT_TRUE(a->isEditing());
+    QTest::keyClick(&a->titleField()->editor(), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(view->newTaskRow()->isEditing()) << "above the first task, the new task's title";
+    EXPECT_FALSE(a->isEditing());
+    // Shift+Up stays in the title (it selects).
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    QTest::keyClick(&a->titleField()->editor(), Qt::Key_Up, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(a->isEditing());
+}
+
+// Up and Down on a selected row select its neighbours.
+TEST_F(TaskListViewTest, TheArrowsMoveTheSelectionBetweenRows) {
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    TaskRow* a = view->rowFor("a");
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor("b"));
+    EXPECT_EQ(view->selectedTaskId(), "b");
+    QTest::keyClick(view->rowFor("b"), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor("b")) << "the last row stays";
+    QTest::keyClick(view->rowFor("b"), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
+// A title changed elsewhere reaches a title left open without the keyboard, but never the one
+// being typed in.
+TEST_F(TaskListViewTest, ATitleChangedElsewhereSparesTheTitleBeingTyped) {
+    addTask("a", "first");
+    make();
+    TaskRow* row = view->rowFor("a");
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    QTest::keyClicks(&row->titleField()->editor(), " draft");
+    clock.elapse(1s);
+    model->tasks["a"].title = "renamed elsewhere";
+    controller->sectionsDidChange();
+    EXPECT_EQ(row->titleField()->text(), "first draft");
 }
 
 }  // namespace
