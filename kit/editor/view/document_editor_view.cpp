@@ -14,10 +14,13 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QStyle>
 
 #include <algorithm>
@@ -35,22 +38,56 @@ namespace {
 qreal onExtentGrid(qreal extent) { return std::round(extent * 64) / 64; }
 }
 
-// Shows one component; presses it does not use go on to the view.
+// Shows one component; presses, menus and tooltips it does not use go on to the view. The
+// component hears whether the pointer is over it (also a new component under a resting pointer).
 class DocumentEditorView::ComponentHost final : public QWidget {
 public:
     ComponentHost(NodeComponent* component, QWidget* parent) : QWidget(parent), component_(component) {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAttribute(Qt::WA_Hover);
     }
-    void setComponent(NodeComponent* component) { component_ = component; }
+    void setComponent(NodeComponent* component) {
+        component_ = component;
+        component_->setHovered(underMouse());
+    }
 
 protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            if (component_->setHovered(event->type() == QEvent::HoverEnter)) update();
+            break;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString text = component_->toolTipAt(help->pos());
+            if (text.isEmpty()) {
+                QToolTip::hideText();
+                event->ignore();
+            } else {
+                QToolTip::showText(help->globalPos(), text, this);
+            }
+            return true;
+        }
+        default: break;
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         component_->paint(painter);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && component_->handlePress(event->position())) {
+            event->accept();
+            update();
+            return;
+        }
+        event->ignore();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (component_->handleContextMenu(event->pos(), event->globalPos())) {
             event->accept();
             return;
         }

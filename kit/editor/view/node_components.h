@@ -22,6 +22,13 @@ public:
     virtual void paint(QPainter& painter) const = 0;
     // A press the component uses itself (a checkbox); false leaves it to the view.
     virtual bool handlePress(QPointF) { return false; }
+    // The pointer came over the component or left it; true when it must be painted again.
+    virtual bool setHovered(bool) { return false; }
+    // A secondary click the component answers itself (its own menu, opened at `globalPosition`);
+    // false leaves it to the view.
+    virtual bool handleContextMenu(QPointF, QPoint /*globalPosition*/) { return false; }
+    // The tooltip of what lies under a point (a button's label); empty for none.
+    virtual QString toolTipAt(QPointF) const { return {}; }
 };
 
 // The text components' common part: padding, a leading area (bullet, checkbox), the text laid

@@ -7,6 +7,8 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/view/blurhash.h"
+#include "ui/quillane/ui/document/editor/view/line_menus.h"
+#include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
 
 #include "kit/async/clock.h"
@@ -39,6 +41,10 @@ using kit::editor::NodeComponent;
 template <class T>
 const T* exactly(const DocumentNode& node) {
     return typeid(node) == typeid(T) ? static_cast<const T*>(&node) : nullptr;
+}
+
+LineMenuContext menuContext(const AppNodeViewOptions& options, const kit::editor::ComponentContext& context) {
+    return LineMenuContext{context.editor, options.integrations, options.inTaskNotes};
 }
 
 struct Palette {
@@ -74,8 +80,16 @@ constexpr qreal kTrailingWidth = 30;
 
 class TaskLineComponent final : public kit::editor::TextNodeComponent {
 public:
-    TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle, std::function<void(QString)> openExternal)
-        : TextNodeComponent(vm), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)) {}
+    TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle, std::function<void(QString)> openExternal,
+                      LineMenuContext menu)
+        : TextNodeComponent(vm), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)), menu_(std::move(menu)) {}
+
+    bool handleContextMenu(QPointF, QPoint globalPosition) override {
+        auto items = taskLineMenuItems(menu_, viewModel().nodeId);
+        if (items.empty()) return false;
+        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition);
+        return true;
+    }
 
     const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
 
@@ -247,6 +261,7 @@ private:
 
     std::function<void()> onToggle_;
     std::function<void(QString)> openExternal_;
+    LineMenuContext menu_;
     QSizeF size_;
     qreal textHeight_ = 0;
 };
@@ -305,7 +320,7 @@ public:
                 editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(id, completedAt));
             };
         }
-        return std::make_unique<TaskLineComponent>(line, std::move(toggle), options_.openExternalSource);
+        return std::make_unique<TaskLineComponent>(line, std::move(toggle), options_.openExternalSource, menuContext(options_, context));
     }
 
 private:
@@ -471,8 +486,56 @@ std::optional<QString> readablePicture(const std::optional<QString>& url, const 
 
 class AttachmentComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
 public:
-    explicit AttachmentComponent(const AttachmentComponentViewModel& vm) : vm_(vm) {}
+    AttachmentComponent(const AttachmentComponentViewModel& vm, LineMenuContext context) : vm_(vm), context_(std::move(context)) {}
     const ComponentViewModel& viewModel() const override { return vm_; }
+    bool setHovered(bool hovered) override { return std::exchange(hovered_, hovered) != hovered; }
+
+    // The picture's hover bar and its three buttons (replace, download, delete); the bar keeps
+    // taking presses while hidden.
+    QRectF pictureFrame() const {
+        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding).adjusted(0, 4, 0, -4);
+        const QSizeF fitted = QSizeF(vm_.pictureSize.isValid() ? vm_.pictureSize : QSize(4, 3)).scaled(box.size(), Qt::KeepAspectRatio);
+        return QRectF(box.topLeft(), fitted);
+    }
+    QRectF hoverBar() const {
+        const QRectF frame = pictureFrame();
+        return QRectF(frame.right() - 104, frame.top() + 8, 96, 30);
+    }
+    QRectF hoverButton(int index) const { return QRectF(hoverBar().left() + 5 + index * 29, hoverBar().top() + 1, 28, 28); }
+    // The file row's download button, at its right end.
+    QRectF downloadButton() const {
+        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding).adjusted(0, 4, 0, -4);
+        return QRectF(box.right() - 40, box.center().y() - 14, 28, 28);
+    }
+
+    bool handlePress(QPointF point) override {
+        if (vm_.kind == AttachmentComponentViewModel::Kind::picture) {
+            if (hoverButton(0).contains(point)) return replaceImageAttachment(context_, vm_.nodeId), true;
+            if (hoverButton(1).contains(point)) return downloadAttachment(context_, vm_.attachmentId), true;
+            if (hoverButton(2).contains(point)) return convertAttachmentToParagraph(context_, vm_.nodeId), true;
+        }
+        if (vm_.kind == AttachmentComponentViewModel::Kind::file && hovered_ && vm_.status == AttachmentComponentViewModel::Status::done &&
+            downloadButton().contains(point))
+            return downloadAttachment(context_, vm_.attachmentId), true;
+        return false;
+    }
+    bool handleContextMenu(QPointF, QPoint globalPosition) override {
+        if (vm_.kind == AttachmentComponentViewModel::Kind::unknown) return false;
+        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_, vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition);
+        return true;
+    }
+    QString toolTipAt(QPointF point) const override {
+        const AppLocalizations& t = AppLocalizations::current();
+        if (vm_.kind == AttachmentComponentViewModel::Kind::picture && hovered_) {
+            if (hoverButton(0).contains(point)) return t.documentImageNodeHoverReplaceImage();
+            if (hoverButton(1).contains(point)) return t.documentImageNodeHoverDownloadImage();
+            if (hoverButton(2).contains(point)) return t.documentImageNodeHoverDeleteImage();
+        }
+        if (vm_.kind == AttachmentComponentViewModel::Kind::file && hovered_ && vm_.status == AttachmentComponentViewModel::Status::done &&
+            downloadButton().contains(point))
+            return t.documentImageNodeHoverDownloadImage();
+        return {};
+    }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const AttachmentComponentViewModel&>(vm); }
     void layout(qreal width) override {
         const qreal inner = width - vm_.padding.left() - vm_.padding.right();
@@ -498,9 +561,8 @@ public:
     }
 
 private:
-    void paintPicture(QPainter& painter, const QRectF& box, const Palette& p) const {
-        const QSizeF fitted = QSizeF(vm_.pictureSize.isValid() ? vm_.pictureSize : QSize(4, 3)).scaled(box.size(), Qt::KeepAspectRatio);
-        const QRectF frame(box.topLeft(), fitted);
+    void paintPicture(QPainter& painter, const QRectF&, const Palette& p) const {
+        const QRectF frame = pictureFrame();
         QPainterPath rounded;
         rounded.addRoundedRect(frame, 8, 8);
         painter.setClipPath(rounded);
@@ -509,24 +571,24 @@ private:
         else
             painter.fillRect(frame, p.chip);
         painter.setClipping(false);
-        if (!vm_.hovered) return;
+        if (!hovered_) return;
         // The hover bar: replace, download and delete.
-        const QRectF bar(frame.right() - 104, frame.top() + 8, 96, 30);
+        const QRectF bar = hoverBar();
         painter.setPen(QPen(p.border, 1));
         painter.setBrush(vm_.dark ? QColor(0x2C, 0x2C, 0x2E, 235) : QColor(255, 255, 255, 235));
         painter.drawRoundedRect(bar, 15, 15);
         const auto stroke = [](QColor c) { return QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
-        const QRectF replace(bar.left() + 12, bar.top() + 8, 14, 14);
+        const QRectF replace = hoverButton(0).adjusted(7, 7, -7, -7);
         painter.setPen(stroke(p.text));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(replace, 30 * 16, 300 * 16);
         painter.drawLine(replace.topRight() + QPointF(-1, 1), replace.topRight() + QPointF(-1, 5));
-        const QRectF download(bar.left() + 41, bar.top() + 8, 14, 14);
+        const QRectF download = hoverButton(1).adjusted(7, 7, -7, -7);
         painter.drawLine(QPointF(download.center().x(), download.top()), QPointF(download.center().x(), download.bottom() - 4));
         painter.drawLine(QPointF(download.left() + 3, download.center().y() - 1), QPointF(download.center().x(), download.bottom() - 4));
         painter.drawLine(QPointF(download.right() - 3, download.center().y() - 1), QPointF(download.center().x(), download.bottom() - 4));
         painter.drawLine(QPointF(download.left(), download.bottom()), QPointF(download.right(), download.bottom()));
-        const QRectF trash(bar.left() + 70, bar.top() + 8, 14, 14);
+        const QRectF trash = hoverButton(2).adjusted(7, 7, -7, -7);
         painter.setPen(stroke(p.red));
         painter.drawLine(QPointF(trash.left(), trash.top() + 3), QPointF(trash.right(), trash.top() + 3));
         painter.drawRoundedRect(QRectF(trash.left() + 2, trash.top() + 4, trash.width() - 4, trash.height() - 4), 2, 2);
@@ -584,8 +646,8 @@ private:
         painter.setFont(uiFont(painter.font(), 12));
         painter.setPen(failed ? p.red : p.secondary);
         painter.drawText(QRectF(text.left(), text.center().y(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, vm_.statusText);
-        if (vm_.hovered && vm_.status == AttachmentComponentViewModel::Status::done) {
-            const QRectF download(box.right() - 34, box.center().y() - 8, 16, 16);
+        if (hovered_ && vm_.status == AttachmentComponentViewModel::Status::done) {
+            const QRectF download = downloadButton().adjusted(6, 6, -6, -6);
             painter.setPen(QPen(p.text, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawLine(QPointF(download.center().x(), download.top()), QPointF(download.center().x(), download.bottom() - 4));
             painter.drawLine(QPointF(download.left() + 3, download.center().y()), QPointF(download.center().x(), download.bottom() - 4));
@@ -595,6 +657,8 @@ private:
     }
 
     AttachmentComponentViewModel vm_;
+    LineMenuContext context_;
+    bool hovered_ = false;
 };
 
 class AttachmentBuilder final : public kit::editor::ComponentBuilder {
@@ -611,6 +675,7 @@ public:
         const auto attachment =
             watch_.valueFor(line->attachmentId(), node.id(), page ? page->attachmentHolder : nullptr, options_.refresh);
         if (!attachment) return vm;
+        vm->isImage = attachment->isImage();
         const bool uploading = std::holds_alternative<AttachmentUploading>(attachment->uploadState);
         const bool failed = std::holds_alternative<AttachmentUploadFailed>(attachment->uploadState);
         if (attachment->isImage() && !uploading && !failed) {
@@ -631,9 +696,9 @@ public:
             vm->statusText = attachment->humanizedSize() + QStringLiteral(" • ") + attachment->extension();
         return vm;
     }
-    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext&, const ComponentViewModel& vm) const override {
+    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext& context, const ComponentViewModel& vm) const override {
         if (typeid(vm) != typeid(AttachmentComponentViewModel)) return nullptr;
-        return std::make_unique<AttachmentComponent>(static_cast<const AttachmentComponentViewModel&>(vm));
+        return std::make_unique<AttachmentComponent>(static_cast<const AttachmentComponentViewModel&>(vm), menuContext(options_, context));
     }
 
 private:
@@ -669,8 +734,21 @@ private:
 
 class SublistComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
 public:
-    explicit SublistComponent(const SublistComponentViewModel& vm) : vm_(vm) {}
+    SublistComponent(const SublistComponentViewModel& vm, LineMenuContext context, std::function<void(QString)> open)
+        : vm_(vm), context_(std::move(context)), open_(std::move(open)) {}
     const ComponentViewModel& viewModel() const override { return vm_; }
+    bool setHovered(bool hovered) override { return std::exchange(hovered_, hovered) != hovered; }
+    // A click on a known list's row opens it.
+    bool handlePress(QPointF) override {
+        if (!vm_.known || !open_) return false;
+        open_(vm_.sublistId);
+        return true;
+    }
+    bool handleContextMenu(QPointF, QPoint globalPosition) override {
+        if (!vm_.known) return false;
+        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_, vm_.nodeId, vm_.sublistId), globalPosition);
+        return true;
+    }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }
     void layout(qreal width) override { setSize(QSizeF(width, vm_.padding.top() + 36 + vm_.padding.bottom())); }
     QSizeF size() const override { return BlockDocumentComponent::size(); }
@@ -680,7 +758,7 @@ public:
         const Palette p = paletteFor(vm_.dark);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        if (vm_.hovered) {
+        if (hovered_) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.chip);
             painter.drawRoundedRect(box, 6, 6);
@@ -696,7 +774,7 @@ public:
         const QRectF title(emoji.right() + 8, box.top(), box.right() - emoji.right() - 36, box.height());
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(font).elidedText(untitled ? QStringLiteral("Untitled list") : vm_.title, Qt::ElideRight, title.width()));
-        if (vm_.hovered) {
+        if (hovered_) {
             const QPointF c(box.right() - 16, box.center().y());
             painter.setPen(QPen(p.secondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawLine(c + QPointF(-2, -5), c + QPointF(3, 0));
@@ -707,6 +785,9 @@ public:
 
 private:
     SublistComponentViewModel vm_;
+    LineMenuContext context_;
+    std::function<void(QString)> open_;
+    bool hovered_ = false;
 };
 
 class SublistBuilder final : public kit::editor::ComponentBuilder {
@@ -727,9 +808,11 @@ public:
         }
         return vm;
     }
-    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext&, const ComponentViewModel& vm) const override {
+    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext& context, const ComponentViewModel& vm) const override {
         if (typeid(vm) != typeid(SublistComponentViewModel)) return nullptr;
-        return std::make_unique<SublistComponent>(static_cast<const SublistComponentViewModel&>(vm));
+        std::function<void(QString)> open = options_.openSublist;
+        if (!open && options_.integrations) open = options_.integrations->openList;
+        return std::make_unique<SublistComponent>(static_cast<const SublistComponentViewModel&>(vm), menuContext(options_, context), std::move(open));
     }
 
 private:

@@ -75,27 +75,25 @@ struct AttachmentComponentViewModel : kit::editor::ViewModelOf<AttachmentCompone
     double fill = 1;  // the share of the row the progress fill covers
     QImage picture;   // the picture, or its BlurHash placeholder while it loads
     QSize pictureSize;
-    bool hovered = false;
+    bool isImage = false;  // an image's MIME type, whatever its upload
     bool dark = false;
     bool sameAs(const AttachmentComponentViewModel& o) const {
         return baseEquals(o) && attachmentId == o.attachmentId && kind == o.kind && fileName == o.fileName && statusText == o.statusText &&
                status == o.status && fill == o.fill && picture.cacheKey() == o.picture.cacheKey() && pictureSize == o.pictureSize &&
-               hovered == o.hovered && dark == o.dark;
+               isImage == o.isImage && dark == o.dark;
     }
 };
 
-// A sublist: the list's emoji and title ("Untitled list" without one) and, while hovered, a
-// chevron; an empty box while the page does not know the list.
+// A sublist: the list's emoji and title ("Untitled list" without one) and, while the pointer is
+// over it, a chevron; an empty box while the page does not know the list.
 struct SublistComponentViewModel : kit::editor::ViewModelOf<SublistComponentViewModel, kit::editor::ComponentViewModel> {
     QString sublistId;
     bool known = false;
     QString emoji;
     QString title;
-    bool hovered = false;
     bool dark = false;
     bool sameAs(const SublistComponentViewModel& o) const {
-        return baseEquals(o) && sublistId == o.sublistId && known == o.known && emoji == o.emoji && title == o.title && hovered == o.hovered &&
-               dark == o.dark;
+        return baseEquals(o) && sublistId == o.sublistId && known == o.known && emoji == o.emoji && title == o.title && dark == o.dark;
     }
 };
 
@@ -114,6 +112,10 @@ struct AppNodeViewOptions {
     std::function<void(QString url)> openExternalSource;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
+    // Opens a sublist (a click on its row); without it the page's openList.
+    std::function<void(QString listId)> openSublist;
+    // The editor is a task's notes: a task line's menu offers "Remove from this task".
+    bool inTaskNotes = false;
     // Asked to draw nodes again when what they show changed outside the document (an
     // attachment's upload, a sublist's title); the host points it at its view.
     std::shared_ptr<std::function<void(const QStringList& nodeIds)>> refresh =

@@ -5,6 +5,9 @@
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 #include "ui/quillane/ui/document/editor/task_item/task_commands.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_commands.h"
+#include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
 
 #include "kit/editor/model/attribution.h"
 #include "kit/editor/model/text_requests.h"
@@ -12,7 +15,12 @@
 #include "kit/json/json.h"
 #include "ui/zyn_utils/local_date.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QHoverEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -112,6 +120,16 @@ protected:
                                   : std::optional<Sublist>(Sublist{id, QString(), QString()}));
             return h;
         };
+        page->downloadAndSaveAttachment = [this](ZynAttachment a) { pageCalls << QStringLiteral("download ") + a.id; };
+        page->disconnectSublist = [this](QString nodeId, QString sublistId) { pageCalls << QStringLiteral("disconnect %1 %2").arg(nodeId, sublistId); };
+        page->generateSublistLink = [](QString id) { return QStringLiteral("https://app.example/lists/") + id; };
+        page->generateTaskLink = [](QString id) { return QStringLiteral("https://app.example/tasks/") + id; };
+        page->addTaskToBox = [this](QString box, QString id) { pageCalls << QStringLiteral("box %1 %2").arg(box, id); };
+        page->openList = [this](QString id) { pageCalls << QStringLiteral("open list ") + id; };
+        page->confirmNodesDeletion = [this](std::vector<NodePtr> nodes) -> QCoro::Task<bool> {
+            pageCalls << QStringLiteral("confirm ") + nodes.front()->id();
+            co_return confirmDeletion;
+        };
         page->userById = [](QString id) -> std::optional<User> {
             if (id != "bob") return std::nullopt;
             User bob;
@@ -141,6 +159,13 @@ protected:
             props.componentBuilders = builders;
             props.tapDelegateFactories = {[options](EditorViewContext& context) { return taskLineTapDelegate(context, options.openTask); }};
             model->editor->prependRequestHandlers(taskRequestHandlers({handler, {}, {}}));
+            auto lineHandlers = attachmentRequestHandlers(options.integrations);
+            lineHandlers.push_back(removeSublistRequestHandler());
+            lineHandlers.push_back(handlerFor<ConvertNodeRequest>([this](Editor&, const ConvertNodeRequest& r) -> EditCommandPtr {
+                conversions << QStringLiteral("%1 to %2 <%3>").arg(r.nodeId, blockTypeId(r.blockType), r.origin);
+                return std::make_shared<NoCommand>();
+            }));
+            model->editor->prependRequestHandlers(lineHandlers);
         }, size);
         *refresh = [this](const QStringList& ids) { view->refreshNodes(ids); };
     }
@@ -174,6 +199,45 @@ protected:
     std::shared_ptr<std::function<void(const QStringList&)>> refresh;
     QStringList opened;
     QStringList openedUrls;
+    QStringList pageCalls;
+    QStringList conversions;
+    bool confirmDeletion = true;
+
+    struct NoCommand : EditCommand {
+        void execute(EditContext&, CommandExecutor&) const override {}
+    };
+    static QString blockTypeId(BlockType type) { return type == BlockType::image ? QStringLiteral("image") : QStringLiteral("paragraph"); }
+
+    // The pointer comes over a line (or leaves it).
+    void hover(const QString& nodeId, bool over) {
+        QWidget* host = view->widgetForNode(nodeId);
+        ASSERT_TRUE(host) << nodeId.toStdString() << " has no widget";
+        QHoverEvent event(over ? QEvent::HoverEnter : QEvent::HoverLeave, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+        QApplication::sendEvent(host, &event);
+    }
+    // A right click on a line; the menu it opened, named `name` (none: no menu of the line).
+    QMenu* rightClick(const QString& nodeId, QPointF at, const QString& name) {
+        QWidget* host = view->widgetForNode(nodeId);
+        if (!host) {
+            ADD_FAILURE() << nodeId.toStdString() << " has no widget";
+            return nullptr;
+        }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint(), host->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(host, &event);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name && menu->isVisible()) return menu;
+        return nullptr;
+    }
+    static QStringList texts(QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions()) out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    }
+    static void choose(QMenu* menu, const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) action->trigger();
+        menu->close();
+    }
 };
 
 TEST_F(AppNodeComponentsTest, LinesAndBlocksShowTheirKind) {
@@ -484,6 +548,146 @@ TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolder
         delete view;
         view = nullptr;
     }
+}
+
+TEST_F(AppNodeComponentsTest, APicturesHoverBarReplacesDownloadsAndDeletesAndShowsOnlyUnderThePointer) {
+    openNodes(bodyNodes(), false);
+    // The bar's three buttons stand at the picture's top right (480 wide), 29 px apart.
+    const qreal barLeft = 480 - 104;
+    const auto button = [&](int i) { return QPointF(barLeft + 5 + i * 29 + 14, 4 + 8 + 15); };
+    // Over the green placeholder the bar is a light pill with a red delete mark.
+    const auto barInk = [&](const QImage& image, bool red) {
+        int count = 0;
+        const QRect bar = QRectF(barLeft + 2, 4 + 10, 90, 26).translated(layout().componentRect("a4")->topLeft()).toRect();
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            for (int x = bar.left(); x <= bar.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += red ? qRed(p) - std::max(qGreen(p), qBlue(p)) > 60 : qRed(p) > 200 && qBlue(p) > 200;
+            }
+        return count;
+    };
+    EXPECT_EQ(barInk(grabbed(false), false), 0) << "no bar before the pointer comes";
+    hover("a4", true);
+    const QImage hovered = grabbed(false);
+    save(hovered, QStringLiteral("picture_hover_light.png"));
+    EXPECT_GT(barInk(hovered, false), 1000);
+    EXPECT_GT(barInk(hovered, true), 5) << "the delete button is red";
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(view->widgetForNode("a4"), Qt::LeftButton, {}, button(i).toPoint(), 1000);
+    EXPECT_EQ(conversions, (QStringList{"a4 to image <replaced attachment by tapping on replace button>",
+                                        "a4 to paragraph <deleted attachment by tapping on delete button>"}));
+    EXPECT_EQ(pageCalls, QStringList{"download att-picture"});
+    hover("a4", false);
+    EXPECT_EQ(barInk(grabbed(false), false), 0);
+    delete view;
+    view = nullptr;
+    openNodes(bodyNodes(), true);
+    grabbed(true);
+    hover("a4", true);
+    save(grabbed(true), QStringLiteral("picture_hover_dark.png"));
+}
+
+TEST_F(AppNodeComponentsTest, TheFileRowsDownloadButtonActsOnlyUnderThePointerOnADoneUpload) {
+    openNodes(bodyNodes(), false);
+    struct Case {
+        const char* nodeId;
+        bool hovered;
+        bool downloads;
+    };
+    for (const Case c : {Case{"a3", false, false}, Case{"a3", true, true}, Case{"a2", true, false}, Case{"a1", true, false}}) {
+        SCOPED_TRACE(std::string(c.nodeId) + (c.hovered ? " hovered" : ""));
+        pageCalls.clear();
+        hover(c.nodeId, c.hovered);
+        const QRectF row = *layout().componentRect(c.nodeId);
+        QTest::mouseClick(view->widgetForNode(c.nodeId), Qt::LeftButton, {}, QPoint(int(row.width() - 26), int(row.height() / 2)), 1000);
+        EXPECT_EQ(!pageCalls.isEmpty(), c.downloads);
+        hover(c.nodeId, false);
+    }
+    hover("a3", true);
+    save(grabbed(false), QStringLiteral("file_row_hover_light.png"));
+}
+
+TEST_F(AppNodeComponentsTest, AnAttachmentsMenuOffersReplaceForImagesAndItsDeleteRemovesTheLine) {
+    openNodes(bodyNodes(), false);
+    struct Case {
+        const char* nodeId;
+        QStringList items;
+    };
+    // A failed image shows as a file row and still offers "Replace image".
+    for (const Case& c : {Case{"a4", {"Download", "Replace image", "-", "Delete"}}, Case{"a2", {"Download", "Replace image", "-", "Delete"}},
+                          Case{"a3", {"Download", "-", "Delete"}}}) {
+        SCOPED_TRACE(c.nodeId);
+        QMenu* menu = rightClick(c.nodeId, QPointF(20, 20), QStringLiteral("attachmentMenu"));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(texts(menu), c.items);
+        menu->close();
+    }
+    choose(rightClick("a3", QPointF(20, 20), QStringLiteral("attachmentMenu")), QStringLiteral("Download"));
+    EXPECT_EQ(pageCalls, QStringList{"download att-done"});
+    choose(rightClick("a3", QPointF(20, 20), QStringLiteral("attachmentMenu")), QStringLiteral("Delete"));
+    EXPECT_FALSE(model->document->nodeById("a3")) << "the line is removed";
+    EXPECT_TRUE(model->document->nodeById("a2"));
+}
+
+TEST_F(AppNodeComponentsTest, ASublistRowOpensItsListAndItsMenuUnlinksCopiesOrDeletesAfterConfirmation) {
+    openNodes(bodyNodes(), false);
+    QTest::mouseClick(view->widgetForNode("s1"), Qt::LeftButton, {}, QPoint(60, 18));
+    EXPECT_EQ(pageCalls, QStringList{"open list list-1"});
+    hover("s1", true);
+    save(grabbed(false), QStringLiteral("sublist_hover_light.png"));
+    QMenu* menu = rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(texts(menu), (QStringList{"Remove from this list", "-", "Copy link", "-", "Delete"}));
+    choose(menu, QStringLiteral("Remove from this list"));
+    choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Copy link"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example/lists/list-1"));
+    confirmDeletion = false;
+    choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Delete"));
+    QTRY_COMPARE(pageCalls.size(), 3);
+    EXPECT_TRUE(model->document->nodeById("s1")) << "declined: the line stays";
+    confirmDeletion = true;
+    choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Delete"));
+    QTRY_VERIFY(!model->document->nodeById("s1"));
+    EXPECT_EQ(pageCalls, (QStringList{"open list list-1", "disconnect s1 list-1", "confirm s1", "confirm s1"}));
+}
+
+TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsReduced) {
+    auto nodes = bodyNodes();
+    TaskItemFields draftFields;
+    draftFields.taskId = QStringLiteral("task-d");
+    draftFields.draft = true;
+    nodes.push_back(std::make_shared<TaskItemNode>(QStringLiteral("td"), draftFields, AttributedText(QStringLiteral("Draft"))));
+    openNodes(nodes, false, QSize(560, 1300));
+    struct Case {
+        const char* nodeId;
+        QStringList items;
+    };
+    for (const Case& c : {Case{"t1", {"Remove assignee", "Remove due date", "Remove labels", "-", "Add to Inbox", "Remove from this list", "-",
+                                      "Copy link", "-", "Delete"}},
+                          Case{"t2", {"Add to Inbox", "Remove from this list", "-", "Copy link", "-", "Delete"}},
+                          Case{"td", {"Remove from this list", "-", "Delete"}}}) {
+        SCOPED_TRACE(c.nodeId);
+        QMenu* menu = rightClick(c.nodeId, QPointF(60, 12), QStringLiteral("taskLineMenu"));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(texts(menu), c.items);
+        menu->close();
+    }
+    // Removing the due date takes its reminder with it.
+    calls->list.clear();
+    choose(rightClick("t1", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Remove due date"));
+    EXPECT_EQ(calls->list, (QStringList{"due task-1 none", "reminder task-1 none"}));
+    choose(rightClick("t1", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Add to Inbox"));
+    choose(rightClick("t1", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Copy link"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example/tasks/task-1"));
+    confirmDeletion = false;
+    choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Delete"));
+    QTRY_COMPARE(pageCalls.size(), 2);
+    EXPECT_TRUE(model->document->nodeById("t2"));
+    confirmDeletion = true;
+    choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Delete"));
+    QTRY_VERIFY(!model->document->nodeById("t2"));
+    EXPECT_EQ(pageCalls, (QStringList{"box inbox task-1", "confirm t2", "confirm t2"}));
+    // A paragraph has no menu of its own: the editor's menu takes the click.
+    EXPECT_FALSE(rightClick("h", QPointF(20, 10), QStringLiteral("taskLineMenu")));
 }
 
 }  // namespace app_node_components_test

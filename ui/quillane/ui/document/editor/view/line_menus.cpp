@@ -1,0 +1,178 @@
+#include "ui/quillane/ui/document/editor/view/line_menus.h"
+
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_commands.h"
+#include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_requests.h"
+
+#include "kit/async/detached.h"
+#include "kit/editor/model/document.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/selection_requests.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <typeinfo>
+
+namespace quillane {
+
+namespace {
+
+using kit::editor::EditRequestPtr;
+using kit::editor::EditRequests;
+
+void run(const LineMenuContext& context, EditRequests requests) {
+    if (context.editor) context.editor->execute(requests);
+}
+
+kit::editor::NodePtr nodeIn(const LineMenuContext& context, const QString& nodeId) {
+    return context.editor ? context.editor->document().nodeById(nodeId) : nullptr;
+}
+
+void copyToClipboard(const QString& text) {
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+// Runs `requests` once the page agreed to delete the line (its answer may come after the line
+// or the editor went: then nothing happens).
+QCoro::Task<> deleteAfterConfirmation(LineMenuContext context, QString nodeId, EditRequests requests) {
+    const auto node = nodeIn(context, nodeId);
+    if (!node) co_return;
+    bool confirmed = true;
+    if (context.integrations && context.integrations->confirmNodesDeletion) {
+        std::vector<kit::editor::NodePtr> nodes{node};
+        confirmed = co_await context.integrations->confirmNodesDeletion(nodes);
+    }
+    if (!confirmed || !nodeIn(context, nodeId)) co_return;
+    run(context, std::move(requests));
+}
+
+LineMenuItem separator() { return LineMenuItem{}; }
+
+}  // namespace
+
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition) {
+    auto* menu = new QMenu();
+    menu->setObjectName(objectName);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const LineMenuItem& item : items) {
+        if (item.text.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.text);
+        if (item.destructive) action->setProperty("destructive", true);
+        QObject::connect(action, &QAction::triggered, menu, item.action);
+    }
+    menu->popup(globalPosition);
+}
+
+std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId) {
+    const auto node = nodeIn(context, nodeId);
+    const auto* task = node && typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
+    if (!task) return {};
+    const AppLocalizations& t = AppLocalizations::current();
+    const QString taskId = task->taskId();
+    std::vector<LineMenuItem> items;
+    if (!task->draft()) {
+        if (task->assigneeId())
+            items.push_back({t.taskOptionRemoveAssignee(), [context, nodeId] {
+                                 run(context, {std::make_shared<ChangeTaskAssigneeRequest>(nodeId, std::nullopt)});
+                             }});
+        if (task->dueDate()) {
+            // The reminder goes with the due date when one was set as the menu opened.
+            const bool hadReminder = task->reminderOffset().has_value();
+            items.push_back({t.taskOptionRemoveDueDate(), [context, nodeId, hadReminder] {
+                                 run(context, {std::make_shared<ChangeTaskDueDateRequest>(nodeId, std::nullopt)});
+                                 if (hadReminder) run(context, {std::make_shared<ChangeTaskReminderRequest>(nodeId, std::nullopt)});
+                             }});
+        }
+        if (!task->labels().isEmpty())
+            items.push_back({t.taskOptionRemoveLabels(), [context, nodeId] { run(context, {std::make_shared<ClearLabelsFromTaskRequest>(nodeId)}); }});
+        if (!items.empty()) items.push_back(separator());
+        items.push_back({t.taskOptionAddToInbox(), [context, taskId] {
+                             if (context.integrations && context.integrations->addTaskToBox)
+                                 context.integrations->addTaskToBox(QStringLiteral("inbox"), taskId);
+                         }});
+    }
+    items.push_back({context.inTaskNotes ? t.taskOptionRemoveFromTask() : t.taskOptionRemoveFromList(),
+                     [context, nodeId] { run(context, {std::make_shared<RemoveTaskItemNodeRequest>(nodeId)}); }});
+    items.push_back(separator());
+    if (!task->draft()) {
+        items.push_back({t.taskOptionCopyLink(), [context, taskId] {
+                             if (context.integrations && context.integrations->generateTaskLink)
+                                 copyToClipboard(context.integrations->generateTaskLink(taskId));
+                         }});
+        items.push_back(separator());
+    }
+    items.push_back({t.taskOptionDelete(),
+                     [context, nodeId] {
+                         EditRequests requests{std::make_shared<DeleteTaskRequest>(nodeId, QStringLiteral("TaskComponent/delete from context menu")),
+                                               std::make_shared<kit::editor::ClearSelectionRequest>()};
+                         kit::startDetached(deleteAfterConfirmation(context, nodeId, std::move(requests)));
+                     },
+                     true});
+    return items;
+}
+
+std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& attachmentId,
+                                              bool isImage) {
+    const AppLocalizations& t = AppLocalizations::current();
+    std::vector<LineMenuItem> items;
+    items.push_back({t.documentImageNodeHoverDownloadImage(), [context, attachmentId] { downloadAttachment(context, attachmentId); }});
+    if (isImage) items.push_back({t.documentImageNodeHoverReplaceImage(), [context, nodeId] { replaceImageAttachment(context, nodeId); }});
+    items.push_back(separator());
+    items.push_back({t.documentImageNodeHoverDeleteImage(),
+                     [context, nodeId] {
+                         run(context, {std::make_shared<RemoveAttachmentRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()});
+                     },
+                     true});
+    return items;
+}
+
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId) {
+    const AppLocalizations& t = AppLocalizations::current();
+    std::vector<LineMenuItem> items;
+    items.push_back({t.sublistOptionRemoveFromList(), [context, nodeId, sublistId] {
+                         if (context.integrations && context.integrations->disconnectSublist)
+                             context.integrations->disconnectSublist(nodeId, sublistId);
+                     }});
+    items.push_back(separator());
+    items.push_back({t.taskOptionCopyLink(), [context, sublistId] {
+                         if (context.integrations && context.integrations->generateSublistLink)
+                             copyToClipboard(context.integrations->generateSublistLink(sublistId));
+                     }});
+    items.push_back(separator());
+    items.push_back({t.taskOptionDelete(),
+                     [context, nodeId] {
+                         EditRequests requests{std::make_shared<RemoveSublistRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()};
+                         kit::startDetached(deleteAfterConfirmation(context, nodeId, std::move(requests)));
+                     },
+                     true});
+    return items;
+}
+
+void downloadAttachment(const LineMenuContext& context, const QString& attachmentId) {
+    const auto* page = context.integrations.get();
+    if (!page || !page->attachmentHolder || !page->downloadAndSaveAttachment) return;
+    const auto holder = page->attachmentHolder(attachmentId);
+    if (!holder || !holder->hasValue() || !holder->value()->has_value()) return;
+    page->downloadAndSaveAttachment(**holder->value());
+}
+
+void replaceImageAttachment(const LineMenuContext& context, const QString& nodeId) {
+    run(context, {std::make_shared<ConvertNodeRequest>(nodeId, BlockType::image, std::nullopt,
+                                                       QStringLiteral("replaced attachment by tapping on replace button"))});
+}
+
+void convertAttachmentToParagraph(const LineMenuContext& context, const QString& nodeId) {
+    run(context, {std::make_shared<ConvertNodeRequest>(nodeId, BlockType::paragraph, std::nullopt,
+                                                       QStringLiteral("deleted attachment by tapping on delete button"))});
+}
+
+}  // namespace quillane

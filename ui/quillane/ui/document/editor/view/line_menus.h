@@ -1,0 +1,57 @@
+#pragma once
+
+// The right-click menus of the editor's task lines, attachments and sublist rows, and the
+// actions of their buttons. Every change goes back into the editor as an edit request, or to
+// the page through its integrations.
+
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit::editor {
+class Editor;
+}
+
+namespace quillane {
+
+struct LineMenuItem {
+    QString text;  // empty: a separator
+    std::function<void()> action;
+    bool destructive = false;
+};
+
+// Opens the menu at `globalPosition` (a top-level menu named `objectName`, gone once closed).
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition);
+
+struct LineMenuContext {
+    QPointer<kit::editor::Editor> editor;
+    std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
+    bool inTaskNotes = false;  // "Remove from this task" instead of "Remove from this list"
+};
+
+// A task line's menu: its assignee, due date and labels removed, "Add to Inbox" (not for a
+// draft), "Remove from this list", "Copy link" (not for a draft) and "Delete" (after the page's
+// confirmation). The items that open a popover are the page's and are not offered here.
+std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId);
+
+// An attachment's menu: "Download", "Replace image" (for an image, whatever its upload),
+// "Delete" (the line removed).
+std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& attachmentId,
+                                              bool isImage);
+
+// A sublist row's menu: "Remove from this list" (the list stays, its link here goes), "Copy
+// link", "Delete" (after the page's confirmation; the line removed, and with it the list).
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId);
+
+// The hover bar's actions of a picture and the file row's download.
+void downloadAttachment(const LineMenuContext& context, const QString& attachmentId);
+void replaceImageAttachment(const LineMenuContext& context, const QString& nodeId);
+void convertAttachmentToParagraph(const LineMenuContext& context, const QString& nodeId);
+
+}  // namespace quillane
