@@ -235,6 +235,25 @@ WidgetSliverList& SliverScrollView::addList(WidgetSliverList::Builder builder, i
 
 void SliverScrollView::rebuildSegments() { viewport_->setSlivers(order_); }
 
+void SliverScrollView::clearSegments() {
+    if (revealDriver_) revealDriver_->stop();
+    viewport_->setSlivers({});
+    order_.clear();
+    for (auto& list : lists_) list->attached(false);
+    lists_.clear();
+    for (auto& row : rows_) {
+        if (!row->widget) continue;
+        row->widget->hide();
+        row->widget->deleteLater();
+    }
+    rows_.clear();
+}
+
+void SliverScrollView::remeasureBoxRows() {
+    for (auto& row : rows_)
+        if (row->box && row->widget) row->box->setExtents({measure(row->widget)});
+}
+
 void SliverScrollView::layoutNow() { viewport_->layoutIfNeeded(); }
 
 void SliverScrollView::scrollBy(double delta) {

@@ -130,6 +130,12 @@ public:
     Sliver& addSelfScrollingRow(QWidget* widget, SelfScrollingContent* content);
     WidgetSliverList& addList(WidgetSliverList::Builder builder, int count);
     PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
+    // Removes every segment (their widgets are deleted later, so one of them may be the caller)
+    // and keeps the scroll position: segments added next are laid out at it, clamped to their
+    // range.
+    void clearSegments();
+    // A box row's widget asked for another height: measured again at the view's width.
+    void remeasureBoxRows();
 
     // Runs the pending layout now (frames do this; tests and benchmarks may too).
     void layoutNow();

@@ -234,5 +234,57 @@ TEST(SelfScrollingRow, CoversOnlyItsVisiblePartAndTellsTheContentItsScroll) {
     EXPECT_DOUBLE_EQ(page.viewport().maxScrollExtent(), before + 1000);
 }
 
+// Segments cleared and added again (a view built anew from a model) stand at the same scroll
+// position; the old rows go once the event loop runs, the position is clamped to a shorter range.
+// A box row of a given height.
+class Block final : public QWidget {
+public:
+    explicit Block(int height) : height_(height) {}
+    QSize sizeHint() const override { return {10, height_}; }
+    void setHeight(int height) { height_ = height; }
+
+private:
+    int height_;
+};
+
+TEST(ClearedSegments, NewSegmentsKeepThePositionAndOldRowsGoLater) {
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    SliverScrollView page;
+    page.resize(300, 400);
+    const auto fill = [&page](int rows) {
+        std::vector<QPointer<Block>> added;
+        for (int i = 0; i < rows; ++i) {
+            auto* row = new Block(50);
+            page.addBoxRow(row);
+            added.emplace_back(row);
+        }
+        return added;
+    };
+    const auto first = fill(20);
+    page.show();
+    page.layoutNow();
+    page.scrollBy(300);
+    page.layoutNow();
+    page.clearSegments();
+    const auto second = fill(20);
+    page.layoutNow();
+    EXPECT_DOUBLE_EQ(page.viewport().pixels(), 300);
+    EXPECT_EQ(second[6]->geometry().top(), 0) << "row 6 at the top again";
+    EXPECT_TRUE(first[6]) << "the old rows wait for the event loop";
+    EXPECT_FALSE(first[6]->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first[6]);
+    // A row that grew is measured again at the view's width.
+    second[0]->setHeight(80);
+    page.remeasureBoxRows();
+    page.layoutNow();
+    EXPECT_EQ(second[6]->geometry().top(), 30);
+    page.clearSegments();
+    fill(4);
+    page.layoutNow();
+    EXPECT_DOUBLE_EQ(page.viewport().pixels(), 0) << "clamped to the shorter range";
+}
+
 }  // namespace
 }  // namespace kit::sliver

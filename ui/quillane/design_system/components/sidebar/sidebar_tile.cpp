@@ -17,7 +17,7 @@ namespace quillane {
 
 namespace {
 
-constexpr int tileHeight = 32;         // desktop
+constexpr int tileHeight = SidebarTile::rowHeight;
 constexpr int outerPadding = 16;       // desktop
 constexpr std::int64_t highlightHoldMs = 2000;
 constexpr std::int64_t highlightFadeMs = 1000;

@@ -36,6 +36,8 @@ SidebarTileLook sidebarTileLook(bool isSelected, bool isHovered, bool isHighligh
 class SidebarTile final : public QWidget {
     Q_OBJECT
 public:
+    // The height of a row and of a group's header (desktop).
+    static constexpr int rowHeight = 32;
     struct Props {
         QWidget* leading = nullptr;   // taken over by the tile (first construction only)
         QWidget* title = nullptr;     // likewise

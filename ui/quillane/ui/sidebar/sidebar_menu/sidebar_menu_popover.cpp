@@ -40,6 +40,49 @@ std::optional<zyn::QuillaneIconData> iconFor(SidebarMenuItem::Leading leading) {
     return std::nullopt;
 }
 
+// A team row's leading view, in the tile's leading box of 16: the team's avatar image in a
+// circle once its address is known, else the 12-pixel group icon on a filled circle.
+class TeamLeading final : public QWidget {
+public:
+    TeamLeading(const QString& teamName, const std::optional<QString>& avatarUrl, zyn::PopoverTile* tile) : QWidget(tile), tile_(tile) {
+        setObjectName(QStringLiteral("sidebarMenuTeamLeading"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (avatarUrl) {
+            UserStub stub;
+            stub.displayName = teamName;
+            stub.photoUrl = *avatarUrl;
+            avatar_ = new UserAvatar({.user = stub, .size = kSize, .opacity = 1}, this);
+            avatar_->setGeometry(0, 0, kSize, kSize);
+        }
+        tile->installEventFilter(this);
+        place();
+    }
+    UserAvatar* avatar() const { return avatar_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == tile_ && event->type() == QEvent::Resize) place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (avatar_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.fill);
+        painter.drawEllipse(QRectF(rect()));
+        zyn::paintQuillaneIcon(painter, QRectF(rect()), zyn::QuillaneIconProps{zyn::QuillaneIcons::group, 12, colours.textPrimary},
+                               zyn::iconDefaultsAt(this));
+    }
+
+private:
+    static constexpr int kSize = 16;
+    void place() { setGeometry(zyn::PopoverTile::leadingRect(tile_->height(), kSize).toAlignedRect()); }
+    zyn::PopoverTile* tile_;
+    UserAvatar* avatar_ = nullptr;
+};
+
 // The 40 × 40 settings button of the bottom bar.
 class SettingsIconButton final : public QWidget {
 public:
@@ -208,7 +251,9 @@ void SidebarMenuPopover::rebuild() {
         }
         zyn::PopoverTile::Props props;
         props.title = item.label;
-        props.icon = iconFor(item.leading);
+        const bool team = item.leading == SidebarMenuItem::Leading::team;
+        // A team's row draws its own leading view (its avatar or the group icon).
+        if (!team) props.icon = iconFor(item.leading);
         props.enabled = item.enabled || item.toggleSpaceId.has_value();
         props.showNavigationIndicator = item.showNavigationIndicator;
         if (item.onTap) {
@@ -223,6 +268,7 @@ void SidebarMenuPopover::rebuild() {
         }
         auto* tile = new zyn::PopoverTile(std::move(props));
         tile->setObjectName(QStringLiteral("sidebarMenuRow:") + item.label);
+        if (team) new TeamLeading(item.label, item.avatarUrl, tile);
         if (!item.toggleSpaceId) {
             column->addWidget(tile);
             continue;

@@ -2,6 +2,8 @@
 
 #include "kit/async/detached.h"
 #include "kit/widgets/color_math.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/navigation/paths.h"
@@ -15,6 +17,8 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -163,6 +167,102 @@ private:
     zyn::QuillaneIcon* chevron_ = nullptr;
 };
 
+// A collapsed section's header as a drop target: a list, task or content node held over it for
+// 500 ms opens the section; a list dropped on it moves into the section (no place given).
+class SectionHeaderDropRegion final : public QObject {
+public:
+    SectionHeaderDropRegion(QWidget* header, SidebarViewModel* model, SidebarGroupIdentifier group)
+        : QObject(header), header_(header), model_(model), group_(std::move(group)),
+          expander_(false, std::chrono::milliseconds(500), [model, group = group_] { kit::startDetached(model->setGroupIsExpanded(group, true)); },
+                    nullptr, [this] { showHighlight(); }, &kit::WindowContext::of(header).timers()) {
+        header->setAcceptDrops(true);
+        header->installEventFilter(this);
+    }
+    bool highlighted() const { return expander_.highlighted(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != header_) return false;
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!takes(drag)) {
+                drag->ignore();
+                return true;
+            }
+            drag->setDropAction(Qt::MoveAction);
+            drag->accept();
+            expander_.enter();
+            return true;
+        }
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!takes(drag)) drag->ignore();
+            else {
+                drag->setDropAction(Qt::MoveAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::DragLeave:
+            expander_.leave();
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const auto data = sidebarLocalDragData(drop->mimeData());
+            expander_.dropped();
+            expander_.leave();
+            if (!data || !takes(drop)) return true;
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+            // Only a list moves; a task or a node dropped here changes nothing.
+            if (const auto* document = data->as<LocalDragData::Document>())
+                model_->moveDocument(document->documentId, sidebarDocumentSource(document->source), SidebarDropAfter{}, group_);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool takes(const QDropEvent* event) const {
+        if (!(event->possibleActions() & Qt::MoveAction)) return false;
+        const auto data = sidebarLocalDragData(event->mimeData());
+        return data && (data->as<LocalDragData::Document>() || data->as<LocalDragData::Task>() || data->as<LocalDragData::DocumentNode>());
+    }
+    void showHighlight() {
+        QWidget* highlight = header_->findChild<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly);
+        if (!expander_.highlighted()) {
+            if (highlight) highlight->hide();
+            return;
+        }
+        if (!highlight) highlight = new HeaderHighlight(header_);
+        highlight->setGeometry(header_->rect());
+        highlight->show();
+        highlight->raise();
+    }
+    // The hover fill over the header while a drag it takes is over it.
+    class HeaderHighlight final : public QWidget {
+    public:
+        explicit HeaderHighlight(QWidget* parent) : QWidget(parent) {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setObjectName(QStringLiteral("sidebarDropHighlight"));
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().fillSubtle);
+        }
+    };
+
+    QWidget* header_;
+    SidebarViewModel* model_;
+    SidebarGroupIdentifier group_;
+    DelayedDropExpanderModel expander_;
+};
+
 }  // namespace
 
 QWidget* SidebarGroupsBuilder::topGroup() const {
@@ -276,8 +376,20 @@ QWidget* SidebarGroupsBuilder::listsHeader() const {
     return row;
 }
 
+int SidebarGroupsBuilder::listRowCount(const SidebarItemModel& item, QStringList& documentIds) const {
+    if (item.isHidden) return 0;
+    int rows = 1;
+    if (const auto id = item.identifier.documentId()) documentIds << *id;
+    if (item.expansion != TreeNodeExpansion::expanded) return rows;
+    for (const auto& childId : viewModel->getSublistIds(*item.identifier.documentId()))
+        if (auto child = viewModel->itemForStandaloneList(childId)) rows += listRowCount(*child, documentIds);
+    return rows;
+}
+
 void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level,
                                        int basePadding, SidebarDropAfter& previous) const {
+    // A list of a switched-off space stands nowhere, its sublists with it.
+    if (item.isHidden) return;
     auto* column = static_cast<QVBoxLayout*>(host->layout());
     auto* tile = new SidebarItemTile(tileContext, item, group, level, basePadding + 24 * level, host);
     tile->setObjectName(tile->objectName() + QStringLiteral("-%1").arg(level));
@@ -344,6 +456,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
     header.onTap = [model, identifier, expanded] { kit::startDetached(model->setGroupIsExpanded(identifier, !expanded)); };
     auto* headerWidget = new SidebarGroupHeader(std::move(header), host);
     headerWidget->setObjectName(QStringLiteral("sidebarSectionHeader"));
+    if (!expanded) new SectionHeaderDropRegion(headerWidget, model, identifier);
     QPointer<QWidget> button = newList;
     host->onHover = [button, expanded](bool hovered) {
         if (button) button->setVisible(hovered && expanded);
@@ -354,7 +467,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
         for (const auto& item : group->items) {
             if (item.identifier.documentId()) {
                 addListRows(host, item, group->identifier, 0, 24, previous);
-            } else {
+            } else if (!item.isHidden) {
                 auto* tile = new SidebarItemTile(tileContext, item, group->identifier, 0, 24, host);
                 tile->setDropAfterAbove(std::exchange(previous, tile->dropAfter()));
                 column->addWidget(tile);
@@ -373,22 +486,42 @@ QWidget* SidebarGroupsBuilder::standaloneList(const QString& documentId, Sidebar
     return host;
 }
 
-QList<QWidget*> SidebarGroupsBuilder::customGroups() const {
-    QList<QWidget*> views;
+std::vector<SidebarGroupsBuilder::GroupPlan> SidebarGroupsBuilder::customGroupPlans() const {
+    std::vector<GroupPlan> plans;
     // Above a standalone list's row a drop lands after the group before it: a section by its
     // id, a standalone list by its collapsed anchor (after the whole group, not among its
     // sublists); before the first group, first.
     SidebarDropAfter previousGroup;
     for (const auto& record : viewModel->customSidebarGroups()) {
+        GroupPlan plan{record, 0, {}, previousGroup};
+        int rows = 0;
         if (record.identifier.customId()) {
-            views << customGroup(record.id);
+            const auto group = viewModel->groupForIdentifier(record.identifier);
+            // A section whose lists all stand in switched-off spaces shows nothing of itself.
+            if (group && group->isHidden) continue;
+            rows = 1;  // the header
+            if (group && group->isExpanded) {
+                for (const auto& item : group->items) {
+                    if (item.identifier.documentId()) rows += listRowCount(item, plan.documentIds);
+                    else if (!item.isHidden) ++rows;
+                }
+            }
             previousGroup = record.id;
         } else {
-            views << standaloneList(record.id, previousGroup);
+            const auto item = viewModel->itemForStandaloneList(record.id);
+            if (!item || item->isHidden) continue;
+            rows = listRowCount(*item, plan.documentIds);
             previousGroup = SidebarItemDocumentAnchor{SidebarItem::Document{record.id}, false};
         }
+        plan.height = rows * SidebarTile::rowHeight;
+        plans.push_back(std::move(plan));
     }
-    return views;
+    return plans;
+}
+
+QWidget* SidebarGroupsBuilder::build(const GroupPlan& plan) const {
+    if (plan.record.identifier.customId()) return customGroup(plan.record.id);
+    return standaloneList(plan.record.id, plan.previous);
 }
 
 }  // namespace quillane

@@ -31,7 +31,18 @@ struct SidebarGroupsBuilder {
     QWidget* topGroup() const;
     QWidget* lastViewedGroup() const;
     QWidget* listsHeader() const;
-    QList<QWidget*> customGroups() const;
+
+    // A section or standalone favourite of the column, before its rows are built: how tall they
+    // will stand (every row is one tile high) and the lists they show. `build` makes its view.
+    struct GroupPlan {
+        CustomSidebarGroupRecord record;
+        int height = 0;
+        QStringList documentIds;
+        // What stands before it among the groups (where a drop above a standalone list lands).
+        SidebarDropAfter previous;
+    };
+    std::vector<GroupPlan> customGroupPlans() const;
+    QWidget* build(const GroupPlan& plan) const;
 
     // Creates a list (in a section, or standalone), asking for the owner first when it must be
     // chosen, then opens it.
@@ -43,6 +54,8 @@ private:
     void addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level, int basePadding,
                      SidebarDropAfter& previous) const;
     QWidget* customGroup(const QString& groupId) const;
+    // The rows `addListRows` adds for the item: their count, and the lists among them.
+    int listRowCount(const SidebarItemModel& item, QStringList& documentIds) const;
     // `previous`: what stands before the standalone list among the groups.
     QWidget* standaloneList(const QString& documentId, SidebarDropAfter previous) const;
 };

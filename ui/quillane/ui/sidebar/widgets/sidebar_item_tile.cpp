@@ -335,7 +335,9 @@ SidebarPage* pageOf(QWidget* row) {
     return nullptr;
 }
 
-std::optional<LocalDragData> localDragData(const QMimeData* mime) {
+}  // namespace
+
+std::optional<LocalDragData> sidebarLocalDragData(const QMimeData* mime) {
     if (!mime || !mime->hasFormat(kLocalDragMimeType)) return std::nullopt;
     try {
         return LocalDragData::fromJson(kit::parseJson(mime->data(kLocalDragMimeType)));
@@ -344,13 +346,12 @@ std::optional<LocalDragData> localDragData(const QMimeData* mime) {
     }
 }
 
-SidebarDocumentSource sourceOf(const DocumentLocation& location) {
+SidebarDocumentSource sidebarDocumentSource(const DocumentLocation& location) {
     if (const auto* group = location.as<DocumentLocation::SidebarGroup>()) return SidebarDocumentSource::group(group->groupIdentifier);
     if (location.is<DocumentLocation::SidebarSublist>()) return SidebarDocumentSource::sublist();
     return SidebarDocumentSource::other();
 }
 
-}  // namespace
 
 bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone) const {
     if (item_.isHidden) return false;
@@ -387,7 +388,7 @@ void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
     SidebarViewModel* model = context_.viewModel;
     const auto listId = item_.identifier.documentId();
     if (const auto* document = data.as<LocalDragData::Document>()) {
-        const auto source = sourceOf(document->source);
+        const auto source = sidebarDocumentSource(document->source);
         if (zone == SidebarRowDropZone::middle) model->moveDocumentToParentDocument(document->documentId, *listId, source);
         else reorder(document->documentId, source, zone);
         return;
@@ -425,13 +426,17 @@ void SidebarItemTile::setDropTarget(bool target) {
         expandTimer_->cancel();
         expandTimer_.reset();
     }
-    // Held over a collapsed list for a second, the list opens its sublists.
-    if (target && item_.expansion == TreeNodeExpansion::collapsed) {
+    // A drag the row takes, held over it for a second: a collapsed list opens its sublists, any
+    // other row opens its list or page.
+    if (target) {
         QPointer<SidebarItemTile> self(this);
         SidebarViewModel* model = context_.viewModel;
         const SidebarItem identifier = item_.identifier;
-        expandTimer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(1000), [self, model, identifier] {
-            if (self) model->setItemCollapsed(false, identifier);
+        const bool collapsed = item_.expansion == TreeNodeExpansion::collapsed;
+        expandTimer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(1000), [self, model, identifier, collapsed] {
+            if (!self) return;
+            if (collapsed) model->setItemCollapsed(false, identifier);
+            else self->open();
         });
     }
     if (target) {
@@ -461,7 +466,7 @@ void SidebarItemTile::setInsertionEdge(std::optional<SidebarRowDropZone> edge) {
 }
 
 void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
-    const auto data = localDragData(event->mimeData());
+    const auto data = sidebarLocalDragData(event->mimeData());
     // Any of our drags is followed over the row: what it may do depends on where it moves to.
     if (!data) return event->ignore();
     event->acceptProposedAction();
@@ -469,7 +474,7 @@ void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
-    const auto data = localDragData(event->mimeData());
+    const auto data = sidebarLocalDragData(event->mimeData());
     const auto zone = sidebarRowDropZone(event->position().y(), height());
     const bool takes = data && canDrop(*data, zone);
     if (SidebarPage* page = pageOf(this)) page->dragMovedOver(mapToGlobal(event->position().toPoint()));
@@ -494,7 +499,7 @@ void SidebarItemTile::dropEvent(QDropEvent* event) {
     setDropTarget(false);
     setInsertionEdge(std::nullopt);
     dropHold_.reset();
-    const auto data = localDragData(event->mimeData());
+    const auto data = sidebarLocalDragData(event->mimeData());
     if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
     drop(*data, sidebarRowDropZone(event->position().y(), height()));
     event->acceptProposedAction();

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLabel;
+class QMimeData;
 
 namespace kit {
 class Timer;
@@ -34,6 +35,10 @@ class SidebarTile;
 QString sidebarItemPath(const SidebarItem& item);
 // The fixed pages' titles.
 QString sidebarPageTitle(SidebarPageType type);
+// The in-app drag data a drag carries, none for another program's (or version's) payload.
+std::optional<LocalDragData> sidebarLocalDragData(const QMimeData* mime);
+// Where a dragged list comes from, as the sidebar's moves take it.
+SidebarDocumentSource sidebarDocumentSource(const DocumentLocation& location);
 
 struct SidebarItemTileContext {
     SidebarViewModel* viewModel = nullptr;

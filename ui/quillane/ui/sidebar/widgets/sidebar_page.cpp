@@ -10,6 +10,7 @@
 #include "kit/widgets/backdrop.h"
 #include "kit/widgets/color_math.h"
 #include "kit/widgets/curves.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -29,8 +30,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,14 +44,16 @@ constexpr double kFloatingRadius = 16;
 constexpr double kBlurRadius = 80;
 constexpr std::int64_t kFrameMs = 175;
 
-// The empty space below the groups: a secondary click there offers to create a section.
+// The empty space below the groups, down to the column's bottom: a secondary click there offers
+// to create a section.
 class SectionFiller final : public QWidget {
 public:
-    SectionFiller(std::function<void()> create, QWidget* parent) : QWidget(parent), create_(std::move(create)) {
+    // `height`: how tall it stands in the column now.
+    SectionFiller(std::function<void()> create, std::function<int()> height, QWidget* parent)
+        : QWidget(parent), create_(std::move(create)), height_(std::move(height)) {
         setObjectName(QStringLiteral("sidebarFiller"));
-        setMinimumHeight(6);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
+    QSize sizeHint() const override { return {0, height_ ? height_() : 14}; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -63,6 +65,42 @@ protected:
 
 private:
     std::function<void()> create_;
+    std::function<int()> height_;
+};
+
+// A group's box row: as tall as its rows will stand, which are built the first time it shows
+// (or when asked), so a long column builds only what has come into view.
+class LazyGroupRow final : public QWidget {
+public:
+    LazyGroupRow(int height, std::function<QWidget*(QWidget* parent)> build, std::function<void(QWidget*)> built, QWidget* parent)
+        : QWidget(parent), height_(height), build_(std::move(build)), built_(std::move(built)) {}
+    QSize sizeHint() const override { return {0, height_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool isBuilt() const { return rows_ != nullptr; }
+    void ensureBuilt() {
+        if (rows_ || !build_) return;
+        auto build = std::move(build_);
+        rows_ = build(this);
+        if (!rows_) return;
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(rows_);
+        rows_->show();
+        if (built_) built_(rows_);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        ensureBuilt();
+    }
+
+private:
+    int height_;
+    std::function<QWidget*(QWidget*)> build_;
+    std::function<void(QWidget*)> built_;
+    QWidget* rows_ = nullptr;
 };
 
 }  // namespace
@@ -74,30 +112,12 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (props_.topBar) column->addWidget(props_.topBar);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new kit::sliver::SliverScrollView(this);
     scroll_->setObjectName(QStringLiteral("sidebarScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The frame paints the column's fill: nothing in the scroll area paints one of its own.
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette clear = scroll_->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    scroll_->setPalette(clear);
-    scroll_->viewport()->setPalette(clear);
-    // Styled alone: a style sheet on the scroll area would be matched against every row.
-    scroll_->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
-                       "QScrollBar::handle:vertical { background: rgba(128,128,128,90); border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     column->addWidget(scroll_, 1);
     if (props_.bottomBar) column->addWidget(props_.bottomBar);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateDividers(); });
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateDividers(); });
+    scroll_->viewport().addLayoutListener([this] { updateDividers(); });
+    scroll_->viewport().addScrollListener([this] { updateDividers(); });
     std::weak_ptr<bool> alive = alive_;
     modelListener_ = viewModel_->addListener([this, alive] {
         if (alive.expired()) return;
@@ -145,15 +165,15 @@ void SidebarPage::handleCreateSidebarGroupOption() {
 void SidebarPage::dragMovedOver(QPoint globalPosition) {
     if (!dragScroller_) {
         std::weak_ptr<bool> alive = alive_;
-        QScrollBar* bar = scroll_->verticalScrollBar();
+        kit::sliver::Viewport* viewport = &scroll_->viewport();
         DragScrollerModel::Position position;
         position.attached = [alive] { return !alive.expired(); };
-        position.pixels = [bar] { return double(bar->value()); };
-        position.maxScrollExtent = [bar] { return double(bar->maximum()); };
-        position.jumpTo = [bar](double pixels) { bar->setValue(int(std::lround(pixels))); };
+        position.pixels = [viewport] { return viewport->pixels(); };
+        position.maxScrollExtent = [viewport] { return viewport->maxScrollExtent(); };
+        position.jumpTo = [viewport](double pixels) { viewport->jumpTo(pixels); };
         dragScroller_ = std::make_unique<DragScrollerModel>(std::move(position), 75, 75, &kit::WindowContext::of(this).timers());
     }
-    const QWidget* viewport = scroll_->viewport();
+    const QWidget* viewport = scroll_;
     dragScroller_->dragOver(QPointF(viewport->mapFromGlobal(globalPosition)), QSizeF(viewport->size()));
 }
 
@@ -233,37 +253,65 @@ QList<T*> descendantsOf(const QWidget* root) {
 
 }  // namespace
 
-QList<SidebarItemTile*> SidebarPage::tiles() const { return descendantsOf<SidebarItemTile>(content_); }
+QList<SidebarItemTile*> SidebarPage::tiles() const {
+    QList<SidebarItemTile*> found;
+    for (const auto& row : rows_) found += descendantsOf<SidebarItemTile>(row);
+    return found;
+}
+
+int SidebarPage::builtGroups() const {
+    int built = 0;
+    for (const auto& row : rows_)
+        if (auto* lazy = dynamic_cast<LazyGroupRow*>(row.data()); lazy && lazy->isBuilt()) ++built;
+    return built;
+}
+
+double SidebarPage::scrollOffset() const { return scroll_->viewport().pixels(); }
+double SidebarPage::maxScrollOffset() const { return scroll_->viewport().maxScrollExtent(); }
+
+void SidebarPage::jumpTo(double offset) {
+    scroll_->viewport().jumpTo(std::clamp(offset, 0.0, std::max(0.0, maxScrollOffset())));
+    scroll_->layoutNow();
+}
+
+void SidebarPage::groupBuilt(QWidget* rows) {
+    for (SidebarItemTile* tile : descendantsOf<SidebarItemTile>(rows))
+        if (const auto id = tile->item().identifier.documentId()) tilesById_[*id].append(tile);
+    applyHover();
+}
 
 void SidebarPage::rebuild() {
     // A menu or a drag keeps the rows it runs over: the last hold's end asks for the rebuild.
-    if (content_ && holdsRows()) return;
+    if (built_ && holdsRows()) return;
     // Titles alone changed: drawn again in their rows (an edit in progress keeps its text).
-    if (content_ && !fullPending_) {
+    if (built_ && !fullPending_) {
         if (patchTitles()) return;
         fullPending_ = true;
     }
     // A title being edited keeps its row: the edit ends first (and asks for the rebuild).
-    if (content_) {
-        for (auto* label : descendantsOf<EditableLabel>(content_))
+    for (const auto& row : rows_)
+        for (auto* label : descendantsOf<EditableLabel>(row))
             if (label->isEditing()) return;
-    }
-    const int offset = scroll_->verticalScrollBar()->value();
-    // Made inside the scroll area, so the rows read the window's theme as they are built.
-    auto* content = new QWidget(scroll_);
-    content->setObjectName(QStringLiteral("sidebarContent"));
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The old rows go once the event loop runs (the caller may stand in one); the position stays.
+    scroll_->clearSegments();
+    rows_.clear();
     hoverOnly_.clear();
+    tilesById_.clear();
+    fullPending_ = false;
+    pendingTitles_.clear();
+    built_ = true;
+    int above = 0;
+    const auto addRow = [this, &above](QWidget* row) {
+        scroll_->addBoxRow(row);
+        rows_.append(row);
+        above += row->sizeHint().height();
+    };
 
     if (viewModel_->hasSidebarGroups()) {
         SidebarGroupsBuilder builder;
         builder.viewModel = viewModel_.get();
         builder.configuration = configuration_;
         builder.editingGroupId = editingGroupId_;
-        builder.parent = content;
         kit::router::Router* router = router_;
         builder.tileContext.viewModel = viewModel_.get();
         builder.tileContext.configuration = configuration_;
@@ -291,6 +339,14 @@ void SidebarPage::rebuild() {
         builder.tileContext.onEditingDone = builder.rebuild;
         builder.hoverOnly = &hoverOnly_;
 
+        // The pages, Recent and the header: one row, built now and made inside the view, so the
+        // rows read the window's theme as they are built.
+        auto* head = new QWidget(scroll_);
+        head->setObjectName(QStringLiteral("sidebarContent"));
+        builder.parent = head;
+        auto* column = new QVBoxLayout(head);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
         column->addSpacing(Routing::inAppNavigationButtonsEnabled ? 12 : 10);
         column->addWidget(builder.topGroup());
         column->addSpacing(6);
@@ -301,29 +357,54 @@ void SidebarPage::rebuild() {
         }
         column->addSpacing(2);
         column->addWidget(builder.listsHeader());
-        for (auto* group : builder.customGroups()) column->addWidget(group);
-        column->addSpacing(8);
-    }
-    column->addWidget(new SectionFiller([this] { handleCreateSidebarGroupOption(); }, content), 1);
+        addRow(head);
+        groupBuilt(head);
 
-    QWidget* old = scroll_->takeWidget();
-    scroll_->setWidget(content);
-    content_ = content;
-    fullPending_ = false;
-    pendingTitles_.clear();
-    tilesById_.clear();
-    for (SidebarItemTile* tile : descendantsOf<SidebarItemTile>(content_))
-        if (const auto id = tile->item().identifier.documentId()) tilesById_[*id].append(tile);
-    if (old) old->deleteLater();
+        // The sections and standalone favourites, each built as it comes into view; the one
+        // whose title starts in editing, and those showing the list to highlight or the open
+        // list of the active group (which scroll themselves into view), at once.
+        const auto& highlighted = configuration_.highlightedItemId;
+        const auto& current = viewModel_->currentDocumentId();
+        const auto& active = configuration_.activeGroupIdentifier;
+        for (const auto& plan : builder.customGroupPlans()) {
+            std::weak_ptr<bool> alive = alive_;
+            auto* row = new LazyGroupRow(
+                plan.height,
+                [builder, plan](QWidget* parent) {
+                    SidebarGroupsBuilder local = builder;
+                    local.parent = parent;
+                    return local.build(plan);
+                },
+                [this, alive](QWidget* rows) {
+                    if (!alive.expired()) groupBuilt(rows);
+                },
+                scroll_);
+            row->setObjectName((plan.record.identifier.customId() ? QStringLiteral("sidebarSectionRow:") : QStringLiteral("sidebarStandaloneRow:")) +
+                               plan.record.id);
+            addRow(row);
+            const bool editing = plan.record.identifier.customId() && editingGroupId_ == plan.record.id;
+            const bool shows = [&](const std::optional<QString>& id) { return id && plan.documentIds.contains(*id); }(highlighted);
+            const bool activeHere = active && *active == plan.record.identifier && current && plan.documentIds.contains(*current);
+            if (editing || shows || activeHere) row->ensureBuilt();
+        }
+        above += 8;
+    }
+    // Down to the column's bottom (at least the 8 below the groups and 6 to click in).
+    const int heightAbove = above;
+    kit::sliver::SliverScrollView* view = scroll_;
+    auto* filler = new SectionFiller([this] { handleCreateSidebarGroupOption(); },
+                                     [view, heightAbove] { return std::max(14, view->height() - heightAbove); }, scroll_);
+    scroll_->addBoxRow(filler);
+    rows_.append(filler);
     applyHover();
-    scroll_->verticalScrollBar()->setValue(offset);
+    scroll_->layoutNow();
     updateDividers();
 }
 
 void SidebarPage::updateDividers() {
-    const QScrollBar* bar = scroll_->verticalScrollBar();
-    const bool top = bar->value() > bar->minimum();
-    const bool bottom = bar->value() < bar->maximum();
+    const double offset = scrollOffset(), max = maxScrollOffset();
+    const bool top = offset > 0;
+    const bool bottom = offset < max;
     if (top == showTopDivider_ && bottom == showBottomDivider_) return;
     showTopDivider_ = top;
     showBottomDivider_ = bottom;
@@ -334,6 +415,15 @@ bool SidebarPage::eventFilter(QObject* watched, QEvent* event) { return QWidget:
 
 void SidebarPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The column at its new height at once (the rows that come into view are built now, not a
+    // frame later).
+    scroll_->layoutNow();
+    updateDividers();
+}
+
+void SidebarPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    scroll_->layoutNow();
     updateDividers();
 }
 

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kit {
@@ -27,6 +26,9 @@ class AnimatedValue;
 }
 namespace kit::router {
 class Router;
+}
+namespace kit::sliver {
+class SliverScrollView;
 }
 
 namespace quillane {
@@ -62,11 +64,18 @@ public:
     bool holdsRows() const { return holds_ > 0; }
     void holdRows();
     void releaseRows();
-    QScrollArea* scrollArea() const { return scroll_; }
+    // The column: one box row for the pages, Recent and the header, one per section or
+    // standalone favourite (its rows built the first time it shows), and the space below them.
+    kit::sliver::SliverScrollView* scrollView() const { return scroll_; }
+    double scrollOffset() const;
+    double maxScrollOffset() const;
+    void jumpTo(double offset);
     bool showTopDivider() const { return showTopDivider_; }
     bool showBottomDivider() const { return showBottomDivider_; }
-    // The rows shown now, top to bottom.
+    // The rows built now, top to bottom (a group's rows are built once it has shown).
     QList<SidebarItemTile*> tiles() const;
+    // How many of the column's groups have their rows built.
+    int builtGroups() const;
     // Rebuilds now when the model or the route changed since the last build (deferred while a
     // title is being edited, or while a menu or a drag holds the rows).
     void rebuild();
@@ -74,6 +83,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,14 +96,18 @@ private:
     bool patchTitles();
     void updateDividers();
     void applyHover();
+    // A group's rows were built: their titles can be redrawn in place, their buttons follow hover.
+    void groupBuilt(QWidget* rows);
 
     std::shared_ptr<SidebarViewModel> viewModel_;
     kit::router::Router* router_;
     Props props_;
     SidebarConfiguration configuration_;
     std::optional<QString> editingGroupId_;
-    QScrollArea* scroll_ = nullptr;
-    QPointer<QWidget> content_;
+    kit::sliver::SliverScrollView* scroll_ = nullptr;
+    // The column's box rows of the last build, top to bottom.
+    QList<QPointer<QWidget>> rows_;
+    bool built_ = false;
     QList<QPointer<QWidget>> hoverOnly_;
     QColor background_;
     double radius_ = 0;

@@ -1,5 +1,10 @@
 // The sidebar's column offscreen, over the view model on the real sidebar store.
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+
+#include <QLayout>
 
 #include "kit/async/fake_clock.h"
 #include "kit/json/json.h"
@@ -231,6 +236,53 @@ TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
     EXPECT_EQ(model->groupForIdentifier(Id::custom(second))->title, QString("Work"));
 }
 
+// A long column builds the rows of the groups that have come into view only, each group as
+// tall as its rows stand once built; lists of a switched-off space stand nowhere.
+TEST_F(SidebarWidgetsTest, ALongColumnBuildsTheGroupsAsTheyShowAtTheHeightTheirRowsTake) {
+    start();
+    SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
+    std::vector<QStringList> paths;
+    std::vector<Document> documents;
+    for (int s = 0; s < 30; ++s) {
+        SidebarGroup section{Id::custom(QStringLiteral("s%1").arg(s)), {}, true, QStringLiteral("Section %1").arg(s)};
+        for (int i = 0; i < 5; ++i) {
+            const QString id = QStringLiteral("L%1-%2").arg(s).arg(i);
+            section.items.push_back(doc(id));
+            paths.push_back({id, id + "-sub"});
+            documents.push_back(row(id, id, i == 4 ? OwnerType::team : OwnerType::account, i == 4 ? "T" : "me"));
+            documents.push_back(row(id + "-sub", id + " sub", i == 4 ? OwnerType::team : OwnerType::account, i == 4 ? "T" : "me"));
+        }
+        groups.push_back(section);
+    }
+    setGroups(groups);
+    feed(chains(paths), documents);
+    SidebarPage* page = show(600).page();
+    const int built = page->builtGroups();
+    EXPECT_GE(built, 1);
+    EXPECT_LE(built, 3) << "a section of five lists with their sublists is 352 px high";
+    EXPECT_EQ(page->tiles().size(), 1 + built * 10);
+    // Built rows stand where the plan put them: each row's rows fill it exactly.
+    for (QWidget* row : page->scrollView()->findChildren<QWidget*>()) {
+        if (!row->objectName().startsWith("sidebarSectionRow:") || row->layout() == nullptr) continue;
+        QWidget* rows = row->layout()->itemAt(0)->widget();
+        EXPECT_EQ(rows->sizeHint().height(), row->height()) << row->objectName().toStdString();
+    }
+    page->jumpTo(5000);
+    drain();
+    EXPECT_GT(page->builtGroups(), built) << "scrolling down built the sections that came into view";
+    EXPECT_LT(page->builtGroups(), 30);
+
+    // Team T switched off: its lists leave every section.
+    page->jumpTo(0);
+    spaces.add({"T"});
+    drain();
+    QStringList shown;
+    for (auto* t : page->tiles()) shown << t->objectName();
+    EXPECT_TRUE(shown.contains("sidebarItem:L0-0-0"));
+    EXPECT_FALSE(shown.contains("sidebarItem:L0-4-0")) << shown.join(", ").toStdString();
+    EXPECT_FALSE(shown.contains("sidebarItem:L0-4-sub-1"));
+}
+
 TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsThePage) {
     start();
     std::vector<SidebarItem> items;
@@ -246,20 +298,26 @@ TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsT
     setGroups(groups);
     feed(chains(paths), documents);
     SidebarPage* page = show(400).page();
-    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_GT(page->maxScrollOffset(), 0);
     EXPECT_FALSE(page->showTopDivider());
     EXPECT_TRUE(page->showBottomDivider());
-    bar->setValue(bar->maximum());
+    page->jumpTo(page->maxScrollOffset());
     EXPECT_TRUE(page->showTopDivider());
     EXPECT_FALSE(page->showBottomDivider());
-    bar->setValue(120);
+    page->jumpTo(120);
 
     repository->setVisible(false);  // auto-hide on: the sidebar floats
     drain();
     EXPECT_TRUE(model->autoHideSidebarEnabled());
     EXPECT_EQ(container->page(), page) << "the page survives the switch";
-    EXPECT_EQ(bar->value(), 120) << "and keeps its scroll offset";
+    EXPECT_EQ(page->scrollOffset(), 120) << "and keeps its scroll offset";
+    // A change of the lists builds the column again at the same offset.
+    documents[0].title = QStringLiteral("First");
+    documents.push_back(row("L40", "L40"));
+    paths.push_back({"L40"});
+    feed(chains(paths), documents);
+    drain();
+    EXPECT_EQ(page->scrollOffset(), 120) << "a rebuild keeps the offset too";
 }
 
 }  // namespace
@@ -429,34 +487,44 @@ namespace {
 
 // The spaces menu builds its rows again as the teams and spaces arrive after it opened; Escape
 // still closes it.
-TEST(SidebarSpacesMenu, EscapeClosesTheMenuAfterItsRowsWereBuiltAgain) {
+// The bottom bar's spaces menu in a window, over subjects for the teams, the switched-off spaces
+// and the teams' avatar addresses.
+struct SidebarSpacesMenu : ::testing::Test {
     kit::PublishSubject<std::vector<TeamModel>> teams;
     kit::PublishSubject<QSet<QString>> spaces;
+    kit::PublishSubject<QString> avatar;
     QWidget window;
-    window.resize(400, 600);
-    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-    auto* content = new QWidget(&window);
-    content->setGeometry(0, 0, 400, 600);
-    zyn::PopoverFocusBlocker(content);
-    auto makeViewModel = [&] {
-        SidebarMenuPopoverViewModel::Collaborators c;
-        c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-        c.isEmployee = [](const QString&) { return false; };
-        c.watchTeamsForCurrentUser = [&] { return teams.stream(); };
-        c.watchDisabledSpaces = [&] { return spaces.stream(); };
-        c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
-        c.watchTeamAvatarUrl = [](QString) { return kit::Stream<QString>::never(); };
-        return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
-    };
-    QWidget* bar = makeSidebarBottomBar(makeViewModel, {}, content);
-    bar->setGeometry(0, 540, 260, 56);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    auto* button = bar->findChild<zyn::PopoverButton*>("com.quillane.toolbar.settings_page_button");
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button->control(), Qt::LeftButton);
-    drain();
-    ASSERT_TRUE(button->isOpen());
+    zyn::PopoverButton* button = nullptr;
+
+    void SetUp() override {
+        window.resize(400, 600);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        auto* content = new QWidget(&window);
+        content->setGeometry(0, 0, 400, 600);
+        zyn::PopoverFocusBlocker(content);
+        auto makeViewModel = [this] {
+            SidebarMenuPopoverViewModel::Collaborators c;
+            c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            c.isEmployee = [](const QString&) { return false; };
+            c.watchTeamsForCurrentUser = [this] { return teams.stream(); };
+            c.watchDisabledSpaces = [this] { return spaces.stream(); };
+            c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
+            c.watchTeamAvatarUrl = [this](QString) { return avatar.stream(); };
+            return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
+        };
+        QWidget* bar = makeSidebarBottomBar(makeViewModel, {}, content);
+        bar->setGeometry(0, 540, 260, 56);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        button = bar->findChild<zyn::PopoverButton*>("com.quillane.toolbar.settings_page_button");
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button->control(), Qt::LeftButton);
+        drain();
+        ASSERT_TRUE(button->isOpen());
+    }
+};
+
+TEST_F(SidebarSpacesMenu, EscapeClosesTheMenuAfterItsRowsWereBuiltAgain) {
     teams.add({team("T")});
     spaces.add({});
     drain();
@@ -467,6 +535,30 @@ TEST(SidebarSpacesMenu, EscapeClosesTheMenuAfterItsRowsWereBuiltAgain) {
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     drain();
     EXPECT_FALSE(button->isOpen());
+}
+
+// A team's row shows the group icon until the team's avatar address arrives, then the avatar
+// with that photo.
+TEST_F(SidebarSpacesMenu, ATeamRowShowsTheGroupIconUntilItsAvatarArrives) {
+    teams.add({team("T")});
+    spaces.add({});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto leading = [&]() -> QWidget* {
+        auto* menu = window.findChild<QWidget*>("sidebarMenuPopover");
+        return menu ? menu->findChild<QWidget*>("sidebarMenuTeamLeading") : nullptr;
+    };
+    ASSERT_TRUE(leading());
+    EXPECT_FALSE(leading()->findChild<UserAvatar*>()) << "no address yet: the group icon";
+    EXPECT_EQ(leading()->size(), QSize(16, 16));
+    avatar.add(QStringLiteral("https://example.invalid/t.png"));
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(leading());
+    auto* shown = leading()->findChild<UserAvatar*>();
+    ASSERT_TRUE(shown) << "the address arrived: the avatar";
+    EXPECT_EQ(shown->props().user.photoUrl, QStringLiteral("https://example.invalid/t.png"));
+    EXPECT_EQ(shown->content(), UserAvatar::Content::photo);
 }
 
 }  // namespace
@@ -561,6 +653,91 @@ TEST_F(SidebarWidgetsTest, ADragOverARowShowsWhereItLandsAndHoldsTheRowsUntilItL
 namespace quillane::testing {
 namespace {
 
+// A drag the row takes, held over it for a second, opens a collapsed list's sublists, or else
+// opens the row's page; a collapsed section's header opens the section after 500 ms, and a
+// list dropped on it moves into the section.
+TEST_F(SidebarWidgetsTest, DragsHeldOverARowOrACollapsedSectionOpenThemAfterTheirDelays) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}},
+               {Id::custom("s"), {doc("C")}, false, QStringLiteral("Closed")},
+               {Id::standaloneList(), {doc("P")}},
+               {Id::standaloneList(), {doc("Q")}}});
+    feed(chains({{"P", "P1"}, {"Q"}, {"C"}}), {row("P", "Parent"), row("P1", "Child"), row("Q", "Q"), row("C", "C")});
+    model->setItemCollapsed(true, doc("P"));
+    drain();
+    show();
+    const auto expansionOfP = [&] { return model->itemForStandaloneList("P")->expansion; };
+    ASSERT_EQ(expansionOfP(), TreeNodeExpansion::collapsed);
+    const auto mimeOf = [](const LocalDragData& data) {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(data.toJson())));
+        return mime;
+    };
+    const auto holdOver = [&](QWidget* target, const QMimeData& mime, std::chrono::milliseconds held) {
+        QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(QPoint(100, 16), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        clock.advance(held);
+        drain();
+        return enter.isAccepted();
+    };
+    const auto leave = [&](QWidget* target) {
+        QDragLeaveEvent left;
+        QCoreApplication::sendEvent(target, &left);
+        drain();
+    };
+
+    // A list over the collapsed parent's middle.
+    const auto list = mimeOf(LocalDragData::document(DocumentLocation::sidebarGroup(Id::standaloneList()), "Q"));
+    SidebarItemTile* parent = tile("sidebarItem:P-0");
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(holdOver(parent, *list, std::chrono::milliseconds(990)));
+    EXPECT_EQ(expansionOfP(), TreeNodeExpansion::collapsed) << "not yet";
+    clock.advance(std::chrono::milliseconds(20));
+    drain();
+    EXPECT_EQ(expansionOfP(), TreeNodeExpansion::expanded) << "held for a second";
+    leave(parent);
+
+    // A task held over Inbox opens it.
+    const auto task = mimeOf(LocalDragData::task(TaskLocation::document("C"), "t1"));
+    SidebarItemTile* inbox = tile("sidebarPage:inbox");
+    ASSERT_TRUE(inbox);
+    holdOver(inbox, *task, std::chrono::milliseconds(1010));
+    EXPECT_EQ(router.location().path, QStringLiteral("/inbox"));
+    leave(inbox);
+
+    // The collapsed section's header: 500 ms, then the section opens.
+    const auto header = [&]() -> QWidget* {
+        auto* row = container->page()->scrollView()->findChild<QWidget*>("sidebarSectionRow:s");
+        return row ? row->findChild<QWidget*>("sidebarSectionHeader") : nullptr;
+    };
+    ASSERT_TRUE(header());
+    EXPECT_TRUE(holdOver(header(), *list, std::chrono::milliseconds(490)));
+    EXPECT_FALSE(model->groupForIdentifier(Id::custom("s"))->isExpanded) << "not yet";
+    clock.advance(std::chrono::milliseconds(20));
+    drain();
+    EXPECT_TRUE(model->groupForIdentifier(Id::custom("s"))->isExpanded);
+    EXPECT_FALSE(header()->acceptDrops()) << "built again expanded: the section's rows take the drops";
+
+    // Closed again, a list dropped on the header moves into the section, with no place given.
+    kit::startDetached(model->setGroupIsExpanded(Id::custom("s"), false));
+    drain();
+    ASSERT_TRUE(header() && header()->acceptDrops());
+    moves.clear();
+    QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, list.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header(), &enter);
+    QDropEvent drop(QPointF(100, 16), Qt::MoveAction, list.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header(), &drop);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].item, doc("Q"));
+    EXPECT_EQ(moves[0].toGroup, Id::custom("s"));
+    EXPECT_EQ(moves[0].fromGroup, Id::standaloneList());
+    EXPECT_FALSE(moves[0].afterItem);
+}
+
 // A row's menu holds the rows while it is open: a change from elsewhere meanwhile builds them
 // only after it, and the entry picked acts on the row it was opened from.
 TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
@@ -652,11 +829,11 @@ TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) 
     setGroups(groups);
     feed(chains(lists), documents);
     show(400);
-    QScrollBar* bar = container->page()->scrollArea()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    ASSERT_EQ(bar->value(), 0);
+    SidebarPage* page = container->page();
+    ASSERT_GT(page->maxScrollOffset(), 0);
+    ASSERT_EQ(page->scrollOffset(), 0);
     // The row under the viewport's bottom edge, 20 px above it.
-    QWidget* viewport = container->page()->scrollArea()->viewport();
+    QWidget* viewport = page->scrollView();
     const QPoint near = viewport->mapToGlobal(QPoint(100, viewport->height() - 20));
     SidebarItemTile* under = nullptr;
     for (auto* t : container->page()->tiles())
@@ -671,13 +848,13 @@ TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) 
     EXPECT_GT(container->page()->dragScroller()->step(), 0) << "55 px past the zone's edge";
     clock.advance(std::chrono::milliseconds(100));
     drain();
-    const int scrolled = bar->value();
+    const double scrolled = page->scrollOffset();
     EXPECT_GT(scrolled, 0) << "ten ticks scrolled it down";
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(under, &leave);
     clock.advance(std::chrono::milliseconds(100));
     drain();
-    EXPECT_EQ(bar->value(), scrolled) << "stopped once the drag left";
+    EXPECT_EQ(page->scrollOffset(), scrolled) << "stopped once the drag left";
 }
 
 }  // namespace
