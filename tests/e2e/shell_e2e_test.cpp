@@ -138,6 +138,9 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
         return false;
     });
     EXPECT_FALSE(s["snackbars"].empty()) << s.dump();
+    // The probe tells each snackbar as it comes.
+    EXPECT_TRUE(until([&] { return alice.wholeLog().contains(R"(TASK-PROBE {"snackbar":"Task completed!  Next occurence: )"); }))
+        << alice.wholeLog().toStdString();
 
     // The account's appearance turns the window dark.
     EXPECT_FALSE(s.value("dark", true));
@@ -363,6 +366,12 @@ TEST_F(ShellAcrossProcesses, PagesKeepTheirBuiltInCoverAcrossVisitsRestartsAndFo
     go(alice, "/inbox");
     s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; });
     EXPECT_EQ(hero(s), inbox) << "going back shows the Inbox's picture again";
+    // The probe's screen method tells the route, the window's title, no dialog and the cover.
+    const json screen = command(alice, {{"method", "screen"}});
+    EXPECT_EQ(screen.value("route", std::string()), "/inbox") << screen.dump();
+    EXPECT_EQ(screen.value("hero", json()), json(inbox)) << screen.dump();
+    EXPECT_EQ(screen.value("dialogs", json()), json::array()) << screen.dump();
+    EXPECT_TRUE(screen.contains("title") && screen.contains("screen")) << screen.dump();
 
     ASSERT_TRUE(restartDevice(alice));
     ASSERT_TRUE(signedIn(alice));

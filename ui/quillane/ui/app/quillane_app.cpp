@@ -58,6 +58,9 @@
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
+#include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
+#include "kit/engine/root_window.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
 #include "ui/quillane/utils/loggers.h"
@@ -108,6 +111,68 @@ kit::Json box(const QWidget* widget, const QWidget* window) {
 QuillaneApp* QuillaneApp::of(EngineContext& context) {
     const QuillaneAppSlot* slot = context.findObject<QuillaneAppSlot>();
     return slot ? slot->app.data() : nullptr;
+}
+
+namespace {
+
+// The name of a modal dialog's route: its settings' modal name ({"modal": "<name>"}: in this
+// application every route settings value is a DialogRouteSettings), else the name of the dialog
+// the modal barrier holds; none for routes that are not modal dialogs (popovers).
+QString dialogNameOf(const QWidget* content, const void* settings) {
+    if (settings) return QString::fromUtf8(static_cast<const DialogRouteSettings*>(settings)->modal);
+    if (!content || content->objectName() != QLatin1String("ModalBarrier")) return {};
+    for (const QObject* child : content->children())
+        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->objectName().isEmpty()) return widget->objectName();
+    return {};
+}
+
+void printTaskProbe(const kit::Json& line) {
+    printProbeLine("", QStringLiteral("TASK-PROBE ") + QString::fromStdString(line.dump()));
+}
+
+}  // namespace
+
+void QuillaneApp::followDialogs() {
+    const bool probe = e2eTaskProbeEnabled();
+    std::weak_ptr<bool> alive = alive_;
+    kit::WindowContext::of(this).overlay().addRouteListener(
+        [this, alive, probe](kit::OverlayHost::RouteEvent event, QWidget* content, const void* settings) {
+            if (alive.expired()) return;
+            using Event = kit::OverlayHost::RouteEvent;
+            if (event == Event::pushed) {
+                const QString name = dialogNameOf(content, settings);
+                if (name.isEmpty()) return;
+                dialogs_.emplace_back(content, name);
+                if (probe) printTaskProbe(kit::Json::object({{"dialog", name.toStdString()}, {"open", true}}));
+                return;
+            }
+            auto leaving = [&](const std::pair<const QWidget*, QString>& open) { return event == Event::hostEnded || open.first == content; };
+            for (auto it = dialogs_.begin(); it != dialogs_.end();) {
+                if (!leaving(*it)) {
+                    ++it;
+                    continue;
+                }
+                if (probe) printTaskProbe(kit::Json::object({{"dialog", it->second.toStdString()}, {"open", false}}));
+                it = dialogs_.erase(it);
+            }
+        });
+    if (probe) {
+        connect(snackbars_, &zyn::ZynSnackbarHost::snackbarShown, this,
+                [](const QString& message) { printTaskProbe(kit::Json::object({{"snackbar", message.toStdString()}})); });
+    }
+}
+
+kit::Json QuillaneApp::probeScreen() const {
+    kit::Json out = kit::Json::object();
+    out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
+    out["title"] = window()->windowTitle().toStdString();
+    kit::Json dialogs = kit::Json::array();
+    for (const auto& [content, name] : dialogs_) dialogs.push_back(name.toStdString());
+    out["dialogs"] = dialogs;
+    const kit::Json shown = describe();
+    out["hero"] = shown.contains("hero") ? shown["hero"] : kit::Json();
+    out["screen"] = kit::Json::object();
+    return out;
 }
 
 kit::Json QuillaneApp::describe() const {
@@ -173,7 +238,16 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     root_->setObjectName(QStringLiteral("rootScreen"));
     auto* layout = new QVBoxLayout(root_);
     layout->setContentsMargins(0, 0, 0, 0);
-    snackbars_->setChild(root_);
+    // A window engine's root watches every drag over the window (its data reaches the lists'
+    // fades); engines without a window of their own have no drags to watch.
+    kit::EngineInstance* engine = EngineStartState::of(context_).engine;
+    if (engine && kit::rootWindowOf(*engine).widget) {
+        auto* monitor = new ZynDropMonitor(*engine, root_);
+        monitor->setObjectName(QStringLiteral("dropMonitor"));
+        snackbars_->setChild(monitor);
+    } else {
+        snackbars_->setChild(root_);
+    }
     screen_ = new SplashScreen(brightness_, root_);
     layout->addWidget(screen_);
     std::weak_ptr<bool> alive = alive_;
@@ -206,6 +280,8 @@ void QuillaneApp::launch() {
     if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
     // The engine's dialog observer follows this window's routes.
     if (auto dialogs = container.maybeGet<DialogNavigatorObserver>()) dialogs->attach(kit::WindowContext::of(this).overlay());
+
+    followDialogs();
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {

@@ -60,6 +60,10 @@ public:
     kit::Json describe() const;
     QWidget* screen() const { return screen_; }
     zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }
+    // The window's screen for the probe's "screen" method: {"route", "title", "dialogs" (the
+    // names of the open modal dialogs, oldest first), "hero" (the shown cover's URL or null),
+    // "screen": {}} that later screens fill per page.
+    kit::Json probeScreen() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +71,8 @@ protected:
 private:
     void launch();
     void showScreen();
+    // Follows the modal routes of the window's overlay (and tells the probe of each).
+    void followDialogs();
     ShellServices services();
 
     EngineContext& context_;
@@ -83,6 +89,8 @@ private:
     std::optional<kit::Subscription> deepLinks_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
+    // The open modal dialogs: their route's content and name.
+    std::vector<std::pair<const QWidget*, QString>> dialogs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

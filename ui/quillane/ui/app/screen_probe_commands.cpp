@@ -187,6 +187,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
         co_return kit::Json::object({{"shell", app->describe()}});
     };
+    // {"method": "screen"}: the window's route, title, open dialogs and shown cover, and what the
+    // page on display adds (QuillaneApp::probeScreen).
+    commands["screen"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
+        co_return app->probeScreen();
+    };
     // {"method": "navigate", "path": "/inbox/today"}: a push on the window's router.
     commands["navigate"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         QuillaneApp* app = QuillaneApp::of(*engine);

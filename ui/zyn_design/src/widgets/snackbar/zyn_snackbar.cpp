@@ -206,6 +206,7 @@ std::function<void()> ZynSnackbarHost::add(ZynBannerLike* snackbar, ShowOptions 
         entry->lower();
     entry->show();
     layoutEntries();
+    emit snackbarShown(snackbar ? snackbar->message() : QString());
     QPointer<ZynSnackbarDismissible> guard(entry);
     return [guard] {
         if (guard) guard->dismiss();

@@ -78,6 +78,10 @@ public:
 
     std::vector<ZynSnackbarDismissible*> entries(SnackbarPlacement placement) const;
 
+signals:
+    // A snackbar this host begins to show, with its message.
+    void snackbarShown(const QString& message);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
