@@ -239,7 +239,11 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             ++it;
             continue;
         }
-        delete it->second.data();
+        // A handle may be the one whose drag runs this pass: it goes once its event is over.
+        if (it->second) {
+            it->second->hide();
+            it->second->deleteLater();
+        }
         it = handles_.erase(it);
     }
     for (auto it = highlights_.begin(); it != highlights_.end();) {

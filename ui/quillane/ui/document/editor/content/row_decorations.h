@@ -107,6 +107,8 @@ public:
     // The task-details arrow, while a task line is hovered.
     OpenTaskDetailsButton* detailsButton() const { return details_; }
     QString detailsButtonNodeId() const { return detailsNodeId_; }
+    // The widget the layer draws on (the view's viewport), once laid out.
+    QWidget* host() const { return host_; }
 
 private:
     Props props_;

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+#include "ui/quillane/ui/document/editor/content/editor_drops.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 
 #include "kit/async/clock.h"
@@ -38,6 +39,7 @@
 #include "ui/quillane/ui/document/editor/embeds/document_embed_watcher.h"
 #include "ui/quillane/ui/document/editor/formatting/view/editor_format_options_toolbar.h"
 #include "ui/quillane/ui/document/editor/paragraph_with_hint/text_format_keys.h"
+#include "ui/quillane/ui/document/editor/serialization/document_serializer.h"
 #include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
 #include "ui/quillane/ui/document/editor/tags/tag_composing_attribution.h"
 #include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
@@ -53,6 +55,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -60,6 +66,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <set>
 #include <typeinfo>
 
 namespace quillane {
@@ -260,6 +267,9 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     rows.onHandlePressed = [creator](const QString& nodeId) {
         if (creator) creator->openBlockTypeMenu(nodeId);
     };
+    rows.onHandleDragStarted = [creator](const QString& nodeId) {
+        if (creator) creator->startNodeDrag(nodeId);
+    };
     rows.onOpenTaskDetails = [creator](const QString& taskId) {
         if (!creator || !creator->editor_) return;
         creator->editor_->execute(EditRequests{std::make_shared<ClearSelectionRequest>()});
@@ -270,6 +280,8 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view_ = new DocumentEditorView(std::move(view), this);
     view_->setObjectName(QStringLiteral("ZynDocumentEditorView"));
     view_->installEventFilter(this);
+    // Lines, tasks, lists and files land between the lines.
+    view_->setAcceptDrops(true);
     QPointer<DocumentEditorView> shown(view_);
     *refresh = [shown](const QStringList& nodeIds) {
         if (shown) shown->refreshNodes(nodeIds);
@@ -768,6 +780,9 @@ bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == view_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::DragLeave ||
+                             event->type() == QEvent::Drop))
+        return handleDragEvent(event);
     if (watched == view_ && event->type() == QEvent::Enter) watchPointer(true);
     if (watched == view_ && event->type() == QEvent::Leave) {
         watchPointer(false);
@@ -785,6 +800,150 @@ bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeFloatingParts();
     return QWidget::eventFilter(watched, event);
+}
+
+LocalDragData ZynDocumentEditor::dragDataOf(const QString& nodeId) const {
+    const auto node = props_.document->nodeById(nodeId);
+    if (!node) throw kit::StateError(QStringLiteral("No line %1 to drag.").arg(nodeId));
+    const DocumentIdentifier& here = props_.documentId;
+    if (typeid(*node) == typeid(TaskItemNode))
+        return LocalDragData::task(TaskLocation::fromDocumentIdentifier(here), static_cast<const TaskItemNode&>(*node).taskId());
+    if (typeid(*node) == typeid(SublistNode)) {
+        const QString& sublistId = static_cast<const SublistNode&>(*node).sublistId();
+        if (here.isTask())
+            throw kit::StateError(
+                QStringLiteral("Document %1 is being dragged from task %2, which should not be possible").arg(sublistId, here.id()));
+        return LocalDragData::document(DocumentLocation::document(here.id()), sublistId);
+    }
+    return LocalDragData::documentNode(DocumentNodeLocation::fromDocumentIdentifier(here),
+                                       DraggedDocumentNode::fromJson(DocumentSerializer::serializeNode(node)));
+}
+
+void ZynDocumentEditor::startNodeDrag(const QString& nodeId) {
+    const auto node = props_.document->nodeById(nodeId);
+    if (!node || !editor_) return;
+    std::optional<LocalDragData> data;
+    try {
+        data = dragDataOf(nodeId);
+    } catch (...) {
+        if (props_.errorReporting) props_.errorReporting->report(std::current_exception());
+        return;
+    }
+    hideBlockTypeMenu();
+    editor_->execute(EditRequests{std::make_shared<ClearSelectionRequest>()});
+    auto* mime = new QMimeData;
+    writeLocalDragData(*mime, *data);
+    auto* drag = new QDrag(view_);
+    drag->setMimeData(mime);
+    // The line itself, a little faded, under the pointer.
+    if (QWidget* line = view_->widgetForNode(nodeId)) {
+        QPixmap picture(line->size() * line->devicePixelRatioF());
+        picture.setDevicePixelRatio(line->devicePixelRatioF());
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setOpacity(0.8);
+        line->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        drag->setPixmap(picture);
+        drag->setHotSpot(QPoint(0, line->height() / 2));
+    }
+    // A task may also be copied (into another list it then stands in both).
+    const Qt::DropActions actions = typeid(*node) == typeid(TaskItemNode) ? Qt::MoveAction | Qt::CopyAction : Qt::MoveAction;
+    QPointer<QDrag> running(drag);
+    drag->exec(actions, Qt::MoveAction);
+    if (running) running->deleteLater();
+    showDropIndicator(std::nullopt);
+}
+
+std::optional<std::optional<QString>> ZynDocumentEditor::dropAnchorAt(QPointF inView) const {
+    const QStringList built = view_->builtNodeIds();
+    const std::set<QString> laidOut(built.begin(), built.end());
+    const DocumentLayout& layout = view_->documentLayout();
+    auto anchors = editorDropAnchors(layout.document(), layout, [&laidOut](const QString& id) { return laidOut.contains(id); });
+    const auto place = dropPlaceFor(std::move(anchors), view_->toDocument(inView).y());
+    if (!place) return std::nullopt;
+    return place->dropAfter;
+}
+
+void ZynDocumentEditor::showDropIndicator(std::optional<double> documentY) {
+    if (!documentY) {
+        if (dropIndicator_) dropIndicator_->hide();
+        return;
+    }
+    QWidget* host = rows_->host();
+    if (!host) return;
+    if (!dropIndicator_ || dropIndicator_->parentWidget() != host) {
+        delete dropIndicator_.data();
+        dropIndicator_ = new QWidget(host);
+        dropIndicator_->setObjectName(QStringLiteral("editorDropIndicator"));
+        dropIndicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dropIndicator_->setAutoFillBackground(true);
+        QPalette palette = dropIndicator_->palette();
+        palette.setColor(QPalette::Window, props_.dark ? QColor(0x7A, 0xA7, 0xFF) : QColor(0x25, 0x90, 0xF2));
+        dropIndicator_->setPalette(palette);
+    }
+    const qreal left = props_.documentPadding.left();
+    const QPointF at = view_->documentToViewport(QRectF(0, *documentY, 1, 1)).topLeft();
+    dropIndicator_->setGeometry(int(left), int(std::lround(at.y())) - 1, std::max(0, int(host->width() - left - props_.documentPadding.right())), 2);
+    dropIndicator_->show();
+    dropIndicator_->raise();
+}
+
+bool ZynDocumentEditor::handleDragEvent(QEvent* event) {
+    if (event->type() == QEvent::DragLeave) {
+        showDropIndicator(std::nullopt);
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    std::optional<DropData> data;
+    try {
+        if (drop->mimeData()) data = DropData::fromDropSession(MimeDataDropSession(*drop->mimeData()));
+    } catch (...) {
+        // A payload that does not decode lands nowhere.
+    }
+    const auto anchor = dropAnchorAt(drop->position());
+    if (!data || !anchor || !canDropOnEditor(*data, props_.documentId)) {
+        drop->ignore();
+        showDropIndicator(std::nullopt);
+        return true;
+    }
+    if (event->type() != QEvent::Drop) {
+        // The line where it would land: midway between the lines around the place.
+        const QStringList built = view_->builtNodeIds();
+        const std::set<QString> laidOut(built.begin(), built.end());
+        const DocumentLayout& layout = view_->documentLayout();
+        const auto place = dropPlaceFor(editorDropAnchors(layout.document(), layout, [&laidOut](const QString& id) { return laidOut.contains(id); }),
+                                        view_->toDocument(drop->position()).y());
+        showDropIndicator(place ? place->indicatorOffset : std::nullopt);
+        drop->acceptProposedAction();
+        return true;
+    }
+    showDropIndicator(std::nullopt);
+    // The operation the user chose (Ctrl makes a copy where the drag allows one).
+    const DropOperation operation = drop->proposedAction() == Qt::CopyAction ? DropOperation::copy : DropOperation::move;
+    drop->acceptProposedAction();
+    EditorDropContext context;
+    context.documentId = props_.documentId;
+    context.integrations = props_.integrations;
+    context.editor = editor_;
+    context.errorReporting = props_.errorReporting;
+    QPointer<ZynDocumentEditor> self(this);
+    context.insertMakeNode = [self](int index) {
+        if (self) self->insertMakeNode(index);
+    };
+    context.requestFocus = [self] {
+        if (self) self->view_->setFocus();
+    };
+    context.isShown = [self] { return self && self->isVisible(); };
+    context.runLater = [self](int milliseconds, std::function<void()> run) {
+        if (self) QTimer::singleShot(milliseconds, self, std::move(run));
+    };
+    try {
+        performEditorDrop(context, *data, operation, *anchor);
+    } catch (...) {
+        if (props_.errorReporting) props_.errorReporting->report(std::current_exception());
+    }
+    return true;
 }
 
 ZynDocumentEditorScope ZynDocumentEditorScope::of(const QWidget* widget) {

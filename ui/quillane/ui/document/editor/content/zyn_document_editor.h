@@ -10,6 +10,7 @@
 #include "kit/editor/model/mutable_document.h"
 #include "ui/quillane/business_logic/document/models/block_type.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
 #include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
@@ -122,6 +123,17 @@ public:
     void refreshRows();
     void setHoveredNode(std::optional<QString> nodeId);
 
+    // Drags and drops. A line dragged by its handle carries what it shows: its task, its list, or
+    // the line itself (a sublist dragged out of a task's notes is a StateError).
+    LocalDragData dragDataOf(const QString& nodeId) const;
+    // Clears the selection and runs the drag of a line (Qt's drag loop).
+    void startNodeDrag(const QString& nodeId);
+    // The line after which a drop at a point of the view lands (none inside: the top), or no
+    // place at all.
+    std::optional<std::optional<QString>> dropAnchorAt(QPointF inView) const;
+    // The 2-pixel line where a drop would land, while a drag that may land is over the editor.
+    QWidget* dropIndicator() const { return dropIndicator_; }
+
     // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
     void openBlockTypeMenu(const QString& nodeId);
     void hideBlockTypeMenu();
@@ -162,6 +174,9 @@ private:
     QWidget* overlay() const;
     void onSelectionChanged();
     std::optional<QString> hoveredNodeAt(QPointF inView) const;
+    // A drag's enter, move, leave or drop over the view.
+    bool handleDragEvent(QEvent* event);
+    void showDropIndicator(std::optional<double> documentY);
     void watchPointer(bool watching);
 
     Props props_;
@@ -172,6 +187,7 @@ private:
     std::shared_ptr<RowDecorationLayer> rows_;
     std::optional<QString> hoveredNodeId_;
     bool watchingPointer_ = false;
+    QPointer<QWidget> dropIndicator_;
     std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
     QPointer<BlockTypeSelectionMenu> menu_;
     QPointer<EditorFormatOptionsToolbar> toolbar_;

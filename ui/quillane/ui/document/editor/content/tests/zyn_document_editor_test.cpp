@@ -387,27 +387,16 @@ TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
 }  // namespace quillane
 
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+#include "ui/quillane/ui/document/editor/content/tests/fixed_line_layout.h"
 
 namespace quillane {
 namespace zyn_document_editor_test {
 
 // A gap above every laid-out line and one below the last; a line without a component has none.
 TEST(NewItemDividerPositionsTest, GapsOfTheLaidOutLines) {
-    // A layout of fixed 20-high lines over a document, where only some lines are laid out.
-    struct Layout final : DocumentLayout {
-        const kit::editor::Document& doc;
-        explicit Layout(const kit::editor::Document& d) : doc(d) {}
-        const kit::editor::Document& document() const override { return doc; }
-        const DocumentComponent* componentByNodeId(const QString&) const override { return nullptr; }
-        std::optional<QRectF> componentRect(const QString& nodeId) const override {
-            const int index = doc.indexOfNode(nodeId);
-            if (index < 0) return std::nullopt;
-            return QRectF(0, index * 20, 600, 20);
-        }
-        QString nodeIdAtY(qreal) const override { return {}; }
-    };
+    // Fixed 20-high lines, of which only some are laid out.
     const MutableDocument document({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
-    const Layout layout(document);
+    const testing::FixedLineLayout layout(document);
     using P = NewItemDividerPosition;
     const auto all = [](const QString&) { return true; };
     EXPECT_EQ(newItemDividerPositions(document, layout, all),
@@ -418,10 +407,10 @@ TEST(NewItemDividerPositionsTest, GapsOfTheLaidOutLines) {
     EXPECT_EQ(newItemDividerPositions(document, layout, [](const QString& id) { return id != "c"; }),
               (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}}));
     const MutableDocument one({paragraph("a", "1")});
-    const Layout single(one);
+    const testing::FixedLineLayout single(one);
     EXPECT_EQ(newItemDividerPositions(one, single, all), (std::vector<P>{{std::nullopt, "a", 0}, {"a", std::nullopt, 20}}));
     const MutableDocument empty(std::vector<NodePtr>{});
-    const Layout none(empty);
+    const testing::FixedLineLayout none(empty);
     EXPECT_TRUE(newItemDividerPositions(empty, none, all).empty());
 }
 
@@ -629,6 +618,75 @@ TEST_F(ZynDocumentEditorTest, RowDecorationsInBothThemes) {
             window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-rows-%1.png").arg(dark ? "dark" : "light")));
         closeEditor();
     }
+}
+
+}  // namespace zyn_document_editor_test
+}  // namespace quillane
+
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
+
+#include <QDragMoveEvent>
+#include <QMimeData>
+
+namespace quillane {
+namespace zyn_document_editor_test {
+
+// A line's drag over the lines shows the 2-pixel line where it would land; the drop moves it
+// there. A drag that may not land shows nothing and is refused.
+TEST_F(ZynDocumentEditorTest, ADragOverTheLinesShowsWhereItLandsAndTheDropMovesTheLine) {
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        open({header("h", "Groceries"), taskLine("a", "buy milk"), taskLine("b", "call Ann"), paragraph("p", "and the rest")}, caret("p", 0), dark);
+        settle();
+        const auto rowRect = [this](const char* id) {
+            return view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QString::fromUtf8(id))).toRect();
+        };
+        QMimeData mime;
+        writeLocalDragData(mime, view->dragDataOf(QStringLiteral("a")));
+        // The lower half of "call Ann": after it.
+        const QRect b = rowRect("b");
+        const QPointF at(b.left() + 40, b.bottom() - 3);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(view->view(), &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(view->view(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        ASSERT_TRUE(view->dropIndicator() && view->dropIndicator()->isVisible());
+        EXPECT_EQ(view->dropIndicator()->height(), 2);
+        EXPECT_NEAR(view->dropIndicator()->geometry().center().y(), (b.bottom() + rowRect("p").top()) / 2.0, 2.0);
+        EXPECT_EQ(view->dropAnchorAt(at), std::optional<std::optional<QString>>(QStringLiteral("b")));
+        if (!shots.isEmpty())
+            window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-drop-indicator-%1.png").arg(dark ? "dark" : "light")));
+        // (Which of move and copy the pointer's modifiers choose is the platform's; a plain move here.)
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(view->view(), &drop);
+        settle();
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_FALSE(view->dropIndicator()->isVisible());
+        QStringList order;
+        for (int i = 0; i < document->nodeCount(); ++i) order << document->nodeAt(i)->id();
+        EXPECT_EQ(order, (QStringList{"h", "b", "a", "p"}));
+
+        // The list itself dragged onto its own body: refused, no line.
+        QMimeData itself;
+        writeLocalDragData(itself, LocalDragData::document(DocumentLocation::allLists(), QStringLiteral("list-1")));
+        QDragMoveEvent refused(at.toPoint(), Qt::MoveAction, &itself, Qt::LeftButton, {});
+        QApplication::sendEvent(view->view(), &refused);
+        EXPECT_FALSE(refused.isAccepted());
+        EXPECT_FALSE(view->dropIndicator()->isVisible());
+        closeEditor();
+    }
+}
+
+// What a line's drag carries: a task line its task, a sublist its list, any other line itself.
+TEST_F(ZynDocumentEditorTest, ALinesDragCarriesWhatItShows) {
+    open({taskLine("a", "buy milk"), std::make_shared<SublistNode>(QStringLiteral("s"), QStringLiteral("list-2")), paragraph("p", "rest")}, caret("p", 0));
+    EXPECT_EQ(view->dragDataOf(QStringLiteral("a")), LocalDragData::task(TaskLocation::document(QStringLiteral("list-1")), QStringLiteral("task-a")));
+    EXPECT_EQ(view->dragDataOf(QStringLiteral("s")), LocalDragData::document(DocumentLocation::document(QStringLiteral("list-1")), QStringLiteral("list-2")));
+    const LocalDragData line = view->dragDataOf(QStringLiteral("p"));
+    ASSERT_TRUE(line.is<LocalDragData::DocumentNode>());
+    EXPECT_EQ(line.as<LocalDragData::DocumentNode>()->node.id(), QStringLiteral("p"));
+    EXPECT_EQ(line.as<LocalDragData::DocumentNode>()->source, DocumentNodeLocation::document(QStringLiteral("list-1")));
 }
 
 }  // namespace zyn_document_editor_test
