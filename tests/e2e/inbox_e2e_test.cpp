@@ -358,6 +358,45 @@ TEST_F(InboxAcrossProcesses, ARenameTypedJustBeforeTheHelperIsKilledReachesTheSt
                  }, 5000).is_null());
 }
 
+// Rows dragged in the running window: the lower task let go above the upper one moves there, the
+// line showing where before the button comes up; the inbox box's new order reaches the stand-in.
+TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    ASSERT_FALSE(createInTopRow(a, idle, "first").is_null());
+    const json both = createInTopRow(a, idle, "second");
+    ASSERT_FALSE(both.is_null());
+    const json two = listWhere(a, [](const json& l) { return l["rows"].size() == 2 && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(two.is_null());
+    const json upper = two["rows"][0];
+    const json lower = two["rows"][1];
+    const std::size_t boxPushes = pushes("boxes").size();
+
+    // Pressed beside the lower row's title, moved in steps to the upper row's top edge.
+    const QRect from = rectOf(lower["rect"]);
+    const QRect to = rectOf(upper["rect"]);
+    const int x = from.right() - 240;
+    const auto pointAt = [&](int px, int py) { xdotool(xvfb_.display(), {"mousemove", QString::number(px), QString::number(py)}); };
+    pointAt(x, from.center().y());
+    xdotool(xvfb_.display(), {"mousedown", "1"});
+    for (int i = 1; i <= 12; ++i) pointAt(x, from.center().y() + (to.top() + 4 - from.center().y()) * i / 12);
+    pointAt(x, to.top() + 5);
+    pointAt(x, to.top() + 4);
+    const json dragging = listWhere(a, [&](const json& l) {
+        return l.contains("dropLine") && std::abs(l["dropLine"]["y"].get<int>() - to.top()) <= 3;
+    }, 10000);
+    EXPECT_FALSE(dragging.is_null());
+    grabBoth(a, "inbox-row-drag");
+    xdotool(xvfb_.display(), {"mouseup", "1"});
+    const json moved = listWhere(a, [&](const json& l) {
+        return l["rows"].size() == 2 && l["rows"][0]["id"] == lower["id"] && !l.contains("dropLine");
+    }, 10000);
+    ASSERT_FALSE(moved.is_null());
+    EXPECT_TRUE(until([&] { return pushes("boxes").size() > boxPushes; })) << "the rearranged inbox went out";
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

@@ -69,6 +69,14 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.deleteTasks = [deleteTasks](QStringList ids, QString origin) { return deleteTasks->call(std::move(ids), std::move(origin)); };
     auto removeFromBox = c.get<RemoveTaskFromBoxUseCase>();
     m.removeFromInbox = [removeFromBox](QString id) { return removeFromBox->call(std::move(id), BoxIdentifier::inbox); };
+    auto rearrange = c.get<RearrangeTaskInBoxUseCase>();
+    m.rearrange = [rearrange](QString id, std::optional<QString> after) {
+        return rearrange->call(std::move(id), BoxIdentifier::inbox, std::move(after));
+    };
+    auto addToBox = c.get<AddTaskToBoxUseCase>();
+    m.addToInbox = [addToBox](QString id, std::optional<QString> after) {
+        return addToBox->call(std::move(id), BoxIdentifier::inbox, ReasonInBox::explicitUserAction, std::move(after));
+    };
     auto seen = std::make_shared<ChangeTaskSeenUseCase>(engineOfTasks);
     m.markSeen = [seen](QString id) { return seen->call(std::move(id), true); };
     m.openTaskDetails = [router](const QString& id) {

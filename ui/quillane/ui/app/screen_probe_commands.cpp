@@ -132,7 +132,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order, each {"id", "title", "due", "labels", "checked", "editing", "struck",
-    // "rect", "checkbox"} (screen coordinates); the metadata popover open over it, if any, as
+    // "rect", "checkbox"} (screen coordinates), and the insertion line of a task dragged over
+    // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
@@ -166,6 +167,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 }
                 answer["rows"] = std::move(rows);
                 answer["empty"] = list->emptyState() != nullptr;
+                if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
                 for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
                     for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {
                         if (!popover->isVisible()) continue;

@@ -196,4 +196,18 @@ void InboxModel::openTaskDetails(const QString& taskId) {
     if (services_.openTaskDetails) services_.openTaskDetails(taskId);
 }
 
+void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
+                             const QString& taskId) {
+    // The one section's rows take drops between them; anything else is not this page's.
+    if (sectionId.id != section_ids::inbox || afterTaskId == taskId) return;
+    const TaskLocation::Box* box = source.as<TaskLocation::Box>();
+    const bool fromInbox = (box && box->boxId == BoxIdentifier::inbox) || tasks_.count(taskId) != 0;
+    auto self = shared_from_this();
+    if (fromInbox) {
+        if (services_.rearrange) kit::startDetached(keepingAlive(self, services_.rearrange(taskId, afterTaskId)));
+    } else if (services_.addToInbox) {
+        kit::startDetached(keepingAlive(self, services_.addToInbox(taskId, afterTaskId)));
+    }
+}
+
 }  // namespace quillane

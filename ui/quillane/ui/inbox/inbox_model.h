@@ -46,6 +46,10 @@ public:
         std::function<void(const QString& taskId)> copyTaskLink;
         // Moves an inbox task into a list (out of the inbox).
         std::function<QCoro::Task<>(QString taskId, QString documentId)> moveToList;
+        // Moves an inbox task to the top (none) or just below another; puts another task there
+        // (the user's own doing).
+        std::function<QCoro::Task<>(QString taskId, std::optional<QString> afterTaskId)> rearrange;
+        std::function<QCoro::Task<>(QString taskId, std::optional<QString> afterTaskId)> addToInbox;
         // "Shortcut Used" with a row key's action.
         std::function<void(const QString& action)> trackShortcutUsed;
     };
@@ -87,6 +91,11 @@ public:
     void trackShortcutUsed(const QString& action) override {
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
     }
+    std::optional<TaskLocation> dragSource() const override { return TaskLocation::box(BoxIdentifier::inbox); }
+    // A drop between the rows: a task of the inbox (or dragged from it) moves there, another
+    // task goes into the inbox there.
+    void taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
+                     const QString& taskId) override;
     // The Inbox's menu of a task: remove its assignee, due date or labels where it has them,
     // remove it from the Inbox, copy its link, delete it.
     std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;

@@ -5,6 +5,7 @@
 
 #include "ui/quillane/business_logic/tasks/models/reminder_offset.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/database/user.h"
@@ -123,6 +124,17 @@ public:
     }
     // A row's key acted: the analytics event "Shortcut Used" with this action; none by default.
     virtual void trackShortcutUsed(const QString& action) { (void)action; }
+    // Where a task dragged from this page comes from; none: its rows are not dragged.
+    virtual std::optional<TaskLocation> dragSource() const { return std::nullopt; }
+    // A dragged task let go in a section, just after a task of it (none: at its top), from
+    // `source`; nothing by default.
+    virtual void taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
+                             const QString& taskId) {
+        (void)afterTaskId;
+        (void)sectionId;
+        (void)source;
+        (void)taskId;
+    }
 };
 
 }  // namespace quillane

@@ -48,6 +48,14 @@ struct InboxFixture : ::testing::Test {
             calls << id + (evenExplicit ? " assignee, out of the inbox" : " assignee");
             co_return;
         };
+        s.rearrange = [this](QString id, std::optional<QString> after) -> QCoro::Task<> {
+            calls << id + " moved below " + after.value_or("the top");
+            co_return;
+        };
+        s.addToInbox = [this](QString id, std::optional<QString> after) -> QCoro::Task<> {
+            calls << id + " added below " + after.value_or("the top");
+            co_return;
+        };
         model = std::make_shared<InboxModel>(std::move(s));
         controller->setModel(model);
         model->initialize(controller);
@@ -184,6 +192,39 @@ TEST_F(InboxFixture, MovingIntoAListIsOfferedAsTheRowsIntentAndMovesOutOfTheInbo
     const std::vector<TaskMenuEntry> unknown = moving->getMenuItems("gone");
     EXPECT_TRUE(std::none_of(unknown.begin(), unknown.end(), [](const TaskMenuEntry& e) { return e.intent.has_value(); }))
         << "only for a task the model knows";
+}
+
+
+// A task let go between the rows: one of the Inbox's (or dragged from the inbox box) moves there,
+// another joins the inbox there; a drop outside its one section, or just after itself, does
+// nothing.
+TEST_F(InboxFixture, ADropBetweenTheRowsRearrangesAnInboxTaskAndAddsAnyOther) {
+    inbox.add({task("a"), task("b"), task("c")});
+    const TaskLocation inboxBox = TaskLocation::box(BoxIdentifier::inbox);
+    const TaskLocation aList = TaskLocation::document(QStringLiteral("list-1"));
+    struct Case {
+        std::optional<QString> after;
+        QString section;
+        TaskLocation source;
+        QString task;
+        QString expected;  // empty: nothing happens
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("a"), "_inbox", inboxBox, "c", "c moved below a"},
+        {std::nullopt, "_inbox", inboxBox, "b", "b moved below the top"},
+        // Shown in the Inbox though it comes from elsewhere: still a move.
+        {QStringLiteral("b"), "_inbox", aList, "a", "a moved below b"},
+        {QStringLiteral("b"), "_inbox", aList, "x", "x added below b"},
+        {std::nullopt, "_inbox", aList, "y", "y added below the top"},
+        {QStringLiteral("a"), "elsewhere", inboxBox, "c", ""},
+        {QStringLiteral("c"), "_inbox", inboxBox, "c", ""},
+    };
+    for (const Case& k : cases) {
+        calls.clear();
+        controller->taskDidDrop(k.after, SectionId{k.section}, k.source, k.task);
+        EXPECT_EQ(calls, k.expected.isEmpty() ? QStringList() : QStringList{k.expected}) << k.task.toStdString() << " in " << k.section.toStdString();
+    }
+    EXPECT_EQ(controller->dragSource(), inboxBox);
 }
 
 }  // namespace

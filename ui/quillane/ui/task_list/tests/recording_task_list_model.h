@@ -46,7 +46,7 @@ public:
     std::optional<User> getUserById(const QString&) const override { return std::nullopt; }
     bool sectionHeadersEnabled() const override { return false; }
     bool supportsPlaceholder() const override { return slot != PlaceholderSlot::none; }
-    TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
+    TaskSectionDropMode sectionDropMode() const override { return dropMode; }
     bool supportsTaskRemoval() const override { return true; }
     PlaceholderSlot placeholderSlot() const override { return slot; }
     bool isInbox() const override { return true; }
@@ -78,6 +78,11 @@ public:
     std::vector<TaskMenuEntry> menu;
     std::vector<TaskMenuEntry> getMenuItems(const QString&) override { return menu; }
     QCoro::Task<> moveTaskToList(QString id, QString documentId) override { return record("moveToList " + id + " " + documentId); }
+    TaskSectionDropMode dropMode = TaskSectionDropMode::item;
+    std::optional<TaskLocation> dragSource() const override { return TaskLocation::box(BoxIdentifier::inbox); }
+    void taskDidDrop(const std::optional<QString>& after, const SectionId& section, const TaskLocation& source, const QString& id) override {
+        calls << "drop " + id + " after " + after.value_or("none") + " in " + section.id + " from " + source.toString();
+    }
 
 private:
     QCoro::Task<> record(QString call) {

@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "kit/json/json.h"
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
@@ -14,7 +16,12 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QPainter>
 #include <algorithm>
 #include <QLayout>
 #include <QResizeEvent>
@@ -70,6 +77,12 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     rowsArea_ = new QWidget(column_);
     rowsArea_->setObjectName(QStringLiteral("taskListRows"));
     rowsArea_->installEventFilter(this);
+    rowsArea_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);
+    dropLine_ = new QWidget(rowsArea_);
+    dropLine_->setObjectName(QStringLiteral("taskListDropLine"));
+    dropLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dropLine_->setAutoFillBackground(true);
+    dropLine_->hide();
     layout_->addWidget(rowsArea_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     empty_ = new EmptyTaskListState(props_.emptyText, column_);
@@ -122,6 +135,8 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
     callbacks.onMoveSelection = [this, id](bool up) {
         if (TaskRow* next = neighbour(id, up)) next->setFocus(Qt::OtherFocusReason);
     };
+    if (props_.controller->dragSource() && !props_.controller->isDraft(id))
+        callbacks.onDragStart = [this, id](QPoint pressedAt) { startDrag(id, pressedAt); };
     callbacks.recognizers = props_.recognizers;
     callbacks.hourCycle = props_.hourCycle;
     callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };
@@ -252,8 +267,131 @@ void TaskListView::placeRows() {
 }
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == rowsArea_ && event->type() == QEvent::Resize) placeRows();
+    if (watched == rowsArea_) {
+        switch (event->type()) {
+        case QEvent::Resize: placeRows(); break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: dragOver(static_cast<QDragMoveEvent*>(event)); return true;
+        case QEvent::DragLeave: dropLine_->hide(); return true;
+        case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
+        default: break;
+        }
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+namespace {
+
+// The task a drag of this application carries, or none.
+std::optional<LocalDragData::Task> draggedTask(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(kLocalDragMimeType)) return std::nullopt;
+    try {
+        const LocalDragData data = LocalDragData::fromJson(kit::parseJson(mime->data(kLocalDragMimeType).toStdString()));
+        if (const auto* task = data.as<LocalDragData::Task>()) return *task;
+    } catch (const std::exception&) {
+        // Not a payload of ours: nothing to drop.
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> TaskListView::dropGapAt(const QMimeData* mime, double y, QString* taskId) const {
+    const std::optional<LocalDragData::Task> task = draggedTask(mime);
+    if (!task) return std::nullopt;
+    if (taskId) *taskId = task->taskId;
+    // Upper half of a row: the gap above it; lower half: the gap below.
+    return std::clamp(int(std::lround(y / kRowHeight)), 0, int(ids_.size()));
+}
+
+bool TaskListView::besideItself(int gap, const QString& taskId) const {
+    return (gap > 0 && ids_[std::size_t(gap - 1)] == taskId) || (gap < int(ids_.size()) && ids_[std::size_t(gap)] == taskId);
+}
+
+void TaskListView::dragOver(QDragMoveEvent* event) {
+    QString taskId;
+    const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
+    if (!gap) {
+        dropLine_->hide();
+        event->ignore();
+        return;
+    }
+    // Near the view's edges the list scrolls on with the drag.
+    const int inView = rowsArea_->mapTo(viewport(), event->position().toPoint()).y();
+    if (inView < kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() - kRowHeight / 2);
+    else if (inView > viewport()->height() - kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() + kRowHeight / 2);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    // Just before or after the dragged row itself there is nothing to show.
+    if (besideItself(*gap, taskId)) {
+        dropLine_->hide();
+        return;
+    }
+    QPalette palette = dropLine_->palette();
+    palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(this).colorScheme().blue);
+    dropLine_->setPalette(palette);
+    dropLine_->setGeometry(8, std::clamp(*gap * kRowHeight - 1, 0, std::max(0, rowsArea_->height() - 2)), rowsArea_->width() - 16, 2);
+    dropLine_->show();
+    dropLine_->raise();
+}
+
+void TaskListView::drop(QDropEvent* event) {
+    dropLine_->hide();
+    QString taskId;
+    const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
+    const std::optional<LocalDragData::Task> task = draggedTask(event->mimeData());
+    if (!gap || !task) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (besideItself(*gap, taskId)) return;
+    const std::optional<QString> after = *gap == 0 ? std::nullopt : std::optional<QString>(ids_[std::size_t(*gap - 1)]);
+    SectionId section;
+    if (after) section = sectionOf(*after);
+    else if (!ids_.empty()) section = sectionOf(ids_.front());
+    else if (const std::vector<Section> sections = props_.controller->getSections(); !sections.empty()) section = sections.front().id;
+    props_.controller->taskDidDrop(after, section, task->source, taskId);
+}
+
+void TaskListView::startDrag(const QString& taskId, QPoint pressedAt) {
+    const std::optional<TaskLocation> source = props_.controller->dragSource();
+    TaskRow* row = rowFor(taskId);
+    if (!source || !row) return;
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(*source, taskId).toJson())));
+    // The picture: the title alone on a small card, hanging just below the pointer so the
+    // insertion line under it stays in sight.
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    QFont font = theme.textTheme().textContent.toFont();
+    font.setPixelSize(17);
+    const QFontMetrics metrics(font);
+    const int width = std::clamp(metrics.horizontalAdvance(row->task().title) + 32, 80, std::max(80, row->width() - 104));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(QSize(width, 36) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(0.92);
+        painter.setPen(QPen(theme.colorScheme().fill, 1));
+        painter.setBrush(theme.colorScheme().backgroundSecondary);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 35), 8, 8);
+        painter.setFont(font);
+        painter.setPen(theme.colorScheme().textPrimary);
+        painter.drawText(QRect(16, 0, width - 32, 36), Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(row->task().title, Qt::ElideRight, width - 32));
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(std::clamp(pressedAt.x() - 74, 0, width - 1), -6));
+    QPointer<TaskListView> self(this);
+    drag->exec(Qt::MoveAction);
+    if (self) dropLine_->hide();
+    drag->deleteLater();
 }
 
 void TaskListView::resizeEvent(QResizeEvent* event) {

@@ -18,7 +18,10 @@
 #include <map>
 #include <memory>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QVBoxLayout;
 
@@ -57,6 +60,8 @@ public:
     TaskRow* rowFor(const QString& taskId) const;
     std::vector<TaskRow*> rows() const;
     QWidget* emptyState() const;
+    // The insertion line a task dragged over the rows shows, or none.
+    QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
 
     void sectionsDidChange() override;
     void taskDidChange(const QString& taskId) override;
@@ -93,6 +98,14 @@ private:
     void showActionBar();
     void placeActionBar();
     void submitPlaceholder(const QString& title);
+    // Drags: a row's task as the application's drag payload; over the rows, the gap a drop
+    // would land in (none for anything but a dragged task), its line, and the drop.
+    void startDrag(const QString& taskId, QPoint pressedAt);
+    std::optional<int> dropGapAt(const QMimeData* mime, double y, QString* taskId) const;
+    // Just before or just after the dragged task's own row: no place to move to.
+    bool besideItself(int gap, const QString& taskId) const;
+    void dragOver(QDragMoveEvent* event);
+    void drop(QDropEvent* event);
     SectionId sectionOf(const QString& taskId) const;
     // The row above or below a task's, brought into view; none at either end.
     TaskRow* neighbour(const QString& taskId, bool up);
@@ -106,6 +119,7 @@ private:
     NewTaskRow* newTaskRow_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* rowsArea_ = nullptr;
+    QWidget* dropLine_ = nullptr;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;
     std::map<QString, int> index_;

@@ -217,6 +217,7 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
+    dragFrom_ = at;
     // On the selected row the title's words (and 5 points around them) take a click into the
     // title; the first click on a row selects it, a double click opens the task.
     if (hasFocus() && !isEditing() && titleRect_.adjusted(-5, -5, 5, 5).contains(at) && !chipsRect_.contains(at) && callbacks_.onTitleChanged) {
@@ -354,6 +355,23 @@ void TaskRow::placeTitle() {
 }
 
 void TaskRow::resizeEvent(QResizeEvent*) { placeTitle(); }
+
+void TaskRow::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton) && !isEditing() && callbacks_.onDragStart &&
+        (event->position().toPoint() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+        const QPoint from = *dragFrom_;
+        dragFrom_.reset();
+        callbacks_.onDragStart(from);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TaskRow::mouseReleaseEvent(QMouseEvent* event) {
+    dragFrom_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
 
 void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint()) &&

@@ -43,6 +43,9 @@ public:
         std::function<void()> onDismiss;
         // Up (true) or Down on the selected row.
         std::function<void(bool up)> onMoveSelection;
+        // A press moved past the drag distance (not on the checkbox, not in the title being
+        // edited): the list drags the row's task. None: the row is not dragged.
+        std::function<void(QPoint pressedAt)> onDragStart;
 
         // Editing the title in place: Enter or Space on the selected row, or a click on the
         // title's words. Each change of the title; Enter; the title left (by Escape, Enter or a
@@ -93,6 +96,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
@@ -115,6 +120,8 @@ private:
     // Where the last paint put the label chips; empty without labels.
     QRect chipsRect_;
     QPointer<TaskTitleField> title_;
+    // Where a press that may become a drag went down.
+    std::optional<QPoint> dragFrom_;
 };
 
 }  // namespace quillane

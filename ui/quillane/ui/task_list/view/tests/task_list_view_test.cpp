@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/json/json.h"
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
@@ -16,6 +18,9 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -615,6 +620,76 @@ TEST_F(TaskListViewTest, ATitleChangedElsewhereSparesTheTitleBeingTyped) {
     model->tasks["a"].title = "renamed elsewhere";
     controller->sectionsDidChange();
     EXPECT_EQ(row->titleField()->text(), "first draft");
+}
+
+
+// A task dragged over the rows shows the line where it would land (none just beside its own
+// row) and its drop tells the page after which task it landed; a list that takes no drops, or
+// a drag of anything else, shows nothing.
+TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesThePage) {
+    addTask("a", "first");
+    addTask("b", "second");
+    addTask("c", "third");
+    make();
+    QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+    ASSERT_NE(rows, nullptr);
+    const auto payload = [](const QString& id) {
+        auto* mime = new QMimeData;
+        mime->setData(kLocalDragMimeType,
+                      QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), id).toJson())));
+        return mime;
+    };
+    const auto over = [&](QMimeData* mime, int y) {
+        QDragEnterEvent enter(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &enter);
+        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+        return move.isAccepted();
+    };
+    const auto dropAt = [&](QMimeData* mime, int y) {
+        QDropEvent drop(QPointF(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &drop);
+    };
+    const int rowHeight = view->rowFor("a")->height();
+    struct Case {
+        QString dragged;
+        int y;
+        int lineAt;  // -1: no line
+        QString call;  // empty: no call
+    };
+    const std::vector<Case> cases = {
+        {"c", 5, 0, "drop c after none in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"},
+        {"c", rowHeight + 5, rowHeight - 1, "drop c after a in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"},
+        {"a", 3 * rowHeight - 5, 3 * rowHeight - 2, "drop a after c in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"},
+        {"a", rowHeight / 2 + 4, -1, ""},  // just below itself
+        {"b", rowHeight + 2, -1, ""},      // just above itself
+    };
+    for (const Case& k : cases) {
+        model->calls.clear();
+        std::unique_ptr<QMimeData> mime(payload(k.dragged));
+        EXPECT_TRUE(over(mime.get(), k.y));
+        if (k.lineAt < 0) {
+            EXPECT_EQ(view->dropLine(), nullptr) << k.dragged.toStdString() << " at " << k.y;
+        } else {
+            ASSERT_NE(view->dropLine(), nullptr) << k.dragged.toStdString() << " at " << k.y;
+            EXPECT_EQ(view->dropLine()->geometry().top(), k.lineAt) << k.dragged.toStdString() << " at " << k.y;
+        }
+        dropAt(mime.get(), k.y);
+        EXPECT_EQ(view->dropLine(), nullptr);
+        EXPECT_EQ(model->calls, k.call.isEmpty() ? QStringList() : QStringList{k.call}) << k.dragged.toStdString() << " at " << k.y;
+    }
+    // A drag of something else is refused.
+    auto text = std::make_unique<QMimeData>();
+    text->setText(QStringLiteral("a"));
+    EXPECT_FALSE(over(text.get(), 5));
+    EXPECT_EQ(view->dropLine(), nullptr);
+
+    // A page that takes no drops gives its rows none.
+    delete view;
+    view = nullptr;
+    model->dropMode = TaskSectionDropMode::disabled;
+    make();
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("taskListRows"))->acceptDrops());
 }
 
 }  // namespace
