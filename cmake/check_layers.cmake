@@ -23,6 +23,9 @@ set(QUILLANE_LAYERS
   "ui/quillane/business_logic/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/di/"
   "ui/quillane/di/=kit/ ui/zyn_ ui/nlp/ ui/panecraft/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/business_logic/"
   "ui/=kit/ ui/"
+  # The design gallery is a program: like the executables below, it joins the native plug-ins to
+  # its window engine, so that its drag-and-drop page drags through the native side.
+  "ui/quillane/design_system/gallery/=kit/ ui/ plugins/"
   # The native side: the window shell, the host library, the native plug-ins. Never ui/.
   "host/panecraft/=kit/"
   "host/=kit/ host/ plugins/"
