@@ -395,6 +395,18 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     }, 10000);
     ASSERT_FALSE(moved.is_null());
     EXPECT_TRUE(until([&] { return pushes("boxes").size() > boxPushes; })) << "the rearranged inbox went out";
+
+    // The row's menu: its second entry, "Add due date", opens the due-date popover at the row.
+    const json first = moved["rows"][0];
+    const QRect menuAt = rectOf(first["rect"]);
+    xdotool(xvfb_.display(), {"mousemove", QString::number(menuAt.right() - 240), QString::number(menuAt.center().y()), "click", "3"});
+    QThread::msleep(500);
+    key("Down");
+    key("Down");
+    key("Return");
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "dueDateSelectionPopover"; }, 5000)
+                     .is_null());
+    key("Escape");
 }
 
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task

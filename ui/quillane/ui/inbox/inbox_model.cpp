@@ -163,11 +163,22 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
         e.action = [self, effect = std::move(effect)] { kit::startDetached(keepingAlive(self, effect())); };
         entries.push_back(std::move(e));
     };
+    // The add-or-edit entries open the row's popovers, as its keys do.
+    auto popover = [&](const char* message, QString shortcut, TaskRowIntent intent) {
+        TaskMenuEntry e;
+        e.title = t.lookup(QString::fromLatin1(message));
+        e.shortcut = std::move(shortcut);
+        e.intent = intent;
+        entries.push_back(std::move(e));
+    };
+    popover(hasAssignee ? "taskOptionEditAssignee" : "taskOptionAddAssignee", QStringLiteral("Alt+A"), TaskRowIntent::assignee);
     if (hasAssignee) entry("taskOptionRemoveAssignee", QStringLiteral("Alt+Shift+A"), [self, taskId] { return self->changeTaskAssignee(taskId, std::nullopt); });
+    popover(hasDueDate ? "taskOptionEditDueDate" : "taskOptionAddDueDate", QStringLiteral("Alt+D"), TaskRowIntent::dueDate);
     if (hasDueDate)
         entry("taskOptionRemoveDueDate", QStringLiteral("Alt+Shift+D"), [self, taskId, hasReminder] { return removeDueDate(self, taskId, hasReminder); });
+    popover(hasLabels ? "taskOptionEditLabels" : "taskOptionAddLabels", QStringLiteral("Alt+L"), TaskRowIntent::labels);
     if (hasLabels) entry("taskOptionRemoveLabels", QStringLiteral("Alt+Shift+L"), [self, taskId] { return self->clearTasksLabels(taskId); });
-    if (!entries.empty()) entries.push_back(TaskMenuEntry::divider());
+    entries.push_back(TaskMenuEntry::divider());
     TaskMenuEntry remove;
     remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
     remove.shortcut = QStringLiteral("Ctrl+Shift+R");

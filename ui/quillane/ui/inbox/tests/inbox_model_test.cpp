@@ -156,9 +156,16 @@ TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
     full.labels = QStringList{"home"};
     inbox.add({bare, full});
 
-    EXPECT_EQ(titles(menuModel->getMenuItems("a")), (QStringList{"Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    const auto bareMenu = menuModel->getMenuItems("a");
+    EXPECT_EQ(titles(bareMenu), (QStringList{"Add assignee Alt+A", "Add due date Alt+D", "Add labels Alt+L", "—",
+                                             "Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    // The add-or-edit entries are the row's popover keys, carried out by the list at the row.
+    EXPECT_EQ(bareMenu[0].intent, std::optional<TaskRowIntent>(TaskRowIntent::assignee));
+    EXPECT_EQ(bareMenu[1].intent, std::optional<TaskRowIntent>(TaskRowIntent::dueDate));
+    EXPECT_EQ(bareMenu[2].intent, std::optional<TaskRowIntent>(TaskRowIntent::labels));
     const auto menu = menuModel->getMenuItems("b");
-    EXPECT_EQ(titles(menu), (QStringList{"Remove assignee Alt+Shift+A", "Remove due date Alt+Shift+D", "Remove labels Alt+Shift+L", "—",
+    EXPECT_EQ(titles(menu), (QStringList{"Edit assignee Alt+A", "Remove assignee Alt+Shift+A", "Edit due date Alt+D",
+                                         "Remove due date Alt+Shift+D", "Edit labels Alt+L", "Remove labels Alt+Shift+L", "—",
                                          "Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
     EXPECT_TRUE(menu.back().destructive);
     choose(menu, "Remove due date");
@@ -190,7 +197,7 @@ TEST_F(InboxFixture, MovingIntoAListIsOfferedAsTheRowsIntentAndMovesOutOfTheInbo
     kit::startDetached(moving->moveTaskToList("a", "groceries"));
     EXPECT_EQ(calls, QStringList{"a into groceries"});
     const std::vector<TaskMenuEntry> unknown = moving->getMenuItems("gone");
-    EXPECT_TRUE(std::none_of(unknown.begin(), unknown.end(), [](const TaskMenuEntry& e) { return e.intent.has_value(); }))
+    EXPECT_TRUE(std::none_of(unknown.begin(), unknown.end(), [](const TaskMenuEntry& e) { return e.intent == TaskRowIntent::moveToList; }))
         << "only for a task the model knows";
 }
 

@@ -385,6 +385,8 @@ void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
     if (!callbacks_.onContextMenu) return QWidget::contextMenuEvent(event);
+    // The row whose menu is open is the selected one: the menu's popover entries open at it.
+    if (!holdsFocus()) setFocus(Qt::MouseFocusReason);
     callbacks_.onContextMenu(event->globalPos());
     event->accept();
 }
