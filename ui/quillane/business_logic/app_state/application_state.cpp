@@ -192,67 +192,31 @@ QCoro::Task<ApplicationState> IpcAppStateService::getState() {
     co_return deserializeApplicationState(textOf(answer));
 }
 
-namespace {
-
-// The state after a reconnection; a failed ask leaves the stream as it is (the connection is
-// gone again, and its loss has already shown as initializing).
-QCoro::Task<> askStateAgain(std::shared_ptr<ClientMethodChannel> channel,
-                            std::weak_ptr<kit::StreamSink<ApplicationState>> target) {
-    std::optional<ApplicationState> state;
-    try {
-        const IpcValue answer = co_await channel->invokeMethod(QStringLiteral("getState"));
-        state = deserializeApplicationState(textOf(answer));
-    } catch (const IPCException&) {
-        co_return;
-    }
-    if (const auto live = target.lock()) live->add(*state);
-}
-
-}  // namespace
-
 kit::Stream<ApplicationState> IpcAppStateService::watchState() {
     const auto channel = channel_;
     auto pushed = kit::Stream<ApplicationState>::create(false, [channel](const std::shared_ptr<kit::StreamSink<ApplicationState>>& sink) {
         const std::weak_ptr<kit::StreamSink<ApplicationState>> weak = sink;
+        // While the helper is away the window is initializing. The helper's stream starts with
+        // its state at the listen, and it is listened to again once the helper is back: a helper
+        // that restarted and settled (signed in, say) brings the window along without a change.
         auto& connection = channel->connectionState();
-        // The helper's stream gives only changes: a helper that restarted and settled (signed in,
-        // say) before this window listened again would otherwise leave the window on the state
-        // it showed while the helper was gone. So each reconnection asks for the state again.
-        auto lostHelper = std::make_shared<bool>(false);
-        const int listener = connection.addListener([weak, channel, lostHelper] {
+        const int listener = connection.addListener([weak, channel] {
             const auto live = weak.lock();
-            if (!live) return;
-            const auto state = channel->connectionState().value();
-            if (state == IpcConnectionState::disconnected) {
-                *lostHelper = true;
-                live->add(ApplicationInitializing{});
-            } else if (state == IpcConnectionState::connected && *lostHelper) {
-                *lostHelper = false;
-                kit::startDetached(askStateAgain(channel, weak));
-            }
+            if (live && channel->connectionState().value() == IpcConnectionState::disconnected) live->add(ApplicationInitializing{});
         });
         sink->addResource(kit::Subscription([channel, listener] { channel->connectionState().removeListener(listener); }));
-        // Values of the server stream wait behind the first reply, so that it comes first.
-        auto queued = std::make_shared<std::vector<std::variant<ApplicationState, std::exception_ptr>>>();
-        auto ready = std::make_shared<bool>(false);
         sink->addResource(channel->receiveBroadcastStream(QStringLiteral("watchState"))
                               .listen(
-                                  [weak, ready, queued](const IpcValue& value) {
+                                  [weak](const IpcValue& value) {
                                       const auto live = weak.lock();
                                       if (!live) return;
-                                      std::variant<ApplicationState, std::exception_ptr> item = ApplicationInitializing{};
+                                      std::optional<ApplicationState> state;
                                       try {
-                                          item = deserializeApplicationState(textOf(value));
+                                          state = deserializeApplicationState(textOf(value));
                                       } catch (...) {
-                                          item = std::current_exception();
+                                          live->addError(std::current_exception());
                                       }
-                                      if (!*ready) {
-                                          queued->push_back(std::move(item));
-                                      } else if (const auto* state = std::get_if<ApplicationState>(&item)) {
-                                          live->add(*state);
-                                      } else {
-                                          live->addError(std::get<std::exception_ptr>(item));
-                                      }
+                                      if (state) live->add(*state);
                                   },
                                   [weak](std::exception_ptr error) {
                                       if (const auto live = weak.lock()) live->addError(std::move(error));
@@ -260,31 +224,6 @@ kit::Stream<ApplicationState> IpcAppStateService::watchState() {
                                   [weak] {
                                       if (const auto live = weak.lock()) live->close();
                                   }));
-        kit::startDetached([](std::shared_ptr<ClientMethodChannel> ch, std::weak_ptr<kit::StreamSink<ApplicationState>> target,
-                              std::shared_ptr<bool> isReady,
-                              std::shared_ptr<std::vector<std::variant<ApplicationState, std::exception_ptr>>> waiting) -> QCoro::Task<> {
-            std::optional<ApplicationState> state;
-            std::exception_ptr failure;
-            try {
-                const IpcValue answer = co_await ch->invokeMethod(QStringLiteral("getState"));
-                state = deserializeApplicationState(textOf(answer));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const auto live = target.lock();
-            *isReady = true;
-            if (!live) co_return;
-            if (state) live->add(*state);
-            if (failure) live->addError(failure);
-            auto items = std::move(*waiting);
-            for (auto& item : items) {
-                if (const auto* queuedState = std::get_if<ApplicationState>(&item)) {
-                    live->add(*queuedState);
-                } else {
-                    live->addError(std::get<std::exception_ptr>(item));
-                }
-            }
-        }(channel, weak, ready, queued));
     });
     return kit::distinct(pushed);
 }
@@ -297,6 +236,55 @@ QCoro::Task<QString> IpcAppStateService::getUserIdentifier() {
 kit::Stream<QString> IpcAppStateService::watchUserIdentifier() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserIdentifier")), textOf);
 }
+
+namespace {
+
+using StateSink = std::weak_ptr<kit::StreamSink<ApplicationState>>;
+
+QCoro::Task<> sendCurrentThenChanges(std::shared_ptr<AppStateService> service, StateSink target,
+                                     std::shared_ptr<std::vector<ApplicationState>> changes, std::shared_ptr<bool> ready) {
+    std::optional<ApplicationState> current;
+    std::exception_ptr failure;
+    try {
+        current = co_await service->getState();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *ready = true;
+    const auto live = target.lock();
+    if (!live) co_return;
+    if (current) live->add(*current);
+    if (failure) live->addError(failure);
+    for (const ApplicationState& change : std::exchange(*changes, {})) live->add(change);
+}
+
+// What a window's listen gets: the state at the listen, then each change. A window back after
+// the helper restarted asks for the state before it listens again; a helper that settled in
+// between would otherwise give it no change to see, and the window would stay initializing.
+// Changes made while the state is read follow it, so the last value is always the newest.
+kit::Stream<ApplicationState> currentStateThenChanges(std::shared_ptr<AppStateService> service) {
+    return kit::Stream<ApplicationState>::create(true, [service](const std::shared_ptr<kit::StreamSink<ApplicationState>>& sink) {
+        const StateSink weak = sink;
+        auto changes = std::make_shared<std::vector<ApplicationState>>();
+        auto ready = std::make_shared<bool>(false);
+        sink->addResource(service->watchState().listen(
+            [weak, changes, ready](const ApplicationState& state) {
+                const auto live = weak.lock();
+                if (!live) return;
+                if (*ready) live->add(state);
+                else changes->push_back(state);
+            },
+            [weak](std::exception_ptr error) {
+                if (const auto live = weak.lock()) live->addError(std::move(error));
+            },
+            [weak] {
+                if (const auto live = weak.lock()) live->close();
+            }));
+        kit::startDetached(sendCurrentThenChanges(service, weak, changes, ready));
+    });
+}
+
+}  // namespace
 
 IpcAppStateServiceHandler::IpcAppStateServiceHandler(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
@@ -315,7 +303,7 @@ IpcAppStateServiceHandler::IpcAppStateServiceHandler(EngineContext& context, std
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
         {QStringLiteral("watchState"),
          [service](const IpcValue&) {
-             return kit::map(service()->watchState(), [](const ApplicationState& state) { return IpcValue(serialize(state).toStdString()); });
+             return kit::map(currentStateThenChanges(service()), [](const ApplicationState& state) { return IpcValue(serialize(state).toStdString()); });
          }},
         {QStringLiteral("watchUserIdentifier"),
          [service](const IpcValue&) {

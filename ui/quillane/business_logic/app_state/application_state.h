@@ -124,7 +124,7 @@ public:
     explicit IpcAppStateService(EngineContext& context);
     QCoro::Task<ApplicationState> getState() override;
     // The server's state first, then each change; ApplicationInitializing while the helper is
-    // unreachable.
+    // unreachable, and the server's state again once it is back.
     kit::Stream<ApplicationState> watchState() override;
     QCoro::Task<QString> getUserIdentifier() override;
     kit::Stream<QString> watchUserIdentifier() override;
@@ -134,7 +134,8 @@ private:
 };
 
 // Serves the container's service on "AppStateService"; another method fails with "Cannot handle
-// method call!", another stream is ignored.
+// method call!", another stream is ignored. "watchState" gives the state at the listen first,
+// then each change.
 class IpcAppStateServiceHandler {
 public:
     IpcAppStateServiceHandler(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service);

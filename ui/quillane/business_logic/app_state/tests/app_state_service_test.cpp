@@ -4,6 +4,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/behavior_subject.h"
+#include "kit/async/completer.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/auth/auth_provider.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
@@ -255,6 +256,28 @@ TEST_F(AppStateServiceTest, ASignInWithoutAnAccountOnboardsUntilTheAccountExists
     EXPECT_EQ(connection->starts, 1);
 }
 
+// The window asks the restarted helper for its state before it listens again; a helper that
+// settles between answering (still initializing) and taking the listen gives the window no
+// change to see. The helper's stream starts with its state at the listen, so the window leaves
+// initializing all the same.
+class SettlingAfterItsAnswer final : public AppStateService {
+public:
+    SettlingAfterItsAnswer(std::shared_ptr<AppStateService> inner, std::function<void()> settle)
+        : inner_(std::move(inner)), settle_(std::move(settle)) {}
+    QCoro::Task<ApplicationState> getState() override {
+        const ApplicationState answer = co_await inner_->getState();
+        if (auto settle = std::exchange(settle_, {})) settle();
+        co_return answer;
+    }
+    kit::Stream<ApplicationState> watchState() override { return inner_->watchState(); }
+    QCoro::Task<QString> getUserIdentifier() override { return inner_->getUserIdentifier(); }
+    kit::Stream<QString> watchUserIdentifier() override { return inner_->watchUserIdentifier(); }
+
+private:
+    std::shared_ptr<AppStateService> inner_;
+    std::function<void()> settle_;
+};
+
 TEST_F(AppStateServiceTest, AWindowSeesTheServersStateFirstAndInitializingWhileTheHelperIsGone) {
     IpcAppStateServiceHandler handler(*server_, [this] { return service; });
     accounts->setAccountId(QStringLiteral("acc"));
@@ -281,6 +304,40 @@ TEST_F(AppStateServiceTest, AWindowSeesTheServersStateFirstAndInitializingWhileT
     ASSERT_EQ(serialize(await(restarted->getState())), "authenticated:true");
     elapse(std::chrono::milliseconds(2000));
     EXPECT_EQ(seen.back(), "authenticated:true");
+    EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(AppStateServiceTest, AHelperThatSettlesBetweenItsAnswerAndTheWindowsListenStillBringsTheWindowBack) {
+    IpcAppStateServiceHandler handler(*server_, [this] { return service; });
+    accounts->setAccountId(QStringLiteral("acc"));
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    IpcAppStateService client(startClient());
+    std::vector<QString> seen;
+    auto watching = client.watchState().listen([&](const ApplicationState& s) { seen.push_back(serialize(s)); });
+    elapse(std::chrono::milliseconds(100));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().startsWith("authenticated"));
+    killServer();
+    pump();
+    ASSERT_EQ(seen.back(), "initializing");
+    const std::size_t atKill = seen.size();
+
+    // The restarted helper's own engine watches its state (which starts its evaluation), and its
+    // sign-in check ends right after it answered the window's question.
+    startServer();
+    ZynAppStateService::Collaborators c = collaborators;
+    auto check = std::make_shared<kit::Completer<AuthenticationState>>();
+    c.checkAuthenticationState = [check] { return check->future(); };
+    auto restarted = std::make_shared<ZynAppStateService>(c);
+    auto own = restarted->watchState().listen([](const ApplicationState&) {});
+    pump();
+    auto answering = std::make_shared<SettlingAfterItsAnswer>(restarted, [check] { check->complete(Authenticated{SignInMethodType::emailLink}); });
+    IpcAppStateServiceHandler restartedHandler(*server_, [answering] { return answering; });
+    elapse(std::chrono::milliseconds(2000));
+    const QString settled = serialize(await(restarted->getState()));
+    ASSERT_TRUE(settled.startsWith("authenticated")) << settled.toStdString();
+    EXPECT_EQ(seen.back(), settled) << "the window stayed on the splash";
+    EXPECT_EQ(std::vector<QString>(seen.begin() + atKill, seen.end()), std::vector<QString>{settled}) << "nothing older after it";
     EXPECT_TRUE(reported_.empty());
 }
 
