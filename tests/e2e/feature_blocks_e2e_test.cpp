@@ -165,6 +165,27 @@ TEST_P(FeatureBlocksTest, ADragRestingPastAListsBottomEdgeScrollsIt) {
         << g.out->transcript().toStdString();
 }
 
+TEST_P(FeatureBlocksTest, AClickOnASectionsHeaderFoldsItsRowsAndTheNextUnfoldsThem) {
+    Gallery g;
+    ASSERT_TRUE(g.start("folding sections", GetParam()) && g.says("sections ready")) << g.out->transcript().toStdString();
+    const auto header = [&](const QString& name) -> std::optional<QPoint> {
+        const auto line = g.out->find([&](const QString& l) { return l.startsWith("header: " + name + " at "); }, 5000);
+        if (!line) return std::nullopt;
+        const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
+        return QPoint(xy[0].toInt(), xy[1].toInt());
+    };
+    const auto today = header("Today");
+    const auto later = header("Later");
+    ASSERT_TRUE(today && later) << g.out->transcript().toStdString();
+    g.clickAt(today->x(), today->y());
+    EXPECT_TRUE(g.says("folded: Today")) << g.out->transcript().toStdString();
+    g.clickAt(today->x(), today->y());
+    EXPECT_TRUE(g.says("unfolded: Today 160")) << "four rows of 40" << g.out->transcript().toStdString();
+    // "Later" starts folded; its header has not moved.
+    g.clickAt(later->x(), later->y());
+    EXPECT_TRUE(g.says("unfolded: Later 200")) << g.out->transcript().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, FeatureBlocksTest, ::testing::Values("light", "dark"));
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 
+#include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <optional>
 
 namespace kit::sliver {
 
@@ -173,6 +175,7 @@ SliverScrollView::~SliverScrollView() {
     viewport_->setSlivers({});
     for (auto& list : lists_) list->attached(false);
     lists_.clear();
+    folds_.clear();
     viewport_.reset();
 }
 
@@ -233,6 +236,19 @@ WidgetSliverList& SliverScrollView::addList(WidgetSliverList::Builder builder, i
     return list;
 }
 
+SliverScrollView::CollapsibleList SliverScrollView::addCollapsibleList(WidgetSliverList::Builder builder, int count,
+                                                                      std::function<SliverCollapsibleTransition::Animation()> animation) {
+    lists_.push_back(std::unique_ptr<WidgetSliverList>(new WidgetSliverList(*this, std::move(builder), count)));
+    WidgetSliverList& list = *lists_.back();
+    auto fold = std::make_unique<SliverCollapsibleTransition>(&list.render(), std::move(animation));
+    SliverCollapsibleTransition& transition = *fold;
+    folds_[&list] = std::move(fold);
+    order_.push_back(&transition);
+    rebuildSegments();
+    list.attached(true);
+    return {list, transition};
+}
+
 void SliverScrollView::rebuildSegments() { viewport_->setSlivers(order_); }
 
 void SliverScrollView::clearSegments() {
@@ -241,6 +257,7 @@ void SliverScrollView::clearSegments() {
     order_.clear();
     for (auto& list : lists_) list->attached(false);
     lists_.clear();
+    folds_.clear();
     for (auto& row : rows_) {
         if (!row->widget) continue;
         row->widget->hide();
@@ -302,11 +319,34 @@ void SliverScrollView::place() {
     }
     for (const auto& list : lists_) {
         RenderZynSliverList& render = list->render();
+        // A folding list shows only within its segment's painted part, nothing while folded.
+        std::optional<std::pair<double, double>> clip;
+        if (auto fold = folds_.find(list.get()); fold != folds_.end()) {
+            const SliverCollapsibleTransition& t = *fold->second;
+            if (!t.geometry().visible || !t.child()) {
+                for (const auto& child : render.children()) static_cast<QWidget*>(child.handle)->hide();
+                for (const auto& [index, child] : render.keptAlive()) static_cast<QWidget*>(child.handle)->hide();
+                continue;
+            }
+            if (t.clipsWhilePainting()) clip = std::make_pair(t.paintOffset(), t.paintOffset() + t.geometry().paintExtent);
+        }
         const double origin = render.paintOffset() - render.constraints().scrollOffset;
         for (const auto& child : render.children()) {
             auto* rowWidget = static_cast<QWidget*>(child.handle);
-            rowWidget->setGeometry(0, static_cast<int>(std::lround(origin + child.layoutOffset)), w,
-                                   static_cast<int>(child.extent));
+            const QRect r(0, static_cast<int>(std::lround(origin + child.layoutOffset)), w, static_cast<int>(child.extent));
+            rowWidget->setGeometry(r);
+            if (clip) {
+                const int top = std::max(r.top(), static_cast<int>(std::floor(clip->first)));
+                const int bottom = std::min(r.top() + r.height(), static_cast<int>(std::ceil(clip->second)));
+                if (bottom <= top) {
+                    rowWidget->hide();
+                    continue;
+                }
+                if (top > r.top() || bottom < r.top() + r.height()) rowWidget->setMask(QRegion(0, top - r.top(), w, bottom - top));
+                else rowWidget->clearMask();
+            } else if (!rowWidget->mask().isEmpty()) {
+                rowWidget->clearMask();
+            }
             rowWidget->show();
         }
         for (const auto& [index, child] : render.keptAlive()) static_cast<QWidget*>(child.handle)->hide();

@@ -4,6 +4,7 @@
 #include "kit/widgets/scroll_view.h"
 
 #include "kit/widgets/curves.h"
+#include "kit/widgets/sliver/collapsible.h"
 #include "kit/widgets/sliver/list_controller.h"
 #include "kit/widgets/sliver/sliver_list.h"
 
@@ -129,6 +130,16 @@ public:
     // when its extent changes.
     Sliver& addSelfScrollingRow(QWidget* widget, SelfScrollingContent* content);
     WidgetSliverList& addList(WidgetSliverList::Builder builder, int count);
+    // A large list in a segment that folds away under what precedes it and unfolds
+    // (`SliverCollapsibleTransition`, reading `animation` at each layout; the caller marks the
+    // returned transition for layout on each frame of a run). Its rows are clipped to the
+    // segment's painted part while it runs, and hidden while it is folded.
+    struct CollapsibleList {
+        WidgetSliverList& list;
+        SliverCollapsibleTransition& transition;
+    };
+    CollapsibleList addCollapsibleList(WidgetSliverList::Builder builder, int count,
+                                       std::function<SliverCollapsibleTransition::Animation()> animation);
     PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
     // Removes every segment (their widgets are deleted later, so one of them may be the caller)
     // and keeps the scroll position: segments added next are laid out at it, clamped to their
@@ -164,6 +175,8 @@ private:
     std::unique_ptr<Viewport> viewport_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::unique_ptr<WidgetSliverList>> lists_;
+    // The folding segments around some of the lists.
+    std::unordered_map<const WidgetSliverList*, std::unique_ptr<SliverCollapsibleTransition>> folds_;
     std::vector<Sliver*> order_;
     QWidget* content_;
     std::unique_ptr<AnimationDriver> revealDriver_;

@@ -4,6 +4,7 @@
 #include "kit/engine/root_window.h"
 #include "plugins/engine_context/engine_context_plugin.h"
 #include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
+#include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
@@ -11,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -54,6 +56,8 @@ private:
 class TaskRow final : public QWidget {
 public:
     explicit TaskRow(QString title) : title_(std::move(title)) { setFixedHeight(40); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 40; }
     const QString& title() const { return title_; }
 
 protected:
@@ -274,8 +278,135 @@ QWidget* dropListPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A section's header: a chevron turning as it folds, its title and count; a click folds or
+// unfolds the section.
+class SectionHeader final : public QWidget {
+public:
+    SectionHeader(QString title, int count, std::function<void()> toggle)
+        : title_(std::move(title)), count_(count), toggle_(std::move(toggle)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 44; }
+    void setFolded(bool folded) {
+        folded_ = folded;
+        update();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && toggle_) toggle_();
+    }
+    void paintEvent(QPaintEvent*) override {
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto& c = theme.colorScheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), c.background);
+        // The chevron points down while unfolded, right while folded.
+        p.save();
+        p.translate(22, height() / 2.0);
+        p.rotate(folded_ ? -90 : 0);
+        p.setPen(QPen(c.textSecondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(-4, -2), QPointF(0, 2), QPointF(4, -2)}));
+        p.restore();
+        QFont font = theme.textTheme().controlsSingle.toFont();
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(c.textPrimary);
+        const QRectF text(40, 0, width() - 80, height());
+        p.drawText(text, Qt::AlignVCenter, title_);
+        p.setPen(c.textSecondary);
+        p.drawText(QRectF(0, 0, width() - 20, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(count_));
+        p.setPen(QPen(c.fill, 1));
+        p.drawLine(QPointF(16, height() - 0.5), QPointF(width() - 16, height() - 0.5));
+    }
+
+private:
+    QString title_;
+    int count_;
+    std::function<void()> toggle_;
+    bool folded_ = false;
+};
+
+// Three task sections in one scrolling list, each folding its rows under its header with a
+// click (140 ms, ease-in-out) and unfolding them with the next; "Later" starts folded. The page
+// prints each header's centre and each section's rest ("folded: <name>" / "unfolded: <name>
+// <extent>") for the tests that drive it.
+QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(520, 640);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* card = new ListCard;
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(1, 8, 1, 8);
+    auto* view = new kit::sliver::SliverScrollView;
+    inner->addWidget(view);
+    layout->addWidget(card, 1);
+    struct Section {
+        const char* name;
+        std::vector<const char*> rows;
+        bool folded;
+    };
+    static const Section sections[] = {
+        {"Today", {"Water the plants", "Call the garage", "Book train tickets", "Send the invoice"}, false},
+        {"Tomorrow", {"Weekly review", "Pay the rent", "Answer Maria"}, false},
+        {"Later", {"Renew the passport", "Plan the trip", "Draft the budget", "Tidy the kitchen", "Sort the photos"}, true},
+    };
+    auto held = std::make_shared<std::vector<std::unique_ptr<CollapsibleSliver>>>();
+    for (const Section& spec : sections) {
+        const QString name = QString::fromUtf8(spec.name);
+        std::vector<QString> titles;
+        for (const char* row : spec.rows) titles.push_back(QString::fromUtf8(row));
+        auto slot = std::make_shared<CollapsibleSliver*>(nullptr);
+        auto* header = new SectionHeader(name, static_cast<int>(titles.size()), [slot, name] {
+            if (!*slot) return;
+            (*slot)->setCollapsed(!(*slot)->collapsed());
+            say(QStringLiteral("folding: %1").arg(name));
+        });
+        header->setObjectName(name);
+        header->setFolded(spec.folded);
+        view->addBoxRow(header);
+        QPointer<SectionHeader> shownHeader(header);
+        auto section = std::make_unique<CollapsibleSliver>(
+            *view,
+            [titles](int index) {
+                auto* row = new TaskRow(titles[static_cast<std::size_t>(index)]);
+                row->setFixedHeight(40);
+                return row;
+            },
+            static_cast<int>(titles.size()), spec.folded, kit::curves::easeInOut(), [slot, name, shownHeader] {
+                if (!*slot) return;
+                if (shownHeader) shownHeader->setFolded((*slot)->collapsed());
+                if ((*slot)->collapsed()) say(QStringLiteral("folded: %1").arg(name));
+                else say(QStringLiteral("unfolded: %1 %2").arg(name).arg((*slot)->scrollExtent()));
+            });
+        *slot = section.get();
+        held->push_back(std::move(section));
+    }
+    // The sections go with the view.
+    auto* keeper = new QObject(view);
+    QObject::connect(keeper, &QObject::destroyed, [held] { held->clear(); });
+    QPointer<QWidget> shown(page);
+    QTimer::singleShot(200, page, [shown, view] {
+        if (!shown) return;
+        for (QWidget* widget : view->findChildren<QWidget*>()) {
+            auto* header = dynamic_cast<SectionHeader*>(widget);
+            if (!header || !header->isVisible()) continue;
+            const QPoint centre = header->mapTo(shown->window(), header->rect().center());
+            say(QStringLiteral("header: %1 at %2,%3").arg(header->objectName()).arg(centre.x()).arg(centre.y()));
+        }
+        say(QStringLiteral("sections ready"));
+    });
+    return page;
+}
+
 }  // namespace
 
-void addDropListPage() { zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage); }
+void addDropListPage() {
+    zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage);
+    zyn::gallery::addPage(QStringLiteral("folding sections"), foldingSectionsPage);
+}
 
 }  // namespace quillane::gallery

@@ -13,7 +13,8 @@ void say(const QString& line);
 // states).
 void addFeatureBlocksPage();
 // "drop list": lists that take real drags from each other through the window's engine (the
-// insertion line, a refusing list faded, a long list scrolling at its edges).
+// insertion line, a refusing list faded, a long list scrolling at its edges); "folding sections":
+// task sections folding their rows under their headers.
 void addDropListPage();
 
 }  // namespace quillane::gallery
