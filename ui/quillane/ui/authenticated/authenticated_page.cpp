@@ -14,7 +14,9 @@
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 
+#include <QPainter>
 #include <QShortcut>
 
 #include <algorithm>
@@ -40,6 +42,7 @@ QCoro::Task<> openDeveloperWindow(kit::EngineInstance* engine, std::string windo
 AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> viewModel, ShellServices services, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
     setObjectName(QStringLiteral("authenticatedPage"));
+    zyn::QuillaneTheme::depend(this, [this] { update(); });
     std::weak_ptr<bool> alive = alive_;
     homeSwitch_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{800, 800, 0, 1, 1});
     overlaySwitch_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{800, 800, 0, 1, 1});
@@ -271,6 +274,11 @@ void AuthenticatedPage::place() {
         const double t = backgroundFade_->value();
         kit::setFadeOpacity(picture, picture == background_ ? t : 1 - t);
     }
+}
+
+void AuthenticatedPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().background);
 }
 
 void AuthenticatedPage::resizeEvent(QResizeEvent*) { place(); }

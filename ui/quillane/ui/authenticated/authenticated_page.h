@@ -46,6 +46,9 @@ public:
     void rebuild();
 
 protected:
+    // The theme's background under the layers: it shows before the state is known and while a
+    // switch has both layers faint.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -115,6 +115,50 @@ TEST_F(AuthenticatedPageTest, EachStateShowsItsLayersAndMaintenanceKeepsTheHomeP
     EXPECT_EQ(fakes.breadcrumbs.back(), "Disposing AuthenticatedPageContainer");
 }
 
+// What the window shows where no layer covers the page (before the state is known, and while
+// the loading page has faded out and the home page is still faint): the theme's background,
+// never the window's default light grey, which flashed in a dark window after the survey.
+TEST_F(AuthenticatedPageTest, BetweenItsLayersThePageShowsTheThemesBackground) {
+    for (const zyn::Brightness brightness : {zyn::Brightness::dark, zyn::Brightness::light}) {
+        const zyn::QuillaneThemeData theme = zyn::themeFor(zyn::InterfaceTheme::light, brightness);
+        const QColor expected = theme.colorScheme().background;
+        const auto showsBackground = [&](QWidget& window, const char* when) {
+            const QImage picture = window.grab().toImage();
+            for (const QPoint at : {QPoint(20, 20), QPoint(640, 700)}) {
+                const QColor shown = picture.pixelColor(at);
+                EXPECT_LE(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                              std::abs(shown.blue() - expected.blue()),
+                          24)
+                    << when << ": " << shown.name().toStdString() << " instead of " << expected.name().toStdString();
+            }
+        };
+        for (const bool performedLogin : {false, true}) {
+            kit::router::Router router(routesBuilder({}));
+            PageFakes fakes;
+            QWidget window;
+            zyn::QuillaneTheme::provide(&window, theme);
+            window.resize(1280, 720);
+            auto* container = new AuthenticatedPageContainer(performedLogin, services(fakes, router), &window);
+            container->resize(1280, 720);
+            window.show();
+            AuthenticatedPage* page = container->page();
+            if (!performedLogin) {
+                ASSERT_FALSE(page->overlay());
+                ASSERT_FALSE(page->home());
+                showsBackground(window, "no state yet");
+                continue;
+            }
+            ASSERT_TRUE(dynamic_cast<LoadingPage*>(page->overlay()));
+            fakes.states.add(AuthenticatedState::ok);
+            // 40 % into the 800 ms switch: the loading page is gone (it fades over the first
+            // 30 %), the home page only starts to show.
+            for (int i = 0; i < 20; ++i) clock.elapse(16ms);
+            ASSERT_TRUE(page->isSwitching());
+            showsBackground(window, "during the switch");
+        }
+    }
+}
+
 TEST_F(AuthenticatedPageTest, TheScaffoldUsesTheNarrowStylesBelowNineHundred) {
     for (int width : {899, 900}) {
         QWidget window;
