@@ -374,11 +374,17 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     ASSERT_TRUE(shownControl(device, "onboardingLoginUseAnotherAccount"));
     EXPECT_EQ(control(device, "emailSentAddress").value("text", std::string()), kNewUser.toStdString());
     EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 2);
-    const QImage sent = grab(device, "intro-link-sent" + suffix);
+    // The layer fades in over the curtains' 300 ms and its doodle lines come once loaded: the
+    // screen shows them some frames after the content stands still.
+    ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("curtains", 0.0) >= 1.0; }));
     int red = 0;  // the layer's doodle lines
-    for (int y = 0; y < sent.height(); y += 4)
-        for (int x = 0; x < sent.width(); x += 4) red += nearColor(sent.pixel(x, y), 0xFFF84F39, 24);
-    EXPECT_GT(red, 20);
+    EXPECT_TRUE(until([&] {
+        const QImage sent = grab(device, "intro-link-sent" + suffix);
+        red = 0;
+        for (int y = 0; y < sent.height(); y += 4)
+            for (int x = 0; x < sent.width(); x += 4) red += nearColor(sent.pixel(x, y), 0xFFF84F39, 24);
+        return red > 20;
+    })) << red << " pixels of the doodle's red";
 
     // The browser's click: the stand-in answers with the app's own link, which xdg-open hands to
     // a second start of the app; that start gives it to the running window and ends.
