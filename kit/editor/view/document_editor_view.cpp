@@ -87,7 +87,7 @@ protected:
         event->ignore();
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (component_->handleContextMenu(event->pos(), event->globalPos())) {
+        if (component_->handleContextMenu(event->pos(), event->globalPos(), this)) {
             event->accept();
             return;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPainter;
+class QWidget;
 
 namespace kit::editor {
 
@@ -24,9 +25,9 @@ public:
     virtual bool handlePress(QPointF) { return false; }
     // The pointer came over the component or left it; true when it must be painted again.
     virtual bool setHovered(bool) { return false; }
-    // A secondary click the component answers itself (its own menu, opened at `globalPosition`);
-    // false leaves it to the view.
-    virtual bool handleContextMenu(QPointF, QPoint /*globalPosition*/) { return false; }
+    // A secondary click the component answers itself (its own menu, opened at `globalPosition`
+    // over `host`, the widget showing it); false leaves it to the view.
+    virtual bool handleContextMenu(QPointF, QPoint /*globalPosition*/, QWidget* /*host*/) { return false; }
     // The tooltip of what lies under a point (a button's label); empty for none.
     virtual QString toolTipAt(QPointF) const { return {}; }
 };

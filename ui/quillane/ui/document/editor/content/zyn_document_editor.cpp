@@ -208,6 +208,8 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     lines.integrations = props_.integrations;
     lines.localFolders = props_.localFolders;
     lines.openTask = props_.openTask;
+    lines.inTaskNotes = props_.documentId.isTask();
+    lines.taskLinePopovers = props_.taskLinePopovers;
     lines.reportInvalid = [errors = props_.errorReporting](QString message) {
         if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));
     };
@@ -595,13 +597,19 @@ bool ZynDocumentEditor::perform(const EditorViewShortcutUse& use) {
     case EditorViewShortcut::clearTaskAssignee: return run(std::make_shared<ChangeTaskAssigneeRequest>(use.nodeId, std::nullopt));
     case EditorViewShortcut::clearTaskLabels: return run(std::make_shared<ClearLabelsFromTaskRequest>(use.nodeId));
     case EditorViewShortcut::removeTask: return run(std::make_shared<RemoveTaskItemNodeRequest>(use.nodeId));
-    // The due-date, assignee and label popovers and the list picker belong to the task line's
-    // own component; without them the key goes on.
+    // The task line's popovers, below its title.
     case EditorViewShortcut::setTaskDueDate:
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::dueDate);
     case EditorViewShortcut::setTaskAssignee:
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::assignee);
     case EditorViewShortcut::setTaskLabels:
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::labels);
     case EditorViewShortcut::moveTaskToList:
-    case EditorViewShortcut::addTaskToInbox: return false;
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::moveToList);
+    case EditorViewShortcut::addTaskToInbox:
+        if (!use.taskId || !props_.integrations->addTaskToBox) return false;
+        props_.integrations->addTaskToBox(QStringLiteral("inbox"), *use.taskId);
+        return true;
     case EditorViewShortcut::openBlockTypeMenu: openBlockTypeMenu(use.nodeId); return true;
     case EditorViewShortcut::linkifyText: showFormatToolbar(true); return true;
     }

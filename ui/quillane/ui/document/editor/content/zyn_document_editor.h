@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/shortcuts/editor_view_shortcuts.h"
 #include "ui/quillane/utils/local_folders.h"
+#include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 
 #include <QMarginsF>
 #include <QRectF>
@@ -74,6 +75,8 @@ public:
         std::function<void(const QString& message)> showSnackbar;
         // The folders a picture's "file" address may name.
         LocalFolders localFolders;
+        // The page's view models of the task lines' popovers (none: the popovers' plain ones).
+        TaskLinePopoverFactories taskLinePopovers;
         QMarginsF documentPadding{0, 16, 0, 12};
         // The route's path: a task line whose task it shows is highlighted.
         std::function<QString()> routePath;

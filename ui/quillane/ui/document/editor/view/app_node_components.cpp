@@ -44,7 +44,7 @@ const T* exactly(const DocumentNode& node) {
 }
 
 LineMenuContext menuContext(const AppNodeViewOptions& options, const kit::editor::ComponentContext& context) {
-    return LineMenuContext{context.editor, options.integrations, options.inTaskNotes};
+    return LineMenuContext{context.editor, options.integrations, options.inTaskNotes, options.taskLinePopovers, {}};
 }
 
 struct Palette {
@@ -84,8 +84,8 @@ public:
                       LineMenuContext menu)
         : TextNodeComponent(vm), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)), menu_(std::move(menu)) {}
 
-    bool handleContextMenu(QPointF, QPoint globalPosition) override {
-        auto items = taskLineMenuItems(menu_, viewModel().nodeId);
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
+        auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);
         if (items.empty()) return false;
         popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition);
         return true;
@@ -519,9 +519,9 @@ public:
             return downloadAttachment(context_, vm_.attachmentId), true;
         return false;
     }
-    bool handleContextMenu(QPointF, QPoint globalPosition) override {
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (vm_.kind == AttachmentComponentViewModel::Kind::unknown) return false;
-        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_, vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition);
+        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_.over(host), vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition);
         return true;
     }
     QString toolTipAt(QPointF point) const override {
@@ -744,9 +744,9 @@ public:
         open_(vm_.sublistId);
         return true;
     }
-    bool handleContextMenu(QPointF, QPoint globalPosition) override {
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (!vm_.known) return false;
-        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_, vm_.nodeId, vm_.sublistId), globalPosition);
+        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId), globalPosition);
         return true;
     }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }

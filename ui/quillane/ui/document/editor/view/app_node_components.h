@@ -4,6 +4,7 @@
 #include "kit/editor/view/component_view_models.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 #include "ui/quillane/utils/local_folders.h"
 
 #include <QColor>
@@ -116,6 +117,8 @@ struct AppNodeViewOptions {
     std::function<void(QString listId)> openSublist;
     // The editor is a task's notes: a task line's menu offers "Remove from this task".
     bool inTaskNotes = false;
+    // The page's view models of a task line's popovers (due date, labels, assignee, list).
+    TaskLinePopoverFactories taskLinePopovers;
     // Asked to draw nodes again when what they show changed outside the document (an
     // attachment's upload, a sublist's title); the host points it at its view.
     std::shared_ptr<std::function<void(const QStringList& nodeIds)>> refresh =

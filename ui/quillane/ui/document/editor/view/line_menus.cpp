@@ -72,18 +72,29 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
     menu->popup(globalPosition);
 }
 
-std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId) {
+std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId, QPoint globalPosition) {
     const auto node = nodeIn(context, nodeId);
     const auto* task = node && typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
     if (!task) return {};
     const AppLocalizations& t = AppLocalizations::current();
     const QString taskId = task->taskId();
+    const auto open = [context, nodeId, globalPosition](TaskLinePopover kind) {
+        return [context, nodeId, globalPosition, kind] {
+            if (!context.host) return;
+            QWidget* window = context.host->window();
+            const QRectF anchor(QPointF(window->mapFromGlobal(globalPosition)), QSizeF(0, 0));
+            kit::startDetached(openTaskLinePopover(context.host, context.editor, context.popovers, nodeId, kind, anchor));
+        };
+    };
     std::vector<LineMenuItem> items;
     if (!task->draft()) {
-        if (task->assigneeId())
+        const bool assigned = task->assigneeId().has_value();
+        items.push_back({assigned ? t.taskOptionEditAssignee() : t.taskOptionAddAssignee(), open(TaskLinePopover::assignee)});
+        if (assigned)
             items.push_back({t.taskOptionRemoveAssignee(), [context, nodeId] {
                                  run(context, {std::make_shared<ChangeTaskAssigneeRequest>(nodeId, std::nullopt)});
                              }});
+        items.push_back({task->dueDate() ? t.taskOptionEditDueDate() : t.taskOptionAddDueDate(), open(TaskLinePopover::dueDate)});
         if (task->dueDate()) {
             // The reminder goes with the due date when one was set as the menu opened.
             const bool hadReminder = task->reminderOffset().has_value();
@@ -92,9 +103,11 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
                                  if (hadReminder) run(context, {std::make_shared<ChangeTaskReminderRequest>(nodeId, std::nullopt)});
                              }});
         }
-        if (!task->labels().isEmpty())
+        const bool labelled = !task->labels().isEmpty();
+        items.push_back({labelled ? t.taskOptionEditLabels() : t.taskOptionAddLabels(), open(TaskLinePopover::labels)});
+        if (labelled)
             items.push_back({t.taskOptionRemoveLabels(), [context, nodeId] { run(context, {std::make_shared<ClearLabelsFromTaskRequest>(nodeId)}); }});
-        if (!items.empty()) items.push_back(separator());
+        items.push_back(separator());
         items.push_back({t.taskOptionAddToInbox(), [context, taskId] {
                              if (context.integrations && context.integrations->addTaskToBox)
                                  context.integrations->addTaskToBox(QStringLiteral("inbox"), taskId);
@@ -102,6 +115,7 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
     }
     items.push_back({context.inTaskNotes ? t.taskOptionRemoveFromTask() : t.taskOptionRemoveFromList(),
                      [context, nodeId] { run(context, {std::make_shared<RemoveTaskItemNodeRequest>(nodeId)}); }});
+    items.push_back({t.moveToListAction(), open(TaskLinePopover::moveToList)});
     items.push_back(separator());
     if (!task->draft()) {
         items.push_back({t.taskOptionCopyLink(), [context, taskId] {

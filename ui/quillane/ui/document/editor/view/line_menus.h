@@ -5,6 +5,7 @@
 // the page through its integrations.
 
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -33,12 +34,20 @@ struct LineMenuContext {
     QPointer<kit::editor::Editor> editor;
     std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
     bool inTaskNotes = false;  // "Remove from this task" instead of "Remove from this list"
+    TaskLinePopoverFactories popovers;
+    QPointer<QWidget> host;  // what the popovers open from
+    LineMenuContext over(QWidget* widget) const {
+        LineMenuContext copy = *this;
+        copy.host = widget;
+        return copy;
+    }
 };
 
-// A task line's menu: its assignee, due date and labels removed, "Add to Inbox" (not for a
-// draft), "Remove from this list", "Copy link" (not for a draft) and "Delete" (after the page's
-// confirmation). The items that open a popover are the page's and are not offered here.
-std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId);
+// A task line's menu, opened at `globalPosition`: for a task that is not a draft, its assignee,
+// due date and labels (each edited in its popover, and removed when set), "Add to Inbox";
+// always "Remove from this list" (or task) and "Move to list..."; "Copy link" (not for a draft)
+// and "Delete" (after the page's confirmation).
+std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId, QPoint globalPosition);
 
 // An attachment's menu: "Download", "Replace image" (for an image, whatever its upload),
 // "Delete" (the line removed).

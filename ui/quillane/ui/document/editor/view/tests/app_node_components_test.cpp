@@ -10,6 +10,10 @@
 #include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
 
 #include "kit/editor/model/attribution.h"
+#include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "kit/editor/model/text_requests.h"
 #include "kit/editor/view/tests/editor_view_fixture.h"
 #include "kit/json/json.h"
@@ -661,10 +665,11 @@ TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsRed
         const char* nodeId;
         QStringList items;
     };
-    for (const Case& c : {Case{"t1", {"Remove assignee", "Remove due date", "Remove labels", "-", "Add to Inbox", "Remove from this list", "-",
-                                      "Copy link", "-", "Delete"}},
-                          Case{"t2", {"Add to Inbox", "Remove from this list", "-", "Copy link", "-", "Delete"}},
-                          Case{"td", {"Remove from this list", "-", "Delete"}}}) {
+    for (const Case& c : {Case{"t1", {"Edit assignee", "Remove assignee", "Edit due date", "Remove due date", "Edit labels", "Remove labels", "-",
+                                      "Add to Inbox", "Remove from this list", "Move to list...", "-", "Copy link", "-", "Delete"}},
+                          Case{"t2", {"Add assignee", "Add due date", "Add labels", "-", "Add to Inbox", "Remove from this list", "Move to list...",
+                                      "-", "Copy link", "-", "Delete"}},
+                          Case{"td", {"Remove from this list", "Move to list...", "-", "Delete"}}}) {
         SCOPED_TRACE(c.nodeId);
         QMenu* menu = rightClick(c.nodeId, QPointF(60, 12), QStringLiteral("taskLineMenu"));
         ASSERT_TRUE(menu);
@@ -688,6 +693,29 @@ TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsRed
     EXPECT_EQ(pageCalls, (QStringList{"box inbox task-1", "confirm t2", "confirm t2"}));
     // A paragraph has no menu of its own: the editor's menu takes the click.
     EXPECT_FALSE(rightClick("h", QPointF(20, 10), QStringLiteral("taskLineMenu")));
+}
+
+TEST_F(AppNodeComponentsTest, TheMenusDueDateOpensItsPopoverWhoseChoiceReachesTheTaskAndKeepsTheLinesFlagWhileOpen) {
+    openNodes(bodyNodes(), false);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    calls->list.clear();
+    choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Add due date"));
+    DueDateSelectionPopover* popover = nullptr;
+    QTRY_VERIFY((popover = window.findChild<DueDateSelectionPopover*>()) && popover->isVisible());
+    const auto line = [this] { return std::static_pointer_cast<const TaskItemNode>(model->document->nodeById("t2")); };
+    EXPECT_TRUE(line()->isPopoverOpen()) << "the line keeps its controls while the popover is open";
+    // Past the popover's fade, as a person sees it.
+    clock.advance(std::chrono::milliseconds(300));
+    QCoreApplication::sendPostedEvents();
+    view->setCaretHidden(true);
+    save(window.grab().toImage(), QStringLiteral("task_due_popover_light.png"));
+    popover->viewModel().onTodaySelected();
+    ASSERT_TRUE(line()->dueDate());
+    EXPECT_EQ(line()->dueDate()->due, TaskDue::date(zyn::LocalDate::today()));
+    EXPECT_EQ(calls->list.size(), 1);
+    EXPECT_TRUE(calls->list.value(0).startsWith(QStringLiteral("due task-2 "))) << calls->list.join('|').toStdString();
+    zyn::closePopover(popover);
+    QTRY_VERIFY(!line()->isPopoverOpen());
 }
 
 }  // namespace app_node_components_test

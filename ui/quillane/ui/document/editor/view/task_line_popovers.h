@@ -1,0 +1,53 @@
+#pragma once
+
+// The popovers of a task line: due date, labels, assignee and the list to move it to. Their
+// choices go into the editor as the line's requests; the line's popover flag is set while one
+// is open (so its controls stay shown).
+
+#include "ui/quillane/utils/hour_cycle.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit::editor {
+class DocumentEditorView;
+class Editor;
+}  // namespace kit::editor
+
+namespace quillane {
+
+class DueDateSelectionViewModel;
+class LabelSelectionViewModel;
+class UserSelectionViewModel;
+class DocumentSelectionViewModel;
+
+enum class TaskLinePopover { dueDate, labels, assignee, moveToList };
+
+// The page's view models for the popovers (fresh per opening); none: the popover's plain one.
+struct TaskLinePopoverFactories {
+    std::function<std::shared_ptr<DueDateSelectionViewModel>()> dueDate;
+    std::function<std::shared_ptr<LabelSelectionViewModel>()> labels;
+    std::function<std::shared_ptr<UserSelectionViewModel>()> users;
+    std::function<std::shared_ptr<DocumentSelectionViewModel>()> documents;
+    HourCycle hourCycle = HourCycle::twentyFour;
+};
+
+// Opens `kind` for the task line `nodeId` from `opener`, at `anchor` (window coordinates), and
+// completes once it has closed. Nothing opens for a line that is not a task line, or a draft.
+QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor::Editor> editor, TaskLinePopoverFactories factories,
+                                  QString nodeId, TaskLinePopover kind, std::optional<QRectF> anchor);
+
+// The same from the editor's keys: anchored below the line's first line of text. False when
+// the line is not a task line the popover can open for.
+bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::editor::Editor& editor, const TaskLinePopoverFactories& factories,
+                                const QString& nodeId, TaskLinePopover kind);
+
+}  // namespace quillane
