@@ -232,6 +232,76 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     }
 }
 
+// "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret; a task dragged by
+// its handle below the next line moves down one; a hovered task line shows its handle and its
+// details arrow.
+TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "Plan /h2");
+    keys(window, "Return");
+    keys(window, "End Return");
+    type(window, "[]first");
+    keys(window, "Return");
+    type(window, "second");
+    keys(window, "ctrl+d");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* first = lineWithText(lines, "first");
+        const Line* second = lineWithText(lines, "second");
+        return lineWithText(lines, "Plan") && first && second && first->keys.contains("task_id") && second->keys.contains("task_id");
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    EXPECT_EQ(lineWithText(lines, "Plan")->keys.value("heading", json()), json(2)) << describe(lines);
+    const QString secondTask = QString::fromStdString(lineWithText(lines, "second")->keys.value("task_id", std::string()));
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?", secondTask) == json(1); }, 30000));
+    // The pointer over "first": its handle and its details arrow show.
+    json first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+    ASSERT_TRUE(first.value("shown", false)) << first.dump();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 60), QString::number(first.value("y", 0) + 8)});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 64), QString::number(first.value("y", 0) + 9)});
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "openTaskDetailsButton"}}).value("shown", false); }));
+    grab(alice, "list-editor-hovered-row-light");
+
+    // Its handle pressed and dragged to the lower half of "second": "first" comes after it.
+    const json second = ok(alice, {{"method", "editorLineRect"}, {"text", "second"}});
+    ASSERT_TRUE(second.value("shown", false)) << second.dump();
+    const json handle = first["handle"];
+    const int fromX = handle.value("x", 0) + 10, fromY = handle.value("y", 0) + 10;
+    const int toY = second.value("y", 0) + second.value("height", 0) - 4;
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(fromX), QString::number(fromY)});
+    xdotool(xvfb_.display(), {"mousedown", "1"});
+    for (int step = 1; step <= 8; ++step) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(fromX + step * 4), QString::number(fromY + (toY - fromY) * step / 8)});
+        QThread::msleep(40);
+    }
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorDropIndicator"}}).value("shown", false); }, 10000));
+    grab(alice, "list-editor-drop-indicator-light");
+    xdotool(xvfb_.display(), {"mouseup", "1"});
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        std::vector<std::string> order;
+        for (const auto& line : lines)
+            if (!QString::fromStdString(line.text).trimmed().isEmpty()) order.push_back(QString::fromStdString(line.text).trimmed().toStdString());
+        return order == std::vector<std::string>{"Plan", "second", "first"};
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        // The page comes again in the dark theme; the pointer moves over the line until it shows
+        // its arrow.
+        int nudge = 0;
+        until([&] {
+            const json moved = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(moved.value("x", 0) + 60 + (++nudge % 4)), QString::number(moved.value("y", 0) + 8)});
+            return ok(alice, {{"method", "controlRect"}, {"name", "openTaskDetailsButton"}}).value("shown", false);
+        }, 10000);
+        grab(alice, "list-editor-hovered-row-dark");
+    }
+}
+
 // Lines copied with Ctrl+C reach the desktop clipboard as the app's HTML and as text; another
 // program's HTML pasted with Ctrl+V becomes lines and a task; a right click offers Cut, Copy and
 // Paste.

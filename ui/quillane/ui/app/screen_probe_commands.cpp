@@ -10,6 +10,10 @@
 #include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
+#include "ui/quillane/ui/document/editor/content/row_decorations.h"
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
@@ -94,6 +98,35 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["links"] = links;
                 }
                 co_return answer;
+            }
+        }
+        co_return kit::Json{{"shown", false}};
+    };
+    // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
+    // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
+    // (the line's handle in the gutter); {"shown": false} when no such line shows.
+    commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString text = probeText(command, "text");
+        const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
+                if (!editor->isVisible() || !editor->view()) continue;
+                const auto& layout = editor->view()->documentLayout();
+                const auto& document = layout.document();
+                for (int i = 0; i < document.nodeCount(); ++i) {
+                    const auto* line = dynamic_cast<const kit::editor::TextNode*>(document.nodeAt(i).get());
+                    if (!line || !line->text().text().contains(text)) continue;
+                    const auto rect = layout.componentRect(line->id());
+                    NodeHandle* handle = editor->rowDecorations().handleOf(line->id());
+                    if (!rect || !handle || !editor->rowDecorations().host()) continue;
+                    QWidget* host = editor->rowDecorations().host();
+                    const QRectF inHost = editor->view()->documentToViewport(*rect);
+                    const QRect row(host->mapToGlobal(inHost.topLeft().toPoint()), inHost.size().toSize());
+                    kit::Json answer = rectJson(row);
+                    answer["shown"] = true;
+                    answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
+                    co_return answer;
+                }
             }
         }
         co_return kit::Json{{"shown", false}};

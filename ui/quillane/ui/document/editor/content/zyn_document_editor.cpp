@@ -853,7 +853,8 @@ void ZynDocumentEditor::startNodeDrag(const QString& nodeId) {
         line->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.end();
         drag->setPixmap(picture);
-        drag->setHotSpot(QPoint(0, line->height() / 2));
+        // Below and right of the pointer, so that the line where it lands stays in sight.
+        drag->setHotSpot(QPoint(-8, -6));
     }
     // A task may also be copied (into another list it then stands in both).
     const Qt::DropActions actions = typeid(*node) == typeid(TaskItemNode) ? Qt::MoveAction | Qt::CopyAction : Qt::MoveAction;
