@@ -1,5 +1,5 @@
 // The list of rows animated by the difference between one list of keys and the next
-// (DiffUtilSliverList over the large list) beside QListView over a QStandardItemModel, 10,000
+// (DiffUtilZynSliverList over the large list) beside QListView over a QStandardItemModel, 10,000
 // rows of 40 px in an 800 x 600 view, offscreen.
 //   BM_DiffUtilList: a new key list with 50 removals and 50 insertions at random positions: the
 //     difference, the animated list's bookkeeping, one frame, one render of the view into a
@@ -13,7 +13,7 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/window_context.h"
-#include "ui/quillane/ui/common/animated_list/diff_util_sliver_list.h"
+#include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,7 +32,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using quillane::DiffUtilSliverList;
+using quillane::DiffUtilZynSliverList;
 
 constexpr int kRows = 10'000;
 constexpr int kChanges = 50;
@@ -121,7 +121,7 @@ void BM_DiffUtilList(benchmark::State& state) {
     kit::ClockScope scope(clock, clock);
     Changes changes;
     kit::sliver::SliverScrollView view;
-    DiffUtilSliverList list(
+    DiffUtilZynSliverList list(
         view, changes.keys(), [](const QString& key) { return new Row(key); },
         [](QWidget* row, const QString& key) { static_cast<Row*>(row)->setText(key); });
     view.resize(kWidth, kHeight);

@@ -16,6 +16,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -321,7 +322,11 @@ QWidget* imageSearchPage(bool dark, QWidget* parent) {
         auto* cell = new QWidget(page);
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(zyn::gallery::galleryCaption(QString::fromUtf8(entry.caption), cell));
+        auto* heading = new QHBoxLayout;
+        heading->addWidget(zyn::gallery::galleryCaption(QString::fromUtf8(entry.caption), cell), 1);
+        // The settings' button that opens the search.
+        if (at == 0) heading->addWidget(ImageSearchButton::make([] { say(QStringLiteral("search unsplash pressed")); }, ListImageSearch{}, cell));
+        column->addLayout(heading);
         ImageSearchView::Props props;
         props.model = model;
         props.thumbnail = [](const ImageSearchResultPhoto& photo) { return new PaintedPhoto(photo.id); };

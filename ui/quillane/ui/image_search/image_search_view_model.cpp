@@ -128,4 +128,12 @@ void ImageSearchViewModel::dispose() {
     DisposeAwareChangeNotifier::dispose();
 }
 
+std::unique_ptr<ImageSearchViewModel> ImageSearchViewModelFactory::create(ImageSearchType type, kit::TimerFactory* timers) const {
+    ImageSearchViewModel::UseCases u;
+    u.search = [search = search_](QString term, int page, int perPage) { return search->call(std::move(term), page, perPage); };
+    u.selectListCover = [list = selectListCover_](QString listId, QString photoId) { return list->call(std::move(listId), std::move(photoId)); };
+    u.selectTeamCover = [team = selectTeamCover_](QString teamId, QString photoId) { return team->call(std::move(teamId), std::move(photoId)); };
+    return std::make_unique<ImageSearchViewModel>(std::move(type), std::move(u), timers);
+}
+
 }  // namespace quillane

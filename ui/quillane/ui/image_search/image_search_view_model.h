@@ -4,6 +4,7 @@
 // 250 ms, pages loaded as the grid nears its end, and the chosen photo sent as the cover.
 
 #include "kit/async/debouncer.h"
+#include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/business_logic/app_services/image_search_values.h"
 #include "ui/quillane/utils/change_notifier.h"
 
@@ -107,6 +108,23 @@ private:
     std::optional<QString> taken_;
     std::uint64_t takenSelection_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Makes the view model of a target over the backend's image-search use cases (taken from the
+// dependency container when the factory is built).
+class ImageSearchViewModelFactory {
+public:
+    ImageSearchViewModelFactory(std::shared_ptr<SearchImageUseCase> search, std::shared_ptr<SelectListCoverImageUseCase> selectListCover,
+                                std::shared_ptr<SelectTeamCoverImageUseCase> selectTeamCover)
+        : search_(std::move(search)), selectListCover_(std::move(selectListCover)), selectTeamCover_(std::move(selectTeamCover)) {}
+
+    // `timers`: the window's (none: the current scope's).
+    std::unique_ptr<ImageSearchViewModel> create(ImageSearchType type, kit::TimerFactory* timers = nullptr) const;
+
+private:
+    std::shared_ptr<SearchImageUseCase> search_;
+    std::shared_ptr<SelectListCoverImageUseCase> selectListCover_;
+    std::shared_ptr<SelectTeamCoverImageUseCase> selectTeamCover_;
 };
 
 }  // namespace quillane

@@ -32,14 +32,9 @@ protected:
         backend = createZynBackend(registry, std::make_shared<kit::HttpClient>(), QUrl(server.baseUrl()),
                                    {std::make_shared<testing::FixedTokenSource>(alice->token), reports});
         auto service = std::make_shared<UnsplashImageSearchService>(backend, reports);
-        auto search = std::make_shared<SearchImageUseCase>(service);
-        auto list = std::make_shared<SelectListCoverImageUseCase>(service);
-        auto team = std::make_shared<SelectTeamCoverImageUseCase>(service);
-        ImageSearchViewModel::UseCases u;
-        u.search = [search](QString term, int page, int perPage) { return search->call(std::move(term), page, perPage); };
-        u.selectListCover = [list](QString listId, QString photoId) { return list->call(std::move(listId), std::move(photoId)); };
-        u.selectTeamCover = [team](QString teamId, QString photoId) { return team->call(std::move(teamId), std::move(photoId)); };
-        model = std::make_unique<ImageSearchViewModel>(ListImageSearch{listId}, std::move(u), &clock);
+        const ImageSearchViewModelFactory factory(std::make_shared<SearchImageUseCase>(service), std::make_shared<SelectListCoverImageUseCase>(service),
+                                                  std::make_shared<SelectTeamCoverImageUseCase>(service));
+        model = factory.create(ListImageSearch{listId}, &clock);
     }
     // The searches the stand-in received: "term page per_page" each.
     QStringList searches() {

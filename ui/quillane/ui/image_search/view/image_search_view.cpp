@@ -345,4 +345,15 @@ void ImageSearchView::rebuild() {
     kit::setFadeOpacity(state_, fade_.value());
 }
 
+zyn::ZynButton* ImageSearchButton::make(std::function<void()> onPressed, const ImageSearchType&, QWidget* parent) {
+    zyn::ZynButton::Props props;
+    props.icon = zyn::QuillaneIcons::unsplash;
+    props.label = AppLocalizations::current().unsplashTitle();
+    props.minSize = QSizeF(40, 40);
+    props.borderRadius = 16;
+    props.padding = QMarginsF(4, 4, 4, 4);
+    props.onPressed = std::move(onPressed);
+    return new zyn::ZynButton(std::move(props), parent);
+}
+
 }  // namespace quillane

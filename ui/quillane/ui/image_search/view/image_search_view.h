@@ -25,6 +25,10 @@ namespace kit::editor {
 class AttributedTextEditingController;
 }
 
+namespace zyn {
+class ZynButton;
+}
+
 namespace quillane {
 
 class SimpleFormField;
@@ -81,6 +85,12 @@ private:
     kit::AnimatedValue<double> fade_;
     std::uint64_t listener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// "Search Unsplash" with the photo service's mark: at least 40 by 40, corners of 16, 4 of
+// padding; a press calls `onPressed` (the settings open the search for `type`).
+struct ImageSearchButton {
+    static zyn::ZynButton* make(std::function<void()> onPressed, const ImageSearchType& type, QWidget* parent = nullptr);
 };
 
 }  // namespace quillane

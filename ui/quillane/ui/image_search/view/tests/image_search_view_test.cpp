@@ -5,6 +5,7 @@
 #include "kit/widgets/scroll_view.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -140,6 +141,27 @@ TEST_F(ImageSearchViewTest, AFailedChoiceShowsTheErrorAndComesBack) {
     clock.elapse(10ms);
     EXPECT_EQ(errors, QStringList({"Oops! There was an error selecting the image."}));
     EXPECT_EQ(model->photoId(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(ImageSearchButtonTest, SearchUnsplashIsAtLeast40SquareAndCallsItsOwnerOnAPress) {
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    int pressed = 0;
+    zyn::ZynButton* button = ImageSearchButton::make([&] { ++pressed; }, ListImageSearch{QStringLiteral("l")}, &window);
+    window.show();
+    EXPECT_EQ(button->props().label, QStringLiteral("Search Unsplash"));
+    EXPECT_EQ(button->props().borderRadius, 16);
+    EXPECT_GE(button->sizeHint().width(), 40);
+    EXPECT_GE(button->sizeHint().height(), 40);
+    button->resize(button->sizeHint());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace

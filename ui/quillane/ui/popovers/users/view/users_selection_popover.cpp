@@ -36,7 +36,7 @@ UsersSelectionPopover::~UsersSelectionPopover() {
     model_->dispose();
 }
 
-QString usersSearchHint(const QString& searchText) {
+QString getSearchResultsHint(const QString& searchText) {
     const AppLocalizations& l10n = AppLocalizations::current();
     if (isValidEmail(searchText.trimmed())) return l10n.selectionPopoverPersonNotFound();
     return l10n.selectionPopoverPersonNotFoundTryWithEmail();
@@ -59,7 +59,7 @@ void UsersSelectionPopover::rebuild() {
     config.selectionType = zyn::PopoverSelectionType::single;
     config.searchHint = l10n.nameSearchHint();
     config.canClear = true;
-    config.searchResultsHintBuilder = [](const QString& text) { return usersSearchHint(text); };
+    config.searchResultsHintBuilder = [](const QString& text) { return getSearchResultsHint(text); };
     config.leadingViewBuilder = [model](const QString& id, QWidget* parent) -> QWidget* {
         const auto& users = model->allUsers();
         const auto found = std::find_if(users.begin(), users.end(), [&id](const User& u) { return u.id == id; });

@@ -41,6 +41,6 @@ QCoro::Task<> openUsersSelectionPopover(QWidget* opener, UsersSelectionPopover::
 
 // Under the search field when nobody matches: the e-mail hint for a whole address, else the
 // advice to try one.
-QString usersSearchHint(const QString& searchText);
+QString getSearchResultsHint(const QString& searchText);
 
 }  // namespace quillane

@@ -22,16 +22,16 @@ class WidgetSliverList;
 
 namespace quillane {
 
-class DiffUtilSliverList {
+class DiffUtilZynSliverList {
 public:
     // The content of the row for an item, and its rebinding to another item.
     using ItemBuilder = std::function<QWidget*(const QString& item)>;
     using Rebind = std::function<void(QWidget* content, const QString& item)>;
 
-    DiffUtilSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind);
-    ~DiffUtilSliverList();
-    DiffUtilSliverList(const DiffUtilSliverList&) = delete;
-    DiffUtilSliverList& operator=(const DiffUtilSliverList&) = delete;
+    DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind);
+    ~DiffUtilZynSliverList();
+    DiffUtilZynSliverList(const DiffUtilZynSliverList&) = delete;
+    DiffUtilZynSliverList& operator=(const DiffUtilZynSliverList&) = delete;
 
     void setItems(std::vector<QString> items);
     const DiffUtilListState& state() const { return *state_; }

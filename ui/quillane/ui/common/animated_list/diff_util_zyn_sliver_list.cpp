@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/common/animated_list/diff_util_sliver_list.h"
+#include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
@@ -30,7 +30,7 @@ private:
 }  // namespace
 
 // The content of one item, faded and shrunk by its row's animation (1: at rest).
-class DiffUtilSliverList::Row final : public QWidget {
+class DiffUtilZynSliverList::Row final : public QWidget {
 public:
     explicit Row(QWidget* content) : content_(content) {
         content_->setParent(this);
@@ -71,7 +71,7 @@ private:
     double progress_ = 0;
 };
 
-DiffUtilSliverList::DiffUtilSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind)
+DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind)
     : view_(&view), build_(std::move(build)), rebind_(std::move(rebind)) {
     kit::WindowContext& context = kit::WindowContext::of(&view);
     kit::Clock* clock = &context.clock();
@@ -95,15 +95,15 @@ DiffUtilSliverList::DiffUtilSliverList(kit::sliver::SliverScrollView& view, std:
     });
 }
 
-DiffUtilSliverList::~DiffUtilSliverList() { *alive_ = false; }
+DiffUtilZynSliverList::~DiffUtilZynSliverList() { *alive_ = false; }
 
-QString DiffUtilSliverList::itemShownAt(const AnimatedListState::Row& shown) const {
+QString DiffUtilZynSliverList::itemShownAt(const AnimatedListState::Row& shown) const {
     if (shown.outgoing) return shown.removedItem.value_or(QString());
     if (shown.index >= 0 && shown.index < static_cast<int>(state_->items().size())) return state_->items()[static_cast<std::size_t>(shown.index)];
     return {};
 }
 
-DiffUtilSliverList::Row* DiffUtilSliverList::makeRow(int itemIndex) {
+DiffUtilZynSliverList::Row* DiffUtilZynSliverList::makeRow(int itemIndex) {
     const auto shown = state_->list().rowAt(itemIndex);
     const QString item = itemShownAt(shown);
     auto* row = new Row(build_(item));
@@ -112,7 +112,7 @@ DiffUtilSliverList::Row* DiffUtilSliverList::makeRow(int itemIndex) {
     return row;
 }
 
-void DiffUtilSliverList::bind(Row* row, int itemIndex) {
+void DiffUtilZynSliverList::bind(Row* row, int itemIndex) {
     const auto shown = state_->list().rowAt(itemIndex);
     const QString item = itemShownAt(shown);
     if (item != row->item()) {
@@ -123,10 +123,10 @@ void DiffUtilSliverList::bind(Row* row, int itemIndex) {
     row->setAnimation(shown.animation);
 }
 
-void DiffUtilSliverList::setItems(std::vector<QString> items) { state_->setItems(std::move(items)); }
+void DiffUtilZynSliverList::setItems(std::vector<QString> items) { state_->setItems(std::move(items)); }
 
 // The rows shift with each change: the built ones show what now stands at their index.
-void DiffUtilSliverList::refresh() {
+void DiffUtilZynSliverList::refresh() {
     if (!view_) return;
     list_->setCount(state_->list().itemsCount());
     for (const auto& child : list_->render().children()) {
@@ -139,7 +139,7 @@ void DiffUtilSliverList::refresh() {
     }
 }
 
-void DiffUtilSliverList::tick() {
+void DiffUtilZynSliverList::tick() {
     if (!view_) return;
     for (const auto& child : list_->render().children()) {
         if (child.handle) static_cast<Row*>(child.handle)->apply();

@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/common/animated_list/diff_util_sliver_list.h"
+#include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
@@ -21,20 +21,20 @@ std::vector<QString> keys(const char* letters) {
     return out;
 }
 
-class DiffUtilSliverListTest : public ::testing::Test {
+class DiffUtilZynSliverListTest : public ::testing::Test {
 protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     QWidget window;
     kit::sliver::SliverScrollView* view = nullptr;
-    std::unique_ptr<DiffUtilSliverList> list;
+    std::unique_ptr<DiffUtilZynSliverList> list;
 
     void SetUp() override {
         window.resize(400, 600);
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         view = new kit::sliver::SliverScrollView(&window);
         view->setGeometry(window.rect());
-        list = std::make_unique<DiffUtilSliverList>(
+        list = std::make_unique<DiffUtilZynSliverList>(
             *view, keys("abcde"),
             [](const QString& item) {
                 auto* label = new QLabel(item);
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(DiffUtilSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
+TEST_F(DiffUtilZynSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
     EXPECT_EQ(rows(), "a:40 b:40 c:40 d:40 e:40");
     list->setItems(keys("acde"));
     frame();
@@ -84,7 +84,7 @@ TEST_F(DiffUtilSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
     EXPECT_EQ(rows(), "a:40 c:40 d:40 e:40");
 }
 
-TEST_F(DiffUtilSliverListTest, AnInsertedRowGrowsInAndMovesShowAtOnce) {
+TEST_F(DiffUtilZynSliverListTest, AnInsertedRowGrowsInAndMovesShowAtOnce) {
     list->setItems(keys("eabXcd"));
     frame();
     EXPECT_EQ(rows().left(10), "e:40 a:40 ") << rows().toStdString();
