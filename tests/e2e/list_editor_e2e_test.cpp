@@ -234,7 +234,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
 
 // "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret; a task dragged by
 // its handle below the next line moves down one; a hovered task line shows its handle and its
-// details arrow.
+// details arrow, which opens the task beside the list with its row highlighted.
 TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
@@ -288,8 +288,25 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
             if (!QString::fromStdString(line.text).trimmed().isEmpty()) order.push_back(QString::fromStdString(line.text).trimmed().toStdString());
         return order == std::vector<std::string>{"Plan", "second", "first"};
     }, 30000)) << describe(lines) << alice.log().toStdString();
+    // The arrow of "first" opens its task beside the list: its row is highlighted.
+    first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+    int wiggle = 0;
+    ASSERT_TRUE(until([&] {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 60 + (++wiggle % 4)), QString::number(first.value("y", 0) + 8)});
+        return ok(alice, {{"method", "controlRect"}, {"name", "openTaskDetailsButton"}}).value("shown", false);
+    }, 10000));
+    const json arrow = ok(alice, {{"method", "controlRect"}, {"name", "openTaskDetailsButton"}});
+    click(arrow, arrow.value("width", 20) / 2, arrow.value("height", 20) / 2);
+    const std::string firstTask = lineWithText(lines, "first")->keys.value("task_id", std::string());
+    EXPECT_TRUE(until([&] {
+        return ok(alice, {{"method", "screen"}}).dump().find("/tasks/" + firstTask) != std::string::npos &&
+               ok(alice, {{"method", "controlRect"}, {"name", "rowHighlight"}}).value("shown", false);
+    }, 15000)) << ok(alice, {{"method", "screen"}}).dump();
+    grab(alice, "list-editor-task-open-light");
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "rowHighlight"}}).value("shown", false); }, 10000);
+        grab(alice, "list-editor-task-open-dark");
         // The page comes again in the dark theme; the pointer moves over the line until it shows
         // its arrow.
         int nudge = 0;
