@@ -284,9 +284,9 @@ int DeltaDocumentChannel::sendReadModel(const QString& uuid, int type, const QSt
                                Proto3Json::write(currentState(uuid, type)));
 }
 
-void DeltaDocumentChannel::sendStoredBody(const QString& list, const QSet<QString>& users) {
+void DeltaDocumentChannel::sendStoredBody(const QString& uuid, int type, const QSet<QString>& users) {
     if (!router_ || users.isEmpty()) return;
-    const dd::ReadModel state = currentState(list, dd::LIST);
+    const dd::ReadModel state = currentState(uuid, type);
     if (state.version() == 0) return;  // no body stored yet: its first change reaches them
     const json message = Proto3Json::write(state);
     for (const auto& user : users) router_->sendToUser(user, QString::fromLatin1(kKind) + u':' + user, QString::fromLatin1(kReadModel), message);

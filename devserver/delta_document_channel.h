@@ -40,10 +40,10 @@ public:
     // Sends the document's current content as "ReadModel" to the user's sessions on their
     // delta-documents topic; how many it reached (none when the user may not see it).
     int sendReadModel(const QString& uuid, int type, const QString& userId);
-    // Sends the list's body as "ReadModel" to each of the users' delta-documents topics, if the
-    // server holds one: for users who have just been given the list. The users' access is the
-    // caller's to check.
-    void sendStoredBody(const QString& list, const QSet<QString>& users);
+    // Sends the body of the list or task (`type`: LIST or TASK) as "ReadModel" to each of the
+    // users' delta-documents topics, if the server holds one: for users who have just been given
+    // the list or task. The users' access is the caller's to check.
+    void sendStoredBody(const QString& uuid, int type, const QSet<QString>& users);
     // The refusals sent so far, oldest first: {"errorId", "uuid", "type", "reason", "version"}.
     const nlohmann::ordered_json& refusals() const { return refusals_; }
 

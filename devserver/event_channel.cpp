@@ -12,6 +12,7 @@
 #include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto/account/events.pb.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
+#include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 #include "ui/zyn_proto/proto/teams/events.pb.h"
 #include "ui/zyn_proto/proto/results/results.pb.h"
 #include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
@@ -27,6 +28,7 @@
 
 #include <google/protobuf/reflection.h>
 
+#include <optional>
 #include <tuple>
 
 namespace devserver {
@@ -43,6 +45,7 @@ constexpr char kCollaboratorsKind[] = "collaborators";
 constexpr char kUpdates[] = "Updates";
 constexpr char kDeltaDocumentsKind[] = "delta-documents";
 constexpr char kListsKind[] = "lists";
+constexpr char kTasksKind[] = "tasks";
 
 ChannelReply invalid(const QString& detail) {
     return ChannelReply::error(errorResult(422, QStringLiteral("Unprocessable event"), detail));
@@ -195,16 +198,21 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             message.add_uuids(EventStore::resourceId(*childDomain, child.key).toStdString());
             deniedChildren.emplace_back(child.kind, child.users, Proto3Json::write(message));
         }
-        // A list the event shows someone for the first time (shared with them or their team, a
-        // sublist put into a list they see, a team's list when they join it) comes with its
-        // rich-text body, which they do not hold: changes to it reach only those who could see it
-        // when they were made.
-        std::vector<std::pair<QString, QSet<QString>>> newBodies;
-        if (domain.kind == QLatin1String(kListsKind) && !outcome.gained.isEmpty())
-            newBodies.emplace_back(EventStore::resourceId(domain, key), outcome.gained);
+        // A list or task the event shows someone for the first time (shared with them or their
+        // team, a sublist or task put into a list they see, a team's list when they join it) comes
+        // with its rich-text body (a list's content, a task's notes), which they do not hold:
+        // changes to it reach only those who could see it when they were made.
+        std::vector<std::tuple<QString, int, QSet<QString>>> newBodies;
+        const auto bodyType = [](const QString& kind) -> std::optional<int> {
+            if (kind == QLatin1String(kListsKind)) return quillane::delta_documents::LIST;
+            if (kind == QLatin1String(kTasksKind)) return quillane::delta_documents::TASK;
+            return std::nullopt;
+        };
+        if (const auto type = bodyType(domain.kind); type && !outcome.gained.isEmpty())
+            newBodies.emplace_back(EventStore::resourceId(domain, key), *type, outcome.gained);
         for (const auto& child : outcome.gainedChildren) {
-            if (child.kind == QLatin1String(kListsKind))
-                newBodies.emplace_back(EventStore::resourceId(*domainByKind(child.kind), child.key), child.users);
+            if (const auto type = bodyType(child.kind))
+                newBodies.emplace_back(EventStore::resourceId(*domainByKind(child.kind), child.key), *type, child.users);
         }
         const QSet<QString> audience = outcome.recipients - outcome.revoked;
         const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
@@ -240,7 +248,7 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
                 router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId,
                                     QString::fromStdString(updates.eventName()), entry.event);
             if (deltas_) {
-                for (const auto& [list, users] : newBodies) deltas_->sendStoredBody(list, users);
+                for (const auto& [uuid, type, users] : newBodies) deltas_->sendStoredBody(uuid, type, users);
             }
             for (const auto& [childKind, users, message] : deniedChildren) {
                 for (const auto& user : users)

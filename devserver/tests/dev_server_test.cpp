@@ -1261,8 +1261,8 @@ TEST_F(DevServerTest, RichTextStreamsSendUnnamedBodiesWholeAndBroadcastsCanBeDro
 
 // A list someone may see for the first time reaches his delta-documents topic whole, once, with
 // its sublists: shared with him or with his team, put into a list he sees, or held by a team he
-// joins. Nobody who could see
-// it already hears it again, and a list without a body sends nothing.
+// joins. Nobody who could see it already hears it again, and a list without a body sends nothing.
+// A task's notes reach a user who is given the task in the same way.
 TEST_F(DevServerTest, AListShownToSomeoneForTheFirstTimeSendsHimItsBodyOnce) {
     const QString topic = QStringLiteral("delta-documents:") + alice.userId;
     const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
@@ -1339,6 +1339,24 @@ TEST_F(DevServerTest, AListShownToSomeoneForTheFirstTimeSendsHimItsBodyOnce) {
     EXPECT_EQ(bodiesSent(), (json{{ofLater.toStdString(), whole("Body of the later team")}, {inLater.toStdString(), whole("Body in it")}}));
     share(bare, withBob);
     EXPECT_EQ(bodiesSent(), json::object()) << "a list without a body";
+
+    // A task's notes come the same way: the task shared with Bob, or put into a list he sees.
+    auto tasks = joinedClient(alice);
+    const auto taskWithNotes = [&](const char* title, const char* text) {
+        const QString task = newUuid();
+        EXPECT_EQ(pushTask(*tasks, alice, taskEvent(task, created(title)))["status"], "ok");
+        EXPECT_EQ((*writer.call(topic, "Update", {{"uuid", task.toStdString()}, {"type", "TASK"}, {"version", 0},
+                                                  {"operations", json::array({{{"insert", {{"text", text}}}}})}}))["status"],
+                  "ok");
+        return task;
+    };
+    const QString notes = taskWithNotes("Shared", "Notes of the task");
+    EXPECT_EQ(bodiesSent(), json::object()) << "Bob does not see the task yet";
+    EXPECT_EQ(pushTask(*tasks, alice, taskEvent(notes, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}))["status"], "ok");
+    EXPECT_EQ(bodiesSent(), (json{{notes.toStdString(), whole("Notes of the task")}}));
+    const QString held = taskWithNotes("In the list", "Notes in the list");
+    share(l, {{"subtaskAdded", {{"subtaskUuid", held.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), (json{{held.toStdString(), whole("Notes in the list")}}));
 }
 
 // REST ------------------------------------------------------------------------------------
