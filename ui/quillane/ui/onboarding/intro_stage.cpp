@@ -157,6 +157,8 @@ QRectF IntroStage::carouselArea() const {
     return QRectF(0, kCarouselTop, std::max(800.0, static_cast<double>(width())), std::max(600.0, height() - kCarouselTop));
 }
 
+QRectF IntroStage::carouselClip() const { return QRectF(0, kCarouselTop, width(), height() - kCarouselTop); }
+
 QRectF IntroStage::indicatorRect() const {
     const double stripWidth = width() * kViewportFraction;
     const double top = kCarouselTop + lerp(-4, 27, during(values_.intro, 0.7, 1.0)) - 40 * standard().transform(values_.curtains);
@@ -320,7 +322,7 @@ void IntroStage::paintCarousel(QPainter& painter) {
     const double curtains = standard().transform(values_.curtains);
     const auto theme = zyn::QuillaneTheme::of(this);
     painter.save();
-    painter.setClipRect(QRectF(0, kCarouselTop, width(), height() - kCarouselTop));
+    painter.setClipRect(carouselClip());
     painter.translate(area.width() * slideIn, 0);
     const int first = static_cast<int>(std::floor(pixels_ / extent)) - 1;
     for (int k = std::max(0, first); k <= first + 3; ++k) {
@@ -405,6 +407,9 @@ void IntroStage::paintIndicator(QPainter& painter) {
     inactive.setAlphaF(0.2);
     const double slideIn = 1 - during(values_.intro, 0.15, 0.8);
     painter.save();
+    // Inside the carousel's clip: the indicator comes down into view during the intro and
+    // leaves it upwards as the curtains open.
+    painter.setClipRect(carouselClip());
     painter.translate(strip.topLeft() + QPointF(carouselArea().width() * slideIn, 0));
     for (const IndicatorSegment& segment : indicatorSegments(strip.width(), strip.height(), controller_.indicatorInput())) {
         painter.setPen(Qt::NoPen);

@@ -53,6 +53,8 @@ public:
     bool autoplayRunning() const { return tickerRunning_; }
     // The carousel's area in the stage (at least 800 × 600, 56 below the top).
     QRectF carouselArea() const;
+    // What the carousel's pages and indicator paint within: the stage from 56 below its top.
+    QRectF carouselClip() const;
     QRectF indicatorRect() const;
     // How often slide n's animation has started.
     int slidePlays(int slide) const { return slidePlays_[static_cast<std::size_t>(slide)]; }

@@ -166,6 +166,34 @@ TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) 
 }
 
 
+// The indicator belongs to the carousel's area: at rest it shows on the slide, and as the
+// curtains open it rises out of the area's top edge instead of over the page above it.
+TEST_F(IntroFlowPageTest, TheIndicatorShowsOnlyInsideTheCarouselArea) {
+    page->startIntro();
+    run(1300);
+    const auto stripRow = [&](int above) {
+        const QRectF strip = stage().indicatorRect();
+        const QImage picture = window.grab().toImage();
+        const QPoint at = stage().mapTo(&window, QPointF(strip.left() + 8, strip.top() + 1 - above).toPoint());
+        return picture.pixelColor(at);
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_GT(distance(stripRow(0), stripRow(5)), 30) << "the indicator on slide 1";
+
+    button("loginWithEmail")->props().onPressed();
+    run(250);
+    auto* field = page->findChild<zyn::InputField*>(QStringLiteral("loginEmailField"));
+    field->controller().setText(kit::editor::AttributedText(QStringLiteral("new@example.com")));
+    button("loginSendLink")->props().onPressed();
+    run(200);
+    ASSERT_GT(page->curtainsValue(), 0.5);
+    ASSERT_LT(page->curtainsValue(), 1);
+    ASSERT_LT(stage().indicatorRect().bottom(), stage().carouselClip().top()) << "risen above the area";
+    EXPECT_LE(distance(stripRow(0), stripRow(5)), 6) << "nothing of the indicator above the area";
+}
+
 // The curtain's blur works from what lies behind it where it is now: on every frame of the
 // intro (the curtain sliding in over the moving pages) and of the curtains opening, its picture
 // is the blur of a fresh quarter-size rendering behind its current rectangle.
