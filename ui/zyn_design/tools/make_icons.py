@@ -2,6 +2,7 @@
 """Writes the design package's icon files (assets/icons/<name>_<size>.svg), the loading image,
 the Qt resource file and the C++ icon table. Our own simple line art on a 24-unit grid; every
 size keeps a 1.5-pixel stroke. Run from the package folder: tools/make_icons.py"""
+import glob
 import os, math
 
 ICONS = """add 12/16/20/24; app_link 16/24; app_link_remove 24; apple 20; archive 16/20/24;
@@ -160,6 +161,8 @@ def main():
             open(path, "w").write(svg(name, s))
             files.append(path)
     files.append("assets/images/loading.png")
+    # The dividers' pictures are drawn by hand and kept as they are.
+    files += sorted(glob.glob("assets/dividers/*.svg"), key=lambda f: (not "_left_" in f, f))
     with open("assets.qrc", "w") as q:
         q.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/zyn_design">\n')
         for f in files:

@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/view/blurhash.h"
+#include "ui/quillane/ui/document/editor/view/divider_component.h"
 #include "ui/quillane/ui/document/editor/view/line_menus.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
@@ -359,75 +360,6 @@ public:
 private:
     kit::editor::EditorViewContext& context_;
     std::function<void(QString)> openTask_;
-};
-
-// --- dividers ---
-
-class DividerComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
-public:
-    explicit DividerComponent(const DividerComponentViewModel& vm) : vm_(vm) {}
-    const ComponentViewModel& viewModel() const override { return vm_; }
-    void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const DividerComponentViewModel&>(vm); }
-    void layout(qreal width) override { setSize(QSizeF(width, vm_.padding.top() + 28 + vm_.padding.bottom())); }
-    QSizeF size() const override { return BlockDocumentComponent::size(); }
-    void paint(QPainter& painter) const override {
-        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (vm_.selected) {
-            QColor highlight = vm_.color;
-            highlight.setAlpha(40);
-            painter.fillRect(box, highlight);
-        }
-        // Each variant a line of its own: the wave's length and height and the ends' marks vary.
-        const int v = vm_.variantIndex;
-        const qreal mid = box.center().y();
-        const qreal wave = 4 + (v % 4) * 3;
-        const qreal amplitude = v < 4 ? 2.5 : 0.0;
-        QPainterPath path;
-        path.moveTo(box.left() + 8, mid);
-        for (qreal x = box.left() + 8; x <= box.right() - 8; x += 1) {
-            path.lineTo(x, mid + amplitude * std::sin((x - box.left()) / wave));
-        }
-        QPen pen(vm_.color, v < 4 ? 2.0 : 2.5, v >= 4 && v % 2 ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawPath(path);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(vm_.color);
-        const qreal dot = 3 + (v % 3);
-        painter.drawEllipse(QPointF(box.left() + 4, mid), dot, dot);
-        painter.drawEllipse(QPointF(box.right() - 4, mid), dot, dot);
-        painter.restore();
-    }
-
-private:
-    DividerComponentViewModel vm_;
-};
-
-class DividerBuilder final : public kit::editor::ComponentBuilder {
-public:
-    DividerBuilder(bool dark, std::function<void(QString)> reportInvalid) : dark_(dark), report_(std::move(reportInvalid)) {}
-    std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document&, const DocumentNode& node) const override {
-        const auto* divider = exactly<DividerNode>(node);
-        if (!divider) return nullptr;
-        auto vm = std::make_unique<DividerComponentViewModel>();
-        vm->nodeId = node.id();
-        vm->colorIndex = divider->drawnColorIndex();
-        vm->variantIndex = divider->drawnVariantIndex();
-        if (vm->colorIndex != divider->colorIndex()) report_(node.id(), QStringLiteral("Invalid color index: %1").arg(divider->colorIndex()));
-        if (vm->variantIndex != divider->variantIndex())
-            report_(node.id(), QStringLiteral("Invalid variant index: %1").arg(divider->variantIndex()));
-        vm->color = dividerColor(vm->colorIndex, dark_);
-        return vm;
-    }
-    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext&, const ComponentViewModel& vm) const override {
-        if (typeid(vm) != typeid(DividerComponentViewModel)) return nullptr;
-        return std::make_unique<DividerComponent>(static_cast<const DividerComponentViewModel&>(vm));
-    }
-
-private:
-    bool dark_;
-    InvalidValueReport report_;
 };
 
 // --- holders of what the page knows ---
@@ -832,7 +764,7 @@ QColor dividerColor(int colorIndex, bool dark) {
 std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options) {
     auto builders = textBlockComponentBuilders(options.dark, options.reportInvalid);
     for (auto builder : std::initializer_list<kit::editor::ComponentBuilderPtr>{
-             std::make_shared<TaskLineBuilder>(options), std::make_shared<DividerBuilder>(options.dark, options.reportInvalid),
+             std::make_shared<TaskLineBuilder>(options), dividerComponentBuilder(options.dark, options.reportInvalid),
              std::make_shared<SublistBuilder>(options), std::make_shared<AttachmentBuilder>(options)})
         builders.push_back(std::move(builder));
     return builders;

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
+#include "ui/quillane/ui/document/editor/view/divider_component.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
 
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
@@ -24,6 +26,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QHoverEvent>
+#include <QSvgRenderer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -716,6 +719,31 @@ TEST_F(AppNodeComponentsTest, TheMenusDueDateOpensItsPopoverWhoseChoiceReachesTh
     EXPECT_TRUE(calls->list.value(0).startsWith(QStringLiteral("due task-2 "))) << calls->list.join('|').toStdString();
     zyn::closePopover(popover);
     QTRY_VERIFY(!line()->isPopoverOpen());
+}
+
+TEST_F(AppNodeComponentsTest, DividersDrawTheirVariantsPiecesFromTheDesignAssetsInTheirColour) {
+    for (int v = 0; v < DividerNode::kVariantCount; ++v)
+        for (const bool left : {true, false}) {
+            QSvgRenderer renderer(dividerAsset(left, v));
+            EXPECT_TRUE(renderer.isValid()) << dividerAsset(left, v).toStdString();
+            if (left) {
+                EXPECT_EQ(renderer.defaultSize(), QSize(112, 32));
+            }
+        }
+    openNodes(bodyNodes(), false);
+    const QImage image = grabbed(false);
+    const auto row = [&](const char* id) { return image.copy(layout().componentRect(id)->toRect()); };
+    // 6 above and below the 32 high pictures.
+    const QMarginsF padding = dynamic_cast<const NodeComponent&>(*layout().componentByNodeId("d0")).viewModel().padding;
+    EXPECT_EQ(layout().componentRect("d0")->height(), padding.top() + 44 + padding.bottom());
+    // Colour 7 and variant 9 are drawn as colour 0 and variant 0: the very picture of d0.
+    EXPECT_EQ(row("d7"), row("d0"));
+    EXPECT_NE(row("d1"), row("d0"));
+    // The right piece reaches the line's end.
+    const QRect d1 = layout().componentRect("d1")->toRect();
+    bool inkAtEnd = false;
+    for (int y = d1.top(); y <= d1.bottom(); ++y) inkAtEnd |= (image.pixel(d1.right() - 4, y) | 0xFF000000) == dividerColor(1, false).rgb();
+    EXPECT_TRUE(inkAtEnd);
 }
 
 }  // namespace app_node_components_test
