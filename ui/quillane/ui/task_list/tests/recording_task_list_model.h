@@ -43,7 +43,12 @@ public:
         t.isSeen = true;
         return t;
     }
-    std::optional<User> getUserById(const QString&) const override { return std::nullopt; }
+    std::map<QString, User> users;
+    std::optional<User> getUserById(const QString& id) const override {
+        auto it = users.find(id);
+        if (it == users.end()) return std::nullopt;
+        return it->second;
+    }
     bool sectionHeadersEnabled() const override { return false; }
     bool supportsPlaceholder() const override { return slot != PlaceholderSlot::none; }
     TaskSectionDropMode sectionDropMode() const override { return dropMode; }

@@ -137,6 +137,7 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
     };
     if (props_.controller->dragSource() && !props_.controller->isDraft(id))
         callbacks.onDragStart = [this, id](QPoint pressedAt) { startDrag(id, pressedAt); };
+    callbacks.userById = [this](const QString& userId) { return props_.controller->getUserById(userId); };
     callbacks.recognizers = props_.recognizers;
     callbacks.hourCycle = props_.hourCycle;
     callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };

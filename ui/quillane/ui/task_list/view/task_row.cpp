@@ -4,6 +4,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
@@ -48,6 +49,10 @@ QString dueTooltip(const TaskItemModel& task) {
 constexpr int kCheckboxSize = 18;
 constexpr int kLeading = 20;
 constexpr int kTitleLeft = kLeading + kCheckboxSize + 12;
+// The right margin holds the open-details button (or the content marker).
+constexpr int kRightMargin = 34;
+constexpr int kMarginButton = 24;
+constexpr int kAvatarSize = 20;
 }  // namespace
 
 TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
@@ -59,6 +64,7 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     // focus, which would take it on the checkbox too.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    updateAvatar();
 }
 
 void TaskRow::setTask(TaskItemModel task) {
@@ -67,6 +73,7 @@ void TaskRow::setTask(TaskItemModel task) {
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
     placeTitle();
+    updateAvatar();
     update();
 }
 
@@ -84,10 +91,78 @@ QRect TaskRow::titleRect() const { return titleRect_; }
 QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
     // The selected row offers an empty due chip where the due would show.
-    if (due.isEmpty()) return holdsFocus() ? QRect(width() - 20 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
+    if (due.isEmpty()) return holdsFocus() ? QRect(width() - kRightMargin - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
-    return QRect(width() - dueWidth - 20, 0, dueWidth, height());
+    return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, height());
+}
+
+QRect TaskRow::assigneeRect() const {
+    const bool assigned = avatar_ != nullptr;
+    if (!assigned && !hovered_ && !holdsFocus()) return {};
+    const QRect due = dueTextRect();
+    // The due text carries 24 points of padding on its left.
+    const int right = due.isEmpty() ? width() - kRightMargin : due.left() + (dueText().isEmpty() ? -4 : 16);
+    return QRect(right - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+}
+
+QRect TaskRow::openDetailsRect() const {
+    return QRect(width() - kRightMargin + (kRightMargin - kMarginButton) / 2 - 2, (height() - kMarginButton) / 2, kMarginButton, kMarginButton);
+}
+
+QRect TaskRow::handleRect() const { return QRect(2, (height() - 16) / 2, 16, 16); }
+
+QWidget* TaskRow::avatar() const { return avatar_.data(); }
+
+int TaskRow::chipsWidth() const {
+    const QFontMetrics metrics(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont());
+    int width = 0;
+    for (const QString& label : task_.labels) width += metrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
+    // The selected row's empty labels chip.
+    if (task_.labels.isEmpty() && holdsFocus()) width = kEmptyChip + 6;
+    return width;
+}
+
+int TaskRow::editingTitleWidth() const {
+    const int room = std::max(0, titleRoomRight() - kTitleLeft);
+    return std::max(40, std::max(room / 3, room - chipsWidth() - 10));
+}
+
+int TaskRow::titleRoomRight() const {
+    const QRect assignee = assigneeRect();
+    if (!assignee.isEmpty()) return assignee.left() - 8;
+    const QRect due = dueTextRect();
+    if (!due.isEmpty()) return dueText().isEmpty() ? due.left() - 8 : due.left();
+    return width() - kRightMargin;
+}
+
+void TaskRow::updateAvatar() {
+    std::optional<User> user;
+    if (task_.assigneeId && callbacks_.userById) user = callbacks_.userById(*task_.assigneeId);
+    if (!user) {
+        if (avatar_) {
+            avatar_->hide();
+            avatar_->deleteLater();
+            avatar_ = nullptr;
+        }
+        return;
+    }
+    UserAvatar::Props props;
+    props.user = UserStub::fromUser(*user);
+    props.size = kAvatarSize;
+    // A done task's assignee shows faded.
+    props.opacity = task_.completedAt ? 0.5 : 1.0;
+    if (auto* shown = qobject_cast<UserAvatar*>(avatar_.data())) {
+        if (!(shown->props() == props)) shown->setProps(std::move(props));
+    } else {
+        auto* avatar = new UserAvatar(std::move(props), this);
+        avatar->setObjectName(QStringLiteral("taskRowAvatar"));
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        avatar_ = avatar;
+        avatar->show();
+    }
+    const QRect slot = assigneeRect();
+    avatar_->setGeometry(QRect(slot.center().x() - kAvatarSize / 2 + 1, slot.center().y() - kAvatarSize / 2 + 1, kAvatarSize, kAvatarSize));
 }
 
 QRect TaskRow::anchorFor(TaskRowIntent intent) const {
@@ -120,6 +195,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         painter.fillPath(hover, selected ? colors.fill : colors.fillSubtle);
     }
 
+    paintMargins(painter, theme);
     const bool checked = isChecked();
     const QRectF box = QRectF(checkboxRect()).adjusted(0.75, 0.75, -0.75, -0.75);
     if (checked) {
@@ -145,28 +221,24 @@ void TaskRow::paintEvent(QPaintEvent*) {
     QFont titleFont = titleStyle.toFont();
     titleFont.setStrikeOut(checked);
     painter.setFont(titleFont);
-    painter.setPen(checked ? colors.textSecondary : colors.textPrimary);
+    // A done task's title is secondary except while the pointer is over the row.
+    painter.setPen(checked && !hovered_ ? colors.textSecondary : colors.textPrimary);
     const QString due = dueText();
     QFont dueFont = theme.textTheme().metadataSingle.toFont();
     const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     // The labels' chips follow the title; the title gives way first, down to a third of the row.
     const QFont chipFont = theme.textTheme().metadataSingle.toFont();
     const QFontMetrics chipMetrics(chipFont);
-    int chipsWidth = 0;
-    for (const QString& label : task_.labels) chipsWidth += chipMetrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
-    const int room = std::max(0, width() - kTitleLeft - dueWidth - 20);
-    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth));
-    if (isEditing()) {
-        // The field takes the title's whole room; the chips come back when editing ends.
-        titleRect_ = QRect(kTitleLeft, 0, room, height());
-        chipsRect_ = QRect();
-        paintDue(painter, theme, due, checked);
-        return;
-    }
-    const QRect titleArea(kTitleLeft, 0, titleWidth, height());
+    (void)dueWidth;
+    const int room = std::max(0, titleRoomRight() - kTitleLeft);
+    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth()));
+    // An open title takes the room the chips leave; they follow it at the room's end.
+    const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, height());
     titleRect_ = titleArea;
-    const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
-    painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+    if (!isEditing()) {
+        const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
+        painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+    }
     int x = titleArea.right() + 10;
     chipsRect_ = QRect();
     painter.setFont(chipFont);
@@ -190,6 +262,41 @@ void TaskRow::paintEvent(QPaintEvent*) {
                           zyn::iconDefaultsAt(this));
     }
     paintDue(painter, theme, due, checked);
+}
+
+void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& theme) {
+    const zyn::ColorScheme& colors = theme.colorScheme();
+    const auto icon = [&](const QRect& at, const zyn::QuillaneIconData& data, const QColor& color) {
+        paintQuillaneIcon(painter, at, zyn::QuillaneIconProps{data, 16.0, color}, zyn::iconDefaultsAt(this));
+    };
+    // The drag handle, drawn stronger under the pointer.
+    if (hovered_ && callbacks_.onDragStart) {
+        const bool onHandle = pointer_ && handleRect().adjusted(-2, -8, 2, 8).contains(*pointer_);
+        icon(handleRect(), zyn::QuillaneIcons::handle, onHandle ? colors.textPrimary : colors.textSecondary);
+    }
+    // The right margin: the open-details button under the pointer, else the notes marker.
+    const QRect margin = openDetailsRect();
+    if (hovered_ && callbacks_.onOpen) {
+        const bool onButton = pointer_ && margin.contains(*pointer_);
+        if (onButton) {
+            QPainterPath round;
+            round.addRoundedRect(QRectF(margin), 6, 6);
+            painter.fillPath(round, colors.fill);
+        }
+        icon(margin.adjusted(4, 4, -4, -4), zyn::QuillaneIcons::arrow_right, onButton ? colors.textPrimary : colors.textSecondary);
+    } else if (task_.hasDescription) {
+        const QRectF dot = QRectF(margin).adjusted(2, 2, -2, -2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.fillSubtle);
+        painter.drawEllipse(dot);
+        painter.setBrush(Qt::NoBrush);
+        icon(margin.adjusted(4, 4, -4, -4), zyn::QuillaneIcons::content, colors.textSecondary);
+    }
+    // The assignee button without an assignee: the person icon while hovered or selected.
+    if (!avatar_) {
+        const QRect assignee = assigneeRect();
+        if (!assignee.isEmpty()) icon(assignee.adjusted(4, 4, -4, -4), zyn::QuillaneIcons::person, colors.textSecondary);
+    }
 }
 
 void TaskRow::paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked) {
@@ -217,6 +324,18 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
+    if (hovered_ && callbacks_.onOpen && openDetailsRect().contains(at)) {
+        callbacks_.onOpen();
+        event->accept();
+        return;
+    }
+    if (const QRect assignee = assigneeRect(); !assignee.isEmpty() && assignee.contains(at) && callbacks_.onIntent) {
+        if (isEditing()) stopEditing(true);
+        else setFocus(Qt::MouseFocusReason);
+        callbacks_.onIntent(TaskRowIntent::assignee);
+        event->accept();
+        return;
+    }
     dragFrom_ = at;
     // On the selected row the title's words (and 5 points around them) take a click into the
     // title; the first click on a row selects it, a double click opens the task.
@@ -350,13 +469,21 @@ void TaskRow::placeTitle() {
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     const int h = title_->sizeHint().height();
-    const QRect place(kTitleLeft, (height() - h) / 2, std::max(40, width() - kTitleLeft - dueWidth - 20), h);
+    (void)dueWidth;
+    const QRect place(kTitleLeft, (height() - h) / 2, editingTitleWidth(), h);
     if (title_->geometry() != place) title_->setGeometry(place);
 }
 
-void TaskRow::resizeEvent(QResizeEvent*) { placeTitle(); }
+void TaskRow::resizeEvent(QResizeEvent*) {
+    placeTitle();
+    updateAvatar();
+}
 
 void TaskRow::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        pointer_ = event->position().toPoint();
+        update();
+    }
     if (dragFrom_ && (event->buttons() & Qt::LeftButton) && !isEditing() && callbacks_.onDragStart &&
         (event->position().toPoint() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
         const QPoint from = *dragFrom_;
@@ -405,23 +532,29 @@ bool TaskRow::event(QEvent* event) {
 }
 
 void TaskRow::focusInEvent(QFocusEvent* event) {
+    updateAvatar();
     update();
     if (callbacks_.onSelected) callbacks_.onSelected();
     QWidget::focusInEvent(event);
 }
 
 void TaskRow::focusOutEvent(QFocusEvent* event) {
+    updateAvatar();
     update();
     QWidget::focusOutEvent(event);
 }
 
-void TaskRow::enterEvent(QEnterEvent*) {
+void TaskRow::enterEvent(QEnterEvent* event) {
     hovered_ = true;
+    pointer_ = event->position().toPoint();
+    updateAvatar();
     update();
 }
 
 void TaskRow::leaveEvent(QEvent*) {
     hovered_ = false;
+    pointer_.reset();
+    updateAvatar();
     update();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
+#include "ui/quillane/database/user.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
         // A press moved past the drag distance (not on the checkbox, not in the title being
         // edited): the list drags the row's task. None: the row is not dragged.
         std::function<void(QPoint pressedAt)> onDragStart;
+        // The assignee's user, when the list knows it (the row shows its avatar).
+        std::function<std::optional<User>(const QString& userId)> userById;
 
         // Editing the title in place: Enter or Space on the selected row, or a click on the
         // title's words. Each change of the title; Enter; the title left (by Escape, Enter or a
@@ -77,6 +80,15 @@ public:
     // The label chips' place as last painted (the selected row's empty labels chip without
     // labels); empty when none shows.
     QRect chipsRect() const { return chipsRect_; }
+    // The trailing assignee button (the avatar, or the person icon while hovered or selected);
+    // empty when it is not shown.
+    QRect assigneeRect() const;
+    // The open-details button in the right margin while hovered; the content marker there
+    // otherwise when the task has notes.
+    QRect openDetailsRect() const;
+    // The drag handle in the left margin (shown while hovered on a draggable row).
+    QRect handleRect() const;
+    QWidget* avatar() const;
     // Where a popover asked for by `intent` is anchored (row coordinates).
     QRect anchorFor(TaskRowIntent intent) const;
 
@@ -109,6 +121,13 @@ protected:
 
 private:
     void placeTitle();
+    // Where the title's room ends: before the assignee button, else the due text.
+    int titleRoomRight() const;
+    // The label chips' width after the title; the width an open title takes before them.
+    int chipsWidth() const;
+    int editingTitleWidth() const;
+    void updateAvatar();
+    void paintMargins(QPainter& painter, const zyn::QuillaneThemeData& theme);
     void paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked);
     void titleFocusChanged(bool focused);
 
@@ -120,6 +139,8 @@ private:
     // Where the last paint put the label chips; empty without labels.
     QRect chipsRect_;
     QPointer<TaskTitleField> title_;
+    QPointer<QWidget> avatar_;
+    std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.
     std::optional<QPoint> dragFrom_;
 };

@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
@@ -690,6 +691,71 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
     model->dropMode = TaskSectionDropMode::disabled;
     make();
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("taskListRows"))->acceptDrops());
+}
+
+
+// The row's margins and trailing controls: the pointer over a row shows its drag handle and the
+// open-details button (which opens the task), a task with notes shows its marker there
+// otherwise; an assignee the list knows shows as an avatar that opens the assignee popover, and
+// without one the person button shows only while the row is hovered or selected.
+TEST_F(TaskListViewTest, TheHoveredRowOffersItsHandleAndOpenButtonAndTheAssigneeShowsAsAnAvatar) {
+    addTask("a", "water plants");
+    model->tasks["a"].hasDescription = true;
+    addTask("b", "call mum");
+    model->tasks["b"].assigneeId = QStringLiteral("bob");
+    User bob;
+    bob.id = QStringLiteral("bob");
+    bob.firstName = QStringLiteral("Bob");
+    bob.lastName = QStringLiteral("Builder");
+    model->users["bob"] = bob;
+    make();
+    TaskRow* a = view->rowFor("a");
+    TaskRow* b = view->rowFor("b");
+    const auto hover = [](TaskRow* row, QPoint at) {
+        QEnterEvent enter(at, row->mapTo(row->window(), at), row->mapToGlobal(at));
+        QApplication::sendEvent(row, &enter);
+    };
+    const auto leave = [](TaskRow* row) {
+        QEvent leaving(QEvent::Leave);
+        QApplication::sendEvent(row, &leaving);
+    };
+    const auto pixel = [](TaskRow* row, QPoint at) {
+        const QImage image = row->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        return image.pixel(int(at.x() * ratio), int(at.y() * ratio));
+    };
+    const QRect margin = a->openDetailsRect();
+    const QPoint background(a->width() / 2 + 60, 3);
+    EXPECT_NE(pixel(a, margin.center()), pixel(a, background)) << "the notes marker";
+    EXPECT_EQ(pixel(b, b->openDetailsRect().center()), pixel(b, QPoint(b->width() / 2 + 60, 3))) << "no notes, no marker";
+
+    // A click in the right margin of a row not hovered only selects it.
+    QTest::mouseClick(a, Qt::LeftButton, {}, margin.center());
+    EXPECT_FALSE(model->calls.contains("open a"));
+    hover(a, margin.center());
+    QTest::mouseClick(a, Qt::LeftButton, {}, margin.center());
+    EXPECT_TRUE(model->calls.contains("open a")) << model->calls.join(", ").toStdString();
+    EXPECT_FALSE(a->handleRect().isEmpty());
+    leave(a);
+
+    // Bob's avatar sits before the due place; a click on it opens the assignee popover.
+    ASSERT_NE(b->avatar(), nullptr);
+    EXPECT_TRUE(b->assigneeRect().contains(b->avatar()->geometry().center()));
+    EXPECT_GT(b->assigneeRect().left(), b->titleRect().right());
+    EXPECT_EQ(a->avatar(), nullptr);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->assigneeRect().center());
+    clock.elapse(300ms);
+    bool shown = false;
+    for (auto* p : window.findChildren<UsersSelectionPopover*>()) shown = shown || p->isVisible();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view->selectedTaskId(), "b");
+    // Unassigned: the person button only while hovered or selected.
+    TaskRow* other = view->rowFor("a");
+    leave(other);
+    ASSERT_FALSE(other->holdsFocus());
+    EXPECT_TRUE(other->assigneeRect().isEmpty());
+    hover(other, QPoint(10, 10));
+    EXPECT_FALSE(other->assigneeRect().isEmpty());
 }
 
 }  // namespace
