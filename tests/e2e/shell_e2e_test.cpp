@@ -69,6 +69,25 @@ protected:
         return urls;
     }
     void go(Device& device, const char* path) { ok(device, {{"method", "replaceRoute"}, {"path", path}}); }
+    // With QUILLANE_E2E_SHOTS naming a folder, what the window shows now goes there as
+    // <name>-light.png or <name>-dark.png (QUILLANE_E2E_SCREEN=1920x1080 holds the widest
+    // layouts); with QUILLANE_E2E_SHOTS_DARK also set, the signed-in cases run in the dark
+    // appearance (darkRun).
+    void shot(Device& device, const std::string& name) {
+        const char* folder = std::getenv("QUILLANE_E2E_SHOTS");
+        if (!folder) return;
+        // A layer or a cover on its way in is waited for.
+        const json now = untilShell(device, [](const json& j) { return !j.value("switching", false) && !j.value("heroSwitching", false); }, 5000);
+        const bool dark = now.value("dark", false);
+        ok(device, {{"method", "grabWindow"}, {"path", std::string(folder) + "/" + name + (dark ? "-dark" : "-light") + ".png"}});
+    }
+    static bool shooting() { return std::getenv("QUILLANE_E2E_SHOTS") != nullptr; }
+    static bool darkRun() { return shooting() && std::getenv("QUILLANE_E2E_SHOTS_DARK"); }
+    void darkIfAsked(Device& device) {
+        if (!darkRun()) return;
+        ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("dark", false) && showsHome(j); }).value("dark", false));
+    }
     // Without a window manager nothing activates the window: the input focus makes it the active
     // one, which the shell's menu (and so its accelerators) follows.
     // The menu's accelerators follow the page's state (Back is enabled once there is history)
@@ -87,6 +106,12 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     ASSERT_TRUE(showsHome(s)) << s.dump();
     const QString window = windowOf(alice);
     ASSERT_FALSE(window.isEmpty());
+    darkIfAsked(alice);
+    if (shooting()) {
+        resize(window, 1280, 800);
+        untilShell(alice, [](const json& j) { return j["window"].value("width", 0) == 1280 && cardX(j, 0) == 270; });
+        shot(alice, "home-1280");
+    }
 
     // 1600 × 900: the 260-wide pane and the Inbox card from x = 270; the circles at (22, 22).
     resize(window, 1600, 900);
@@ -97,11 +122,20 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     EXPECT_EQ(s["trafficLights"].value("x", 0), 22);
     EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
     EXPECT_FALSE(s.value("offline", true));
+    shot(alice, "home-1600");
 
     // Narrower than 900 the sidebar slides out and the card takes its room; at 900 it is back.
     resize(window, 899, 700);
     s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 0 && cardX(j, 0) == 10; });
     EXPECT_EQ(cardX(s, 0), 10) << s.dump();
+    shot(alice, "home-899-docked");
+    if (shooting()) {
+        // The pointer at the left edge brings the hidden sidebar over the cards.
+        xdotool(xvfb_.display(), {"mousemove", "--window", window, "2", "300"});
+        untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 0 && j["sidebar"].is_object() && j["sidebar"].value("x", -1) == 0; }, 5000);
+        shot(alice, "home-899-floating");
+        xdotool(xvfb_.display(), {"mousemove", "--window", window, "600", "300"});
+    }
     resize(window, 900, 700);
     s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 260 && cardX(j, 0) == 270; });
     EXPECT_EQ(cardX(s, 0), 270) << s.dump();
@@ -113,13 +147,25 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     ASSERT_EQ(s["cards"].size(), 2u) << s.dump();
     EXPECT_EQ(s.value("route", std::string()), "/inbox/today");
     EXPECT_EQ(s["cards"][1].value("key", std::string()), "/inbox/today");
+    if (shooting()) {
+        untilShell(alice, [](const json& j) { return !j.value("switching", true) && cardX(j, 1) > cardX(j, 0); });
+        shot(alice, "two-cards");
+    }
     keys(alice, window, "ctrl+bracketleft");
     s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
     EXPECT_EQ(s.value("route", std::string()), "/inbox") << s.dump();
+    if (shooting()) {
+        ok(alice, {{"method", "navigate"}, {"path", "/inbox/today/search"}});
+        untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 3 && !j.value("switching", true); });
+        shot(alice, "three-cards");
+        go(alice, "/inbox");
+        untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
+    }
 
     // F10 pops the window's menu up; Escape closes it.
     keys(alice, window, "F10");
     EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("popup", false); }).value("popup", false));
+    shot(alice, "menu");
     xdotool(xvfb_.display(), {"key", "Escape"});
     EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("popup", true); }).value("popup", true));
 
@@ -141,6 +187,8 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     // The probe tells each snackbar as it comes.
     EXPECT_TRUE(until([&] { return alice.wholeLog().contains(R"(TASK-PROBE {"snackbar":"Task completed!  Next occurence: )"); }))
         << alice.wholeLog().toStdString();
+    shot(alice, "snackbar-task-completed");
+    if (darkRun()) return;
 
     // The account's appearance turns the window dark.
     EXPECT_FALSE(s.value("dark", true));
@@ -152,6 +200,7 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(showsHome(untilShell(alice, showsHome, 60000)));
+    darkIfAsked(alice);
     ok(alice, {{"method", "navigate"}, {"path", "/inbox/today"}});
     ASSERT_EQ(untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; })["cards"].size(), 2u);
 
@@ -160,6 +209,8 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     json s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "maintenanceModePage"; });
     EXPECT_EQ(s.value("overlay", std::string()), "maintenanceModePage") << s.dump();
     EXPECT_FALSE(s.value("home", true)) << "off stage";
+    if (shooting()) untilShell(alice, [](const json& j) { return !j.value("switching", true); });
+    shot(alice, "maintenance");
     ASSERT_EQ(server_.control("monitor", {{"maintenance_mode", false}}).status, 200);
     s = untilShell(alice, showsHome);
     ASSERT_TRUE(s.contains("cards")) << s.dump();
@@ -167,6 +218,8 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     ASSERT_EQ(server_.control("monitor", {{"app_required_version", "99.0.0"}}).status, 200);
     s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "upgradeNeededPage"; });
     EXPECT_EQ(s.value("overlay", std::string()), "upgradeNeededPage") << s.dump();
+    if (shooting()) untilShell(alice, [](const json& j) { return !j.value("switching", true); });
+    shot(alice, "update");
     ASSERT_EQ(server_.control("monitor", {{"app_required_version", "2.0.0"}}).status, 200);
     EXPECT_TRUE(showsHome(untilShell(alice, showsHome)));
 
@@ -174,6 +227,7 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
     ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
     EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("offline", false); }).value("offline", false));
+    shot(alice, "offline-badge");
     ASSERT_EQ(server_.control("refuse-connects", {{"count", 0}}).status, 200);
     EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("offline", true); }, 60000).value("offline", true));
 
@@ -182,6 +236,7 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state initializing"));
+    if (shooting() && shell(alice).value("screen", std::string()) == "splashScreen") shot(alice, "splash");
     s = untilShell(alice, showsHome, 60000);
     EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
 }
@@ -195,6 +250,7 @@ TEST_F(ShellAcrossProcesses, ASignedOutWindowShowsTheIntroAndItsButtonsOnlyOverT
     ASSERT_EQ(s.value("screen", std::string()), "introFlowScreen") << s.dump() << logsOfEveryDevice();
     EXPECT_EQ(s["trafficLights"].value("x", 0), 22);
     EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
+    shot(device, "signed-out");
     const json app = ok(device, {{"method", "controlRect"}, {"name", "quillaneApp"}});
     const int left = app.value("x", 0), top = app.value("y", 0);
     const auto closeButton = [&] { return ok(device, {{"method", "controlRect"}, {"name", "close"}}); };
