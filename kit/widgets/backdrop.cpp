@@ -193,6 +193,13 @@ bool BackdropBlur::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
         if (widget == this || widget->isAncestorOf(this)) markDirty();
         break;
+    case QEvent::Hide:
+        // Hidden, its pictures serve nothing (a large blur's are megabytes); showing takes anew.
+        if (widget == this) {
+            blurred_ = QImage();
+            behind_ = QImage();
+        }
+        break;
     case QEvent::ParentChange:
         if (widget == this || widget->isAncestorOf(this)) {
             watchChain();

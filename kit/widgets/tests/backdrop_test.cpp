@@ -172,6 +172,25 @@ TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
     EXPECT_EQ(blur->grabCount(), withAbove);
 }
 
+// A hidden blur lets its pictures go; shown again, it takes a new one.
+TEST_F(BackdropTest, AHiddenBlurKeepsNoPicture) {
+    auto* blur = new BackdropBlur({.sigma = 20}, &window);
+    blur->setGeometry(50, 50, 200, 100);
+    window.show();
+    QApplication::processEvents();
+    clock.advance(32ms);
+    ASSERT_FALSE(blur->blurred().isNull());
+    const int grabs = blur->grabCount();
+    blur->hide();
+    EXPECT_TRUE(blur->blurred().isNull());
+    EXPECT_TRUE(blur->behind().isNull());
+    blur->show();
+    QApplication::processEvents();
+    clock.advance(32ms);
+    EXPECT_FALSE(blur->blurred().isNull());
+    EXPECT_EQ(blur->grabCount(), grabs + 1);
+}
+
 // A quarter-size picture of what is behind gives the full-size blur's result at a large sigma:
 // the same size, the same colours where they lie (red behind the left half, blue behind the
 // right), and no picture of what is behind unless it shows.

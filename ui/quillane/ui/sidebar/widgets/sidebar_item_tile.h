@@ -60,6 +60,7 @@ public:
     ~SidebarItemTile() override;
 
     const SidebarItemModel& item() const { return item_; }
+    const SidebarGroupIdentifier& group() const { return group_; }
     // A list's new title and emoji, drawn in place (the rest of the row stays as built).
     void updateTitle(const QString& title, const QString& emoji);
     bool isSelected() const { return selected_; }

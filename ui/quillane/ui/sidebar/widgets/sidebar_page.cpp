@@ -10,6 +10,7 @@
 #include "kit/widgets/backdrop.h"
 #include "kit/widgets/color_math.h"
 #include "kit/widgets/curves.h"
+#include "kit/widgets/scroll_view.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
@@ -28,6 +29,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -251,6 +253,16 @@ QList<T*> descendantsOf(const QWidget* root) {
     return found;
 }
 
+// Lays out `root` and everything below it now, top down, shown or not.
+void activateLayouts(QWidget* root) {
+    if (QLayout* layout = root->layout()) {
+        // A hidden widget's new size reaches its layout only once it shows.
+        layout->invalidate();
+        layout->activate();
+    }
+    for (QWidget* child : root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) activateLayouts(child);
+}
+
 }  // namespace
 
 QList<SidebarItemTile*> SidebarPage::tiles() const {
@@ -364,7 +376,13 @@ void SidebarPage::rebuild() {
         // whose title starts in editing, and those showing the list to highlight or the open
         // list of the active group (which scroll themselves into view), at once.
         const auto& highlighted = configuration_.highlightedItemId;
-        const auto& current = viewModel_->currentDocumentId();
+        // The list the route shows ("/lists/<id>").
+        std::optional<QString> current;
+        if (router_) {
+            const QString path = router_->location().path;
+            const QString prefix = QLatin1Char('/') + Paths::list(QString());
+            if (path.startsWith(prefix)) current = path.mid(prefix.size()).section(u'/', 0, 0);
+        }
         const auto& active = configuration_.activeGroupIdentifier;
         for (const auto& plan : builder.customGroupPlans()) {
             std::weak_ptr<bool> alive = alive_;
@@ -399,6 +417,32 @@ void SidebarPage::rebuild() {
     applyHover();
     scroll_->layoutNow();
     updateDividers();
+    revealSelected();
+}
+
+void SidebarPage::revealSelected() {
+    const auto& active = configuration_.activeGroupIdentifier;
+    SidebarItemTile* selected = nullptr;
+    if (active && !active->is<SidebarGroupIdentifier::LastViewed>()) {
+        for (SidebarItemTile* tile : tiles())
+            if (tile->isSelected() && tile->group() == *active) {
+                selected = tile;
+                break;
+            }
+    }
+    if (!selected) {
+        revealed_.reset();
+        return;
+    }
+    const QString key = active->toString() + u'|' + sidebarItemPath(selected->item().identifier);
+    if (revealed_ == key) return;
+    revealed_ = key;
+    // A row out of view is hidden, and its rows' layouts wait for it to show: placed now, so the
+    // row is revealed where it will stand.
+    for (const auto& row : rows_) {
+        if (row && row->isAncestorOf(selected)) activateLayouts(row);
+    }
+    kit::revealInAncestors(selected, QRectF(selected->rect()), 200);
 }
 
 void SidebarPage::updateDividers() {
@@ -540,7 +584,11 @@ void SidebarPageContainer::applyFrame() {
         QPainterPath clip;
         clip.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), kFloatingRadius * t, kFloatingRadius * t);
         blur_->setGeometry(inner);
-        blur_->setProps(kit::BackdropBlur::Props{*sigma, kit::BackdropBlend::source, clip, 1});
+        // A wide blur keeps no detail a full-size picture would add: a quarter-size one costs a
+        // sixteenth of the memory and time (a half-size one a quarter, for the narrower ones the
+        // animation passes through).
+        const double scale = *sigma >= 8 ? 0.25 : *sigma >= 2 ? 0.5 : 1.0;
+        blur_->setProps(kit::BackdropBlur::Props{*sigma, kit::BackdropBlend::source, clip, 1, scale});
         blur_->show();
         blur_->lower();
     } else {

@@ -98,6 +98,9 @@ private:
     void applyHover();
     // A group's rows were built: their titles can be redrawn in place, their buttons follow hover.
     void groupBuilt(QWidget* rows);
+    // The row selected in the active group (outside Recent) scrolls into view over 200 ms when it
+    // became that row (the rows are built anew, so the tile cannot tell).
+    void revealSelected();
 
     std::shared_ptr<SidebarViewModel> viewModel_;
     kit::router::Router* router_;
@@ -108,6 +111,8 @@ private:
     // The column's box rows of the last build, top to bottom.
     QList<QPointer<QWidget>> rows_;
     bool built_ = false;
+    // The group and list of the row last brought into view as the active group's selected one.
+    std::optional<QString> revealed_;
     QList<QPointer<QWidget>> hoverOnly_;
     QColor background_;
     double radius_ = 0;

@@ -54,6 +54,25 @@ struct SidebarWidgetsTest : ::testing::Test, SidebarFixture {
         drain();
         return *container;
     }
+    // `count` standalone favourites "L<first>", "L<first + 1>", ... below Inbox, fed to the model;
+    // the paths and rows, for changes to come.
+    struct Lists {
+        std::vector<QStringList> paths;
+        std::vector<Document> documents;
+    };
+    Lists standaloneLists(int count, int first = 0) {
+        SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
+        Lists lists;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("L%1").arg(first + i);
+            groups.push_back({Id::standaloneList(), {doc(id)}});
+            lists.paths.push_back({id});
+            lists.documents.push_back(row(id, id));
+        }
+        setGroups(groups);
+        feed(chains(lists.paths), lists.documents);
+        return lists;
+    }
     SidebarItemTile* tile(const QString& name) const {
         for (auto* t : container->page()->tiles())
             if (t->objectName() == name) return t;
@@ -283,20 +302,50 @@ TEST_F(SidebarWidgetsTest, ALongColumnBuildsTheGroupsAsTheyShowAtTheHeightTheirR
     EXPECT_FALSE(shown.contains("sidebarItem:L0-4-sub-1"));
 }
 
+// The open list's row in the active group scrolls into view, once, over the window's frames; in
+// another group, or once shown, the column stays where the user left it.
+TEST_F(SidebarWidgetsTest, TheActiveGroupsSelectedRowScrollsIntoViewOnce) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    auto [paths, documents] = standaloneLists(40, 10);  // one length: a row is selected by the route's prefix
+    SidebarPage* page = show(400).page();
+    const auto frames = [&] {
+        for (int i = 0; i < 30; ++i) {
+            clock.advance(std::chrono::milliseconds(16));
+            drain();
+        }
+    };
+    router.push(QStringLiteral("/lists/L45"));
+    drain();
+    frames();
+    EXPECT_EQ(page->scrollOffset(), 0) << "no active group yet: the column stays";
+    container->onActiveSidebarGroupNotification(ActiveSidebarGroupNotification{Id::standaloneList()});
+    drain();
+    frames();
+    SidebarItemTile* shown = tile("sidebarItem:L45-0");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isSelected());
+    const QRect inView(shown->mapTo(page->scrollView(), QPoint()), shown->size());
+    EXPECT_GT(page->scrollOffset(), 0);
+    EXPECT_TRUE(page->scrollView()->rect().contains(inView)) << inView.y();
+    // Scrolled back by hand: a rebuild with the same row selected leaves the column there.
+    page->jumpTo(0);
+    documents[0].title = QStringLiteral("Renamed");
+    documents.push_back(row("L50", "L50"));
+    paths.push_back({"L50"});
+    feed(chains(paths), documents);
+    drain();
+    frames();
+    EXPECT_EQ(page->scrollOffset(), 0);
+    // The column's animations run on this test's clock: the window goes first.
+    window.reset();
+    container = nullptr;
+}
+
 TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsThePage) {
     start();
-    std::vector<SidebarItem> items;
-    std::vector<QStringList> paths;
-    std::vector<Document> documents;
-    SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
-    for (int i = 0; i < 40; ++i) {
-        const QString id = QString("L%1").arg(i);
-        groups.push_back({Id::standaloneList(), {doc(id)}});
-        paths.push_back({id});
-        documents.push_back(row(id, id));
-    }
-    setGroups(groups);
-    feed(chains(paths), documents);
+    auto [paths, documents] = standaloneLists(40);
     SidebarPage* page = show(400).page();
     ASSERT_GT(page->maxScrollOffset(), 0);
     EXPECT_FALSE(page->showTopDivider());
@@ -817,17 +866,7 @@ TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) 
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     start();
-    SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
-    std::vector<QStringList> lists;
-    std::vector<Document> documents;
-    for (int i = 0; i < 40; ++i) {
-        const QString id = QStringLiteral("L%1").arg(i);
-        groups.push_back({Id::standaloneList(), {doc(id)}});
-        lists.push_back({id});
-        documents.push_back(row(id, id));
-    }
-    setGroups(groups);
-    feed(chains(lists), documents);
+    standaloneLists(40);
     show(400);
     SidebarPage* page = container->page();
     ASSERT_GT(page->maxScrollOffset(), 0);
