@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/common/search/search_popover_controller.h"
 #include "ui/quillane/ui/image_search/view/image_search_view.h"
@@ -348,9 +349,70 @@ QWidget* imageSearchPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A text in the metadata style and the secondary colour (an author or a subtitle).
+QLabel* metadata(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// The rows of lists: plain, starred, shared, with an author, with a subtitle, and nested in a
+// tree with their chevrons.
+QWidget* listRowsPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(640, 460);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 16, 24, 16);
+    column->setSpacing(0);
+    struct Row {
+        const char* emoji;
+        const char* title;
+        bool starred, shared;
+        const char* author;
+        const char* subtitle;
+        TreeNodeExpansion expansion;
+        int level;
+    } rows[] = {
+        {"🌱", "Garden", false, false, nullptr, nullptr, TreeNodeExpansion::nonExpandable, 0},
+        {"⭐", "Favourite recipes", true, false, nullptr, nullptr, TreeNodeExpansion::nonExpandable, 0},
+        {"🏡", "House move", false, true, "Maria Lopez", nullptr, TreeNodeExpansion::nonExpandable, 0},
+        {"📚", "Reading list", true, false, nullptr, "12 tasks · edited yesterday", TreeNodeExpansion::nonExpandable, 0},
+        {"🧳", "Trips", false, false, nullptr, nullptr, TreeNodeExpansion::expanded, 0},
+        {"🗼", "Paris in spring", false, true, nullptr, nullptr, TreeNodeExpansion::collapsed, 1},
+        {"🏔", "Alps in winter", true, false, nullptr, nullptr, TreeNodeExpansion::nonExpandable, 1},
+    };
+    for (const Row& row : rows) {
+        DocumentListTile::Props props;
+        const QString title = QString::fromUtf8(row.title);
+        props.emoji = new DocumentListTileEmojiButton(QString::fromUtf8(row.emoji), {});
+        props.title = title;
+        props.isStarred = row.starred;
+        if (row.shared) props.trailing = new DocumentListTileTrailingIcon;
+        if (row.author) props.author = metadata(QString::fromUtf8(row.author));
+        if (row.subtitle) props.subtitle = metadata(QString::fromUtf8(row.subtitle));
+        props.expansion = row.expansion;
+        props.level = row.level;
+        props.onTap = [title] { say(QStringLiteral("open: ") + title); };
+        props.onStarChanged = [title](bool starred) { say(QStringLiteral("star: %1 %2").arg(title).arg(starred)); };
+        props.onExpansionToggle = [title] { say(QStringLiteral("toggle: ") + title); };
+        auto* tile = new DocumentListTile(std::move(props), page);
+        const auto& c = zyn::QuillaneTheme::of(page).colorScheme();
+        for (QLabel* label : tile->findChildren<QLabel*>()) {
+            label->setFont(zyn::QuillaneTheme::of(page).textTheme().metadataSingle.toFont());
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, c.textSecondary);
+            label->setPalette(palette);
+        }
+        column->addWidget(tile);
+    }
+    column->addStretch(1);
+    return page;
+}
+
 }  // namespace
 
 void addFeatureBlocksPage() {
+    zyn::gallery::addPage(QStringLiteral("list rows"), listRowsPage);
     zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage);
     zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
     zyn::gallery::addPage(QStringLiteral("error pages"), errorPagesPage);
