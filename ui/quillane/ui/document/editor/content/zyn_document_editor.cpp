@@ -48,6 +48,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/task_item/task_shortcuts.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "ui/quillane/ui/document/editor/view/task_line_seen_layer.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
@@ -219,6 +220,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view.keyboardActions = keyboardActions();
     // Copy, cut and paste are the app's HTML format (clipboardAndMakeKeys), not the toolkit's text.
     view.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
+    view.layers.push_back(taskLineSeenLayer(*props_.editor));
     const auto urls = props_.urlHandler;
     view.tapDelegateFactories.push_back(LinkTapDelegate::factory([urls](const QUrl& url) {
         // Only web and mail addresses go to the system; a script or file link opens nothing.

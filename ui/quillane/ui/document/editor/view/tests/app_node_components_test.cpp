@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
 #include "ui/quillane/ui/document/editor/view/divider_component.h"
+#include "ui/quillane/ui/document/editor/view/task_line_seen_layer.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
@@ -165,6 +166,7 @@ protected:
             for (auto& b : kit::editor::defaultComponentBuilders()) builders.push_back(b);
             props.componentBuilders = builders;
             props.tapDelegateFactories = {[options](EditorViewContext& context) { return taskLineTapDelegate(context, options.openTask); }};
+            props.layers.push_back(taskLineSeenLayer(*model->editor));
             model->editor->prependRequestHandlers(taskRequestHandlers({handler, {}, {}}));
             auto lineHandlers = attachmentRequestHandlers(options.integrations);
             lineHandlers.push_back(removeSublistRequestHandler());
@@ -175,6 +177,9 @@ protected:
             model->editor->prependRequestHandlers(lineHandlers);
         }, size);
         *refresh = [this](const QStringList& ids) { view->refreshNodes(ids); };
+        // A view made in the window after it was first shown shows only when told to.
+        view->show();
+        view->layoutNow();
     }
     // The view over the page's background, as a page shows it.
     QImage grabbed(bool dark) {
@@ -744,6 +749,36 @@ TEST_F(AppNodeComponentsTest, DividersDrawTheirVariantsPiecesFromTheDesignAssets
     bool inkAtEnd = false;
     for (int y = d1.top(); y <= d1.bottom(); ++y) inkAtEnd |= (image.pixel(d1.right() - 4, y) | 0xFF000000) == dividerColor(1, false).rgb();
     EXPECT_TRUE(inkAtEnd);
+}
+
+TEST_F(AppNodeComponentsTest, AnUnseenTaskLineWhollyInViewForASecondIsSeenOnceItLeavesTheViewOrTheViewGoes) {
+    struct Case {
+        int inViewMs;
+        bool scrolledAway;  // else the view goes
+        bool seen;
+    };
+    for (const Case c : {Case{1500, true, true}, Case{400, true, false}, Case{1200, false, true}, Case{300, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.inViewMs) + (c.scrolledAway ? " scrolled away" : " closed"));
+        calls->list.clear();
+        openNodes(bodyNodes(), false, QSize(560, 300));
+        clock.advance(std::chrono::milliseconds(c.inViewMs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(calls->list.isEmpty()) << "nothing while it stays in view";
+        if (c.scrolledAway) {
+            view->setScrollOffset(600);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(calls->list.contains(QStringLiteral("seen task-1 true")), c.seen) << calls->list.join('|').toStdString();
+            EXPECT_EQ(static_cast<const TaskItemNode&>(*model->document->nodeById("t1")).seen(), c.seen);
+        } else {
+            delete view;
+            view = nullptr;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(calls->list.contains(QStringLiteral("seen task-1 true")), c.seen) << calls->list.join('|').toStdString();
+        }
+        EXPECT_FALSE(calls->list.contains(QStringLiteral("seen task-2 true"))) << "a seen line is not marked again";
+        delete view;
+        view = nullptr;
+    }
 }
 
 }  // namespace app_node_components_test
