@@ -2,6 +2,7 @@
 
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
 #include "ui/quillane/ui/document/editor/content/editor_drops.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 
 #include "kit/async/clock.h"
@@ -308,8 +309,16 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         props_.makeContext->setEditorContent(std::move(content));
     }
 
-    selectionListening_ = props_.composer->addSelectionListener([this](const auto&) { onSelectionChanged(); });
-    documentListening_ = props_.document->addListener([this](const auto&) { placeFloatingParts(); });
+    selectionListening_ = props_.composer->addSelectionListener([this](const auto&) {
+        onSelectionChanged();
+        chooseActionBarLater();
+    });
+    documentListening_ = props_.document->addListener([this](const auto&) {
+        placeFloatingParts();
+        chooseActionBarLater();
+    });
+    // The selection the editor opens with asks for its bar too.
+    chooseActionBarLater();
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
@@ -748,6 +757,21 @@ void ZynDocumentEditor::placeFloatingParts() {
     if (menu_ && menuNodeId_) menu_->setAnchorRect(handleRectInOverlay(*menuNodeId_));
     // Entries shown while the overlay was hidden tell it themselves.
     if (auto* host = overlay()) static_cast<kit::OverlayHost*>(host)->entriesChanged();
+}
+
+void ZynDocumentEditor::chooseActionBarLater() {
+    if (actionBarPending_) return;
+    actionBarPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        actionBarPending_ = false;
+        const auto attachments = attachmentLookup();
+        actionBarChoice_ = actionBarChoiceFor(*props_.document, props_.composer->selection(), [&attachments](const DocumentNode& node) {
+            return effectiveBlockType(blockTypeFromDocumentNode(node), node, attachments);
+        });
+        if (actionBarChoice_.kind == ActionBarKind::hide) {
+            if (auto* overlay = ActionBarOverlay::maybeOf(this)) overlay->hide();
+        }
+    });
 }
 
 void ZynDocumentEditor::setHoveredNode(std::optional<QString> nodeId) {

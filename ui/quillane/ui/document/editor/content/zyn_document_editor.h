@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
+#include "ui/quillane/ui/document/editor/content/action_bar_choice.h"
 #include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/shortcuts/editor_view_shortcuts.h"
@@ -137,6 +138,10 @@ public:
     // The 2-pixel line where a drop would land, while a drag that may land is over the editor.
     QWidget* dropIndicator() const { return dropIndicator_; }
 
+    // The action bar the selection asked for after the last edit (the page's action-bar overlay
+    // shows none on this desktop; a selection gone hides its bar).
+    const ActionBarChoice& actionBarChoice() const { return actionBarChoice_; }
+
     // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
     void openBlockTypeMenu(const QString& nodeId);
     void hideBlockTypeMenu();
@@ -180,6 +185,8 @@ private:
     // A drag's enter, move, leave or drop over the view.
     bool handleDragEvent(QEvent* event);
     void showDropIndicator(std::optional<double> documentY);
+    // After the current events: the action bar the selection asks for.
+    void chooseActionBarLater();
     void watchPointer(bool watching);
 
     Props props_;
@@ -191,6 +198,8 @@ private:
     std::optional<QString> hoveredNodeId_;
     bool watchingPointer_ = false;
     QPointer<QWidget> dropIndicator_;
+    ActionBarChoice actionBarChoice_;
+    bool actionBarPending_ = false;
     std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
     QPointer<BlockTypeSelectionMenu> menu_;
     QPointer<EditorFormatOptionsToolbar> toolbar_;

@@ -691,3 +691,34 @@ TEST_F(ZynDocumentEditorTest, ALinesDragCarriesWhatItShows) {
 
 }  // namespace zyn_document_editor_test
 }  // namespace quillane
+
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+
+namespace quillane {
+namespace zyn_document_editor_test {
+
+// After each edit the editor chooses the bar for its selection; a selection gone hides the bar of
+// the page's overlay.
+TEST_F(ZynDocumentEditorTest, TheSelectionChoosesTheActionBarAndItsEndHidesIt) {
+    open({paragraph("p", "plain"), taskLine("t", "milk")}, caret("t", 1));
+    auto* overlay = new ActionBarOverlay(new QWidget, &window);
+    overlay->setGeometry(window.rect());
+    view->setParent(overlay->child());
+    view->show();
+    static_cast<QWidget*>(overlay)->show();
+    settle();
+    EXPECT_EQ(view->actionBarChoice().kind, ActionBarKind::task);
+    composer->setSelectionWithReason(caret("p", 2), SelectionReason::userInteraction);
+    settle();
+    EXPECT_EQ(view->actionBarChoice().kind, ActionBarKind::document);
+    auto* bar = new QWidget;
+    overlay->show(bar, QStringLiteral("ZynDocumentEditor"));
+    ASSERT_EQ(overlay->bar(), bar);
+    composer->clearSelection();
+    for (int i = 0; i < 10 && overlay->bar(); ++i) settle();
+    EXPECT_EQ(view->actionBarChoice().kind, ActionBarKind::hide);
+    EXPECT_EQ(overlay->bar(), nullptr);
+}
+
+}  // namespace zyn_document_editor_test
+}  // namespace quillane
