@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
+#include "ui/quillane/ui/common/scaffolds/scaffolds.h"
 #include "ui/quillane/ui/common/search/search_popover_controller.h"
 #include "ui/quillane/ui/image_search/view/image_search_view.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
@@ -409,9 +410,95 @@ QWidget* listRowsPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A round team avatar: the team's initial on a colour.
+class TeamMark final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(zyn::QuillaneTheme::of(this).colorScheme().background, 3));
+        p.setBrush(QColor::fromRgb(0x6C5CE7));
+        p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.setPen(Qt::white);
+        QFont font = zyn::QuillaneTheme::of(this).textTheme().h3.toFont();
+        p.setFont(font);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("D"));
+    }
+};
+
+// The scrim a modal stands on.
+class Backdrop final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().scrim); }
+};
+
+// A cover picture 160 high.
+class CoverPicture final : public QWidget {
+public:
+    QSize sizeHint() const override { return {450, 160}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient sky(0, 0, width(), height());
+        sky.setColorAt(0, QColor::fromRgb(0xF7B267));
+        sky.setColorAt(1, QColor::fromRgb(0xF25F5C));
+        p.fillRect(rect(), sky);
+    }
+};
+
+// The team page's introductory card, with room for its cover and without, and a developer
+// window's frame.
+QWidget* scaffoldsPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(1160, 600);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(16, 16, 16, 16);
+    const auto card = [](int available) {
+        IntroductoryModal::Props props;
+        props.coverImageBuilder = [](QWidget*) -> QWidget* { return new CoverPicture; };
+        props.avatar = new TeamMark;
+        props.title = QStringLiteral("Welcome to Design");
+        props.description = QStringLiteral("Share lists and tasks with everyone in Design.");
+        props.buttonLabel = QStringLiteral("Get started");
+        props.onPressed = [] { say(QStringLiteral("introduction: get started")); };
+        // Over the dimmed backdrop a modal has.
+        auto* backdrop = new Backdrop;
+        auto* modal = new IntroductoryModal(std::move(props), backdrop);
+        modal->setAvailableHeight(available);
+        modal->resize(modal->sizeHint());
+        backdrop->setFixedSize(modal->sizeHint());
+        return backdrop;
+    };
+    auto* roomy = new QVBoxLayout;
+    roomy->addWidget(zyn::gallery::galleryCaption(QStringLiteral("introduction, 540 or more high: the cover"), page));
+    roomy->addWidget(card(600));
+    roomy->addStretch(1);
+    row->addLayout(roomy);
+    auto* tight = new QVBoxLayout;
+    tight->addWidget(zyn::gallery::galleryCaption(QStringLiteral("introduction, less room: the blank band"), page));
+    tight->addWidget(card(500));
+    tight->addStretch(1);
+    row->addLayout(tight);
+    auto* external = new QVBoxLayout;
+    external->addWidget(zyn::gallery::galleryCaption(QStringLiteral("developer window frame"), page));
+    auto* content = new QLabel(QStringLiteral("Feature flags"));
+    content->setAlignment(Qt::AlignCenter);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::WindowText, zyn::QuillaneTheme::of(page).colorScheme().textPrimary);
+    content->setPalette(palette);
+    auto* frame = new ExternalWindowScaffold(content);
+    frame->setFixedSize(240, 160);
+    external->addWidget(frame);
+    external->addStretch(1);
+    row->addLayout(external);
+    return page;
+}
+
 }  // namespace
 
 void addFeatureBlocksPage() {
+    zyn::gallery::addPage(QStringLiteral("scaffolds"), scaffoldsPage);
     zyn::gallery::addPage(QStringLiteral("list rows"), listRowsPage);
     zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage);
     zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
