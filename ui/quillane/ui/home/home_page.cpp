@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/home/route_pages.h"
 #include "ui/quillane/ui/home/side_window_pane.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/quillane/ui/onboarding/peek_a_boo/peek_a_boo_layout.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QPainter>
@@ -129,6 +130,9 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         applyViewModel();
     };
     layout_ = new AppLayout(std::move(props), this);
+    PeekABooLayout::Props peekProps;
+    peekProps.child = layout_;
+    peek_ = new PeekABooLayout(std::move(peekProps), this);
     layout_->onDimensionsChanged([this](AppLayoutDimensions dimensions) {
         CardLayout::Props next = cards_->props();
         next.paddingLeft = dimensions.sidebarWidth;
@@ -235,6 +239,6 @@ void HomePageContainer::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary);
 }
 
-void HomePageContainer::resizeEvent(QResizeEvent*) { layout_->setGeometry(rect()); }
+void HomePageContainer::resizeEvent(QResizeEvent*) { peek_->setGeometry(rect()); }
 
 }  // namespace quillane

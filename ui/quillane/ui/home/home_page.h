@@ -32,6 +32,7 @@ class HomePageSidebar;
 class HomePageViewModel;
 class OfflineIndicatorBadge;
 class OfflineIndicatorLogic;
+class PeekABooLayout;
 class SideWindowPane;
 
 // The view of a route's page inside its card; none (or a maker answering null) gives the page's
@@ -50,6 +51,9 @@ public:
 
     HomePageViewModel& viewModel() const { return *viewModel_; }
     AppLayout* appLayout() const { return layout_; }
+    // Around the whole content: the panels kept behind it at the top and the bottom (none yet;
+    // the in-app tutorial's come here) come into view while it steps aside.
+    PeekABooLayout* peekABooLayout() const { return peek_; }
     CardLayout* cardLayout() const { return cards_; }
     HomePageSidebar* sidebar() const { return sidebar_; }
     OfflineIndicatorBadge* offlineBadge() const { return badge_; }
@@ -85,6 +89,7 @@ private:
     HomePageRouteObserver* observer_;
     kit::AppLifecycle* lifecycle_;
     AppLayout* layout_ = nullptr;
+    PeekABooLayout* peek_ = nullptr;
     CardLayout* cards_ = nullptr;
     HomePageSidebar* sidebar_ = nullptr;
     OfflineIndicatorBadge* badge_ = nullptr;

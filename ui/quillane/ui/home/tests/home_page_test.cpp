@@ -15,6 +15,7 @@
 #include "ui/quillane/ui/home/side_window_pane.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/quillane/ui/onboarding/peek_a_boo/peek_a_boo_layout.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -164,6 +165,17 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     for (const auto& [path, builder] : bars->contentBuilders()) paths.push_back(path);
     EXPECT_EQ(paths, (std::vector<QString>{"/inbox", "/sidebar", "/updates"}));
     EXPECT_EQ(bars->height(), 0) << "no bar outside the compact layout";
+
+    // The whole content lies in the page's peek-a-boo layout, in place and undecorated at rest;
+    // the views inside it (the tutorial's panels' callers) find that layout.
+    PeekABooLayout* peek = home->peekABooLayout();
+    ASSERT_TRUE(peek);
+    EXPECT_EQ(&PeekABooLayout::of(card), peek);
+    EXPECT_EQ(home->appLayout()->parentWidget(), peek);
+    EXPECT_EQ(peek->geometry(), home->rect());
+    EXPECT_EQ(home->appLayout()->geometry(), peek->rect());
+    EXPECT_FALSE(peek->state().isPeeking());
+    EXPECT_FALSE(home->appLayout()->graphicsEffect()) << "drawn directly while in place";
 
     connection.add(false);
     EXPECT_TRUE(home->offlineBadge()->isVisible());
