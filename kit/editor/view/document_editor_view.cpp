@@ -79,7 +79,7 @@ protected:
         component_->paint(painter);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && component_->handlePress(event->position())) {
+        if (event->button() == Qt::LeftButton && component_->handlePressIn(event->position(), this)) {
             event->accept();
             update();
             return;

@@ -23,6 +23,8 @@ public:
     virtual void paint(QPainter& painter) const = 0;
     // A press the component uses itself (a checkbox); false leaves it to the view.
     virtual bool handlePress(QPointF) { return false; }
+    // The same, told the widget showing the component (what a popover of it opens from).
+    virtual bool handlePressIn(QPointF point, QWidget* /*host*/) { return handlePress(point); }
     // The pointer came over the component or left it; true when it must be painted again.
     virtual bool setHovered(bool) { return false; }
     // A secondary click the component answers itself (its own menu, opened at `globalPosition`

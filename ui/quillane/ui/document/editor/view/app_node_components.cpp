@@ -13,6 +13,7 @@
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
 
 #include "kit/async/clock.h"
+#include "kit/async/detached.h"
 #include "kit/editor/input/document_layout.h"
 #include "kit/editor/input/keyboard_action.h"
 #include "kit/editor/model/document.h"
@@ -94,9 +95,14 @@ public:
 
     const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
 
+    bool setHovered(bool hovered) override { return std::exchange(hovered_, hovered) != hovered; }
+    // The assignee button, the source's icon and the chips are shown while the pointer is over
+    // the line, the line holds the selection or one of its popovers is open.
+    bool controlsVisible() const { return hovered_ || line().selection.has_value() || line().popoverOpen; }
+
     void layout(qreal width) override {
-        const bool trailing = line().assigned || line().hasExternalSource;
-        TextNodeComponent::layout(trailing ? std::max<qreal>(80, width - kTrailingWidth) : width);
+        // The end of the first line keeps the assignee button's place.
+        TextNodeComponent::layout(std::max<qreal>(80, width - kTrailingWidth));
         const QSizeF text = TextNodeComponent::size();
         size_ = QSizeF(width, text.height() + (line().hasMetadataRow() ? kMetadataRowHeight : 0));
         textHeight_ = text.height();
@@ -107,14 +113,21 @@ public:
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
         return QRectF(textOrigin().x() - 26, first.center().y() - 9, 18, 18);
     }
-    // The external source's icon at the line's end (empty without one).
+    // The assignee button at the line's end: the assignee's avatar, or while the controls show
+    // the empty button of an unassigned task (empty for a draft, whose task takes none).
+    QRectF assigneeRect() const {
+        if (line().draft || (!line().assigned && !controlsVisible())) return {};
+        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
+        return QRectF(size_.width() - 26, first.center().y() - 11, 22, 22);
+    }
+    // The external source's icon left of the assignee's place (empty without one).
     QRectF externalSourceRect() const {
         if (!line().hasExternalSource) return {};
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
-        const qreal right = size_.width() - 4 - (line().assigned ? 28 : 0);
+        const qreal right = size_.width() - 4 - 28;
         return QRectF(right - 16, first.center().y() - 8, 16, 16);
     }
-    bool handlePress(QPointF point) override {
+    bool handlePressIn(QPointF point, QWidget* host) override {
         if (checkboxRect().adjusted(-4, -4, 4, 4).contains(point) && onToggle_) {
             onToggle_();
             return true;
@@ -124,6 +137,25 @@ public:
             if (line().externalSourceUrl && openExternal_) openExternal_(*line().externalSourceUrl);
             return true;
         }
+        // The assignee button and the due-date and label chips open their popovers below them.
+        const auto open = [&](TaskLinePopover kind, const QRectF& under) {
+            if (!host || !host->window()) return;
+            const QPointF at = host->mapTo(host->window(), under.bottomLeft().toPoint());
+            kit::startDetached(openTaskLinePopover(host, menu_.editor, menu_.popovers, viewModel().nodeId, kind, QRectF(at, QSizeF(under.width(), 0))));
+        };
+        if (const QRectF avatar = assigneeRect(); !avatar.isEmpty() && avatar.adjusted(-3, -3, 3, 3).contains(point)) {
+            open(TaskLinePopover::assignee, avatar);
+            return true;
+        }
+        if (!dueChip_.isEmpty() && dueChip_.contains(point)) {
+            open(TaskLinePopover::dueDate, dueChip_);
+            return true;
+        }
+        for (const QRectF& chip : labelChips_)
+            if (chip.contains(point)) {
+                open(TaskLinePopover::labels, chip);
+                return true;
+            }
         return false;
     }
 
@@ -201,8 +233,12 @@ private:
         qreal x = at.x();
         const qreal y = at.y();
         const auto stroke = [](QColor colour) { return QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+        // Where the chips that open a popover were drawn, for the presses that follow.
+        const auto box = [&](qreal from, qreal to) { return QRectF(from, y + 2, to - 6 - from, 18); };
+        labelChips_.clear();
         if (!vm.dueText.isEmpty()) {
             const QColor colour = vm.overdue ? p.red : p.secondary;
+            const qreal from = x;
             x = chip(painter, x, y, vm.dueText, colour, p, [&](QPainter& g, const QRectF& r) {
                 g.setPen(stroke(colour));
                 g.setBrush(Qt::NoBrush);
@@ -214,8 +250,15 @@ private:
                     g.drawEllipse(QPointF(r.right(), r.top() + 1), 2.2, 2.2);
                 }
             });
+            dueChip_ = box(from, x);
+        } else {
+            dueChip_ = QRectF();
         }
-        for (const QString& label : vm.labels) x = chip(painter, x, y, QStringLiteral("#") + label, p.accent, p);
+        for (const QString& label : vm.labels) {
+            const qreal from = x;
+            x = chip(painter, x, y, QStringLiteral("#") + label, p.accent, p);
+            labelChips_.push_back(box(from, x));
+        }
         if (vm.subtasksCount > 0)
             x = chip(painter, x, y, QStringLiteral("%1/%2").arg(vm.completedSubtasksCount).arg(vm.subtasksCount), p.secondary, p,
                      [&](QPainter& g, const QRectF& r) {
@@ -238,17 +281,21 @@ private:
 
     void paintTrailing(QPainter& painter, const Palette& p) const {
         const TaskLineViewModel& vm = line();
-        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
-        qreal right = size_.width() - 4;
-        if (vm.assigned) {
-            const QRectF avatar(right - 22, first.center().y() - 11, 22, 22);
+        if (const QRectF avatar = assigneeRect(); !avatar.isEmpty() && vm.assigned) {
             painter.setPen(QPen(p.border, 1));
             painter.setBrush(vm.isComplete ? p.chip : p.accent.lighter(vm.dark ? 60 : 170));
             painter.drawEllipse(avatar);
             painter.setFont(uiFont(painter.font(), 10, QFont::DemiBold));
             painter.setPen(vm.isComplete ? p.secondary : (vm.dark ? p.text : p.accent.darker(140)));
             painter.drawText(avatar, Qt::AlignCenter, vm.assigneeInitials);
-            right = avatar.left() - 6;
+        } else if (!avatar.isEmpty()) {
+            // The empty button of an unassigned task: a dashed ring around a person.
+            painter.setPen(QPen(p.secondary, 1.2, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(avatar.adjusted(0.6, 0.6, -0.6, -0.6));
+            painter.setPen(QPen(p.secondary, 1.3, Qt::SolidLine, Qt::RoundCap));
+            painter.drawEllipse(QPointF(avatar.center().x(), avatar.center().y() - 2.5), 2.6, 2.6);
+            painter.drawArc(QRectF(avatar.center().x() - 5, avatar.center().y() + 1.5, 10, 8), 20 * 16, 140 * 16);
         }
         if (vm.hasExternalSource) {
             const QRectF icon = externalSourceRect();
@@ -263,6 +310,9 @@ private:
     std::function<void()> onToggle_;
     std::function<void(QString)> openExternal_;
     LineMenuContext menu_;
+    bool hovered_ = false;
+    mutable QRectF dueChip_;
+    mutable std::vector<QRectF> labelChips_;
     QSizeF size_;
     qreal textHeight_ = 0;
 };
@@ -299,6 +349,7 @@ public:
         }
         vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
         vm->externalSourceUrl = task->externalSourceUrl();
+        vm->popoverOpen = task->isPopoverOpen();
         vm->dark = options_.dark;
         for (const auto& span : task->text().spans())
             if (span.attribution && span.attribution->id() == QLatin1String("spelling-error")) vm->spellingErrors.push_back({span.start, span.end + 1});
@@ -678,7 +729,7 @@ public:
     }
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (!vm_.known) return false;
-        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId), globalPosition);
+        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, globalPosition), globalPosition);
         return true;
     }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }

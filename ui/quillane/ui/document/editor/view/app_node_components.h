@@ -50,13 +50,15 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     QString assigneeInitials;  // empty for a user the page does not know
     bool hasExternalSource = false;
     std::optional<QString> externalSourceUrl;
+    bool popoverOpen = false;  // a popover of the line is open: its controls stay shown
     bool dark = false;
     bool sameAs(const TaskLineViewModel& o) const {
         return TaskComponentViewModel::sameAs(o) && taskId == o.taskId && draft == o.draft && seen == o.seen && showHint == o.showHint &&
                dueText == o.dueText && overdue == o.overdue && hasReminder == o.hasReminder && labels == o.labels &&
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
-               hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && dark == o.dark;
+               hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
+               dark == o.dark;
     }
     bool hasMetadataRow() const {
         return !dueText.isEmpty() || hasReminder || !labels.isEmpty() || subtasksCount > 0 || newMessagesCount > 0;

@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
+#include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
 
 #include "kit/async/detached.h"
 #include "kit/editor/model/document.h"
@@ -149,12 +150,24 @@ std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, co
     return items;
 }
 
-std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId) {
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition) {
     const AppLocalizations& t = AppLocalizations::current();
     std::vector<LineMenuItem> items;
     items.push_back({t.sublistOptionRemoveFromList(), [context, nodeId, sublistId] {
                          if (context.integrations && context.integrations->disconnectSublist)
                              context.integrations->disconnectSublist(nodeId, sublistId);
+                     }});
+    items.push_back({t.moveToListAction(), [context, sublistId, globalPosition] {
+                         if (!context.host) return;
+                         // The list picker without the lists that hold this one.
+                         DocumentSelectionPopover::Props props = DocumentSelectionPopover::moveToList(QString(), [context, sublistId](const DocumentStub& list) {
+                             if (context.integrations && context.integrations->moveSublistToOtherDocument)
+                                 context.integrations->moveSublistToOtherDocument(sublistId, list.id, std::nullopt);
+                         });
+                         props.excludeParentsOf = DocumentIdentifier::document(sublistId);
+                         props.makeViewModel = context.popovers.documents;
+                         const QRectF anchor(QPointF(context.host->window()->mapFromGlobal(globalPosition)), QSizeF(0, 0));
+                         kit::startDetached(openDocumentSelectionPopover(context.host, std::move(props), anchor));
                      }});
     items.push_back(separator());
     items.push_back({t.taskOptionCopyLink(), [context, sublistId] {

@@ -54,9 +54,10 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
 std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& attachmentId,
                                               bool isImage);
 
-// A sublist row's menu: "Remove from this list" (the list stays, its link here goes), "Copy
+// A sublist row's menu, opened at `globalPosition`: "Remove from this list" (the list stays, its
+// link here goes), "Move to list..." (the list picker, the lists holding it left out), "Copy
 // link", "Delete" (after the page's confirmation; the line removed, and with it the list).
-std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId);
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition);
 
 // The hover bar's actions of a picture and the file row's download.
 void downloadAttachment(const LineMenuContext& context, const QString& attachmentId);

@@ -525,7 +525,8 @@ TEST_F(AppNodeComponentsTest, TheExternalSourceOpensItsAddressAndWithoutOneNothi
         const QRectF first = layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0});
         QTest::mouseClick(view->widgetForNode(id), Qt::LeftButton, {}, QPoint(int(row.width() - fromRight), int(first.center().y())), 1000);
     };
-    pressIcon("t2", 12);
+    // Left of the assignee's place on both lines.
+    pressIcon("t2", 40);
     pressIcon("t1", 40);
     EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
     EXPECT_TRUE(opened.isEmpty()) << "a press on the icon opens no task";
@@ -648,7 +649,7 @@ TEST_F(AppNodeComponentsTest, ASublistRowOpensItsListAndItsMenuUnlinksCopiesOrDe
     save(grabbed(false), QStringLiteral("sublist_hover_light.png"));
     QMenu* menu = rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu"));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(texts(menu), (QStringList{"Remove from this list", "-", "Copy link", "-", "Delete"}));
+    EXPECT_EQ(texts(menu), (QStringList{"Remove from this list", "Move to list...", "-", "Copy link", "-", "Delete"}));
     choose(menu, QStringLiteral("Remove from this list"));
     choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Copy link"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example/lists/list-1"));
@@ -779,6 +780,47 @@ TEST_F(AppNodeComponentsTest, AnUnseenTaskLineWhollyInViewForASecondIsSeenOnceIt
         delete view;
         view = nullptr;
     }
+}
+
+TEST_F(AppNodeComponentsTest, TheAssigneeButtonShowsUnderThePointerAndItAndTheChipsOpenTheirPopovers) {
+    openNodes(bodyNodes(), false);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    const auto trailingInk = [this](const char* id) {
+        const QImage image = grabbed(false);
+        const QRect row = layout().componentRect(id)->toRect();
+        int ink = 0;
+        for (int y = row.top(); y <= row.top() + 28; ++y)
+            for (int x = row.right() - 26; x <= row.right(); ++x) ink += (image.pixel(x, y) | 0xFF000000) != 0xFFFFFFFF;
+        return ink;
+    };
+    // An unassigned line shows no button until the pointer comes; an assigned one always does.
+    EXPECT_EQ(trailingInk("t2"), 0);
+    EXPECT_GT(trailingInk("t1"), 50);
+    hover("t2", true);
+    EXPECT_GT(trailingInk("t2"), 20);
+    save(grabbed(false), QStringLiteral("task_hover_light.png"));
+    struct Case {
+        const char* nodeId;
+        std::function<QPointF()> at;
+        const char* popover;
+    };
+    const auto first = [this](const char* id) { return layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0}); };
+    const Case cases[] = {
+        {"t2", [&] { return QPointF(layout().componentRect("t2")->width() - 15, first("t2").center().y()); }, "usersSelectionPopover"},
+        {"t1", [&] { return QPointF(first("t1").left() + 20, first("t1").bottom() + 10); }, "dueDateSelectionPopover"},
+        {"t1", [&] { return QPointF(first("t1").left() + 125, first("t1").bottom() + 10); }, "labelsSelectionPopover"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popover);
+        QTest::mouseClick(view->widgetForNode(c.nodeId), Qt::LeftButton, {}, c.at().toPoint(), 1000);
+        QWidget* shown = nullptr;
+        QTRY_VERIFY((shown = window.findChild<QWidget*>(QString::fromLatin1(c.popover))) && shown->isVisible());
+        EXPECT_TRUE(std::static_pointer_cast<const TaskItemNode>(model->document->nodeById(c.nodeId))->isPopoverOpen());
+        zyn::closePopover(shown);
+        QTRY_VERIFY(!std::static_pointer_cast<const TaskItemNode>(model->document->nodeById(c.nodeId))->isPopoverOpen());
+        QTRY_VERIFY(!window.findChild<QWidget*>(QString::fromLatin1(c.popover)));
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "a press on a control opens no task";
 }
 
 }  // namespace app_node_components_test
