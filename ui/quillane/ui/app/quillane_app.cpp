@@ -35,6 +35,7 @@
 #include "ui/quillane/ui/home/route_pages.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
@@ -404,7 +405,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         return new ListEditor(listEditorServices(*c, router, listId), dark, parent);
     };
     auto* view = new DocumentPage(model, std::move(services), card);
-    card->setContent(view);
+    card->setContent(new ActionBarOverlay(view));
     const QPointer<DocumentPage> shown(view);
     const auto snackbar = [shown](const QString& message, zyn::SnackbarType type) {
         if (shown) zyn::showSnackbar(shown, message, type);
@@ -452,12 +453,13 @@ ShellServices QuillaneApp::services() {
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
+        // Each in an action-bar overlay, which the views inside find.
         if (page.kind == page_kind::inbox)
-            card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+            card->setContent(new ActionBarOverlay(new InboxPage(inboxPageServices(*c, *engine, router), card)));
         else if (page.kind == page_kind::task)
-            card->setContent(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card));
+            card->setContent(new ActionBarOverlay(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card)));
         else
-            card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
+            card->setContent(new ActionBarOverlay(new SearchPage(searchPageServices(*c, *engine, router), card)));
         return card;
     };
     s.startHomeServices = [c]() -> std::shared_ptr<void> {

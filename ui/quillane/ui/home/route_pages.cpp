@@ -2,6 +2,7 @@
 
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include <QVBoxLayout>
@@ -40,8 +41,13 @@ QWidget* makeRoutePage(const kit::router::Page& page, QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new zyn::PageCardToolbar(title));
     column->addStretch(1);
-    card->setContent(content);
+    card->setContent(pageHasActionBarSlot(page.kind) ? new ActionBarOverlay(content) : content);
     return card;
+}
+
+bool pageHasActionBarSlot(const QString& kind) {
+    return kind == page_kind::allTasks || kind == page_kind::inbox || kind == page_kind::today || kind == page_kind::search ||
+           kind == page_kind::updates || kind == page_kind::sharedContent || kind == page_kind::task || kind == page_kind::list;
 }
 
 }  // namespace quillane

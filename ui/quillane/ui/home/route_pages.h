@@ -12,5 +12,9 @@ namespace quillane {
 // The card's title for a page kind ("Inbox", "Today", ...).
 QString routePageTitle(const kit::router::Page& page);
 QWidget* makeRoutePage(const kit::router::Page& page, QWidget* parent);
+// Whether a page kind's card holds its content in an action-bar overlay (the task lists, search,
+// updates, shared content, a task and a list), where the views inside find the slot for their
+// floating bar.
+bool pageHasActionBarSlot(const QString& kind);
 
 }  // namespace quillane

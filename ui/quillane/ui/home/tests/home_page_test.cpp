@@ -4,6 +4,7 @@
 #include "kit/async/publish_subject.h"
 #include "kit/router/router.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
@@ -140,6 +141,11 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     auto* card = qobject_cast<zyn::PageCard*>(home->cardLayout()->cards()[0].widget.data());
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title(), "Inbox");
+    // The Inbox's content sits in an action-bar overlay that the views inside find; a settings
+    // page's does not.
+    EXPECT_NE(ActionBarOverlay::maybeOf(card->findChild<zyn::PageCardToolbar*>()), nullptr);
+    EXPECT_TRUE(pageHasActionBarSlot(page_kind::list));
+    EXPECT_FALSE(pageHasActionBarSlot(page_kind::settingsProfile));
     EXPECT_EQ(home->cardLayout()->cardGeometry(0).left(), 270);
     EXPECT_EQ(home->sidebar()->geometry(), QRect(0, 0, 260, 900));
     EXPECT_EQ(home->sidebar()->trafficLights()->mapTo(&window, QPoint(0, 0)), QPoint(22, 22));
