@@ -195,6 +195,19 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
     EXPECT_EQ(s["sections"][0].value("text", std::string()), "Work");
 
+    // The section dragged by its header onto the lower half of the list's row: "Work" stands
+    // after the list, on both devices.
+    drag(s["sections"][0].value("rect", json::object()), rectOf(s, name), 120, 26,
+         [&] { EXPECT_TRUE(rowNamed(untilDragOver(alice, name, "bottom"), name).contains("dragOver")); });
+    s = untilSidebar(alice, [&](const json& j) {
+        return j["sections"].size() == 1 && j["sections"][0].value("rect", json::object()).value("y", 0) > rectOf(j, name).value("y", 0);
+    });
+    EXPECT_GT(s["sections"][0].value("rect", json::object()).value("y", 0), rectOf(s, name).value("y", 0)) << s.dump();
+    json o = untilSidebar(other, [&](const json& j) {
+        return j["sections"].size() == 1 && j["sections"][0].value("rect", json::object()).value("y", 0) > rectOf(j, name).value("y", 0);
+    }, 60000);
+    EXPECT_GT(o["sections"][0].value("rect", json::object()).value("y", 0), rectOf(o, name).value("y", 0)) << o.dump();
+
     // Opening the list, then Inbox: "Recent" shows with it.
     EXPECT_FALSE(s.value("recent", true));
     click(rectOf(s, name));

@@ -19,6 +19,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -167,23 +169,41 @@ private:
     zyn::QuillaneIcon* chevron_ = nullptr;
 };
 
-// A collapsed section's header as a drop target: a list, task or content node held over it for
-// 500 ms opens the section; a list dropped on it moves into the section (no place given).
-class SectionHeaderDropRegion final : public QObject {
+// A section's header: dragged, it moves the section among the groups; a dragged section dropped
+// on its top half lands before the section, on its bottom half after it. Collapsed, it also takes
+// a list, task or content node: held there for 500 ms the section opens, a list dropped there
+// moves into the section (no place given).
+class SectionHeaderDrops final : public QObject {
 public:
-    SectionHeaderDropRegion(QWidget* header, SidebarViewModel* model, SidebarGroupIdentifier group)
-        : QObject(header), header_(header), model_(model), group_(std::move(group)),
+    SectionHeaderDrops(QWidget* header, SidebarViewModel* model, SidebarGroupIdentifier group, bool collapsed, SidebarDropAfter before)
+        : QObject(header), header_(header), model_(model), group_(std::move(group)), collapsed_(collapsed), before_(std::move(before)),
           expander_(false, std::chrono::milliseconds(500), [model, group = group_] { kit::startDetached(model->setGroupIsExpanded(group, true)); },
                     nullptr, [this] { showHighlight(); }, &kit::WindowContext::of(header).timers()) {
         header->setAcceptDrops(true);
         header->installEventFilter(this);
     }
-    bool highlighted() const { return expander_.highlighted(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != header_) return false;
         switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) pressedAt_ = press->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (!pressedAt_ || !(move->buttons() & Qt::LeftButton)) return false;
+            if ((move->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return false;
+            const QPoint at = *pressedAt_;
+            pressedAt_.reset();
+            startSidebarSectionDrag(header_, *group_.customId(), at);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            pressedAt_.reset();
+            return false;
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
             if (!takes(drag)) {
@@ -192,12 +212,14 @@ protected:
             }
             drag->setDropAction(Qt::MoveAction);
             drag->accept();
-            expander_.enter();
+            if (!isSection(drag)) expander_.enter();
             return true;
         }
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!takes(drag)) drag->ignore();
+            const bool taken = takes(drag);
+            showSidebarInsertionLine(header_, taken && isSection(drag) ? std::optional(zoneAt(drag->position().y())) : std::nullopt);
+            if (!taken) drag->ignore();
             else {
                 drag->setDropAction(Qt::MoveAction);
                 drag->accept();
@@ -205,16 +227,23 @@ protected:
             return true;
         }
         case QEvent::DragLeave:
+            showSidebarInsertionLine(header_, std::nullopt);
             expander_.leave();
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
+            showSidebarInsertionLine(header_, std::nullopt);
             const auto data = sidebarLocalDragData(drop->mimeData());
             expander_.dropped();
             expander_.leave();
             if (!data || !takes(drop)) return true;
             drop->setDropAction(Qt::MoveAction);
             drop->accept();
+            if (const auto* section = data->as<LocalDragData::SidebarGroup>()) {
+                const auto target = zoneAt(drop->position().y()) == SidebarRowDropZone::top ? sidebarGroupTarget(before_) : group_.customId();
+                if (target != section->groupId) model_->moveGroup(target, section->groupId);
+                return true;
+            }
             // Only a list moves; a task or a node dropped here changes nothing.
             if (const auto* document = data->as<LocalDragData::Document>())
                 model_->moveDocument(document->documentId, sidebarDocumentSource(document->source), SidebarDropAfter{}, group_);
@@ -226,10 +255,17 @@ protected:
     }
 
 private:
+    SidebarRowDropZone zoneAt(double y) const { return y < header_->height() / 2.0 ? SidebarRowDropZone::top : SidebarRowDropZone::bottom; }
+    static bool isSection(const QDropEvent* event) {
+        const auto data = sidebarLocalDragData(event->mimeData());
+        return data && data->is<LocalDragData::SidebarGroup>();
+    }
     bool takes(const QDropEvent* event) const {
         if (!(event->possibleActions() & Qt::MoveAction)) return false;
         const auto data = sidebarLocalDragData(event->mimeData());
-        return data && (data->as<LocalDragData::Document>() || data->as<LocalDragData::Task>() || data->as<LocalDragData::DocumentNode>());
+        if (!data) return false;
+        if (const auto* section = data->as<LocalDragData::SidebarGroup>()) return section->groupId != *group_.customId();
+        return collapsed_ && (data->as<LocalDragData::Document>() || data->as<LocalDragData::Task>() || data->as<LocalDragData::DocumentNode>());
     }
     void showHighlight() {
         QWidget* highlight = header_->findChild<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly);
@@ -260,6 +296,9 @@ private:
     QWidget* header_;
     SidebarViewModel* model_;
     SidebarGroupIdentifier group_;
+    bool collapsed_;
+    SidebarDropAfter before_;
+    std::optional<QPoint> pressedAt_;
     DelayedDropExpanderModel expander_;
 };
 
@@ -401,7 +440,7 @@ void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& it
     }
 }
 
-QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
+QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId, SidebarDropAfter previous) const {
     const auto group = viewModel->groupForIdentifier(SidebarGroupIdentifier::custom(groupId));
     const AppLocalizations& t = AppLocalizations::current();
     SidebarViewModel* model = viewModel;
@@ -456,7 +495,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
     header.onTap = [model, identifier, expanded] { kit::startDetached(model->setGroupIsExpanded(identifier, !expanded)); };
     auto* headerWidget = new SidebarGroupHeader(std::move(header), host);
     headerWidget->setObjectName(QStringLiteral("sidebarSectionHeader"));
-    if (!expanded) new SectionHeaderDropRegion(headerWidget, model, identifier);
+    new SectionHeaderDrops(headerWidget, model, identifier, !expanded, previous);
     QPointer<QWidget> button = newList;
     host->onHover = [button, expanded](bool hovered) {
         if (button) button->setVisible(hovered && expanded);
@@ -520,8 +559,19 @@ std::vector<SidebarGroupsBuilder::GroupPlan> SidebarGroupsBuilder::customGroupPl
 }
 
 QWidget* SidebarGroupsBuilder::build(const GroupPlan& plan) const {
-    if (plan.record.identifier.customId()) return customGroup(plan.record.id);
-    return standaloneList(plan.record.id, plan.previous);
+    const bool section = plan.record.identifier.customId().has_value();
+    QWidget* view = section ? customGroup(plan.record.id, plan.previous) : standaloneList(plan.record.id, plan.previous);
+    // Where a dragged section dropped on one of the rows lands: before the group (on the top
+    // half of a standalone favourite's own row), else after it.
+    SidebarDropAfter own = plan.record.id;
+    if (!section) own = SidebarItemDocumentAnchor{SidebarItem::Document{plan.record.id}, false};
+    bool first = !section;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        auto* tile = dynamic_cast<SidebarItemTile*>(widget);
+        if (!tile) continue;
+        tile->setGroupPlace({plan.record.id, plan.previous, own, std::exchange(first, false)});
+    }
+    return view;
 }
 
 }  // namespace quillane

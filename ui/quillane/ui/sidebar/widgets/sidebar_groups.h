@@ -53,7 +53,8 @@ private:
     // row lands after, carried along the rows in the order they stand.
     void addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level, int basePadding,
                      SidebarDropAfter& previous) const;
-    QWidget* customGroup(const QString& groupId) const;
+    // `previous`: what stands before the section among the groups.
+    QWidget* customGroup(const QString& groupId, SidebarDropAfter previous) const;
     // The rows `addListRows` adds for the item: their count, and the lists among them.
     int listRowCount(const SidebarItemModel& item, QStringList& documentIds) const;
     // `previous`: what stands before the standalone list among the groups.

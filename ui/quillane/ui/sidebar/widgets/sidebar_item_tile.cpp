@@ -353,6 +353,15 @@ SidebarDocumentSource sidebarDocumentSource(const DocumentLocation& location) {
 }
 
 
+SidebarRowDropZone SidebarItemTile::groupDropZone(const std::optional<LocalDragData>& data, double y) const {
+    // A dragged section lands before or after a whole group: the row's halves tell which.
+    if (data && data->is<LocalDragData::SidebarGroup>()) {
+        if (groupPlace_ && groupPlace_->firstOfGroup && y < height() / 2.0) return SidebarRowDropZone::top;
+        return SidebarRowDropZone::bottom;
+    }
+    return sidebarRowDropZone(y, height());
+}
+
 bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone) const {
     if (item_.isHidden) return false;
     const bool listRow = item_.identifier.documentId().has_value();
@@ -368,6 +377,8 @@ bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone
         return type == SidebarPageType::inbox || type == SidebarPageType::today;
     }
     if (data.is<LocalDragData::DocumentNode>()) return listRow;
+    // Sections reorder among the sections and standalone favourites, never onto themselves.
+    if (const auto* group = data.as<LocalDragData::SidebarGroup>()) return groupPlace_ && group->groupId != groupPlace_->groupId;
     // Pages reorder among the fixed pages only, next to a row, never onto one.
     if (data.is<LocalDragData::Page>()) return !listRow && group_.is<SidebarGroupIdentifier::TopItems>() && zone != SidebarRowDropZone::middle;
     return false;
@@ -391,6 +402,12 @@ void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
         const auto source = sidebarDocumentSource(document->source);
         if (zone == SidebarRowDropZone::middle) model->moveDocumentToParentDocument(document->documentId, *listId, source);
         else reorder(document->documentId, source, zone);
+        return;
+    }
+    if (const auto* group = data.as<LocalDragData::SidebarGroup>()) {
+        const bool before = zone == SidebarRowDropZone::top && groupPlace_->firstOfGroup;
+        const auto target = sidebarGroupTarget(before ? groupPlace_->before : groupPlace_->after);
+        if (target != group->groupId) model->moveGroup(target, group->groupId);
         return;
     }
     if (const auto* page = data.as<LocalDragData::Page>()) {
@@ -453,16 +470,40 @@ void SidebarItemTile::setDropTarget(bool target) {
 void SidebarItemTile::setInsertionEdge(std::optional<SidebarRowDropZone> edge) {
     if (edge == insertionEdge_) return;
     insertionEdge_ = edge;
-    QWidget* line = findChild<QWidget*>(QStringLiteral("sidebarInsertionLine"), Qt::FindDirectChildrenOnly);
+    showSidebarInsertionLine(this, edge);
+}
+
+void showSidebarInsertionLine(QWidget* row, std::optional<SidebarRowDropZone> edge) {
+    QWidget* line = row->findChild<QWidget*>(QStringLiteral("sidebarInsertionLine"), Qt::FindDirectChildrenOnly);
     if (!edge) {
         if (line) line->hide();
         return;
     }
-    if (!line) line = new InsertionLine(this);
+    if (!line) line = new InsertionLine(row);
     // Along the edge, inside the row (a child draws nowhere else).
-    line->setGeometry(0, *edge == SidebarRowDropZone::top ? 0 : height() - 8, width(), 8);
+    line->setGeometry(0, *edge == SidebarRowDropZone::top ? 0 : row->height() - 8, row->width(), 8);
     line->show();
     line->raise();
+}
+
+std::optional<QString> sidebarGroupTarget(const SidebarDropAfter& after) {
+    if (const auto* id = std::get_if<QString>(&after)) return *id;
+    if (const auto* anchor = std::get_if<SidebarItemDocumentAnchor>(&after)) return anchor->anchorDocument.id;
+    return std::nullopt;
+}
+
+void startSidebarSectionDrag(QWidget* header, const QString& groupId, QPoint hotSpot) {
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::sidebarGroup(groupId).toJson())));
+    auto* drag = new QDrag(header);
+    drag->setMimeData(mime);
+    drag->setPixmap(header->grab());
+    drag->setHotSpot(QPoint(hotSpot.x(), -6));
+    {
+        SidebarRowsHold hold(header);
+        drag->exec(Qt::MoveAction);
+    }
+    drag->deleteLater();
 }
 
 void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
@@ -475,7 +516,7 @@ void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
 
 void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
     const auto data = sidebarLocalDragData(event->mimeData());
-    const auto zone = sidebarRowDropZone(event->position().y(), height());
+    const auto zone = groupDropZone(data, event->position().y());
     const bool takes = data && canDrop(*data, zone);
     if (SidebarPage* page = pageOf(this)) page->dragMovedOver(mapToGlobal(event->position().toPoint()));
     dragOver_ = DragOver{zone, takes};
@@ -501,7 +542,7 @@ void SidebarItemTile::dropEvent(QDropEvent* event) {
     dropHold_.reset();
     const auto data = sidebarLocalDragData(event->mimeData());
     if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
-    drop(*data, sidebarRowDropZone(event->position().y(), height()));
+    drop(*data, groupDropZone(data, event->position().y()));
     event->acceptProposedAction();
 }
 

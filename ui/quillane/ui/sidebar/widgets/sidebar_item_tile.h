@@ -39,6 +39,13 @@ QString sidebarPageTitle(SidebarPageType type);
 std::optional<LocalDragData> sidebarLocalDragData(const QMimeData* mime);
 // Where a dragged list comes from, as the sidebar's moves take it.
 SidebarDocumentSource sidebarDocumentSource(const DocumentLocation& location);
+// The group a dragged section lands after, for `moveGroup`: a section's id, a standalone
+// favourite's list id, none for the front.
+std::optional<QString> sidebarGroupTarget(const SidebarDropAfter& after);
+// Shows the insertion line at a row's top or bottom edge, or hides it.
+void showSidebarInsertionLine(QWidget* row, std::optional<SidebarRowDropZone> edge);
+// Starts dragging a section from its header (the rows held while the drag runs).
+void startSidebarSectionDrag(QWidget* header, const QString& groupId, QPoint hotSpot);
 
 struct SidebarItemTileContext {
     SidebarViewModel* viewModel = nullptr;
@@ -83,6 +90,8 @@ public:
     // Whether the row takes the dragged data at `zone` (lists only in a list row's middle;
     // tasks anywhere), and what a drop there does.
     bool canDrop(const LocalDragData& data, SidebarRowDropZone zone) const;
+    // The zone a drag at `y` stands in: the 4-pixel edges, or for a dragged section the halves.
+    SidebarRowDropZone groupDropZone(const std::optional<LocalDragData>& data, double y) const;
     void drop(const LocalDragData& data, SidebarRowDropZone zone);
     // What a drop at the row's top edge lands after: the drop value of the row shown above it
     // in the same drop region (none when the row stands first). The group that lays the rows
@@ -91,6 +100,16 @@ public:
     const SidebarDropAfter& dropAfterAbove() const { return afterAbove_; }
     // What a drop right after this row lands after: the list's anchor, or the page itself.
     SidebarDropAfter dropAfter() const;
+    // Where a dragged section lands when dropped on this row of a section or standalone
+    // favourite: after `before` (the group above) on the top half of the group's first row, else
+    // after the row's own group (`after`).
+    struct GroupPlace {
+        QString groupId;
+        SidebarDropAfter before, after;
+        bool firstOfGroup = false;
+    };
+    void setGroupPlace(GroupPlace place) { groupPlace_ = std::move(place); }
+    const std::optional<GroupPlace>& groupPlace() const { return groupPlace_; }
     // A drag is held over the row's middle (drawn as the drop highlight).
     bool isDropTarget() const { return dropTarget_; }
     // Where a drag near an edge would land, drawn as the insertion line: the top or bottom edge,
@@ -123,6 +142,7 @@ private:
     SidebarItemTileContext context_;
     SidebarItemModel item_;
     SidebarGroupIdentifier group_;
+    std::optional<GroupPlace> groupPlace_;
     int level_;
     bool selected_ = false;
     bool highlighted_ = false;

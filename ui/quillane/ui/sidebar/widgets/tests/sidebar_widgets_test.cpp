@@ -769,12 +769,16 @@ TEST_F(SidebarWidgetsTest, DragsHeldOverARowOrACollapsedSectionOpenThemAfterThei
     clock.advance(std::chrono::milliseconds(20));
     drain();
     EXPECT_TRUE(model->groupForIdentifier(Id::custom("s"))->isExpanded);
-    EXPECT_FALSE(header()->acceptDrops()) << "built again expanded: the section's rows take the drops";
+    {
+        QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, list.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header(), &enter);
+        EXPECT_FALSE(enter.isAccepted()) << "built again expanded: the section's rows take the lists";
+    }
 
     // Closed again, a list dropped on the header moves into the section, with no place given.
     kit::startDetached(model->setGroupIsExpanded(Id::custom("s"), false));
     drain();
-    ASSERT_TRUE(header() && header()->acceptDrops());
+    ASSERT_TRUE(header());
     moves.clear();
     QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, list.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(header(), &enter);
@@ -785,6 +789,62 @@ TEST_F(SidebarWidgetsTest, DragsHeldOverARowOrACollapsedSectionOpenThemAfterThei
     EXPECT_EQ(moves[0].toGroup, Id::custom("s"));
     EXPECT_EQ(moves[0].fromGroup, Id::standaloneList());
     EXPECT_FALSE(moves[0].afterItem);
+}
+
+// A section dragged by its header lands before the group whose header or first row's top half
+// it is dropped on, after the group otherwise; never onto itself.
+TEST_F(SidebarWidgetsTest, ASectionDraggedOntoAGroupLandsBeforeOrAfterIt) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}},
+               {Id::custom("a"), {doc("A1")}, true, QStringLiteral("A")},
+               {Id::custom("b"), {doc("B1")}, true, QStringLiteral("B")},
+               {Id::standaloneList(), {doc("X")}}});
+    feed(chains({{"A1"}, {"B1"}, {"X"}}), {row("A1", "A1"), row("B1", "B1"), row("X", "X")});
+    show();
+    const auto order = [&] {
+        QStringList ids;
+        for (const auto& record : model->customSidebarGroups()) ids << record.id;
+        return ids;
+    };
+    ASSERT_EQ(order(), (QStringList{"a", "b", "X"}));
+    const auto headerOf = [&](const QString& id) -> QWidget* {
+        auto* row = container->page()->scrollView()->findChild<QWidget*>("sidebarSectionRow:" + id);
+        return row ? row->findChild<QWidget*>("sidebarSectionHeader") : nullptr;
+    };
+    const auto dropSection = [&](const QString& id, QWidget* target, int y) {
+        QMimeData mime;
+        mime.setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::sidebarGroup(id).toJson())));
+        QDragEnterEvent enter(QPoint(100, y), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        const bool accepted = move.isAccepted();
+        QDropEvent drop(QPointF(100, y), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        if (accepted) QCoreApplication::sendEvent(target, &drop);
+        else {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(target, &leave);
+        }
+        drain();
+        return accepted;
+    };
+    // B onto A's header, top half: before A, first of all.
+    EXPECT_TRUE(dropSection("b", headerOf("a"), 4));
+    EXPECT_EQ(order(), (QStringList{"b", "a", "X"}));
+    // B onto the standalone X's row, bottom half: after X.
+    EXPECT_TRUE(dropSection("b", tile("sidebarItem:X-0"), 28));
+    EXPECT_EQ(order(), (QStringList{"a", "X", "b"}));
+    // A onto a row inside B: after B.
+    EXPECT_TRUE(dropSection("a", tile("sidebarItem:B1-0"), 8));
+    EXPECT_EQ(order(), (QStringList{"X", "b", "a"}));
+    // A onto X's row, top half: before X.
+    EXPECT_TRUE(dropSection("a", tile("sidebarItem:X-0"), 4));
+    EXPECT_EQ(order(), (QStringList{"a", "X", "b"}));
+    // Onto itself, or among the fixed pages: refused.
+    EXPECT_FALSE(dropSection("a", headerOf("a"), 28));
+    EXPECT_FALSE(dropSection("a", tile("sidebarItem:A1-0"), 28));
+    EXPECT_FALSE(dropSection("a", tile("sidebarPage:inbox"), 28));
+    EXPECT_EQ(order(), (QStringList{"a", "X", "b"}));
 }
 
 // A row's menu holds the rows while it is open: a change from elsewhere meanwhile builds them
