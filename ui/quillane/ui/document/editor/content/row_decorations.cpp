@@ -48,6 +48,42 @@ private:
     bool dark_ = false;
 };
 
+// The mark of a task with notes: the content icon, 16 in the secondary text colour.
+class TaskContentMark final : public QWidget {
+public:
+    explicit TaskContentMark(bool dark, QWidget* parent) : QWidget(parent), dark_(dark) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("taskHasContentIndicator"));
+        resize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        zyn::QuillaneIconProps icon;
+        icon.icon = zyn::QuillaneIcons::content;
+        icon.size = 16;
+        icon.color = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
+        zyn::paintQuillaneIcon(painter, QRectF(rect()), icon, zyn::iconDefaultsAt(this));
+    }
+
+private:
+    bool dark_;
+};
+
+// Removes the entries of lines no longer laid out, and their widgets.
+void dropGone(std::map<QString, QPointer<QWidget>>& widgets, const std::set<QString>& seen) {
+    for (auto it = widgets.begin(); it != widgets.end();) {
+        if (seen.contains(it->first) && it->second) {
+            ++it;
+            continue;
+        }
+        delete it->second.data();
+        it = widgets.erase(it);
+    }
+}
+
 }  // namespace
 
 RowHighlight rowHighlightOf(const DocumentNode& node, const QString& routePath, bool hovered) {
@@ -173,12 +209,18 @@ void NodeHandle::leaveEvent(QEvent* event) {
 RowDecorationLayer::~RowDecorationLayer() {
     for (auto& [id, handle] : handles_) delete handle.data();
     for (auto& [id, highlight] : highlights_) delete highlight.data();
+    for (auto& [id, mark] : contentMarks_) delete mark.data();
     delete details_.data();
 }
 
 NodeHandle* RowDecorationLayer::handleOf(const QString& nodeId) const {
     const auto found = handles_.find(nodeId);
     return found == handles_.end() ? nullptr : found->second.data();
+}
+
+QWidget* RowDecorationLayer::contentMarkOf(const QString& nodeId) const {
+    const auto found = contentMarks_.find(nodeId);
+    return found == contentMarks_.end() ? nullptr : found->second.data();
 }
 
 QWidget* RowDecorationLayer::highlightOf(const QString& nodeId) const {
@@ -229,9 +271,22 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         handle->setState(type, hovered == id, menu == id, props_.dark);
         handle->show();
         handle->raise();
-        if (hovered == id && typeid(*node) == typeid(TaskItemNode) && !static_cast<const TaskItemNode&>(*node).draft()) {
+        const auto* task = typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
+        // The notes mark stands at the row's end, the arrow of a hovered row before it.
+        int end = int(row.right());
+        auto& mark = contentMarks_[id];
+        if (task && task->hasContent()) {
+            if (!mark) mark = new TaskContentMark(props_.dark, &host);
+            end -= mark->width() + 6;
+            mark->move(end + 6, top);
+            mark->show();
+            mark->raise();
+        } else {
+            delete mark.data();
+        }
+        if (hovered == id && task && !task->draft()) {
             detailsFor = id;
-            detailsAt = QPoint(int(row.right()) - NodeHandle::kSize - 6, top);
+            detailsAt = QPoint(end - NodeHandle::kSize - 6, top);
         }
     }
     for (auto it = handles_.begin(); it != handles_.end();) {
@@ -246,14 +301,8 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         }
         it = handles_.erase(it);
     }
-    for (auto it = highlights_.begin(); it != highlights_.end();) {
-        if (seen.contains(it->first) && it->second) {
-            ++it;
-            continue;
-        }
-        delete it->second.data();
-        it = highlights_.erase(it);
-    }
+    dropGone(highlights_, seen);
+    dropGone(contentMarks_, seen);
     if (!detailsFor) {
         if (details_) details_->hide();
         detailsNodeId_.clear();

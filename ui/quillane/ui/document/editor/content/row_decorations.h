@@ -3,7 +3,7 @@
 // What the editor draws around its lines: the row highlights (a task open in the details beside
 // the list, a task whose popover is open, a hovered sublist), each line's handle in the gutter,
 // which shows the line's block type, opens the block-type menu and drags the line, and the
-// task-details arrow at the end of a hovered task line.
+// task-details arrow at the end of a hovered task line and the mark of a task with notes.
 
 #include "kit/editor/model/document.h"
 #include "kit/editor/view/editor_plugin.h"
@@ -107,6 +107,8 @@ public:
     // The task-details arrow, while a task line is hovered.
     OpenTaskDetailsButton* detailsButton() const { return details_; }
     QString detailsButtonNodeId() const { return detailsNodeId_; }
+    // The mark at the end of a task line whose task has notes.
+    QWidget* contentMarkOf(const QString& nodeId) const;
     // The widget the layer draws on (the view's viewport), once laid out.
     QWidget* host() const { return host_; }
 
@@ -114,6 +116,7 @@ private:
     Props props_;
     std::map<QString, QPointer<NodeHandle>> handles_;
     std::map<QString, QPointer<QWidget>> highlights_;
+    std::map<QString, QPointer<QWidget>> contentMarks_;
     QPointer<OpenTaskDetailsButton> details_;
     QString detailsNodeId_;
     QString taskIdForDetails_;

@@ -598,13 +598,41 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isActive());
 }
 
+// A task with notes shows the mark at its row's end; hovered, its arrow stands before the mark.
+TEST_F(ZynDocumentEditorTest, ATaskWithNotesShowsItsMark) {
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-n");
+    fields.hasContent = true;
+    fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    open({taskLine("a", "plain"), std::make_shared<TaskItemNode>(QStringLiteral("n"), fields, AttributedText(QStringLiteral("with notes")))}, caret("a", 0));
+    settle();
+    const RowDecorationLayer& rows = view->rowDecorations();
+    EXPECT_EQ(rows.contentMarkOf(QStringLiteral("a")), nullptr);
+    QWidget* mark = rows.contentMarkOf(QStringLiteral("n"));
+    ASSERT_NE(mark, nullptr);
+    const QRect row = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("n"))).toRect();
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_NEAR(mark->geometry().right(), row.right(), 1);
+    QTest::mouseMove(mark->parentWidget(), row.center());
+    settle();
+    ASSERT_TRUE(rows.detailsButton() && rows.detailsButton()->isVisible());
+    EXPECT_LE(rows.detailsButton()->geometry().right(), mark->geometry().left() - 6);
+}
+
 // For the developers' eyes: the task open beside the list and a hovered task row with its handle
 // and arrow, in both themes.
 TEST_F(ZynDocumentEditorTest, RowDecorationsInBothThemes) {
     const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
     for (const bool dark : {false, true}) {
         route = QStringLiteral("/lists/list-1/tasks/task-a");
-        open({header("h", "Groceries"), taskLine("a", "buy milk"), taskLine("b", "call Ann"), paragraph("p", "and the rest")}, caret("p", 0), dark);
+        // "call Ann" has notes.
+        TaskItemFields withNotes;
+        withNotes.taskId = QStringLiteral("task-b");
+        withNotes.hasContent = true;
+        withNotes.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        open({header("h", "Groceries"), taskLine("a", "buy milk"),
+              std::make_shared<TaskItemNode>(QStringLiteral("b"), withNotes, AttributedText(QStringLiteral("call Ann"))), paragraph("p", "and the rest")},
+             caret("p", 0), dark);
         settle();
         const RowDecorationLayer& rows = view->rowDecorations();
         const QRect b = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("b"))).toRect();
