@@ -160,10 +160,21 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     type(window, "[]buy milk");
     // Ctrl+D completes the task at the caret.
     keys(window, "ctrl+d");
-    // "@bo" and Enter assign Bob; "#ho" and Enter label the task "home".
+    // "@bo" and Enter assign Bob; "#ho" and Enter label the task "home". Each Enter goes once the
+    // typed token has reached the stand-in: the window has read every key before it, so the
+    // token's popover is the one Enter answers (xdotool can end before the window has read the
+    // last key, and an Enter read first would start a new line).
+    const auto typedReached = [&](const std::string& text) {
+        return until([&] {
+            const std::vector<Line> now = serverLines(list);
+            return std::any_of(now.begin(), now.end(), [&](const Line& l) { return l.text.find(text) != std::string::npos; });
+        }, 30000);
+    };
     type(window, " @bo");
+    ASSERT_TRUE(typedReached("buy milk @bo")) << describe(serverLines(list));
     keys(window, "Return");
     type(window, "#ho");
+    ASSERT_TRUE(typedReached("#ho")) << describe(serverLines(list));
     keys(window, "Return");
 
     std::vector<Line> lines;

@@ -272,7 +272,10 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     const std::string deepest = "sidebarItem:" + parent + "-9";
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, deepest).contains("name"); }, 60000);
     ASSERT_TRUE(rowNamed(s, deepest).contains("name")) << s.dump();
-    drag(rectOf(s, "sidebarItem:" + a + "-0"), rectOf(s, deepest), 160, 16);
+    drag(rectOf(s, "sidebarItem:" + a + "-0"), rectOf(s, deepest), 160, 16, [&] {
+        // The row takes the drop; the move is refused after it, with the message.
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, deepest, "middle"), deepest).contains("dragOver"));
+    });
     s = untilSidebar(alice, [](const json& j) { return !j["messages"].empty(); });
     ASSERT_FALSE(s["messages"].empty()) << s.dump();
     EXPECT_EQ(s["messages"][0], "At the moment it's not possible to nest more than 10 lists");
