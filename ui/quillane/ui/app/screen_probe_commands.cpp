@@ -164,7 +164,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
-    // and its rows in order, each {"id", "title", "due", "labels", "checked", "editing", "struck",
+    // and its rows in order (once each has arrived), each {"id", "title", "due", "labels", "checked", "editing", "struck",
     // "rect", "checkbox"} (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
@@ -184,6 +184,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                   {"title", row->title().toStdString()}};
                 kit::Json rows = kit::Json::array();
                 for (TaskRow* row : list->rows()) {
+                    // A row still growing in is reported once it stands where it stays.
+                    if (list->isArriving(row->task().id)) continue;
                     rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
                                              {"title", row->task().title.toStdString()},
                                              {"due", row->dueText().toStdString()},

@@ -59,7 +59,7 @@ public:
 
     // Starts watching; every change reaches the controller's delegates.
     void initialize(std::weak_ptr<TaskListController> controller);
-    bool hasLoaded() const { return loaded_; }
+    bool hasLoaded() const override { return loaded_; }
 
     std::vector<Section> getSections() const override;
     std::vector<QString> getTasksForSection(const SectionId& id) const override;

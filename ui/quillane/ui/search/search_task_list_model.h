@@ -50,7 +50,7 @@ public:
     // The term typed in the search field; the first change starts the watches.
     void setSearchTerm(const QString& term);
     const QString& searchTerm() const { return term_; }
-    bool hasLoaded() const { return loaded_; }
+    bool hasLoaded() const override { return loaded_; }
     bool hasTasks() const;
     // Adds the id to the rows' watched ids; the callback removes it again.
     std::function<void()> watchTask(const QString& taskId);

@@ -98,6 +98,8 @@ public:
     virtual PlaceholderSlot placeholderSlot() const = 0;
     // True when the page is the inbox (rows tell the inbox from every other list).
     virtual bool isInbox() const = 0;
+    // Whether the page's tasks have arrived once (rows arriving before that do not animate in).
+    virtual bool hasLoaded() const { return true; }
 
     virtual QCoro::Task<> persistTask(TaskItemModel task) = 0;
     virtual TaskSubmitAction taskSubmitted() { return TaskSubmitAction::stopEditing; }

@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/zyn_utils/local_date.h"
 #include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
+#include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
@@ -17,12 +18,14 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <algorithm>
+#include <set>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QMenu>
@@ -208,10 +211,15 @@ void TaskListView::rebuild() {
                 ids.push_back(id);
                 sections_.emplace(id, section.id);
             }
+    std::vector<QString> before = std::move(ids_);
     ids_ = std::move(ids);
     index_.clear();
     for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
-    // Rows of tasks no longer shown go; the others take the task as it is now.
+    const std::vector<QString> shownBefore = shown_;
+    if (animates_) startMotions(before, shownBefore);
+    // Rows are animated once the page's tasks have arrived and the list shows.
+    animates_ = props_.controller->model().hasLoaded();
+    // Rows of tasks no longer shown go (or fade out); the others take the task as it is now.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (!it->second || !index_.count(it->first)) {
             if (it->second) dropRow(it->second);
@@ -221,23 +229,177 @@ void TaskListView::rebuild() {
         if (auto task = props_.controller->getTask(it->first)) it->second->setTask(*task);
         ++it;
     }
-    rowsArea_->setFixedHeight(int(ids_.size()) * kRowHeight);
+    // The rows leaving stay where they were among the others.
+    shown_ = ids_;
+    if (!leaving_.empty()) {
+        std::map<QString, std::size_t> previous;
+        for (std::size_t i = 0; i < shownBefore.size(); ++i) previous[shownBefore[i]] = i;
+        std::vector<std::pair<std::size_t, QString>> places;
+        for (const auto& [id, motion] : leaving_) places.emplace_back(previous.count(id) ? previous[id] : shown_.size(), id);
+        std::sort(places.begin(), places.end());
+        for (const auto& [at, id] : places) shown_.insert(shown_.begin() + std::ptrdiff_t(std::min(at, shown_.size())), id);
+    }
+    shownIndex_.clear();
+    for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
     if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
 
     empty_->setVisible(ids_.empty());
     placeRows();
 }
 
+std::unique_ptr<kit::AnimatedValue<double>> TaskListView::motion(double from, double to) {
+    QPointer<TaskListView> self(this);
+    auto value = std::make_unique<kit::AnimatedValue<double>>(this, kMotionMs, kit::curves::easeInOut(), [self] {
+        if (!self) return;
+        self->placeRows();
+        QMetaObject::invokeMethod(self, [self] {
+            if (self) self->settleMotions();
+        }, Qt::QueuedConnection);
+    });
+    value->jumpTo(from);
+    value->setTarget(to);
+    return value;
+}
+
+void TaskListView::startMotions(const std::vector<QString>& before, const std::vector<QString>& shownBefore) {
+    (void)shownBefore;
+    // The motions' first values may arrive while they are made: nothing is placed until the
+    // rebuild has done (placing iterates and replaces the rows these loops walk).
+    const bool placing = placing_;
+    placing_ = true;
+    const std::set<QString> was(before.begin(), before.end());
+    int growing = 0;
+    for (const QString& id : ids_) {
+        if (was.count(id) || arriving_.count(id)) continue;
+        // A row coming back while it left goes on from where its fade had got to.
+        double from = 1;
+        if (auto it = leaving_.find(id); it != leaving_.end()) {
+            from = it->second.progress->value();
+            if (it->second.row) {
+                it->second.row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+                rows_[id] = it->second.row;
+            }
+            leaving_.erase(it);
+        }
+        Motion arrival;
+        arrival.sizes = ++growing <= kGrowingArrivals;
+        arrival.progress = motion(from, 0);
+        arriving_.emplace(id, std::move(arrival));
+    }
+    for (const QString& id : before) {
+        if (index_.count(id)) continue;
+        arriving_.erase(id);
+        auto it = rows_.find(id);
+        // A row never built shows nothing while it goes.
+        if (it == rows_.end() || !it->second) continue;
+        TaskRow* row = it->second;
+        if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
+        if (row->isEditing()) row->stopEditing(false);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rows_.erase(it);
+        Motion leaving;
+        leaving.row = row;
+        leaving.progress = motion(0, 1);
+        leaving_.emplace(id, std::move(leaving));
+    }
+    placing_ = placing;
+}
+
+void TaskListView::settleMotions() {
+    bool changed = false;
+    for (auto it = arriving_.begin(); it != arriving_.end();) {
+        if (it->second.progress->isAnimating()) {
+            ++it;
+            continue;
+        }
+        it = arriving_.erase(it);
+        changed = true;
+    }
+    for (auto it = leaving_.begin(); it != leaving_.end();) {
+        if (it->second.progress->isAnimating()) {
+            ++it;
+            continue;
+        }
+        if (it->second.row) dropRow(it->second.row);
+        it = leaving_.erase(it);
+        changed = true;
+    }
+    if (!changed) return;
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [this](const QString& id) { return !index_.count(id) && !leaving_.count(id); }),
+                 shown_.end());
+    shownIndex_.clear();
+    for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
+    empty_->setVisible(ids_.empty());
+    placeRows();
+}
+
+int TaskListView::heightOf(const QString& id) const {
+    if (auto it = leaving_.find(id); it != leaving_.end()) return int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value())));
+    if (auto it = arriving_.find(id); it != arriving_.end())
+        return int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
+    return kRowHeight;
+}
+
+double TaskListView::opacityOf(const QString& id) const {
+    if (auto it = leaving_.find(id); it != leaving_.end()) return FadeCollapse::opacity(it->second.progress->value());
+    if (auto it = arriving_.find(id); it != arriving_.end()) return FadeCollapse::opacity(it->second.progress->value());
+    return 1;
+}
+
+int TaskListView::offsetAt(std::size_t shownIndex) const {
+    if (offsets_.empty()) return int(shownIndex) * kRowHeight;
+    return offsets_[std::min(shownIndex, offsets_.size() - 1)];
+}
+
 void TaskListView::placeRows() {
+    if (placing_) return;
+    placing_ = true;
+    // While rows move, each entry's top is the sum of the heights above it.
+    offsets_.clear();
+    if (!arriving_.empty() || !leaving_.empty()) {
+        offsets_.reserve(shown_.size() + 1);
+        offsets_.push_back(0);
+        for (const QString& id : shown_) offsets_.push_back(offsets_.back() + heightOf(id));
+    }
+    const int total = offsetAt(shown_.size());
+    if (rowsArea_->height() != total) rowsArea_->setFixedHeight(total);
     // Only the rows in view and a screenful either side exist as widgets; the selected row stays.
     column_->layout()->activate();
     const int top = verticalScrollBar()->value() - rowsArea_->y();
     const int screen = std::max(viewport()->height(), kRowHeight);
-    const int first = std::max(0, (top - screen) / kRowHeight);
-    const int last = std::min(int(ids_.size()), (top + 2 * screen) / kRowHeight + 1);
+    std::size_t first = 0;
+    std::size_t last = shown_.size();
+    if (offsets_.empty()) {
+        first = std::size_t(std::max(0, (top - screen) / kRowHeight));
+        last = std::min(shown_.size(), std::size_t(std::max(0, (top + 2 * screen) / kRowHeight + 1)));
+    } else {
+        first = std::size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top - screen) - offsets_.begin() - 1));
+        last = std::min(shown_.size(), std::size_t(std::lower_bound(offsets_.begin(), offsets_.end(), top + 2 * screen) - offsets_.begin()));
+    }
+    const auto place = [this](TaskRow* row, const QString& id, std::size_t at) {
+        row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
+        const double opacity = opacityOf(id);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+        if (opacity >= 1) {
+            if (effect) row->setGraphicsEffect(nullptr);
+        } else {
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect(row);
+                row->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(opacity);
+        }
+    };
     std::map<QString, QPointer<TaskRow>> kept;
-    for (int i = first; i < last; ++i) {
-        const QString& id = ids_[std::size_t(i)];
+    for (std::size_t i = first; i < last; ++i) {
+        const QString& id = shown_[i];
+        if (auto it = leaving_.find(id); it != leaving_.end()) {
+            if (it->second.row) {
+                place(it->second.row, id, i);
+                it->second.row->show();
+            }
+            continue;
+        }
         QPointer<TaskRow> row;
         if (auto it = rows_.find(id); it != rows_.end()) {
             row = it->second;
@@ -248,14 +410,14 @@ void TaskListView::placeRows() {
             if (!task) continue;
             row = makeRow(id, *task);
         }
-        row->setGeometry(0, i * kRowHeight, rowsArea_->width(), kRowHeight);
+        place(row, id, i);
         row->show();
         kept[id] = row;
     }
     for (auto& [id, row] : rows_) {
         if (!row) continue;
         if (row->holdsFocus() || row->isEditing()) {
-            row->setGeometry(0, index_[id] * kRowHeight, rowsArea_->width(), kRowHeight);
+            if (auto at = shownIndex_.find(id); at != shownIndex_.end()) place(row, id, at->second);
             kept[id] = row;
             continue;
         }
@@ -265,6 +427,12 @@ void TaskListView::placeRows() {
     order_.clear();
     for (const QString& id : ids_)
         if (rows_.count(id)) order_.push_back(id);
+    placing_ = false;
+}
+
+TaskRow* TaskListView::leavingRow(const QString& taskId) const {
+    auto it = leaving_.find(taskId);
+    return it == leaving_.end() ? nullptr : it->second.row.data();
 }
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,8 @@
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
+#include "kit/widgets/animated_value.h"
+
 #include <QPointer>
 #include <QScrollArea>
 
@@ -59,6 +61,10 @@ public:
     // The row of a task near the view (rows far from it exist only as room in the list).
     TaskRow* rowFor(const QString& taskId) const;
     std::vector<TaskRow*> rows() const;
+    // Whether a task's row is still growing or fading in.
+    bool isArriving(const QString& taskId) const { return arriving_.count(taskId) != 0; }
+    // The row of a task that has left the list and is still fading out, or none.
+    TaskRow* leavingRow(const QString& taskId) const;
     QWidget* emptyState() const;
     // The insertion line a task dragged over the rows shows, or none.
     QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
@@ -84,6 +90,21 @@ protected:
 
 private:
     static constexpr int kRowHeight = 40;
+    // Rows arriving and leaving fade and collapse over 400 ms; at most 10 arrivals of one
+    // rebuild grow, the others only fade in.
+    static constexpr int kMotionMs = 400;
+    static constexpr int kGrowingArrivals = 10;
+    struct Motion {
+        std::unique_ptr<kit::AnimatedValue<double>> progress;  // 0 shown .. 1 gone
+        bool sizes = true;
+        QPointer<TaskRow> row;  // a leaving row's widget
+    };
+    void startMotions(const std::vector<QString>& before, const std::vector<QString>& shownBefore);
+    std::unique_ptr<kit::AnimatedValue<double>> motion(double from, double to);
+    void settleMotions();
+    int heightOf(const QString& id) const;
+    double opacityOf(const QString& id) const;
+    int offsetAt(std::size_t shownIndex) const;
     void rebuild();
     void placeRows();
     TaskRow* makeRow(const QString& id, const TaskItemModel& task);
@@ -124,6 +145,16 @@ private:
     std::vector<QString> ids_;
     std::map<QString, int> index_;
     std::map<QString, SectionId> sections_;
+    // What the rows area shows in order: the tasks and, where they were, the rows leaving;
+    // each entry's top while rows move (empty while none does).
+    std::vector<QString> shown_;
+    std::map<QString, std::size_t> shownIndex_;
+    std::vector<int> offsets_;
+    std::map<QString, Motion> arriving_;
+    std::map<QString, Motion> leaving_;
+    bool placing_ = false;
+    // Whether a change of the tasks animates their rows (not before the tasks first arrived).
+    bool animates_ = false;
     // The rows that exist as widgets, and their ids in order.
     std::map<QString, QPointer<TaskRow>> rows_;
     std::vector<QString> order_;

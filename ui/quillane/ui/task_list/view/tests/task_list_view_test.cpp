@@ -19,6 +19,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -756,6 +757,65 @@ TEST_F(TaskListViewTest, TheHoveredRowOffersItsHandleAndOpenButtonAndTheAssignee
     EXPECT_TRUE(other->assigneeRect().isEmpty());
     hover(other, QPoint(10, 10));
     EXPECT_FALSE(other->assigneeRect().isEmpty());
+}
+
+
+// Rows come and go animated: a task leaving keeps its row, which fades within the first half of
+// 400 ms while its height goes to nothing, the rows below moving up with it; tasks arriving grow
+// and fade in, at most ten of one change growing, the others at full height only fading in. The
+// tasks shown when the list opens do not animate.
+TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) {
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    TaskRow* a = view->rowFor("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->graphicsEffect(), nullptr) << "the first tasks show at once";
+    EXPECT_EQ(view->rowFor("b")->y(), 40);
+
+    model->order = {"b"};
+    controller->sectionsDidChange();
+    ASSERT_EQ(view->leavingRow("a"), a);
+    EXPECT_EQ(view->rows().size(), 1u);
+    clock.elapse(100ms);
+    QCoreApplication::processEvents();
+    EXPECT_LT(a->height(), 40);
+    EXPECT_GT(a->height(), 0);
+    EXPECT_EQ(view->rowFor("b")->y(), a->height()) << "the row below follows";
+    clock.elapse(120ms);
+    QCoreApplication::processEvents();
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(a->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_LT(fade->opacity(), 0.01) << "faded within the first half";
+    clock.elapse(300ms);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->leavingRow("a"), nullptr);
+    EXPECT_EQ(view->rowFor("b")->y(), 0);
+
+    // Twelve arrive at once: ten grow, two fade in at full height.
+    for (int i = 0; i < 12; ++i) addTask(QStringLiteral("n%1").arg(i), QStringLiteral("new %1").arg(i));
+    controller->sectionsDidChange();
+    clock.elapse(100ms);
+    QCoreApplication::processEvents();
+    int growing = 0;
+    int fadingOnly = 0;
+    for (int i = 0; i < 12; ++i) {
+        TaskRow* row = view->rowFor(QStringLiteral("n%1").arg(i));
+        if (!row) continue;
+        if (row->height() < 40) ++growing;
+        else if (row->graphicsEffect()) ++fadingOnly;
+    }
+    EXPECT_EQ(growing, 10);
+    EXPECT_EQ(fadingOnly, 2);
+    clock.elapse(400ms);
+    settle();
+    for (int i = 0; i < 12; ++i) {
+        TaskRow* row = view->rowFor(QStringLiteral("n%1").arg(i));
+        if (!row) continue;
+        EXPECT_EQ(row->height(), 40);
+        EXPECT_EQ(row->graphicsEffect(), nullptr);
+    }
 }
 
 }  // namespace
