@@ -2,6 +2,7 @@
 // switch, the terms box, its links and "Done".
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/attributed_text.h"
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
@@ -13,6 +14,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ protected:
         props.services.createAccount = [this](std::optional<AccountDevice>, std::optional<QString> first, std::optional<QString> last,
                                               bool receive) -> QCoro::Task<std::optional<QString>> {
             created.push_back({first, last, receive});
+            if (auto held = hold) co_await held->future();
             co_return std::nullopt;
         };
         props.services.updateApp = []() -> QCoro::Task<> { co_return; };
@@ -82,6 +85,8 @@ protected:
     InAppTutorialViewModel tutorial;
     std::vector<CreatedAccount> created;
     std::vector<QString> opened;
+    // Set: the account's creation waits for it.
+    std::shared_ptr<kit::Completer<void>> hold;
 };
 
 TEST_F(IntroFlowSurveyPageTest, TheNameMovesOnOnlyWithAWordAndReachesTheAccount) {
@@ -124,6 +129,45 @@ TEST_F(IntroFlowSurveyPageTest, TheNameMovesOnOnlyWithAWordAndReachesTheAccount)
     EXPECT_EQ(created[0].lastName, "Ann Smith");
     EXPECT_TRUE(created[0].receive);
     // Nothing was created: "Done" can be pressed again.
+    EXPECT_TRUE(enabled("surveyDoneButton"));
+}
+
+// The name step's explanation needs a window wider than 320; while the account is being made,
+// "Done" reads "Creating account..." and takes no press, and it comes back after the answer.
+TEST_F(IntroFlowSurveyPageTest, TheExplanationNeedsTheWidthAndDoneWaitsForTheAccount) {
+    open(true);
+    QLabel* explanation = nullptr;
+    for (auto* label : named<QWidget>("surveyNameStep")->findChildren<QLabel*>())
+        if (label->text() == "Enter your first and last name below.") explanation = label;
+    ASSERT_TRUE(explanation);
+    for (const auto& [width, shown] : {std::pair{1024, true}, std::pair{320, false}, std::pair{321, true}}) {
+        window.resize(width, 720);
+        host->setGeometry(window.rect());
+        settle();
+        EXPECT_EQ(explanation->isVisible(), shown) << width;
+    }
+    window.resize(1024, 720);
+    host->setGeometry(window.rect());
+
+    auto* field = named<zyn::InputField>("surveyNameField");
+    field->controller().setText(kit::editor::AttributedText(QStringLiteral("Mary")));
+    named<zyn::ZynButton>("surveyNextButton")->props().onPressed();
+    settle(1300);
+    click(named<TermsOfServiceCheckbox>("surveyTermsCheckbox"), QPoint(4, 4));
+    auto* done = named<zyn::ZynButton>("surveyDoneButton");
+    EXPECT_EQ(done->props().label, "Done");
+    hold = std::make_shared<kit::Completer<void>>();
+    done->props().onPressed();
+    settle();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].lastName, "") << "a one-word name has an empty last name";
+    EXPECT_TRUE(page->viewModel().isCreatingAccount());
+    EXPECT_EQ(done->props().label, "Creating account...");
+    EXPECT_FALSE(enabled("surveyDoneButton"));
+    hold->complete();
+    settle();
+    EXPECT_FALSE(page->viewModel().isCreatingAccount());
+    EXPECT_EQ(done->props().label, "Done");
     EXPECT_TRUE(enabled("surveyDoneButton"));
 }
 
