@@ -61,6 +61,11 @@ CoverImageViewModel::Services coverImageServices(DIContainer& container) {
         };
         kit::startDetached(ask(images, url, std::move(done)));
     };
+    if (auto pick = container.maybeGet<PickAttachmentUseCase>()) {
+        s.pickImage = [pick](std::function<void(AttachmentUploadFailure)> onUploadFailed) {
+            return pick->call(std::move(onUploadFailed), FileType::image);
+        };
+    }
     return s;
 }
 

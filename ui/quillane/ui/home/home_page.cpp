@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
 #include "ui/quillane/ui/common/cover_image/hero_image.h"
 #include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
@@ -163,6 +164,8 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
 void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model) {
     if (cover_ || !model) return;
     cover_ = std::move(model);
+    // The pages below (their settings' cover selector) reach it.
+    provideCoverImageViewModel(this, cover_);
     hero_ = new HeroImage;
     SideWindowPane::Props paneProps;
     HomePageViewModel* viewModel = viewModel_.get();

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 
 #include "ui/quillane/design_system/components/avatar/user_initials.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 
 #include <QStringList>
 
@@ -136,6 +137,35 @@ void CoverImageViewModel::fetchOwnerColor(const QString& url) {
 
 void CoverImageViewModel::updateCoverImage(const QString& attachmentId) {
     if (delegate_) delegate_->setCoverImage(attachmentId);
+}
+
+QCoro::Task<> CoverImageDelegate::setNewCoverImage(std::shared_ptr<AttachmentSource>, std::function<void(AttachmentUploadFailure)>) { co_return; }
+
+void CoverImageViewModel::showUploadFailure(AttachmentUploadFailure failure) {
+    if (isDisposed() || !showSnackbar_) return;
+    showSnackbar_(ShowAttachmentUploadFailedSnackbar::messageFor(failure));
+}
+
+QCoro::Task<std::shared_ptr<AttachmentSource>> CoverImageViewModel::pickCoverImage() {
+    if (!s_.pickImage) co_return std::shared_ptr<AttachmentSource>();
+    std::weak_ptr<bool> alive = alive_;
+    auto failed = [this, alive](AttachmentUploadFailure failure) {
+        if (!alive.expired()) showUploadFailure(failure);
+    };
+    auto picking = s_.pickImage(failed);
+    co_return co_await std::move(picking);
+}
+
+QCoro::Task<> CoverImageViewModel::uploadCoverImage(std::shared_ptr<AttachmentSource> source) {
+    // The delegate of the moment: one installed while this upload runs gets nothing of it.
+    std::shared_ptr<CoverImageDelegate> delegate = delegate_;
+    if (!delegate || !source) co_return;
+    std::weak_ptr<bool> alive = alive_;
+    auto failed = [this, alive](AttachmentUploadFailure failure) {
+        if (!alive.expired()) showUploadFailure(failure);
+    };
+    auto uploading = delegate->setNewCoverImage(std::move(source), failed);
+    co_await std::move(uploading);
 }
 
 std::optional<QString> CoverImageViewModel::displayedUrl() const {

@@ -6,6 +6,7 @@
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/attachments/attachment_source.h"
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/document/models/cover_image.h"
 #include "ui/quillane/utils/change_notifier.h"
@@ -13,6 +14,7 @@
 
 #include <QColor>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,9 @@ public:
     // Makes an existing attachment (a built-in cover) the owner's cover; the new cover comes back
     // through the watch.
     virtual void setCoverImage(const QString& attachmentId) = 0;
+    // Uploads a picked file as the owner's new cover, telling `onFailed` why it could not; an
+    // owner that takes no uploads (a draft team) does nothing.
+    virtual QCoro::Task<> setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed);
 };
 
 // The index of a path's built-in cover among `count` candidates: the path's non-empty segments
@@ -43,6 +48,8 @@ public:
         // Asks for the dominant colour of the picture at a URL; `done` gets it later (none when it
         // cannot be computed).
         std::function<void(const QString& url, std::function<void(std::optional<QColor>)> done)> dominantColor;
+        // Lets the user pick an image file (none when cancelled); failures go to `onUploadFailed`.
+        std::function<QCoro::Task<std::shared_ptr<AttachmentSource>>(std::function<void(AttachmentUploadFailure)> onUploadFailed)> pickImage;
     };
 
     explicit CoverImageViewModel(Services services);
@@ -61,6 +68,10 @@ public:
     // The built-in covers (empty until they arrive), only those of `brightness` when given.
     std::vector<CoverImage> getPredefinedCoverImages(std::optional<zyn::Brightness> brightness = std::nullopt) const;
     void updateCoverImage(const QString& attachmentId);
+    // The picked image (none when cancelled or failed: the failure shows as the upload-failure
+    // snackbar), and its upload as the installed owner's cover (nothing without a delegate).
+    QCoro::Task<std::shared_ptr<AttachmentSource>> pickCoverImage();
+    QCoro::Task<> uploadCoverImage(std::shared_ptr<AttachmentSource> source);
 
     const std::optional<CoverImage>& ownerCoverImage() const { return ownerCoverImage_; }
     const std::optional<CoverImage>& fallbackCoverImage() const { return fallbackCoverImage_; }
@@ -72,6 +83,7 @@ public:
     void dispose() override;
 
 private:
+    void showUploadFailure(AttachmentUploadFailure failure);
     void chooseFallback();
     void ownerCoverChanged(const std::optional<CoverImage>& cover);
     void fetchFallbackColor(const QString& url);

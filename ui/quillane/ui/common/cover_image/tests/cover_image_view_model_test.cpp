@@ -45,8 +45,15 @@ struct Fakes {
 struct Delegate final : CoverImageDelegate {
     kit::PublishSubject<std::optional<CoverImage>> subject;
     std::vector<QString> set;
+    std::vector<std::shared_ptr<AttachmentSource>> uploaded;
+    std::optional<AttachmentUploadFailure> failWith;
     kit::Stream<std::optional<CoverImage>> watchCoverImage() override { return subject.stream(); }
     void setCoverImage(const QString& attachmentId) override { set.push_back(attachmentId); }
+    QCoro::Task<> setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed) override {
+        uploaded.push_back(std::move(source));
+        if (failWith) onFailed(*failWith);
+        co_return;
+    }
 };
 
 TEST(CoverImageTest, EqualityHashAndText) {
@@ -184,6 +191,51 @@ TEST(CoverImageViewModelTest, OwnerCoverFromTheInstalledDelegate) {
     EXPECT_EQ(model.displayedCoverImage(), fallback);
     model.updateCoverImage("a4");
     EXPECT_TRUE(next->set.empty()) << "without a delegate nothing is set";
+    model.dispose();
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+std::shared_ptr<AttachmentSource> pickedFile() {
+    return std::make_shared<AttachmentSource>(QStringLiteral("cover.png"), 3, [] {}, kit::Stream<QByteArray>());
+}
+
+TEST(CoverImageViewModelTest, APickedImageIsUploadedThroughTheInstalledDelegateAndFailuresShowAsSnackbars) {
+    Fakes fakes;
+    std::shared_ptr<AttachmentSource> picked = pickedFile();
+    std::optional<AttachmentUploadFailure> pickFails;
+    auto services = fakes.services();
+    services.pickImage = [&](std::function<void(AttachmentUploadFailure)> onUploadFailed) -> QCoro::Task<std::shared_ptr<AttachmentSource>> {
+        if (pickFails) {
+            onUploadFailed(*pickFails);
+            co_return std::shared_ptr<AttachmentSource>();
+        }
+        co_return std::shared_ptr<AttachmentSource>(picked);
+    };
+    CoverImageViewModel model(services);
+    QStringList shown;
+    model.initialize(Brightness::light, QStringLiteral("/lists/a"), [&](const QString& message) { shown << message; });
+    // Without a delegate an upload does nothing.
+    auto source = QCoro::waitFor(model.pickCoverImage());
+    EXPECT_EQ(source, picked);
+    QCoro::waitFor(model.uploadCoverImage(source));
+    auto delegate = std::make_shared<Delegate>();
+    model.setDelegate(delegate);
+    QCoro::waitFor(model.uploadCoverImage(source));
+    ASSERT_EQ(delegate->uploaded.size(), 1u);
+    EXPECT_EQ(delegate->uploaded.front(), picked);
+    EXPECT_TRUE(shown.isEmpty());
+    // A failed upload and a failed pick each show the upload-failure message.
+    delegate->failWith = AttachmentUploadFailure::fileTooLarge;
+    QCoro::waitFor(model.uploadCoverImage(source));
+    pickFails = AttachmentUploadFailure::permissionDenied;
+    EXPECT_EQ(QCoro::waitFor(model.pickCoverImage()), nullptr);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("The file you’re trying to upload exceeds the 25 MB limit"),
+                                  QStringLiteral("Allow access to the photo library from settings")}));
     model.dispose();
 }
 
