@@ -1,13 +1,8 @@
-#include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
+#include "ui/quillane/ui/common/drag_and_drop/view/tests/played_window.h"
 
-#include "kit/async/fake_clock.h"
-#include "kit/engine/root_window.h"
 #include "kit/json/json.h"
-#include "ui/zyn_design/src/theme/quillane_theme.h"
-#include "ui/zyn_native_extensions/tests/native_side.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,7 +16,6 @@ namespace quillane {
 namespace {
 
 using namespace std::chrono_literals;
-using zyn::testing::NativeSide;
 using zyn::testing::run;
 
 QWidget* fixedRow() {
@@ -32,12 +26,8 @@ QWidget* fixedRow() {
 
 // A window of the played native side's engine: its drop monitor around two drop lists side by
 // side (a section of rows each), the second list's section faded while the drag is refused.
-class DropListTest : public ::testing::Test {
+class DropListTest : public testing::PlayedWindowTest {
 protected:
-    kit::FakeClock clock;
-    kit::ClockScope scope{clock, clock};
-    NativeSide native;
-    QWidget window;
     ZynDropMonitor* monitor = nullptr;
     DropList* lists[2] = {};
     DropSectionWidget* sections[2] = {};
@@ -46,11 +36,7 @@ protected:
     std::vector<std::string> dropped;
 
     void SetUp() override {
-        native.serve(zyn::kDropManagerChannel);
-        native.serve(zyn::kDragManagerChannel);
-        window.resize(600, 300);
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-        kit::rootWindowOf(native.engine()).widget = &window;
+        prepare(600, 300);
         auto* content = new QWidget;
         auto* columns = new QHBoxLayout(content);
         columns->setContentsMargins(0, 0, 0, 0);
@@ -86,26 +72,10 @@ protected:
         }
         monitor = new ZynDropMonitor(native.engine(), content, &window);
         monitor->setGeometry(window.rect());
-        window.show();
-        QApplication::processEvents();
-        // The engine's drop context is made on a later pass: ready before the first event.
-        NativeSide::settle();
+        showWindow();
     }
-    void TearDown() override { NativeSide::settle(); }
 
-    // A drag of task `taskId` at a window position, as the native side reports it.
-    static zyn::DropEvent update(QPointF at, const QString& taskId = QStringLiteral("a0")) {
-        zyn::DropEvent event;
-        event.sessionId = 9;
-        event.locationInView = at;
-        event.allowedOperations = {DropOperation::move};
-        zyn::DropItem item;
-        item.itemId = 1;
-        item.localData = DragItemFactory::make(LocalDragData::task(TaskLocation::task(QStringLiteral("list")), taskId)).localData;
-        event.items.push_back(item);
-        return event;
-    }
-    zyn::dnd::DropRegistry& registry() { return zyn::dnd::DropRegistry::of(native.engine()); }
+    static zyn::DropEvent update(QPointF at, const QString& taskId = QStringLiteral("a0")) { return taskDrag(at, 9, taskId); }
 };
 
 TEST_F(DropListTest, ARowDraggedIntoTheOtherListsSecondGapDrawsTheLineThereAndDropsAfterTheRowBeforeIt) {
