@@ -507,10 +507,16 @@ TEST_F(IntroFlowAcrossProcesses, LinksOpenedWhileTheAppIsQuitSignInOrShowWhyNot)
     })) << screen.dump();
     EXPECT_EQ(screen.value("historyEntries", 0), 1);
 
-    // Ctrl+W on the intro page asks the window to close: its process ends.
+    // F10 pops the signed-out menu up (the desktop shows no menu bar); Escape closes it.
     const auto page = shownControl(fourth, "introFlowPage");
     ASSERT_TRUE(page);
     xdotool(xvfb_.display(), {"mousemove", QString::number(rectOf(*page).center().x()), QString::number(rectOf(*page).center().y())});
+    key("F10");
+    EXPECT_TRUE(until([&] { return shell(fourth).value("popup", false); })) << shell(fourth).dump();
+    key("Escape");
+    EXPECT_TRUE(until([&] { return !shell(fourth).value("popup", true); })) << shell(fourth).dump();
+
+    // Ctrl+W on the intro page asks the window to close: its process ends.
     key("ctrl+w");
     EXPECT_TRUE(until([&] { return fourth.app.state() == QProcess::NotRunning; }, 15000)) << fourth.log().toStdString();
     EXPECT_EQ(fourth.app.exitCode(), 0);

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 namespace quillane {
@@ -47,6 +48,11 @@ public:
     MenuInstaller(QWidget* page, kit::EngineInstance& engine, std::function<void()> checkForUpdates)
         : QObject(page), page_(page), engine_(engine), checkForUpdates_(std::move(checkForUpdates)) {
         page->installEventFilter(this);
+        // GNOME's menu key, as on the signed-in page: the menu pops up at the window's top-left
+        // corner (the desktop shows no menu bar of its own).
+        auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), page);
+        menuKey->setContext(Qt::WindowShortcut);
+        connect(menuKey, &QShortcut::activated, this, [this] { showPopup(); });
     }
 
 protected:
@@ -70,6 +76,12 @@ private:
         actions.pageShown = [page] { return !page.isNull(); };
         menu_ = makeSignedOutMenu(engine_, std::move(actions));
         kit::startDetached(state->window().setWindowMenu(menu_));
+    }
+
+    void showPopup() {
+        panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(page_);
+        if (!state || !menu_) return;
+        kit::startDetached(state->window().showPopupMenu(menu_, QPointF(0, 0)));
     }
 
     QWidget* page_;

@@ -26,7 +26,8 @@ struct SignedOutMenuActions {
 std::shared_ptr<panecraft::client::Menu> makeSignedOutMenu(kit::EngineInstance& engine, SignedOutMenuActions actions);
 
 // Sets the signed-out menu as the window's menu once `page` is first shown in a window of the
-// shell; "Close" asks that window to handle a close request.
+// shell; "Close" asks that window to handle a close request. F10 pops the menu up at the
+// window's top-left corner.
 void installSignedOutMenu(QWidget* page, kit::EngineInstance& engine, std::function<void()> checkForUpdates);
 
 }  // namespace quillane
