@@ -96,6 +96,7 @@ struct ListSpec {
     QStringList rows;
     bool accepts = true;
     bool scrolls = false;
+    bool asWhole = false;  // takes drops as a whole: an outline instead of a line
 };
 
 // The page's lists: a drag from one to another moves the row there, after the row before the
@@ -108,6 +109,7 @@ public:
             {QStringLiteral("Tomorrow"), {"Weekly review", "Pay the rent", "Answer Maria", "Plan the trip"}, true, false},
             {QStringLiteral("Done"), {"Tidy the kitchen", "Draft the budget", "Renew the passport"}, false, false},
             {QStringLiteral("Someday"), someday(), true, true},
+            {QStringLiteral("Inbox"), {"Sort the photos", "Fix the bike"}, true, false, true},
         };
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +127,10 @@ private:
     QVBoxLayout* column(const ListSpec& spec) {
         auto* column = new QVBoxLayout;
         column->setSpacing(8);
-        column->addWidget(zyn::gallery::galleryCaption(spec.name + (spec.accepts ? QString() : QStringLiteral(": refuses drags")), this));
+        QString caption = spec.name;
+        if (!spec.accepts) caption += QStringLiteral(": refuses drags");
+        if (spec.asWhole) caption += QStringLiteral(": takes a task as a whole");
+        column->addWidget(zyn::gallery::galleryCaption(caption, this));
         // The list's area: the section (and for a long list the scroll area around it).
         auto* body = new ListCard;
         auto* bodyLayout = new QVBoxLayout(body);
@@ -142,6 +147,7 @@ private:
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
             co_return task ? std::optional<QString>(task->taskId) : std::nullopt;
         };
+        if (spec.asWhole) callbacks.dropMode = [](const DropData&) -> QCoro::Task<DropMode> { co_return DropMode::section; };
         QPointer<DropListDemo> self(this);
         callbacks.onDrop = [self, name](const DropData& data, DropOperation, DropIdentity after) {
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
@@ -252,7 +258,7 @@ private:
 // and scroll positions for the tests that drive it.
 QWidget* dropListPage(bool dark, QWidget* parent) {
     QWidget* page = zyn::gallery::themedPage(dark, parent);
-    page->setMinimumSize(1080, 500);
+    page->setMinimumSize(1320, 500);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
     // Built once the page is in its window, whose engine the drags go through.
