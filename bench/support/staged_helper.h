@@ -7,6 +7,7 @@
 // error (where its loggers write) can go to a file of ours.
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/staged_processes.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "host/common/ipc_context.h"
@@ -43,21 +44,6 @@ inline QString stagedHelperPath() {
 #else
     return {};
 #endif
-}
-
-// The zynhelper process whose environment names `runtime` as its runtime folder; 0 when none.
-inline pid_t helperOf(const QString& runtime) {
-    const QByteArray mark = "XDG_RUNTIME_DIR=" + runtime.toUtf8();
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number || pid == ::getpid()) continue;
-        QFile comm("/proc/" + entry + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "zynhelper") continue;
-        QFile environment("/proc/" + entry + "/environ");
-        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(mark)) return pid;
-    }
-    return 0;
 }
 
 // This process, and what it starts from now on, keep their data, configuration and cache in the

@@ -18,6 +18,8 @@
 //               tasks, its window still open, beside a signed-out helper's with a window open
 //               (goal: at most 64 MB apart).
 #include "bench/support/await_on_loop.h"
+#include "bench/support/database_rows.h"
+#include "bench/support/mailed_sign_in_link.h"
 #include "bench/support/relay_engine.h"
 #include "bench/support/settled_memory.h"
 #include "bench/support/staged_helper.h"
@@ -60,6 +62,7 @@ namespace {
 
 using namespace quillane;
 using Clock = std::chrono::steady_clock;
+using bench::rowsOf;
 
 constexpr int kCatchUpTasks = 10'000;
 constexpr int kLargeTasks = 100'000;
@@ -97,19 +100,8 @@ struct StandIn {
         return email;
     }
 
-    // The e-mail link the stand-in sends for a sign-in of `email` (read from its outbox).
-    QString signInLink(const QString& email) {
-        const QDir outbox(QDir(server.dataDir()).filePath(QStringLiteral("outbox")));
-        const QStringList before = outbox.entryList(QDir::Files);
-        const auto sent = server.request("POST", QStringLiteral("/send-sign-in-email"), devserver::testing::DevServerProcess::clientHeaders(),
-                                         QByteArray(R"({"email":")") + email.toUtf8() + "\"}");
-        if (sent.status != 200) return {};
-        QStringList mails = outbox.entryList(QDir::Files);
-        mails.removeIf([&](const QString& m) { return before.contains(m); });
-        QFile mail(mails.size() == 1 ? outbox.filePath(mails.front()) : QString());
-        if (!mail.open(QIODevice::ReadOnly)) return {};
-        return QRegularExpression(QStringLiteral("(http\\S+)")).match(QString::fromUtf8(mail.readAll())).captured(1);
-    }
+    // The e-mail link the stand-in sends for a sign-in of `email`.
+    QString signInLink(const QString& email) { return ::bench::mailedSignInLink(server, email); }
 
 private:
     static std::unique_ptr<StandIn>& instance() {
@@ -145,21 +137,6 @@ private:
     }
 };
 
-// The rows of a table in a database file beside the process that writes it; -1 when unreadable.
-std::int64_t rowsOf(const QString& file, const char* table) {
-    sqlite3* db = nullptr;
-    std::int64_t rows = -1;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* statement = nullptr;
-        const std::string sql = std::string("SELECT count(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 // A window of this process: the application state as it shows it, the sign-in and the account
 // over the helper's services.
