@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/sidebar/testing/sidebar_fixture.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
 #include <QImage>
@@ -170,8 +171,11 @@ constexpr char kMemoryChild[] = "--memory-child=";
 
 template <class Column>
 long columnGrowthHere(bool scroll, bool build = true) {
-    QLabel warmUp(QStringLiteral("Warm-up"));
+    // The fonts both sides may draw with (the system's and the theme's) are loaded first.
     QImage picture(200, 40, QImage::Format_ARGB32_Premultiplied);
+    QLabel warmUp(QStringLiteral("Warm-up"));
+    warmUp.render(&picture);
+    warmUp.setFont(zyn::QuillaneThemeData().textTheme().controlsSingle.toFont());
     warmUp.render(&picture);
     auto column = std::make_unique<Column>();
     const long before = bench::residentKilobytes();

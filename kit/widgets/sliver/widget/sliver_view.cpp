@@ -252,7 +252,7 @@ SliverScrollView::CollapsibleList SliverScrollView::addCollapsibleList(WidgetSli
 void SliverScrollView::rebuildSegments() { viewport_->setSlivers(order_); }
 
 void SliverScrollView::clearSegments() {
-    if (revealDriver_) revealDriver_->stop();
+    // A reveal under way goes on: it moves the position, which the new segments keep.
     viewport_->setSlivers({});
     order_.clear();
     for (auto& list : lists_) list->attached(false);

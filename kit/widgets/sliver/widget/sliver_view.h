@@ -142,8 +142,8 @@ public:
                                        std::function<SliverCollapsibleTransition::Animation()> animation);
     PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
     // Removes every segment (their widgets are deleted later, so one of them may be the caller)
-    // and keeps the scroll position: segments added next are laid out at it, clamped to their
-    // range.
+    // and keeps the scroll position, a reveal under way included: segments added next are laid
+    // out at it, clamped to their range.
     void clearSegments();
     // A box row's widget asked for another height: measured again at the view's width.
     void remeasureBoxRows();

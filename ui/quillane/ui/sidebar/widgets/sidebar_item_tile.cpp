@@ -246,21 +246,24 @@ SidebarItemDocumentAnchor SidebarItemTile::anchor() const {
     return SidebarItemDocumentAnchor{{id}, level_ > 0 || item_.expansion == TreeNodeExpansion::expanded};
 }
 
-QPixmap SidebarItemTile::dragPicture() const {
-    // The row on the theme's surface with rounded corners: a plain grab would lay it on the
-    // default (light) window fill whatever the theme.
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(tile_->size() * ratio);
+QPixmap SidebarItemTile::dragPicture() const { return sidebarDragPicture(tile_); }
+
+QPixmap sidebarDragPicture(QWidget* row) {
+    // The row on the theme's surface inside a one-pixel line: a plain grab would lay it on the
+    // default (light) window fill whatever the theme. Every pixel is opaque: without a
+    // compositing manager the drag's window shows clear or translucent pixels light.
+    const qreal ratio = row->devicePixelRatioF();
+    QPixmap picture(row->size() * ratio);
     picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    const auto& colours = zyn::QuillaneTheme::of(row).colorScheme();
+    QColor base = colours.background;
+    base.setAlpha(255);
+    picture.fill(base);
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.92);
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
     painter.setPen(QPen(colours.fill, 1));
     painter.setBrush(colours.backgroundSecondary);
-    painter.drawRoundedRect(QRectF(tile_->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    tile_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.drawRect(QRect(QPoint(), row->size()).adjusted(0, 0, -1, -1));
+    row->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
     return picture;
 }
@@ -497,7 +500,7 @@ void startSidebarSectionDrag(QWidget* header, const QString& groupId, QPoint hot
     mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::sidebarGroup(groupId).toJson())));
     auto* drag = new QDrag(header);
     drag->setMimeData(mime);
-    drag->setPixmap(header->grab());
+    drag->setPixmap(sidebarDragPicture(header));
     drag->setHotSpot(QPoint(hotSpot.x(), -6));
     {
         SidebarRowsHold hold(header);

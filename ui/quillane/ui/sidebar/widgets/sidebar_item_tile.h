@@ -44,6 +44,8 @@ SidebarDocumentSource sidebarDocumentSource(const DocumentLocation& location);
 std::optional<QString> sidebarGroupTarget(const SidebarDropAfter& after);
 // Shows the insertion line at a row's top or bottom edge, or hides it.
 void showSidebarInsertionLine(QWidget* row, std::optional<SidebarRowDropZone> edge);
+// A row's picture for a drag, on the theme's surface.
+QPixmap sidebarDragPicture(QWidget* row);
 // Starts dragging a section from its header (the rows held while the drag runs).
 void startSidebarSectionDrag(QWidget* header, const QString& groupId, QPoint hotSpot);
 

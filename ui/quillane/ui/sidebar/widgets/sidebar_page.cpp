@@ -150,6 +150,8 @@ void SidebarPage::setConfiguration(SidebarConfiguration configuration) {
     const bool onlyHover = configuration.activeGroupIdentifier == configuration_.activeGroupIdentifier &&
                            configuration.highlightedItemId == configuration_.highlightedItemId;
     configuration_ = std::move(configuration);
+    // A list to point out (a new one stands first): the column goes to its top.
+    if (configuration_.highlightedItemId) scrollToTopPending_ = true;
     if (onlyHover) applyHover();
     else scheduleRebuild();
 }
@@ -417,6 +419,7 @@ void SidebarPage::rebuild() {
     applyHover();
     scroll_->layoutNow();
     updateDividers();
+    if (std::exchange(scrollToTopPending_, false) && !rows_.isEmpty()) scroll_->reveal(rows_.first(), QRectF(0, 0, 1, 1), 300);
     revealSelected();
 }
 
@@ -586,8 +589,8 @@ void SidebarPageContainer::applyFrame() {
         blur_->setGeometry(inner);
         // A wide blur keeps no detail a full-size picture would add: a quarter-size one costs a
         // sixteenth of the memory and time (a half-size one a quarter, for the narrower ones the
-        // animation passes through).
-        const double scale = *sigma >= 8 ? 0.25 : *sigma >= 2 ? 0.5 : 1.0;
+        // animation passes through on its way to none).
+        const double scale = *sigma >= 8 ? 0.25 : 0.5;
         blur_->setProps(kit::BackdropBlur::Props{*sigma, kit::BackdropBlend::source, clip, 1, scale});
         blur_->show();
         blur_->lower();

@@ -113,6 +113,7 @@ private:
     bool built_ = false;
     // The group and list of the row last brought into view as the active group's selected one.
     std::optional<QString> revealed_;
+    bool scrollToTopPending_ = false;
     QList<QPointer<QWidget>> hoverOnly_;
     QColor background_;
     double radius_ = 0;

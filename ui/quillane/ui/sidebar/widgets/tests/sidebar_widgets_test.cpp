@@ -343,6 +343,40 @@ TEST_F(SidebarWidgetsTest, TheActiveGroupsSelectedRowScrollsIntoViewOnce) {
     container = nullptr;
 }
 
+// A list to point out reaches the rows on the container's next build only, which takes it from
+// the service: its rows show highlighted (not in Recent) and the column goes to its top.
+TEST_F(SidebarWidgetsTest, AListToPointOutIsHighlightedOnceAndTheColumnGoesToTheTop) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    standaloneLists(40, 10);
+    SidebarItemHighlightService highlight;
+    container = new SidebarPageContainer(model, {&router, nullptr, &highlight}, {}, window.get());
+    container->setGeometry(0, 0, 260, 400);
+    window->resize(260, 400);
+    window->show();
+    drain();
+    SidebarPage* page = container->page();
+    page->jumpTo(600);
+    highlight.updateHighlightedItemId("L12");
+    drain();
+    EXPECT_FALSE(tile("sidebarItem:L12-0") && tile("sidebarItem:L12-0")->isHighlighted()) << "not before the container builds again";
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(container, &enter);  // the pointer comes over the sidebar
+    drain();
+    EXPECT_FALSE(highlight.highlightedItemId()) << "taken from the service";
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(std::chrono::milliseconds(16));
+        drain();
+    }
+    EXPECT_EQ(page->scrollOffset(), 0);
+    ASSERT_TRUE(tile("sidebarItem:L12-0"));
+    EXPECT_TRUE(tile("sidebarItem:L12-0")->isHighlighted());
+    EXPECT_FALSE(tile("sidebarItem:L13-0")->isHighlighted());
+    window.reset();
+    container = nullptr;
+}
+
 TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsThePage) {
     start();
     auto [paths, documents] = standaloneLists(40);
