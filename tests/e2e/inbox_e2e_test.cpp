@@ -409,6 +409,24 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     key("Escape");
 }
 
+// A link typed into a title: the row shows the favicon the stand-in knows for its domain.
+TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
+    ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    ASSERT_FALSE(createInTopRow(a, idle, "read example.org/guide").is_null());
+    const json shown = listWhere(a, [](const json& l) {
+        const auto r = rowTitled(l, "read example.org/guide");
+        return r && r->contains("favicon");
+    }, 15000);
+    ASSERT_FALSE(shown.is_null());
+    const json row = *rowTitled(shown, "read example.org/guide");
+    EXPECT_GT(rectOf(row["favicon"]).left(), rectOf(row["checkbox"]).right() + 100) << "after the title";
+    grabBoth(a, "inbox-row-favicon");
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

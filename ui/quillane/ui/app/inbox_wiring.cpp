@@ -5,7 +5,10 @@
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/analytics/app_service_events.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
@@ -106,6 +109,11 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.moveToList = [move](QString taskId, QString documentId) {
         return move->call(BoxIdentifier::inbox, DocumentIdentifier::document(std::move(documentId)), std::move(taskId));
     };
+    s.linkPatterns = c.get<AutoStyleTextPatterns>();
+    auto favicons = c.maybeGet<GetFaviconFromUrlUseCase>();
+    if (favicons) s.getFavicon = [favicons](QString link) { return favicons->call(std::move(link)); };
+    auto urls = c.maybeGet<UrlHandler>();
+    if (urls) s.openUrl = [urls](const QString& url) { urls->openUrl(url, UrlHandlerLaunchMode::externalApplication); };
     s.confirmations = ConfirmationDialog::fromContainer(c);
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);

@@ -165,7 +165,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order (once each has arrived), each {"id", "title", "due", "labels", "checked", "editing", "struck",
-    // "rect", "checkbox"} (screen coordinates), and the insertion line of a task dragged over
+    // "rect", "checkbox"} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
@@ -199,6 +199,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                              {"struck", row->isChecked()},
                                              {"rect", rectJson(row, row->rect())},
                                              {"checkbox", rectJson(row, row->checkboxRect())}});
+                    if (const QWidget* favicon = row->favicon()) rows.back()["favicon"] = rectJson(favicon, favicon->rect());
                 }
                 answer["rows"] = std::move(rows);
                 answer["empty"] = list->emptyState() != nullptr;

@@ -44,6 +44,9 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.makeLabelsViewModel = std::move(services.makeLabelsViewModel);
     props.makeUsersViewModel = std::move(services.makeUsersViewModel);
     props.makeDocumentsViewModel = std::move(services.makeDocumentsViewModel);
+    props.linkPatterns = std::move(services.linkPatterns);
+    props.getFavicon = std::move(services.getFavicon);
+    props.openUrl = std::move(services.openUrl);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 }

@@ -23,6 +23,7 @@ class DocumentSelectionViewModel;
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class UserSelectionViewModel;
+class AutoStyleTextPatterns;
 class GlobalShortcuts;
 class PlaceholderTaskSlots;
 class TaskListController;
@@ -43,6 +44,10 @@ public:
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
         std::function<std::shared_ptr<DocumentSelectionViewModel>()> makeDocumentsViewModel;
+        // A title's link: the patterns, its favicon, and opening it.
+        std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
+        std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
+        std::function<void(const QString& url)> openUrl;
         // The stored "Don't show this again" choices of the delete confirmation.
         ConfirmationDialog::Services confirmations;
     };

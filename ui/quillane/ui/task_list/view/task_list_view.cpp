@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
+#include "ui/zyn_native_regex/native_regex.h"
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
@@ -23,6 +25,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QUrl>
 #include <QPainter>
 #include <algorithm>
 #include <set>
@@ -33,6 +36,19 @@
 #include <QVBoxLayout>
 
 namespace quillane {
+
+namespace {
+
+// The favicon of a title's link, handed to the row that asked (which drops it when its link
+// changed meanwhile or it has gone).
+QCoro::Task<> fetchFavicon(std::function<QCoro::Task<std::optional<QString>>(QString)> get, QString link,
+                           std::function<void(std::optional<QString>)> done) {
+    auto fetching = get(std::move(link));
+    std::optional<QString> url = co_await std::move(fetching);
+    done(std::move(url));
+}
+
+}  // namespace
 
 TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), props_(std::move(props)) {
     setObjectName(QStringLiteral("taskList"));
@@ -141,6 +157,14 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
     if (props_.controller->dragSource() && !props_.controller->isDraft(id))
         callbacks.onDragStart = [this, id](QPoint pressedAt) { startDrag(id, pressedAt); };
     callbacks.userById = [this](const QString& userId) { return props_.controller->getUserById(userId); };
+    if (props_.linkPatterns) {
+        callbacks.lastLinkIn = [patterns = props_.linkPatterns](const QString& title) { return lastLinkIn(*patterns, title); };
+        callbacks.onOpenLink = [this](const QString& link) { openLink(link); };
+    }
+    if (props_.getFavicon)
+        callbacks.fetchFavicon = [get = props_.getFavicon](const QString& link, std::function<void(std::optional<QString>)> done) {
+            kit::startDetached(fetchFavicon(get, link, std::move(done)));
+        };
     callbacks.recognizers = props_.recognizers;
     callbacks.hourCycle = props_.hourCycle;
     callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };
@@ -167,6 +191,31 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         kit::startDetached(props_.controller->deleteTask(id));
     };
     return new TaskRow(task, std::move(callbacks), rowsArea_);
+}
+
+std::optional<QString> TaskListView::lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text) {
+    std::optional<QString> last;
+    for (const auto& match : patterns.fullOrShortLinkRegex().matchAllInWholeText(text)) {
+        if (match->spans().empty() || !match->spans()[0]) continue;
+        const zyn::NativeSpan whole = *match->spans()[0];
+        if (whole.end <= whole.start) continue;
+        const QString link = text.mid(whole.start, whole.end - whole.start);
+        // A match that is no address is passed over.
+        if (QUrl(link, QUrl::StrictMode).isValid()) last = link;
+    }
+    return last;
+}
+
+void TaskListView::openLink(const QString& link) {
+    if (!props_.openUrl) return;
+    const std::optional<QUrl> url = linkUrl(link);
+    if (!url) return;
+    // The handler's refusal ("Could not open <url>") goes to the application's error hook.
+    try {
+        props_.openUrl(url->toString());
+    } catch (...) {
+        kit::reportError(std::current_exception());
+    }
 }
 
 SectionId TaskListView::sectionOf(const QString& taskId) const {

@@ -29,6 +29,7 @@ class QVBoxLayout;
 
 namespace quillane {
 
+class AutoStyleTextPatterns;
 class DateTimeRecognizers;
 class DocumentSelectionViewModel;
 class NewTaskRow;
@@ -52,6 +53,11 @@ public:
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
         std::function<std::shared_ptr<DocumentSelectionViewModel>()> makeDocumentsViewModel;
+        // A link in a title: the patterns that find it, its favicon's address (none: no icon)
+        // and opening it (the application's URL handler, which refuses what it may not open).
+        std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
+        std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
+        std::function<void(const QString& url)> openUrl;
     };
 
     explicit TaskListView(Props props, QWidget* parent = nullptr);
@@ -63,6 +69,8 @@ public:
     std::vector<TaskRow*> rows() const;
     // Whether a task's row is still growing or fading in.
     bool isArriving(const QString& taskId) const { return arriving_.count(taskId) != 0; }
+    // The last link in a text (the full or short link patterns), or none.
+    static std::optional<QString> lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text);
     // The row of a task that has left the list and is still fading out, or none.
     TaskRow* leavingRow(const QString& taskId) const;
     QWidget* emptyState() const;
@@ -119,6 +127,8 @@ private:
     void showActionBar();
     void placeActionBar();
     void submitPlaceholder(const QString& title);
+    // A title's link opened: https in front of a link without a scheme.
+    void openLink(const QString& link);
     // Drags: a row's task as the application's drag payload; over the rows, the gap a drop
     // would land in (none for anything but a dragged task), its line, and the drop.
     void startDrag(const QString& taskId, QPoint pressedAt);

@@ -5,6 +5,7 @@
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
@@ -65,6 +66,7 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     updateAvatar();
+    updateFavicon();
 }
 
 void TaskRow::setTask(TaskItemModel task) {
@@ -72,8 +74,10 @@ void TaskRow::setTask(TaskItemModel task) {
     task_ = std::move(task);
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
+    updateFavicon();
     placeTitle();
     updateAvatar();
+    placeFavicon();
     update();
 }
 
@@ -128,12 +132,59 @@ int TaskRow::editingTitleWidth() const {
     return std::max(40, std::max(room / 3, room - chipsWidth() - 10));
 }
 
-int TaskRow::titleRoomRight() const {
+int TaskRow::trailingLeft() const {
     const QRect assignee = assigneeRect();
-    if (!assignee.isEmpty()) return assignee.left() - 8;
+    if (!assignee.isEmpty()) return assignee.left();
     const QRect due = dueTextRect();
-    if (!due.isEmpty()) return dueText().isEmpty() ? due.left() - 8 : due.left();
-    return width() - kRightMargin;
+    if (!due.isEmpty()) return dueText().isEmpty() ? due.left() : due.left() + 8;
+    return width() - kRightMargin + 8;
+}
+
+QRect TaskRow::faviconRect() const {
+    if (!favicon_) return {};
+    return QRect(trailingLeft() - 4 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+}
+
+QWidget* TaskRow::favicon() const { return favicon_.data(); }
+
+int TaskRow::titleRoomRight() const {
+    if (favicon_) return faviconRect().left() - 8;
+    return trailingLeft() - 8;
+}
+
+void TaskRow::updateFavicon() {
+    const std::optional<QString> link = callbacks_.lastLinkIn ? callbacks_.lastLinkIn(task_.title) : std::nullopt;
+    if (link && *link == link_) return;
+    link_ = link.value_or(QString());
+    if (favicon_) {
+        favicon_->hide();
+        favicon_->deleteLater();
+        favicon_ = nullptr;
+    }
+    if (!link || !callbacks_.fetchFavicon) return;
+    // The answer for a link the title no longer ends with is dropped.
+    QPointer<TaskRow> self(this);
+    const QString asked = *link;
+    callbacks_.fetchFavicon(asked, [self, asked](std::optional<QString> url) {
+        if (!self || self->link_ != asked || !url || url->isEmpty() || self->favicon_) return;
+        auto* button = new ExternalSourceButton(*url, kEmptyChip, [self, asked] {
+            if (self && self->callbacks_.onOpenLink) self->callbacks_.onOpenLink(asked);
+        }, self);
+        button->setObjectName(QStringLiteral("taskRowFavicon"));
+        button->setToolTip(asked);
+        self->favicon_ = button;
+        self->placeFavicon();
+        button->show();
+        self->placeTitle();
+        self->update();
+    });
+}
+
+void TaskRow::placeFavicon() {
+    if (!favicon_) return;
+    const QRect slot = faviconRect();
+    const QSize size = favicon_->sizeHint();
+    favicon_->setGeometry(QRect(QPoint(slot.center().x() - size.width() / 2 + 1, slot.center().y() - size.height() / 2 + 1), size));
 }
 
 void TaskRow::updateAvatar() {
@@ -477,6 +528,7 @@ void TaskRow::placeTitle() {
 void TaskRow::resizeEvent(QResizeEvent*) {
     placeTitle();
     updateAvatar();
+    placeFavicon();
 }
 
 void TaskRow::mouseMoveEvent(QMouseEvent* event) {
@@ -533,6 +585,7 @@ bool TaskRow::event(QEvent* event) {
 
 void TaskRow::focusInEvent(QFocusEvent* event) {
     updateAvatar();
+    placeFavicon();
     update();
     if (callbacks_.onSelected) callbacks_.onSelected();
     QWidget::focusInEvent(event);
@@ -540,6 +593,7 @@ void TaskRow::focusInEvent(QFocusEvent* event) {
 
 void TaskRow::focusOutEvent(QFocusEvent* event) {
     updateAvatar();
+    placeFavicon();
     update();
     QWidget::focusOutEvent(event);
 }
@@ -548,6 +602,7 @@ void TaskRow::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     pointer_ = event->position().toPoint();
     updateAvatar();
+    placeFavicon();
     update();
 }
 
@@ -555,6 +610,7 @@ void TaskRow::leaveEvent(QEvent*) {
     hovered_ = false;
     pointer_.reset();
     updateAvatar();
+    placeFavicon();
     update();
 }
 

@@ -47,6 +47,11 @@ public:
         // A press moved past the drag distance (not on the checkbox, not in the title being
         // edited): the list drags the row's task. None: the row is not dragged.
         std::function<void(QPoint pressedAt)> onDragStart;
+        // A link in the title: the last one (none without), its favicon fetched (the answer
+        // none: no icon), and opening it from its button.
+        std::function<std::optional<QString>(const QString& title)> lastLinkIn;
+        std::function<void(const QString& link, std::function<void(std::optional<QString>)> done)> fetchFavicon;
+        std::function<void(const QString& link)> onOpenLink;
         // The assignee's user, when the list knows it (the row shows its avatar).
         std::function<std::optional<User>(const QString& userId)> userById;
 
@@ -89,6 +94,10 @@ public:
     // The drag handle in the left margin (shown while hovered on a draggable row).
     QRect handleRect() const;
     QWidget* avatar() const;
+    // The favicon button of the title's last link, once its favicon is known; and that link.
+    QWidget* favicon() const;
+    const QString& link() const { return link_; }
+    QRect faviconRect() const;
     // Where a popover asked for by `intent` is anchored (row coordinates).
     QRect anchorFor(TaskRowIntent intent) const;
 
@@ -127,6 +136,10 @@ private:
     int chipsWidth() const;
     int editingTitleWidth() const;
     void updateAvatar();
+    void updateFavicon();
+    void placeFavicon();
+    // The left edge of the assignee button, else of the due text.
+    int trailingLeft() const;
     void paintMargins(QPainter& painter, const zyn::QuillaneThemeData& theme);
     void paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked);
     void titleFocusChanged(bool focused);
@@ -140,6 +153,8 @@ private:
     QRect chipsRect_;
     QPointer<TaskTitleField> title_;
     QPointer<QWidget> avatar_;
+    QString link_;
+    QPointer<QWidget> favicon_;
     std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.
     std::optional<QPoint> dragFrom_;

@@ -1,6 +1,9 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/async/completer.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
@@ -48,6 +51,8 @@ protected:
     std::shared_ptr<TaskListController> controller;
     QStringList sounds;
     TaskListView* view = nullptr;
+    // Further props of the next make().
+    std::function<void(TaskListView::Props&)> configure;
 
     void SetUp() override {
         window.resize(600, 400);
@@ -75,6 +80,7 @@ protected:
             // The controller knows first: the row already shows the change.
             sounds << QString(completed ? "on" : "off") + (controller->getTask("a")->completedAt ? " checked" : " open");
         };
+        if (configure) configure(props);
         view = new TaskListView(std::move(props), &window);
         view->setGeometry(0, 0, 600, 400);
         window.show();
@@ -816,6 +822,70 @@ TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) 
         EXPECT_EQ(row->height(), 40);
         EXPECT_EQ(row->graphicsEffect(), nullptr);
     }
+}
+
+
+// A link in a title: the row asks the favicon of the last link, shows it once it comes (an answer
+// for a link the title has left is dropped, none shows nothing) and opens the link from it, with
+// https in front of a bare domain, through the page's URL handler.
+TEST_F(TaskListViewTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
+    std::map<QString, std::shared_ptr<kit::Completer<std::optional<QString>>>> asked;
+    QStringList opened;
+    configure = [&](TaskListView::Props& props) {
+        props.linkPatterns = std::make_shared<AutoStyleTextPatterns>();
+        props.getFavicon = [&asked](QString link) -> QCoro::Task<std::optional<QString>> {
+            auto completer = std::make_shared<kit::Completer<std::optional<QString>>>();
+            asked[link] = completer;
+            auto waiting = completer->future();
+            co_return co_await std::move(waiting);
+        };
+        props.openUrl = [&opened](const QString& url) {
+            if (url.contains("refused")) throw std::runtime_error("Could not open " + url.toStdString());
+            opened << url;
+        };
+    };
+    addTask("a", "read https://first.example/x then second.example/docs");
+    addTask("b", "no link here");
+    addTask("c", "slow.example and nothing");
+    make();
+    TaskRow* a = view->rowFor("a");
+    ASSERT_EQ(asked.size(), 2u) << "one fetch per row with a link";
+    ASSERT_TRUE(asked.count("second.example/docs")) << "the last link";
+    EXPECT_EQ(a->favicon(), nullptr) << "nothing until the favicon is known";
+    asked["second.example/docs"]->complete(std::optional<QString>(QStringLiteral("https://icons.example/second.png")));
+    QCoreApplication::processEvents();
+    ASSERT_NE(a->favicon(), nullptr);
+    EXPECT_EQ(a->favicon()->toolTip(), "second.example/docs");
+    EXPECT_GT(a->faviconRect().left(), a->titleRect().right());
+    auto* button = a->favicon()->findChild<zyn::ZynButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(opened, QStringList{"https://second.example/docs"});
+    EXPECT_EQ(view->rowFor("b")->favicon(), nullptr);
+
+    // The title changes to another link while the first favicon still loads: only the second shows.
+    TaskRow* c = view->rowFor("c");
+    model->tasks["c"].title = "now fast.example/page";
+    controller->sectionsDidChange();
+    ASSERT_TRUE(asked.count("fast.example/page"));
+    asked["slow.example"]->complete(std::optional<QString>(QStringLiteral("https://icons.example/slow.png")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->favicon(), nullptr) << "the answer for the link left behind is dropped";
+    asked["fast.example/page"]->complete(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->favicon(), nullptr) << "no favicon, nothing shown";
+
+    // A link the handler refuses: the refusal goes to the error hook, not out of the click.
+    model->tasks["b"].title = "see refused.example";
+    controller->sectionsDidChange();
+    ASSERT_TRUE(asked.count("refused.example"));
+    asked["refused.example"]->complete(std::optional<QString>(QStringLiteral("https://icons.example/r.png")));
+    QCoreApplication::processEvents();
+    TaskRow* b = view->rowFor("b");
+    ASSERT_NE(b->favicon(), nullptr);
+    auto* refused = b->favicon()->findChild<zyn::ZynButton*>();
+    EXPECT_NO_THROW(QTest::mouseClick(refused, Qt::LeftButton, {}, refused->rect().center()));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 }  // namespace
