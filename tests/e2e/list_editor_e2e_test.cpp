@@ -456,5 +456,83 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
     grab(alice, "make-failed-light");
 }
 
+// A task line's right-click menu in Alice's real window: "Add due date" opens the due-date
+// popover where the menu was, its "Today" gives the task today's date on her device, and the
+// line shows the date; in both themes for the eyes.
+TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoiceReachesTheTask) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(window.isEmpty());
+    type(window, "[]call mom");
+    // The line's task is known (no draft) once the device holds it.
+    json line;
+    ASSERT_TRUE(until([&] {
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "call mom"}});
+        return line.value("shown", false) && line.value("draft", true) == false;
+    }, 30000)) << line.dump() << alice.log().toStdString();
+    std::vector<Line> lines;
+    const Line* task = nullptr;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        task = lineWithText(lines, "call mom");
+        return task && task->keys.contains("task_id");
+    }, 30000)) << describe(lines);
+    const QString taskId = QString::fromStdString(task->keys["task_id"].get<std::string>());
+
+    const auto menuOn = [&](const char* theme, const json& items) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(line.value("x", 0) + 200), QString::number(line.value("y", 0) + 12)});
+        xdotool(xvfb_.display(), {"click", "3"});
+        // The menu's own window maps (asked of the X server: the window's probe is left alone
+        // while the menu opens).
+        EXPECT_TRUE(until([&] {
+            const QString windows =
+                xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(alice.app.processId())});
+            return windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() >= 2;
+        }));
+        json menu;
+        EXPECT_TRUE(until([&] {
+            menu = ok(alice, {{"method", "controlRect"}, {"name", "taskLineMenu"}});
+            return menu.value("shown", false);
+        })) << menu.dump();
+        EXPECT_EQ(menu.value("items", json()), items);
+        grab(alice, QStringLiteral("task-line-menu-%1").arg(QString::fromLatin1(theme)));
+        return menu;
+    };
+    menuOn("light", json({"Add assignee", "Add due date", "Add labels", "-", "Add to Inbox", "Remove from this list", "Move to list...", "-",
+                          "Copy link", "-", "Delete"}));
+    // The second entry, "Add due date".
+    keys(window, "Down Down Return");
+    json popover;
+    ASSERT_TRUE(until([&] {
+        popover = ok(alice, {{"method", "controlRect"}, {"name", "dueDateSelectionPopover"}});
+        return popover.value("shown", false);
+    })) << alice.log().toStdString();
+    grab(alice, "task-line-due-popover-light");
+    // "Today" is its first row.
+    click(popover, 60, 18);
+    json due;
+    EXPECT_TRUE(until([&] {
+        due = databaseRows(alice.databaseFile(), QStringLiteral("SELECT due_date FROM tasks WHERE id = ?"), taskId);
+        return !due.empty() && due[0][0].is_string() && !due[0][0].get<std::string>().empty();
+    }, 30000)) << due.dump();
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        keys(window, "Escape");
+        grab(alice, "task-line-due-light");
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        // The editor is made again in the dark theme: its task line is known again.
+        EXPECT_TRUE(until([&] {
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "call mom"}});
+            return line.value("shown", false) && line.value("draft", true) == false;
+        }, 30000)) << line.dump();
+        // With its date the menu offers to edit and remove it.
+        menuOn("dark", json({"Add assignee", "Edit due date", "Remove due date", "Add labels", "-", "Add to Inbox", "Remove from this list",
+                             "Move to list...", "-", "Copy link", "-", "Delete"}));
+        keys(window, "Escape");
+        grab(alice, "task-line-due-dark");
+    }
+}
+
 }  // namespace
 }  // namespace quillane::host::e2e

@@ -12,6 +12,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
@@ -28,6 +29,7 @@
 #include "kit/router/router.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -64,7 +66,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
-    // "switching" (the survey: a step gives way to the next). A control on a layer of the
+    // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
+    // "-" for a separator). A control on a layer of the
     // signed-in page that is still moving in or out does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
@@ -88,6 +91,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["indicator"] = kit::Json{{"x", strip.x()}, {"y", strip.y()}, {"width", strip.width()}, {"height", strip.height()}};
                 }
                 if (const auto* survey = qobject_cast<const IntroFlowSurveyPage*>(widget)) answer["switching"] = survey->switching();
+                if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+                    kit::Json items = kit::Json::array();
+                    for (const QAction* action : menu->actions()) items.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
+                    answer["items"] = items;
+                }
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();
                     kit::Json links = kit::Json::array();
@@ -104,7 +112,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
-    // (the line's handle in the gutter); {"shown": false} when no such line shows.
+    // (the line's handle in the gutter), and for a task line "draft" (its task not yet known);
+    // {"shown": false} when no such line shows.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString text = probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
@@ -125,6 +134,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     kit::Json answer = rectJson(row);
                     answer["shown"] = true;
                     answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
+                    if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
                     co_return answer;
                 }
             }

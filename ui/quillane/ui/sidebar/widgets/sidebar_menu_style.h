@@ -14,10 +14,6 @@ class QWidget;
 
 namespace quillane {
 
-// Gives a sidebar context menu the theme's look: the surface colour, rounded corners, roomy
-// rows and the hover fill of the sidebar's rows.
-void styleSidebarContextMenu(QMenu& menu, const QWidget* context);
-
 // While one lasts, the sidebar page around `inside` builds no new rows (a row's menu is open, a
 // drag runs from a row or over one): the row stays for the menu's action or the drop, and the
 // page builds what changed once the last hold ends. Outside a sidebar page it does nothing.

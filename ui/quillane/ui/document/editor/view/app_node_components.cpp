@@ -89,7 +89,7 @@ public:
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);
         if (items.empty()) return false;
-        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition);
+        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition, host);
         return true;
     }
 
@@ -504,7 +504,7 @@ public:
     }
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (vm_.kind == AttachmentComponentViewModel::Kind::unknown) return false;
-        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_.over(host), vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition);
+        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_.over(host), vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition, host);
         return true;
     }
     QString toolTipAt(QPointF point) const override {
@@ -729,7 +729,7 @@ public:
     }
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (!vm_.known) return false;
-        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, globalPosition), globalPosition);
+        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, globalPosition), globalPosition, host);
         return true;
     }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/editor/view/line_menus.h"
 
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_commands.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
@@ -57,8 +58,9 @@ LineMenuItem separator() { return LineMenuItem{}; }
 
 }  // namespace
 
-void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition) {
-    auto* menu = new QMenu();
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host) {
+    auto* menu = new QMenu(host ? host->window() : nullptr);
+    if (host) styleContextMenu(*menu, host);
     menu->setObjectName(objectName);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const LineMenuItem& item : items) {

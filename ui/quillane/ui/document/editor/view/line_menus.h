@@ -27,8 +27,9 @@ struct LineMenuItem {
     bool destructive = false;
 };
 
-// Opens the menu at `globalPosition` (a top-level menu named `objectName`, gone once closed).
-void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition);
+// Opens the menu at `globalPosition` (a popup named `objectName` in the window of `host`, whose
+// look it takes; gone once closed).
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host);
 
 struct LineMenuContext {
     QPointer<kit::editor::Editor> editor;
