@@ -2,7 +2,7 @@
 // by real X input through xdotool: the people search (typing, the arrows moving the highlight,
 // Enter picking, Escape), the confirmation (Enter confirms, Escape cancels), and rows dragged
 // between drop lists through the window engine's native drags (the insertion line, a refusing
-// list fading, a long list scrolling at its edge).
+// list fading, a long list scrolling at its edge, a row's native context menu).
 #include "tests/e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +184,17 @@ TEST_P(FeatureBlocksTest, AClickOnASectionsHeaderFoldsItsRowsAndTheNextUnfoldsTh
     // "Later" starts folded; its header has not moved.
     g.clickAt(later->x(), later->y());
     EXPECT_TRUE(g.says("unfolded: Later 200")) << g.out->transcript().toStdString();
+}
+
+TEST_P(FeatureBlocksTest, ARightClickOnARowShowsItsNativeMenuAndEscapeClosesIt) {
+    Gallery g;
+    ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();
+    const auto row = g.rowAt("Call the garage");
+    ASSERT_TRUE(row) << g.out->transcript().toStdString();
+    xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(row->x()), QString::number(row->y()), "click", "3"});
+    EXPECT_TRUE(g.says("menu shown: Call the garage")) << g.out->transcript().toStdString();
+    xdotool(g.xvfb.display(), {"key", "Escape"});
+    EXPECT_TRUE(g.says("menu hidden: Call the garage")) << g.out->transcript().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FeatureBlocksTest, ::testing::Values("light", "dark"));

@@ -5,6 +5,7 @@
 #include "plugins/engine_context/engine_context_plugin.h"
 #include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
 #include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
+#include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
@@ -228,8 +229,28 @@ private:
             co_return LocalDragData::task(TaskLocation::quillane(QuillaneType::today), taskId);
         };
         auto* item = new ZynDragItem(draggable, std::move(payload), {DropOperation::move, DropOperation::copy});
-        item->setFixedHeight(40);
-        return item;
+        // A right click shows the row's menu as the system's context menu.
+        kit::EngineInstance* engine = &engine_;
+        QPointer<DropListDemo> self(this);
+        auto menu = [engine, self, taskId](std::shared_ptr<zyn::MenuRequest> request) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+            zyn::MenuIds& ids = zyn::MenuIds::of(*engine);
+            request->onShowMenu.addListener([taskId] { say(QStringLiteral("menu shown: ") + taskId); });
+            request->onHideMenu.addListener([taskId] { say(QStringLiteral("menu hidden: ") + taskId); });
+            std::vector<zyn::MenuElementPtr> items;
+            items.push_back(std::make_shared<zyn::MenuAction>(
+                ids, [self, taskId] {
+                    if (self) self->move(taskId, QStringLiteral("Tomorrow"), std::nullopt);
+                },
+                QStringLiteral("Move to Tomorrow"), ZynNativeIcons::arrowRight()));
+            items.push_back(std::make_shared<zyn::MenuSeparator>(ids));
+            items.push_back(std::make_shared<zyn::MenuAction>(
+                ids, [taskId] { say(QStringLiteral("delete: ") + taskId); }, QStringLiteral("Delete"), ZynNativeIcons::trash(), std::nullopt,
+                zyn::MenuActionAttributes{false, true}));
+            co_return std::make_shared<const zyn::Menu>(ids, std::move(items));
+        };
+        auto* withMenu = new ZynContextMenuWidget(engine_, item, std::move(menu), nullptr);
+        withMenu->setFixedHeight(40);
+        return withMenu;
     }
 
     void move(const QString& taskId, const QString& into, const DropIdentity& after) {
