@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDate>
+#include <QImage>
 
 #include <cstdlib>
 #include <set>
@@ -80,6 +81,18 @@ protected:
         const json now = untilShell(device, [](const json& j) { return !j.value("switching", false) && !j.value("heroSwitching", false); }, 5000);
         const bool dark = now.value("dark", false);
         ok(device, {{"method", "grabWindow"}, {"path", std::string(folder) + "/" + name + (dark ? "-dark" : "-light") + ".png"}});
+    }
+    // The same once the screen has drawn more than its background: grabbed again until the
+    // picture's centre differs from its corner (the intro fades in).
+    void shotOnceDrawn(Device& device, const std::string& name) {
+        const char* folder = std::getenv("QUILLANE_E2E_SHOTS");
+        if (!folder) return;
+        const std::string path = std::string(folder) + "/" + name + (shell(device).value("dark", false) ? "-dark" : "-light") + ".png";
+        until([&] {
+            ok(device, {{"method", "grabWindow"}, {"path", path}});
+            const QImage image(QString::fromStdString(path));
+            return !image.isNull() && image.pixel(image.width() / 2, image.height() / 2) != image.pixel(4, image.height() - 4);
+        }, 10000);
     }
     static bool shooting() { return std::getenv("QUILLANE_E2E_SHOTS") != nullptr; }
     static bool darkRun() { return shooting() && std::getenv("QUILLANE_E2E_SHOTS_DARK"); }
@@ -250,7 +263,7 @@ TEST_F(ShellAcrossProcesses, ASignedOutWindowShowsTheIntroAndItsButtonsOnlyOverT
     ASSERT_EQ(s.value("screen", std::string()), "introFlowScreen") << s.dump() << logsOfEveryDevice();
     EXPECT_EQ(s["trafficLights"].value("x", 0), 22);
     EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
-    shot(device, "signed-out");
+    shotOnceDrawn(device, "signed-out");
     const json app = ok(device, {{"method", "controlRect"}, {"name", "quillaneApp"}});
     const int left = app.value("x", 0), top = app.value("y", 0);
     const auto closeButton = [&] { return ok(device, {{"method", "controlRect"}, {"name", "close"}}); };
