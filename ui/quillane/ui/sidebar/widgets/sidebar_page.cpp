@@ -70,6 +70,45 @@ private:
     std::function<int()> height_;
 };
 
+// The column's scroll indicator: a thin rounded thumb along the right edge, shown while the
+// pointer is over the sidebar and there is more to scroll to; it takes no input (wheel and
+// touchpad scroll the column).
+class ScrollThumb final : public QWidget {
+public:
+    explicit ScrollThumb(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("sidebarScrollThumb"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Where the thumb stands: the shown part of the column (offset, view height, max offset).
+    void setMetrics(double offset, double view, double max) {
+        const double total = view + max;
+        if (max <= 0 || total <= 0) {
+            track_ = QRectF();
+        } else {
+            const double length = std::max(24.0, view * view / total);
+            const double top = (view - length) * std::clamp(offset / max, 0.0, 1.0);
+            track_ = QRectF(width() - 5, top + 2, 3, length - 4);
+        }
+        update();
+    }
+    QRectF thumb() const { return track_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (track_.isEmpty()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor colour = zyn::QuillaneTheme::of(this).colorScheme().textSecondary;
+        colour.setAlphaF(0.35);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(track_, 1.5, 1.5);
+    }
+
+private:
+    QRectF track_;
+};
+
 // A group's box row: as tall as its rows will stand, which are built the first time it shows
 // (or when asked), so a long column builds only what has come into view.
 class LazyGroupRow final : public QWidget {
@@ -118,6 +157,8 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
     scroll_->setObjectName(QStringLiteral("sidebarScroll"));
     column->addWidget(scroll_, 1);
     if (props_.bottomBar) column->addWidget(props_.bottomBar);
+    thumb_ = new ScrollThumb(this);
+    thumb_->hide();
     scroll_->viewport().addLayoutListener([this] { updateDividers(); });
     scroll_->viewport().addScrollListener([this] { updateDividers(); });
     std::weak_ptr<bool> alive = alive_;
@@ -159,6 +200,12 @@ void SidebarPage::setConfiguration(SidebarConfiguration configuration) {
 void SidebarPage::applyHover() {
     for (const auto& widget : hoverOnly_)
         if (widget) widget->setVisible(configuration_.isSidebarHovered || widget->property("keepShown").toBool());
+    if (thumb_) thumb_->setVisible(configuration_.isSidebarHovered && maxScrollOffset() > 0);
+}
+
+QRectF SidebarPage::scrollThumb() const {
+    auto* thumb = static_cast<ScrollThumb*>(thumb_.data());
+    return thumb && thumb->isVisible() ? thumb->thumb() : QRectF();
 }
 
 void SidebarPage::handleCreateSidebarGroupOption() {
@@ -450,6 +497,12 @@ void SidebarPage::revealSelected() {
 
 void SidebarPage::updateDividers() {
     const double offset = scrollOffset(), max = maxScrollOffset();
+    if (auto* thumb = static_cast<ScrollThumb*>(thumb_.data())) {
+        thumb->setGeometry(scroll_->geometry());
+        thumb->setMetrics(offset, scroll_->height(), max);
+        thumb->setVisible(configuration_.isSidebarHovered && max > 0);
+        thumb->raise();
+    }
     const bool top = offset > 0;
     const bool bottom = offset < max;
     if (top == showTopDivider_ && bottom == showBottomDivider_) return;

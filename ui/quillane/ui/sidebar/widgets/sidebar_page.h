@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPoint>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QWidget>
 
@@ -71,6 +72,8 @@ public:
     double maxScrollOffset() const;
     void jumpTo(double offset);
     bool showTopDivider() const { return showTopDivider_; }
+    // The scroll indicator's thumb in the column, empty while it does not show.
+    QRectF scrollThumb() const;
     bool showBottomDivider() const { return showBottomDivider_; }
     // The rows built now, top to bottom (a group's rows are built once it has shown).
     QList<SidebarItemTile*> tiles() const;
@@ -108,6 +111,7 @@ private:
     SidebarConfiguration configuration_;
     std::optional<QString> editingGroupId_;
     kit::sliver::SliverScrollView* scroll_ = nullptr;
+    QPointer<QWidget> thumb_;
     // The column's box rows of the last build, top to bottom.
     QList<QPointer<QWidget>> rows_;
     bool built_ = false;

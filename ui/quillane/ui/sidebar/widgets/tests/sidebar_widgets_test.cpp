@@ -387,6 +387,19 @@ TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsT
     page->jumpTo(page->maxScrollOffset());
     EXPECT_TRUE(page->showTopDivider());
     EXPECT_FALSE(page->showBottomDivider());
+    // The scroll indicator shows while the pointer is over the sidebar, at the column's end now.
+    QEvent away(QEvent::Leave);
+    QCoreApplication::sendEvent(container, &away);
+    EXPECT_TRUE(page->scrollThumb().isEmpty());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(container, &enter);
+    ASSERT_FALSE(page->scrollThumb().isEmpty());
+    EXPECT_NEAR(page->scrollThumb().bottom(), page->scrollView()->height() - 2, 1);
+    page->jumpTo(0);
+    EXPECT_NEAR(page->scrollThumb().top(), 2, 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(container, &leave);
+    EXPECT_TRUE(page->scrollThumb().isEmpty());
     page->jumpTo(120);
 
     repository->setVisible(false);  // auto-hide on: the sidebar floats
