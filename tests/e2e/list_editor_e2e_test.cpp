@@ -276,6 +276,9 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 64), QString::number(first.value("y", 0) + 9)});
     EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "openTaskDetailsButton"}}).value("shown", false); }));
     grab(alice, "list-editor-hovered-row-light");
+    // Hovered, the line has its handle.
+    first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+    ASSERT_TRUE(first.contains("handle")) << first.dump();
 
     // Its handle pressed and dragged to the lower half of "second": "first" comes after it.
     const json second = ok(alice, {{"method", "editorLineRect"}, {"text", "second"}});

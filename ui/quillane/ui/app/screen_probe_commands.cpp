@@ -112,8 +112,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
-    // (the line's handle in the gutter), and for a task line "draft" (its task not yet known);
-    // {"shown": false} when no such line shows.
+    // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"
+    // (its task not yet known); {"shown": false} when no such line shows.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString text = probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
@@ -126,14 +126,14 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     const auto* line = dynamic_cast<const kit::editor::TextNode*>(document.nodeAt(i).get());
                     if (!line || !line->text().text().contains(text)) continue;
                     const auto rect = layout.componentRect(line->id());
-                    NodeHandle* handle = editor->rowDecorations().handleOf(line->id());
-                    if (!rect || !handle || !editor->rowDecorations().host()) continue;
                     QWidget* host = editor->rowDecorations().host();
+                    if (!rect || !host) continue;
                     const QRectF inHost = editor->view()->documentToViewport(*rect);
                     const QRect row(host->mapToGlobal(inHost.topLeft().toPoint()), inHost.size().toSize());
                     kit::Json answer = rectJson(row);
                     answer["shown"] = true;
-                    answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
+                    if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
+                        answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
                     co_return answer;
                 }

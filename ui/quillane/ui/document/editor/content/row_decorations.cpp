@@ -238,6 +238,9 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
     const QString route = props_.routePath ? props_.routePath() : QString();
     const auto hovered = props_.hoveredNodeId ? props_.hoveredNodeId() : std::nullopt;
     const auto menu = props_.menuNodeId ? props_.menuNodeId() : std::nullopt;
+    // Most lines have none of these: only highlighted rows, tasks with notes and the handles of
+    // the hovered line and the menu's line get widgets (a hidden handle is only ever pressed
+    // over its hovered row).
     std::set<QString> seen;
     std::optional<QString> detailsFor;
     QPoint detailsAt;
@@ -248,41 +251,57 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         seen.insert(id);
         const QRectF row = view.documentToViewport(*rect);
         const RowHighlight highlight = rowHighlightOf(*node, route, hovered == id);
-        auto& paint = highlights_[id];
+        const auto paint = highlights_.find(id);
         if (highlight == RowHighlight::none) {
-            delete paint.data();
+            if (paint != highlights_.end()) {
+                delete paint->second.data();
+                highlights_.erase(paint);
+            }
         } else {
-            if (!paint) paint = new RowHighlightPaint(&host);
-            static_cast<RowHighlightPaint*>(paint.data())->setHighlight(highlight, props_.dark);
-            paint->setGeometry(row.toAlignedRect());
-            paint->show();
-            paint->raise();
+            QPointer<QWidget>& shown = highlights_[id];
+            if (!shown) shown = new RowHighlightPaint(&host);
+            static_cast<RowHighlightPaint*>(shown.data())->setHighlight(highlight, props_.dark);
+            shown->setGeometry(row.toAlignedRect());
+            shown->show();
+            // Over the line's own widget, which may have been made after it.
+            shown->raise();
+        }
+        const auto* task = typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
+        const bool wantsHandle = hovered == id || menu == id;
+        if (!wantsHandle && !(task && task->hasContent())) {
+            if (const auto mark = contentMarks_.find(id); mark != contentMarks_.end()) {
+                delete mark->second.data();
+                contentMarks_.erase(mark);
+            }
+            continue;
         }
         const BlockType type = effectiveBlockType(blockTypeFromDocumentNode(*node), *node, props_.attachments);
-        auto& handle = handles_[id];
-        if (!handle) {
-            handle = new NodeHandle(id, &host);
-            handle->onPressed = props_.onHandlePressed;
-            handle->onDragStarted = props_.onHandleDragStarted;
-        }
         // The handle stands in the gutter beside the line's first line of text.
         const int top = int(row.top()) + std::min(handleTopPadding(type), std::max(0, int(row.height()) - NodeHandle::kSize));
-        handle->move(int(row.left()) - 28, top);
-        handle->setState(type, hovered == id, menu == id, props_.dark);
-        handle->show();
-        handle->raise();
-        const auto* task = typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
+        if (wantsHandle) {
+            QPointer<NodeHandle>& handle = handles_[id];
+            if (!handle) {
+                handle = new NodeHandle(id, &host);
+                handle->onPressed = props_.onHandlePressed;
+                handle->onDragStarted = props_.onHandleDragStarted;
+            }
+            handle->move(int(row.left()) - 28, top);
+            handle->setState(type, hovered == id, menu == id, props_.dark);
+            handle->show();
+            handle->raise();
+        }
         // The notes mark stands at the row's end, the arrow of a hovered row before it.
         int end = int(row.right());
-        auto& mark = contentMarks_[id];
         if (task && task->hasContent()) {
+            QPointer<QWidget>& mark = contentMarks_[id];
             if (!mark) mark = new TaskContentMark(props_.dark, &host);
             end -= mark->width() + 6;
             mark->move(end + 6, top);
             mark->show();
             mark->raise();
-        } else {
-            delete mark.data();
+        } else if (const auto mark = contentMarks_.find(id); mark != contentMarks_.end()) {
+            delete mark->second.data();
+            contentMarks_.erase(mark);
         }
         if (hovered == id && task && !task->draft()) {
             detailsFor = id;
@@ -290,7 +309,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         }
     }
     for (auto it = handles_.begin(); it != handles_.end();) {
-        if (seen.contains(it->first)) {
+        if (seen.contains(it->first) && (it->first == hovered || it->first == menu)) {
             ++it;
             continue;
         }

@@ -45,8 +45,8 @@ BlockType effectiveBlockType(BlockType type, const kit::editor::DocumentNode& no
 int handleTopPadding(BlockType type);
 
 // The handle of one line: the line's block-type icon in a 20 × 20 button, shown while the row is
-// hovered or while the block-type menu is open for this line (then drawn active); hidden it still
-// takes presses. A click opens the menu; a press that moves past the drag distance drags the line.
+// hovered or while the block-type menu is open for this line (then drawn active); only those two
+// lines have one. A click opens the menu; a press that moves past the drag distance drags the line.
 class NodeHandle final : public QWidget {
     Q_OBJECT
 public:
@@ -102,6 +102,7 @@ public:
     // Made again outside a layout pass (the hovered line, the menu or the route changed).
     void refresh(const kit::editor::DocumentEditorView& view);
 
+    // The handle of the hovered line or of the menu's line; none for other lines.
     NodeHandle* handleOf(const QString& nodeId) const;
     QWidget* highlightOf(const QString& nodeId) const;
     // The task-details arrow, while a task line is hovered.

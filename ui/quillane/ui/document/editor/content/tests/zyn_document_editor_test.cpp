@@ -544,29 +544,36 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     EXPECT_EQ(rows.highlightOf(QStringLiteral("a")), nullptr);
 
     // No handle shows until its row is hovered; the heading's stands lower than a task's.
-    for (const char* id : {"h", "a", "b", "s"}) {
-        ASSERT_NE(rows.handleOf(QString::fromUtf8(id)), nullptr) << id;
-        EXPECT_FALSE(rows.handleOf(QString::fromUtf8(id))->isHandleShown()) << id;
-    }
+    for (const char* id : {"h", "a", "b", "s"}) EXPECT_EQ(rows.handleOf(QString::fromUtf8(id)), nullptr) << id;
     const auto rowRect = [this](const char* id) {
         return view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QString::fromUtf8(id))).toRect();
     };
+    QWidget* viewport = rows.host();
+    ASSERT_NE(viewport, nullptr);
+    QTest::mouseMove(viewport, rowRect("h").center());
+    settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("h")), nullptr);
     EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->y() - rowRect("h").top(), 27);
-    EXPECT_EQ(rows.handleOf(QStringLiteral("a"))->y() - rowRect("a").top(), 6);
     EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->type(), BlockType::heading1);
-    QWidget* viewport = rows.handleOf(QStringLiteral("a"))->parentWidget();
+    QTest::mouseMove(viewport, rowRect("a").center());
+    settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a"))->y() - rowRect("a").top(), 6);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("h")), nullptr);
     QTest::mouseMove(viewport, rowRect("b").center());
     settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("b")), nullptr);
     EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isHandleShown());
-    EXPECT_FALSE(rows.handleOf(QStringLiteral("a"))->isHandleShown());
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a")), nullptr);
     EXPECT_EQ(rows.highlightOf(QStringLiteral("b")), nullptr);
     ASSERT_NE(rows.detailsButton(), nullptr);
     EXPECT_TRUE(rows.detailsButton()->isVisible());
     EXPECT_EQ(rows.detailsButtonNodeId(), QStringLiteral("b"));
     QTest::mouseMove(viewport, rowRect("s").center());
     settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("s")), nullptr);
     EXPECT_TRUE(rows.handleOf(QStringLiteral("s"))->isHandleShown());
-    EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isHandleShown());
+    EXPECT_EQ(rows.handleOf(QStringLiteral("b")), nullptr);
     ASSERT_NE(rows.highlightOf(QStringLiteral("s")), nullptr);
     QWidget* sublistRow = rows.highlightOf(QStringLiteral("s"));
     EXPECT_TRUE(near(pixelOf(sublistRow, QPoint(sublistRow->width() - 12, 2)), over(background, 0x146C6C9E)));
@@ -590,12 +597,13 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::task);
     QTest::mouseMove(viewport, QPoint(viewport->width() - 2, viewport->height() - 2));
     settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("b")), nullptr);
     EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isActive());
-    EXPECT_FALSE(rows.handleOf(QStringLiteral("a"))->isActive());
+    EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isHandleShown());
     if (!shots.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-handle-menu-light.png")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(rows.handleOf(QStringLiteral("b"))->isActive());
+    EXPECT_EQ(rows.handleOf(QStringLiteral("b")), nullptr);
 }
 
 // A task with notes shows the mark at its row's end; hovered, its arrow stands before the mark.
@@ -637,8 +645,9 @@ TEST_F(ZynDocumentEditorTest, RowDecorationsInBothThemes) {
         const RowDecorationLayer& rows = view->rowDecorations();
         const QRect b = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("b"))).toRect();
         // (A pointer that has not moved since the last window enters nothing.)
-        QTest::mouseMove(rows.handleOf(QStringLiteral("b"))->parentWidget(), b.center() + QPoint(dark ? 40 : 0, 0));
+        QTest::mouseMove(rows.host(), b.center() + QPoint(dark ? 40 : 0, 0));
         settle();
+        ASSERT_NE(rows.handleOf(QStringLiteral("b")), nullptr) << dark;
         EXPECT_TRUE(rows.handleOf(QStringLiteral("b"))->isHandleShown()) << dark;
         EXPECT_TRUE(rows.highlightOf(QStringLiteral("a")));
         view->view()->setCaretHidden(true);
