@@ -1,9 +1,11 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,35 @@ TEST_F(ZynButtonTest, DisabledButtonsDimAndIgnoreInput) {
     EXPECT_EQ(contrast->shownOpacity(), 1);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(contrast));
     EXPECT_EQ(pressed, 1);
+}
+
+// A child's dimming effect goes once the button is enabled and opaque again: a dimming effect
+// left on the child inside a fading parent (the intro's link-sent layer closing) drew nothing of
+// the child.
+TEST_F(ZynButtonTest, AnEnabledButtonsChildDrawsWithoutAnEffectAlsoInAFadingParent) {
+    class Ink final : public QWidget {
+    public:
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return QSize(40, 16); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+    };
+    auto* layer = new QWidget(&window);
+    layer->resize(300, 200);
+    auto* button = new ZynButton({.fixedSize = QSizeF(120, 32)}, layer);
+    auto* ink = new Ink;
+    button->setChild(ink);
+    showWindow();
+    EXPECT_TRUE(ink->graphicsEffect()) << "dimmed while disabled";
+    button->setProps({.onPressed = [] {}, .fixedSize = QSizeF(120, 32)});
+    clock.advance(160ms);
+    EXPECT_EQ(button->shownOpacity(), 1);
+    EXPECT_FALSE(ink->graphicsEffect());
+    kit::setFadeOpacity(layer, 0.9);
+    const QImage picture = window.grab().toImage();
+    const QPoint centre = ink->mapTo(&window, ink->rect().center());
+    EXPECT_LT(qGray(picture.pixel(centre)), 60) << "the child shows through the parent's fade";
 }
 
 }  // namespace

@@ -155,6 +155,16 @@ TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) 
     button("onboardingLoginUseAnotherAccount")->props().onPressed();
     EXPECT_EQ(page->viewModel().email(), std::nullopt);
     run(100);
+    // The fading layer still shows the resend button's icon and label ("Link sent" by now).
+    {
+        const auto* resend = button("onboardingLoginEmailResend");
+        const QImage picture = window.grab().toImage();
+        const QRect box(resend->mapTo(&window, QPoint(0, 0)), resend->size());
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) ink += qGray(picture.pixel(x, y)) < 200 && qBlue(picture.pixel(x, y)) > qRed(picture.pixel(x, y)) + 40;
+        EXPECT_GT(ink, 30) << "the resend button's content while the curtains close";
+    }
     // The address stays on screen while the curtains close.
     ASSERT_TRUE(page->findChild<QLabel*>(QStringLiteral("emailSentAddress")));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("emailSentAddress"))->text(), "new@example.com");

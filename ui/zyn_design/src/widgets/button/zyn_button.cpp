@@ -72,7 +72,10 @@ ZynButton::ZynButton(Props props, QWidget* parent)
           update();
           if (child_) {
               if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child_->graphicsEffect())) {
-                  effect->setOpacity(opacity_.value());
+                  // Opaque again: the child draws directly. An effect left on it drew nothing of
+                  // it inside a parent that has an effect of its own (a fading layer).
+                  if (!opacity_.isAnimating() && opacity_.value() >= 1) child_->setGraphicsEffect(nullptr);
+                  else effect->setOpacity(opacity_.value());
               }
           }
       }) {
