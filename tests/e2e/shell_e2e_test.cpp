@@ -254,6 +254,22 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
 }
 
+// The loading page covers the home while the first sync runs: the stand-in's tasks catch-up
+// stalls (no batch comes), and only a new connection, whose catch-up goes through, brings the
+// home page.
+TEST_F(ShellAcrossProcesses, TheLoadingPageCoversTheHomeUntilTheFirstSyncEnds) {
+    ASSERT_EQ(server_.control("fault", {{"action", "stall"}, {"event", "RequestTasksEvents"}, {"batchesBeforeStall", 0}}).status, 200);
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    json s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "loadingPage" && !j.value("switching", true); }, 60000);
+    ASSERT_EQ(s.value("overlay", std::string()), "loadingPage") << s.dump() << logsOfEveryDevice();
+    EXPECT_FALSE(s.value("home", true)) << "the home is not on stage while it loads";
+    shot(alice, "loading");
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    s = untilShell(alice, showsHome, 60000);
+    EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
+}
+
 // A window nobody is signed in to: the intro under the three circles at (22, 22), and the shell's
 // own window buttons out of sight until the pointer rests on the circles, then over them, and
 // out of sight again once it leaves.
