@@ -353,6 +353,7 @@ void SidebarPage::rebuild() {
     for (const auto& row : rows_)
         for (auto* label : descendantsOf<EditableLabel>(row))
             if (label->isEditing()) return;
+    QPointer<QWidget> revealEditing;
     // The old rows go once the event loop runs (the caller may stand in one); the position stays.
     scroll_->clearSegments();
     rows_.clear();
@@ -433,6 +434,7 @@ void SidebarPage::rebuild() {
             if (path.startsWith(prefix)) current = path.mid(prefix.size()).section(u'/', 0, 0);
         }
         const auto& active = configuration_.activeGroupIdentifier;
+        QWidget* editingRow = nullptr;
         for (const auto& plan : builder.customGroupPlans()) {
             std::weak_ptr<bool> alive = alive_;
             auto* row = new LazyGroupRow(
@@ -453,8 +455,15 @@ void SidebarPage::rebuild() {
             const bool shows = [&](const std::optional<QString>& id) { return id && plan.documentIds.contains(*id); }(highlighted);
             const bool activeHere = active && *active == plan.record.identifier && current && plan.documentIds.contains(*current);
             if (editing || shows || activeHere) row->ensureBuilt();
+            if (editing) editingRow = row;
         }
         above += 8;
+        // A section just made comes into view with its title in editing, its bottom at the
+        // column's bottom edge at most (once, on the build that first shows it).
+        if (editingRow && revealedEditing_ != editingGroupId_) {
+            revealedEditing_ = editingGroupId_;
+            revealEditing = editingRow;
+        }
     }
     // Down to the column's bottom (at least the 8 below the groups and 6 to click in).
     const int heightAbove = above;
@@ -467,6 +476,7 @@ void SidebarPage::rebuild() {
     scroll_->layoutNow();
     updateDividers();
     if (std::exchange(scrollToTopPending_, false) && !rows_.isEmpty()) scroll_->reveal(rows_.first(), QRectF(0, 0, 1, 1), 300);
+    if (revealEditing) scroll_->reveal(revealEditing, QRectF(revealEditing->rect()), 200);
     revealSelected();
 }
 

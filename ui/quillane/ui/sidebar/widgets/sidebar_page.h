@@ -118,6 +118,8 @@ private:
     // The group and list of the row last brought into view as the active group's selected one.
     std::optional<QString> revealed_;
     bool scrollToTopPending_ = false;
+    // The new section last brought into view with its title in editing.
+    std::optional<QString> revealedEditing_;
     QList<QPointer<QWidget>> hoverOnly_;
     QColor background_;
     double radius_ = 0;

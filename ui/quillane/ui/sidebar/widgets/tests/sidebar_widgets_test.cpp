@@ -224,6 +224,29 @@ TEST_F(SidebarWidgetsTest, RenamingCommitsOnceOnEnterOrAnOutsidePressAndNeverOnF
     EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel()->text(), QString("Renamed elsewhere")) << "the held-back change shows once the edit ends";
 }
 
+// A section made while the column is scrolled down comes into view with its title in editing.
+TEST_F(SidebarWidgetsTest, ANewSectionComesIntoView) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    standaloneLists(40);
+    SidebarPage* page = show(400).page();
+    page->jumpTo(800);
+    page->handleCreateSidebarGroupOption();
+    drain();
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(std::chrono::milliseconds(16));
+        drain();
+    }
+    const QString id = *page->editingGroupId();
+    auto* section = page->findChild<QWidget*>("sidebarSection:" + id);
+    ASSERT_TRUE(section);
+    const QRect shown(section->mapTo(page->scrollView(), QPoint()), section->size());
+    EXPECT_TRUE(page->scrollView()->rect().contains(shown)) << shown.y() << " at offset " << page->scrollOffset();
+    window.reset();
+    container = nullptr;
+}
+
 TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
     start();
     setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::custom("old"), {}, true, QString("Old")}});
