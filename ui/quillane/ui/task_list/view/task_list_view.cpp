@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_native_regex/native_regex.h"
 #include "kit/json/json.h"
@@ -112,7 +113,12 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     rebuild();
 }
 
-TaskListView::~TaskListView() { registration_.reset(); }
+TaskListView::~TaskListView() {
+    // The rows in view go with the list: the tasks that stood there long enough are seen.
+    if (!props_.controller->isDisposed())
+        for (const auto& [id, since] : std::map<QString, std::int64_t>(inViewSince_)) leftView(id);
+    registration_.reset();
+}
 
 TaskRow* TaskListView::rowFor(const QString& taskId) const {
     auto it = rows_.find(taskId);
@@ -244,6 +250,8 @@ void TaskListView::editNeighbour(const QString& taskId, bool up) {
 }
 
 void TaskListView::dropRow(TaskRow* row) {
+    // A row that goes was last seen now.
+    if (!props_.controller->isDisposed()) leftView(row->task().id);
     // A row that goes with the keyboard hands it to the list, never to another task's row, so
     // the window's keys keep working.
     if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
@@ -476,7 +484,38 @@ void TaskListView::placeRows() {
     order_.clear();
     for (const QString& id : ids_)
         if (rows_.count(id)) order_.push_back(id);
+    trackSeen();
     placing_ = false;
+}
+
+void TaskListView::trackSeen() {
+    const std::int64_t now = kit::WindowContext::of(this).nowMicros();
+    const QRect view = viewport()->rect();
+    std::set<QString> inView;
+    for (const auto& [id, row] : rows_) {
+        if (!row || !row->isVisible() || row->task().isSeen || leaving_.count(id) || arriving_.count(id)) continue;
+        const QRect at(row->mapTo(viewport(), QPoint(0, 0)), row->size());
+        if (view.contains(at)) inView.insert(id);
+    }
+    for (auto it = inViewSince_.begin(); it != inViewSince_.end();) {
+        if (inView.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const QString id = it->first;
+        const bool longEnough = now - it->second >= 1'000'000;
+        it = inViewSince_.erase(it);
+        if (longEnough && index_.count(id)) props_.controller->markTaskAsSeen(id);
+    }
+    for (const QString& id : inView) inViewSince_.emplace(id, now);
+}
+
+void TaskListView::leftView(const QString& taskId) {
+    auto it = inViewSince_.find(taskId);
+    if (it == inViewSince_.end()) return;
+    const bool longEnough = kit::WindowContext::of(this).nowMicros() - it->second >= 1'000'000;
+    inViewSince_.erase(it);
+    if (longEnough) props_.controller->markTaskAsSeen(taskId);
 }
 
 TaskRow* TaskListView::leavingRow(const QString& taskId) const {

@@ -113,6 +113,10 @@ private:
     int heightOf(const QString& id) const;
     double opacityOf(const QString& id) const;
     int offsetAt(std::size_t shownIndex) const;
+    // Unseen tasks whose rows have been fully in view: since when (the window's clock); one that
+    // stood there a second or more is marked seen once its row leaves the view or goes.
+    void trackSeen();
+    void leftView(const QString& taskId);
     void rebuild();
     void placeRows();
     TaskRow* makeRow(const QString& id, const TaskItemModel& task);
@@ -163,6 +167,7 @@ private:
     std::map<QString, Motion> arriving_;
     std::map<QString, Motion> leaving_;
     bool placing_ = false;
+    std::map<QString, std::int64_t> inViewSince_;
     // Whether a change of the tasks animates their rows (not before the tasks first arrived).
     bool animates_ = false;
     // The rows that exist as widgets, and their ids in order.

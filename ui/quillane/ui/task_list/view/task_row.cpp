@@ -267,6 +267,13 @@ void TaskRow::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(box);
     }
+    // A task not yet seen carries a dot on its checkbox.
+    if (!task_.isSeen) {
+        painter.setPen(QPen(colors.background, 1.5));
+        painter.setBrush(colors.blue);
+        painter.drawEllipse(QPointF(box.right() - 1, box.top() + 1), 3.5, 3.5);
+        painter.setBrush(Qt::NoBrush);
+    }
 
     kit::TextStyle titleStyle = theme.textTheme().textContent;
     QFont titleFont = titleStyle.toFont();

@@ -888,5 +888,52 @@ TEST_F(TaskListViewTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
     EXPECT_EQ(opened.size(), 1);
 }
 
+
+// An unseen task whose row stood fully in view for a second is marked seen once the row leaves
+// the view (scrolled away, or the list gone); one scrolled away sooner stays unseen, and a seen
+// task is never marked again.
+TEST_F(TaskListViewTest, AnUnseenTaskInViewForASecondIsMarkedSeenWhenItsRowLeavesTheView) {
+    for (int i = 0; i < 60; ++i) {
+        addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+        model->tasks[QStringLiteral("t%1").arg(i)].isSeen = i != 1;
+    }
+    model->tasks["t0"].isSeen = false;
+    model->tasks["t2"].isSeen = false;
+    make();
+    const auto seenCalls = [this] {
+        QStringList seen;
+        for (const QString& call : model->calls)
+            if (call.startsWith("seen ")) seen << call;
+        return seen;
+    };
+    clock.elapse(600ms);
+    // Scrolled away after 0.6 s: none of them is seen; back, they start their second anew.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seenCalls().isEmpty()) << "out of view before a second";
+    clock.elapse(1100ms);
+    view->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    clock.elapse(1100ms);
+    EXPECT_TRUE(seenCalls().isEmpty()) << "marked only once the row leaves the view";
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QStringList seen = seenCalls();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"seen t0", "seen t1", "seen t2"})) << "the unseen ones only";
+    // Back and away again: the model still reports them unseen, but each row gets its second
+    // anew; the list going marks what stood in view long enough.
+    view->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    clock.elapse(1100ms);
+    model->calls.clear();
+    delete view;
+    view = nullptr;
+    seen = seenCalls();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"seen t0", "seen t1", "seen t2"}));
+    make();
+}
+
 }  // namespace
 }  // namespace quillane
