@@ -116,17 +116,6 @@ QuillaneApp* QuillaneApp::of(EngineContext& context) {
 
 namespace {
 
-// The name of a modal dialog's route: its settings' modal name ({"modal": "<name>"}: in this
-// application every route settings value is a DialogRouteSettings), else the name of the dialog
-// the modal barrier holds; none for routes that are not modal dialogs (popovers).
-QString dialogNameOf(const QWidget* content, const void* settings) {
-    if (settings) return QString::fromUtf8(static_cast<const DialogRouteSettings*>(settings)->modal);
-    if (!content || content->objectName() != QLatin1String("ModalBarrier")) return {};
-    for (const QObject* child : content->children())
-        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->objectName().isEmpty()) return widget->objectName();
-    return {};
-}
-
 void printTaskProbe(const kit::Json& line) {
     printProbeLine("", QStringLiteral("TASK-PROBE ") + QString::fromStdString(line.dump()));
 }
@@ -141,7 +130,7 @@ void QuillaneApp::followDialogs() {
             if (alive.expired()) return;
             using Event = kit::OverlayHost::RouteEvent;
             if (event == Event::pushed) {
-                const QString name = dialogNameOf(content, settings);
+                const QString name = DialogNavigatorObserver::dialogNameOf(content, settings);
                 if (name.isEmpty()) return;
                 dialogs_.emplace_back(content, name);
                 if (probe) printTaskProbe(kit::Json::object({{"dialog", name.toStdString()}, {"open", true}}));

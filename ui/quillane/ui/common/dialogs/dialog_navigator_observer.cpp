@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace quillane {
@@ -35,6 +37,14 @@ void DialogNavigatorObserver::heard(const kit::OverlayHost* host, kit::OverlayHo
         std::erase_if(hosts_, [host](const auto& attached) { return attached.first.data() == host || attached.first.isNull(); });
         break;
     }
+}
+
+QString DialogNavigatorObserver::dialogNameOf(const QWidget* content, const void* settings) {
+    if (settings) return QString::fromUtf8(static_cast<const DialogRouteSettings*>(settings)->modal);
+    if (!content || content->objectName() != QLatin1String("ModalBarrier")) return {};
+    for (const QObject* child : content->children())
+        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->objectName().isEmpty()) return widget->objectName();
+    return {};
 }
 
 bool DialogNavigatorObserver::isDialogOpen(const void* settings) const {

@@ -7,6 +7,7 @@
 #include "kit/widgets/overlay_host.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <utility>
@@ -21,6 +22,11 @@ struct DialogRouteSettings {
 
 class DialogNavigatorObserver {
 public:
+    // The name of a route as a modal dialog: its settings' modal name (in this application every
+    // route settings value is a DialogRouteSettings), else the name of the dialog a modal's
+    // barrier holds; empty for routes that are not modal dialogs (popovers, menus).
+    static QString dialogNameOf(const QWidget* content, const void* settings);
+
     DialogNavigatorObserver() = default;
     ~DialogNavigatorObserver();
     DialogNavigatorObserver(const DialogNavigatorObserver&) = delete;

@@ -80,3 +80,24 @@ TEST_F(DialogNavigatorObserverTest, FollowsEveryWayARouteLeaves) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(DialogNameTest, ARouteIsNamedByItsSettingsElseByTheDialogItsBarrierHolds) {
+    static constexpr DialogRouteSettings kQuickCommand{"QuickCommandDialog"};
+    QWidget popover;
+    EXPECT_EQ(DialogNavigatorObserver::dialogNameOf(&popover, &kQuickCommand), QStringLiteral("QuickCommandDialog"));
+    EXPECT_EQ(DialogNavigatorObserver::dialogNameOf(&popover, nullptr), QString()) << "a popover is no dialog";
+    QWidget barrier;
+    barrier.setObjectName(QStringLiteral("ModalBarrier"));
+    EXPECT_EQ(DialogNavigatorObserver::dialogNameOf(&barrier, nullptr), QString()) << "an empty barrier names nothing";
+    auto* unnamed = new QWidget(&barrier);
+    auto* dialog = new QWidget(&barrier);
+    dialog->setObjectName(QStringLiteral("confirmationDialog"));
+    (void)unnamed;
+    EXPECT_EQ(DialogNavigatorObserver::dialogNameOf(&barrier, nullptr), QStringLiteral("confirmationDialog"));
+}
+
+}  // namespace
+}  // namespace quillane
