@@ -465,7 +465,11 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
 TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoiceReachesTheTask) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
+    const std::string list = newId(), labelled = newId();
+    // A task of Alice's carries the label "errands": her labels popover offers it.
+    ok(alice, {{"method", "createTask"}, {"title", "Labelled"}, {"taskId", labelled}});
+    ok(alice, {{"method", "repository"}, {"call", "addLabels"},
+               {"arguments", {{"taskId", labelled}, {"labels", {"errands"}}, {"updatedAt", "2026-12-01T10:00:00.000Z"}}}});
     const QString window = openNewList(alice, list);
     ASSERT_FALSE(window.isEmpty());
     type(window, "[]call mom");
@@ -520,8 +524,23 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
         due = databaseRows(alice.databaseFile(), QStringLiteral("SELECT due_date FROM tasks WHERE id = ?"), taskId);
         return !due.empty() && due[0][0].is_string() && !due[0][0].get<std::string>().empty();
     }, 30000)) << due.dump();
+    // Alt+L at the caret in the line opens its labels popover below the title, with the
+    // account's labels.
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(line.value("x", 0) + 120), QString::number(line.value("y", 0) + 12)});
+    xdotool(xvfb_.display(), {"click", "1"});
+    keys(window, "alt+l");
+    json labels;
+    EXPECT_TRUE(until([&] {
+        labels = ok(alice, {{"method", "controlRect"}, {"name", "labelsSelectionPopover"}});
+        return labels.value("shown", false);
+    })) << labels.dump();
+    EXPECT_GT(labels.value("y", 0), line.value("y", 0)) << "below the line's title";
+    // The key's own press does not reach the popover's search field.
+    EXPECT_EQ(labels.value("searchText", std::string("?")), "") << labels.dump();
+    grab(alice, "task-line-labels-popover-light");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "labelsSelectionPopover"}}).value("shown", true); }));
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
-        keys(window, "Escape");
         grab(alice, "task-line-due-light");
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         // The editor is made again in the dark theme: its task line is known again.

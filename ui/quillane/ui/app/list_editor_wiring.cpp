@@ -1,4 +1,8 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
+#include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
+#include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
@@ -131,6 +135,12 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.makeWriterFactory = makeWriterFactory(c);
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
+    // The task lines' popovers take fresh view models of the container's, as the task rows do.
+    s.taskLinePopovers.dueDate = [container] { return container->get<DueDateSelectionViewModel>(); };
+    s.taskLinePopovers.labels = [container] { return container->get<LabelSelectionViewModel>(); };
+    s.taskLinePopovers.users = [container] { return container->get<UserSelectionViewModel>(); };
+    s.taskLinePopovers.documents = [container] { return container->get<DocumentSelectionViewModel>(); };
+    s.taskLinePopovers.hourCycle = HourCycle::of();
     return s;
 }
 

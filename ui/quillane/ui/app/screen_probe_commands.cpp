@@ -29,6 +29,7 @@
 #include "kit/router/router.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QLabel>
 #include <QPixmap>
@@ -67,7 +68,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
-    // "-" for a separator). A control on a layer of the
+    // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
+    // search). A control on a layer of the
     // signed-in page that is still moving in or out does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
@@ -91,6 +93,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["indicator"] = kit::Json{{"x", strip.x()}, {"y", strip.y()}, {"width", strip.width()}, {"height", strip.height()}};
                 }
                 if (const auto* survey = qobject_cast<const IntroFlowSurveyPage*>(widget)) answer["switching"] = survey->switching();
+                // A popover's search: the text of the first line edit inside the control.
+                if (const auto* edit = widget->findChild<const QLineEdit*>()) answer["searchText"] = edit->text().toStdString();
                 if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
                     kit::Json items = kit::Json::array();
                     for (const QAction* action : menu->actions()) items.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());

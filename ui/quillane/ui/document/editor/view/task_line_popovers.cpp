@@ -102,7 +102,12 @@ bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::edit
     const QRectF inView = view.documentToViewport(QRectF(rect->left() + first.left(), rect->top() + first.top(), 1, first.height()));
     const QPointF topLeft = view.mapTo(view.window(), inView.topLeft().toPoint());
     const QRectF anchor(topLeft, inView.size());
-    kit::startDetached(openTaskLinePopover(QPointer<QWidget>(&view), guarded, factories, nodeId, kind, anchor));
+    // Once the key's own events are over: its press would otherwise reach the popover's field
+    // (the labels' and people's search) and be typed there.
+    QPointer<QWidget> opener(&view);
+    QMetaObject::invokeMethod(
+        &view, [opener, guarded, factories, nodeId, kind, anchor] { kit::startDetached(openTaskLinePopover(opener, guarded, factories, nodeId, kind, anchor)); },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -267,6 +267,7 @@ void ListEditor::showEditor() {
     props.openTask = services_.openTask;
     props.routePath = services_.routePath;
     props.localFolders = services_.localFolders;
+    props.taskLinePopovers = services_.taskLinePopovers;
     props.dark = dark_;
     // The page's left padding is the lines' gutter.
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);

@@ -12,6 +12,7 @@
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/utils/local_folders.h"
+#include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -80,6 +81,8 @@ public:
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
         LocalFolders localFolders;
+        // The task lines' popovers' view models (the container's).
+        TaskLinePopoverFactories taskLinePopovers;
         // The AI writer's client for a generation; none: "Make:" prompts are not submitted.
         MakeContext::WriterFactory makeWriterFactory;
     };
