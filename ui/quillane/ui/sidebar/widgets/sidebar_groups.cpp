@@ -336,7 +336,7 @@ QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     if (hoverOnly) hoverOnly->append(header->chevron());
     column->addWidget(header);
     if (expanded)
-        for (const auto& item : group->items)
+        for (const auto& item : recentItems ? *recentItems : group->items)
             column->addWidget(new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::lastViewed(), 0, 0, host));
     return host;
 }

@@ -25,6 +25,8 @@ struct SidebarGroupsBuilder {
     std::function<void()> createSection;
     std::function<void(const QString& groupId)> editingDone;
     std::function<void()> rebuild;
+    // The Recent rows to show (the page's snapshot); none: the group's own.
+    const std::vector<SidebarItemModel>* recentItems = nullptr;
     // Widgets shown only while the pointer is over the sidebar (or marked "keepShown").
     QList<QPointer<QWidget>>* hoverOnly = nullptr;
 

@@ -400,6 +400,14 @@ void SidebarPage::rebuild() {
         };
         builder.tileContext.onEditingDone = builder.rebuild;
         builder.hoverOnly = &hoverOnly_;
+        // Recent keeps the rows it showed while a list opened from it is shown: it does not
+        // reorder under the user.
+        if (const auto& recent = viewModel_->lastViewed()) {
+            if (!viewModel_->userOpenedRecentListId() || !recentShown_) recentShown_ = recent->items;
+        } else {
+            recentShown_.reset();
+        }
+        if (recentShown_) builder.recentItems = &*recentShown_;
 
         // The pages, Recent and the header: one row, built now and made inside the view, so the
         // rows read the window's theme as they are built.

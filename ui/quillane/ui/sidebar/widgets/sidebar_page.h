@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -118,6 +119,8 @@ private:
     // The group and list of the row last brought into view as the active group's selected one.
     std::optional<QString> revealed_;
     bool scrollToTopPending_ = false;
+    // The Recent rows shown, kept while a list opened from Recent is shown.
+    std::optional<std::vector<SidebarItemModel>> recentShown_;
     // The new section last brought into view with its title in editing.
     std::optional<QString> revealedEditing_;
     QList<QPointer<QWidget>> hoverOnly_;

@@ -132,6 +132,37 @@ TEST_F(SidebarWidgetsTest, AListOpenedFromRecentIsSelectedThereOnlyAndElsewhereO
     EXPECT_EQ(container->configuration().activeGroupIdentifier, Id::lastViewed()) << "the row told the container its group";
 }
 
+// While a list opened from Recent is shown, Recent keeps the rows it showed; once that ends it
+// shows the lists in their new order.
+TEST_F(SidebarWidgetsTest, RecentDoesNotReorderUnderAListOpenedFromIt) {
+    start();
+    const auto withRecent = [&](std::vector<SidebarItem> recent) {
+        setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::lastViewed(), std::move(recent)}});
+    };
+    withRecent({doc("A"), doc("B")});
+    feed(chains({{"A"}, {"B"}, {"C"}}), {row("A", "A"), row("B", "B"), row("C", "C")});
+    show();
+    model->setLastViewedIsExpanded(true);
+    drain();
+    const auto recentRows = [&] {
+        QStringList names;
+        for (auto* t : container->page()->tiles())
+            if (t->group() == Id::lastViewed()) names << *t->item().identifier.documentId();
+        return names;
+    };
+    ASSERT_EQ(recentRows(), (QStringList{"A", "B"}));
+    for (auto* t : container->page()->tiles())
+        if (t->group() == Id::lastViewed() && t->item().identifier == doc("B")) t->open();
+    drain();
+    ASSERT_EQ(model->userOpenedRecentListId(), QString("B"));
+    withRecent({doc("C"), doc("A"), doc("B")});
+    drain();
+    EXPECT_EQ(recentRows(), (QStringList{"A", "B"})) << "held while B, opened from Recent, is shown";
+    model->setUserOpenedRecentListId(std::nullopt);
+    drain();
+    EXPECT_EQ(recentRows(), (QStringList{"C", "A", "B"}));
+}
+
 TEST_F(SidebarWidgetsTest, ChevronShowsOnHoverAndMenusFollowLevelAndAuthor) {
     start();
     setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::standaloneList(), {doc("P")}}, {Id::standaloneList(), {doc("S")}}});
