@@ -160,7 +160,8 @@ QRectF IntroStage::carouselArea() const {
 QRectF IntroStage::carouselClip() const { return QRectF(0, kCarouselTop, width(), height() - kCarouselTop); }
 
 QRectF IntroStage::indicatorRect() const {
-    const double stripWidth = width() * kViewportFraction;
+    // Over the current page: 0.65 of the carousel's width (at least 800, as it is laid out).
+    const double stripWidth = carouselArea().width() * kViewportFraction;
     const double top = kCarouselTop + lerp(-4, 27, during(values_.intro, 0.7, 1.0)) - 40 * standard().transform(values_.curtains);
     return QRectF(135, top, std::max(0.0, stripWidth - 270), 2);
 }

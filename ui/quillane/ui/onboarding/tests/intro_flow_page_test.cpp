@@ -191,6 +191,16 @@ TEST_F(IntroFlowPageTest, TheIndicatorShowsOnlyInsideTheCarouselArea) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
     EXPECT_GT(distance(stripRow(0), stripRow(5)), 30) << "the indicator on slide 1";
+    // Below 800 wide the carousel keeps its 800 and is clipped: the indicator stays over the page.
+    for (const auto& [width, strip] : {std::pair{1280, 0.65 * 1280 - 270}, std::pair{760, 0.65 * 800 - 270}}) {
+        window.resize(width, 800);
+        host->setGeometry(window.rect());
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(stage().indicatorRect().width(), strip) << width;
+    }
+    window.resize(1280, 800);
+    host->setGeometry(window.rect());
+    QApplication::processEvents();
 
     button("loginWithEmail")->props().onPressed();
     run(250);
