@@ -264,6 +264,10 @@ TEST_F(ShellAcrossProcesses, TheLoadingPageCoversTheHomeUntilTheFirstSyncEnds) {
     json s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "loadingPage" && !j.value("switching", true); }, 60000);
     ASSERT_EQ(s.value("overlay", std::string()), "loadingPage") << s.dump() << logsOfEveryDevice();
     EXPECT_FALSE(s.value("home", true)) << "the home is not on stage while it loads";
+    if (darkRun()) {
+        ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        untilShell(alice, [](const json& j) { return j.value("dark", false); });
+    }
     shot(alice, "loading");
     ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
     s = untilShell(alice, showsHome, 60000);
