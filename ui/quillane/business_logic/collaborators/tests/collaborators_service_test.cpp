@@ -189,7 +189,8 @@ TEST_F(CollaboratorsServiceTest, ATeamsNewNameAndItsDeletionReachItsMembers) {
         return rows.empty() ? QString() : rows[0].text("name") + u' ' + rows[0].text("status");
     };
     EXPECT_TRUE(until([&] { return status() == "Crew 2 deleted"; })) << status().toStdString();
-    EXPECT_EQ(crew, std::nullopt);
+    // The watch hears the written row after the write itself.
+    EXPECT_TRUE(until([&] { return !crew; })) << crew->name.toStdString();
     EXPECT_TRUE(errors->reports.empty());
 }
 
