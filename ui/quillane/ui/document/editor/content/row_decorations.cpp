@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QApplication>
@@ -206,8 +207,16 @@ void NodeHandle::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+QWidget* RowDecorationLayer::frameOf(NodeHandle* handle) const {
+    // The handle stands in its press feedback, a child of the layer's host.
+    QWidget* placed = handle;
+    while (placed->parentWidget() && placed->parentWidget() != host_) placed = placed->parentWidget();
+    return placed;
+}
+
 RowDecorationLayer::~RowDecorationLayer() {
-    for (auto& [id, handle] : handles_) delete handle.data();
+    for (auto& [id, handle] : handles_)
+        if (handle) delete frameOf(handle);
     for (auto& [id, highlight] : highlights_) delete highlight.data();
     for (auto& [id, mark] : contentMarks_) delete mark.data();
     delete details_.data();
@@ -281,14 +290,17 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         if (wantsHandle) {
             QPointer<NodeHandle>& handle = handles_[id];
             if (!handle) {
-                handle = new NodeHandle(id, &host);
+                handle = new NodeHandle(id, nullptr);
                 handle->onPressed = props_.onHandlePressed;
                 handle->onDragStarted = props_.onHandleDragStarted;
+                // A press shrinks it a little until the release.
+                new zyn::Tactile(handle, {.scale = 0.92, .durationMs = 80, .enabled = true}, &host);
             }
-            handle->move(int(row.left()) - 28, top);
+            QWidget* placed = frameOf(handle);
+            placed->setGeometry(int(row.left()) - 28, top, NodeHandle::kSize, NodeHandle::kSize);
             handle->setState(type, hovered == id, menu == id, props_.dark);
-            handle->show();
-            handle->raise();
+            placed->show();
+            placed->raise();
         }
         // The notes mark stands at the row's end, the arrow of a hovered row before it.
         int end = int(row.right());
@@ -315,8 +327,9 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         }
         // A handle may be the one whose drag runs this pass: it goes once its event is over.
         if (it->second) {
-            it->second->hide();
-            it->second->deleteLater();
+            QWidget* placed = frameOf(it->second);
+            placed->hide();
+            placed->deleteLater();
         }
         it = handles_.erase(it);
     }

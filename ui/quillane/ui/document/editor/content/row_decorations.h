@@ -114,6 +114,8 @@ public:
     QWidget* host() const { return host_; }
 
 private:
+    QWidget* frameOf(NodeHandle* handle) const;
+
     Props props_;
     std::map<QString, QPointer<NodeHandle>> handles_;
     std::map<QString, QPointer<QWidget>> highlights_;

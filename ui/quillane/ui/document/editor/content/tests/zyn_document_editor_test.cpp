@@ -446,6 +446,7 @@ TEST_F(ZynDocumentEditorTest, GutterPlusAddsALineAtItsGap) {
 }  // namespace quillane
 
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
@@ -553,12 +554,12 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     QTest::mouseMove(viewport, rowRect("h").center());
     settle();
     ASSERT_NE(rows.handleOf(QStringLiteral("h")), nullptr);
-    EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->y() - rowRect("h").top(), 27);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->mapTo(viewport, QPoint()).y() - rowRect("h").top(), 27);
     EXPECT_EQ(rows.handleOf(QStringLiteral("h"))->type(), BlockType::heading1);
     QTest::mouseMove(viewport, rowRect("a").center());
     settle();
     ASSERT_NE(rows.handleOf(QStringLiteral("a")), nullptr);
-    EXPECT_EQ(rows.handleOf(QStringLiteral("a"))->y() - rowRect("a").top(), 6);
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a"))->mapTo(viewport, QPoint()).y() - rowRect("a").top(), 6);
     EXPECT_EQ(rows.handleOf(QStringLiteral("h")), nullptr);
     QTest::mouseMove(viewport, rowRect("b").center());
     settle();
@@ -591,7 +592,16 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
 
     // A click on the handle opens the menu of its line; the handle stays, active, without hover.
     NodeHandle* handle = rows.handleOf(QStringLiteral("b"));
-    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_NE(handle, nullptr);
+    // Held down, it shrinks to 0.92; released, it opens the menu.
+    auto* feedback = qobject_cast<zyn::Tactile*>(handle->parentWidget() ? handle->parentWidget()->parentWidget() : nullptr);
+    ASSERT_NE(feedback, nullptr);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    EXPECT_TRUE(feedback->isPressed());
+    EXPECT_NEAR(feedback->shownScale(), 0.92, 0.005);
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
     settle();
     ASSERT_TRUE(view->blockTypeMenuController().isVisible());
     EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::task);
