@@ -92,7 +92,7 @@ protected:
     }
 };
 
-struct ListSpec {
+struct ListSetup {
     QString name;
     QStringList rows;
     bool accepts = true;
@@ -105,7 +105,7 @@ struct ListSpec {
 class DropListDemo final : public QWidget {
 public:
     DropListDemo(kit::EngineInstance& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
-        const std::vector<ListSpec> specs = {
+        const std::vector<ListSetup> setups = {
             {QStringLiteral("Today"), {"Water the plants", "Call the garage", "Book train tickets", "Send the invoice"}, true, false},
             {QStringLiteral("Tomorrow"), {"Weekly review", "Pay the rent", "Answer Maria", "Plan the trip"}, true, false},
             {QStringLiteral("Done"), {"Tidy the kitchen", "Draft the budget", "Renew the passport"}, false, false},
@@ -115,7 +115,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(20);
-        for (const ListSpec& spec : specs) row->addLayout(column(spec), 1);
+        for (const ListSetup& setup : setups) row->addLayout(column(setup), 1);
     }
 
 private:
@@ -125,22 +125,22 @@ private:
         return out;
     }
 
-    QVBoxLayout* column(const ListSpec& spec) {
+    QVBoxLayout* column(const ListSetup& setup) {
         auto* column = new QVBoxLayout;
         column->setSpacing(8);
-        QString caption = spec.name;
-        if (!spec.accepts) caption += QStringLiteral(": refuses drags");
-        if (spec.asWhole) caption += QStringLiteral(": takes a task as a whole");
+        QString caption = setup.name;
+        if (!setup.accepts) caption += QStringLiteral(": refuses drags");
+        if (setup.asWhole) caption += QStringLiteral(": takes a task as a whole");
         column->addWidget(zyn::gallery::galleryCaption(caption, this));
         // The list's area: the section (and for a long list the scroll area around it).
         auto* body = new ListCard;
         auto* bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(6, 8, 6, 8);
         auto* list = new DropList(engine_, body);
-        list->setObjectName(spec.name);
+        list->setObjectName(setup.name);
         DropSectionModel::Callbacks callbacks;
-        const bool accepts = spec.accepts;
-        const QString name = spec.name;
+        const bool accepts = setup.accepts;
+        const QString name = setup.name;
         callbacks.canDrop = [accepts](const DropData& data, DropOperation operation, DropIdentity) -> QCoro::Task<bool> {
             co_return accepts && data.hasLocalTask() && operation == DropOperation::move;
         };
@@ -148,7 +148,7 @@ private:
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
             co_return task ? std::optional<QString>(task->taskId) : std::nullopt;
         };
-        if (spec.asWhole) callbacks.dropMode = [](const DropData&) -> QCoro::Task<DropMode> { co_return DropMode::section; };
+        if (setup.asWhole) callbacks.dropMode = [](const DropData&) -> QCoro::Task<DropMode> { co_return DropMode::section; };
         QPointer<DropListDemo> self(this);
         callbacks.onDrop = [self, name](const DropData& data, DropOperation, DropIdentity after) {
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
@@ -161,14 +161,14 @@ private:
             });
         };
         auto* section = new DropSectionWidget(list->model(), list, std::move(callbacks));
-        sections_[spec.name] = section;
+        sections_[setup.name] = section;
         QPointer<DropSectionWidget> shown(section);
         auto lineSeen = std::make_shared<std::optional<double>>();
-        for (const QString& title : spec.rows) section->addRow(makeRow(title), title);
+        for (const QString& title : setup.rows) section->addRow(makeRow(title), title);
         QWidget* content = section;
-        if (spec.scrolls) {
+        if (setup.scrolls) {
             auto* area = new QScrollArea;
-            area->setObjectName(spec.name + QStringLiteral(" scroll"));
+            area->setObjectName(setup.name + QStringLiteral(" scroll"));
             area->setFrameShape(QFrame::NoFrame);
             area->setWidgetResizable(true);
             area->setWidget(section);
@@ -185,7 +185,7 @@ private:
             });
             content = new DragScroller(engine_, area, bar, 75, 75);
         }
-        if (!spec.accepts) {
+        if (!setup.accepts) {
             auto* fade = new DropFade(content, [](const DropData&) { return false; });
             // Reported once it has reached the refused opacity.
             auto* poll = new QTimer(fade);
@@ -382,10 +382,10 @@ QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
         {"Later", {"Renew the passport", "Plan the trip", "Draft the budget", "Tidy the kitchen", "Sort the photos"}, true},
     };
     auto held = std::make_shared<std::vector<std::unique_ptr<CollapsibleSliver>>>();
-    for (const Section& spec : sections) {
-        const QString name = QString::fromUtf8(spec.name);
+    for (const Section& setup : sections) {
+        const QString name = QString::fromUtf8(setup.name);
         std::vector<QString> titles;
-        for (const char* row : spec.rows) titles.push_back(QString::fromUtf8(row));
+        for (const char* row : setup.rows) titles.push_back(QString::fromUtf8(row));
         auto slot = std::make_shared<CollapsibleSliver*>(nullptr);
         auto* header = new SectionHeader(name, static_cast<int>(titles.size()), [slot, name] {
             if (!*slot) return;
@@ -393,7 +393,7 @@ QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
             say(QStringLiteral("folding: %1").arg(name));
         });
         header->setObjectName(name);
-        header->setFolded(spec.folded);
+        header->setFolded(setup.folded);
         view->addBoxRow(header);
         QPointer<SectionHeader> shownHeader(header);
         auto section = std::make_unique<CollapsibleSliver>(
@@ -403,7 +403,7 @@ QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
                 row->setFixedHeight(40);
                 return row;
             },
-            static_cast<int>(titles.size()), spec.folded, kit::curves::easeInOut(), [slot, name, shownHeader] {
+            static_cast<int>(titles.size()), setup.folded, kit::curves::easeInOut(), [slot, name, shownHeader] {
                 if (!*slot) return;
                 if (shownHeader) shownHeader->setFolded((*slot)->collapsed());
                 if ((*slot)->collapsed()) say(QStringLiteral("folded: %1").arg(name));
