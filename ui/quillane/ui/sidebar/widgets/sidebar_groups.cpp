@@ -360,8 +360,19 @@ void SidebarGroupsBuilder::createList(QWidget* anchor, std::optional<QString> gr
     // Which space the list goes to, when it cannot be told without asking: nothing is created
     // until a team is picked.
     std::function<void(std::optional<QString>)> createFor = create;
+    // The button (and the hover-only row it stands in) stays shown while the popover is open,
+    // though the pointer leaves the sidebar for it.
+    QPointer<QWidget> kept = anchor->parentWidget();
+    for (QWidget* widget : {anchor, kept.data()})
+        if (widget) widget->setProperty("keepShown", true);
+    auto shown = this->rebuild;
+    std::function<void()> release = [from, kept, shown] {
+        for (QWidget* widget : {from.data(), kept.data()})
+            if (widget) widget->setProperty("keepShown", QVariant());
+        if (shown) shown();
+    };
     kit::startDetached([](QPointer<QWidget> anchor, std::vector<TeamModel> owners, int hidden,
-                          std::function<void(std::optional<QString>)> createFor) -> QCoro::Task<> {
+                          std::function<void(std::optional<QString>)> createFor, std::function<void()> release) -> QCoro::Task<> {
         if (!anchor) co_return;
         zyn::PopoverOptions options;
         options.width = 240;
@@ -375,8 +386,9 @@ void SidebarGroupsBuilder::createList(QWidget* anchor, std::optional<QString> gr
         };
         QCoro::Task<std::optional<QString>> choosing = zyn::openPopover<QString>(anchor, std::move(options));
         const std::optional<QString> teamId = co_await std::move(choosing);
+        release();
         if (teamId) createFor(*teamId);
-    }(from, model->selectableOwners(), model->hiddenSpacesCount(), createFor));
+    }(from, model->selectableOwners(), model->hiddenSpacesCount(), createFor, release));
 }
 
 QWidget* SidebarGroupsBuilder::listsHeader() const {
@@ -498,7 +510,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId, SidebarDropAf
     new SectionHeaderDrops(headerWidget, model, identifier, !expanded, previous);
     QPointer<QWidget> button = newList;
     host->onHover = [button, expanded](bool hovered) {
-        if (button) button->setVisible(hovered && expanded);
+        if (button) button->setVisible((hovered || button->property("keepShown").toBool()) && expanded);
     };
     column->addWidget(headerWidget);
     if (expanded) {

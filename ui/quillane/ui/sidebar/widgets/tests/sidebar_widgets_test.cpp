@@ -744,6 +744,10 @@ TEST_F(SidebarWidgetsTest, NewListAsksForTheTeamOnlyWhenItCannotBeTold) {
     ASSERT_EQ(popover->rows().size(), 2u);
     EXPECT_EQ(popover->rows()[1]->props().title, QString("Team B"));
     EXPECT_EQ(dynamic_cast<QLabel*>(popover->findChild<QWidget*>("selectDocumentOwnerFooter"))->text(), QString("+1 spaces hidden"));
+    // The pointer leaves the sidebar for the popover: the header's buttons stay while it is open.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(container, &leave);
+    EXPECT_TRUE(container->findChild<QWidget*>("sidebarListsHeaderControls")->isVisible());
     QTest::keyClick(popover, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -751,6 +755,9 @@ TEST_F(SidebarWidgetsTest, NewListAsksForTheTeamOnlyWhenItCannotBeTold) {
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[1], DocumentOwner::effective(Owner{"B", OwnerType::team}));
     EXPECT_EQ(kit::WindowContext::of(window.get()).overlay().routeCount(), 0) << "the popover closed";
+    QCoreApplication::sendEvent(container, &leave);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(container->findChild<QWidget*>("sidebarListsHeaderControls")->isVisible()) << "closed, they follow the pointer again";
 }
 
 }  // namespace
