@@ -6,6 +6,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +40,8 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
         if (props_.onSubmit) props_.onSubmit(text);
     };
     title.onEscape = [this] { title_->editor().clearFocus(); };
+    // The row keys leave the title for this row (Ctrl+Enter opens the new task).
+    title.passesUp = [this](const QKeyEvent& event) { return props_.onIntent && taskRowIntentFor(event.key(), event.modifiers()).has_value(); };
     title.onFocusChanged = [this](bool focused) {
         place();
         update();
@@ -86,6 +89,15 @@ void NewTaskRow::place() {
 }
 
 void NewTaskRow::resizeEvent(QResizeEvent*) { place(); }
+
+void NewTaskRow::keyPressEvent(QKeyEvent* event) {
+    const std::optional<TaskRowIntent> intent = taskRowIntentFor(event->key(), event->modifiers());
+    if (intent && props_.onIntent && props_.onIntent(*intent)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void NewTaskRow::mousePressEvent(QMouseEvent* event) {
     startEditing();

@@ -5,6 +5,7 @@
 // in words is offered (Enter takes it and the words leave the title). Enter on the title submits.
 
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
         std::function<void(const DueDate& dueDate)> onDueDate;
         std::function<void(const QString& title)> onSubmit;
         std::function<void(bool focused)> onFocusChanged;
+        // A row key pressed in the title (Ctrl+Enter, Alt+T...); answers whether it acted.
+        std::function<bool(TaskRowIntent intent)> onIntent;
     };
 
     explicit NewTaskRow(Props props, QWidget* parent = nullptr);
@@ -52,6 +55,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -78,6 +78,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
             if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->changeTaskDueDate(placeholder->taskId, due);
         };
         rowProps.onSubmit = [this](const QString& title) { submitPlaceholder(title); };
+        rowProps.onIntent = [this](TaskRowIntent intent) { return handlePlaceholderIntent(intent); };
         rowProps.onFocusChanged = [this](bool focused) {
             if (focused) props_.controller->requestEditing();
             else props_.controller->didUnfocus();
@@ -481,9 +482,15 @@ void TaskListView::placeRows() {
         dropRow(row);
     }
     rows_ = std::move(kept);
+    // The rows that exist, in the list's order (a few dozen: ordered by their index, not by
+    // walking every task).
+    std::vector<std::pair<int, QString>> placed;
+    placed.reserve(rows_.size());
+    for (const auto& [id, row] : rows_)
+        if (auto at = index_.find(id); at != index_.end()) placed.emplace_back(at->second, id);
+    std::sort(placed.begin(), placed.end());
     order_.clear();
-    for (const QString& id : ids_)
-        if (rows_.count(id)) order_.push_back(id);
+    for (auto& [at, id] : placed) order_.push_back(std::move(id));
     trackSeen();
     placing_ = false;
 }
@@ -773,6 +780,48 @@ void TaskListView::placeholderSelectionRequested() {
         ensureWidgetVisible(newTaskRow_);
         newTaskRow_->startEditing();
     }
+}
+
+bool TaskListView::handlePlaceholderIntent(TaskRowIntent intent) {
+    const std::optional<Placeholder> placeholder = props_.controller->getPlaceholder();
+    if (!placeholder || !newTaskRow_) return false;
+    TaskListController& c = *props_.controller;
+    const QString id = placeholder->taskId;
+    switch (intent) {
+    case TaskRowIntent::open: {
+        // A blank title only leaves editing; a title creates the task, then its details open.
+        const QString title = newTaskRow_->title().trimmed();
+        if (title.isEmpty()) {
+            newTaskRow_->stopEditing();
+            c.dismissEditing();
+            return true;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        submitPlaceholder(title);
+        if (alive.expired() || !newTaskRow_) return true;
+        newTaskRow_->stopEditing();
+        c.dismissEditing();
+        c.openTaskDetails(id);
+        break;
+    }
+    // The keys that change the draft.
+    case TaskRowIntent::dueToday: {
+        const DueDate today{TaskDue::date(zyn::LocalDate::today()), std::nullopt};
+        c.changeTaskDueDate(id, today);
+        newTaskRow_->setDue(today.due);
+        break;
+    }
+    case TaskRowIntent::clearDueDate:
+        c.changeTaskDueDate(id, std::nullopt);
+        newTaskRow_->setDue(std::nullopt);
+        break;
+    case TaskRowIntent::clearAssignee: c.changeTaskAssignee(id, std::nullopt); break;
+    case TaskRowIntent::clearLabels: c.clearTasksLabels(id); break;
+    // Completing, the inbox, lists and the popovers are not the draft's.
+    default: return false;
+    }
+    if (const std::optional<QString> action = shortcutActionOf(intent)) c.model().trackShortcutUsed(*action);
+    return true;
 }
 
 void TaskListView::submitPlaceholder(const QString& typed) {

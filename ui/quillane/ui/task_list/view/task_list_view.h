@@ -131,6 +131,10 @@ private:
     void showActionBar();
     void placeActionBar();
     void submitPlaceholder(const QString& title);
+    // A row key in the new task's title: Ctrl+Enter creates the task and opens it (a blank
+    // title only leaves editing); the keys that set or clear the due, assignee or labels change
+    // the draft; the others do nothing there.
+    bool handlePlaceholderIntent(TaskRowIntent intent);
     // A title's link opened: https in front of a link without a scheme.
     void openLink(const QString& link);
     // Drags: a row's task as the application's drag payload; over the rows, the gap a drop

@@ -935,5 +935,40 @@ TEST_F(TaskListViewTest, AnUnseenTaskInViewForASecondIsMarkedSeenWhenItsRowLeave
     make();
 }
 
+
+// The row keys in the new task's title: Ctrl+Enter with a blank title only leaves editing, with a
+// title creates the task at once, leaves editing and opens it; Alt+T and Alt+Shift+D change the
+// draft's due; Ctrl+D does nothing there.
+TEST_F(TaskListViewTest, RowKeysInTheNewTasksTitleOpenTheNewTaskOrChangeTheDraft) {
+    make();
+    NewTaskRow* row = view->newTaskRow();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(row->isEditing());
+    QTest::keyClicks(&titleInput(), QStringLiteral("   "));
+    QTest::keyClick(&titleInput(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_TRUE(model->calls.isEmpty()) << model->calls.join(", ").toStdString();
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    row->clear();
+    QTest::keyClicks(&titleInput(), QStringLiteral("call mum"));
+    const QString draft = controller->getPlaceholder()->taskId;
+    QTest::keyClick(&titleInput(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(controller->getTask(draft)->due, TaskDue::date(zyn::LocalDate::today())) << "the draft is due today";
+    QTest::keyClick(&titleInput(), Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controller->getTask(draft)->due, std::nullopt);
+    QTest::keyClick(&titleInput(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(controller->getTask(draft)->completedAt, std::nullopt) << "a draft is not completed";
+    QTest::keyClick(&titleInput(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(model->calls, (QStringList{"shortcut Task Set Due Today", "shortcut Task Due Date Removed", "persist " + draft + " call mum",
+                                         "open " + draft, "shortcut Task Details Opened"}));
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_TRUE(row->title().isEmpty());
+}
+
 }  // namespace
 }  // namespace quillane
