@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace quillane::host::e2e {
@@ -18,6 +20,22 @@ namespace {
 class SidebarAcrossProcesses : public StandInDevices {
 protected:
     json sidebar(Device& device) { return command(device, {{"method", "sidebar"}}); }
+    // The device's sidebar once every move it made has been answered by the stand-in and its rows
+    // stand where they stood a moment before: a drag aimed at rows that still move (their moves
+    // coming back, a section built as it shows) would start or end on another row.
+    json untilSidebarSettles(Device& device) {
+        json last, before;
+        until([&] {
+            const bool idle = databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs") == json(0);
+            before = std::exchange(last, sidebar(device));
+            if (!idle || !last.value("shown", false) || last["rows"] != before["rows"]) {
+                QThread::msleep(200);
+                return false;
+            }
+            return true;
+        }, 30000);
+        return last;
+    }
     // Polls the device's sidebar until `holds` accepts it; the last one seen.
     json untilSidebar(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
         json last;
@@ -46,6 +64,10 @@ protected:
         return json::object();
     }
     std::string route(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); }
+    // Whether a menu pops up in the window: keys meant for it go only once it does.
+    bool untilMenuShows(Device& device) {
+        return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("popup", false); });
+    }
     QString windowOf(Device& device) {
         return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
     }
@@ -91,6 +113,7 @@ protected:
     void createSectionBelow(Device& device, const QString& window, const std::string& name) {
         const json row = rectOf(sidebar(device), name);
         click(json{{"x", row.value("x", 0)}, {"y", row.value("y", 0) + 120}, {"width", 200}, {"height", 10}}, 3);
+        ASSERT_TRUE(untilMenuShows(device)) << "no menu below the groups";
         keys(window, "Down");
         keys(window, "Return");
     }
@@ -158,6 +181,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
 
     // "Rename list" from the row's menu, "Groceries", Enter: both devices read it.
     click(untitled.value("rect", json::object()), 3);
+    ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row";
     grab(alice, "sidebar-context-menu");
     keys(window, "Down");
     keys(window, "Return");
@@ -271,6 +295,8 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     }
     const std::string deepest = "sidebarItem:" + parent + "-9";
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, deepest).contains("name"); }, 60000);
+    ASSERT_TRUE(rowNamed(s, deepest).contains("name")) << s.dump();
+    s = untilSidebarSettles(alice);
     ASSERT_TRUE(rowNamed(s, deepest).contains("name")) << s.dump();
     drag(rectOf(s, "sidebarItem:" + a + "-0"), rectOf(s, deepest), 160, 16, [&] {
         // The row takes the drop; the move is refused after it, with the message.
