@@ -243,7 +243,8 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     }
 }
 
-// "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret; a task dragged by
+// "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret and the stand-in
+// hears "Shortcut Used" {"action": "Task Completed"}; a task dragged by
 // its handle below the next line moves down one; a hovered task line shows its handle and its
 // details arrow, which opens the task beside the list with its row highlighted.
 TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) {
@@ -269,6 +270,21 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     EXPECT_EQ(lineWithText(lines, "Plan")->keys.value("heading", json()), json(2)) << describe(lines);
     const QString secondTask = QString::fromStdString(lineWithText(lines, "second")->keys.value("task_id", std::string()));
     EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?", secondTask) == json(1); }, 30000));
+    // The stand-in hears the key's use: "Shortcut Used" {"action": "Task Completed"}.
+    std::string tracked;
+    EXPECT_TRUE(until([&] {
+        tracked.clear();
+        const json requests = server_.control("requests").json()["requests"];
+        for (const auto& request : requests) {
+            if (request.value("path", std::string()) != "/analytics/track") continue;
+            const json& body = request["body"];
+            tracked += body.dump() + "\n";
+            if (body.value("event", std::string()) == "Shortcut Used" && body.contains("properties") &&
+                body["properties"].value("action", std::string()) == "Task Completed")
+                return true;
+        }
+        return false;
+    }, 30000)) << tracked;
     // The pointer over "first": its handle and its details arrow show.
     json first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
     ASSERT_TRUE(first.value("shown", false)) << first.dump();
