@@ -52,6 +52,7 @@
 #include "ui/quillane/ui/document/editor/view/task_line_seen_layer.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
+#include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_utils/local_date.h"
 
@@ -218,6 +219,11 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     const auto refresh = lines.refresh;
     view.componentBuilders = appNodeComponentBuilders(lines);
     for (auto& builder : defaultComponentBuilders()) view.componentBuilders.push_back(std::move(builder));
+    // A "Make:" line and a running generation's preview come before every paragraph; the preview
+    // draws its lines with the builders after it.
+    if (props_.makeContext)
+        view.componentBuilders.insert(view.componentBuilders.begin(), makeAwareParagraphComponentBuilder(props_.makeContext, props_.composer,
+                                                                                                          view.componentBuilders, view.stylesheet));
     view.keyboardActions = keyboardActions();
     // Copy, cut and paste are the app's HTML format (clipboardAndMakeKeys), not the toolkit's text.
     view.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
@@ -309,21 +315,33 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         props_.makeContext->setEditorContent(std::move(content));
     }
 
+    if (props_.makeContext) {
+        // The preview follows its generation; a prompt's look follows the caret.
+        makeListening_ = props_.makeContext->addSessionListener([this] { refreshMakeLines(); });
+    }
+
     selectionListening_ = props_.composer->addSelectionListener([this](const auto&) {
+        refreshMakeLines();
         onSelectionChanged();
         chooseActionBarLater();
     });
     documentListening_ = props_.document->addListener([this](const auto&) {
         placeFloatingParts();
         chooseActionBarLater();
+        dropMakeSessionWithoutPromptLater();
     });
     // The selection the editor opens with asks for its bar too.
     chooseActionBarLater();
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
+    makeListening_ = {};
     watchPointer(false);
-    if (props_.makeContext && props_.makeContext->editor() == editor_.data()) props_.makeContext->setEditorContent(std::nullopt);
+    if (props_.makeContext && props_.makeContext->editor() == editor_.data()) {
+        // The preview goes with the editor, and its generation with it, unapplied.
+        props_.makeContext->removeCurrentSession();
+        props_.makeContext->setEditorContent(std::nullopt);
+    }
     selectionListening_ = {};
     documentListening_ = {};
     if (embedWatcher_) embedWatcher_->stopWatching();
@@ -728,6 +746,38 @@ void ZynDocumentEditor::createNewItem(const std::optional<QString>& previousNode
                                   std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(textPosition(id, 0, TextAffinity::downstream)),
                                                                            SelectionChangeType::placeCaret, SelectionReason::userInteraction)});
     view_->setFocus();
+}
+
+void ZynDocumentEditor::dropMakeSessionWithoutPromptLater() {
+    if (!props_.makeContext || !props_.makeContext->currentMakeSession()) return;
+    // After the current edit: a generation's own finish removes its prompt inside an edit, and
+    // has ended its session by the time this runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const MakeSession* session = props_.makeContext->currentMakeSession();
+            if (session && !props_.document->nodeById(session->promptNodeId())) props_.makeContext->removeCurrentSession();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZynDocumentEditor::refreshMakeLines() {
+    if (!props_.makeContext || !view_) return;
+    QStringList lines;
+    if (const MakeSession* session = props_.makeContext->currentMakeSession()) lines << session->promptNodeId();
+    if (const auto& selection = props_.composer->selection()) lines << selection->base.nodeId << selection->extent.nodeId;
+    for (const QString& id : std::as_const(makeLines_))
+        if (!lines.contains(id)) lines << id;
+    makeLines_.clear();
+    for (const QString& id : std::as_const(lines)) {
+        const auto node = props_.document->nodeById(id);
+        if (node && typeid(*node) == typeid(ParagraphNode)) makeLines_ << id;
+    }
+    lines.removeDuplicates();
+    QStringList present;
+    for (const QString& id : std::as_const(lines))
+        if (props_.document->nodeById(id)) present << id;
+    if (!present.isEmpty()) view_->refreshNodes(present);
 }
 
 void ZynDocumentEditor::onSelectionChanged() {

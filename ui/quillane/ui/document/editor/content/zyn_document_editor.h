@@ -188,6 +188,12 @@ private:
     // After the current events: the action bar the selection asks for.
     void chooseActionBarLater();
     void watchPointer(bool watching);
+    // Draws again the lines whose "Make:" look may have changed (the generation's prompt, the
+    // caret's lines now and before).
+    void refreshMakeLines();
+    // A prompt that left the document while its generation ran (deleted with a selection, by
+    // another device) takes its generation with it, unapplied.
+    void dropMakeSessionWithoutPromptLater();
 
     Props props_;
     QPointer<kit::editor::Editor> editor_;
@@ -207,6 +213,8 @@ private:
     std::optional<QString> menuNodeId_;
     kit::Subscription selectionListening_;
     kit::Subscription documentListening_;
+    kit::Subscription makeListening_;
+    QStringList makeLines_;
     bool hadFocus_ = false;
     EditorClipboard clipboard_;
 };

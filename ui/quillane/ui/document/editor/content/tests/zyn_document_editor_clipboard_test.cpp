@@ -6,6 +6,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/random.h"
+#include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
 #include "kit/editor/view/document_editor_view.h"
@@ -15,6 +16,7 @@
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
+#include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
@@ -62,9 +64,10 @@ protected:
     ZynDocumentEditor* view = nullptr;
     QStringList analytics;
     QStringList writers;
+    MakeSession* session = nullptr;
     bool agree = true;
 
-    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection) {
+    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         auto page = task_line_testing::recordingPageWithAnalytics(calls, analytics);
         document = std::make_shared<MutableDocument>(std::move(nodes));
         composer = std::make_shared<DocumentComposer>(std::move(selection));
@@ -77,21 +80,31 @@ protected:
         MakeContext::Options options;
         options.uuid = QStringLiteral("list-1");
         options.suggestions = std::make_shared<MakeSuggestedPrompts>(AppLocalizations::english(), random);
-        options.makeWriterFactory = [this](MakeSession&, const QString& prompt, MakeLocation, const QString&) {
+        options.makeWriterFactory = [this](MakeSession& running, const QString& prompt, MakeLocation, const QString&) {
+            session = &running;
             return std::make_unique<NotingWriter>(prompt, writers);
         };
         make = std::make_shared<MakeContext>(std::move(options));
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        zyn::QuillaneThemeData::Args theme;
+        if (dark) theme.brightness = zyn::Brightness::dark;
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData(theme));
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(&window).colorScheme().background);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
         view = new ZynDocumentEditor({.editor = editor.get(),
                                       .document = document,
                                       .composer = composer,
                                       .documentId = DocumentIdentifier::document(QStringLiteral("list-1")),
                                       .integrations = page,
                                       .taskItemNodeUpdateHandler = handler,
+                                      .dark = dark,
                                       .makeContext = make},
                                      &window);
         view->resize(700, 500);
         window.resize(view->size());
+        // A view made after the window was first shown (a second run in one test) shows too.
+        view->show();
         window.show();
         QApplication::setActiveWindow(&window);
         view->view()->setFocus();
@@ -106,6 +119,15 @@ protected:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(view->view(), Qt::Key(key), modifiers);
         QApplication::processEvents();
+    }
+    const DocumentComponent* componentOf(const QString& nodeId) const { return view->view()->documentLayout().componentByNodeId(nodeId); }
+    // The window for the developers' eyes, in $QUILLANE_SHOTS_DIR when set.
+    void save(const QString& name) {
+        const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
+        if (dir.isEmpty()) return;
+        view->view()->layoutNow();
+        QApplication::processEvents();
+        window.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
     QPoint globalPointIn(const QString& nodeId, qreal xFraction) const {
         const QRectF rect = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(nodeId));
@@ -210,6 +232,90 @@ TEST_F(ZynDocumentEditorClipboardTest, TheBottomBarsMakeEntryInsertsSubmitsAndSt
     EXPECT_EQ(analytics.last(), "Make Aborted {\"location\":\"list\"}");
     EXPECT_EQ(make->currentMakeSession(), nullptr);
     EXPECT_EQ(describeDocument(*document), "P a 'text'");
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, APromptShowsItsPrefixAndSuggestionAndItsGenerationStreamsIntoAnInertPreview) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        open({paragraph("a", "Trip"), paragraph("p", "make: "), paragraph("z", "after")}, caret("p", 6), dark);
+        const auto* prompt = dynamic_cast<const MakePromptComponent*>(componentOf(QStringLiteral("p")));
+        ASSERT_TRUE(prompt);
+        const auto& shown = static_cast<const MakePromptViewModel&>(prompt->viewModel());
+        EXPECT_EQ(shown.text.text(), QStringLiteral("Make: "));
+        EXPECT_EQ(shown.hintText, make->getSuggestedPromptForNodeId(QStringLiteral("p")));
+        save(QStringLiteral("make-prompt-hint-%1.png").arg(theme));
+        // Elsewhere the line is plain text again; a second space hides the hint.
+        editor->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(caret("a", 1), SelectionChangeType::placeCaret,
+                                                                              SelectionReason::userInteraction)});
+        QApplication::processEvents();
+        EXPECT_FALSE(dynamic_cast<const MakePromptComponent*>(componentOf(QStringLiteral("p"))));
+
+        editor->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(caret("p", 6), SelectionChangeType::placeCaret,
+                                                                              SelectionReason::userInteraction)});
+        QTest::keyClicks(view->view(), QStringLiteral("plan trip"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(session);
+        const auto* preview = dynamic_cast<const MakePreviewComponent*>(componentOf(QStringLiteral("p")));
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(preview->lines().size(), 1u);
+        const auto* placeholder = dynamic_cast<const TextNodeComponent*>(preview->lines()[0].get());
+        ASSERT_TRUE(placeholder);
+        EXPECT_EQ(placeholder->textViewModel().text.text(), QStringLiteral("Making..."));
+        session->beginNode(MakeNodeType::heading1, QStringLiteral("h"));
+        session->appendText(QStringLiteral("Plan trip"));
+        session->beginNode(MakeNodeType::task, QStringLiteral("t"));
+        session->appendText(QStringLiteral("Book flights"));
+        QApplication::processEvents();
+        preview = dynamic_cast<const MakePreviewComponent*>(componentOf(QStringLiteral("p")));
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(preview->lines().size(), 2u);
+        EXPECT_GT(preview->size().height(), 40);
+        save(QStringLiteral("make-preview-streaming-%1.png").arg(theme));
+        // A click on the preview places nothing inside it.
+        const QPoint inside = view->view()->mapFromGlobal(globalPointIn(QStringLiteral("p"), 0.3));
+        QTest::mouseClick(view->view(), Qt::LeftButton, {}, inside);
+        QApplication::processEvents();
+        const auto& selection = composer->selection();
+        EXPECT_TRUE(!selection || selection->extent.nodeId != QStringLiteral("p") || selection->extent.textOffset() == 0);
+        EXPECT_EQ(describeDocument(*document), "P a 'Trip' | P p 'make: plan trip' | P z 'after'");
+
+        session->finish();
+        QApplication::processEvents();
+        EXPECT_EQ(describeDocument(*document), "P a 'Trip' | P h(header1) 'Plan trip' | X t 'Book flights' | P z 'after'");
+        EXPECT_TRUE(make->undoArmed());
+        TearDown();
+        session = nullptr;
+        editor.reset();
+    }
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, APromptThatLeavesTheDocumentOrAnEditorThatGoesEndsItsGenerationUnapplied) {
+    for (const bool closeEditor : {false, true}) {
+        SCOPED_TRACE(closeEditor ? "editor closed" : "prompt deleted");
+        writers.clear();
+        open({paragraph("a", "Trip"), paragraph("p", "Make: plan"), paragraph("z", "after")}, caret("p", 10));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(session);
+        session->beginNode(MakeNodeType::paragraph, QStringLiteral("w"));
+        session->appendText(QStringLiteral("written"));
+        if (closeEditor) {
+            delete view;
+            view = nullptr;
+            EXPECT_FALSE(make->currentMakeSession());
+            EXPECT_EQ(writers, (QStringList{"start plan", "dispose plan"}));
+            TearDown();
+        } else {
+            editor->execute(EditRequests{std::make_shared<DeleteNodeRequest>(QStringLiteral("p"))});
+            QTRY_VERIFY(!make->currentMakeSession());
+            EXPECT_EQ(writers, (QStringList{"start plan", "dispose plan"}));
+            EXPECT_EQ(describeDocument(*document), "P a 'Trip' | P z 'after'");
+            EXPECT_FALSE(make->undoArmed());
+            TearDown();
+        }
+        session = nullptr;
+        editor.reset();
+    }
 }
 
 }  // namespace zyn_document_editor_clipboard_test
