@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/widgets/transform_effect.h"
 
+#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace quillane {
@@ -74,7 +75,10 @@ ZynDraggable::ZynDraggable(kit::EngineInstance& engine, QWidget* child, std::fun
     std::weak_ptr<bool> alive = alive_;
     auto draggableAt = [this, alive](QPointF globalPosition) { return !alive.expired() && isLocationDraggable(globalPosition); };
     auto hook = [this, alive](zyn::dnd::DragConfiguration configuration, std::shared_ptr<zyn::DragSession> session) {
-        if (alive.expired() || !onDragStarted_ || !session) return configuration;
+        if (alive.expired()) return configuration;
+        if (pressedAtY_)
+            for (auto& item : configuration.items) item.image.rect.moveTop(*pressedAtY_ + kBelowPointer);
+        if (!onDragStarted_ || !session) return configuration;
         if (session->dragStarted()) {
             onDragStarted_();
             return configuration;
@@ -91,6 +95,15 @@ ZynDraggable::ZynDraggable(kit::EngineInstance& engine, QWidget* child, std::fun
         return configuration;
     };
     draggable_ = new zyn::dnd::DraggableWidget(engine, child, std::move(draggableAt), std::move(hook), this);
+    draggable_->installEventFilter(this);
+}
+
+bool ZynDraggable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == draggable_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        pressedAtY_ = draggable_->mapTo(draggable_->window(), press->position()).y();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ZynDraggable::isLocationDraggable(QPointF globalPosition) const {

@@ -59,6 +59,7 @@ private:
 
 // Where a drag of the enclosing ZynDragItem starts: anywhere but on a text field that has the
 // keyboard (a press there selects text). `onDragStarted` runs once the system drag is on its way.
+// The drag's picture hangs just below the pointer, so the insertion line under it stays in sight.
 class ZynDraggable final : public QWidget {
 public:
     ZynDraggable(kit::EngineInstance& engine, QWidget* child, std::function<void()> onDragStarted = {}, QWidget* parent = nullptr);
@@ -67,12 +68,16 @@ public:
     // Whether a drag may start at a point of the screen (false over a focused text field).
     bool isLocationDraggable(QPointF globalPosition) const;
 
+    static constexpr double kBelowPointer = 6;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> child_;
     zyn::dnd::DraggableWidget* draggable_;
+    std::optional<double> pressedAtY_;  // in the window's coordinates
     std::function<void()> onDragStarted_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
