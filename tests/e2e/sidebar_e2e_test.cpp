@@ -260,6 +260,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); });
 
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
+    s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] {
         EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver"));
         grab(alice, "sidebar-drop-highlight");
@@ -273,6 +274,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
 
     // C dropped 2 px below A's top edge reorders: C stands before A, and stays top-level.
+    s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] {
         EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "top"), "sidebarItem:" + a + "-0").contains("dragOver"));
         grab(alice, "sidebar-insertion-line");
