@@ -556,6 +556,19 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
     grab(alice, "task-line-labels-popover-light");
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "labelsSelectionPopover"}}).value("shown", true); }));
+    // "Add to Inbox" (the fifth entry now the date is set) tells so in a snackbar.
+    menuOn("light", json({"Add assignee", "Edit due date", "Remove due date", "Add labels", "-", "Add to Inbox", "Remove from this list",
+                          "Move to list...", "-", "Copy link", "-", "Delete"}));
+    keys(window, "Down Down Down Down Down Return");
+    json snackbars;
+    EXPECT_TRUE(until([&] {
+        snackbars = ok(alice, {{"method", "snackbars"}});
+        return snackbars.value("messages", json::array()).dump().find("Added to Inbox") != std::string::npos;
+    })) << snackbars.dump();
+    EXPECT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM boxes_tasks WHERE task_id = ? AND box_id = 'inbox'"), taskId) ==
+               json(1);
+    })) << databaseRows(alice.databaseFile(), QStringLiteral("SELECT * FROM boxes_tasks")).dump();
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         grab(alice, "task-line-due-light");
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});

@@ -135,6 +135,10 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.makeWriterFactory = makeWriterFactory(c);
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
+    if (auto addToBox = c.maybeGet<AddTaskToBoxUseCase>())
+        s.addTaskToBox = [addToBox](QString boxId, QString taskId) {
+            startHeld(addToBox, std::move(taskId), BoxIdentifier::fromName(boxId), ReasonInBox::explicitUserAction);
+        };
     // The task lines' popovers take fresh view models of the container's, as the task rows do.
     s.taskLinePopovers.dueDate = [container] { return container->get<DueDateSelectionViewModel>(); };
     s.taskLinePopovers.labels = [container] { return container->get<LabelSelectionViewModel>(); };

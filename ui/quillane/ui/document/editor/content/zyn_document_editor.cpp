@@ -49,6 +49,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/task_item/task_shortcuts.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "ui/quillane/ui/document/editor/view/line_menus.h"
 #include "ui/quillane/ui/document/editor/view/task_line_seen_layer.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
@@ -628,16 +629,17 @@ bool ZynDocumentEditor::perform(const EditorViewShortcutUse& use) {
     case EditorViewShortcut::removeTask: return run(std::make_shared<RemoveTaskItemNodeRequest>(use.nodeId));
     // The task line's popovers, below its title.
     case EditorViewShortcut::setTaskDueDate:
-        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::dueDate);
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, props_.integrations, use.nodeId, TaskLinePopover::dueDate);
     case EditorViewShortcut::setTaskAssignee:
-        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::assignee);
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, props_.integrations, use.nodeId, TaskLinePopover::assignee);
     case EditorViewShortcut::setTaskLabels:
-        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::labels);
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, props_.integrations, use.nodeId, TaskLinePopover::labels);
     case EditorViewShortcut::moveTaskToList:
-        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, use.nodeId, TaskLinePopover::moveToList);
+        return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, props_.integrations, use.nodeId, TaskLinePopover::moveToList);
     case EditorViewShortcut::addTaskToInbox:
         if (!use.taskId || !props_.integrations->addTaskToBox) return false;
         props_.integrations->addTaskToBox(QStringLiteral("inbox"), *use.taskId);
+        showLineSnackbar(this, AppLocalizations::current().snackbarTaskAddedToInbox());
         return true;
     case EditorViewShortcut::openBlockTypeMenu: openBlockTypeMenu(use.nodeId); return true;
     case EditorViewShortcut::linkifyText: showFormatToolbar(true); return true;

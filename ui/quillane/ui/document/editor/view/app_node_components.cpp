@@ -141,7 +141,8 @@ public:
         const auto open = [&](TaskLinePopover kind, const QRectF& under) {
             if (!host || !host->window()) return;
             const QPointF at = host->mapTo(host->window(), under.bottomLeft().toPoint());
-            kit::startDetached(openTaskLinePopover(host, menu_.editor, menu_.popovers, viewModel().nodeId, kind, QRectF(at, QSizeF(under.width(), 0))));
+            kit::startDetached(openTaskLinePopover(host, menu_.editor, menu_.popovers, menu_.integrations, viewModel().nodeId, kind,
+                                                   QRectF(at, QSizeF(under.width(), 0))));
         };
         if (const QRectF avatar = assigneeRect(); !avatar.isEmpty() && avatar.adjusted(-3, -3, 3, 3).contains(point)) {
             open(TaskLinePopover::assignee, avatar);

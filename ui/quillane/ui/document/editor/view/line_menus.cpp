@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include "kit/async/detached.h"
 #include "kit/editor/model/document.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QtGlobal>
 
 #include <typeinfo>
 
@@ -58,6 +60,28 @@ LineMenuItem separator() { return LineMenuItem{}; }
 
 }  // namespace
 
+void showMovedToList(QWidget* host, const std::shared_ptr<const ZynDocumentEditorIntegrations>& integrations, const DocumentStub& list) {
+    if (!host) return;
+    const AppLocalizations& t = AppLocalizations::current();
+    const QString listId = list.id;
+    zyn::ZynSnackbarAction open;
+    open.text = t.moveToListOpenList();
+    open.onPressed = [integrations, listId] {
+        if (integrations && integrations->openList) integrations->openList(listId);
+    };
+    showLineSnackbar(host, t.moveToListSuccessMessage(list.emoji + QLatin1Char(' ') + list.title), {open});
+}
+
+void showLineSnackbar(QWidget* host, const QString& message, std::vector<zyn::ZynSnackbarAction> actions) {
+    if (!host) return;
+    try {
+        zyn::showSnackbar(host, message, zyn::SnackbarType::neutral, std::move(actions));
+    } catch (const std::exception& error) {
+        // A window without a snackbar host (a probe's) shows none; the action itself is done.
+        qWarning("No snackbar for \"%s\": %s", qPrintable(message), error.what());
+    }
+}
+
 void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host) {
     auto* menu = new QMenu(host ? host->window() : nullptr);
     if (host) styleContextMenu(*menu, host);
@@ -70,7 +94,14 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
         }
         QAction* action = menu->addAction(item.text);
         if (item.destructive) action->setProperty("destructive", true);
-        QObject::connect(action, &QAction::triggered, menu, item.action);
+        // A slot must not let an error out: it would end the program.
+        QObject::connect(action, &QAction::triggered, menu, [run = item.action, text = item.text] {
+            try {
+                if (run) run();
+            } catch (const std::exception& error) {
+                qWarning("The menu's \"%s\" failed: %s", qPrintable(text), error.what());
+            }
+        });
     }
     menu->popup(globalPosition);
 }
@@ -86,7 +117,7 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
             if (!context.host) return;
             QWidget* window = context.host->window();
             const QRectF anchor(QPointF(window->mapFromGlobal(globalPosition)), QSizeF(0, 0));
-            kit::startDetached(openTaskLinePopover(context.host, context.editor, context.popovers, nodeId, kind, anchor));
+            kit::startDetached(openTaskLinePopover(context.host, context.editor, context.popovers, context.integrations, nodeId, kind, anchor));
         };
     };
     std::vector<LineMenuItem> items;
@@ -112,8 +143,9 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
             items.push_back({t.taskOptionRemoveLabels(), [context, nodeId] { run(context, {std::make_shared<ClearLabelsFromTaskRequest>(nodeId)}); }});
         items.push_back(separator());
         items.push_back({t.taskOptionAddToInbox(), [context, taskId] {
-                             if (context.integrations && context.integrations->addTaskToBox)
-                                 context.integrations->addTaskToBox(QStringLiteral("inbox"), taskId);
+                             if (!context.integrations || !context.integrations->addTaskToBox) return;
+                             context.integrations->addTaskToBox(QStringLiteral("inbox"), taskId);
+                             showLineSnackbar(context.host, AppLocalizations::current().snackbarTaskAddedToInbox());
                          }});
     }
     items.push_back({context.inTaskNotes ? t.taskOptionRemoveFromTask() : t.taskOptionRemoveFromList(),
@@ -163,8 +195,9 @@ std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const
                          if (!context.host) return;
                          // The list picker without the lists that hold this one.
                          DocumentSelectionPopover::Props props = DocumentSelectionPopover::moveToList(QString(), [context, sublistId](const DocumentStub& list) {
-                             if (context.integrations && context.integrations->moveSublistToOtherDocument)
-                                 context.integrations->moveSublistToOtherDocument(sublistId, list.id, std::nullopt);
+                             if (!context.integrations || !context.integrations->moveSublistToOtherDocument) return;
+                             context.integrations->moveSublistToOtherDocument(sublistId, list.id, std::nullopt);
+                             showMovedToList(context.host, context.integrations, list);
                          });
                          props.excludeParentsOf = DocumentIdentifier::document(sublistId);
                          props.makeViewModel = context.popovers.documents;

@@ -6,6 +6,8 @@
 
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -59,6 +61,12 @@ std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, co
 // link here goes), "Move to list..." (the list picker, the lists holding it left out), "Copy
 // link", "Delete" (after the page's confirmation; the line removed, and with it the list).
 std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition);
+
+// A snackbar with `message` in the host around `host`; none in a window without one.
+void showLineSnackbar(QWidget* host, const QString& message, std::vector<zyn::ZynSnackbarAction> actions = {});
+
+// "Moved to: <emoji> <title>" with "Open list" (the page's openList), by `host`.
+void showMovedToList(QWidget* host, const std::shared_ptr<const ZynDocumentEditorIntegrations>& integrations, const DocumentStub& list);
 
 // The hover bar's actions of a picture and the file row's download.
 void downloadAttachment(const LineMenuContext& context, const QString& attachmentId);

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
+#include "ui/quillane/ui/document/editor/view/line_menus.h"
 #include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
@@ -35,7 +36,8 @@ std::function<void(kit::editor::EditRequestPtr)> runner(QPointer<kit::editor::Ed
 }  // namespace
 
 QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor::Editor> editor, TaskLinePopoverFactories factories,
-                                  QString nodeId, TaskLinePopover kind, std::optional<QRectF> anchor) {
+                                  std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, QString nodeId, TaskLinePopover kind,
+                                  std::optional<QRectF> anchor) {
     const TaskItemNode* line = taskLine(editor, nodeId);
     if (!line || (line->draft() && kind != TaskLinePopover::moveToList) || !opener) co_return;
     const auto run = runner(editor, nodeId);
@@ -79,8 +81,10 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
         break;
     }
     case TaskLinePopover::moveToList: {
-        DocumentSelectionPopover::Props props = DocumentSelectionPopover::moveToList(
-            taskId, [run, nodeId](const DocumentStub& list) { run(std::make_shared<MoveTaskToAnotherDocumentRequest>(nodeId, list.id)); });
+        DocumentSelectionPopover::Props props = DocumentSelectionPopover::moveToList(taskId, [run, nodeId, opener, integrations](const DocumentStub& list) {
+            run(std::make_shared<MoveTaskToAnotherDocumentRequest>(nodeId, list.id));
+            showMovedToList(opener, integrations, list);
+        });
         props.makeViewModel = factories.documents;
         co_await openDocumentSelectionPopover(opener, std::move(props), anchor);
         break;
@@ -91,7 +95,7 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
 }
 
 bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::editor::Editor& editor, const TaskLinePopoverFactories& factories,
-                                const QString& nodeId, TaskLinePopover kind) {
+                                std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, const QString& nodeId, TaskLinePopover kind) {
     QPointer<kit::editor::Editor> guarded(&editor);
     const TaskItemNode* line = taskLine(guarded, nodeId);
     const auto rect = view.documentLayout().componentRect(nodeId);
@@ -106,7 +110,10 @@ bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::edit
     // (the labels' and people's search) and be typed there.
     QPointer<QWidget> opener(&view);
     QMetaObject::invokeMethod(
-        &view, [opener, guarded, factories, nodeId, kind, anchor] { kit::startDetached(openTaskLinePopover(opener, guarded, factories, nodeId, kind, anchor)); },
+        &view,
+        [opener, guarded, factories, integrations, nodeId, kind, anchor] {
+            kit::startDetached(openTaskLinePopover(opener, guarded, factories, integrations, nodeId, kind, anchor));
+        },
         Qt::QueuedConnection);
     return true;
 }

@@ -28,6 +28,7 @@ class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class UserSelectionViewModel;
 class DocumentSelectionViewModel;
+struct ZynDocumentEditorIntegrations;
 
 enum class TaskLinePopover { dueDate, labels, assignee, moveToList };
 
@@ -42,12 +43,14 @@ struct TaskLinePopoverFactories {
 
 // Opens `kind` for the task line `nodeId` from `opener`, at `anchor` (window coordinates), and
 // completes once it has closed. Nothing opens for a line that is not a task line, or a draft.
+// A move shows "Moved to: ..." with "Open list" through the page's `integrations`.
 QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor::Editor> editor, TaskLinePopoverFactories factories,
-                                  QString nodeId, TaskLinePopover kind, std::optional<QRectF> anchor);
+                                  std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, QString nodeId, TaskLinePopover kind,
+                                  std::optional<QRectF> anchor);
 
 // The same from the editor's keys: anchored below the line's first line of text. False when
 // the line is not a task line the popover can open for.
 bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::editor::Editor& editor, const TaskLinePopoverFactories& factories,
-                                const QString& nodeId, TaskLinePopover kind);
+                                std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, const QString& nodeId, TaskLinePopover kind);
 
 }  // namespace quillane

@@ -116,6 +116,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         return std::nullopt;
     };
     page.trackAnalyticsEvent = s.track;
+    page.addTaskToBox = s.addTaskToBox;
     page.completedTasksShown = [] { return true; };
     page.openList = {};
 

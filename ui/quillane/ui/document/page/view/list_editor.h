@@ -81,6 +81,8 @@ public:
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
         LocalFolders localFolders;
+        // Puts a task at the top of a box ("inbox").
+        std::function<void(QString boxId, QString taskId)> addTaskToBox;
         // The task lines' popovers' view models (the container's).
         TaskLinePopoverFactories taskLinePopovers;
         // The AI writer's client for a generation; none: "Make:" prompts are not submitted.
