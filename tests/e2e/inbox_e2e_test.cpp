@@ -407,6 +407,18 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     EXPECT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "dueDateSelectionPopover"; }, 5000)
                      .is_null());
     key("Escape");
+
+    // Ctrl+Shift+R on the selected row takes the task out of the Inbox and says so.
+    clickAt(QRect(menuAt.right() - 240, menuAt.top(), 20, menuAt.height()));
+    key("ctrl+shift+r");
+    json messages;
+    EXPECT_TRUE(until([&] {
+        messages = command(a, json{{"method", "snackbars"}})["messages"];
+        for (const json& message : messages)
+            if (message == "Removed from Inbox") return true;
+        return false;
+    }, 3000)) << messages.dump();
+    EXPECT_FALSE(listWhere(a, [&](const json& l) { return l["rows"].size() == 1 && l["rows"][0]["id"] != first["id"]; }, 10000).is_null());
 }
 
 // A link typed into a title: the row shows the favicon the stand-in knows for its domain.

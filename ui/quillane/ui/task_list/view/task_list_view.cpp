@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_native_regex/native_regex.h"
@@ -926,6 +928,9 @@ bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
     case TaskRowIntent::removeFromList:
         if (!c.supportsTaskRemoval()) return false;
         c.removeTaskFromList(taskId);
+        // Only the Inbox tells where the task went.
+        if (c.model().isInbox())
+            zyn::showSnackbar(this, AppLocalizations::current().snackbarTaskRemovedFromInbox(), zyn::SnackbarType::neutral);
         break;
     case TaskRowIntent::moveToList: {
         if (c.isDraft(taskId) || !c.model().supportsMovingToList()) return false;

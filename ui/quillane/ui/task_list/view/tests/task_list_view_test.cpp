@@ -20,6 +20,8 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -51,6 +53,7 @@ protected:
     std::shared_ptr<TaskListController> controller;
     QStringList sounds;
     TaskListView* view = nullptr;
+    zyn::ZynSnackbarHost* host = nullptr;
     // Further props of the next make().
     std::function<void(TaskListView::Props&)> configure;
 
@@ -81,7 +84,13 @@ protected:
             sounds << QString(completed ? "on" : "off") + (controller->getTask("a")->completedAt ? " checked" : " open");
         };
         if (configure) configure(props);
-        view = new TaskListView(std::move(props), &window);
+        // The list sits in a snackbar host, as in the application's window.
+        if (!host) {
+            host = new zyn::ZynSnackbarHost({}, &window);
+            host->setGeometry(0, 0, 600, 400);
+        }
+        view = new TaskListView(std::move(props), host);
+        host->setChild(view);
         view->setGeometry(0, 0, 600, 400);
         window.show();
         QApplication::processEvents();
@@ -221,6 +230,12 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
         ASSERT_EQ(QApplication::focusWidget(), row);
         QTest::keyClick(row, c.key, c.modifiers);
+        if (c.key == Qt::Key_R) {
+            QStringList shown;
+            for (const zyn::ZynSnackbarDismissible* entry : host->entries(zyn::SnackbarPlacement::bottomLeft))
+                if (entry->snackbar()) shown << entry->snackbar()->message();
+            EXPECT_EQ(shown, QStringList{"Removed from Inbox"});
+        }
         clock.elapse(1s);
         EXPECT_EQ(model->calls, c.calls);
         // Back to the task as the model has it.
