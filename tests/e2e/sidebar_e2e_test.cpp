@@ -221,6 +221,8 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
 
     // The section dragged by its header onto the lower half of the list's row: "Work" stands
     // after the list, on both devices.
+    s = untilSidebarSettles(alice);
+    ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
     drag(s["sections"][0].value("rect", json::object()), rectOf(s, name), 120, 26,
          [&] { EXPECT_TRUE(rowNamed(untilDragOver(alice, name, "bottom"), name).contains("dragOver")); });
     s = untilSidebar(alice, [&](const json& j) {
