@@ -152,11 +152,9 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
                      [context, nodeId] { run(context, {std::make_shared<RemoveTaskItemNodeRequest>(nodeId)}); }});
     items.push_back({t.moveToListAction(), open(TaskLinePopover::moveToList)});
     items.push_back(separator());
-    if (!task->draft()) {
-        items.push_back({t.taskOptionCopyLink(), [context, taskId] {
-                             if (context.integrations && context.integrations->generateTaskLink)
-                                 copyToClipboard(context.integrations->generateTaskLink(taskId));
-                         }});
+    // A link only where the page makes them.
+    if (!task->draft() && context.integrations && context.integrations->generateTaskLink) {
+        items.push_back({t.taskOptionCopyLink(), [context, taskId] { copyToClipboard(context.integrations->generateTaskLink(taskId)); }});
         items.push_back(separator());
     }
     items.push_back({t.taskOptionDelete(),
@@ -205,11 +203,10 @@ std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const
                          kit::startDetached(openDocumentSelectionPopover(context.host, std::move(props), anchor));
                      }});
     items.push_back(separator());
-    items.push_back({t.taskOptionCopyLink(), [context, sublistId] {
-                         if (context.integrations && context.integrations->generateSublistLink)
-                             copyToClipboard(context.integrations->generateSublistLink(sublistId));
-                     }});
-    items.push_back(separator());
+    if (context.integrations && context.integrations->generateSublistLink) {
+        items.push_back({t.taskOptionCopyLink(), [context, sublistId] { copyToClipboard(context.integrations->generateSublistLink(sublistId)); }});
+        items.push_back(separator());
+    }
     items.push_back({t.taskOptionDelete(),
                      [context, nodeId] {
                          EditRequests requests{std::make_shared<RemoveSublistRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()};

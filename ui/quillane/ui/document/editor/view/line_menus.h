@@ -48,8 +48,8 @@ struct LineMenuContext {
 
 // A task line's menu, opened at `globalPosition`: for a task that is not a draft, its assignee,
 // due date and labels (each edited in its popover, and removed when set), "Add to Inbox";
-// always "Remove from this list" (or task) and "Move to list..."; "Copy link" (not for a draft)
-// and "Delete" (after the page's confirmation).
+// always "Remove from this list" (or task) and "Move to list..."; "Copy link" (not for a draft,
+// where the page makes links) and "Delete" (after the page's confirmation).
 std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId, QPoint globalPosition);
 
 // An attachment's menu: "Download", "Replace image" (for an image, whatever its upload),
@@ -59,7 +59,7 @@ std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, co
 
 // A sublist row's menu, opened at `globalPosition`: "Remove from this list" (the list stays, its
 // link here goes), "Move to list..." (the list picker, the lists holding it left out), "Copy
-// link", "Delete" (after the page's confirmation; the line removed, and with it the list).
+// link" (where the page makes links), "Delete" (after the page's confirmation; the line removed, and with it the list).
 std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition);
 
 // A snackbar with `message` in the host around `host`; none in a window without one.
