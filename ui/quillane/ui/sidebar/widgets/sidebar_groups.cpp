@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillane {
@@ -427,8 +428,14 @@ QWidget* SidebarGroupsBuilder::listsHeader() const {
     return row;
 }
 
+bool SidebarGroupsBuilder::stands(const SidebarItemModel& item) const {
+    if (!item.isHidden || everyListStands) return true;
+    const auto id = item.identifier.documentId();
+    return id && fadingOut && fadingOut->contains(*id);
+}
+
 int SidebarGroupsBuilder::listRowCount(const SidebarItemModel& item, QStringList& documentIds) const {
-    if (item.isHidden) return 0;
+    if (!stands(item)) return 0;
     int rows = 1;
     if (const auto id = item.identifier.documentId()) documentIds << *id;
     if (item.expansion != TreeNodeExpansion::expanded) return rows;
@@ -440,7 +447,7 @@ int SidebarGroupsBuilder::listRowCount(const SidebarItemModel& item, QStringList
 void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level,
                                        int basePadding, SidebarDropAfter& previous) const {
     // A list of a switched-off space stands nowhere, its sublists with it.
-    if (item.isHidden) return;
+    if (!stands(item)) return;
     auto* column = static_cast<QVBoxLayout*>(host->layout());
     auto* tile = new SidebarItemTile(tileContext, item, group, level, basePadding + 24 * level, host);
     tile->setObjectName(tile->objectName() + QStringLiteral("-%1").arg(level));
@@ -548,8 +555,10 @@ std::vector<SidebarGroupsBuilder::GroupPlan> SidebarGroupsBuilder::customGroupPl
         int rows = 0;
         if (record.identifier.customId()) {
             const auto group = viewModel->groupForIdentifier(record.identifier);
-            // A section whose lists all stand in switched-off spaces shows nothing of itself.
-            if (group && group->isHidden) continue;
+            // A section whose lists all stand in switched-off spaces shows nothing of itself
+            // (once its rows have faded out).
+            if (group && group->isHidden && std::none_of(group->items.begin(), group->items.end(), [this](const SidebarItemModel& item) { return stands(item); }))
+                continue;
             rows = 1;  // the header
             if (group && group->isExpanded) {
                 for (const auto& item : group->items) {
@@ -560,7 +569,7 @@ std::vector<SidebarGroupsBuilder::GroupPlan> SidebarGroupsBuilder::customGroupPl
             previousGroup = record.id;
         } else {
             const auto item = viewModel->itemForStandaloneList(record.id);
-            if (!item || item->isHidden) continue;
+            if (!item || !stands(*item)) continue;
             rows = listRowCount(*item, plan.documentIds);
             previousGroup = SidebarItemDocumentAnchor{SidebarItem::Document{record.id}, false};
         }

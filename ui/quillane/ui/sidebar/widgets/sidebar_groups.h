@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 
 #include <QList>
+#include <QSet>
 #include <QPointer>
 
 #include <functional>
@@ -25,6 +26,10 @@ struct SidebarGroupsBuilder {
     std::function<void()> createSection;
     std::function<void(const QString& groupId)> editingDone;
     std::function<void()> rebuild;
+    // Lists whose space was just switched off: their rows are built still, to fade out.
+    const QSet<QString>* fadingOut = nullptr;
+    // Plans take every list, shown or not (to tell which are hidden).
+    bool everyListStands = false;
     // The Recent rows to show (the page's snapshot); none: the group's own.
     const std::vector<SidebarItemModel>* recentItems = nullptr;
     // Widgets shown only while the pointer is over the sidebar (or marked "keepShown").
@@ -59,6 +64,8 @@ private:
     QWidget* customGroup(const QString& groupId, SidebarDropAfter previous) const;
     // The rows `addListRows` adds for the item: their count, and the lists among them.
     int listRowCount(const SidebarItemModel& item, QStringList& documentIds) const;
+    // A hidden list's row stands nowhere, unless it is fading out.
+    bool stands(const SidebarItemModel& item) const;
     // `previous`: what stands before the standalone list among the groups.
     QWidget* standaloneList(const QString& documentId, SidebarDropAfter previous) const;
 };

@@ -3,10 +3,13 @@
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "kit/json/json.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/curves.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,6 +115,30 @@ QString sidebarPageTitle(SidebarPageType type) {
 }
 
 SidebarItemTile::~SidebarItemTile() = default;
+
+void SidebarItemTile::fadeCollapse(bool out, std::function<void()> changed) {
+    auto* opacity = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(opacity);
+    QPointer<QGraphicsOpacityEffect> effect(opacity);
+    fade_ = std::make_unique<kit::AnimatedValue<double>>(this, 300, kit::curves::easeInOut());
+    fade_->setOnChange([this, effect, out, changed = std::move(changed)] {
+        const double gone = 1 - fade_->value();
+        // The row fades within the first half of the run while its height goes over the whole.
+        if (effect) effect->setOpacity(FadeCollapse::opacity(gone));
+        setFixedHeight(int(std::lround(SidebarTile::rowHeight * FadeCollapse::sizeFactor(gone))));
+        if (changed) changed();
+        // Fully in again, the row draws without the effect.
+        if (!out && gone <= 0 && effect) setGraphicsEffect(nullptr);
+    });
+    fade_->setTarget(out ? 1.0 : 0.0);
+    fade_->setTarget(out ? 0.0 : 1.0);
+    // The first step at once: a row coming in starts from nothing.
+    const double start = out ? 1.0 : 0.0;
+    if (effect) effect->setOpacity(start);
+    setFixedHeight(int(SidebarTile::rowHeight * start));
+}
+
+double SidebarItemTile::shownFraction() const { return fade_ ? fade_->value() : 1.0; }
 
 SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemModel item, SidebarGroupIdentifier group, int level, int leftPadding,
                                  QWidget* parent)

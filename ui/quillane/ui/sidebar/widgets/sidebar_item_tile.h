@@ -23,6 +23,8 @@ class QMimeData;
 
 namespace kit {
 class Timer;
+template <class T>
+class AnimatedValue;
 }
 
 namespace quillane {
@@ -112,6 +114,11 @@ public:
     };
     void setGroupPlace(GroupPlace place) { groupPlace_ = std::move(place); }
     const std::optional<GroupPlace>& groupPlace() const { return groupPlace_; }
+    // Fades and collapses the row out (or grows and fades it in) over 300 ms, ease-in-out:
+    // its list's space was switched off (or on). `changed` after each step (the row's height).
+    void fadeCollapse(bool out, std::function<void()> changed);
+    // How much of the row shows: 1 at rest, 0 once faded out.
+    double shownFraction() const;
     // A drag is held over the row's middle (drawn as the drop highlight).
     bool isDropTarget() const { return dropTarget_; }
     // Where a drag near an edge would land, drawn as the insertion line: the top or bottom edge,
@@ -160,6 +167,7 @@ private:
     std::optional<SidebarRowDropZone> insertionEdge_;
     std::optional<DragOver> dragOver_;
     std::shared_ptr<kit::Timer> expandTimer_;
+    std::unique_ptr<kit::AnimatedValue<double>> fade_;
     SidebarDropAfter afterAbove_;
     // Held while a drag is over the row: built again under the pointer, it would lose the drop.
     std::unique_ptr<SidebarRowsHold> dropHold_;

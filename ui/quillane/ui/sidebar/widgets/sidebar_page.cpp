@@ -4,6 +4,7 @@
 #include "ui/quillane/database/document.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/widgets/animated_value.h"
@@ -115,7 +116,8 @@ class LazyGroupRow final : public QWidget {
 public:
     LazyGroupRow(int height, std::function<QWidget*(QWidget* parent)> build, std::function<void(QWidget*)> built, QWidget* parent)
         : QWidget(parent), height_(height), build_(std::move(build)), built_(std::move(built)) {}
-    QSize sizeHint() const override { return {0, height_}; }
+    // Built, as tall as its rows stand now (a row fading in or out changes it).
+    QSize sizeHint() const override { return {0, rows_ ? rows_->sizeHint().height() : height_}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
     bool isBuilt() const { return rows_ != nullptr; }
     void ensureBuilt() {
@@ -181,6 +183,7 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
 
 SidebarPage::~SidebarPage() {
     *alive_ = false;
+    if (settle_) settle_->cancel();
     dragScroller_.reset();
     viewModel_->removeListener(modelListener_);
     if (router_) router_->removeListener(routerListener_);
@@ -443,7 +446,27 @@ void SidebarPage::rebuild() {
         }
         const auto& active = configuration_.activeGroupIdentifier;
         QWidget* editingRow = nullptr;
-        for (const auto& plan : builder.customGroupPlans()) {
+        // Lists whose space went off since the last build fade out (built still for it); those
+        // whose space came on fade in.
+        // (A member: the groups built later read it through their copy of the builder.)
+        QSet<QString>& going = fadingOut_;
+        going.clear();
+        for (const QString& id : std::as_const(shownLists_))
+            if (const auto item = viewModel_->itemForStandaloneList(id); item && item->isHidden) going.insert(id);
+        builder.fadingOut = &going;
+        const auto plans = builder.customGroupPlans();
+        QSet<QString> shownNow, every;
+        for (const auto& plan : plans)
+            for (const QString& id : plan.documentIds) shownNow.insert(id);
+        shownNow -= going;
+        SidebarGroupsBuilder all = builder;
+        all.everyListStands = true;
+        for (const auto& plan : all.customGroupPlans())
+            for (const QString& id : plan.documentIds) every.insert(id);
+        fadingIn_ = shownNow & hiddenLists_;
+        shownLists_ = shownNow;
+        hiddenLists_ = every - shownNow;
+        for (const auto& plan : plans) {
             std::weak_ptr<bool> alive = alive_;
             auto* row = new LazyGroupRow(
                 plan.height,
@@ -485,7 +508,30 @@ void SidebarPage::rebuild() {
     updateDividers();
     if (std::exchange(scrollToTopPending_, false) && !rows_.isEmpty()) scroll_->reveal(rows_.first(), QRectF(0, 0, 1, 1), 300);
     if (revealEditing) scroll_->reveal(revealEditing, QRectF(revealEditing->rect()), 200);
+    startFades();
     revealSelected();
+}
+
+void SidebarPage::startFades() {
+    if (fadingOut_.isEmpty() && fadingIn_.isEmpty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    const auto step = [this, alive] {
+        if (alive.expired()) return;
+        scroll_->remeasureBoxRows();
+        scroll_->layoutNow();
+    };
+    for (SidebarItemTile* tile : tiles()) {
+        const auto id = tile->item().identifier.documentId();
+        if (!id) continue;
+        if (fadingOut_.contains(*id)) tile->fadeCollapse(true, step);
+        else if (fadingIn_.contains(*id)) tile->fadeCollapse(false, step);
+    }
+    // Once faded out, the rows go with the next build.
+    if (!fadingOut_.isEmpty())
+        settle_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(320), [this, alive] {
+            if (!alive.expired()) scheduleRebuild();
+        });
+    fadingIn_.clear();
 }
 
 void SidebarPage::revealSelected() {

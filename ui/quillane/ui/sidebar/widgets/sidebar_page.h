@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace kit {
 class BackdropBlur;
+class Timer;
 template <class T>
 class AnimatedValue;
 }
@@ -105,6 +106,8 @@ private:
     // The row selected in the active group (outside Recent) scrolls into view over 200 ms when it
     // became that row (the rows are built anew, so the tile cannot tell).
     void revealSelected();
+    // The rows of lists whose space went off (or on) since the last build fade out (or in).
+    void startFades();
 
     std::shared_ptr<SidebarViewModel> viewModel_;
     kit::router::Router* router_;
@@ -119,6 +122,10 @@ private:
     // The group and list of the row last brought into view as the active group's selected one.
     std::optional<QString> revealed_;
     bool scrollToTopPending_ = false;
+    // The lists shown and hidden (switched-off spaces) in the sections and standalone favourites
+    // at the last build, and those whose rows fade there.
+    QSet<QString> shownLists_, hiddenLists_, fadingOut_, fadingIn_;
+    std::shared_ptr<kit::Timer> settle_;
     // The Recent rows shown, kept while a list opened from Recent is shown.
     std::optional<std::vector<SidebarItemModel>> recentShown_;
     // The new section last brought into view with its title in editing.

@@ -312,6 +312,8 @@ TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
 // A long column builds the rows of the groups that have come into view only, each group as
 // tall as its rows stand once built; lists of a switched-off space stand nowhere.
 TEST_F(SidebarWidgetsTest, ALongColumnBuildsTheGroupsAsTheyShowAtTheHeightTheirRowsTake) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
     start();
     SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
     std::vector<QStringList> paths;
@@ -345,15 +347,39 @@ TEST_F(SidebarWidgetsTest, ALongColumnBuildsTheGroupsAsTheyShowAtTheHeightTheirR
     EXPECT_GT(page->builtGroups(), built) << "scrolling down built the sections that came into view";
     EXPECT_LT(page->builtGroups(), 30);
 
-    // Team T switched off: its lists leave every section.
+    // Team T switched off: its lists fade and collapse out of every section over 300 ms, then go.
     page->jumpTo(0);
     spaces.add({"T"});
     drain();
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(std::chrono::milliseconds(16));
+            drain();
+        }
+    };
+    ASSERT_TRUE(tile("sidebarItem:L0-4-0"));
+    frames(9);
+    ASSERT_TRUE(tile("sidebarItem:L0-4-0"));
+    const double half = tile("sidebarItem:L0-4-0")->shownFraction();
+    EXPECT_GT(half, 0.1) << "under way";
+    EXPECT_LT(half, 0.9);
+    EXPECT_EQ(tile("sidebarItem:L0-4-0")->height(), int(std::lround(32 * half)));
+    frames(20);
     QStringList shown;
     for (auto* t : page->tiles()) shown << t->objectName();
     EXPECT_TRUE(shown.contains("sidebarItem:L0-0-0"));
     EXPECT_FALSE(shown.contains("sidebarItem:L0-4-0")) << shown.join(", ").toStdString();
     EXPECT_FALSE(shown.contains("sidebarItem:L0-4-sub-1"));
+    // Switched on again: they grow back in.
+    spaces.add({});
+    drain();
+    ASSERT_TRUE(tile("sidebarItem:L0-4-0"));
+    EXPECT_LT(tile("sidebarItem:L0-4-0")->height(), 32);
+    frames(30);
+    EXPECT_EQ(tile("sidebarItem:L0-4-0")->height(), 32);
+    EXPECT_EQ(tile("sidebarItem:L0-4-0")->shownFraction(), 1.0);
+    window.reset();
+    container = nullptr;
 }
 
 // The open list's row in the active group scrolls into view, once, over the window's frames; in
