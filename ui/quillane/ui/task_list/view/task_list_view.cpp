@@ -199,7 +199,9 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         editNeighbour(id, true);
         kit::startDetached(props_.controller->deleteTask(id));
     };
-    return new TaskRow(task, std::move(callbacks), rowsArea_);
+    auto* row = new TaskRow(task, std::move(callbacks), rowsArea_);
+    row->setSelected(id == selectedId_);
+    return row;
 }
 
 std::optional<QString> TaskListView::lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text) {
@@ -668,7 +670,9 @@ void TaskListView::resizeEvent(QResizeEvent* event) {
 
 void TaskListView::select(const QString& taskId) {
     if (taskId == selectedId_) return;
+    if (TaskRow* previous = rowFor(selectedId_)) previous->setSelected(false);
     selectedId_ = taskId;
+    if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true);
     showActionBar();
 }
 

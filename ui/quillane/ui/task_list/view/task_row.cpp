@@ -95,7 +95,7 @@ QRect TaskRow::titleRect() const { return titleRect_; }
 QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
     // The selected row offers an empty due chip where the due would show.
-    if (due.isEmpty()) return holdsFocus() ? QRect(width() - kRightMargin - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
+    if (due.isEmpty()) return isSelectedRow() ? QRect(width() - kRightMargin - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, height());
@@ -103,7 +103,7 @@ QRect TaskRow::dueTextRect() const {
 
 QRect TaskRow::assigneeRect() const {
     const bool assigned = avatar_ != nullptr;
-    if (!assigned && !hovered_ && !holdsFocus()) return {};
+    if (!assigned && !hovered_ && !isSelectedRow()) return {};
     const QRect due = dueTextRect();
     // The due text carries 24 points of padding on its left.
     const int right = due.isEmpty() ? width() - kRightMargin : due.left() + (dueText().isEmpty() ? -4 : 16);
@@ -123,7 +123,7 @@ int TaskRow::chipsWidth() const {
     int width = 0;
     for (const QString& label : task_.labels) width += metrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
     // The selected row's empty labels chip.
-    if (task_.labels.isEmpty() && holdsFocus()) width = kEmptyChip + 6;
+    if (task_.labels.isEmpty() && isSelectedRow()) width = kEmptyChip + 6;
     return width;
 }
 
@@ -239,7 +239,8 @@ void TaskRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // The row holding the keyboard is the selected one: a stronger fill than the hover's. A
     // title being edited shows the hover's fill, the field's caret telling the rest.
-    const bool selected = hasFocus();
+    // Selected also while the keyboard is in a popover opened from the row.
+    const bool selected = isSelectedRow() && !isEditing();
     if (hovered_ || selected || isEditing()) {
         QPainterPath hover;
         hover.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
@@ -314,7 +315,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         x += w + 6;
     }
 
-    if (task_.labels.isEmpty() && holdsFocus()) {
+    if (task_.labels.isEmpty() && isSelectedRow()) {
         chipsRect_ = QRect(titleArea.right() + 10, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
         paintQuillaneIcon(painter, chipsRect_, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 16.0, colors.textSecondary},
                           zyn::iconDefaultsAt(this));
@@ -360,7 +361,7 @@ void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& them
 void TaskRow::paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked) {
     const zyn::ColorScheme& colors = theme.colorScheme();
     const QFont dueFont = theme.textTheme().metadataSingle.toFont();
-    if (due.isEmpty() && holdsFocus()) {
+    if (due.isEmpty() && isSelectedRow()) {
         paintQuillaneIcon(painter, dueTextRect(), zyn::QuillaneIconProps{zyn::QuillaneIcons::calendar, 16.0, colors.textSecondary},
                           zyn::iconDefaultsAt(this));
     }
@@ -443,6 +444,15 @@ void TaskRow::keyPressEvent(QKeyEvent* event) {
 bool TaskRow::isEditing() const { return !title_.isNull(); }
 
 TaskTitleField* TaskRow::titleField() const { return title_.data(); }
+
+void TaskRow::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    placeTitle();
+    updateAvatar();
+    placeFavicon();
+    update();
+}
 
 bool TaskRow::holdsFocus() const { return hasFocus() || (title_ && title_->hasTitleFocus()); }
 

@@ -110,6 +110,10 @@ public:
     TaskTitleField* titleField() const;
     // The keyboard is on the row or in its title.
     bool holdsFocus() const;
+    // The list's selected row (the one last given the keyboard): it keeps its look while the
+    // keyboard is in a popover opened from it.
+    void setSelected(bool selected);
+    bool isSelectedRow() const { return selected_ || holdsFocus(); }
 
     QSize sizeHint() const override;
 
@@ -147,6 +151,7 @@ private:
     TaskItemModel task_;
     Callbacks callbacks_;
     bool hovered_ = false;
+    bool selected_ = false;
     // Where the last paint put the title.
     QRect titleRect_;
     // Where the last paint put the label chips; empty without labels.

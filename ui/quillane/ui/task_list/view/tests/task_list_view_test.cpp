@@ -261,6 +261,9 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(p.popover)))
             if (w->isVisible()) shown = w;
         ASSERT_NE(shown, nullptr);
+        // The keyboard is in the popover; the row still shows itself selected.
+        EXPECT_FALSE(view->rowFor("a")->holdsFocus());
+        EXPECT_TRUE(view->rowFor("a")->isSelectedRow());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         clock.elapse(300ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -325,6 +328,9 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
         for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(c.popover)))
             if (w->isVisible()) shown = w;
         ASSERT_NE(shown, nullptr);
+        // The keyboard is in the popover; the row still shows itself selected.
+        EXPECT_FALSE(view->rowFor("a")->holdsFocus());
+        EXPECT_TRUE(view->rowFor("a")->isSelectedRow());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         clock.elapse(300ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
