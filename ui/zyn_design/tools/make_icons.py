@@ -126,6 +126,7 @@ def shapes(name):
         "repeat": ['<path d="M6 11V9a2 2 0 0 1 2-2h10M15 4l3 3-3 3M18 13v2a2 2 0 0 1-2 2H6M9 20l-3-3 3-3"/>'],
         "share": ['<path d="M12 15V4M8 8l4-4 4 4M6 12v7h12v-7"/>'], "download": ['<path d="M12 4v11M8 11l4 4 4-4M6 19h12"/>'],
         "archive": box(2) + lines(9) + ['<line x1="10" y1="13" x2="14" y2="13"/>'],
+        "arrow_undo": ['<polyline points="9,14 4,9 9,4"/>', '<path d="M4 9h10a5 5 0 0 1 0 10h-3"/>'],
         "google": ['<path d="M17.3 6.7A7.5 7.5 0 1 0 19.5 12H12.5"/>'],
     }
     shape = table.get(name) or table.get(base)

@@ -16,5 +16,7 @@ void addFeatureBlocksPage();
 // insertion line, a refusing list faded, a long list scrolling at its edges); "folding sections":
 // task sections folding their rows under their headers.
 void addDropListPage();
+// "make button": the AI writer's button idle, making and with its Undo, and the make icon.
+void addMakeButtonPage();
 
 }  // namespace quillane::gallery

@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     quillane::gallery::addSmartFieldsPage();
     quillane::gallery::addFeatureBlocksPage();
     quillane::gallery::addDropListPage();
+    quillane::gallery::addMakeButtonPage();
     return zyn::gallery::runGallery(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "kit/editor/model/text_node.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/make/tests/logging_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@ namespace {
 
 using kit::editor::NodePtr;
 
-class FakeWriter final : public MakeWriter {
-public:
-    explicit FakeWriter(QStringList& log) : log_(log) {}
-    QCoro::Task<> start() override {
-        log_ << QStringLiteral("start");
-        co_return;
-    }
-    void dispose() override { log_ << QStringLiteral("dispose"); }
-
-private:
-    QStringList& log_;
-};
+using FakeWriter = make_testing::LoggingWriter;
 
 QString describe(const NodePtr& node) {
     const auto* text = dynamic_cast<const kit::editor::TextNode*>(node.get());
