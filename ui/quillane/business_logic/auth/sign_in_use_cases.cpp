@@ -23,12 +23,13 @@ QCoro::Task<> SendEmailLinkService::call(QString email) {
 QCoro::Task<> SendSignInLinkToEmailUseCase::call(QString email) { co_await service_->call(std::move(email)); }
 
 QCoro::Task<> LoginUseCase::call(SignInMethodType method) {
-    if (co_await auth_->isAuthenticated()) co_await auth_->logout();
-    if (method == SignInMethodType::apple) {
-        co_await auth_->loginWithApple();
-    } else {
-        co_await auth_->loginWithGoogle();
+    auto asking = auth_->isAuthenticated();
+    if (co_await std::move(asking)) {
+        auto leaving = auth_->logout();
+        co_await std::move(leaving);
     }
+    auto signingIn = method == SignInMethodType::apple ? auth_->loginWithApple() : auth_->loginWithGoogle();
+    co_await std::move(signingIn);
 }
 
 namespace {

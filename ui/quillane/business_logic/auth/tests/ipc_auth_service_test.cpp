@@ -1,6 +1,8 @@
 // The authentication service over the IPC: values cross as text, failures come back typed.
 #include "ui/quillane/business_logic/auth/ipc_auth_service.h"
 
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
+
 #include "kit/async/publish_subject.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -40,7 +42,10 @@ public:
     }
     QCoro::Task<std::optional<AuthUser>> getCurrentUser() override { co_return AuthUser{QStringLiteral("a@example.com"), {}, {}}; }
     QCoro::Task<> deleteUser() override { co_return; }
-    QCoro::Task<> logout() override { co_return; }
+    QCoro::Task<> logout() override {
+        calls.push_back(QStringLiteral("logout"));
+        co_return;
+    }
     QCoro::Task<QString> getToken(bool) override {
         throw UserUnauthenticatedException();
         co_return QString();
@@ -87,6 +92,26 @@ TEST_F(IpcAuthServiceTest, StatesCrossAsTextAndFailuresComeBackTyped) {
     server->states.add(AuthenticationStateUnknown{});
     pump();
     EXPECT_EQ(seen, (std::vector<AuthenticationState>{Unauthenticated{}, AuthenticationStateUnknown{}}));
+}
+
+// A window's Google sign-in ("Continue with Google"): the signed-in identity goes first, then
+// the service's refusal comes back typed. Each step's answer arrives later, over the IPC (the
+// window ended with a segmentation fault as the first answer came in).
+TEST_F(IpcAuthServiceTest, AWindowsGoogleSignInLeavesTheOldIdentityAndFailsTyped) {
+    auto client = std::make_shared<IpcAuthService>(startClient(), std::set<SignInMethodType>{SignInMethodType::emailLink});
+    LoginUseCase login(client);
+    for (const SignInMethodType method : {SignInMethodType::google, SignInMethodType::apple}) {
+        server->calls.clear();
+        std::exception_ptr failure;
+        try {
+            await(login.call(method));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(errorTypeName(failure), method == SignInMethodType::google ? "AuthenticationException" : "RemoteException");
+        EXPECT_EQ(server->calls, std::vector<QString>{"logout"});
+    }
 }
 
 TEST_F(IpcAuthServiceTest, OtherMethodsAndOtherStreamsFail) {
