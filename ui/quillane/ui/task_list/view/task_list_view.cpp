@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QPainter>
 #include <algorithm>
@@ -100,6 +101,8 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     rowsArea_ = new QWidget(column_);
     rowsArea_->setObjectName(QStringLiteral("taskListRows"));
     rowsArea_->installEventFilter(this);
+    // A press on the list's empty room gives up the selection (and a title being edited).
+    column_->installEventFilter(this);
     rowsArea_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);
     dropLine_ = new QWidget(rowsArea_);
     dropLine_->setObjectName(QStringLiteral("taskListDropLine"));
@@ -535,6 +538,17 @@ TaskRow* TaskListView::leavingRow(const QString& taskId) const {
 }
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
+    // Only a press on the room itself, not one a row or the new-task row passed on.
+    if ((watched == column_ || watched == rowsArea_) && event->type() == QEvent::MouseButtonPress &&
+        !static_cast<QWidget*>(watched)->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        if (TaskRow* row = rowFor(selectedId_)) {
+            if (row->isEditing()) row->stopEditing(false);
+        }
+        if (!selectedId_.isEmpty()) {
+            select(QString());
+            setFocus(Qt::MouseFocusReason);
+        }
+    }
     if (watched == rowsArea_) {
         switch (event->type()) {
         case QEvent::Resize: placeRows(); break;

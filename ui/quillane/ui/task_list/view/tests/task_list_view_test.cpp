@@ -991,5 +991,25 @@ TEST_F(TaskListViewTest, RowKeysInTheNewTasksTitleOpenTheNewTaskOrChangeTheDraft
     EXPECT_TRUE(row->title().isEmpty());
 }
 
+
+// A press on the list's empty room below the rows gives up the selection and leaves a title
+// being edited (what was typed goes out).
+TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
+    addTask("a", "first");
+    make();
+    TaskRow* row = view->rowFor("a");
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(row->isEditing());
+    QTest::keyClicks(&row->titleField()->editor(), "!");
+    QWidget* room = view->widget();
+    QTest::mouseClick(room, Qt::LeftButton, {}, QPoint(room->width() / 2, room->height() - 20));
+    settle();
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_TRUE(view->selectedTaskId().isEmpty());
+    EXPECT_FALSE(row->isSelectedRow());
+    EXPECT_EQ(model->calls, QStringList{"title a first!"});
+}
+
 }  // namespace
 }  // namespace quillane
