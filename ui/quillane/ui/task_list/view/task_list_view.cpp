@@ -837,7 +837,20 @@ bool TaskListView::handlePlaceholderIntent(TaskRowIntent intent) {
         break;
     case TaskRowIntent::clearAssignee: c.changeTaskAssignee(id, std::nullopt); break;
     case TaskRowIntent::clearLabels: c.clearTasksLabels(id); break;
-    // Completing, the inbox, lists and the popovers are not the draft's.
+    // The draft's popovers open under its row; their choices change the draft.
+    case TaskRowIntent::dueDate:
+    case TaskRowIntent::labels:
+    case TaskRowIntent::assignee: {
+        const std::optional<TaskItemModel> draft = c.getTask(id);
+        if (!draft) return false;
+        const QRect local(newTaskRow_->width() - 160, 0, 140, newTaskRow_->height());
+        const QRectF anchor(QRectF(newTaskRow_->mapTo(newTaskRow_->window(), local.topLeft()), QSizeF(local.size())));
+        if (intent == TaskRowIntent::dueDate) kit::startDetached(openDueDateSelectionPopover(newTaskRow_, dueDatePopover(*draft), anchor));
+        else if (intent == TaskRowIntent::labels) kit::startDetached(openLabelsSelectionPopover(newTaskRow_, labelsPopover(*draft), anchor));
+        else kit::startDetached(openUsersSelectionPopover(newTaskRow_, usersPopover(*draft), anchor));
+        break;
+    }
+    // Completing, the inbox and lists are not the draft's.
     default: return false;
     }
     if (const std::optional<QString> action = shortcutActionOf(intent)) c.model().trackShortcutUsed(*action);

@@ -96,6 +96,18 @@ protected:
         QApplication::processEvents();
     }
     QWidget& titleInput() { return view->newTaskRow()->field()->field(); }
+    // The open due-date popover's "Tomorrow" clicked, its closing run; false without one.
+    bool chooseTomorrowInTheDueDatePopover() {
+        DueDateSelectionPopover* popover = nullptr;
+        for (auto* p : window.findChildren<DueDateSelectionPopover*>())
+            if (p->isVisible()) popover = p;
+        if (!popover) return false;
+        auto* tomorrow = popover->findChild<zyn::PopoverTile*>(QStringLiteral("dueDate.tomorrow"));
+        if (!tomorrow) return false;
+        QTest::mouseClick(tomorrow, Qt::LeftButton, {}, tomorrow->rect().center());
+        clock.elapse(300ms);
+        return true;
+    }
     // The calls the rows post (focus moves, their follow-ups) have run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -386,13 +398,7 @@ TEST_F(TaskListViewTest, TheSelectedRowsBarOpensItsPopoversAndFollowsTheTask) {
     ASSERT_NE(chip, nullptr);
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
     clock.elapse(300ms);
-    DueDateSelectionPopover* popover = nullptr;
-    for (auto* p : window.findChildren<DueDateSelectionPopover*>())
-        if (p->isVisible()) popover = p;
-    ASSERT_NE(popover, nullptr);
-    auto* tomorrow = popover->findChild<zyn::PopoverTile*>(QStringLiteral("dueDate.tomorrow"));
-    QTest::mouseClick(tomorrow, Qt::LeftButton, {}, tomorrow->rect().center());
-    clock.elapse(300ms);
+    ASSERT_TRUE(chooseTomorrowInTheDueDatePopover());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(view->actionBar(), nullptr);
@@ -982,6 +988,14 @@ TEST_F(TaskListViewTest, RowKeysInTheNewTasksTitleOpenTheNewTaskOrChangeTheDraft
     EXPECT_EQ(controller->getTask(draft)->due, std::nullopt);
     QTest::keyClick(&titleInput(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(controller->getTask(draft)->completedAt, std::nullopt) << "a draft is not completed";
+    // Alt+D opens the due-date popover for the draft; its "Tomorrow" goes into the draft.
+    QTest::keyClick(&titleInput(), Qt::Key_D, Qt::AltModifier);
+    clock.elapse(300ms);
+    ASSERT_TRUE(chooseTomorrowInTheDueDatePopover());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(controller->getTask(draft)->due, TaskDue::date(zyn::LocalDate::today().addDays(1)));
+    controller->changeTaskDueDate(draft, std::nullopt);
+    row->startEditing();
     QTest::keyClick(&titleInput(), Qt::Key_Return, Qt::ControlModifier);
     settle();
     EXPECT_EQ(model->calls, (QStringList{"shortcut Task Set Due Today", "shortcut Task Due Date Removed", "persist " + draft + " call mum",
