@@ -7,9 +7,12 @@
 #include "tests/e2e/e2e_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QThread>
 
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -90,10 +93,23 @@ protected:
     // hand does it.
     // The sidebar once the row `name` reports a drag held over its `zone` that it takes: a drop
     // released before the window has handled the pointer's last move would act on an older place.
+    // While it waits the pointer stirs by a pixel now and then, as a hand holding a drag does: a
+    // window busy when the drag began may have taken the drag's last move before its own drag
+    // loop listened, and then only a next move tells it where the drag is.
     json untilDragOver(Device& device, const std::string& name, const std::string& zone) {
+        QElapsedTimer still;
+        still.start();
+        int stir = 1;
         return untilSidebar(device, [&](const json& j) {
             const json over = rowNamed(j, name).value("dragOver", json::object());
-            return over.value("zone", std::string()) == zone && over.value("takes", false);
+            if (over.value("zone", std::string()) == zone && over.value("takes", false)) return true;
+            if (held_ && still.elapsed() > 2000) {
+                pointAt(held_->x(), held_->y() + stir);
+                pointAt(held_->x(), held_->y());
+                stir = -stir;
+                still.restart();
+            }
+            return false;
         });
     }
     void drag(const json& from, const json& to, int dx, int dy, const std::function<void()>& beforeDrop = {}) {
@@ -105,9 +121,13 @@ protected:
         for (int i = 1; i <= 12; ++i) pointAt(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
         pointAt(x1, y1 + 1);
         pointAt(x1, y1);
+        held_ = QPoint(x1, y1);
         if (beforeDrop) beforeDrop();
+        held_.reset();
         xdotool(xvfb_.display(), {"mouseup", "1"});
     }
+    // Where the pointer holds the drag of `drag` while it waits for the drop.
+    std::optional<QPoint> held_;
     // A secondary click 120 px below the row `name` (the empty space under the groups), then the
     // menu's only entry, "Create a new section".
     void createSectionBelow(Device& device, const QString& window, const std::string& name) {
