@@ -507,6 +507,18 @@ TEST_F(IntroFlowAcrossProcesses, LinksOpenedWhileTheAppIsQuitSignInOrShowWhyNot)
     })) << screen.dump();
     EXPECT_EQ(screen.value("historyEntries", 0), 1);
 
+    // "Continue with Google": this platform has no Google flow, and the window says so in the
+    // general line and stays (it ended with a segmentation fault when the helper answered).
+    const auto google = shownControl(fourth, "loginButtonSignIn");
+    ASSERT_TRUE(google);
+    clickAt(rectOf(*google));
+    EXPECT_TRUE(until([&] {
+        for (const json& shown : snackbars(fourth))
+            if (shown.get<std::string>().find("Google sign-in is not available on this platform") != std::string::npos) return true;
+        return false;
+    })) << snackbars(fourth).dump() << fourth.log().toStdString();
+    ASSERT_EQ(fourth.app.state(), QProcess::Running) << fourth.log().toStdString();
+
     // F10 pops the signed-out menu up (the desktop shows no menu bar); Escape closes it.
     const auto page = shownControl(fourth, "introFlowPage");
     ASSERT_TRUE(page);
