@@ -475,6 +475,75 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
     grab(alice, "make-failed-light");
 }
 
+// "Make: " shows its suggestion faint after the prefix; the stand-in's scripted writer streams a
+// heading, a paragraph and two tasks into the preview in the prompt's place, the line being
+// written carrying the trailing colours (the last two red, two pink, two purple), and the lines
+// become the list's when writing ends. In light with the prompt typed, then in dark with the
+// "/" menu's "Make with AI" in a second list.
+TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStreamsIntoThePreview) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    std::string list = newId();
+    QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    const json frames = json::array({
+        {{"type", "create_node"}, {"node_type", "heading1"}},
+        {{"type", "append"}, {"content", "Plan a t"}},
+        {{"type", "append"}, {"content", "rip"}},
+        {{"type", "create_node"}, {"node_type", "paragraph"}},
+        {{"type", "append"}, {"content", "Three days in Lisbon"}},
+        {{"type", "append"}, {"content", " by the sea"}},
+        {{"type", "create_node"}, {"node_type", "task"}},
+        {{"type", "append"}, {"content", "Book the flights"}},
+        {{"type", "create_node"}, {"node_type", "task"}},
+        {{"type", "append"}, {"content", "Find a hotel"}},
+    });
+    const json tail = json::array({"#ff6b66da", "#ff6b66da", "#fff866da", "#fff866da", "#fff84f39", "#fff84f39"});
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        const bool dark = std::string(theme) == "dark";
+        if (dark) {
+            ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+            list = newId();
+            window = openNewList(alice, list);
+            ASSERT_FALSE(HasFailure());
+            type(window, "/make");
+            keys(window, "Return");
+        } else {
+            type(window, "Make: ");
+        }
+        json make;
+        EXPECT_TRUE(until([&] {
+            make = ok(alice, {{"method", "editorMake"}});
+            return !make.value("hint", std::string()).empty();
+        })) << make.dump() << alice.log().toStdString();
+        grab(alice, QStringLiteral("make-prompt-hint-%1").arg(QString::fromLatin1(theme)));
+
+        server_.control("make-script", {{"frames", frames}, {"intervalMs", 400}, {"end", "done"}});
+        type(window, "plan trip");
+        keys(window, "Return");
+        // Mid-stream: the paragraph being written ends in the trailing colours.
+        EXPECT_TRUE(until([&] {
+            make = ok(alice, {{"method", "editorMake"}});
+            const json preview = make.value("preview", json::array());
+            return preview.size() == 2 && preview[1].value("text", std::string()).size() >= 6 && preview[1].value("colors", json()) == tail;
+        }, 30000)) << make.dump();
+        grab(alice, QStringLiteral("make-preview-streaming-%1").arg(QString::fromLatin1(theme)));
+        EXPECT_EQ(make["preview"][0].value("text", std::string()), "Plan a trip") << make.dump();
+        EXPECT_EQ(make["preview"][0].value("colors", json()), json::array({"", "", "", "", "", ""})) << make.dump();
+
+        std::vector<Line> lines;
+        EXPECT_TRUE(until([&] {
+            lines = serverLines(list);
+            const Line* hotel = lineWithText(lines, "Find a hotel");
+            return hotel && hotel->keys.contains("task_id") && lineWithText(lines, "Three days in Lisbon by the sea") && !lineContaining(lines, "Make:") &&
+                   !lineContaining(lines, "make");
+        }, 30000)) << describe(lines) << alice.log().toStdString();
+        EXPECT_FALSE(ok(alice, {{"method", "editorMake"}}).contains("preview"));
+        grab(alice, QStringLiteral("make-written-%1").arg(QString::fromLatin1(theme)));
+    }
+}
+
 // A task line's right-click menu in Alice's real window: "Add due date" opens the due-date
 // popover where the menu was, its "Today" gives the task today's date on her device, and the
 // line shows the date; in both themes for the eyes.

@@ -13,6 +13,7 @@
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
@@ -141,6 +142,49 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
                     co_return answer;
                 }
+            }
+        }
+        co_return kit::Json{{"shown", false}};
+    };
+    // {"method": "editorMake"}: the AI writer as a shown list editor draws it: "hint", the
+    // suggestion a prompt line holding the caret shows (absent without one), and "preview", the
+    // lines of a running generation's preview, each {"text", "colors"}, "colors" the colours of
+    // its last six characters ("#aarrggbb", "" where none is set); {"shown": false} without an
+    // editor.
+    commands["editorMake"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
+                if (!editor->isVisible() || !editor->view()) continue;
+                const auto& layout = editor->view()->documentLayout();
+                const auto& document = layout.document();
+                kit::Json answer{{"shown", true}};
+                for (int i = 0; i < document.nodeCount(); ++i) {
+                    const auto* component = layout.componentByNodeId(document.nodeAt(i)->id());
+                    if (const auto* prompt = dynamic_cast<const MakePromptComponent*>(component))
+                        answer["hint"] = static_cast<const MakePromptViewModel&>(prompt->viewModel()).hintText.toStdString();
+                    const auto* preview = dynamic_cast<const MakePreviewComponent*>(component);
+                    if (!preview) continue;
+                    kit::Json lines = kit::Json::array();
+                    for (const auto& line : preview->lines()) {
+                        const auto* text = dynamic_cast<const kit::editor::TextNodeComponent*>(line.get());
+                        if (!text) {
+                            lines.push_back(kit::Json{{"text", ""}});
+                            continue;
+                        }
+                        const kit::editor::AttributedText& shown = text->textViewModel().text;
+                        kit::Json colors = kit::Json::array();
+                        for (int at = std::max(0, int(shown.text().size()) - 6); at < shown.text().size(); ++at) {
+                            QString color;
+                            for (const auto& attribution : shown.attributionsAt(at))
+                                if (const auto* argb = dynamic_cast<const kit::editor::ColorAttribution*>(attribution.get()))
+                                    color = QStringLiteral("#%1").arg(argb->argb(), 8, 16, QLatin1Char('0'));
+                            colors.push_back(color.toStdString());
+                        }
+                        lines.push_back(kit::Json{{"text", shown.text().toStdString()}, {"colors", colors}});
+                    }
+                    answer["preview"] = lines;
+                }
+                co_return answer;
             }
         }
         co_return kit::Json{{"shown", false}};
