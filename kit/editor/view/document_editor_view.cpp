@@ -42,7 +42,8 @@ qreal onExtentGrid(qreal extent) { return std::round(extent * 64) / 64; }
 // component hears whether the pointer is over it (also a new component under a resting pointer).
 class DocumentEditorView::ComponentHost final : public QWidget {
 public:
-    ComponentHost(NodeComponent* component, QWidget* parent) : QWidget(parent), component_(component) {
+    ComponentHost(NodeComponent* component, const DocumentEditorView& view, QWidget* parent)
+        : QWidget(parent), component_(component), view_(&view) {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         setAttribute(Qt::WA_Hover);
@@ -78,16 +79,30 @@ protected:
         QPainter painter(this);
         component_->paint(painter);
     }
+    // A component's own press or menu runs edits and opens popovers: an error there is reported,
+    // never let out of the event handler.
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && component_->handlePressIn(event->position(), this)) {
+        try {
+            if (event->button() == Qt::LeftButton && component_->handlePressIn(event->position(), this)) {
+                event->accept();
+                update();
+                return;
+            }
+        } catch (...) {
+            view_->reportError(std::current_exception());
             event->accept();
-            update();
             return;
         }
         event->ignore();
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (component_->handleContextMenu(event->pos(), event->globalPos(), this)) {
+        try {
+            if (component_->handleContextMenu(event->pos(), event->globalPos(), this)) {
+                event->accept();
+                return;
+            }
+        } catch (...) {
+            view_->reportError(std::current_exception());
             event->accept();
             return;
         }
@@ -96,6 +111,7 @@ protected:
 
 private:
     NodeComponent* component_;
+    const DocumentEditorView* view_;
 };
 
 // The caret: a bar at the selection's extent, blinking on the window context's timers.
@@ -570,7 +586,7 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
         const int index = document().indexOfNode(id);
         if (index < 0) continue;
         if (!entry.widget) {
-            entry.widget = new ComponentHost(entry.component.get(), viewport_);
+            entry.widget = new ComponentHost(entry.component.get(), *this, viewport_);
             entry.widget->show();
             caret_->raise();
         }

@@ -157,7 +157,10 @@ protected:
         options.dark = dark;
         options.integrations = page();
         options.openTask = [this](QString id) { opened << id; };
-        options.openExternalSource = [this](QString url) { openedUrls << url; };
+        options.openExternalSource = [this](QString url) {
+            openedUrls << url;
+            if (failOpeningUrls) throw std::runtime_error("no browser");
+        };
         refresh = options.refresh;
         open(std::move(nodes), {}, [this, dark, options](DocumentEditorView::Props& props) {
             props.stylesheet = kit::editor::Stylesheet::defaults(dark);
@@ -214,6 +217,7 @@ protected:
     QStringList pageCalls;
     QStringList conversions;
     bool confirmDeletion = true;
+    bool failOpeningUrls = false;
 
     struct NoCommand : EditCommand {
         void execute(EditContext&, CommandExecutor&) const override {}
@@ -821,6 +825,17 @@ TEST_F(AppNodeComponentsTest, TheAssigneeButtonShowsUnderThePointerAndItAndTheCh
         QTRY_VERIFY(!window.findChild<QWidget*>(QString::fromLatin1(c.popover)));
     }
     EXPECT_TRUE(opened.isEmpty()) << "a press on a control opens no task";
+}
+
+TEST_F(AppNodeComponentsTest, AnErrorInALinesOwnPressStaysInTheView) {
+    openNodes(bodyNodes(), false);
+    failOpeningUrls = true;
+    const QRectF row = *layout().componentRect("t2");
+    const QRectF first = layout().componentByNodeId("t2")->rectForPosition(TextNodePosition{0});
+    // The source's icon: its handler fails; the press is the line's and goes no further.
+    EXPECT_NO_THROW(QTest::mouseClick(view->widgetForNode("t2"), Qt::LeftButton, {}, QPoint(int(row.width() - 40), int(first.center().y()))));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
 }
 
 }  // namespace app_node_components_test
