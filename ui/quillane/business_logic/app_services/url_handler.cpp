@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace quillane {
 
@@ -10,9 +11,20 @@ bool UrlHandler::mayOpen(const QString& url) {
     if (!address.isValid()) return false;
     const QString scheme = address.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !address.host().isEmpty();
-    // "mailto:someone@example.com": a recipient, nothing else that a handler could take as a
-    // file or a command.
-    return scheme == QLatin1String("mailto") && !address.path().isEmpty() && address.host().isEmpty();
+    if (scheme != QLatin1String("mailto") || !address.host().isEmpty()) return false;
+    // "mailto:someone@example.com", or a message without recipient that only fills in its
+    // subject and body ("mailto:?body=<link>", the share menu's "E-mail link"). A query key other
+    // than those two is refused without recipient, and an attachment never: a mail program may
+    // take it as a local file to send.
+    const QUrlQuery query(address);
+    bool onlyText = true;
+    for (const auto& [key, value] : query.queryItems()) {
+        const QString name = key.toLower();
+        if (name == QLatin1String("attach") || name == QLatin1String("attachment")) return false;
+        if (name != QLatin1String("subject") && name != QLatin1String("body")) onlyText = false;
+    }
+    if (!address.path().isEmpty()) return true;
+    return !query.isEmpty() && onlyText;
 }
 
 void UrlHandlerImpl::openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) {

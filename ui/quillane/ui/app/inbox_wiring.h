@@ -11,6 +11,8 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include <functional>
+
 namespace kit::router {
 class Router;
 }
@@ -25,5 +27,10 @@ SearchPage::Services searchPageServices(DIContainer& container, EngineContext& e
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, const QString& taskId);
 // A list's body editor: the task use cases it reaches, the people and labels, a live body.
 ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId);
+// A list's share popover, made each time it opens: its view model from the engine's domains, its
+// snackbars over `snackbarHost` (the list page, which outlives the popover), the app's URL
+// handler for "E-mail link" and the "shareListLinkSetting" flag as it stands then.
+std::function<QWidget*()> sharePopoverMaker(DIContainer& container, kit::router::Router* router, const QString& listId,
+                                            QWidget* snackbarHost);
 
 }  // namespace quillane

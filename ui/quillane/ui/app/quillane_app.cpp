@@ -393,6 +393,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     services.makeEditor = [c, router, listId](QWidget* parent, bool dark) -> QWidget* {
         return new ListEditor(listEditorServices(*c, router, listId), dark, parent);
     };
+    services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
     auto* view = new DocumentPage(model, std::move(services), card);
     card->setContent(new ActionBarOverlay(view));
     const QPointer<DocumentPage> shown(view);

@@ -38,6 +38,11 @@ TEST(UrlHandlerTest, OpensWebAndMailAddressesOnly) {
         {"ftp://example.com/file", false},
         {"https://", false},
         {"mailto:", false},
+        {"mailto:?body=https%3A%2F%2Fquillane.example%2Flists%2Fa", true},
+        {"mailto:?subject=Trip&body=https%3A%2F%2Fquillane.example%2Flists%2Fa", true},
+        {"mailto:?body=x&attach=%2Fetc%2Fpasswd", false},
+        {"mailto:a@example.com?attachment=%2Fhome%2Fa%2F.ssh%2Fid_rsa", false},
+        {"mailto:?cc=a@example.com", false},
         {"not a url at all", false},
     };
     QStringList expected;

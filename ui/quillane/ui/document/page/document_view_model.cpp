@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/page/document_watches.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
 
 #include <QSet>
@@ -37,11 +38,7 @@ DocumentViewModel::~DocumentViewModel() {
 
 template <class T, class F>
 kit::Subscription DocumentViewModel::watch(const kit::Stream<T>& stream, F onData) {
-    return stream.listen([this, onData](const T& value) { onData(value); },
-                         [this](std::exception_ptr error) {
-                             if (c_.reportError) c_.reportError(error);
-                             else kit::reportError(error);
-                         });
+    return document_watches::listenReporting(stream, std::move(onData), c_.reportError);
 }
 
 void DocumentViewModel::run(QCoro::Task<> task) {
@@ -94,13 +91,7 @@ QCoro::Task<> DocumentViewModel::initialize(QString documentId, std::function<vo
         if (!loading && !loadedSignal_.isCompleted()) loadedSignal_.complete();
         notifyListeners();
     }));
-    // The parent follows the latest parent id: a sublist moved elsewhere shows its new parent.
-    auto watchRow = c_.watchDocument;
-    subscriptions_.push_back(watch(kit::switchMap(c_.watchParentId(id),
-                                                  [watchRow](const std::optional<QString>& parentId) {
-                                                      if (!parentId) return kit::Stream<std::optional<Document>>::value(std::nullopt);
-                                                      return watchRow(*parentId);
-                                                  }),
+    subscriptions_.push_back(watch(document_watches::watchParentDocument(c_.watchParentId(id), c_.watchDocument),
                                    [this](const std::optional<Document>& parent) {
                                        parentDocument_ = parent;
                                        notifyListeners();

@@ -14,22 +14,14 @@
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/document/page/document_watches.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
 
 #include <utility>
 
 namespace quillane {
 
-namespace {
-
-// Runs a use case's call with the use case held by the coroutine's frame: a command the page
-// starts may still be running after the page and its view model have gone.
-template <class UseCase, class... Args>
-auto held(std::shared_ptr<UseCase> useCase, Args... args) -> decltype(useCase->call(std::move(args)...)) {
-    co_return co_await useCase->call(std::move(args)...);
-}
-
-}  // namespace
+using document_watches::held;
 
 DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& container,
                                                                   std::shared_ptr<PendingTitleSends> titleSends) {

@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
+#include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
@@ -10,6 +11,7 @@
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QEvent>
@@ -32,15 +34,6 @@ namespace quillane {
 namespace {
 
 constexpr int horizontalPadding = 32;
-
-QLabel* label(const QString& text, const kit::TextStyle& style, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(style.toFont());
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
-}
 
 // The loading page: grey bars where the toolbar, the title and the first lines will be.
 class DocumentSkeleton final : public QWidget {
@@ -119,9 +112,9 @@ QWidget* DocumentPage::makeMessage(const QString& name, const QString& title, co
     page->setObjectName(name);
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto* heading = label(title, theme.textTheme().h3, theme.colorScheme().textPrimary, page);
+    auto* heading = styledLabel(title, theme.textTheme().h3, theme.colorScheme().textPrimary, page);
     heading->setAlignment(Qt::AlignCenter);
-    auto* text = label(description, theme.textTheme().textSingle, theme.colorScheme().textSecondary, page);
+    auto* text = styledLabel(description, theme.textTheme().textSingle, theme.colorScheme().textSecondary, page);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(heading);
@@ -152,15 +145,13 @@ QWidget* DocumentPage::makeContent() {
         if (services_.push) services_.push(QStringLiteral("/lists/") + ancestor.id);
     };
     row->addWidget(breadcrumbs_, 1);
-    privateHint_ = label(t.shareListPrivateHint(), theme.textTheme().metadataSingle, colours.textSecondary, toolbar);
+    privateHint_ = styledLabel(t.shareListPrivateHint(), theme.textTheme().metadataSingle, colours.textSecondary, toolbar);
     privateHint_->setObjectName(QStringLiteral("documentPrivateHint"));
     privateHint_->setContentsMargins(10, 2, 6, 0);
     row->addWidget(privateHint_);
     zyn::ZynButton::Props share;
     share.label = t.shareButtonTitle();
-    share.onPressed = [this] {
-        if (services_.openShare) services_.openShare();
-    };
+    share.onPressed = [this] { openShare(); };
     shareButton_ = new zyn::ZynButton(std::move(share), toolbar);
     shareButton_->setObjectName(QStringLiteral("documentShareButton"));
     row->addWidget(shareButton_);
@@ -309,6 +300,16 @@ void DocumentPage::showMoreMenu(QWidget* anchor) {
             if (self) action(*self);
         });
     }
+}
+
+void DocumentPage::openShare() {
+    if (!services_.makeSharePopover || !shareButton_) return;
+    zyn::PopoverOptions options;
+    options.width = 478;
+    options.padding = QMarginsF(0, 0, 0, 0);
+    options.positioning = zyn::PopoverPositioningType::rightAligned;
+    options.builder = services_.makeSharePopover;
+    kit::startDetached(zyn::openPopoverAny(shareButton_, std::move(options)));
 }
 
 void DocumentPage::confirmDelete() {

@@ -28,7 +28,8 @@ public:
         std::function<void(const QString& path)> push;
         // The window title follows the list's title.
         std::function<void(const QString& title)> setWindowTitle;
-        std::function<void()> openShare;
+        // The share popover's content for this list, opened below the Share button.
+        std::function<QWidget*()> makeSharePopover;
         // The list's body editor, made over the content host (reaching into the page's left
         // padding by the gutter it is given) each time the content is made.
         std::function<QWidget*(QWidget* parent, bool dark)> makeEditor;
@@ -55,6 +56,7 @@ private:
     QWidget* makeContent();
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
     void showMoreMenu(QWidget* anchor);
+    void openShare();
     void confirmDelete();
     // After a delete the parent list (else Inbox); after leaving, Inbox.
     void goAway(bool toParent);

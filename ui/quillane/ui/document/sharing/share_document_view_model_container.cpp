@@ -1,0 +1,71 @@
+#include "ui/quillane/ui/document/sharing/share_document_view_model.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/app_services/link_generators.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/database/attachment.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/document/page/document_watches.h"
+
+#include <utility>
+
+namespace quillane {
+
+using document_watches::held;
+
+ShareDocumentViewModel::Collaborators ShareDocumentViewModel::fromContainer(DIContainer& container) {
+    auto accountId = container.get<GetAccountIdOrNullUseCase>();
+    auto urls = container.get<UrlGenerator>();
+    auto documents = container.get<DocumentsRepository>();
+    auto users = container.get<WatchAllUsersUseCase>();
+    auto teams = container.get<TeamsRepository>();
+    auto avatars = container.get<WatchTeamAvatarByTeamIdUseCase>();
+    auto searchUsers = container.get<SearchUsersUseCase>();
+    auto userById = container.get<GetUserByIdUseCase>();
+    auto checkEmail = container.get<CheckEmailForInvitationUseCase>();
+    auto invite = container.get<InviteUserUseCase>();
+    auto shareUser = container.get<ShareDocumentWithUserUseCase>();
+    auto unshareUser = container.get<UnshareDocumentWithUserUseCase>();
+    auto shareTeam = container.get<ShareDocumentWithTeamUseCase>();
+    auto unshareTeam = container.get<UnshareDocumentWithTeamUseCase>();
+    auto enable = container.get<EnableDocumentShareLinkUseCase>();
+    auto disable = container.get<DisableDocumentShareLinkUseCase>();
+    auto errors = container.maybeGet<ErrorReportingService>();
+    auto debouncer = container.maybeGet<ShareSearchDebouncer>();
+    if (!debouncer) {
+        debouncer = std::make_shared<ShareSearchDebouncer>();
+        container.registerSingleton(debouncer);
+    }
+    Collaborators c;
+    c.accountId = [accountId]() -> QCoro::Task<std::optional<QString>> { co_return accountId->call(); };
+    c.listUrl = [urls](const QString& id) { return urls->getListUrl(id); };
+    c.watchDocument = [documents](const QString& id) { return documents->watchDocumentById(id); };
+    c.watchParentId = [documents](const QString& id) { return documents->watchParentDocumentIdBySublistId(id); };
+    c.watchDirectUserIds = [documents](const QString& id) { return documents->watchDocumentDirectUserSubscriberIds(id); };
+    c.watchTeamIds = [documents](const QString& id) { return documents->watchDocumentTeamSubscriberIds(id); };
+    c.watchAllUsers = [users] { return users->call(false); };
+    c.watchAllTeams = [teams] { return teams->watchAllTeams(); };
+    c.watchTeamAvatarUrl = [avatars](const QString& teamId) {
+        return kit::map(avatars->call(teamId), [](const Attachment& a) { return a.url; });
+    };
+    c.searchUsers = [searchUsers](QString query) { return held(searchUsers, std::optional<QString>(std::move(query))); };
+    c.getUserById = [userById](QString id) { return held(userById, std::move(id)); };
+    c.checkEmail = [checkEmail](QString email) { return held(checkEmail, std::move(email)); };
+    c.inviteUser = [invite](QString email) { return held(invite, std::move(email), InviteUserScope::list); };
+    c.shareWithUser = [shareUser](QString id, User user) { return held(shareUser, std::move(id), std::move(user)); };
+    c.unshareWithUser = [unshareUser](QString id, QString userId) { return held(unshareUser, std::move(id), std::move(userId)); };
+    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return held(shareTeam, std::move(id), std::move(teamId)); };
+    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return held(unshareTeam, std::move(id), std::move(teamId)); };
+    c.enableShareLink = [enable](QString id) { return held(enable, std::move(id)); };
+    c.disableShareLink = [disable](QString id) { return held(disable, std::move(id)); };
+    if (errors) c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+    c.searchDebouncer = std::move(debouncer);
+    return c;
+}
+
+}  // namespace quillane

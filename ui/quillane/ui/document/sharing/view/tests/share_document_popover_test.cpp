@@ -1,0 +1,129 @@
+#include "ui/quillane/ui/document/sharing/view/share_document_popover.h"
+
+#include "kit/editor/model/attributed_text_editing_controller.h"
+#include "ui/quillane/ui/common/search/view/search_views.h"
+#include "ui/quillane/ui/textfields/simple_form_field.h"
+#include "ui/quillane/ui/document/sharing/tests/share_fakes.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace quillane::share_testing;
+
+struct Popover {
+    Fakes f;
+    std::shared_ptr<ShareDocumentViewModel> model;
+    QStringList pushed, copied;
+    std::unique_ptr<ShareDocumentPopover> view;
+
+    explicit Popover(bool linkSetting = false) {
+        model = std::shared_ptr<ShareDocumentViewModel>(f.open().release());
+        ShareDocumentPopover::Services services;
+        services.push = [this](const QString& path) { pushed << path; };
+        services.share.copy = [this](const QString& text) { copied << text; };
+        services.linkSettingEnabled = linkSetting;
+        view = std::make_unique<ShareDocumentPopover>(model, std::move(services));
+        view->show();
+    }
+    template <class W = QWidget>
+    W* find(const QString& name) const {
+        return view->findChild<W*>(name);
+    }
+    void pressInField(Qt::Key key) { QTest::keyClick(&view->searchField()->formField().field(), key); }
+    void type(const QString& text) {
+        view->searchField()->controller().setText(kit::editor::AttributedText(text));
+        f.clock.elapse(100ms);
+    }
+};
+
+TEST(ShareDocumentPopover, CollaboratorsCarryTheirControlsAndTheSearchReplacesThem) {
+    Popover p;
+    p.f.rows["L"]->add(row("L", "Trip"));
+    p.f.users.add({user("me", "Alice"), user("bob", "Bob"), user("pen", "Pen", UserStatus::pending), user("zed", "Zed")});
+    p.f.teams.add({team("t1", "Design", 4)});
+    p.f.userIds.add({"me", "bob", "pen"});
+    p.f.teamIds.add({"t1"});
+    ASSERT_NE(p.find("shareAuthorTile"), nullptr);
+    ASSERT_NE(p.find("shareSubscriber:me"), nullptr);
+    EXPECT_NE(p.find("shareSubscriber:me")->findChild<QWidget*>("shareLeaveButton"), nullptr) << "the user's own row leaves";
+    EXPECT_NE(p.find("shareSubscriber:bob")->findChild<QWidget*>("shareRemoveButton"), nullptr);
+    EXPECT_NE(p.find("shareSubscriber:pen")->findChild<QWidget*>("sharePendingButton"), nullptr);
+    EXPECT_NE(p.find("shareSubscriber:t1")->findChild<QWidget*>("shareRemoveButton"), nullptr);
+    EXPECT_TRUE(p.find("shareFooter")->isVisible());
+    EXPECT_FALSE(p.find("shareParentBanner")->isVisible());
+
+    p.f.directory = {user("zed", "Zed"), user("bob", "Bob")};
+    p.type(QStringLiteral("z"));
+    EXPECT_EQ(p.find("shareSubscribers"), nullptr);
+    auto* results = p.find<SearchResultList>("shareResults");
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->rowAt(0), nullptr);
+    EXPECT_FALSE(p.find("shareFooter")->isVisible()) << "no link row while searching";
+    EXPECT_EQ(p.view->searchField()->formField().findChild<zyn::ZynButton*>(), nullptr) << "no Invite with results";
+    p.pressInField(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.f.shared.size() == 1u; }));
+    EXPECT_EQ(p.f.shared[0].first, QString("user:zed"));
+
+    p.f.rows["L"]->add(row("L", "Trip"));
+    p.view->searchField()->controller().setText(kit::editor::AttributedText());
+    EXPECT_NE(p.find("shareSubscribers"), nullptr) << "an empty field shows the collaborators again";
+}
+
+TEST(ShareDocumentPopover, AnAddressWithoutAccountShowsTheVerdictAndInvites) {
+    Popover p;
+    p.f.verdict = UserInviteCheckResult{QStringLiteral("Invite new@example.com to Quillane"), UserInviteCheckResultCode::ok};
+    p.f.invitedId = QStringLiteral("new");
+    p.f.serverUsers = {user("new", "New")};
+    p.type(QStringLiteral("new@example.com"));
+    EXPECT_NE(p.view->searchField()->formField().findChild<zyn::ZynButton*>(), nullptr) << "the field offers Invite";
+    auto* message = p.find<QLabel>("shareInviteMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QString("Invite new@example.com to Quillane"));
+    p.pressInField(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.f.invited == QStringList{"new@example.com"}; }));
+    EXPECT_EQ(p.f.shared.size(), 1u);
+    ASSERT_FALSE(p.f.snackbars.empty());
+    EXPECT_EQ(p.f.snackbars.back().first, QString("Quillane invite sent to new@example.com."));
+}
+
+TEST(ShareDocumentPopover, CopyLinkConfirmsAtTheButtonsWidthAndASublistDisablesAllButTheLink) {
+    Popover p(true);
+    p.f.rows["L"]->add(row("L", "Trip", QStringLiteral("abcdefghijklmnopqrstuv==")));
+    auto* copy = p.find("shareCopyLinkButton");
+    ASSERT_NE(copy, nullptr);
+    const int width = copy->width();
+    auto* setting = p.find<zyn::ZynButton>("shareLinkSettingButton");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->props().label, QString("Anyone with this link can edit"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(p.copied, QStringList{"https://app.example/lists/L?token=abcdefghijklmnopqrstuv=="});
+    EXPECT_FALSE(copy->isVisible());
+    ASSERT_TRUE(p.find("shareLinkCopied")->isVisible());
+    EXPECT_EQ(p.find("shareLinkCopied")->width(), width);
+    p.f.clock.elapse(4999ms);
+    EXPECT_FALSE(copy->isVisible());
+    p.f.clock.elapse(1ms);
+    EXPECT_TRUE(copy->isVisible()) << "five seconds after the copy";
+
+    p.f.parents["L"]->add(QStringLiteral("P"));
+    p.f.rows["P"]->add(row("P", "Holiday"));
+    EXPECT_TRUE(p.find("shareParentBanner")->isVisible());
+    EXPECT_FALSE(p.find("shareBody")->isEnabled());
+    EXPECT_FALSE(p.find("shareSearchHolder")->isEnabled());
+    EXPECT_FALSE(setting->isEnabled());
+    EXPECT_TRUE(copy->isEnabled()) << "the link can still be copied";
+    QTest::mouseClick(p.find("shareParentBanner"), Qt::LeftButton);
+    EXPECT_EQ(p.pushed, QStringList{"/lists/P"});
+}
+
+}  // namespace
+}  // namespace quillane
