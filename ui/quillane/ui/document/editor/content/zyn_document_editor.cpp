@@ -54,6 +54,8 @@
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
+#include "ui/zyn_utils/host_platform.h"
+#include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_utils/local_date.h"
 
@@ -556,6 +558,31 @@ ZynDocumentEditor::MenuContext ZynDocumentEditor::menuContext() {
         return self ? self->writingToolsConfiguration() : std::nullopt;
     };
     return context;
+}
+
+EditorPhoneToolbar* ZynDocumentEditor::phoneToolbar(QWidget* parent) {
+    if (!zyn::hostPlatform().isMobile()) return nullptr;
+    QPointer<ZynDocumentEditor> self(this);
+    const auto run = [self](void (ZynDocumentEditor::*command)()) {
+        return [self, command] {
+            if (self) (self.data()->*command)();
+        };
+    };
+    EditorPhoneToolbar::Actions actions;
+    actions.cut = run(&ZynDocumentEditor::cut);
+    actions.copy = run(&ZynDocumentEditor::copy);
+    actions.paste = run(&ZynDocumentEditor::paste);
+    actions.selectAll = [self] {
+        if (self && self->view_ && self->view_->commonOps()) self->view_->commonOps()->selectAll();
+    };
+    // The toolbar hides itself; it is made after its actions.
+    auto shown = std::make_shared<QPointer<EditorPhoneToolbar>>();
+    actions.hide = [shown] {
+        if (*shown) (*shown)->hide();
+    };
+    auto* toolbar = new EditorPhoneToolbar(props_.composer, std::move(actions), parent);
+    *shown = toolbar;
+    return toolbar;
 }
 
 QMenu* ZynDocumentEditor::contextMenu(QPointF globalPosition) {

@@ -37,6 +37,8 @@ class DocumentEditorView;
 
 namespace quillane {
 
+class EditorPhoneToolbar;
+
 class BlockTypeSelectionMenu;
 class BlockTypeSelectionMenuController;
 class DocumentEditorTagsPlugin;
@@ -159,6 +161,10 @@ public:
     // The menu a right click shows (Cut, Copy, Paste); the caller owns it. The selection is
     // prepared for `globalPosition` first.
     QMenu* contextMenu(QPointF globalPosition);
+    // On a phone (Android, iOS without the system's own menu) the floating text toolbar over this
+    // editor: Cut, Copy and Paste in the app's HTML format, and on Android Select all; a command
+    // hides it. None on the desktop.
+    EditorPhoneToolbar* phoneToolbar(QWidget* parent);
     const EditorClipboard& clipboard() const { return clipboard_; }
 
 protected:

@@ -17,7 +17,9 @@
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
+#include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -314,6 +316,63 @@ TEST_F(ZynDocumentEditorClipboardTest, APromptThatLeavesTheDocumentOrAnEditorTha
             TearDown();
         }
         session = nullptr;
+        editor.reset();
+    }
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, OnAPhoneTheFloatingToolbarOffersTheClipboardCommandsTheSelectionAllows) {
+    EXPECT_FALSE(([&] {
+        open({paragraph("a", "one")}, caret("a", 1));
+        EditorPhoneToolbar* none = view->phoneToolbar(&window);
+        TearDown();
+        return none;
+    })()) << "no toolbar on the desktop";
+    struct Case {
+        const char* name;
+        zyn::HostPlatform platform;
+        bool expanded;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"android caret", {.isAndroid = true, .operatingSystem = "android"}, false, {"Paste", "Select all"}},
+        {"android selection", {.isAndroid = true, .operatingSystem = "android"}, true, {"Cut", "Copy", "Paste", "Select all"}},
+        {"ios caret", {.isIOS = true, .operatingSystem = "ios"}, false, {"Paste"}},
+        {"ios selection", {.isIOS = true, .operatingSystem = "ios"}, true, {"Cut", "Copy", "Paste"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zyn::HostPlatformScope phone(c.platform);
+        open({paragraph("a", "one two"), paragraph("b", "three")}, c.expanded ? selection("a", 4, "b", 2) : caret("a", 3));
+        EditorPhoneToolbar* toolbar = view->phoneToolbar(&window);
+        ASSERT_TRUE(toolbar);
+        toolbar->show();
+        EXPECT_EQ(toolbar->buttons(), c.buttons);
+        if (c.expanded) {
+            // Copy puts the selection on the clipboard in the app's format and hides the toolbar.
+            ASSERT_TRUE(toolbar->press(QStringLiteral("Copy")));
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("two\nth"));
+            EXPECT_FALSE(toolbar->isVisible());
+            toolbar->show();
+            ASSERT_TRUE(toolbar->press(QStringLiteral("Cut")));
+            QTRY_COMPARE(describeDocument(*document), QStringLiteral("P a 'one ree'"));
+            // The caret the cut leaves asks for Paste (and Select all) only.
+            EXPECT_EQ(toolbar->buttons().first(), QStringLiteral("Paste"));
+        } else if (toolbar->isAndroid()) {
+            // Select all selects the document and leaves the toolbar, which now offers Cut and Copy.
+            ASSERT_TRUE(toolbar->press(QStringLiteral("Select all")));
+            ASSERT_TRUE(composer->selection());
+            EXPECT_FALSE(composer->selection()->isCollapsed());
+            EXPECT_TRUE(toolbar->isVisible());
+            EXPECT_EQ(toolbar->buttons(), (QStringList{"Cut", "Copy", "Paste", "Select all"}));
+        } else {
+            // Paste pastes the clipboard's text at the caret and hides the toolbar.
+            QApplication::clipboard()->setText(QStringLiteral("X"));
+            ASSERT_TRUE(toolbar->press(QStringLiteral("Paste")));
+            QTRY_COMPARE(describeDocument(*document), QStringLiteral("P a 'oneX two' | P b 'three'"));
+            EXPECT_FALSE(toolbar->isVisible());
+        }
+        delete toolbar;
+        TearDown();
         editor.reset();
     }
 }
