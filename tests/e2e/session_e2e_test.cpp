@@ -233,7 +233,9 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
         return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return stored.contains(key); });
     })) << storedFile(device, "preferences.json").dump();
     ASSERT_NE(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
-    ASSERT_NE(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
+    // The window schedules the reminder after a quiet half second, through the helper.
+    ASSERT_TRUE(until([&] { return storedFile(device, "notifications.json").dump().find("Later") != std::string::npos; }))
+        << storedFile(device, "notifications.json").dump();
     ASSERT_EQ(server_.control("requests", {{"clear", true}}).status, 200);
 
     ok(device, {{"method", "logout"}});

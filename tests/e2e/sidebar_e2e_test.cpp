@@ -199,8 +199,11 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     const std::string list = name.substr(std::string("sidebarItem:").size(), name.size() - std::string("sidebarItem:").size() - 2);
     EXPECT_TRUE(until([&] { return route(alice) == "/lists/" + list; })) << route(alice);
 
-    // "Rename list" from the row's menu, "Groceries", Enter: both devices read it.
-    click(untitled.value("rect", json::object()), 3);
+    // "Rename list" from the row's menu, "Groceries", Enter: both devices read it. The click goes
+    // where the row stands once the new list's rows stand still.
+    s = untilSidebarSettles(alice);
+    ASSERT_TRUE(rowNamed(s, name).contains("rect")) << s.dump();
+    click(rowNamed(s, name).value("rect", json::object()), 3);
     ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row";
     grab(alice, "sidebar-context-menu");
     keys(window, "Down");

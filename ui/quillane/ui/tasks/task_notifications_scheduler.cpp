@@ -75,6 +75,10 @@ QCoro::Task<> TaskNotificationsScheduler::run() {
         kit::reportError(std::current_exception());
     }
     for (const NotifiableTask& task : tasks) {
+        // A scheduler disposed meanwhile (its home page went, at a sign-out say) schedules
+        // nothing more: a reminder written after the sign-out had cleared the pending ones would
+        // stay pending for an account that is gone.
+        if (self->disposed_) co_return;
         // A reminder that passed since the list came is no longer due: it is skipped, and one
         // refused notification does not keep the later ones from being scheduled.
         if (task.notifyAt.microsecondsSinceEpoch() <= self->services_.clock->nowMicros()) continue;

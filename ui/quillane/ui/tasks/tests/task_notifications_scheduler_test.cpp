@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -35,10 +37,15 @@ public:
     }
     QCoro::Task<> cancelNotification(int) override { co_return; }
     QCoro::Task<> cancelActiveNotifications() override { co_return; }
+    // While set, a cancellation is answered only once the test completes it.
+    std::optional<kit::Completer<void>> holdCancel;
     QCoro::Task<> cancelPendingNotifications() override {
         calls << "cancel";
         pending.clear();
-        co_return;
+        if (holdCancel) {
+            auto answered = holdCancel->future();
+            co_await std::move(answered);
+        }
     }
     QCoro::Task<> cancelAllNotifications() override { co_return; }
     QCoro::Task<std::optional<QString>> getAppLaunchNotificationLink() override { co_return std::nullopt; }
@@ -120,6 +127,22 @@ TEST_F(SchedulerFixture, TextsAreWordedOnTheRemindersOwnDayInTheChosenClockForma
     settle();
     ASSERT_EQ(service->pending.size(), 1u);
     EXPECT_EQ(service->pending[0].body, "Tomorrow, 5:30 PM");
+}
+
+// A run under way when the scheduler is disposed (the sign-out's home page going while the
+// pending notifications are being replaced) schedules nothing after it.
+TEST_F(SchedulerFixture, ARunUnderWayWhenDisposedSchedulesNothingMore) {
+    service->holdCancel.emplace();
+    upcoming.add({task("a", 10), task("b", 20)});
+    scheduler->initialize(true);
+    clock.elapse(500ms);
+    settle();
+    ASSERT_EQ(service->calls, QStringList{"cancel"});
+    scheduler->dispose();
+    service->holdCancel->complete();
+    settle();
+    EXPECT_EQ(service->calls, QStringList{"cancel"});
+    EXPECT_TRUE(service->pending.empty());
 }
 
 TEST_F(SchedulerFixture, NothingRunsAfterDispose) {
