@@ -5,18 +5,14 @@
 #include "kit/async/wait.h"
 #include "ui/quillane/ui/quick_command/quick_command_controller.h"
 
+#include "ui/quillane/ui/quick_command/tests/quick_command_samples.h"
+
 #include <gtest/gtest.h>
 
 namespace quillane {
 namespace {
 
-User user(QString id, QString first, QString last) {
-    User u;
-    u.id = std::move(id);
-    u.firstName = std::move(first);
-    u.lastName = std::move(last);
-    return u;
-}
+const auto user = quickCommandPerson;
 
 QStringList idsOf(const std::vector<User>& users) {
     QStringList ids;
