@@ -124,6 +124,9 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
         if (router) router->push(QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId);
     };
     s.routePath = [router] { return router ? router->location().path : QString(); };
+    s.closeTaskDetails = [router](QString taskId) {
+        if (router && router->location().path.contains(taskId)) router->pop();
+    };
     s.listenRoute = [router](std::function<void()> changed) {
         if (!router) return kit::Subscription();
         const auto id = router->addListener(std::move(changed));

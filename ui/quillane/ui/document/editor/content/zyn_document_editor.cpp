@@ -216,6 +216,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     lines.openTask = props_.openTask;
     lines.inTaskNotes = props_.documentId.isTask();
     lines.taskLinePopovers = props_.taskLinePopovers;
+    lines.closeTaskDetails = props_.closeTaskDetails;
     lines.reportInvalid = [errors = props_.errorReporting](QString message) {
         if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));
     };

@@ -78,6 +78,8 @@ public:
         std::function<void(const QString& message)> showSnackbar;
         // The folders a picture's "file" address may name.
         LocalFolders localFolders;
+        // Closes a task's details when they are open (before its line is deleted from its menu).
+        std::function<void(QString taskId)> closeTaskDetails;
         // The page's view models of the task lines' popovers (none: the popovers' plain ones).
         TaskLinePopoverFactories taskLinePopovers;
         QMarginsF documentPadding{0, 16, 0, 12};

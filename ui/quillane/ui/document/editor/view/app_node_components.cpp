@@ -46,7 +46,7 @@ const T* exactly(const DocumentNode& node) {
 }
 
 LineMenuContext menuContext(const AppNodeViewOptions& options, const kit::editor::ComponentContext& context) {
-    return LineMenuContext{context.editor, options.integrations, options.inTaskNotes, options.taskLinePopovers, {}};
+    return LineMenuContext{context.editor, options.integrations, options.inTaskNotes, options.taskLinePopovers, options.closeTaskDetails, {}};
 }
 
 struct Palette {

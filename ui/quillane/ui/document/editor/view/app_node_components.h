@@ -115,6 +115,8 @@ struct AppNodeViewOptions {
     std::function<void(QString url)> openExternalSource;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
+    // Closes a task's details when they are open (a task line deleted from its menu).
+    std::function<void(QString taskId)> closeTaskDetails;
     // Opens a sublist (a click on its row); without it the page's openList.
     std::function<void(QString listId)> openSublist;
     // The editor is a task's notes: a task line's menu offers "Remove from this task".

@@ -43,8 +43,8 @@ void copyToClipboard(const QString& text) {
 }
 
 // Runs `requests` once the page agreed to delete the line (its answer may come after the line
-// or the editor went: then nothing happens).
-QCoro::Task<> deleteAfterConfirmation(LineMenuContext context, QString nodeId, EditRequests requests) {
+// or the editor went: then nothing happens); a task's open details are closed before.
+QCoro::Task<> deleteAfterConfirmation(LineMenuContext context, QString nodeId, EditRequests requests, std::optional<QString> taskId = std::nullopt) {
     const auto node = nodeIn(context, nodeId);
     if (!node) co_return;
     bool confirmed = true;
@@ -53,6 +53,8 @@ QCoro::Task<> deleteAfterConfirmation(LineMenuContext context, QString nodeId, E
         confirmed = co_await context.integrations->confirmNodesDeletion(nodes);
     }
     if (!confirmed || !nodeIn(context, nodeId)) co_return;
+    // The deleted task's details, open beside the list, go first.
+    if (taskId && context.closeTaskDetails) context.closeTaskDetails(*taskId);
     run(context, std::move(requests));
 }
 
@@ -158,10 +160,10 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
         items.push_back(separator());
     }
     items.push_back({t.taskOptionDelete(),
-                     [context, nodeId] {
+                     [context, nodeId, taskId] {
                          EditRequests requests{std::make_shared<DeleteTaskRequest>(nodeId, QStringLiteral("TaskComponent/delete from context menu")),
                                                std::make_shared<kit::editor::ClearSelectionRequest>()};
-                         kit::startDetached(deleteAfterConfirmation(context, nodeId, std::move(requests)));
+                         kit::startDetached(deleteAfterConfirmation(context, nodeId, std::move(requests), taskId));
                      },
                      true});
     return items;

@@ -38,6 +38,7 @@ struct LineMenuContext {
     std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
     bool inTaskNotes = false;  // "Remove from this task" instead of "Remove from this list"
     TaskLinePopoverFactories popovers;
+    std::function<void(QString taskId)> closeTaskDetails;  // before a task line is deleted
     QPointer<QWidget> host;  // what the popovers open from
     LineMenuContext over(QWidget* widget) const {
         LineMenuContext copy = *this;
@@ -49,7 +50,8 @@ struct LineMenuContext {
 // A task line's menu, opened at `globalPosition`: for a task that is not a draft, its assignee,
 // due date and labels (each edited in its popover, and removed when set), "Add to Inbox";
 // always "Remove from this list" (or task) and "Move to list..."; "Copy link" (not for a draft,
-// where the page makes links) and "Delete" (after the page's confirmation).
+// where the page makes links) and "Delete" (after the page's confirmation, the task's open
+// details closed first).
 std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId, QPoint globalPosition);
 
 // An attachment's menu: "Download", "Replace image" (for an image, whatever its upload),

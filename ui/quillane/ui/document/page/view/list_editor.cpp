@@ -269,6 +269,7 @@ void ListEditor::showEditor() {
     props.routePath = services_.routePath;
     props.localFolders = services_.localFolders;
     props.taskLinePopovers = services_.taskLinePopovers;
+    props.closeTaskDetails = services_.closeTaskDetails;
     props.dark = dark_;
     // The page's left padding is the lines' gutter.
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);

@@ -81,6 +81,8 @@ public:
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
         LocalFolders localFolders;
+        // Closes a task's details when the route shows them.
+        std::function<void(QString taskId)> closeTaskDetails;
         // Puts a task at the top of a box ("inbox").
         std::function<void(QString boxId, QString taskId)> addTaskToBox;
         // The task lines' popovers' view models (the container's).

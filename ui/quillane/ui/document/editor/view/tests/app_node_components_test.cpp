@@ -157,6 +157,7 @@ protected:
         options.dark = dark;
         options.integrations = page();
         options.openTask = [this](QString id) { opened << id; };
+        options.closeTaskDetails = [this](QString id) { pageCalls << QStringLiteral("close details ") + id; };
         options.openExternalSource = [this](QString url) {
             openedUrls << url;
             if (failOpeningUrls) throw std::runtime_error("no browser");
@@ -703,7 +704,8 @@ TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsRed
     confirmDeletion = true;
     choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Delete"));
     QTRY_VERIFY(!model->document->nodeById("t2"));
-    EXPECT_EQ(pageCalls, (QStringList{"box inbox task-1", "confirm t2", "confirm t2"}));
+    // Confirmed, the task's open details close before the line goes; declined, nothing closes.
+    EXPECT_EQ(pageCalls, (QStringList{"box inbox task-1", "confirm t2", "confirm t2", "close details task-2"}));
     // A paragraph has no menu of its own: the editor's menu takes the click.
     EXPECT_FALSE(rightClick("h", QPointF(20, 10), QStringLiteral("taskLineMenu")));
 }
