@@ -439,6 +439,68 @@ TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     grabBoth(a, "inbox-row-favicon");
 }
 
+// The Inbox's ordering button in the running window: "Label" in its popover stores
+// "groupByLabel" in the preferences and regroups the tasks by their labels (a task with two
+// labels under both, the unlabelled last), "None" brings back the one section in box order.
+TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheTasks) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json water = ok(a, {{"method", "createTask"}, {"title", "water plants"}, {"labels", {"home"}}, {"scope", "inbox"}});
+    const json report = ok(a, {{"method", "createTask"}, {"title", "send report"}, {"labels", {"home", "work"}}, {"scope", "inbox"}});
+    const json milk = ok(a, {{"method", "createTask"}, {"title", "buy milk"}, {"scope", "inbox"}});
+    const std::string waterId = water["taskId"], reportId = report["taskId"], milkId = milk["taskId"];
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["rows"].size() == 3; }).is_null());
+    auto screenWhere = [&](const std::function<bool(const json&)>& holds) {
+        json screen;
+        for (int tries = 0; tries < 200; ++tries) {
+            screen = command(a, json{{"method", "screen"}});
+            if (holds(screen)) return screen;
+            QThread::msleep(150);
+        }
+        ADD_FAILURE() << "the screen never matched; last: " << screen.dump();
+        return json();
+    };
+    const json unordered = screenWhere([](const json& s) { return s["screen"].value("page", std::string()) == "inbox"; });
+    ASSERT_FALSE(unordered.is_null());
+    EXPECT_EQ(unordered["title"], "Quillane | Inbox");
+    EXPECT_EQ(unordered["screen"]["ordering"], "none");
+    EXPECT_EQ(unordered["screen"]["sections"], json::array({{{"id", "_inbox"}, {"name", "Inbox"}, {"taskIds", {milkId, reportId, waterId}}}}))
+        << "the newest inbox task on top";
+    grabBoth(a, "inbox-ordering-none");
+
+    clickAt(rectOf(unordered["screen"]["orderingButton"]));
+    const json open = screenWhere([](const json& s) { return s["screen"]["orderingPopover"].contains("Label"); });
+    ASSERT_FALSE(open.is_null());
+    grab(a, "inbox-ordering-popover-light");
+    clickAt(rectOf(open["screen"]["orderingPopover"]["Label"]));
+    const json grouped = screenWhere([](const json& s) { return s["screen"].value("ordering", std::string()) == "groupByLabel"; });
+    ASSERT_FALSE(grouped.is_null());
+    EXPECT_TRUE(grouped["screen"]["headers"].get<bool>());
+    EXPECT_EQ(grouped["screen"]["sections"], json::array({{{"id", "home"}, {"name", "home"}, {"taskIds", {reportId, waterId}}},
+                                                         {{"id", "work"}, {"name", "work"}, {"taskIds", {reportId}}},
+                                                         {{"id", "no-match-group"}, {"name", "No label"}, {"taskIds", {milkId}}}}));
+    // The preference holds the option's name as a JSON text.
+    json stored;
+    EXPECT_TRUE(until([&] {
+        QFile file(a.dataFile("preferences.json"));
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        stored = json::parse(file.readAll().toStdString(), nullptr, false);
+        return stored.is_object() && stored.value("inbox_ordering_option", json()) == json("\"groupByLabel\"");
+    })) << "the choice is stored: " << stored.dump();
+    grabBoth(a, "inbox-ordering-label");
+
+    // "None" again: the box order, without headers.
+    const json back = screenWhere([](const json& s) { return s["screen"].contains("orderingButton"); });
+    clickAt(rectOf(back["screen"]["orderingButton"]));
+    const json reopened = screenWhere([](const json& s) { return s["screen"]["orderingPopover"].contains("None"); });
+    ASSERT_FALSE(reopened.is_null());
+    clickAt(rectOf(reopened["screen"]["orderingPopover"]["None"]));
+    const json none = screenWhere([](const json& s) { return s["screen"].value("ordering", std::string()) == "none"; });
+    ASSERT_FALSE(none.is_null());
+    EXPECT_FALSE(none["screen"]["headers"].get<bool>());
+    EXPECT_EQ(none["screen"]["sections"][0]["taskIds"], json({milkId, reportId, waterId}));
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
@@ -171,8 +172,20 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
                 if (command.contains("repetition")) repetition = readTaskRepetitionJson(command["repetition"]);
                 task.dueDate = DueDate{TaskDue::fromJson(command["due"]), repetition};
             }
-            const auto create = required(useCases_.create, "createTask");
-            const QString id = co_await create->call(std::move(task));
+            if (command.contains("labels")) {
+                QStringList labels;
+                for (const auto& label : command["labels"]) labels << QString::fromStdString(label.get<std::string>());
+                task.labels = labels;
+            }
+            QString id;
+            if (command.value("scope", std::string()) == "inbox") {
+                task.scope = TaskCreationScope::inbox;
+                const auto create = required(useCases_.createInInbox, "createTask");
+                id = co_await create->call(std::move(task));
+            } else {
+                const auto create = required(useCases_.create, "createTask");
+                id = co_await create->call(std::move(task));
+            }
             result["taskId"] = id.toStdString();
         } else if (method == "completeTask") {
             const QString id = textOf(command, "taskId");
@@ -249,6 +262,7 @@ void startE2eTaskProbe(EngineContext& context) {
     DIContainer* container = &c;
     TaskProbe::UseCases useCases;
     useCases.create = [container] { return container->get<CreateTaskUseCase>(); };
+    useCases.createInInbox = [container] { return container->get<CreateTaskAndUpdateInboxUseCase>(); };
     useCases.complete = [container, engine] {
         return std::make_shared<ChangeTaskCompletedUseCase>(engine, container->get<TasksRepository>(), container->get<UserNotificationService>(),
                                                             container->get<TrackEventUseCase>(), container->get<CanRequestReviewUseCase>(),

@@ -14,6 +14,7 @@
 namespace quillane {
 
 class ChangeTaskCompletedUseCase;
+class CreateTaskAndUpdateInboxUseCase;
 class CreateTaskUseCase;
 class EngineContext;
 class PrintTaskUseCase;
@@ -37,7 +38,8 @@ inline constexpr const char* kE2eDesktopOpensVariable = "QUILLANE_E2E_DESKTOP_OP
 // as "TASK-PROBE {"status": "<name>"}".
 // The task use cases and watches of the window, as a user's clicks reach them:
 //   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional),
-//    "due": {<TaskDue JSON>}, "repetition": {<TaskRepetition JSON>} (both optional)} -> "taskId"
+//    "due": {<TaskDue JSON>}, "repetition": {<TaskRepetition JSON>}, "labels": ["..."],
+//    "scope": "inbox" (made as the Inbox's top row makes it) (all optional)} -> "taskId"
 //   {"id": 4, "method": "completeTask", "taskId": "...", "completed": true}
 //   {"id": 5, "method": "watchTask", "taskId": "..."}
 //   {"id": 6, "method": "handleSyncEvents", "events": [<TaskEvent JSON>...]}
@@ -66,6 +68,8 @@ public:
     // command whose use case is absent fails.
     struct UseCases {
         std::function<std::shared_ptr<CreateTaskUseCase>()> create;
+        // A task made as the Inbox's top row makes it ({"scope": "inbox"}).
+        std::function<std::shared_ptr<CreateTaskAndUpdateInboxUseCase>()> createInInbox;
         std::function<std::shared_ptr<ChangeTaskCompletedUseCase>()> complete;
         std::function<std::shared_ptr<WatchTaskItemModelByIdUseCase>()> watch;
         std::function<std::shared_ptr<PrintTaskUseCase>()> print;

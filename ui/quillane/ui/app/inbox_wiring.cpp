@@ -13,6 +13,7 @@
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
+#include "ui/quillane/business_logic/task_lists/list_view_use_cases.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_new_label_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
@@ -45,6 +46,10 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.watchInboxTasks = [watchInbox] { return watchInbox->call(BoxIdentifier::inbox); };
     auto watchUsers = c.get<WatchAllUsersUseCase>();
     m.watchUsers = [watchUsers] { return watchUsers->call(); };
+    auto watchOrdering = c.get<WatchInboxOrderingOptionUseCase>();
+    m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
+    auto persistOrdering = c.get<PersistInboxOrderingOptionUseCase>();
+    m.persistOrderingOption = [persistOrdering](OrderingOption option) { return persistOrdering->call(option); };
     auto accountId = c.get<GetAccountIdUseCase>();
     m.accountId = [accountId] { return accountId->call(); };
     auto create = c.get<CreateTaskAndUpdateInboxUseCase>();

@@ -29,6 +29,8 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/inbox/ordering_options_button.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/app/routes/routes.h"
@@ -162,6 +164,43 @@ kit::Json QuillaneApp::probeScreen() const {
     const kit::Json shown = describe();
     out["hero"] = shown.contains("hero") ? shown["hero"] : kit::Json();
     out["screen"] = kit::Json::object();
+    // A task page: its ordering (with its button and, while open, the popover's rows by option
+    // name, in screen coordinates) and its sections.
+    auto screenRect = [](const QWidget* widget) {
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
+    };
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        for (const InboxPage* page : top->findChildren<InboxPage*>()) {
+            if (!page->isVisible()) continue;
+            kit::Json screen = kit::Json::object();
+            screen["page"] = "inbox";
+            screen["ordering"] = orderingOptionName(page->model().orderingOption()).toStdString();
+            screen["tab"] = kit::Json();
+            screen["banner"] = false;
+            kit::Json sections = kit::Json::array();
+            for (const Section& section : page->model().getSections()) {
+                kit::Json ids = kit::Json::array();
+                for (const QString& id : page->model().getTasksForSection(section.id)) ids.push_back(id.toStdString());
+                sections.push_back(kit::Json{{"id", section.id.id.toStdString()}, {"name", section.name.toStdString()}, {"taskIds", ids}});
+            }
+            screen["sections"] = sections;
+            screen["headers"] = page->model().sectionHeadersEnabled();
+            if (const OrderingOptionsButton* button = page->orderingButton()) {
+                screen["orderingButton"] = screenRect(button);
+                kit::Json rows = kit::Json::object();
+                for (const QWidget* popoverTop : QApplication::topLevelWidgets())
+                    for (const QWidget* popover : popoverTop->findChildren<QWidget*>(QStringLiteral("orderingOptionsPopover"))) {
+                        if (!popover->isVisible()) continue;
+                        const auto tiles = popover->findChildren<zyn::PopoverTile*>();
+                        for (const zyn::PopoverTile* tile : tiles)
+                            if (tile->isVisible()) rows[tile->props().title.toStdString()] = screenRect(tile);
+                    }
+                screen["orderingPopover"] = rows;
+            }
+            out["screen"] = screen;
+            return out;
+        }
     return out;
 }
 
@@ -442,7 +481,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind != page_kind::inbox && page.kind != page_kind::search && page.kind != page_kind::task) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
-        card->setTitle(routePageTitle(page));
+        card->setTitle(routeCardTitle(page));
         // Each in an action-bar overlay, which the views inside find.
         if (page.kind == page_kind::inbox)
             card->setContent(new ActionBarOverlay(new InboxPage(inboxPageServices(*c, *engine, router), card)));

@@ -31,11 +31,20 @@ QString routePageTitle(const kit::router::Page& page) {
     return t.appTitle();
 }
 
+QString routeCardTitle(const kit::router::Page& page) {
+    const QString title = routePageTitle(page);
+    const QString& k = page.kind;
+    // The task pages and the updates are titled after the application ("Quillane | Inbox").
+    if (k == page_kind::inbox || k == page_kind::today || k == page_kind::allTasks || k == page_kind::updates)
+        return AppLocalizations::current().lookup(QStringLiteral("appSubtitle"), {title});
+    return title;
+}
+
 QWidget* makeRoutePage(const kit::router::Page& page, QWidget* parent) {
     auto* card = new zyn::PageCard(parent);
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     const QString title = routePageTitle(page);
-    card->setTitle(title);
+    card->setTitle(routeCardTitle(page));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,45 +1,84 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 namespace quillane {
 
-InboxModel::InboxModel(Services services) : services_(std::move(services)) {}
+InboxModel::InboxModel(Services services) : services_(std::move(services)) { arrange(); }
 
 InboxModel::~InboxModel() = default;
 
-void InboxModel::initialize(std::weak_ptr<TaskListController> controller) {
+void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::function<void()> onOrderingOptionChanged) {
     controller_ = std::move(controller);
+    onOrderingOptionChanged_ = std::move(onOrderingOptionChanged);
     // The subscriptions end with the model, so no notice reaches a model that is gone.
+    if (services_.watchOrderingOption)
+        optionListening_ = services_.watchOrderingOption().listen([this](OrderingOption option) {
+            option_ = option;
+            if (onOrderingOptionChanged_) onOrderingOptionChanged_();
+            arrange();
+            notifySections();
+        });
     if (services_.watchInboxTasks)
         tasksListening_ = services_.watchInboxTasks().listen([this](std::vector<TaskItemModel> tasks) { tasksChanged(std::move(tasks)); });
     if (services_.watchUsers)
         usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
             users_.clear();
             for (User& user : users) users_.emplace(user.id, std::move(user));
-            if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+            // Section titles made from user names stay, unless one waited for its user.
+            if (arranged_.awaitsUsers) arrange();
+            notifySections();
         });
+}
+
+void InboxModel::notifySections() {
+    if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+}
+
+void InboxModel::arrange() {
+    std::vector<TaskItemModel> tasks;
+    tasks.reserve(order_.size());
+    for (const QString& id : order_) tasks.push_back(tasks_.at(id));
+    const TaskPageUserName name = [this](const QString& userId) -> std::optional<QString> {
+        auto it = users_.find(userId);
+        if (it == users_.end()) return std::nullopt;
+        return displayName(it->second);
+    };
+    arranged_ = arrangeTaskPageSections(option_, tasks, name, section_ids::inbox, QStringLiteral("Inbox"));
+}
+
+void InboxModel::onOrderingOptionSelected(OrderingOption option) {
+    if (option == option_ || !services_.persistOrderingOption) return;
+    kit::startDetached(services_.persistOrderingOption(option));
 }
 
 void InboxModel::tasksChanged(std::vector<TaskItemModel> tasks) {
     tasks_.clear();
     order_.clear();
     for (TaskItemModel& task : tasks) {
-        order_.push_back(task.id);
-        tasks_.emplace(task.id, std::move(task));
+        // A task delivered twice stands once, where it came first.
+        if (tasks_.emplace(task.id, task).second) order_.push_back(task.id);
     }
     loaded_ = true;
-    if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+    arrange();
+    notifySections();
 }
 
-std::vector<Section> InboxModel::getSections() const { return {Section{SectionId{section_ids::inbox}, QString()}}; }
+std::vector<Section> InboxModel::getSections() const {
+    std::vector<Section> sections;
+    sections.reserve(arranged_.sections.size());
+    for (const TaskPageSection& section : arranged_.sections) sections.push_back(Section{SectionId{section.id}, section.title});
+    return sections;
+}
 
 std::vector<QString> InboxModel::getTasksForSection(const SectionId& id) const {
-    if (id.id != section_ids::inbox) return {};
-    return order_;
+    for (const TaskPageSection& section : arranged_.sections)
+        if (section.id == id.id) return std::vector<QString>(section.taskIds.begin(), section.taskIds.end());
+    return {};
 }
 
 std::optional<TaskItemModel> InboxModel::getTask(const QString& taskId) const {
@@ -209,11 +248,17 @@ void InboxModel::openTaskDetails(const QString& taskId) {
 
 void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
                              const QString& taskId) {
-    // The one section's rows take drops between them; anything else is not this page's.
-    if (sectionId.id != section_ids::inbox || afterTaskId == taskId) return;
-    const TaskLocation::Box* box = source.as<TaskLocation::Box>();
-    const bool fromInbox = (box && box->boxId == BoxIdentifier::inbox) || tasks_.count(taskId) != 0;
+    if (afterTaskId == taskId) return;
+    const bool inInbox = tasks_.count(taskId) != 0;
     auto self = shared_from_this();
+    // Sorted or grouped, the rows have no order of the user's: only a task of elsewhere comes in,
+    // at the top.
+    if (option_ != OrderingOption::none || arranged_.grouped || sectionId.id != section_ids::inbox) {
+        if (!inInbox && services_.addToInbox) kit::startDetached(keepingAlive(self, services_.addToInbox(taskId, std::nullopt)));
+        return;
+    }
+    const TaskLocation::Box* box = source.as<TaskLocation::Box>();
+    const bool fromInbox = (box && box->boxId == BoxIdentifier::inbox) || inInbox;
     if (fromInbox) {
         if (services_.rearrange) kit::startDetached(keepingAlive(self, services_.rearrange(taskId, afterTaskId)));
     } else if (services_.addToInbox) {

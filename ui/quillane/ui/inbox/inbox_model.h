@@ -1,12 +1,14 @@
 #pragma once
 
-// The Inbox page's side of the generic task list: the inbox box's open tasks in box order as one
-// headerless "_inbox" section, a placeholder row whose tasks are made on the Inbox, and every
-// edit handed to the task and box use cases.
+// The Inbox page's side of the generic task list: the inbox box's open tasks in box order, as one
+// headerless "_inbox" section or sorted or grouped by the Inbox's stored ordering option, a
+// placeholder row whose tasks are made on the Inbox, and every edit handed to the task and box
+// use cases.
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/ui/inbox/task_page_sections.h"
 #include "ui/quillane/ui/task_list/task_list_model.h"
 
 #include <QStringList>
@@ -25,6 +27,9 @@ public:
     struct Services {
         std::function<kit::Stream<std::vector<TaskItemModel>>()> watchInboxTasks;
         std::function<kit::Stream<std::vector<User>>()> watchUsers;
+        // The Inbox's stored ordering option (distinct values), and storing a choice.
+        std::function<kit::Stream<OrderingOption>()> watchOrderingOption;
+        std::function<QCoro::Task<>(OrderingOption)> persistOrderingOption;
         std::function<QString()> accountId;
         std::function<QCoro::Task<QString>(NewTask)> createTask;
         std::function<QCoro::Task<>(QString, QString)> setTitle;
@@ -57,16 +62,22 @@ public:
     explicit InboxModel(Services services);
     ~InboxModel() override;
 
-    // Starts watching; every change reaches the controller's delegates.
-    void initialize(std::weak_ptr<TaskListController> controller);
+    // Starts watching; every change reaches the controller's delegates, and a new ordering
+    // option `onOrderingOptionChanged` too (before the list hears of its sections).
+    void initialize(std::weak_ptr<TaskListController> controller, std::function<void()> onOrderingOptionChanged = {});
     bool hasLoaded() const override { return loaded_; }
+
+    OrderingOption orderingOption() const { return option_; }
+    // The ordering menu's choice: stored when it differs; the list regroups once the stored value
+    // comes back through the watch.
+    void onOrderingOptionSelected(OrderingOption option);
 
     std::vector<Section> getSections() const override;
     std::vector<QString> getTasksForSection(const SectionId& id) const override;
     std::optional<TaskItemModel> getTask(const QString& taskId) const override;
     TaskItemModel createPlaceholderTask(const QString& taskId) const override;
     std::optional<User> getUserById(const QString& userId) const override;
-    bool sectionHeadersEnabled() const override { return false; }
+    bool sectionHeadersEnabled() const override { return arranged_.grouped; }
     bool supportsPlaceholder() const override { return true; }
     TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
     bool supportsTaskRemoval() const override { return true; }
@@ -92,8 +103,9 @@ public:
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
     }
     std::optional<TaskLocation> dragSource() const override { return TaskLocation::box(BoxIdentifier::inbox); }
-    // A drop between the rows: a task of the inbox (or dragged from it) moves there, another
-    // task goes into the inbox there.
+    // Unordered, a drop between the rows: a task of the inbox (or dragged from it) moves there,
+    // another task goes into the inbox there. Sorted or grouped, a task of elsewhere goes to the
+    // inbox's top and an inbox task stays where it is.
     void taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
                      const QString& taskId) override;
     // The Inbox's menu of a task: remove its assignee, due date or labels where it has them,
@@ -102,13 +114,19 @@ public:
 
 private:
     void tasksChanged(std::vector<TaskItemModel> tasks);
+    void arrange();
+    void notifySections();
 
     Services services_;
     std::weak_ptr<TaskListController> controller_;
     std::map<QString, TaskItemModel> tasks_;
     std::vector<QString> order_;
     std::map<QString, User> users_;
+    OrderingOption option_ = OrderingOption::none;
+    TaskPageSections arranged_;
+    std::function<void()> onOrderingOptionChanged_;
     bool loaded_ = false;
+    kit::Subscription optionListening_;
     kit::Subscription tasksListening_;
     kit::Subscription usersListening_;
 };

@@ -3,6 +3,7 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
@@ -26,13 +27,23 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     }
     model_ = std::make_shared<InboxModel>(std::move(services.model));
     controller_->setModel(model_);
-    model_->initialize(controller_);
+    std::weak_ptr<InboxModel> weakModel = model_;
+    ordering_ = new OrderingOptionsButton(model_->orderingOption(), [weakModel](OrderingOption option) {
+        if (auto model = weakModel.lock()) model->onOrderingOptionSelected(option);
+    });
+    QPointer<OrderingOptionsButton> ordering = ordering_;
+    model_->initialize(controller_, [ordering, weakModel] {
+        auto model = weakModel.lock();
+        if (ordering && model) ordering->setOption(model->orderingOption());
+    });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString title = AppLocalizations::current().inboxPageTitle();
-    column->addWidget(new zyn::PageCardToolbar(title));
+    auto* toolbar = new zyn::PageCardToolbar(title);
+    toolbar->setTrailingActions({ordering_});
+    column->addWidget(toolbar);
     TaskListView::Props props;
     props.controller = controller_;
     props.recognizers = services.recognizers;

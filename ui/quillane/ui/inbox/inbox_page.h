@@ -25,6 +25,7 @@ class LabelSelectionViewModel;
 class UserSelectionViewModel;
 class AutoStyleTextPatterns;
 class GlobalShortcuts;
+class OrderingOptionsButton;
 class PlaceholderTaskSlots;
 class TaskListController;
 class TaskListView;
@@ -56,6 +57,8 @@ public:
     ~InboxPage() override;
 
     TaskListView* list() const { return list_; }
+    OrderingOptionsButton* orderingButton() const { return ordering_; }
+    const InboxModel& model() const { return *model_; }
     TaskListController& controller() const { return *controller_; }
 
 protected:
@@ -65,6 +68,7 @@ private:
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<TaskListController> controller_;
     TaskListView* list_ = nullptr;
+    OrderingOptionsButton* ordering_ = nullptr;
     // The window's new-task key opens the top row.
     QPointer<GlobalShortcuts> shortcuts_;
     std::uint64_t newTaskListener_ = 0;

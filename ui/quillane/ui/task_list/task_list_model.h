@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/business_logic/task_lists/task_grouping.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/database/user.h"
 
@@ -21,12 +22,7 @@
 
 namespace quillane {
 
-struct SectionId {
-    QString id;
-    // "SectionId{id: <id>}"
-    QString toString() const { return QStringLiteral("SectionId{id: ") + id + QStringLiteral("}"); }
-    friend bool operator==(const SectionId&, const SectionId&) = default;
-};
+// SectionId is the groupings' own (one type for the sections they make and the list shows).
 
 namespace section_ids {
 inline const QString placeholder = QStringLiteral(".placeholder");

@@ -140,7 +140,7 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     EXPECT_EQ(home->cardLayout()->cards()[0].key, "/inbox");
     auto* card = qobject_cast<zyn::PageCard*>(home->cardLayout()->cards()[0].widget.data());
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->title(), "Inbox");
+    EXPECT_EQ(card->title(), "Quillane | Inbox");
     // The Inbox's content sits in an action-bar overlay that the views inside find; a settings
     // page's does not.
     EXPECT_NE(ActionBarOverlay::maybeOf(card->findChild<zyn::PageCardToolbar*>()), nullptr);

@@ -25,6 +25,10 @@ struct InboxFixture : ::testing::Test {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     kit::PublishSubject<std::vector<TaskItemModel>> inbox;
+    kit::PublishSubject<std::vector<User>> users;
+    kit::PublishSubject<OrderingOption> option;
+    std::vector<OrderingOption> stored;
+    int optionChanges = 0;
     std::vector<NewTask> created;
     QStringList calls;
     std::shared_ptr<InboxModel> model;
@@ -35,6 +39,12 @@ struct InboxFixture : ::testing::Test {
     InboxFixture() {
         InboxModel::Services s;
         s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchUsers = [this] { return users.stream(); };
+        s.watchOrderingOption = [this] { return option.stream(); };
+        s.persistOrderingOption = [this](OrderingOption o) -> QCoro::Task<> {
+            stored.push_back(o);
+            co_return;
+        };
         s.accountId = [] { return QStringLiteral("alice"); };
         s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
             created.push_back(task);
@@ -58,13 +68,31 @@ struct InboxFixture : ::testing::Test {
         };
         model = std::make_shared<InboxModel>(std::move(s));
         controller->setModel(model);
-        model->initialize(controller);
+        model->initialize(controller, [this] { ++optionChanges; });
     }
-    static TaskItemModel task(QString id) {
+    static TaskItemModel task(QString id, QStringList labels = {}, QString author = QStringLiteral("alice")) {
         TaskItemModel t;
         t.id = id;
         t.title = "task " + id;
+        t.labels = labels;
+        t.authorId = author;
         return t;
+    }
+    static User user(QString id, QString first) {
+        User u;
+        u.id = id;
+        u.firstName = first;
+        return u;
+    }
+    // "id|name: a b" per section, as the list reads them.
+    QStringList shape() const {
+        QStringList out;
+        for (const Section& s : controller->getSections()) {
+            QStringList ids;
+            for (const QString& id : controller->getTasksForSection(s.id)) ids << id;
+            out << s.id.id + u'|' + s.name + QStringLiteral(": ") + ids.join(u' ');
+        }
+        return out;
     }
 };
 
@@ -232,6 +260,85 @@ TEST_F(InboxFixture, ADropBetweenTheRowsRearrangesAnInboxTaskAndAddsAnyOther) {
         EXPECT_EQ(calls, k.expected.isEmpty() ? QStringList() : QStringList{k.expected}) << k.task.toStdString() << " in " << k.section.toStdString();
     }
     EXPECT_EQ(controller->dragSource(), inboxBox);
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The Inbox's stored ordering: watched, stored on a choice, regrouping the list when it comes
+// back; drops by option.
+TEST_F(InboxFixture, AStoredOptionRegroupsTheListAndAChoiceIsStoredOnlyWhenItDiffers) {
+    inbox.add({task("a", {"work"}), task("b"), task("c", {"home", "work"})});
+    EXPECT_EQ(shape(), (QStringList{"_inbox|Inbox: a b c"}));
+    EXPECT_FALSE(controller->sectionHeadersEnabled());
+
+    model->onOrderingOptionSelected(OrderingOption::none);
+    EXPECT_TRUE(stored.empty()) << "the current option stores nothing";
+    model->onOrderingOptionSelected(OrderingOption::groupByLabel);
+    EXPECT_EQ(stored, std::vector<OrderingOption>{OrderingOption::groupByLabel});
+    EXPECT_EQ(model->orderingOption(), OrderingOption::none) << "nothing changes until the stored value comes back";
+
+    const int before = delegate.sections;
+    option.add(OrderingOption::groupByLabel);
+    EXPECT_EQ(optionChanges, 1);
+    EXPECT_EQ(delegate.sections, before + 1);
+    EXPECT_EQ(model->orderingOption(), OrderingOption::groupByLabel);
+    EXPECT_TRUE(controller->sectionHeadersEnabled());
+    EXPECT_EQ(shape(), (QStringList{"home|home: c", "work|work: a c", "no-match-group|No label: b"}));
+
+    // A tasks event regroups under the option.
+    inbox.add({task("b", {"home"})});
+    EXPECT_EQ(shape(), (QStringList{"home|home: b"}));
+    // Another window's choice arrives the same way.
+    option.add(OrderingOption::sortByAlphabetical);
+    EXPECT_EQ(shape(), (QStringList{"_inbox|Inbox: b"}));
+    EXPECT_FALSE(controller->sectionHeadersEnabled());
+}
+
+TEST_F(InboxFixture, UsersRetitleCreatorSectionsOnlyWhileOneWaitsForItsUser) {
+    option.add(OrderingOption::groupByAuthor);
+    inbox.add({task("a"), task("b", {}, "bob")});
+    EXPECT_EQ(shape(), (QStringList{"alice|: a", "bob|: b"})) << "no users yet";
+    users.add({user("alice", "Alice"), user("bob", "Bob")});
+    EXPECT_EQ(shape(), (QStringList{"alice|Alice: a", "bob|Bob: b"}));
+    // Every title known: a users event keeps the titles until the next tasks or option event.
+    users.add({user("alice", "Alicia"), user("bob", "Bob")});
+    EXPECT_EQ(shape(), (QStringList{"alice|Alice: a", "bob|Bob: b"}));
+    inbox.add({task("a"), task("b", {}, "bob")});
+    EXPECT_EQ(shape(), (QStringList{"alice|Alicia: a", "bob|Bob: b"}));
+}
+
+// Sorted or grouped, the rows have no order of the user's: an inbox task dropped stays, a task of
+// elsewhere goes to the top.
+TEST_F(InboxFixture, DropsFollowTheOption) {
+    inbox.add({task("a", {"work"}), task("b")});
+    const TaskLocation inboxBox = TaskLocation::box(BoxIdentifier::inbox);
+    const TaskLocation aList = TaskLocation::document(QStringLiteral("list-1"));
+    struct Case {
+        OrderingOption option;
+        QString section;
+        TaskLocation source;
+        QString task;
+        QString expected;  // empty: nothing happens
+    };
+    const std::vector<Case> cases = {
+        {OrderingOption::none, "_inbox", inboxBox, "b", "b moved below a"},
+        {OrderingOption::none, "_inbox", aList, "x", "x added below a"},
+        {OrderingOption::sortByAlphabetical, "_inbox", inboxBox, "b", ""},
+        {OrderingOption::sortByAlphabetical, "_inbox", aList, "x", "x added below the top"},
+        {OrderingOption::groupByLabel, "work", inboxBox, "b", ""},
+        {OrderingOption::groupByLabel, "no-match-group", aList, "x", "x added below the top"},
+    };
+    for (const Case& k : cases) {
+        option.add(k.option);
+        calls.clear();
+        controller->taskDidDrop(QStringLiteral("a"), SectionId{k.section}, k.source, k.task);
+        EXPECT_EQ(calls, k.expected.isEmpty() ? QStringList() : QStringList{k.expected})
+            << orderingOptionName(k.option).toStdString() << ": " << k.task.toStdString();
+    }
 }
 
 }  // namespace

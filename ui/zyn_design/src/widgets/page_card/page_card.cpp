@@ -133,8 +133,32 @@ QRectF PageCardToolbar::titleRect() const {
     const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
     const std::optional<QSizeF> leading =
         leading_.empty() ? std::nullopt : std::optional<QSizeF>(QSizeF(actionsWidth(leading_), 80));
-    const ToolbarPlacement place = toolbarLayout(width() - 48, 80, ToolbarSlots{leading, QSizeF(m.longestLine, m.height), {}}, {});
+    const std::optional<QSizeF> trailing =
+        trailing_.empty() ? std::nullopt : std::optional<QSizeF>(QSizeF(actionsWidth(trailing_), 80));
+    const ToolbarPlacement place = toolbarLayout(width() - 48, 80, ToolbarSlots{leading, QSizeF(m.longestLine, m.height), trailing}, {});
     return place.middle->translated(24, top_);
+}
+
+void PageCardToolbar::setTrailingActions(std::vector<QWidget*> actions) {
+    for (const auto& a : trailing_)
+        if (a) a->deleteLater();
+    trailing_.clear();
+    for (QWidget* w : actions) {
+        w->setParent(this);
+        w->show();
+        trailing_.emplace_back(w);
+    }
+    resizeEvent(nullptr);
+    QWidget::update();
+}
+
+bool PageCardToolbar::event(QEvent* event) {
+    // An action whose size hint changed (a label shown or gone) is placed again.
+    if (event->type() == QEvent::LayoutRequest) {
+        resizeEvent(nullptr);
+        QWidget::update();
+    }
+    return QWidget::event(event);
 }
 
 void PageCardToolbar::resizeEvent(QResizeEvent*) {
@@ -144,6 +168,14 @@ void PageCardToolbar::resizeEvent(QResizeEvent*) {
         const QSize s = a->sizeHint();
         a->setGeometry(x, static_cast<int>(top_) + (80 - s.height()) / 2, s.width(), s.height());
         x += s.width() + 8;
+    }
+    int right = width() - 24;
+    for (auto it = trailing_.rbegin(); it != trailing_.rend(); ++it) {
+        if (!*it) continue;
+        const QSize s = (*it)->sizeHint();
+        right -= s.width();
+        (*it)->setGeometry(right, static_cast<int>(top_) + (80 - s.height()) / 2, s.width(), s.height());
+        right -= 8;
     }
 }
 

@@ -54,14 +54,19 @@ public:
     PageCardToolbar(QString title, std::vector<QWidget*> leadingActions = {}, double safeTop = 0, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
     QRectF titleRect() const;
+    // The actions at the bar's right end (taken over), in a row with 8 between neighbours; the
+    // title gives way to them.
+    void setTrailingActions(std::vector<QWidget*> actions);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString title_;
     std::vector<QPointer<QWidget>> leading_;
+    std::vector<QPointer<QWidget>> trailing_;
     double top_;
 };
 
