@@ -254,13 +254,20 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
 }
 
-// The loading page covers the home while the first sync runs: the stand-in's tasks catch-up
-// stalls (no batch comes), and only a new connection, whose catch-up goes through, brings the
-// home page.
+// The loading page covers the home while the first sync runs: the stand-in's tasks catch-ups
+// stall (no batch comes; every one, so that a retry of the window's own on a slow machine stalls
+// too), and only once the stall is lifted does a new connection, whose catch-up goes through,
+// bring the home page. The device is not waited for as signed in and synced (the rig's usual
+// wait): that is what the stall holds back.
 TEST_F(ShellAcrossProcesses, TheLoadingPageCoversTheHomeUntilTheFirstSyncEnds) {
-    ASSERT_EQ(server_.control("fault", {{"action", "stall"}, {"event", "RequestTasksEvents"}, {"batchesBeforeStall", 0}}).status, 200);
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(server_.control("fault", {{"action", "stall"}, {"event", "RequestTasksEvents"}, {"batchesBeforeStall", 0}, {"count", 1000000}}).status,
+              200);
+    Device& alice = startDevice(QStringLiteral("alice"), QStringLiteral("alice@example.com"));
+    ASSERT_TRUE(saw(alice, "SIGN-IN account created"));
+    ASSERT_TRUE(saw(alice, "SIGN-IN app-state authenticated:true"));
+    const auto token = server_.mintToken("alice@example.com");
+    ASSERT_TRUE(token);
+    userId_ = token->userId.toStdString();
     json s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "loadingPage" && !j.value("switching", true); }, 60000);
     ASSERT_EQ(s.value("overlay", std::string()), "loadingPage") << s.dump() << logsOfEveryDevice();
     EXPECT_FALSE(s.value("home", true)) << "the home is not on stage while it loads";
@@ -269,6 +276,7 @@ TEST_F(ShellAcrossProcesses, TheLoadingPageCoversTheHomeUntilTheFirstSyncEnds) {
         untilShell(alice, [](const json& j) { return j.value("dark", false); });
     }
     shot(alice, "loading");
+    ASSERT_EQ(server_.control("reset").status, 200);
     ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
     s = untilShell(alice, showsHome, 60000);
     EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
