@@ -1,8 +1,25 @@
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
 
-#include "kit/async/detached.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+
+#include <optional>
 
 namespace quillane {
+
+namespace {
+
+// The window's failure passed on to the caller as the window raised it: its own message and type
+// name, not the relay's wrapping of them.
+class RelayedFailure final : public kit::Exception {
+public:
+    explicit RelayedFailure(const RemoteException& remote) : kit::Exception(remote.message()), typeName_(remote.originalExceptionClass()) {}
+    QString typeName() const override { return typeName_; }
+
+private:
+    QString typeName_;
+};
+
+}  // namespace
 
 IpcQuickCommandHandler::IpcQuickCommandHandler(EngineContext& context) : channel_(context, kQuickCommandChannel) {
     channel_.setMethodCallHandler([this](const QString& clientId, IpcMethodCall call) { return onMethodCall(clientId, std::move(call)); });
@@ -12,8 +29,19 @@ QCoro::Task<IpcValue> IpcQuickCommandHandler::onMethodCall(QString clientId, Ipc
     if (call.method == "register") {
         registeredClient_ = clientId;
     } else if (call.method == "show" && registeredClient_) {
-        // The window's answer is not awaited: the caller only asks for the window to appear.
-        kit::startDetached(channel_.invokeMethod(*registeredClient_, QStringLiteral("onShow"), std::move(call.arguments)));
+        // Answered when that opening of the quick command ends, with the window's answer or its
+        // failure (a newer opening, or a window engine that is gone), however long it stays open.
+        const QString client = *registeredClient_;
+        auto shown = channel_.invokeMethod(client, QStringLiteral("onShow"), std::move(call.arguments));
+        IpcValue answer;
+        std::optional<RelayedFailure> failed;
+        try {
+            answer = co_await std::move(shown);
+        } catch (const RemoteException& remote) {
+            failed.emplace(remote);
+        }
+        if (failed) throw *failed;
+        co_return answer;
     }
     co_return IpcValue();
 }

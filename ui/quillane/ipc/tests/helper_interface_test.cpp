@@ -128,5 +128,63 @@ TEST_F(QuickCommandRelayTest, ShowCallsReachTheRegisteredWindowOnly) {
     EXPECT_EQ(onShow, std::vector<IpcValue>{IpcValue(panecraft::ValueMap{{"text", "Buy milk"}})});
 }
 
+TEST_F(QuickCommandRelayTest, AShowEndsWithItsOpeningAndFailsAsTheWindowFailsIt) {
+    IpcQuickCommandHandler relay(*server_);
+    EngineContext& mainWindow = startClient();
+    EngineContext& oldWindow = startClient(Module::zynhelper);
+    EngineContext& quickCommandWindow = startClient(Module::zynhelper);
+    ClientMethodChannel caller(mainWindow, kQuickCommandChannel);
+    ClientMethodChannel old(oldWindow, kQuickCommandChannel);
+    ClientMethodChannel shown(quickCommandWindow, kQuickCommandChannel);
+    std::vector<kit::Completer<void>> openings;
+    int oldShows = 0;
+    old.setMethodCallHandler([&oldShows](IpcMethodCall) -> QCoro::Task<IpcValue> {
+        ++oldShows;
+        co_return IpcValue();
+    });
+    shown.setMethodCallHandler([&openings](IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        if (call.method != "onShow") co_return IpcValue("unexpected");
+        // A newer opening fails the one before it, as the window's content does.
+        if (!openings.empty() && !openings.back().isCompleted()) {
+            openings.back().completeError(std::make_exception_ptr(kit::Exception("New quick command opened before completion of this one.")));
+        }
+        openings.emplace_back();
+        auto ended = openings.back().future();
+        co_await std::move(ended);
+        co_return IpcValue();
+    });
+    EXPECT_EQ(await(old.invokeMethod("register")), IpcValue());
+    EXPECT_EQ(await(shown.invokeMethod("register")), IpcValue()) << "a later register replaces the earlier";
+    EXPECT_EQ(await(caller.invokeMethod("other", IpcValue(1))), IpcValue());
+    const std::optional<QString> registered = relay.registeredClient();
+    ASSERT_TRUE(registered);
+
+    auto first = start(caller.invokeMethod("show", panecraft::ValueMap{{"openedUsingShortcut", true}}));
+    pump();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_FALSE(first.done()) << "open until the opening ends, with no time limit";
+    elapse(std::chrono::minutes(10));
+    EXPECT_FALSE(first.done());
+
+    auto second = start(caller.invokeMethod("show", panecraft::ValueMap{{"openedUsingShortcut", false}}));
+    pump();
+    ASSERT_TRUE(first.done());
+    ASSERT_TRUE(*first.error);
+    try {
+        std::rethrow_exception(*first.error);
+    } catch (const kit::Exception& e) {
+        EXPECT_EQ(e.message(), "New quick command opened before completion of this one.");
+    }
+    EXPECT_FALSE(second.done());
+    openings.back().complete();
+    pump();
+    ASSERT_TRUE(second.done());
+    EXPECT_FALSE(*second.error);
+    EXPECT_EQ(**second.value, IpcValue());
+    EXPECT_EQ(oldShows, 0);
+
+    EXPECT_EQ(relay.registeredClient(), registered);
+}
+
 }  // namespace
 }  // namespace quillane::testing
