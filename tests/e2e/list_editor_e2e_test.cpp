@@ -399,6 +399,39 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     keys(window, "Escape");
 }
 
+// Pasted HTML naming a private file (`<img src="file:///etc/passwd">`, as any web page's copy
+// could) keeps its lines, and nothing of the file reaches the stand-in's uploads.
+TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUploadsNothing) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    QTemporaryDir folder;
+    std::vector<Line> lines;
+    const auto attachments = [&] {
+        std::vector<std::string> ids;
+        for (const auto& line : lines)
+            if (line.keys.contains("attachment_id")) ids.push_back(line.keys.value("attachment_id", std::string()));
+        return ids;
+    };
+    // HTML naming a private file: its lines come, its picture line has no upload.
+    {
+        QFile out(folder.filePath("pasted.html"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<p>before</p><img src=\"file:///etc/passwd\"><p>after</p>");
+    }
+    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", folder.filePath("pasted.html")}), 0);
+    keys(window, "ctrl+v");
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lineWithText(lines, "before") && lineWithText(lines, "after");
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    for (const std::string& id : attachments()) EXPECT_EQ(server_.control("upload", {{"id", id}}).status, 404) << id;
+    EXPECT_EQ(databaseValue(alice.databaseFile(), "SELECT count(*) FROM attachments WHERE url LIKE ?", "file:%"), json(0));
+    grab(alice, "paste-private-file-light");
+}
+
 // "Make: plan trip" and Enter: the stand-in's writer streams a heading, paragraphs, two tasks and
 // a divider into the list in place of the prompt, the tasks reach the tasks table, and the
 // socket received authenticate, start, stop in that order; a scripted error and a close without

@@ -175,6 +175,27 @@ TEST_F(ZynDocumentEditorClipboardTest, CtrlVPastesAnotherProgramsHtmlAsLinesAndT
     EXPECT_EQ(composer->selection()->extent.nodeId, document->nodeAt(3)->id());
 }
 
+// One item offering a picture in two file formats (and what Qt lists for another X program's
+// offer beside them) pastes one attachment line.
+TEST_F(ZynDocumentEditorClipboardTest, CtrlVPastesAPictureOfferedAsPngAndTiffAsOneAttachment) {
+    open({paragraph("a", "first"), paragraph("e", "")}, caret("e", 0));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\npng-bytes", 17));
+    data->setData(QStringLiteral("image/tiff"), QByteArray("II*\0tiff", 8));
+    // What Qt lists for another X program's offer besides its own formats.
+    data->setData(QStringLiteral("application/x-qt-image"), QByteArray("\x89PNG\r\n\x1a\npng-bytes", 17));
+    data->setData(QStringLiteral("TARGETS"), QByteArray(24, 'x'));
+    data->setData(QStringLiteral("MULTIPLE"), QByteArray());
+    data->setData(QStringLiteral("TIMESTAMP"), QByteArray(4, 'x'));
+    data->setData(QStringLiteral("SAVE_TARGETS"), QByteArray());
+    QApplication::clipboard()->setMimeData(data);
+    press(Qt::Key_V, Qt::ControlModifier);
+    const QStringList lines = describeDocument(*document).split(QStringLiteral(" | "));
+    ASSERT_EQ(lines.size(), 2) << describeDocument(*document).toStdString();
+    EXPECT_EQ(lines[0], "P a 'first'");
+    EXPECT_TRUE(lines[1].endsWith("(attachment)")) << lines[1].toStdString();
+}
+
 TEST_F(ZynDocumentEditorClipboardTest, TheRightClickMenuEndsWithCutCopyPasteAndPreparesTheSelection) {
     open({paragraph("a", "alpha beta"), std::make_shared<SublistNode>("s", "list-2"), paragraph("b", "gamma")}, selection("a", 0, "a", 5));
     {
