@@ -501,6 +501,32 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     EXPECT_EQ(none["screen"]["sections"][0]["taskIds"], json({milkId, reportId, waterId}));
 }
 
+// Today in the running window: titled "Quillane | Today", grouped by due date at first
+// (overdue above today); a task due tomorrow is not there.
+TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const QDate today = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Berlin")).date();
+    auto dueOn = [](QDate date) { return json{{"date", date.toString(Qt::ISODate).toStdString()}, {"runtimeType", "date"}}; };
+    const std::string nowId = ok(a, {{"method", "createTask"}, {"title", "pay rent"}, {"due", dueOn(today)}})["taskId"];
+    const std::string lateId = ok(a, {{"method", "createTask"}, {"title", "call mum"}, {"due", dueOn(today.addDays(-1))}})["taskId"];
+    ok(a, {{"method", "createTask"}, {"title", "plan trip"}, {"due", dueOn(today.addDays(1))}});
+    ok(a, {{"method", "replaceRoute"}, {"path", "/today"}});
+    json screen;
+    const bool grouped = until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"].value("page", std::string()) == "today" && screen["screen"]["sections"].size() == 2;
+    });
+    ASSERT_TRUE(grouped) << screen.dump();
+    EXPECT_EQ(screen["title"], "Quillane | Today");
+    EXPECT_EQ(screen["screen"]["ordering"], "groupByDueDate");
+    EXPECT_TRUE(screen["screen"]["headers"].get<bool>());
+    EXPECT_EQ(screen["screen"]["sections"], json::array({{{"id", "overdue"}, {"name", "Overdue"}, {"taskIds", {lateId}}},
+                                                        {{"id", "today"}, {"name", "Today"}, {"taskIds", {nowId}}}}));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["rows"].size() == 2; }).is_null());
+    grabBoth(a, "today-grouped");
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

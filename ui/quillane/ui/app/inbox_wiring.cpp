@@ -126,4 +126,42 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     return s;
 }
 
+InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
+    InboxPage::Services s = inboxPageServices(c, engine, router);
+    InboxModel::Services& m = s.model;
+    m.page = InboxModel::Page::today();
+    auto watchToday = c.get<WatchTasksInTodayUseCase>();
+    m.watchInboxTasks = [watchToday] { return watchToday->call(); };
+    auto watchOrdering = c.get<WatchTodayOrderingOptionUseCase>();
+    m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
+    auto persistOrdering = c.get<PersistTodayOrderingOptionUseCase>();
+    m.persistOrderingOption = [persistOrdering](OrderingOption option) { return persistOrdering->call(option); };
+    // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
+    // only a task not there yet.
+    m.rearrange = nullptr;
+    auto maybeAdd = c.get<MaybeAddTaskToBoxUseCase>();
+    m.addToInbox = [maybeAdd](QString id, std::optional<QString>) {
+        return maybeAdd->call(std::move(id), BoxIdentifier::inbox, ReasonInBox::explicitUserAction);
+    };
+    auto fromBox = c.get<MoveTaskFromBoxToQuillaneUseCase>();
+    auto toToday = c.get<AddTaskToQuillaneUseCase>();
+    m.makeDueToday = [fromBox, toToday](QString id, TaskLocation source) -> QCoro::Task<> {
+        if (const TaskLocation::Box* box = source.as<TaskLocation::Box>()) {
+            auto moving = fromBox->call(box->boxId, QuillaneType::today, std::move(id));
+            co_await std::move(moving);
+        } else {
+            auto adding = toToday->call(QuillaneType::today, std::move(id));
+            co_await std::move(adding);
+        }
+    };
+    auto move = c.get<MoveTaskFromQuillaneToDocumentUseCase>();
+    m.moveToList = [move](QString taskId, QString documentId) {
+        return move->call(std::move(taskId), QuillaneType::today, DocumentIdentifier::document(std::move(documentId)));
+    };
+    m.openTaskDetails = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/today/tasks/") + id);
+    };
+    return s;
+}
+
 }  // namespace quillane

@@ -174,7 +174,7 @@ kit::Json QuillaneApp::probeScreen() const {
         for (const InboxPage* page : top->findChildren<InboxPage*>()) {
             if (!page->isVisible()) continue;
             kit::Json screen = kit::Json::object();
-            screen["page"] = "inbox";
+            screen["page"] = page->model().isInbox() ? "inbox" : "today";
             screen["ordering"] = orderingOptionName(page->model().orderingOption()).toStdString();
             screen["tab"] = kit::Json();
             screen["banner"] = false;
@@ -478,13 +478,16 @@ ShellServices QuillaneApp::services() {
     auto titleSends = std::make_shared<PendingTitleSends>();
     s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
-        if (page.kind != page_kind::inbox && page.kind != page_kind::search && page.kind != page_kind::task) return nullptr;
+        if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::search && page.kind != page_kind::task)
+            return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routeCardTitle(page));
         // Each in an action-bar overlay, which the views inside find.
         if (page.kind == page_kind::inbox)
             card->setContent(new ActionBarOverlay(new InboxPage(inboxPageServices(*c, *engine, router), card)));
+        else if (page.kind == page_kind::today)
+            card->setContent(new ActionBarOverlay(new InboxPage(todayPageServices(*c, *engine, router), card)));
         else if (page.kind == page_kind::task)
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card)));
         else

@@ -1,12 +1,33 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 namespace quillane {
+
+InboxModel::Page InboxModel::Page::inbox() {
+    Page page;
+    page.sectionId = section_ids::inbox;
+    page.sectionTitle = QStringLiteral("Inbox");
+    page.menuOrigin = QStringLiteral("InboxModel/menu item");
+    return page;
+}
+
+InboxModel::Page InboxModel::Page::today() {
+    Page page;
+    page.sectionId = section_ids::today;
+    page.sectionTitle = QStringLiteral("Today");
+    page.scope = TaskCreationScope::today;
+    page.slot = PlaceholderSlot::today;
+    page.dragSource = TaskLocation::quillane(QuillaneType::today);
+    page.menuOrigin = QStringLiteral("TodayModel/menu item");
+    page.isInbox = false;
+    return page;
+}
 
 InboxModel::InboxModel(Services services) : services_(std::move(services)) { arrange(); }
 
@@ -48,7 +69,7 @@ void InboxModel::arrange() {
         if (it == users_.end()) return std::nullopt;
         return displayName(it->second);
     };
-    arranged_ = arrangeTaskPageSections(option_, tasks, name, section_ids::inbox, QStringLiteral("Inbox"));
+    arranged_ = arrangeTaskPageSections(option_, tasks, name, services_.page.sectionId, services_.page.sectionTitle);
 }
 
 void InboxModel::onOrderingOptionSelected(OrderingOption option) {
@@ -94,6 +115,8 @@ TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {
     task.createdAt = DateTime(zyn::UtcDateTime::now());
     task.isSeen = true;
     task.subscribed = false;
+    // A task begun on Today is due today.
+    if (!services_.page.isInbox) task.due = TaskDue::date(zyn::LocalDate::today());
     return task;
 }
 
@@ -111,9 +134,12 @@ QCoro::Task<> InboxModel::persistTask(TaskItemModel task) {
     created.dueDate = DueDate::fromDueAndRepetition(task.due, task.repetition);
     created.reminderOffset = task.reminderOffset;
     if (!task.labels.isEmpty()) created.labels = task.labels;
-    created.scope = TaskCreationScope::inbox;
+    created.scope = services_.page.scope;
     auto creating = services_.createTask(std::move(created));
     co_await std::move(creating);
+    // Today shows only what is due today or earlier: a task made for later is elsewhere.
+    if (!services_.page.isInbox && services_.showSnackbar && (!task.due || task.due->asLocalDate() > zyn::LocalDate::today()))
+        services_.showSnackbar(AppLocalizations::current().lookup(QStringLiteral("taskAddedButNotVisibleInTodayView")));
 }
 
 QCoro::Task<> InboxModel::setTitle(QString taskId, QString title) { return services_.setTitle(std::move(taskId), std::move(title)); }
@@ -129,7 +155,8 @@ QCoro::Task<> InboxModel::changeTaskReminder(QString taskId, std::optional<Remin
 }
 
 QCoro::Task<> InboxModel::changeTaskAssignee(QString taskId, std::optional<User> user) {
-    return services_.changeAssignee(std::move(taskId), std::move(user), true);
+    // A task the Inbox hands to someone else leaves the inbox even when the user put it there.
+    return services_.changeAssignee(std::move(taskId), std::move(user), services_.page.isInbox);
 }
 
 QCoro::Task<> InboxModel::addLabelToTask(QString taskId, QString label) { return services_.addLabel(std::move(taskId), std::move(label)); }
@@ -157,7 +184,10 @@ QCoro::Task<> InboxModel::moveTaskToList(QString taskId, QString documentId) {
     co_await std::move(moving);
 }
 
-void InboxModel::removeTaskFromList(const QString& taskId) { kit::startDetached(services_.removeFromInbox(taskId)); }
+void InboxModel::removeTaskFromList(const QString& taskId) {
+    if (!services_.page.isInbox) throw kit::UnsupportedError(QStringLiteral("Today does not support removing tasks directly. Change due date instead!"));
+    kit::startDetached(services_.removeFromInbox(taskId));
+}
 
 void InboxModel::markTaskAsSeen(const QString& taskId) {
     if (services_.markSeen) kit::startDetached(services_.markSeen(taskId));
@@ -218,11 +248,20 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
     popover(hasLabels ? "taskOptionEditLabels" : "taskOptionAddLabels", QStringLiteral("Alt+L"), TaskRowIntent::labels);
     if (hasLabels) entry("taskOptionRemoveLabels", QStringLiteral("Alt+Shift+L"), [self, taskId] { return self->clearTasksLabels(taskId); });
     entries.push_back(TaskMenuEntry::divider());
-    TaskMenuEntry remove;
-    remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
-    remove.shortcut = QStringLiteral("Ctrl+Shift+R");
-    remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
-    entries.push_back(std::move(remove));
+    if (services_.page.isInbox) {
+        TaskMenuEntry remove;
+        remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
+        remove.shortcut = QStringLiteral("Ctrl+Shift+R");
+        remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
+        entries.push_back(std::move(remove));
+    } else {
+        entry("taskOptionAddToInbox", QStringLiteral("Ctrl+Shift+I"), [self, taskId]() -> QCoro::Task<> {
+            if (self->services_.addToInbox) {
+                auto adding = self->services_.addToInbox(taskId, std::nullopt);
+                co_await std::move(adding);
+            }
+        });
+    }
     if (task && services_.moveToList) {
         TaskMenuEntry move;
         move.title = t.lookup(QStringLiteral("moveToListAction"));
@@ -238,7 +277,7 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
     };
     entries.push_back(std::move(copy));
     entries.push_back(TaskMenuEntry::divider());
-    entry("taskOptionDelete", QString(), [self, taskId] { return self->deleteTask(taskId, QStringLiteral("InboxModel/menu item")); }, true);
+    entry("taskOptionDelete", QString(), [self, taskId, origin = services_.page.menuOrigin] { return self->deleteTask(taskId, origin); }, true);
     return entries;
 }
 
@@ -251,6 +290,13 @@ void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const Se
     if (afterTaskId == taskId) return;
     const bool inInbox = tasks_.count(taskId) != 0;
     auto self = shared_from_this();
+    // Today has no order of the user's: a task of elsewhere becomes due today.
+    if (!services_.page.isInbox) {
+        const TaskLocation::Quillane* smart = source.as<TaskLocation::Quillane>();
+        if (inInbox || (smart && smart->quillaneType == QuillaneType::today) || !services_.makeDueToday) return;
+        kit::startDetached(keepingAlive(self, services_.makeDueToday(taskId, source)));
+        return;
+    }
     // Sorted or grouped, the rows have no order of the user's: only a task of elsewhere comes in,
     // at the top.
     if (option_ != OrderingOption::none || arranged_.grouped || sectionId.id != section_ids::inbox) {

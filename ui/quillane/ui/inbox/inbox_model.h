@@ -21,10 +21,28 @@ namespace quillane {
 
 class TaskListController;
 
+// The Inbox's model, and with `Page::today()` the Today page's: the tasks due today or earlier,
+// as one "_today" section or arranged by "today_ordering_option"; a new task is due today (a
+// snackbar says when it is not); a drop of a task from elsewhere makes it due today; its menu
+// adds to the Inbox instead of removing from it.
 class InboxModel final : public TaskListModel, public std::enable_shared_from_this<InboxModel> {
 public:
+    // What tells the pages apart.
+    struct Page {
+        QString sectionId;
+        QString sectionTitle;
+        TaskCreationScope scope = TaskCreationScope::inbox;
+        PlaceholderSlot slot = PlaceholderSlot::inbox;
+        TaskLocation dragSource = TaskLocation::box(BoxIdentifier::inbox);
+        QString menuOrigin;
+        bool isInbox = true;
+        static Page inbox();
+        static Page today();
+    };
+
     // What the model does its work with; the container fills it from the use cases.
     struct Services {
+        Page page = Page::inbox();
         std::function<kit::Stream<std::vector<TaskItemModel>>()> watchInboxTasks;
         std::function<kit::Stream<std::vector<User>>()> watchUsers;
         // The Inbox's stored ordering option (distinct values), and storing a choice.
@@ -55,6 +73,10 @@ public:
         // (the user's own doing).
         std::function<QCoro::Task<>(QString taskId, std::optional<QString> afterTaskId)> rearrange;
         std::function<QCoro::Task<>(QString taskId, std::optional<QString> afterTaskId)> addToInbox;
+        // Today: a task dropped from elsewhere (from a box: taken out of it) becomes due today.
+        std::function<QCoro::Task<>(QString taskId, TaskLocation source)> makeDueToday;
+        // A neutral note at the page's bottom left (Today: a new task not due today).
+        std::function<void(const QString& text)> showSnackbar;
         // "Shortcut Used" with a row key's action.
         std::function<void(const QString& action)> trackShortcutUsed;
     };
@@ -80,9 +102,9 @@ public:
     bool sectionHeadersEnabled() const override { return arranged_.grouped; }
     bool supportsPlaceholder() const override { return true; }
     TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
-    bool supportsTaskRemoval() const override { return true; }
-    PlaceholderSlot placeholderSlot() const override { return PlaceholderSlot::inbox; }
-    bool isInbox() const override { return true; }
+    bool supportsTaskRemoval() const override { return services_.page.isInbox; }
+    PlaceholderSlot placeholderSlot() const override { return services_.page.slot; }
+    bool isInbox() const override { return services_.page.isInbox; }
 
     QCoro::Task<> persistTask(TaskItemModel task) override;
     QCoro::Task<> setTitle(QString taskId, QString title) override;
@@ -102,7 +124,7 @@ public:
     void trackShortcutUsed(const QString& action) override {
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
     }
-    std::optional<TaskLocation> dragSource() const override { return TaskLocation::box(BoxIdentifier::inbox); }
+    std::optional<TaskLocation> dragSource() const override { return services_.page.dragSource; }
     // Unordered, a drop between the rows: a task of the inbox (or dragged from it) moves there,
     // another task goes into the inbox there. Sorted or grouped, a task of elsewhere goes to the
     // inbox's top and an inbox task stays where it is.

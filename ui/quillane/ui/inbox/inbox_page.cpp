@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QVBoxLayout>
 
@@ -25,6 +26,15 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
         ConfirmationDialog::Services confirmations = services.confirmations;
         services.model.confirmDelete = [self, confirmations] { return TaskConfirmationDialogs::confirmDeleteTask(self, confirmations); };
     }
+    const bool inbox = services.model.page.isInbox;
+    if (!inbox) setObjectName(QStringLiteral("todayPage"));
+    // Today's snackbars show over this page.
+    if (!services.model.showSnackbar) {
+        QPointer<QWidget> self(this);
+        services.model.showSnackbar = [self](const QString& text) {
+            if (self) zyn::showSnackbar(self, text, zyn::SnackbarType::neutral);
+        };
+    }
     model_ = std::make_shared<InboxModel>(std::move(services.model));
     controller_->setModel(model_);
     std::weak_ptr<InboxModel> weakModel = model_;
@@ -40,7 +50,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString title = AppLocalizations::current().inboxPageTitle();
+    const QString title = inbox ? AppLocalizations::current().inboxPageTitle() : AppLocalizations::current().todayPageTitle();
     auto* toolbar = new zyn::PageCardToolbar(title);
     toolbar->setTrailingActions({ordering_});
     column->addWidget(toolbar);
@@ -48,7 +58,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.controller = controller_;
     props.recognizers = services.recognizers;
     props.hourCycle = services.hourCycle;
-    props.emptyText = QStringLiteral("Your Inbox is empty");
+    props.emptyText = inbox ? QStringLiteral("Your Inbox is empty") : QStringLiteral("Nothing due today");
     props.onCheckboxSound = std::move(services.onCheckboxSound);
     props.onTaskCreatedSound = std::move(services.onTaskCreatedSound);
     props.makeDueDateViewModel = std::move(services.makeDueDateViewModel);

@@ -3,6 +3,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "kit/async/wait.h"
+#include "kit/async/operation_errors.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,121 @@ TEST_F(InboxFixture, DropsFollowTheOption) {
         EXPECT_EQ(calls, k.expected.isEmpty() ? QStringList() : QStringList{k.expected})
             << orderingOptionName(k.option).toStdString() << ": " << k.task.toStdString();
     }
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The same model as Today's page.
+struct TodayFixture : InboxFixture {
+    std::shared_ptr<InboxModel> today;
+    std::shared_ptr<TaskListController> todayController = TaskListController::create({&clock, nullptr, [] { return QStringLiteral("draft"); }});
+    QStringList snackbars;
+    TodayFixture() {
+        InboxModel::Services s;
+        s.page = InboxModel::Page::today();
+        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchOrderingOption = [this] { return option.stream(); };
+        s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
+            created.push_back(task);
+            co_return *task.id;
+        };
+        s.makeDueToday = [this](QString id, TaskLocation source) -> QCoro::Task<> {
+            calls << id + (source.as<TaskLocation::Box>() ? " due today, out of its box" : " due today");
+            co_return;
+        };
+        s.addToInbox = [this](QString id, std::optional<QString>) -> QCoro::Task<> {
+            calls << id + " into the inbox";
+            co_return;
+        };
+        s.changeAssignee = [this](QString id, std::optional<User>, bool evenExplicit) -> QCoro::Task<> {
+            calls << id + (evenExplicit ? " assignee, out of the inbox" : " assignee");
+            co_return;
+        };
+        s.showSnackbar = [this](const QString& text) { snackbars << text; };
+        today = std::make_shared<InboxModel>(std::move(s));
+        todayController->setModel(today);
+        today->initialize(todayController);
+    }
+};
+
+TEST_F(TodayFixture, ShowsItsTasksAsTodayAndGroupsByTheStoredOption) {
+    option.add(OrderingOption::groupByDueDate);
+    TaskItemModel late = task("late");
+    late.due = TaskDue::date(zyn::LocalDate::today().addDays(-1));
+    TaskItemModel now = task("now");
+    now.due = TaskDue::date(zyn::LocalDate::today());
+    inbox.add({now, late});
+    QStringList shown;
+    for (const Section& section : todayController->getSections()) shown << section.id.id + "|" + section.name;
+    EXPECT_EQ(shown, (QStringList{"overdue|Overdue", "today|Today"}));
+    option.add(OrderingOption::none);
+    EXPECT_EQ(todayController->getSections(), (std::vector<Section>{Section{SectionId{"_today"}, "Today"}}));
+    EXPECT_FALSE(today->supportsTaskRemoval());
+    EXPECT_FALSE(today->isInbox());
+    EXPECT_EQ(today->placeholderSlot(), PlaceholderSlot::today);
+    EXPECT_EQ(today->dragSource(), TaskLocation::quillane(QuillaneType::today));
+    EXPECT_THROW(today->removeTaskFromList("now"), kit::UnsupportedError);
+}
+
+// A new task is due today; one made for later, or without a due, is created and the snackbar
+// says where it is.
+TEST_F(TodayFixture, ANewTaskIsDueTodayAndOneForLaterIsCreatedWithTheSnackbar) {
+    const QString id = todayController->getPlaceholder()->taskId;
+    EXPECT_EQ(todayController->getTask(id)->due, std::optional<TaskDue>(TaskDue::date(zyn::LocalDate::today())));
+    struct Case {
+        std::optional<TaskDue> due;
+        bool snackbar;
+    };
+    const std::vector<Case> cases = {{TaskDue::date(zyn::LocalDate::today()), false},
+                                     {TaskDue::date(zyn::LocalDate::today().addDays(-2)), false},
+                                     {TaskDue::date(zyn::LocalDate::today().addDays(1)), true},
+                                     {std::nullopt, true}};
+    for (const Case& k : cases) {
+        snackbars.clear();
+        TaskItemModel t = task("t");
+        t.due = k.due;
+        kit::runPostedUntilDone(today->persistTask(t));
+        ASSERT_FALSE(created.empty());
+        EXPECT_EQ(created.back().scope, TaskCreationScope::today);
+        EXPECT_EQ(snackbars, k.snackbar ? QStringList{"This task isn’t due today. You can find it in Tasks."} : QStringList());
+    }
+}
+
+// Drops: a Today task or one from Today itself stays; from a box it becomes due today and leaves
+// the box, from elsewhere it only becomes due today. The menu adds to the inbox; a hand-over
+// keeps an explicit inbox task.
+TEST_F(TodayFixture, DropsMakeTasksDueTodayAndTheMenuAddsToTheInbox) {
+    inbox.add({task("a")});
+    struct Case {
+        TaskLocation source;
+        QString task;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {TaskLocation::document("list"), "a", ""},
+        {TaskLocation::quillane(QuillaneType::today), "x", ""},
+        {TaskLocation::box(BoxIdentifier::inbox), "x", "x due today, out of its box"},
+        {TaskLocation::document("list"), "y", "y due today"},
+        {TaskLocation::quillane(QuillaneType::allTasks), "z", "z due today"},
+    };
+    for (const Case& k : cases) {
+        calls.clear();
+        todayController->taskDidDrop(QStringLiteral("a"), SectionId{"_today"}, k.source, k.task);
+        EXPECT_EQ(calls, k.expected.isEmpty() ? QStringList() : QStringList{k.expected}) << k.task.toStdString();
+    }
+    calls.clear();
+    const std::vector<TaskMenuEntry> menu = today->getMenuItems("a");
+    const auto add = std::find_if(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Add to Inbox"; });
+    ASSERT_NE(add, menu.end());
+    EXPECT_TRUE(std::none_of(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Remove from Inbox"; }));
+    add->action();
+    todayController->changeTaskAssignee("a", std::nullopt);
+    clock.elapse(1s);
+    EXPECT_EQ(calls, (QStringList{"a into the inbox", "a assignee"}));
 }
 
 }  // namespace
