@@ -170,11 +170,7 @@ TEST_F(QuickCommandRelayTest, AShowEndsWithItsOpeningAndFailsAsTheWindowFailsIt)
     pump();
     ASSERT_TRUE(first.done());
     ASSERT_TRUE(*first.error);
-    try {
-        std::rethrow_exception(*first.error);
-    } catch (const kit::Exception& e) {
-        EXPECT_EQ(e.message(), "New quick command opened before completion of this one.");
-    }
+    EXPECT_EQ(messageOf<kit::Exception>(*first.error), "New quick command opened before completion of this one.");
     EXPECT_FALSE(second.done());
     openings.back().complete();
     pump();
