@@ -527,6 +527,36 @@ TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {
     grabBoth(a, "today-grouped");
 }
 
+// "/inbox?createNewTask=true" opens the Inbox with its top row taking the typing: a task typed
+// there lands on top, made on the Inbox.
+TEST_F(InboxAcrossProcesses, TheCreateNewTaskLinkFocusesTheTopRow) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    ok(a, {{"method", "createTask"}, {"title", "older task"}, {"scope", "inbox"}});
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["rows"].size() == 1; }).is_null());
+    ok(a, {{"method", "replaceRoute"}, {"path", "/today"}});
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}})["screen"].value("page", std::string()) == "today"; }));
+    ok(a, {{"method", "navigate"}, {"path", "/inbox?createNewTask=true"}});
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("newTask") && l["newTask"].value("editing", false); }).is_null());
+    type("new idea");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "new idea"; }).is_null());
+    key("Return");
+    const json created = listWhere(a, [](const json& l) { return l["rows"].size() == 2; });
+    ASSERT_FALSE(created.is_null());
+    EXPECT_EQ(created["rows"][0]["title"], "new idea") << "on top";
+    const std::string id = created["rows"][0]["id"];
+    json seen;
+    EXPECT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == id && payload.contains("taskCreated")) {
+                seen = payload["taskCreated"];
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_NE(seen.dump().find("inbox"), std::string::npos) << seen.dump();
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

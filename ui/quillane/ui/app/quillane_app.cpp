@@ -484,10 +484,12 @@ ShellServices QuillaneApp::services() {
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routeCardTitle(page));
         // Each in an action-bar overlay, which the views inside find.
-        if (page.kind == page_kind::inbox)
-            card->setContent(new ActionBarOverlay(new InboxPage(inboxPageServices(*c, *engine, router), card)));
-        else if (page.kind == page_kind::today)
-            card->setContent(new ActionBarOverlay(new InboxPage(todayPageServices(*c, *engine, router), card)));
+        if (page.kind == page_kind::inbox || page.kind == page_kind::today) {
+            InboxPage::Services services =
+                page.kind == page_kind::inbox ? inboxPageServices(*c, *engine, router) : todayPageServices(*c, *engine, router);
+            services.createNewTask = page.data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true");
+            card->setContent(new ActionBarOverlay(new InboxPage(std::move(services), card)));
+        }
         else if (page.kind == page_kind::task)
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card)));
         else

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/inbox/inbox_page.h"
 
+#include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -27,6 +28,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
         services.model.confirmDelete = [self, confirmations] { return TaskConfirmationDialogs::confirmDeleteTask(self, confirmations); };
     }
     const bool inbox = services.model.page.isInbox;
+    createNewTask_ = services.createNewTask;
     if (!inbox) setObjectName(QStringLiteral("todayPage"));
     // Today's snackbars show over this page.
     if (!services.model.showSnackbar) {
@@ -74,6 +76,14 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
 
 void InboxPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (createNewTask_) {
+        // Once, after the frame that shows the page.
+        createNewTask_ = false;
+        std::weak_ptr<TaskListController> controller = controller_;
+        kit::WindowContext::of(this).scheduler().addPostFrameCallback([controller] {
+            if (auto c = controller.lock(); c && !c->isDisposed()) c->selectPlaceholderItem();
+        });
+    }
     if (shortcuts_) return;
     shortcuts_ = GlobalShortcuts::of(this);
     if (!shortcuts_) return;

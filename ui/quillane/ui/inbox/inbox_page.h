@@ -51,6 +51,9 @@ public:
         std::function<void(const QString& url)> openUrl;
         // The stored "Don't show this again" choices of the delete confirmation.
         ConfirmationDialog::Services confirmations;
+        // The route asked for a new task ("createNewTask=true"): the top row takes the typing
+        // once the page shows.
+        bool createNewTask = false;
     };
 
     InboxPage(Services services, QWidget* parent);
@@ -72,6 +75,7 @@ private:
     // The window's new-task key opens the top row.
     QPointer<GlobalShortcuts> shortcuts_;
     std::uint64_t newTaskListener_ = 0;
+    bool createNewTask_ = false;
 };
 
 }  // namespace quillane
