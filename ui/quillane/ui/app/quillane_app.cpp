@@ -7,6 +7,9 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
@@ -66,6 +69,7 @@
 #include "kit/engine/root_window.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
+#include "ui/quillane/ui/settings/settings_page.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -451,6 +455,29 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     return card;
 }
 
+// The settings page in its card; the sign-out goes through the helper's authentication service
+// ("Logout" tracked first, not awaited).
+QWidget* makeSettingsRoutePage(DIContainer& c, const kit::router::Page& page, QWidget* parent) {
+    auto jobs = c.get<JobQueueHasPendingJobsUseCase>();
+    auto auth = c.get<AuthService>();
+    auto track = c.maybeGet<TrackEventUseCase>();
+    auto logout = std::make_shared<TrackedLogoutUseCase>(
+        [track] {
+            if (track) kit::startDetached(track->call(AnalyticsEvent{QStringLiteral("Logout"), std::nullopt}));
+        },
+        [auth] { return auth->logout(); });
+    SettingsViewModel::Services model;
+    model.hasPendingJobs = [jobs] { return jobs->call(); };
+    model.logout = [logout] { return logout->call(); };
+    SettingsPage::Services services;
+    services.model = std::make_shared<SettingsViewModel>(std::move(model));
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    card->setTitle(routeCardTitle(page));
+    card->setContent(new SettingsPage(settingsTabOfPageKind(page.kind), std::move(services), card));
+    return card;
+}
+
 }  // namespace
 
 ShellServices QuillaneApp::services() {
@@ -478,6 +505,8 @@ ShellServices QuillaneApp::services() {
     auto titleSends = std::make_shared<PendingTitleSends>();
     s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
+        if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
+            return makeSettingsRoutePage(*c, page, parent);
         if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::search && page.kind != page_kind::task)
             return nullptr;
         auto* card = new zyn::PageCard(parent);

@@ -34,8 +34,9 @@ QString routePageTitle(const kit::router::Page& page) {
 QString routeCardTitle(const kit::router::Page& page) {
     const QString title = routePageTitle(page);
     const QString& k = page.kind;
-    // The task pages and the updates are titled after the application ("Quillane | Inbox").
-    if (k == page_kind::inbox || k == page_kind::today || k == page_kind::allTasks || k == page_kind::updates)
+    // The task pages, the updates and the settings are titled after the application ("Quillane | Inbox").
+    if (k == page_kind::inbox || k == page_kind::today || k == page_kind::allTasks || k == page_kind::updates ||
+        k == page_kind::settingsProfile || k == page_kind::settingsFeatures || k == page_kind::settingsIntegrations)
         return AppLocalizations::current().lookup(QStringLiteral("appSubtitle"), {title});
     return title;
 }
