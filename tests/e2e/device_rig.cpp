@@ -357,6 +357,29 @@ int StandInDevices::reports(const Device& device, const json& fingerprint) {
     return found;
 }
 
+QString StandInDevices::windowOf(Device& device) {
+    return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
+}
+
+void StandInDevices::keys(const QString& window, const QString& combination) {
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    QStringList arguments{"key", "--delay", "60"};
+    arguments += combination.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    xdotool(xvfb_.display(), arguments);
+}
+
+void StandInDevices::type(const QString& window, const QString& text) {
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    xdotool(xvfb_.display(), {"type", "--delay", "60", "--", text});
+}
+
+void StandInDevices::grab(Device& device, const QString& name) {
+    const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+    if (folder.isEmpty()) return;
+    QThread::msleep(600);
+    ok(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
+}
+
 bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

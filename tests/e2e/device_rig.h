@@ -130,6 +130,15 @@ protected:
     // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
     bool until(const std::function<bool()>& done, int timeoutMs = 30000);
 
+    // Driving a device's window with xdotool: the window's id, keys pressed one after the other
+    // ("Return Return" is two presses), text typed (a text that starts with "-" is no option),
+    // and the window as a PNG in the folder QUILLANE_E2E_SHOTS names, when it names one, for the
+    // developers' eyes.
+    QString windowOf(Device& device);
+    void keys(const QString& window, const QString& combination);
+    void type(const QString& window, const QString& text);
+    void grab(Device& device, const QString& name);
+
     Xvfb xvfb_;
     devserver::testing::DevServerProcess server_;
     std::vector<std::unique_ptr<Device>> devices_;

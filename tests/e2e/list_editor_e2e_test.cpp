@@ -21,29 +21,6 @@ namespace {
 
 class ListEditorAcrossProcesses : public StandInDevices {
 protected:
-    QString windowOf(Device& device) {
-        return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
-    }
-    void keys(const QString& window, const QString& combination) {
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
-        // Keys one after the other: "Return Return" is two presses.
-        QStringList arguments{"key", "--delay", "60"};
-        arguments += combination.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        xdotool(xvfb_.display(), arguments);
-    }
-    void type(const QString& window, const QString& text) {
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
-        // "--": a text that starts with "-" is no option.
-        xdotool(xvfb_.display(), {"type", "--delay", "60", "--", text});
-    }
-    // The window as a PNG in the folder QUILLANE_E2E_SHOTS names, when it names one, for the
-    // developers' eyes.
-    void grab(Device& device, const QString& name) {
-        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        QThread::msleep(600);
-        ok(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
-    }
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
         xdotool(xvfb_.display(), {"click", "1"});

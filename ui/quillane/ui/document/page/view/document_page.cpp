@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
@@ -307,7 +308,11 @@ void DocumentPage::openShare() {
     zyn::PopoverOptions options;
     options.width = 478;
     options.padding = QMarginsF(0, 0, 0, 0);
-    options.positioning = zyn::PopoverPositioningType::rightAligned;
+    // Its top-right corner below the button's: the popover opens toward the page.
+    QWidget* root = kit::WindowContext::of(shareButton_).root();
+    const QPoint corner = shareButton_->mapTo(root, QPoint(shareButton_->width(), shareButton_->height()));
+    options.anchorRect = QRectF(corner.x() - 478, corner.y() - shareButton_->height(), 478, shareButton_->height());
+    options.positioning = zyn::PopoverPositioningType::leftAligned;
     options.builder = services_.makeSharePopover;
     kit::startDetached(zyn::openPopoverAny(shareButton_, std::move(options)));
 }

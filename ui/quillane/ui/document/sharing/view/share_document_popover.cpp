@@ -4,6 +4,7 @@
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "ui/quillane/ui/document/sharing/share_document_view_model.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
@@ -166,6 +167,7 @@ void ShareService::shareText(const QString& text, const QRect& globalRect, QWidg
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("shareSheetMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    styleContextMenu(*menu, parent);
     const auto copyText = copy;
     const auto open = openUrl;
     menu->addAction(t.shareListCopyLinkButton(), [copyText, text] {
@@ -260,6 +262,25 @@ void ShareDocumentPopover::makeField(bool invites) {
     }
     field_->show();
     if (focused) field_->formField().field().setFocus();
+}
+
+void ShareDocumentPopover::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Made before the popover had its window: the confirmation takes the window's theme now.
+    if (copiedBadge_) {
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const QColor text = theme.colorScheme().textPrimary;
+        if (auto* check = copiedBadge_->findChild<zyn::QuillaneIcon*>()) check->setProps({zyn::QuillaneIcons::check, 20, text});
+        if (auto* label = copiedBadge_->findChild<QLabel*>()) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, text);
+            label->setPalette(palette);
+        }
+    }
+    // The field takes the keys once the popover shows (its route raised the window's focus fence).
+    QTimer::singleShot(0, this, [self = QPointer<ShareDocumentPopover>(this)] {
+        if (self && self->field_ && self->field_->isEnabled()) self->field_->formField().field().setFocus(Qt::PopupFocusReason);
+    });
 }
 
 QSize ShareDocumentPopover::sizeHint() const {
@@ -527,11 +548,15 @@ QWidget* ShareDocumentPopover::makeResults() {
     p.rowBuilder = [model, &t, accent](const std::shared_ptr<const SearchItem>& item) -> QWidget* {
         const auto m = model.lock();
         QWidget* mark = m && m->isSubscribed(*item) ? checkMark(accent) : nullptr;
+        SearchTile* tile = nullptr;
         if (const auto* user = dynamic_cast<const SearchUser*>(item.get())) {
-            return new SearchTile(makeSearchUserAvatar(*user), user->name, user->email, mark);
+            tile = new SearchTile(makeSearchUserAvatar(*user), user->name, user->email, mark);
+        } else {
+            const auto* team = static_cast<const SearchTeam*>(item.get());
+            tile = new SearchTile(makeSearchTeamAvatar(team->avatarUrl), team->name, t.shareListTeamMembersCount(team->memberCount), mark);
         }
-        const auto* team = static_cast<const SearchTeam*>(item.get());
-        return new SearchTile(makeSearchTeamAvatar(team->avatarUrl), team->name, t.shareListTeamMembersCount(team->memberCount), mark);
+        tile->setObjectName(QStringLiteral("shareResult:") + item->id);
+        return tile;
     };
     p.onItemSelected = [model](const std::shared_ptr<const SearchItem>& item) {
         if (auto m = model.lock(); m && !m->isDisposed()) m->onSubscriptionToggled(item);

@@ -1,0 +1,111 @@
+// A list's page in Alice's real window, driven with xdotool: the Share button's popover finds Bob
+// by his address and shares the list with him (his device gets the list), the popover then lists
+// him, and Copy link puts the list's address on the desktop clipboard; in both themes.
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillane::host::e2e {
+namespace {
+
+class DocumentPageAcrossProcesses : public StandInDevices {
+protected:
+    json shownControl(Device& device, const std::string& name, int timeoutMs = 30000) {
+        json rect;
+        until([&] {
+            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
+            return rect.value("shown", false);
+        }, timeoutMs);
+        return rect;
+    }
+    void click(const json& rect) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
+                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+        xdotool(xvfb_.display(), {"click", "1"});
+    }
+    bool snackbarShown(Device& device, const std::string& prefix) {
+        return until([&] {
+            const json answer = command(device, json{{"method", "snackbars"}});
+            for (const json& message : answer.value("messages", json::array()))
+                if (message.is_string() && message.get<std::string>().rfind(prefix, 0) == 0) return true;
+            return false;
+        }, 30000);
+    }
+    QString clipboardText() {
+        QString out;
+        runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &out);
+        return out;
+    }
+};
+
+TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTheLink) {
+    const std::string bobId = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
+    ASSERT_FALSE(bobId.empty());
+    Device& alice = firstDeviceOfAlice("alice");
+    Device& bob = nextDevice(QStringLiteral("Bob"), QStringLiteral("bob@example.com"));
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    ASSERT_TRUE(signedIn(bob)) << bob.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        const std::string list = newId();
+        if (theme == "dark") ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
+        ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+        ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        // The page is in once its editor shows.
+        ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+        // Alice's window in front of Bob's, where the pointer and the grabs go.
+        const QString window = windowOf(alice);
+        xdotool(xvfb_.display(), {"windowraise", window});
+        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        const json share = shownControl(alice, "documentShareButton");
+        ASSERT_TRUE(share.value("shown", false)) << alice.log().toStdString();
+        EXPECT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false)) << "nobody else has the list yet";
+        grab(alice, QString::fromStdString("page-" + theme));
+
+        click(share);
+        ASSERT_TRUE(shownControl(alice, "shareDocumentPopover").value("shown", false));
+        grab(alice, QString::fromStdString("share-empty-" + theme));
+        type(window, QStringLiteral("bob@example.com"));
+        grab(alice, QString::fromStdString("share-typed-" + theme));
+        // Bob is found by his address on the stand-in (he is no known user of Alice's yet).
+        ASSERT_TRUE(shownControl(alice, "shareResult:" + bobId).value("shown", false)) << alice.log().toStdString();
+        EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "shareFooter"}}).value("shown", true)) << "no link row while searching";
+        grab(alice, QString::fromStdString("share-results-" + theme));
+        keys(window, QStringLiteral("Return"));
+        ASSERT_TRUE(snackbarShown(alice, "Trip has been shared with ")) << alice.wholeLog().toStdString();
+        EXPECT_TRUE(until([&] {
+            return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
+        }, 30000)) << "Bob's device has the list\n" << bob.log().toStdString();
+
+        // Emptied, the field shows the collaborators again: Bob with his Remove.
+        keys(window, QStringLiteral("Escape"));
+        ASSERT_TRUE(shownControl(alice, "shareSubscriber:" + bobId).value("shown", false)) << alice.log().toStdString();
+        EXPECT_TRUE(shownControl(alice, "shareRemoveButton").value("shown", false));
+        EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true)) << "shared, no longer private";
+        grab(alice, QString::fromStdString("share-collaborators-" + theme));
+
+        click(shownControl(alice, "shareCopyLinkButton"));
+        ASSERT_TRUE(shownControl(alice, "shareLinkCopied").value("shown", false));
+        grab(alice, QString::fromStdString("share-copied-" + theme));
+        EXPECT_TRUE(until([&] { return clipboardText().endsWith(QString::fromStdString("/lists/" + list)); }, 10000)) << clipboardText().toStdString();
+        EXPECT_TRUE(until([&] { return shownControl(alice, "shareCopyLinkButton", 1000).value("shown", false); }, 10000))
+            << "Copy link again five seconds later";
+
+        click(shownControl(alice, "shareSheetButton"));
+        const json menu = shownControl(alice, "shareSheetMenu");
+        EXPECT_EQ(menu.value("items", json::array()), json::array({"Copy link", "E-mail link"}));
+        grab(alice, QString::fromStdString("share-menu-" + theme));
+        keys(window, QStringLiteral("Escape"));
+        keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000));
+    }
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e
