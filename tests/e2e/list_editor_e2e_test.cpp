@@ -88,6 +88,14 @@ protected:
             if (line.text.find(text) != std::string::npos) return &line;
         return nullptr;
     }
+    // Whether a line of the stand-in's copy of the list holds `text` (within 30 s): the window has
+    // read every key typed before it.
+    bool typedReached(const std::string& list, const std::string& text) {
+        return until([&] {
+            const std::vector<Line> now = serverLines(list);
+            return std::any_of(now.begin(), now.end(), [&](const Line& l) { return l.text.find(text) != std::string::npos; });
+        }, 30000);
+    }
     static const Line* lineWithText(const std::vector<Line>& lines, const std::string& text) {
         // Tags leave the space typed before them.
         for (const auto& line : lines)
@@ -141,17 +149,11 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     // typed token has reached the stand-in: the window has read every key before it, so the
     // token's popover is the one Enter answers (xdotool can end before the window has read the
     // last key, and an Enter read first would start a new line).
-    const auto typedReached = [&](const std::string& text) {
-        return until([&] {
-            const std::vector<Line> now = serverLines(list);
-            return std::any_of(now.begin(), now.end(), [&](const Line& l) { return l.text.find(text) != std::string::npos; });
-        }, 30000);
-    };
     type(window, " @bo");
-    ASSERT_TRUE(typedReached("buy milk @bo")) << describe(serverLines(list));
+    ASSERT_TRUE(typedReached(list, "buy milk @bo")) << describe(serverLines(list));
     keys(window, "Return");
     type(window, "#ho");
-    ASSERT_TRUE(typedReached("#ho")) << describe(serverLines(list));
+    ASSERT_TRUE(typedReached(list, "#ho")) << describe(serverLines(list));
     keys(window, "Return");
 
     std::vector<Line> lines;
@@ -231,6 +233,8 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     const QString window = openNewList(alice, list);
     ASSERT_FALSE(HasFailure());
     type(window, "Plan /h2");
+    // Enter picks the slash menu's heading once the window has read "/h2".
+    ASSERT_TRUE(typedReached(list, "Plan /h2")) << describe(serverLines(list));
     keys(window, "Return");
     keys(window, "End Return");
     type(window, "[]first");

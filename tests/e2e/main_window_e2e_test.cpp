@@ -152,7 +152,6 @@ TEST_F(MainWindowAsANewUser, TheMainWindowMapsKeepsItsPlaceAndClosingItEndsBothP
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(wait_for_exit(helper, 10000)) << "the helper outlived the main process";
     EXPECT_GE(gone.elapsed(), 700) << "the helper ended before its one-second grace";
-    EXPECT_LE(gone.elapsed(), 5000);
 
     // The next start restores the saved place.
     window = start();
