@@ -8,6 +8,7 @@
 #include "kit/engine/platform_exception.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
@@ -115,7 +116,11 @@ QCoro::Task<Value> NativeContextMenus::handle(panecraft::MethodCall call) {
         if (!handle || !handle->as_i64() || *handle->as_i64() != engine_.handle())
             throw kit::PlatformException("invalid_engine", std::string("The context belongs to another engine"));
         contextMade_ = true;
-        co_return Value();
+        // The platform layer shows its own menus on X11 only; elsewhere, or when
+        // QUILLANE_CONTEXT_MENUS=drawn asks for it, the program draws them in the window.
+        const bool platformMenus = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                                   qEnvironmentVariable("QUILLANE_CONTEXT_MENUS") != QLatin1String("drawn");
+        co_return Value(ValueMap{{"platformMenus", platformMenus}});
     }
     if (!contextMade_) throw kit::PlatformException("no_context", std::string("newContext was not called"));
     if (call.method == "registerMenu") {

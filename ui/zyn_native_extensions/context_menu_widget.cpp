@@ -4,6 +4,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/engine/engine_instance.h"
+#include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/held_keys.h"
 
 #include <QApplication>
@@ -135,6 +136,22 @@ QCoro::Task<> ContextMenuWidget::pointerDown(QPointF globalPosition, int pointer
     co_await std::move(handled);
 }
 
+namespace {
+QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition) {
+    if (!self || !self->window()) co_return MenuResult{};
+    auto closed = std::make_shared<kit::Completer<MenuResult>>();
+    const bool dark = self->palette().color(QPalette::Window).lightness() < 128;
+    std::function<void(MenuResult)> onClose = [closed](MenuResult result) { closed->complete(result); };
+    desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), dark);
+    co_return co_await closed->future();
+}
+}  // namespace
+
+std::function<QCoro::Task<MenuResult>()> ContextMenuWidget::drawnFallback(std::shared_ptr<const Menu> menu, QPointF globalPosition) {
+    QPointer<ContextMenuWidget> self(this);
+    return [self, menu, globalPosition] { return presentDrawn(self, menu, globalPosition); };
+}
+
 MenuSerializationOptions ContextMenuWidget::serializationOptions() const {
     IconTheme theme;
     theme.size = 24;
@@ -171,7 +188,7 @@ QCoro::Task<> ContextMenuWidget::showMenu(QPointF globalPosition, std::function<
             } else {
                 report(true);
                 request->onShowMenu.notify();
-                DesktopContextMenuRequest show{handle, globalPosition, std::nullopt, {}};
+                DesktopContextMenuRequest show{handle, globalPosition, std::nullopt, drawnFallback(menu, globalPosition)};
                 std::optional<WritingToolsProviderResult> tools;
                 if (writingTools_) tools = writingTools_();
                 context->setWritingToolsReplacement(tools ? tools->replace : std::function<void(QString)>());

@@ -37,7 +37,7 @@ struct WritingToolsProviderResult {
 
 // Wraps content that has a context menu: a secondary click (or a primary click with only the
 // left Control key held) from a mouse asks the menu provider for the menu at that position and shows it as
-// the system's context menu. Events still reach the content. Touch and stylus presses open no
+// the system's context menu, or drawn in the window where the platform shows none. Events still reach the content. Touch and stylus presses open no
 // desktop menu (the touch menu is a later step).
 class ContextMenuWidget : public QWidget {
 public:
@@ -61,6 +61,8 @@ private:
     // Calls `report` once it knows whether a menu will be shown.
     QCoro::Task<> showMenu(QPointF globalPosition, std::function<void(bool)> report);
     MenuSerializationOptions serializationOptions() const;
+    // The drawn menu over this widget's window, for a menu context without platform menus.
+    std::function<QCoro::Task<MenuResult>()> drawnFallback(std::shared_ptr<const Menu> menu, QPointF globalPosition);
 
     kit::EngineInstance& engine_;
     QWidget* child_;

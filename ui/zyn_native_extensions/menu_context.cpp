@@ -77,7 +77,12 @@ QCoro::Task<> MenuContext::initialize() {
     const std::int64_t engineHandle = co_await NativeExtensionsContext::of(engine_).engineHandle();
     channel_.setMethodCallHandler([this](panecraft::MethodCall call) { return handle(std::move(call)); });
     auto invoked = channel_.invokeMethod("newContext", ValueMap{{"engineHandle", engineHandle}});
-    co_await std::move(invoked);
+    const Value reply = co_await std::move(invoked);
+    if (const ValueMap* answer = reply.as_map()) {
+        const Value* found = answer->find_key("platformMenus");
+        if (found && !found->is_null()) platformMenus_ = requireBoolKey(*answer, "platformMenus");
+    }
+    if (qEnvironmentVariable("QUILLANE_CONTEXT_MENUS") == QLatin1String("drawn")) platformMenus_ = false;
 }
 
 QCoro::Task<std::shared_ptr<NativeMenuHandle>> MenuContext::registerMenu(std::shared_ptr<const Menu> menu,
@@ -98,6 +103,10 @@ QCoro::Task<std::shared_ptr<NativeMenuHandle>> MenuContext::registerMenu(std::sh
 }
 
 QCoro::Task<MenuResult> MenuContext::showContextMenu(DesktopContextMenuRequest request) {
+    if (!platformMenus_ && request.fallback) {
+        auto presented = request.fallback();
+        co_return co_await std::move(presented);
+    }
     ValueMap argument{{"menuHandle", request.menuHandle->handle()}, {"location", positionValue(request.location)}};
     if (request.writingToolsConfiguration)
         argument.insert("writingToolsConfiguration", ValueMap{{"rect", rectValue(request.writingToolsConfiguration->rect)},

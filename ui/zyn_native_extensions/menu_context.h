@@ -95,6 +95,10 @@ public:
     // The replacement of the most recently shown menu's writing-tools configuration.
     void setWritingToolsReplacement(std::function<void(QString)> replace) { writingToolsReplacement_ = std::move(replace); }
     std::size_t liveHandles() const { return handles_.size(); }
+    // Whether the platform shows its own menus: the native side's "newContext" answer (none
+    // counts as yes), unless QUILLANE_CONTEXT_MENUS=drawn asks for the drawn menus. Without
+    // them a show request presents its `fallback`.
+    bool platformMenus() const { return platformMenus_; }
 
     // Fetches the engine handle, installs the callbacks and sends "newContext" (run once, by
     // instance()).
@@ -111,6 +115,7 @@ private:
     MenuContextDelegate* delegate_ = nullptr;
     std::function<void(QString)> writingToolsReplacement_;
     bool initialized_ = false;
+    bool platformMenus_ = true;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -157,3 +157,44 @@ TEST_F(MenuContextTest, ShowingSendsTheHandleAndLocationAndChecksTheReply) {
 
 }  // namespace
 }  // namespace zyn
+
+namespace zyn {
+namespace {
+
+// Where the platform shows no menus of its own (the "newContext" answer says so), a show
+// presents the request's drawn fallback; a missing or null answer counts as platform menus.
+TEST(MenuContextPlatformMenus, TheNewContextAnswerPicksNativeOrDrawn) {
+    struct Case {
+        const char* name;
+        Value answer;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no answer", Value(), false},
+        {"null", Value(ValueMap{{"platformMenus", Value()}}), false},
+        {"true", Value(ValueMap{{"platformMenus", true}}), false},
+        {"false", Value(ValueMap{{"platformMenus", false}}), true},
+    };
+    for (const auto& c : cases) {
+        NativeSide native;
+        const Value answer = c.answer;
+        native.serve(kMenuManagerChannel, {{"newContext", [answer](const MethodCall&) { return answer; }},
+                                           {"registerMenu", [](const MethodCall&) { return Value(1); }},
+                                           {"showContextMenu", [](const MethodCall&) { return Value(ValueMap{{"itemSelected", false}}); }}});
+        MenuContext* context = run(MenuContext::instance(native.engine()));
+        EXPECT_EQ(context->platformMenus(), !c.drawn) << c.name;
+        auto menu = std::make_shared<Menu>(MenuIds::of(native.engine()), std::vector<MenuElementPtr>{});
+        auto handle = run(context->registerMenu(menu, {}));
+        int presented = 0;
+        DesktopContextMenuRequest request{handle, QPointF(5, 6), std::nullopt, [&presented]() -> QCoro::Task<MenuResult> {
+                                              ++presented;
+                                              co_return MenuResult{};
+                                          }};
+        run(context->showContextMenu(std::move(request)));
+        EXPECT_EQ(presented, c.drawn ? 1 : 0) << c.name;
+        EXPECT_EQ(native.callsOf(kMenuManagerChannel, "showContextMenu").size(), c.drawn ? 0u : 1u) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zyn

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "ui/zyn_native_extensions/menu.h"
+#include "ui/zyn_native_extensions/menu_context.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zyn {
+class SimpleNotifier;
+}
+
+namespace zyn::desktop_menu {
+
+// Which vertical edge of a menu sits at a position's x; the position's y is the menu's top.
+enum class Edge { left, right };
+
+struct Position {
+    QPointF offset;
+    Edge edge = Edge::left;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// The menu's rectangle of `size` placed at `position`.
+QRectF placed(QSizeF size, const Position& position);
+// `rect` shifted into `bounds` vertically (the top rule wins) or horizontally (the left rule wins).
+QRectF movedVertically(QRectF rect, const QRectF& bounds);
+QRectF movedHorizontally(QRectF rect, const QRectF& bounds);
+// The primary position when its rectangle, moved vertically into the bounds, fits; else the
+// secondary when that fits; else the side whose rectangle moves less horizontally (a tie keeps
+// the primary).
+Position resolve(QSizeF size, const QRectF& bounds, const Position& primary, const std::optional<Position>& secondary);
+// The final rectangle of a resolved position: shifted into the bounds, its corner snapped to
+// whole physical pixels.
+QRectF finalRect(QSizeF size, const QRectF& bounds, const Position& resolved, double devicePixelRatio);
+// The layout's bounds in an area: 10 in from every side, snapped to physical pixels.
+QRectF boundsOf(const QRectF& area, double devicePixelRatio);
+
+// A shortcut as the platform's menus write it: Qt's native order, where the command flag
+// (meta) is Ctrl on Linux and control is Meta: "Meta+Ctrl+Alt+Shift+X".
+QString activatorText(const MenuActivator& activator);
+
+// One open menu of the drawn stack: where it stands and its rows, in the layer's coordinates.
+struct MenuPanel {
+    QRectF rect;
+    std::vector<QRectF> rows;  // per element: an item's highlight box, a separator's line
+    double trailingWidth = 0;
+    bool hasIcons = false;
+};
+
+// The drawn desktop menu: a transparent layer over the whole window holding the stack of open
+// menus, root first. The pointer is followed by position (also while the opening button is
+// still held, when Qt's implicit grab gives every move to the pressed widget); a press outside
+// the menus hides it and still reaches the content; the keyboard ends here while it is open.
+class DrawnMenu : public QWidget {
+public:
+    using OnClose = std::function<void(MenuResult)>;
+
+    // Shows `menu` at the global `position` over `window`'s top-level window. `pointerUp`, when
+    // given, tells the opening button's late release.
+    static DrawnMenu* show(QWidget* window, std::shared_ptr<const Menu> menu, QPointF globalPosition, OnClose onClose,
+                           SimpleNotifier* pointerUp = nullptr, bool dark = false);
+    ~DrawnMenu() override;
+
+    // Starts the 200 ms fade (once); at its end the close callback runs and the layer goes.
+    void hide();
+    bool isHiding() const { return fading_; }
+
+    int levels() const { return int(panels_.size()); }
+    const MenuPanel& panel(int level) const { return panels_[level]; }
+    int focusedLevel() const { return focusedLevel_; }
+    // The selected entry of a level (-1: none).
+    int selected(int level) const;
+    // An item's highlight box in this layer's coordinates.
+    QRect itemRect(int level, int index) const;
+    const Menu& menuAt(int level) const;
+    bool dark() const { return dark_; }
+    double fade() const { return fade_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF localPosition, OnClose onClose, bool dark);
+
+    struct Entry {
+        const Menu* menu;
+        Position primary;
+        std::optional<Position> secondary;
+        std::optional<Position> resolved;
+    };
+    void pushMenu(int parentLevel, int index, bool focusFirst);
+    void popUntil(int level);
+    void layoutPanels();
+    MenuPanel measure(const Menu& menu) const;
+    // Pointer at a point of this layer: hover by position.
+    void pointerAt(QPointF local);
+    void focusMenu(int level);
+    void select(int level, int index);
+    void activate(int level, int index);
+    void lateRelease();
+    bool rightToLeft(int level) const;
+    int panelAt(QPointF local) const;
+    std::vector<int> selectable(int level) const;
+
+    std::shared_ptr<const Menu> root_;
+    OnClose onClose_;
+    bool dark_;
+    std::vector<Entry> entries_;
+    std::vector<MenuPanel> panels_;
+    std::vector<int> selected_;
+    int focusedLevel_ = 0;
+    QPointer<QWidget> previousFocus_;
+    QTimer hoverTimer_;
+    int hoverLevel_ = -1, hoverIndex_ = -1;
+    bool fading_ = false;
+    double fade_ = 0;
+    QElapsedTimer fadeClock_;
+    QTimer fadeTicker_;
+    std::function<void()> pendingAction_;
+    SimpleNotifier* pointerUp_ = nullptr;
+    std::optional<std::uint64_t> pointerUpListener_;
+    bool pressedInside_ = false;
+};
+
+}  // namespace zyn::desktop_menu

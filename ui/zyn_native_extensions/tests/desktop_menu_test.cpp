@@ -1,0 +1,225 @@
+#include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/tests/native_side.h"
+
+#include "ui/zyn_utils/change_notifier.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn::desktop_menu {
+namespace {
+
+TEST(DesktopMenuLayout, ResolvesTheSideThatFits) {
+    const QRectF bounds(10, 10, 780, 480);
+    struct Case {
+        const char* name;
+        QSizeF size;
+        Position primary;
+        std::optional<Position> secondary;
+        Position expected;
+    };
+    const Position atClick{{100, 100}, Edge::left};
+    const Position nearRight{{700, 100}, Edge::left}, nearRightFlip{{700, 100}, Edge::right};
+    const Case cases[] = {
+        {"fits to the right", {200, 150}, atClick, Position{{100, 100}, Edge::right}, atClick},
+        {"too tall still keeps the primary (moved up later)", {200, 450}, Position{{100, 300}, Edge::left},
+         Position{{100, 300}, Edge::right}, Position{{100, 300}, Edge::left}},
+        {"past the right edge flips", {200, 150}, nearRight, nearRightFlip, nearRightFlip},
+        {"no secondary keeps the primary", {200, 150}, nearRight, std::nullopt, nearRight},
+        // Neither fits: the primary moves 700+500-790 = 410 left; the secondary 10-(700-500) ... moves 310 right.
+        {"neither fits: the smaller move wins", {500, 150}, nearRight, nearRightFlip, nearRightFlip},
+        // Symmetric: each needs the same move, the primary stays.
+        {"a tie keeps the primary", {500, 150}, Position{{400, 100}, Edge::left}, Position{{400, 100}, Edge::right},
+         Position{{400, 100}, Edge::left}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolve(c.size, bounds, c.primary, c.secondary), c.expected) << c.name;
+}
+
+TEST(DesktopMenuLayout, FinalRectStaysInsideTheBoundsOnWholePixels) {
+    const QRectF bounds = boundsOf(QRectF(0, 0, 800, 500), 2.0);
+    EXPECT_EQ(bounds, QRectF(10, 10, 780, 480));
+    // Below the bottom: moved up until its bottom meets the bounds.
+    EXPECT_EQ(finalRect({200, 300}, bounds, {{100, 400}, Edge::left}, 1.0), QRectF(100, 190, 200, 300));
+    // Left of the bounds: moved right.
+    EXPECT_EQ(finalRect({200, 100}, bounds, {{50, 20}, Edge::right}, 1.0), QRectF(10, 20, 200, 100));
+    // Half pixels snap to the device's pixels.
+    EXPECT_EQ(finalRect({200, 100}, bounds, {{100.3, 40.6}, Edge::left}, 2.0).topLeft(), QPointF(100.5, 40.5));
+    EXPECT_EQ(finalRect({200, 100}, bounds, {{100.3, 40.6}, Edge::left}, 1.0).topLeft(), QPointF(100, 41));
+}
+
+TEST(DesktopMenuShortcuts, WrittenAsThePlatformMenusWriteThem) {
+    struct Case {
+        MenuActivator activator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"X", false, false, true, false}, "Ctrl+X"},
+        {{"R", false, false, true, true}, "Ctrl+Shift+R"},
+        {{"O", true, false, false, false}, "Meta+O"},
+        {{"X", true, true, true, true}, "Meta+Ctrl+Alt+Shift+X"},
+        {{"Del", false, false, false, false}, "Del"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(activatorText(c.activator), QString::fromLatin1(c.text));
+}
+
+// A window with a drawn menu: "Open" (Ctrl+O), "Move to" ▸ ("Work", "Home"), separator, "Delete".
+class DrawnMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_.resize(800, 500);
+        content_ = new QWidget(&window_);
+        content_->setGeometry(window_.rect());
+        content_->setFocusPolicy(Qt::StrongFocus);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        content_->setFocus();
+        auto action = [this](const char* title, MenuActionAttributes attributes = {}, std::optional<MenuActivator> activator = {}) {
+            return std::make_shared<MenuAction>(ids_, [this, title] { ran_.push_back(title); }, QString::fromLatin1(title),
+                                                std::nullopt, activator, attributes);
+        };
+        auto moveTo = std::make_shared<Menu>(ids_, std::vector<MenuElementPtr>{action("Work"), action("Home")}, QStringLiteral("Move to"));
+        menu_ = std::make_shared<Menu>(
+            ids_, std::vector<MenuElementPtr>{action("Open", {}, MenuActivator{"O", false, false, true, false}), moveTo,
+                                              std::make_shared<MenuSeparator>(ids_), action("Delete", {false, true})});
+    }
+    DrawnMenu* open(QPoint at) {
+        QPointer<DrawnMenu> drawn = DrawnMenu::show(content_, menu_, window_.mapToGlobal(at), [this](MenuResult) { ++closed_; }, &pointerUp_);
+        return drawn;
+    }
+    void key(QWidget* target, Qt::Key k) { QTest::keyClick(target, k); }
+
+    MenuIds ids_;
+    QWidget window_;
+    QWidget* content_ = nullptr;
+    std::shared_ptr<const Menu> menu_;
+    SimpleNotifier pointerUp_;
+    std::vector<std::string> ran_;
+    int closed_ = 0;
+};
+
+TEST_F(DrawnMenuTest, KeysWalkOpenAndRunAfterFocusReturns) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    EXPECT_TRUE(drawn->hasFocus());
+    EXPECT_EQ(drawn->selected(0), -1);
+    // The root opens at the click, inside the bounds.
+    EXPECT_EQ(drawn->panel(0).rect.topLeft(), QPointF(100, 100));
+    key(drawn, Qt::Key_Down);
+    EXPECT_EQ(drawn->selected(0), 0);
+    key(drawn, Qt::Key_Down);
+    EXPECT_EQ(drawn->selected(0), 1);
+    key(drawn, Qt::Key_Right);
+    ASSERT_EQ(drawn->levels(), 2);
+    EXPECT_EQ(drawn->focusedLevel(), 1);
+    EXPECT_EQ(drawn->selected(1), 0);
+    // The submenu stands beside its item.
+    EXPECT_GE(drawn->panel(1).rect.left(), drawn->panel(0).rect.right() - 12);
+    key(drawn, Qt::Key_Left);
+    EXPECT_EQ(drawn->levels(), 1);
+    EXPECT_EQ(drawn->focusedLevel(), 0);
+    EXPECT_EQ(drawn->selected(0), 1);
+    key(drawn, Qt::Key_Return);  // Enter opens the submenu too, its first item focused
+    ASSERT_EQ(drawn->levels(), 2);
+    EXPECT_EQ(drawn->selected(1), 0);
+    key(drawn, Qt::Key_Return);
+    EXPECT_TRUE(drawn->isHiding());
+    EXPECT_TRUE(content_->hasFocus());
+    EXPECT_TRUE(ran_.empty());  // runs after the menu has let go
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran_ == std::vector<std::string>{"Work"}; })) << "waited for ran_";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+    EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(DrawnMenuTest, EscapeRunsNothingAndHidesOnce) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    key(drawn, Qt::Key_Up);
+    EXPECT_EQ(drawn->selected(0), 3);  // the last item
+    key(drawn, Qt::Key_Escape);
+    drawn->hide();
+    EXPECT_TRUE(drawn->isHiding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+    EXPECT_EQ(closed_, 1);
+    EXPECT_TRUE(ran_.empty());
+}
+
+TEST_F(DrawnMenuTest, HoverOpensTheSubmenuAfterADelayAndAClickRuns) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    const QPoint moveTo = drawn->itemRect(0, 1).center();
+    QTest::mouseMove(content_, moveTo);
+    EXPECT_EQ(drawn->selected(0), 1);
+    EXPECT_EQ(drawn->levels(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->levels() == 2; })) << "waited for drawn->levels()";
+    EXPECT_EQ(drawn->focusedLevel(), 0);  // opened without taking focus
+    const QPoint home = drawn->itemRect(1, 1).center();
+    QTest::mouseMove(content_, home);
+    EXPECT_EQ(drawn->focusedLevel(), 1);
+    EXPECT_EQ(drawn->selected(0), 1);  // the opening item stays selected
+    QTest::mouseClick(content_, Qt::LeftButton, {}, home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran_ == std::vector<std::string>{"Home"}; })) << "waited for ran_";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+}
+
+TEST_F(DrawnMenuTest, ASeparatorOrTheOutsideClearsTheHighlight) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    QTest::mouseMove(content_, drawn->itemRect(0, 0).center());
+    EXPECT_EQ(drawn->selected(0), 0);
+    QTest::mouseMove(content_, drawn->itemRect(0, 2).center());
+    EXPECT_EQ(drawn->selected(0), -1);
+    QTest::mouseMove(content_, drawn->itemRect(0, 0).center());
+    QTest::mouseMove(content_, {600, 400});
+    EXPECT_EQ(drawn->selected(0), -1);
+    EXPECT_FALSE(drawn->isHiding());
+}
+
+TEST_F(DrawnMenuTest, APressOutsideHidesAndReachesTheContent) {
+    struct Presses : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonPress) ++count;
+            return false;
+        }
+    } presses;
+    content_->installEventFilter(&presses);
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    QTest::mousePress(content_, Qt::LeftButton, {}, {600, 400});
+    EXPECT_TRUE(drawn->isHiding());
+    EXPECT_EQ(presses.count, 1);
+    QTest::mouseRelease(content_, Qt::LeftButton, {}, {600, 400});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+    EXPECT_TRUE(ran_.empty());
+}
+
+TEST_F(DrawnMenuTest, NearTheEdgesItOpensLeftAndAbove) {
+    QPointer<DrawnMenu> drawn = open({780, 480});
+    const QRectF r = drawn->panel(0).rect;
+    EXPECT_EQ(r.right(), 780);  // its right edge at the click
+    EXPECT_EQ(r.bottom(), 490);  // moved up to 10 from the window's bottom
+    key(drawn, Qt::Key_Down);
+    key(drawn, Qt::Key_Down);
+    key(drawn, Qt::Key_Right);
+    ASSERT_EQ(drawn->levels(), 2);
+    EXPECT_LT(drawn->panel(1).rect.left(), r.left());  // flipped to the left of its parent
+    key(drawn, Qt::Key_Left);  // the trailing key there: it stays open
+    EXPECT_EQ(drawn->levels(), 2);
+    key(drawn, Qt::Key_Right);  // its leading key closes it
+    EXPECT_EQ(drawn->levels(), 1);
+    key(drawn, Qt::Key_Escape);
+}
+
+TEST_F(DrawnMenuTest, TheOpeningButtonsLateReleaseRunsTheSelectedItemOrHides) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    QTest::mouseMove(content_, drawn->itemRect(0, 3).center());
+    pointerUp_.notify();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran_ == std::vector<std::string>{"Delete"}; })) << "waited for ran_";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+    drawn = open({100, 100});
+    pointerUp_.notify();
+    EXPECT_TRUE(drawn->isHiding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+    EXPECT_EQ(ran_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zyn::desktop_menu
