@@ -260,7 +260,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
     DIContainer& container = DIContainer::of(context);
     initializeDIContainer(container, std::move(configuration), pushMessagingSupported);
-    if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.containerRows) hooks.containerRows(container);
+    if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.containerRows) hooks.containerRows(context, container);
 
     EngineStartState& state = EngineStartState::of(context);
     const std::shared_ptr<ErrorReportingService> errors = container.get<ErrorReportingService>();

@@ -49,7 +49,7 @@ struct RunAppHooks {
     // empty page in the window's theme.
     std::function<QWidget*(EngineContext& context, QWidget* parent)> mainWindowContent;
     // Rows of the screens' view models, added to every engine's container right after it is set up.
-    std::function<void(DIContainer& container)> containerRows;
+    std::function<void(EngineContext& context, DIContainer& container)> containerRows;
     // The main window's style comes from its content: its window buttons start out of sight.
     bool contentMovesWindowButtons = false;
 };

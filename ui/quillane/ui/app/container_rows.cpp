@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/app/container_rows.h"
 
+#include "ui/quillane/ui/app/quick_command_wiring.h"
+
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
@@ -71,7 +73,8 @@ CoverImageViewModel::Services coverImageServices(DIContainer& container) {
 
 }  // namespace
 
-void registerScreenRows(DIContainer& container) {
+void registerScreenRows(EngineContext& context, DIContainer& container) {
+    registerQuickCommandRows(context, container);
     container.registerFactory<QuillaneAppViewModel>(
         [](DIContainer& c) { return std::make_shared<QuillaneAppViewModel>(QuillaneAppViewModel::fromContainer(c)); });
     container.registerFactory<InterfaceThemeViewModel>(

@@ -1,0 +1,74 @@
+#include "ui/quillane/ui/app/quick_command_wiring.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/app_services/foreground_app_service.h"
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
+#include "ui/quillane/business_logic/drag_and_drop/drag_and_drop_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
+#include "ui/quillane/ui/quick_command/quick_command_view_model.h"
+
+namespace quillane {
+
+namespace {
+
+QuickCommandViewModel::Services viewModelServices(DIContainer& c) {
+    QuickCommandViewModel::Services s;
+    auto users = c.get<WatchAllUsersUseCase>();
+    auto labels = c.get<WatchAvailableTaskLabelsUseCase>();
+    auto account = c.get<GetAccountIdUseCase>();
+    auto registerApp = c.get<CreateSourceAppWhenNotRegisteredUseCase>();
+    auto sourceAppId = c.get<GetSourceAppIdFromApplicationIdUseCase>();
+    auto createTask = c.get<CreateTaskUseCase>();
+    auto addToBox = c.get<AddTaskToBoxUseCase>();
+    auto addToDocument = c.get<AddTaskToDocumentUseCase>();
+    auto createDocument = c.get<CreateNewDocumentUseCase>();
+    auto star = c.get<StarDocumentUseCase>();
+    auto errors = c.get<ErrorReportingService>();
+    s.watchUsers = [users] { return users->call(); };
+    s.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
+    s.accountId = [account] { return account->call(); };
+    s.registerSourceApp = [registerApp](QString id, QString name, QByteArray icon) {
+        return registerApp->call(std::move(id), std::move(name), std::move(icon));
+    };
+    s.sourceAppIdOf = [sourceAppId](QString id) { return sourceAppId->call(std::move(id)); };
+    s.createTask = [createTask](NewTask task) { return createTask->call(std::move(task)); };
+    s.addToInbox = [addToBox](QString taskId) {
+        return addToBox->call(std::move(taskId), BoxIdentifier::inbox, ReasonInBox::implicitSystemRule);
+    };
+    s.addToDocument = [addToDocument](QString taskId, QString documentId) {
+        return addToDocument->call(DocumentIdentifier::document(std::move(documentId)), std::move(taskId));
+    };
+    s.createDocument = [createDocument](std::optional<QString> title, std::optional<QString> emoji) {
+        return createDocument->call(std::nullopt, std::nullopt, std::move(title), std::move(emoji));
+    };
+    s.starDocument = [star](QString documentId) { return star->call(std::move(documentId)); };
+    s.logFailure = [errors](std::exception_ptr error, QString context) { errors->report(std::move(error), {std::move(context)}); };
+    return s;
+}
+
+}  // namespace
+
+void registerQuickCommandRows(EngineContext& context, DIContainer& container) {
+    const bool server = context.isolateInfo().isServer;
+    container.registerLazySingleton<QuickCommandController>([&context, server](DIContainer& c) -> std::shared_ptr<QuickCommandController> {
+        if (server) return std::make_shared<NoOpQuickCommandController>();
+        IpcQuickCommandController::Services s;
+        auto account = c.get<GetAccountIdOrNullUseCase>();
+        auto foreground = c.get<ForegroundAppService>();
+        s.accountIdOrNull = [account] { return account->call(); };
+        s.foregroundApp = [foreground] { return foreground->foregroundApp(); };
+        return std::make_shared<IpcQuickCommandController>(context, std::move(s));
+    });
+    container.registerFactory<QuickCommandViewModel>([](DIContainer& c) { return std::make_shared<QuickCommandViewModel>(viewModelServices(c)); });
+}
+
+}  // namespace quillane
