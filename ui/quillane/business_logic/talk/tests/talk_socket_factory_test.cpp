@@ -17,7 +17,7 @@
 namespace quillane::talk {
 namespace {
 
-class Tokens final : public AuthTokenSource {
+class SignedInTokens final : public AuthTokenSource {
 public:
     std::optional<QString> token;
     QCoro::Task<QString> getToken() override {
@@ -27,8 +27,8 @@ public:
     }
 };
 
-struct Fixture {
-    Fixture() : server(QStringLiteral("voice"), QWebSocketServer::NonSecureMode) {
+struct FactoryFixture {
+    FactoryFixture() : server(QStringLiteral("voice"), QWebSocketServer::NonSecureMode) {
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
         QObject::connect(&server, &QWebSocketServer::newConnection,
                          [this] { requests.append(server.nextPendingConnection()->requestUrl()); });
@@ -58,7 +58,7 @@ struct Fixture {
 
     QWebSocketServer server;
     QList<QUrl> requests;
-    std::shared_ptr<Tokens> tokens = std::make_shared<Tokens>();
+    std::shared_ptr<SignedInTokens> tokens = std::make_shared<SignedInTokens>();
     std::shared_ptr<testing::RecordingErrorReportingService> errors = std::make_shared<testing::RecordingErrorReportingService>();
     std::optional<bool> flag = false;
     bool recording = false;
@@ -66,7 +66,7 @@ struct Fixture {
 };
 
 TEST(TalkSocketFactoryTest, TheUrlTheBackendReceives) {
-    Fixture f;
+    FactoryFixture f;
     const QUrl url = f.connect();
     EXPECT_EQ(url.path(), QStringLiteral("/zynpowers/talk/v1"));
     EXPECT_EQ(url.query(QUrl::FullyEncoded),
@@ -85,7 +85,7 @@ TEST(TalkSocketFactoryTest, TheUrlTheBackendReceives) {
 }
 
 TEST(TalkSocketFactoryTest, AMissingFlagWarnsAndUsesTheStandardRoot) {
-    Fixture f;
+    FactoryFixture f;
     f.flag = std::nullopt;
     EXPECT_EQ(f.connect().path(), QStringLiteral("/zynpowers/talk/v1"));
     ASSERT_EQ(f.errors->warnings.size(), 1u);
@@ -95,7 +95,7 @@ TEST(TalkSocketFactoryTest, AMissingFlagWarnsAndUsesTheStandardRoot) {
 }
 
 TEST(TalkSocketFactoryTest, NoTokenIsReportedAndRefusedBeforeAnyConnection) {
-    Fixture f;
+    FactoryFixture f;
     f.tokens->token.reset();
     TalkSocketFactory factory = f.factory();
     try {
