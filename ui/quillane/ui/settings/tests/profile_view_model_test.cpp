@@ -54,28 +54,23 @@ protected:
 };
 
 TEST_F(ProfileViewModelTest, NameEditsSaveOnceAfterTheLastValidKeyAndNeverAnEmptyName) {
+    // A new first name, then 1.5 s later a new last name, then `wait`.
+    const auto firstThenLast = [](std::chrono::milliseconds wait) {
+        return [wait](ProfileViewModel& m, kit::FakeClock& c) {
+            m.modifyFirstName("Alicia");
+            c.elapse(1500ms);
+            m.modifyLastName("Hargreaves");
+            c.elapse(wait);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(ProfileViewModel&, kit::FakeClock&)> edits;
         std::vector<Names> expected;
         bool firstInvalid, lastInvalid;
     } cases[] = {
-        {"first then last within 2 s",
-         [](ProfileViewModel& m, kit::FakeClock& c) {
-             m.modifyFirstName("Alicia");
-             c.elapse(1500ms);
-             m.modifyLastName("Hargreaves");
-             c.elapse(1999ms);
-         },
-         {}, false, false},
-        {"… and 2 s after the last key", 
-         [](ProfileViewModel& m, kit::FakeClock& c) {
-             m.modifyFirstName("Alicia");
-             c.elapse(1500ms);
-             m.modifyLastName("Hargreaves");
-             c.elapse(2000ms);
-         },
-         {{"Alicia", "Hargreaves"}}, false, false},
+        {"first then last within 2 s", firstThenLast(1999ms), {}, false, false},
+        {"… and 2 s after the last key", firstThenLast(2000ms), {{"Alicia", "Hargreaves"}}, false, false},
         {"a cleared first name", [](ProfileViewModel& m, kit::FakeClock& c) {
              m.modifyFirstName("  ");
              c.elapse(5s);
