@@ -1,6 +1,7 @@
 // A list's page in Alice's real window, driven with xdotool: the Share button's popover finds Bob
 // by his address and shares the list with him (his device gets the list), the popover then lists
-// him, and Copy link puts the list's address on the desktop clipboard; in both themes.
+// him, the Share button shows his face, and Copy link puts the list's address on the desktop
+// clipboard; in both themes.
 
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
@@ -104,6 +105,9 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         keys(window, QStringLiteral("Escape"));
         keys(window, QStringLiteral("Escape"));
         EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000));
+        // The Share button leads with Bob's face, at 40 % while his page is not open.
+        EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
+        grab(alice, QString::fromStdString("page-shared-" + theme));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -218,6 +219,7 @@ void DocumentPage::refreshContent() {
     }
     if (services_.setWindowTitle) services_.setWindowTitle(title);
     if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate());
+    refreshShareButton();
     if (auto* star = qobject_cast<zyn::ToolbarButton*>(starButton_.data())) {
         zyn::ToolbarButton::Props props;
         props.icon = viewModel_->isStarred() ? zyn::QuillaneIcons::star_filled : zyn::QuillaneIcons::star;
@@ -241,6 +243,7 @@ void DocumentPage::rebuild() {
         return;
     }
     shownState_ = state;
+    shownCollaborators_.reset();
     titleListening_.cancel();
     if (stateView_) delete stateView_.data();
     titleController_.reset();
@@ -301,6 +304,39 @@ void DocumentPage::showMoreMenu(QWidget* anchor) {
             if (self) action(*self);
         });
     }
+}
+
+// With collaborators the Share button leads with their faces (the present ones opaque).
+void DocumentPage::refreshShareButton() {
+    auto* button = qobject_cast<zyn::ZynButton*>(shareButton_.data());
+    if (!button) return;
+    auto collaborators = viewModel_->hasCollaborators() ? viewModel_->documentCollaborators() : std::vector<DocumentCollaborator>{};
+    if (shownCollaborators_ && *shownCollaborators_ == collaborators) return;
+    shownCollaborators_ = collaborators;
+    zyn::ZynButton::Props props = button->props();
+    if (collaborators.empty()) {
+        props.label = AppLocalizations::current().shareButtonTitle();
+        props.padding = std::nullopt;
+        props.minSize = std::nullopt;
+        button->setProps(std::move(props));
+        button->setChild(nullptr);
+        return;
+    }
+    props.label.clear();
+    props.padding = QMarginsF(4, 0, 6, 0);
+    props.minSize = QSizeF(32, 32);
+    button->setProps(std::move(props));
+    const auto theme = zyn::QuillaneTheme::of(this);
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new DocumentSharingIndicator(collaborators, 5, 22, row));
+    auto* text = styledLabel(AppLocalizations::current().shareButtonTitle(), theme.textTheme().controlsSingle, theme.colorScheme().textPrimary, row);
+    text->setContentsMargins(8, 0, 6, 0);
+    layout->addWidget(text);
+    button->setChild(row);
 }
 
 void DocumentPage::openShare() {

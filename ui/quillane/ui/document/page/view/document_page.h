@@ -7,6 +7,7 @@
 #include "kit/async/subscription.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
+#include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -57,6 +59,7 @@ private:
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
     void showMoreMenu(QWidget* anchor);
     void openShare();
+    void refreshShareButton();
     void confirmDelete();
     // After a delete the parent list (else Inbox); after leaving, Inbox.
     void goAway(bool toParent);
@@ -71,6 +74,7 @@ private:
     kit::Subscription titleListening_;
     int listenerId_ = -1;
     bool settingTitle_ = false;
+    std::optional<std::vector<DocumentCollaborator>> shownCollaborators_;
 };
 
 }  // namespace quillane

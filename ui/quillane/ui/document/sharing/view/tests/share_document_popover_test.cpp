@@ -1,5 +1,9 @@
 #include "ui/quillane/ui/document/sharing/view/share_document_popover.h"
 
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/ui/document/page/document_view_model.h"
+#include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
+
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
@@ -12,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillane {
 namespace {
@@ -123,6 +129,38 @@ TEST(ShareDocumentPopover, CopyLinkConfirmsAtTheButtonsWidthAndASublistDisablesA
     EXPECT_TRUE(copy->isEnabled()) << "the link can still be copied";
     QTest::mouseClick(p.find("shareParentBanner"), Qt::LeftButton);
     EXPECT_EQ(p.pushed, QStringList{"/lists/P"});
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(DocumentSharingIndicator, ShowsTheFirstFiveFacesPresentOnesOpaqueThenTheRestAsACount) {
+    std::vector<DocumentCollaborator> people;
+    for (int i = 0; i < 7; ++i) {
+        UserStub stub;
+        stub.userId = QStringLiteral("u%1").arg(i);
+        stub.displayName = QStringLiteral("User %1").arg(i);
+        people.push_back({stub, i < 2});
+    }
+    DocumentSharingIndicator indicator(people, 5, 22);
+    EXPECT_EQ(indicator.shownAvatars(), 5);
+    auto avatars = indicator.findChildren<UserAvatar*>();
+    std::sort(avatars.begin(), avatars.end(), [](const UserAvatar* a, const UserAvatar* b) { return a->x() < b->x(); });
+    ASSERT_EQ(avatars.size(), 5);
+    int opaque = 0;
+    for (const UserAvatar* avatar : avatars) opaque += avatar->props().opacity == 1.0 ? 1 : 0;
+    EXPECT_EQ(opaque, 2) << "the present ones first, fully opaque; the rest at 40 %";
+    auto* more = indicator.findChild<QLabel*>("sharingIndicatorMore");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QString("+2"));
+    EXPECT_EQ(avatars[1]->x() - avatars[0]->x(), 12) << "each face half a slot (22 + 2) after the one before";
+    EXPECT_EQ(indicator.width(), 72 + more->width()) << "(5 + 1) half slots, then the count";
+
+    DocumentSharingIndicator few(std::vector<DocumentCollaborator>(people.begin(), people.begin() + 2), 5, 22);
+    EXPECT_EQ(few.findChild<QLabel*>("sharingIndicatorMore"), nullptr);
 }
 
 }  // namespace
