@@ -10,8 +10,11 @@ at run time, far from the line that caused it:
                twice.
   conditional  `co_await` inside a conditional expression (`a ? co_await f() : b`): the result
                of the awaited branch is released once too often.
+  awaited if   an `if` whose condition awaits and whose body is one unbraced awaiting statement
+               (`if (co_await signedIn()) co_await signOut();`): the coroutine resumed into freed
+               memory when the condition's answer came back.
 
-Both are avoided by starting the call first, as the rest of the tree does (tasks start
+All are avoided by starting the call first, as the rest of the tree does (tasks start
 eagerly), and awaiting the named task:
 
     auto showing = showModal(context, [name] { ... });
@@ -179,6 +182,25 @@ def findings_in(text):
     return found
 
 
+IF_START = re.compile(r"\bif\s*(constexpr\s*)?\(")
+
+
+def awaited_ifs_in(text):
+    """(line, kind, text) for each `if (... co_await ...) co_await ...;`."""
+    found = []
+    for m in IF_START.finditer(text):
+        open_at = text.index("(", m.start())
+        close = matching(text, open_at)
+        if not re.search(r"\bco_await\b", text[open_at:close]):
+            continue
+        body = text[close:].lstrip()
+        if re.match(r"(co_return\s+)?co_await\b", body) or re.match(r"[^;{}]*=\s*co_await\b", body):
+            line = text.count("\n", 0, m.start()) + 1
+            end = text.find(";", close)
+            found.append((line, "awaited if", " ".join(text[m.start():end if end >= 0 else close].split())))
+    return found
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
@@ -201,7 +223,7 @@ def main(argv):
                 if "co_await" not in text:
                     continue
                 rel = os.path.relpath(path, root)
-                for line, kind, what in findings_in(text):
+                for line, kind, what in sorted(findings_in(text) + awaited_ifs_in(text)):
                     findings.append(f"{rel}:{line}: {kind}: {what[:160]}")
     for f in findings:
         print(f)

@@ -19,6 +19,10 @@ CASES = [
     ("conditional", "Task<> f() {\n    auto a = c.id ? co_await c.id() : std::nullopt;\n}\n", ["2: conditional"]),
     ("conditional, other branch", "Task<> f() {\n    auto a = c.id ? x\n        : co_await c.id();\n}\n",
      ["3: conditional"]),
+    ("awaited if with an awaiting body", "Task<> f() {\n    if (co_await auth->isAuthenticated()) co_await auth->logout();\n}\n",
+     ["2: awaited if"]),
+    ("awaited if with a block", "Task<> f() {\n    if (!co_await ready()) {\n        co_return;\n    }\n"
+     "    if (ok) co_await go();\n}\n", []),
     ("named task", "Task<> f() {\n    auto showing = show(context, [title] { return card(title); });\n"
      "    co_await std::move(showing);\n    auto p = put(Select{photoId});\n    co_await std::move(p);\n}\n", []),
     ("reference captures and awaiters",
