@@ -68,6 +68,11 @@ ContextMenuWidget::~ContextMenuWidget() {
     if (menus.active == this) menus.active = nullptr;
 }
 
+bool ContextMenuWidget::drawnMenuDark() const {
+    if (drawnMenuDark_) return drawnMenuDark_();
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
 bool ContextMenuWidget::isMenuOpen() const { return desktopMenus(engine_).active == this; }
 
 bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -140,7 +145,7 @@ namespace {
 QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition) {
     if (!self || !self->window()) co_return MenuResult{};
     auto closed = std::make_shared<kit::Completer<MenuResult>>();
-    const bool dark = self->palette().color(QPalette::Window).lightness() < 128;
+    const bool dark = self->drawnMenuDark();
     std::function<void(MenuResult)> onClose = [closed](MenuResult result) { closed->complete(result); };
     desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), dark);
     co_return co_await closed->future();

@@ -52,6 +52,9 @@ public:
     // Fired when the opening button is released more than 300 ms after the menu was shown.
     SimpleNotifier& pointerUpNotifier() { return pointerUp_; }
     bool isMenuOpen() const;
+    // Whether the drawn menu takes its dark look; by default when the palette's window colour is dark.
+    void setDrawnMenuDark(std::function<bool()> dark) { drawnMenuDark_ = std::move(dark); }
+    bool drawnMenuDark() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +73,7 @@ private:
     PermissionTest allow_;
     WritingToolsProvider writingTools_;
     SimpleNotifier pointerUp_;
+    std::function<bool()> drawnMenuDark_;
     std::optional<int> pointerId_;
     // When the menu was confirmed (the context clock's microseconds).
     std::optional<std::int64_t> shownAt_;

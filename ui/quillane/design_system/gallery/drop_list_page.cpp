@@ -9,6 +9,8 @@
 #include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_native_extensions/context_menu_widget.h"
+#include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QHBoxLayout>
@@ -429,11 +431,71 @@ QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
     return page;
 }
 
+
+// The drawn and platform context menus on two targets: A at the left, B against the right edge
+// (where its submenus flip). Each target's menu: "Open" (Ctrl+O), "Move to" with a submenu and a
+// nested "More", a separator, "Duplicate" with an icon and the destructive "Delete"; a chosen
+// action prints "menu action: <title>".
+std::shared_ptr<const zyn::Menu> galleryMenu(kit::EngineInstance& engine) {
+    auto& ids = zyn::MenuIds::of(engine);
+    auto action = [&ids](const char* title, bool destructive = false, std::optional<zyn::MenuImage> image = std::nullopt,
+                         std::optional<zyn::MenuActivator> activator = std::nullopt) {
+        const QString text = QString::fromUtf8(title);
+        return std::make_shared<zyn::MenuAction>(ids, [text] { say(QStringLiteral("menu action: ") + text); }, text, image, activator,
+                                                 zyn::MenuActionAttributes{false, destructive});
+    };
+    auto more = std::make_shared<zyn::Menu>(ids, std::vector<zyn::MenuElementPtr>{action("Archive"), action("Trash", true)},
+                                            QStringLiteral("More"));
+    auto moveTo = std::make_shared<zyn::Menu>(
+        ids, std::vector<zyn::MenuElementPtr>{action("Work"), action("Home"), std::make_shared<zyn::MenuSeparator>(ids), more},
+        QStringLiteral("Move to"));
+    return std::make_shared<zyn::Menu>(
+        ids, std::vector<zyn::MenuElementPtr>{action("Open", false, std::nullopt, zyn::MenuActivator{"O", false, false, true, false}),
+                                              moveTo, std::make_shared<zyn::MenuSeparator>(ids),
+                                              action("Duplicate", false, zyn::MenuImage::icon(U'\u2605')), action("Delete", true)});
+}
+
+QWidget* menusPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setFixedSize(800, 500);
+    QPointer<QWidget> held(page);
+    QTimer::singleShot(0, page, [held, dark] {
+        if (!held) return;
+        kit::EngineInstance& engine = GalleryEngine::of(held->window());
+        const struct {
+            const char* name;
+            QRect rect;
+        } targets[] = {{"A", QRect(16, 16, 400, 120)}, {"B", QRect(700, 16, 84, 120)}};
+        for (const auto& t : targets) {
+            auto* label = new QLabel(QStringLiteral("Target %1").arg(QLatin1String(t.name)));
+            label->setAlignment(Qt::AlignCenter);
+            label->setAutoFillBackground(true);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, dark ? QColor(0x33, 0x36, 0x3b) : QColor(0xe8, 0xea, 0xee));
+            palette.setColor(QPalette::WindowText, dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x30, 0x30, 0x30));
+            label->setPalette(palette);
+            zyn::ContextMenuWidget::MenuProvider provider = [&engine](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+                co_return galleryMenu(engine);
+            };
+            auto* target = new zyn::ContextMenuWidget(engine, label, provider, {}, {}, held);
+            target->setDrawnMenuDark([dark] { return dark; });
+            target->setObjectName(QStringLiteral("menuTarget%1").arg(QLatin1String(t.name)));
+            target->setGeometry(t.rect);
+            target->show();
+            const QPoint centre = target->mapTo(held->window(), target->rect().center());
+            say(QStringLiteral("target: %1 at %2,%3").arg(QLatin1String(t.name)).arg(centre.x()).arg(centre.y()));
+        }
+        say(QStringLiteral("menus ready"));
+    });
+    return page;
+}
+
 }  // namespace
 
 void addDropListPage() {
     zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage);
     zyn::gallery::addPage(QStringLiteral("folding sections"), foldingSectionsPage);
+    zyn::gallery::addPage(QStringLiteral("menus"), menusPage);
 }
 
 }  // namespace quillane::gallery

@@ -14,7 +14,8 @@ void say(const QString& line);
 void addFeatureBlocksPage();
 // "drop list": lists that take real drags from each other through the window's engine (the
 // insertion line, a refusing list faded, a long list scrolling at its edges); "folding sections":
-// task sections folding their rows under their headers.
+// task sections folding their rows under their headers; "menus": two targets with the context menu
+// (drawn under QUILLANE_CONTEXT_MENUS=drawn), actions printed as "menu action: <title>".
 void addDropListPage();
 // "make button": the AI writer's button idle, making and with its Undo, and the make icon.
 void addMakeButtonPage();

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 
 namespace quillane {
 namespace {
@@ -70,7 +71,11 @@ ZynContextMenuWidget::ZynContextMenuWidget(kit::EngineInstance& engine, QWidget*
                                            QWidget* parent)
     : zyn::ContextMenuWidget(engine, child, zynMenuProvider(zyn::MenuIds::of(engine), std::move(menuProvider), editor),
                              contextMenuIsAllowed ? std::move(contextMenuIsAllowed) : PermissionTest([](QPointF) { return true; }),
-                             editor ? editor->writingToolsConfiguration : WritingToolsProvider{}, parent) {}
+                             editor ? editor->writingToolsConfiguration : WritingToolsProvider{}, parent) {
+    // The drawn menu follows the app's theme, which follows the platform's brightness unless
+    // the user picked one.
+    setDrawnMenuDark([this] { return zyn::QuillaneTheme::of(this).isDark(); });
+}
 
 #define QUILLANE_NATIVE_ICON(ICON, SYSTEM_NAME)                                  \
     const zyn::MenuImage& ZynNativeIcons::ICON() {                               \
