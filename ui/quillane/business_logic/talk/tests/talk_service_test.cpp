@@ -1,6 +1,7 @@
 // The dictation languages from the voice backend's settings: usable entries only, in the server's
 // order, refusals for a failed or empty answer, and the picker's order.
 #include "ui/quillane/business_logic/talk/talk_service.h"
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
@@ -8,6 +9,9 @@
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "kit/async/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +82,35 @@ TEST_F(TalkServiceTest, FailedOrEmptyAnswersAreRefused) {
         EXPECT_EQ(errors->breadcrumbs.back().message, QString::fromUtf8(c.breadcrumb));
         EXPECT_EQ(errors->breadcrumbs.back().category, QStringLiteral("zynpowers_settings"));
     }
+}
+
+TEST_F(TalkServiceTest, FetchedLanguagesAreSortedStoredAndWatchedAndAFailureStoresNothing) {
+    auto store = std::make_shared<quillane::testing::MemoryPreferencesStore>();
+    auto repository = std::make_shared<ZynTalkRepository>(std::make_shared<StreamingPreferences>(store));
+    EXPECT_FALSE(kit::runPostedUntilDone(repository->getRecordingEnabled()));
+    kit::runPostedUntilDone(repository->setRecordingEnabled(true));
+    EXPECT_TRUE(kit::runPostedUntilDone(repository->getRecordingEnabled()));
+
+    std::vector<QStringList> first;
+    std::vector<QStringList> second;
+    const kit::Subscription a = repository->watchSupportedLanguages().listen([&](const auto& list) { first.push_back(names(list)); });
+    const kit::Subscription b = repository->watchSupportedLanguages().listen([&](const auto& list) { second.push_back(names(list)); });
+    EXPECT_EQ(first, std::vector<QStringList>{QStringList()});
+
+    FetchAvailableTalkLanguagesUseCase fetch(std::shared_ptr<TalkService>(&service, [](TalkService*) {}), repository);
+    reply = ScriptedReply{200, R"({"talk_supported_languages":[{"code":"fr","display_name":"Français"},{"display_name":"x"},
+        {"code":"de","display_name":"Deutsch"}]})"};
+    const auto fetched = kit::testing::awaitNetwork(fetch.call());
+    const QStringList sorted{QStringLiteral("de:Deutsch"), QStringLiteral("fr:Français")};
+    EXPECT_EQ(names(fetched), sorted);
+    EXPECT_EQ(first, (std::vector<QStringList>{QStringList(), sorted}));
+    EXPECT_EQ(second, first);
+
+    const auto storedBefore = store->values;
+    reply = ScriptedReply{503, "busy"};
+    EXPECT_THROW(kit::testing::awaitNetwork(fetch.call()), TalkFetchSettingsException);
+    EXPECT_EQ(store->values, storedBefore);
+    EXPECT_EQ(first.size(), 2u);
 }
 
 }  // namespace

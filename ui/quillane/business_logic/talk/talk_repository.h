@@ -1,0 +1,63 @@
+#pragma once
+
+// The dictation's stored settings in the server engine's preferences: the recording opt-in and
+// the languages the backend last offered, with the use cases over them.
+
+#include "ui/quillane/business_logic/talk/talk_service.h"
+
+#include "kit/async/stream.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+namespace quillane {
+class StreamingPreferences;
+template <class T>
+class Preference;
+}  // namespace quillane
+
+namespace quillane::talk {
+
+class TalkRepository {
+public:
+    virtual ~TalkRepository() = default;
+    // False until set.
+    virtual QCoro::Task<bool> getRecordingEnabled() = 0;
+    virtual QCoro::Task<> setRecordingEnabled(bool enabled) = 0;
+    // The stored list first (empty when none), then each new one.
+    virtual kit::Stream<std::vector<SupportedLanguage>> watchSupportedLanguages() = 0;
+    virtual QCoro::Task<> setSupportedLanguages(std::vector<SupportedLanguage> languages) = 0;
+};
+
+// "recordingEnabled" ("true"/"false") and "supportedLanguages" (the list's JSON text).
+class ZynTalkRepository final : public TalkRepository {
+public:
+    explicit ZynTalkRepository(std::shared_ptr<StreamingPreferences> preferences);
+    ~ZynTalkRepository() override;
+
+    QCoro::Task<bool> getRecordingEnabled() override;
+    QCoro::Task<> setRecordingEnabled(bool enabled) override;
+    kit::Stream<std::vector<SupportedLanguage>> watchSupportedLanguages() override;
+    QCoro::Task<> setSupportedLanguages(std::vector<SupportedLanguage> languages) override;
+
+private:
+    std::unique_ptr<Preference<bool>> recording_;
+    std::unique_ptr<Preference<std::vector<SupportedLanguage>>> languages_;
+};
+
+// Fetches the backend's languages, sorts them by display name, stores them and returns them; a
+// failed fetch stores nothing.
+class FetchAvailableTalkLanguagesUseCase {
+public:
+    FetchAvailableTalkLanguagesUseCase(std::shared_ptr<TalkService> service, std::shared_ptr<TalkRepository> repository)
+        : service_(std::move(service)), repository_(std::move(repository)) {}
+    QCoro::Task<std::vector<SupportedLanguage>> call();
+
+private:
+    std::shared_ptr<TalkService> service_;
+    std::shared_ptr<TalkRepository> repository_;
+};
+
+}  // namespace quillane::talk
