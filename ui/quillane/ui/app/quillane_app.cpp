@@ -31,6 +31,9 @@
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
+#include "ui/quillane/ui/all_lists/all_lists_page.h"
+#include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
@@ -58,7 +61,9 @@
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
+#include "ui/quillane/ui/navigation/navigation_operations.h"
 #include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
@@ -205,6 +210,31 @@ kit::Json QuillaneApp::probeScreen() const {
             out["screen"] = screen;
             return out;
         }
+    // The page on display adds its own lines: the All lists page its rows.
+    for (const QWidget* widget : findChildren<QWidget*>()) {
+        const auto* lists = dynamic_cast<const AllListsPage*>(widget);
+        if (!lists || !lists->isVisibleTo(window())) continue;
+        kit::Json rows = kit::Json::array();
+        for (const AllListsDocumentModel& row : lists->rows()) {
+            rows.push_back(kit::Json::object({{"id", row.id.toStdString()},
+                                              {"level", row.level},
+                                              {"expansion", treeNodeExpansionName(row.expansion)},
+                                              {"starred", lists->viewModel().documentIsPinned(row.id)},
+                                              {"author", row.author ? kit::Json(row.author->displayName.value_or(QString()).toStdString()) : kit::Json()}}));
+            // Where a hand reaches the row, its star and its chevron, in screen coordinates.
+            if (const DocumentListTile* tile = lists->tileOf(row.id)) {
+                const auto at = [](const QWidget* w, QRect r) {
+                    r.moveTopLeft(w->mapToGlobal(r.topLeft()));
+                    return kit::Json::object({{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
+                };
+                rows.back()["rect"] = at(tile, tile->rect());
+                rows.back()["star"] = at(tile->star(), tile->star()->rect());
+                const int chevronRight = int(tile->leadingWidth());
+                rows.back()["chevron"] = at(tile, QRect(chevronRight - 24, 4, 24, 32));
+            }
+        }
+        out["screen"] = kit::Json::object({{"page", "AllListsPage"}, {"rows", rows}});
+    }
     return out;
 }
 
@@ -478,6 +508,32 @@ QWidget* makeSettingsRoutePage(DIContainer& c, const kit::router::Page& page, QW
     return card;
 }
 
+// The All lists page of the "all-lists" route: a new view model from the engine's domains; rows
+// open their list on this window's router, and a removed list closes the page that shows it.
+QWidget* makeAllListsRoutePage(DIContainer& container, kit::EngineInstance* engine, kit::router::Router* router, const kit::router::Page& page,
+                               QWidget* parent) {
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    const AppLocalizations& t = AppLocalizations::current();
+    card->setTitle(t.appSubtitle(t.allListsPageHeaderText()));
+    AllListsPage::Services services;
+    services.viewModel = std::make_shared<AllListsViewModel>(AllListsViewModel::fromContainer(container));
+    services.engine = engine;
+    services.push = [router](const QString& path) {
+        if (router) router->push(path);
+    };
+    services.onRemoved = [router](const QString& id) {
+        if (router) maybeDeselectDocumentBeingRemoved(id, *router);
+    };
+    // One catalogue for the process, read from the system's Unicode data the first time a page
+    // needs it; the recent emoji last as long as the window.
+    static const std::shared_ptr<const EmojiCatalogue> catalogue = std::make_shared<const EmojiCatalogue>(EmojiCatalogue::load(EmojiCatalogue::defaultPath()));
+    services.emojiCatalogue = catalogue;
+    services.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+    card->setContent(new AllListsPage(std::move(services), card));
+    return card;
+}
+
 }  // namespace
 
 ShellServices QuillaneApp::services() {
@@ -503,8 +559,10 @@ ShellServices QuillaneApp::services() {
     EngineContext* engine = &context_;
     // One window's pending list titles, sent after the pages that typed them have closed.
     auto titleSends = std::make_shared<PendingTitleSends>();
-    s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+    kit::EngineInstance* shellEngine = s.engine;
+    s.makeRoutePage = [c, router, engine, titleSends, shellEngine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
+        if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, page, parent);
         if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::search && page.kind != page_kind::task)

@@ -1,0 +1,68 @@
+#pragma once
+
+// The All lists page: the "Lists" toolbar with New list, the page title and the page's banner,
+// then one row per list of the tree (emoji, title, author, shared mark, star, chevron), each
+// opening its list, dragged as a copy only, with "Delete list" (asked first) or "Leave shared
+// list" in its context menu.
+
+#include "ui/quillane/ui/all_lists/all_lists_view_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+class EngineInstance;
+}
+
+class QScrollArea;
+
+namespace quillane {
+
+class DocumentListTile;
+class EmojiCatalogue;
+class RecentEmoji;
+
+class AllListsPage final : public QWidget {
+public:
+    struct Services {
+        std::shared_ptr<AllListsViewModel> viewModel;  // initialised by the page, disposed with it
+        kit::EngineInstance* engine = nullptr;  // the rows' drags and context menus; none: neither
+        std::function<void(const QString& path)> push;
+        // After a list was deleted or left: closes a page that shows it.
+        std::function<void(const QString& id)> onRemoved;
+        // The emoji picker's catalogue and recent emoji; none: the emoji button opens nothing.
+        std::shared_ptr<const EmojiCatalogue> emojiCatalogue;
+        std::shared_ptr<RecentEmoji> recentEmoji;
+    };
+
+    explicit AllListsPage(Services services, QWidget* parent = nullptr);
+    ~AllListsPage() override;
+
+    // The rows shown now, in order.
+    const std::vector<AllListsDocumentModel>& rows() const { return rows_; }
+    QWidget* newListButton() const { return newList_; }
+    // The shown row of a list; null when none shows.
+    const DocumentListTile* tileOf(const QString& id) const;
+    AllListsViewModel& viewModel() const { return *s_.viewModel; }
+    // What a row's context menu runs, by row id: a deletion asks first.
+    void requestDelete(const QString& id);
+    void leave(const QString& id);
+    void createList();
+
+private:
+    void rebuildRows();
+    QWidget* makeRow(const AllListsDocumentModel& row);
+    void pickEmoji(QWidget* anchor, const QString& id);
+
+    Services s_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QScrollArea* view_ = nullptr;
+    QWidget* rowsHost_ = nullptr;
+    QPointer<QWidget> newList_;
+    std::vector<AllListsDocumentModel> rows_;
+};
+
+}  // namespace quillane
