@@ -557,6 +557,38 @@ TEST_F(InboxAcrossProcesses, TheCreateNewTaskLinkFocusesTheTopRow) {
     EXPECT_NE(seen.dump().find("inbox"), std::string::npos) << seen.dump();
 }
 
+// Tasks in the running window: "Quillane | Tasks" on the me tab; Done shows the completed task;
+// the search tab's typed term filters every task.
+TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string rentId = ok(a, {{"method", "createTask"}, {"title", "pay rent"}})["taskId"];
+    const std::string milkId = ok(a, {{"method", "createTask"}, {"title", "buy milk"}})["taskId"];
+    ok(a, {{"method", "completeTask"}, {"taskId", milkId}});
+    ok(a, {{"method", "replaceRoute"}, {"path", "/all-tasks"}});
+    json screen;
+    auto shows = [&](const std::string& tab, const json& ids) {
+        return until([&] {
+            screen = command(a, json{{"method", "screen"}});
+            return screen["screen"].value("tab", json()) == json(tab) && screen["screen"]["sections"].size() == 1 &&
+                   screen["screen"]["sections"][0]["taskIds"] == ids;
+        });
+    };
+    ASSERT_TRUE(shows("me", json{rentId})) << screen.dump();
+    EXPECT_EQ(screen["title"], "Quillane | Tasks");
+    EXPECT_EQ(screen["screen"]["page"], "allTasks");
+    ASSERT_EQ(screen["screen"]["tabs"].size(), 5u) << screen.dump();
+    grabBoth(a, "tasks-me");
+    clickAt(rectOf(screen["screen"]["tabs"][4]));
+    ASSERT_TRUE(shows("done", json{milkId})) << screen.dump();
+    grab(a, "tasks-done-light");
+    clickAt(rectOf(screen["screen"]["tabs"][0]));
+    ASSERT_TRUE(shows("search", json{milkId, rentId})) << screen.dump();
+    type("rent");
+    ASSERT_TRUE(shows("search", json{rentId})) << screen.dump();
+    grabBoth(a, "tasks-search");
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

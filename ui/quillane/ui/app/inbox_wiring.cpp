@@ -126,16 +126,30 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     return s;
 }
 
+namespace {
+
+// A smart list's stored ordering and its moves into a list.
+template <class Watch, class Persist>
+void smartListServices(DIContainer& c, InboxModel::Services& m, QuillaneType type) {
+    auto watchOrdering = c.get<Watch>();
+    m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
+    auto persistOrdering = c.get<Persist>();
+    m.persistOrderingOption = [persistOrdering](OrderingOption option) { return persistOrdering->call(option); };
+    auto move = c.get<MoveTaskFromQuillaneToDocumentUseCase>();
+    m.moveToList = [move, type](QString taskId, QString documentId) {
+        return move->call(std::move(taskId), type, DocumentIdentifier::document(std::move(documentId)));
+    };
+}
+
+}  // namespace
+
 InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
     InboxPage::Services s = inboxPageServices(c, engine, router);
     InboxModel::Services& m = s.model;
     m.page = InboxModel::Page::today();
     auto watchToday = c.get<WatchTasksInTodayUseCase>();
     m.watchInboxTasks = [watchToday] { return watchToday->call(); };
-    auto watchOrdering = c.get<WatchTodayOrderingOptionUseCase>();
-    m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
-    auto persistOrdering = c.get<PersistTodayOrderingOptionUseCase>();
-    m.persistOrderingOption = [persistOrdering](OrderingOption option) { return persistOrdering->call(option); };
+    smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
     // only a task not there yet.
     m.rearrange = nullptr;
@@ -154,12 +168,22 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
             co_await std::move(adding);
         }
     };
-    auto move = c.get<MoveTaskFromQuillaneToDocumentUseCase>();
-    m.moveToList = [move](QString taskId, QString documentId) {
-        return move->call(std::move(taskId), QuillaneType::today, DocumentIdentifier::document(std::move(documentId)));
-    };
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/today/tasks/") + id);
+    };
+    return s;
+}
+
+InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
+    InboxPage::Services s = todayPageServices(c, engine, router);
+    InboxModel::Services& m = s.model;
+    m.page = InboxModel::Page::allTasks();
+    auto watchAll = c.get<WatchAllTasksUseCase>();
+    m.watchInboxTasks = [watchAll] { return watchAll->call(); };
+    smartListServices<WatchAllTasksOrderingOptionUseCase, PersistAllTasksOrderingOptionUseCase>(c, m, QuillaneType::allTasks);
+    m.makeDueToday = nullptr;
+    m.openTaskDetails = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/all-tasks/tasks/") + id);
     };
     return s;
 }

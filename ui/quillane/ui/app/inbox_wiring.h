@@ -25,6 +25,8 @@ class EngineContext;
 InboxPage::Services inboxPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 // The same page as Today: the tasks due today or earlier, grouped by due date at first.
 InboxPage::Services todayPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+// The same page as Tasks: every task, by tab and search.
+InboxPage::Services allTasksPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, const QString& taskId);
 // A list's body editor: the task use cases it reaches, the people and labels, a live body.

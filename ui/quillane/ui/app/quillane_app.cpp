@@ -37,6 +37,7 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/app/routes/routes.h"
@@ -183,9 +184,10 @@ kit::Json QuillaneApp::probeScreen() const {
         for (const InboxPage* page : top->findChildren<InboxPage*>()) {
             if (!page->isVisible()) continue;
             kit::Json screen = kit::Json::object();
-            screen["page"] = page->model().isInbox() ? "inbox" : "today";
+            screen["page"] = page->objectName() == "allTasksPage" ? "allTasks" : page->model().isInbox() ? "inbox" : "today";
             screen["ordering"] = orderingOptionName(page->model().orderingOption()).toStdString();
-            screen["tab"] = kit::Json();
+            static const char* tabNames[] = {"search", "me", "others", "upcoming", "done"};
+            screen["tab"] = page->tabBar() ? kit::Json(tabNames[int(page->model().selectedTab())]) : kit::Json();
             screen["banner"] = false;
             kit::Json sections = kit::Json::array();
             for (const Section& section : page->model().getSections()) {
@@ -195,6 +197,16 @@ kit::Json QuillaneApp::probeScreen() const {
             }
             screen["sections"] = sections;
             screen["headers"] = page->model().sectionHeadersEnabled();
+            // The tab bar's tabs from left to right, the search tab first.
+            if (const QWidget* bar = page->tabBar()) {
+                std::vector<const QWidget*> tiles;
+                for (const zyn::TabTileContainer* tile : bar->findChildren<zyn::TabTileContainer*>())
+                    if (tile->isVisible()) tiles.push_back(tile);
+                std::sort(tiles.begin(), tiles.end(), [](const QWidget* l, const QWidget* r) { return l->mapToGlobal(QPoint()).x() < r->mapToGlobal(QPoint()).x(); });
+                kit::Json rects = kit::Json::array();
+                for (const QWidget* tile : tiles) rects.push_back(screenRect(tile));
+                screen["tabs"] = rects;
+            }
             if (const OrderingOptionsButton* button = page->orderingButton()) {
                 screen["orderingButton"] = screenRect(button);
                 kit::Json rows = kit::Json::object();
@@ -565,7 +577,8 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, page, parent);
-        if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::search && page.kind != page_kind::task)
+        if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::allTasks && page.kind != page_kind::search &&
+            page.kind != page_kind::task)
             return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
@@ -576,6 +589,8 @@ ShellServices QuillaneApp::services() {
                 page.kind == page_kind::inbox ? inboxPageServices(*c, *engine, router) : todayPageServices(*c, *engine, router);
             services.createNewTask = page.data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true");
             card->setContent(new ActionBarOverlay(new InboxPage(std::move(services), card)));
+        } else if (page.kind == page_kind::allTasks) {
+            card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
         }
         else if (page.kind == page_kind::task)
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card)));

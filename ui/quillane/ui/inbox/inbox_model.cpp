@@ -4,29 +4,26 @@
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/utils/fuzzy_value.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 namespace quillane {
 
 InboxModel::Page InboxModel::Page::inbox() {
-    Page page;
-    page.sectionId = section_ids::inbox;
-    page.sectionTitle = QStringLiteral("Inbox");
-    page.menuOrigin = QStringLiteral("InboxModel/menu item");
-    return page;
+    return Page{.sectionId = section_ids::inbox, .sectionTitle = QStringLiteral("Inbox"), .menuOrigin = QStringLiteral("InboxModel/menu item")};
 }
 
 InboxModel::Page InboxModel::Page::today() {
-    Page page;
-    page.sectionId = section_ids::today;
-    page.sectionTitle = QStringLiteral("Today");
-    page.scope = TaskCreationScope::today;
-    page.slot = PlaceholderSlot::today;
-    page.dragSource = TaskLocation::quillane(QuillaneType::today);
-    page.menuOrigin = QStringLiteral("TodayModel/menu item");
-    page.isInbox = false;
-    return page;
+    return Page{.sectionId = section_ids::today, .sectionTitle = QStringLiteral("Today"), .scope = TaskCreationScope::today,
+                .slot = PlaceholderSlot::today, .dragSource = TaskLocation::quillane(QuillaneType::today),
+                .menuOrigin = QStringLiteral("TodayModel/menu item"), .isInbox = false, .isToday = true};
+}
+
+InboxModel::Page InboxModel::Page::allTasks() {
+    return Page{.sectionId = section_ids::allTasks, .sectionTitle = QStringLiteral("All Tasks"), .slot = PlaceholderSlot::none,
+                .dragSource = TaskLocation::quillane(QuillaneType::allTasks), .menuOrigin = QStringLiteral("AllTasksModel/menu item"),
+                .isInbox = false, .isAllTasks = true};
 }
 
 InboxModel::InboxModel(Services services) : services_(std::move(services)) { arrange(); }
@@ -60,16 +57,57 @@ void InboxModel::notifySections() {
     if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
 }
 
+namespace {
+
+bool passesTab(InboxModel::Tab tab, const TaskItemModel& task, const QString& me, const QString& term, const zyn::LocalDate& today) {
+    const bool open = !task.completedAt.has_value();
+    const bool mine = task.assigneeId ? *task.assigneeId == me : task.authorId == me;
+    switch (tab) {
+    case InboxModel::Tab::search: return term.isEmpty() || FuzzyValue(task.title).matches(term);
+    case InboxModel::Tab::me: return open && mine;
+    case InboxModel::Tab::others: return open && task.authorId == me && task.assigneeId && *task.assigneeId != me;
+    case InboxModel::Tab::upcoming: return open && mine && task.due && !(task.due->asLocalDate() < today);
+    case InboxModel::Tab::done: return !open;
+    }
+    return false;
+}
+
+}  // namespace
+
 void InboxModel::arrange() {
     std::vector<TaskItemModel> tasks;
     tasks.reserve(order_.size());
-    for (const QString& id : order_) tasks.push_back(tasks_.at(id));
+    const QString me = services_.accountId ? services_.accountId() : QString();
+    const zyn::LocalDate today = zyn::LocalDate::today();
+    for (const QString& id : order_) {
+        const TaskItemModel& task = tasks_.at(id);
+        if (!services_.page.isAllTasks || passesTab(tab_, task, me, searchTerm_, today)) tasks.push_back(task);
+    }
     const TaskPageUserName name = [this](const QString& userId) -> std::optional<QString> {
         auto it = users_.find(userId);
         if (it == users_.end()) return std::nullopt;
         return displayName(it->second);
     };
     arranged_ = arrangeTaskPageSections(option_, tasks, name, services_.page.sectionId, services_.page.sectionTitle);
+}
+
+void InboxModel::selectTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    arrange();
+    notifySections();
+}
+
+void InboxModel::searchTasks(const QString& term) {
+    if (tab_ != Tab::search) return;
+    const QString trimmed = term.trimmed();
+    if (trimmed == requestedTerm_) return;
+    requestedTerm_ = trimmed;
+    searchDebouncer_.call([this, trimmed] {
+        searchTerm_ = trimmed;
+        arrange();
+        notifySections();
+    });
 }
 
 void InboxModel::onOrderingOptionSelected(OrderingOption option) {
@@ -116,7 +154,7 @@ TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {
     task.isSeen = true;
     task.subscribed = false;
     // A task begun on Today is due today.
-    if (!services_.page.isInbox) task.due = TaskDue::date(zyn::LocalDate::today());
+    if (services_.page.isToday) task.due = TaskDue::date(zyn::LocalDate::today());
     return task;
 }
 
@@ -127,6 +165,7 @@ std::optional<User> InboxModel::getUserById(const QString& userId) const {
 }
 
 QCoro::Task<> InboxModel::persistTask(TaskItemModel task) {
+    if (services_.page.isAllTasks) throw kit::UnsupportedError(QStringLiteral("All Tasks does not support creating tasks"));
     NewTask created;
     created.id = task.id;
     created.title = task.title;
@@ -138,7 +177,7 @@ QCoro::Task<> InboxModel::persistTask(TaskItemModel task) {
     auto creating = services_.createTask(std::move(created));
     co_await std::move(creating);
     // Today shows only what is due today or earlier: a task made for later is elsewhere.
-    if (!services_.page.isInbox && services_.showSnackbar && (!task.due || task.due->asLocalDate() > zyn::LocalDate::today()))
+    if (services_.page.isToday && services_.showSnackbar && (!task.due || task.due->asLocalDate() > zyn::LocalDate::today()))
         services_.showSnackbar(AppLocalizations::current().lookup(QStringLiteral("taskAddedButNotVisibleInTodayView")));
 }
 
@@ -185,6 +224,7 @@ QCoro::Task<> InboxModel::moveTaskToList(QString taskId, QString documentId) {
 }
 
 void InboxModel::removeTaskFromList(const QString& taskId) {
+    if (services_.page.isAllTasks) throw kit::UnsupportedError(QStringLiteral("All Tasks does not support removing tasks"));
     if (!services_.page.isInbox) throw kit::UnsupportedError(QStringLiteral("Today does not support removing tasks directly. Change due date instead!"));
     kit::startDetached(services_.removeFromInbox(taskId));
 }
@@ -290,6 +330,8 @@ void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const Se
     if (afterTaskId == taskId) return;
     const bool inInbox = tasks_.count(taskId) != 0;
     auto self = shared_from_this();
+    // Tasks shows every task already; what a box holds is among them.
+    if (services_.page.isAllTasks) return;
     // Today has no order of the user's: a task of elsewhere becomes due today.
     if (!services_.page.isInbox) {
         const TaskLocation::Quillane* smart = source.as<TaskLocation::Quillane>();

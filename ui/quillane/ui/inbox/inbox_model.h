@@ -5,6 +5,7 @@
 // placeholder row whose tasks are made on the Inbox, and every edit handed to the task and box
 // use cases.
 
+#include "kit/async/debouncer.h"
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
@@ -36,9 +37,15 @@ public:
         TaskLocation dragSource = TaskLocation::box(BoxIdentifier::inbox);
         QString menuOrigin;
         bool isInbox = true;
+        bool isToday = false;
+        // The Tasks page: every task that is neither archived nor deleted, filtered by a tab, no
+        // new-task row.
+        bool isAllTasks = false;
         static Page inbox();
         static Page today();
+        static Page allTasks();
     };
+    enum class Tab { search, me, others, upcoming, done };
 
     // What the model does its work with; the container fills it from the use cases.
     struct Services {
@@ -90,6 +97,12 @@ public:
     bool hasLoaded() const override { return loaded_; }
 
     OrderingOption orderingOption() const { return option_; }
+    // The Tasks page's tab bar: the tab lets its tasks through; the search tab's term (trimmed)
+    // filters 100 ms after the last change.
+    void selectTab(Tab tab);
+    Tab selectedTab() const { return tab_; }
+    void searchTasks(const QString& term);
+    QString searchTerm() const { return searchTerm_; }
     // The ordering menu's choice: stored when it differs; the list regroups once the stored value
     // comes back through the watch.
     void onOrderingOptionSelected(OrderingOption option);
@@ -100,7 +113,7 @@ public:
     TaskItemModel createPlaceholderTask(const QString& taskId) const override;
     std::optional<User> getUserById(const QString& userId) const override;
     bool sectionHeadersEnabled() const override { return arranged_.grouped; }
-    bool supportsPlaceholder() const override { return true; }
+    bool supportsPlaceholder() const override { return !services_.page.isAllTasks; }
     TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
     bool supportsTaskRemoval() const override { return services_.page.isInbox; }
     PlaceholderSlot placeholderSlot() const override { return services_.page.slot; }
@@ -146,6 +159,12 @@ private:
     std::map<QString, User> users_;
     OrderingOption option_ = OrderingOption::none;
     TaskPageSections arranged_;
+    Tab tab_ = Tab::me;
+    QString searchTerm_;
+    // The term last asked for, pending or applied: typing and deleting within the quiet time
+    // replaces the pending term.
+    QString requestedTerm_;
+    kit::Debouncer searchDebouncer_{std::chrono::milliseconds(100)};
     std::function<void()> onOrderingOptionChanged_;
     bool loaded_ = false;
     kit::Subscription optionListening_;

@@ -10,6 +10,8 @@
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
 
 #include <QVBoxLayout>
 
@@ -52,10 +54,23 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString title = inbox ? AppLocalizations::current().inboxPageTitle() : AppLocalizations::current().todayPageTitle();
+    const bool allTasks = services.model.page.isAllTasks;
+    if (allTasks) setObjectName(QStringLiteral("allTasksPage"));
+    const QString title = inbox      ? AppLocalizations::current().inboxPageTitle()
+                          : allTasks ? AppLocalizations::current().allTasksPageTitle()
+                                     : AppLocalizations::current().todayPageTitle();
     auto* toolbar = new zyn::PageCardToolbar(title);
     toolbar->setTrailingActions({ordering_});
     column->addWidget(toolbar);
+    if (allTasks) {
+        tabs_ = std::make_unique<zyn::ZynTabBarController>(1);
+        tabBar_ = new zyn::ZynTabBar({}, this);
+        tabBar_->setObjectName(QStringLiteral("allTasksTabBar"));
+        tabsChanged();
+        tabsListening_ = tabs_->addListener([this] { tabsChanged(); });
+        column->addWidget(tabBar_);
+        column->addSpacing(16);
+    }
     TaskListView::Props props;
     props.controller = controller_;
     props.recognizers = services.recognizers;
@@ -72,6 +87,26 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.openUrl = std::move(services.openUrl);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
+}
+
+void InboxPage::tabsChanged() {
+    const AppLocalizations& t = AppLocalizations::current();
+    const int selected = tabs_->selectedIndex();
+    static const InboxModel::Tab order[] = {InboxModel::Tab::search, InboxModel::Tab::me, InboxModel::Tab::others,
+                                            InboxModel::Tab::upcoming, InboxModel::Tab::done};
+    const QString names[][2] = {{t.lookup(QStringLiteral("allTasksTabBarMe")), t.lookup(QStringLiteral("allTasksTabBarMeSelected"))},
+                                {t.lookup(QStringLiteral("allTasksTabBarOthers")), t.lookup(QStringLiteral("allTasksTabBarOthersSelected"))},
+                                {t.lookup(QStringLiteral("allTasksTabBarUpcoming")), t.lookup(QStringLiteral("allTasksTabBarUpcomingSelected"))},
+                                {t.lookup(QStringLiteral("allTasksTabBarDone")), t.lookup(QStringLiteral("allTasksTabBarDoneSelected"))}};
+    zyn::ZynTabBar::Props props;
+    props.tabs.push_back(zyn::TabLabel::search());
+    for (int i = 0; i < 4; ++i) props.tabs.push_back(zyn::TabLabel{names[i][selected == i + 1 ? 1 : 0], std::nullopt, false});
+    props.controller = tabs_.get();
+    props.padding = QMarginsF(24, 0, 24, 0);
+    props.searchHint = t.lookup(QStringLiteral("zynTabBarSearchHint"));
+    tabBar_->setProps(std::move(props));
+    if (selected >= 0 && selected < 5) model_->selectTab(order[selected]);
+    model_->searchTasks(tabs_->searchTerm());
 }
 
 void InboxPage::showEvent(QShowEvent* event) {
@@ -94,6 +129,7 @@ void InboxPage::showEvent(QShowEvent* event) {
 }
 
 InboxPage::~InboxPage() {
+    tabsListening_ = {};
     if (shortcuts_) shortcuts_->newTaskShortcutNotifier().removeListener(newTaskListener_);
     // The list leaves the controller before the controller lets go of its work.
     delete list_;

@@ -8,6 +8,8 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
+#include "kit/async/subscription.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +17,11 @@
 
 #include <functional>
 #include <memory>
+
+namespace zyn {
+class ZynTabBar;
+class ZynTabBarController;
+}  // namespace zyn
 
 namespace quillane {
 
@@ -61,6 +68,7 @@ public:
 
     TaskListView* list() const { return list_; }
     OrderingOptionsButton* orderingButton() const { return ordering_; }
+    zyn::ZynTabBar* tabBar() const { return tabBar_; }
     const InboxModel& model() const { return *model_; }
     TaskListController& controller() const { return *controller_; }
 
@@ -76,6 +84,11 @@ private:
     QPointer<GlobalShortcuts> shortcuts_;
     std::uint64_t newTaskListener_ = 0;
     bool createNewTask_ = false;
+    // The Tasks page's tabs: search, me, others, upcoming, done (me at first).
+    std::unique_ptr<zyn::ZynTabBarController> tabs_;
+    zyn::ZynTabBar* tabBar_ = nullptr;
+    kit::Subscription tabsListening_;
+    void tabsChanged();
 };
 
 }  // namespace quillane

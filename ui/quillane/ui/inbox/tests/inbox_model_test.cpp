@@ -459,3 +459,90 @@ TEST_F(TodayFixture, DropsMakeTasksDueTodayAndTheMenuAddsToTheInbox) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The same model as the Tasks page's: tabs and search.
+struct AllTasksFixture : InboxFixture {
+    std::shared_ptr<InboxModel> all;
+    std::shared_ptr<TaskListController> allController = TaskListController::create({&clock, nullptr, [] { return QStringLiteral("draft"); }});
+    AllTasksFixture() {
+        InboxModel::Services s;
+        s.page = InboxModel::Page::allTasks();
+        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.accountId = [] { return QStringLiteral("alice"); };
+        all = std::make_shared<InboxModel>(std::move(s));
+        allController->setModel(all);
+        all->initialize(allController);
+        TaskItemModel mine = task("mine");
+        TaskItemModel done = task("done");
+        done.completedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1);
+        TaskItemModel given = task("given");
+        given.assigneeId = QStringLiteral("bob");
+        TaskItemModel forMe = task("forMe", {}, "bob");
+        forMe.assigneeId = QStringLiteral("alice");
+        forMe.due = TaskDue::date(zyn::LocalDate::today().addDays(2));
+        TaskItemModel late = task("late");
+        late.due = TaskDue::date(zyn::LocalDate::today().addDays(-1));
+        TaskItemModel theirs = task("theirs", {}, "bob");
+        mine.title = "Buy Crème";
+        inbox.add({mine, done, given, forMe, late, theirs});
+    }
+    QStringList shown() const {
+        QStringList ids;
+        for (const QString& id : allController->getTasksForSection(SectionId{"_allTasks"})) ids << id;
+        return ids;
+    }
+};
+
+TEST_F(AllTasksFixture, EachTabLetsItsTasksThrough) {
+    EXPECT_EQ(all->selectedTab(), InboxModel::Tab::me);
+    EXPECT_FALSE(all->supportsPlaceholder());
+    EXPECT_FALSE(all->supportsTaskRemoval());
+    struct Case {
+        InboxModel::Tab tab;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {InboxModel::Tab::me, {"mine", "forMe", "late"}},
+        {InboxModel::Tab::others, {"given"}},
+        {InboxModel::Tab::upcoming, {"forMe"}},
+        {InboxModel::Tab::done, {"done"}},
+        {InboxModel::Tab::search, {"mine", "done", "given", "forMe", "late", "theirs"}},
+    };
+    for (const Case& k : cases) {
+        all->selectTab(k.tab);
+        EXPECT_EQ(shown(), k.expected) << int(k.tab);
+    }
+    // Drops from a box change nothing: the task is here already.
+    all->taskDidDrop(std::nullopt, SectionId{"_allTasks"}, TaskLocation::box(BoxIdentifier::inbox), "elsewhere");
+    EXPECT_THROW(all->removeTaskFromList("mine"), kit::UnsupportedError);
+}
+
+// The search filters 100 ms after the last change, folding case and accents; a term typed and
+// deleted within the quiet time leaves the list unfiltered (the pending term is replaced).
+TEST_F(AllTasksFixture, TheSearchFiltersAfterAQuietTimeAndAnEmptiedFieldShowsAll) {
+    all->searchTasks("creme");
+    EXPECT_EQ(shown().size(), 3u) << "ignored outside the search tab";
+    all->selectTab(InboxModel::Tab::search);
+    all->searchTasks("  creme ");
+    clock.elapse(50ms);
+    EXPECT_EQ(shown().size(), 6u) << "not yet";
+    clock.elapse(60ms);
+    EXPECT_EQ(shown(), QStringList{"mine"});
+    EXPECT_EQ(all->searchTerm(), "creme");
+
+    all->searchTasks("");
+    clock.elapse(200ms);
+    EXPECT_EQ(shown().size(), 6u);
+    all->searchTasks("a");
+    clock.elapse(40ms);
+    all->searchTasks("");
+    clock.elapse(200ms);
+    EXPECT_EQ(all->searchTerm(), "");
+    EXPECT_EQ(shown().size(), 6u) << "the field is empty, so is the filter";
+}
+
+}  // namespace
+}  // namespace quillane
