@@ -577,8 +577,13 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
     ASSERT_TRUE(shows("me", json{rentId})) << screen.dump();
     EXPECT_EQ(screen["title"], "Quillane | Tasks");
     EXPECT_EQ(screen["screen"]["page"], "allTasks");
+    // The list shows its row where it stays (the page has settled), then the window's tabs are read.
+    ASSERT_FALSE(listWhere(a, [&](const json& l) { return rowTitled(l, "pay rent").has_value(); }).is_null());
+    raise(a);
+    screen = command(a, json{{"method", "screen"}});
     ASSERT_EQ(screen["screen"]["tabs"].size(), 5u) << screen.dump();
     grabBoth(a, "tasks-me");
+    screen = command(a, json{{"method", "screen"}});
     clickAt(rectOf(screen["screen"]["tabs"][4]));
     ASSERT_TRUE(shows("done", json{milkId})) << screen.dump();
     grab(a, "tasks-done-light");
