@@ -60,4 +60,31 @@ private:
     std::shared_ptr<TalkRepository> repository_;
 };
 
+class WatchAvailableTalkLanguagesUseCase {
+public:
+    explicit WatchAvailableTalkLanguagesUseCase(std::shared_ptr<TalkRepository> repository) : repository_(std::move(repository)) {}
+    kit::Stream<std::vector<SupportedLanguage>> call() { return repository_->watchSupportedLanguages(); }
+
+private:
+    std::shared_ptr<TalkRepository> repository_;
+};
+
+class GetTalkRecordingEnabledUseCase {
+public:
+    explicit GetTalkRecordingEnabledUseCase(std::shared_ptr<TalkRepository> repository) : repository_(std::move(repository)) {}
+    QCoro::Task<bool> call() { return repository_->getRecordingEnabled(); }
+
+private:
+    std::shared_ptr<TalkRepository> repository_;
+};
+
+class SetTalkRecordingEnabledUseCase {
+public:
+    explicit SetTalkRecordingEnabledUseCase(std::shared_ptr<TalkRepository> repository) : repository_(std::move(repository)) {}
+    QCoro::Task<> call(bool enabled) { return repository_->setRecordingEnabled(enabled); }
+
+private:
+    std::shared_ptr<TalkRepository> repository_;
+};
+
 }  // namespace quillane::talk

@@ -87,14 +87,18 @@ TEST_F(TalkServiceTest, FailedOrEmptyAnswersAreRefused) {
 TEST_F(TalkServiceTest, FetchedLanguagesAreSortedStoredAndWatchedAndAFailureStoresNothing) {
     auto store = std::make_shared<quillane::testing::MemoryPreferencesStore>();
     auto repository = std::make_shared<ZynTalkRepository>(std::make_shared<StreamingPreferences>(store));
-    EXPECT_FALSE(kit::runPostedUntilDone(repository->getRecordingEnabled()));
-    kit::runPostedUntilDone(repository->setRecordingEnabled(true));
-    EXPECT_TRUE(kit::runPostedUntilDone(repository->getRecordingEnabled()));
+    GetTalkRecordingEnabledUseCase getRecording(repository);
+    EXPECT_FALSE(kit::runPostedUntilDone(getRecording.call()));
+    kit::runPostedUntilDone(SetTalkRecordingEnabledUseCase(repository).call(true));
+    EXPECT_TRUE(kit::runPostedUntilDone(getRecording.call()));
+    EXPECT_EQ(store->values.value(QStringLiteral("recordingEnabled")), QStringLiteral("true"));
+    kit::runPostedUntilDone(SetTalkRecordingEnabledUseCase(repository).call(false));
+    EXPECT_FALSE(kit::runPostedUntilDone(getRecording.call()));
 
     std::vector<QStringList> first;
     std::vector<QStringList> second;
     const kit::Subscription a = repository->watchSupportedLanguages().listen([&](const auto& list) { first.push_back(names(list)); });
-    const kit::Subscription b = repository->watchSupportedLanguages().listen([&](const auto& list) { second.push_back(names(list)); });
+    const kit::Subscription b = WatchAvailableTalkLanguagesUseCase(repository).call().listen([&](const auto& list) { second.push_back(names(list)); });
     EXPECT_EQ(first, std::vector<QStringList>{QStringList()});
 
     FetchAvailableTalkLanguagesUseCase fetch(std::shared_ptr<TalkService>(&service, [](TalkService*) {}), repository);
