@@ -95,6 +95,19 @@ QRectF boundsOf(const QRectF& area, double dpr) {
     return QRectF(QPointF(snap(b.left(), dpr), snap(b.top(), dpr)), QPointF(snap(b.right(), dpr), snap(b.bottom(), dpr)));
 }
 
+bool insideSafeTriangle(QPointF p, QPointF a, const QRectF& submenu) {
+    double x;
+    if (submenu.left() >= a.x()) x = submenu.left();
+    else if (submenu.right() <= a.x()) x = submenu.right();
+    else return false;
+    const QPointF b(x, submenu.top()), c(x, submenu.bottom());
+    const double d = (b.y() - c.y()) * (a.x() - c.x()) + (c.x() - b.x()) * (a.y() - c.y());
+    if (d == 0) return false;
+    const double wa = ((b.y() - c.y()) * (p.x() - c.x()) + (c.x() - b.x()) * (p.y() - c.y())) / d;
+    const double wb = ((c.y() - a.y()) * (p.x() - c.x()) + (a.x() - c.x()) * (p.y() - c.y())) / d;
+    return wa >= 0 && wb >= 0 && 1 - wa - wb >= 0;
+}
+
 QString activatorText(const MenuActivator& a) {
     QStringList parts;
     if (a.control) parts << QStringLiteral("Meta");
@@ -138,7 +151,22 @@ DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF 
         hoverLevel_ = hoverIndex_ = -1;
         if (level < 0 || level >= levels() || fading_) return;
         const auto& element = *entries_[level].menu->children()[index];
-        if (element.kind() == MenuElement::Kind::menu && selected_[level] == index) pushMenu(level, index, false);
+        if (element.kind() != MenuElement::Kind::menu || selected_[level] != index) return;
+        pushMenu(level, index, false);
+        // The pointer rests on the item that opened it: the safe triangle starts here.
+        if (openSubmenuItemAt(lastPointer_) == level) {
+            remembered_ = Remembered{lastPointer_, level};
+            safeCleanup_.start();
+        }
+    });
+    // Resting 500 ms after the last position over an open submenu's item: hover is taken again
+    // at the pointer's real position.
+    safeCleanup_.setSingleShot(true);
+    safeCleanup_.setInterval(500);
+    connect(&safeCleanup_, &QTimer::timeout, this, [this] {
+        if (!remembered_ || fading_) return;
+        remembered_.reset();
+        pointerAt(lastPointer_);
     });
     fadeTicker_.setInterval(16);
     connect(&fadeTicker_, &QTimer::timeout, this, [this] {
@@ -298,7 +326,27 @@ void DrawnMenu::focusMenu(int level) {
     update();
 }
 
-void DrawnMenu::pointerAt(QPointF local) {
+int DrawnMenu::openSubmenuItemAt(QPointF local) const {
+    const int at = panelAt(local);
+    if (at < 0 || at + 1 >= levels()) return -1;
+    const QPointF inPanel = local - panels_[at].rect.topLeft();
+    const auto& children = entries_[at].menu->children();
+    for (int i = 0; i < int(children.size()); ++i)
+        if (children[i].get() == entries_[at + 1].menu && panels_[at].rows[i].contains(inPanel)) return at;
+    return -1;
+}
+
+void DrawnMenu::pointerAt(QPointF real) {
+    lastPointer_ = real;
+    QPointF local = real;
+    if (remembered_ && remembered_->level + 1 >= levels()) remembered_.reset();
+    if (remembered_ && insideSafeTriangle(real, remembered_->at, panels_[remembered_->level + 1].rect)) local = remembered_->at;
+    // Over an item whose submenu is open: the triangle's corner moves here.
+    if (const int at = openSubmenuItemAt(real); at >= 0) {
+        remembered_ = Remembered{real, at};
+        safeCleanup_.start();
+    }
+    if (openSubmenuItemAt(local) < 0) remembered_.reset();
     const int level = panelAt(local);
     if (level < 0) {
         // Outside every menu: the focused menu keeps focus with nothing highlighted.

@@ -44,6 +44,10 @@ QRectF finalRect(QSizeF size, const QRectF& bounds, const Position& resolved, do
 // The layout's bounds in an area: 10 in from every side, snapped to physical pixels.
 QRectF boundsOf(const QRectF& area, double devicePixelRatio);
 
+// Whether `point` lies in the triangle from `remembered` (where the pointer last was over an item
+// whose submenu is open) to the submenu's near side; none when the submenu straddles it.
+bool insideSafeTriangle(QPointF point, QPointF remembered, const QRectF& submenu);
+
 // A shortcut as the platform's menus write it: Qt's native order, where the command flag
 // (meta) is Ctrl on Linux and control is Meta: "Meta+Ctrl+Alt+Shift+X".
 QString activatorText(const MenuActivator& activator);
@@ -113,6 +117,8 @@ private:
     void lateRelease();
     bool rightToLeft(int level) const;
     int panelAt(QPointF local) const;
+    // The level of the item under `local` whose submenu is open, or -1.
+    int openSubmenuItemAt(QPointF local) const;
     std::vector<int> selectable(int level) const;
 
     std::shared_ptr<const Menu> root_;
@@ -132,6 +138,14 @@ private:
     std::function<void()> pendingAction_;
     SimpleNotifier* pointerUp_ = nullptr;
     std::optional<std::uint64_t> pointerUpListener_;
+    // The safe triangle's corner: the last position over an item whose submenu is open, and its level.
+    struct Remembered {
+        QPointF at;
+        int level;
+    };
+    std::optional<Remembered> remembered_;
+    QPointF lastPointer_;
+    QTimer safeCleanup_;
     bool pressedInside_ = false;
 };
 

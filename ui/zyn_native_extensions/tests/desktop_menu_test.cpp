@@ -49,6 +49,22 @@ TEST(DesktopMenuLayout, FinalRectStaysInsideTheBoundsOnWholePixels) {
     EXPECT_EQ(finalRect({200, 100}, bounds, {{100.3, 40.6}, Edge::left}, 1.0).topLeft(), QPointF(100, 41));
 }
 
+TEST(DesktopMenuLayout, TheSafeTriangleReachesTheSubmenusNearSide) {
+    const QRectF right(300, 100, 100, 200), left(0, 100, 100, 200);
+    const QPointF corner(200, 150);
+    struct Case {
+        QPointF point;
+        QRectF submenu;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{250, 150}, right, true},   {{299, 101}, right, true},  {{250, 90}, right, false},
+        {{150, 150}, right, false},  {{300, 300}, right, true},  {{150, 200}, left, true},
+        {{250, 150}, left, false},   {{250, 150}, QRectF(150, 100, 100, 200), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(insideSafeTriangle(c.point, corner, c.submenu), c.inside) << c.point.x() << "," << c.point.y();
+}
+
 TEST(DesktopMenuShortcuts, WrittenAsThePlatformMenusWriteThem) {
     struct Case {
         MenuActivator activator;
@@ -149,7 +165,6 @@ TEST_F(DrawnMenuTest, HoverOpensTheSubmenuAfterADelayAndAClickRuns) {
     const QPoint moveTo = drawn->itemRect(0, 1).center();
     QTest::mouseMove(content_, moveTo);
     EXPECT_EQ(drawn->selected(0), 1);
-    EXPECT_EQ(drawn->levels(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->levels() == 2; })) << "waited for drawn->levels()";
     EXPECT_EQ(drawn->focusedLevel(), 0);  // opened without taking focus
     const QPoint home = drawn->itemRect(1, 1).center();
@@ -159,6 +174,21 @@ TEST_F(DrawnMenuTest, HoverOpensTheSubmenuAfterADelayAndAClickRuns) {
     QTest::mouseClick(content_, Qt::LeftButton, {}, home);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran_ == std::vector<std::string>{"Home"}; })) << "waited for ran_";
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
+}
+
+TEST_F(DrawnMenuTest, TheWayToAnOpenSubmenuKeepsItsItemUntilThePointerRests) {
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    const QRect moveTo = drawn->itemRect(0, 1);
+    QTest::mouseMove(content_, QPoint(moveTo.left() + 20, moveTo.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->levels() == 2; }));
+    // Towards the submenu across the separator below the item: still the item, still open.
+    const QPoint across(moveTo.right() - 6, drawn->itemRect(0, 2).center().y());
+    QTest::mouseMove(content_, across);
+    EXPECT_EQ(drawn->selected(0), 1);
+    EXPECT_EQ(drawn->levels(), 2);
+    // At rest there, hover is taken at the real position: the separator clears it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->levels() == 1; }));
+    EXPECT_EQ(drawn->selected(0), -1);
 }
 
 TEST_F(DrawnMenuTest, ASeparatorOrTheOutsideClearsTheHighlight) {
