@@ -3,6 +3,7 @@
 #include "devserver/common.h"
 #include "devserver/phoenix_session.h"
 #include "devserver/store_schema.h"
+#include "kit/json/json_parse.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -49,6 +50,13 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
     // The backend tells the user's clients on "integrations:<user id>" that their list changed.
     rest_.setIntegrationsChanged([this](const QString& userId) {
         router_.broadcast(QStringLiteral("integrations:") + userId, QStringLiteral("Update"), nlohmann::ordered_json::object());
+    });
+    // An event a REST call stored goes to every socket of everyone who may see its resource,
+    // the caller's own included: no socket pushed it.
+    rest_.setEventStored([this](const Domain& domain, const StoreOutcome& outcome) {
+        const auto stored = kit::parseJson(outcome.event.payload);
+        for (const auto& user : outcome.recipients)
+            router_.sendToUser(user, domain.kind + u':' + user, QString::fromStdString(domain.eventName()), stored);
     });
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
     connect(&webSockets_, &QWebSocketServer::newConnection, this, &DevServer::onWebSocket);

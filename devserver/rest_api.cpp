@@ -9,9 +9,12 @@
 #include "devserver/data_dir.h"
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
+#include "devserver/feed_generator.h"
 #include "devserver/json_limits.h"
 #include "devserver/token_service.h"
 #include "kit/async/clock.h"
+#include "kit/json/json_parse.h"
+#include "ui/zyn_proto/proto3_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -552,16 +555,52 @@ HttpResponse RestApi::coverImage(const Call& call) {
     const auto body = bodyObject(call.request);
     const auto photo = body ? textMember(*body, "photo_id") : std::nullopt;
     if (!photo || photo->isEmpty()) return HttpResponse::error(422, QStringLiteral("\"photo_id\" is required"));
-    if (!isUuid(id) || !events_.exists(domain, id) || !events_.hasAccess(domain, id, call.userId))
+    const QString key = EventStore::resourceKey(domain, call.userId, id);
+    if (!isUuid(id) || !events_.exists(domain, key) || !events_.hasAccess(domain, key, call.userId))
         return HttpResponse::error(404, QStringLiteral("no such %1").arg(team ? "team" : "list"));
-    const QString url = QStringLiteral("https://images.unsplash.invalid/%1").arg(*photo);
-    json changed{{"coverImageUuid", text(newId())}, {team ? "photoUrl" : "url", text(url)}};
+    const auto picture = cataloguePhotoSvg(*photo);
+    if (!picture) return HttpResponse::error(404, QStringLiteral("no such photo"));
+
+    // The chosen photo becomes a cover-image attachment of the chooser's, served from the photo
+    // library, and the list's or team's cover event names that attachment; both are stored and
+    // sent as pushed events are, since clients learn the new cover from the realtime events.
+    const QString url = baseUrl_ + QStringLiteral("/unsplash/photos/") + *photo;
+    const QString processedAt = processingTime();
+    const Domain& attachments = *domainByKind(QStringLiteral("attachments"));
+    const QString attachmentId = newId();
+    auto attachment = newMessage(attachments.event);
+    zyn::Proto3Json::merge(json{{"uuid", text(attachmentId)},
+                                {"ulid", text(newUlid())},
+                                {"actorUuid", text(call.userId)},
+                                {"created", {{"url", text(url)},
+                                             {"fileName", text(*photo + QStringLiteral(".svg"))},
+                                             {"mimeType", "image/svg+xml"},
+                                             {"size", picture->size()},
+                                             {"coverImage", true}}}},
+                           *attachment, zyn::JsonReadMode::Strict);
+    const StoreOutcome stored = events_.store(attachments, call.userId, EventStore::resourceKey(attachments, call.userId, attachmentId),
+                                              *attachment, processedAt);
+    if (stored.kind != StoreOutcome::Kind::stored) return HttpResponse::error(500, QStringLiteral("the cover image could not be stored"));
+    eventStored(attachments, stored);
+
+    json change = team ? json{{"coverImageUuid", text(attachmentId)}} : json{{"attachmentUuid", text(attachmentId)}, {"url", text(url)}};
+    auto event = newMessage(domain.event);
+    zyn::Proto3Json::merge(json{{"uuid", text(id)}, {"ulid", text(newUlid())}, {"actorUuid", text(call.userId)}, {"coverImageChanged", change}},
+                           *event, zyn::JsonReadMode::Strict);
+    const StoreOutcome outcome = events_.store(domain, call.userId, key, *event, processedAt);
+    if (outcome.kind == StoreOutcome::Kind::forbidden)
+        return HttpResponse::error(404, QStringLiteral("no such %1").arg(team ? "team" : "list"));
+    if (outcome.kind != StoreOutcome::Kind::stored) return HttpResponse::error(500, QStringLiteral("the cover image could not be stored"));
+    eventStored(domain, outcome);
+
+    const json recorded = kit::parseJson(outcome.event.payload);
+    json changed{{"coverImageUuid", text(attachmentId)}, {team ? "photoUrl" : "url", text(url)}};
     return HttpResponse::json(201, json{{"actorUuid", text(call.userId)},
                                         {"coverImageChanged", changed},
-                                        {"processedAt", text(processingTime())},
+                                        {"processedAt", text(outcome.event.processedAt)},
                                         {"proxyUuid", nullptr},
-                                        {"sequenceId", nullptr},
-                                        {"ulid", nullptr},
+                                        {"sequenceId", outcome.event.sequenceId},
+                                        {"ulid", recorded.value("ulid", std::string())},
                                         {"uuid", text(id)}});
 }
 

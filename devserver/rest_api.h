@@ -23,6 +23,8 @@ struct Account;
 class DataDir;
 class EventStore;
 class TokenService;
+struct Domain;
+struct StoreOutcome;
 
 // The REST endpoints the client calls: the backend API, the integrations API, the AI and voice
 // API, and the sign-in stand-in. Every call must carry "accept: application/json" and
@@ -69,6 +71,9 @@ public:
     // Called with the user's id after each change of that user's integrations (a setting,
     // a connection, a disconnection).
     void setIntegrationsChanged(std::function<void(const QString& userId)> changed) { integrationsChanged_ = std::move(changed); }
+    // Called with each event a call stored (the events of a chosen cover image), so that it
+    // reaches the sockets of everyone who may see its resource.
+    void setEventStored(std::function<void(const Domain& domain, const StoreOutcome& outcome)> stored) { eventStored_ = std::move(stored); }
     // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
     // others are refused with 403. None: every address.
     void setSignInAllowList(std::optional<QSet<QString>> emails) { signInAllowList_ = std::move(emails); }
@@ -165,6 +170,10 @@ private:
     std::map<QString, QString> integrationSettings_;
     std::set<QString> disconnectedIntegrationUsers_;
     std::function<void(const QString&)> integrationsChanged_;
+    std::function<void(const Domain&, const StoreOutcome&)> eventStored_;
+    void eventStored(const Domain& domain, const StoreOutcome& outcome) {
+        if (eventStored_) eventStored_(domain, outcome);
+    }
     void integrationsChanged(const QString& userId) {
         if (integrationsChanged_) integrationsChanged_(userId);
     }

@@ -1728,6 +1728,77 @@ TEST_F(DevServerTest, ServesPredefinedImagesAndMeetings) {
     EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(alice.token)).status, 404);
 }
 
+// A chosen cover photo reaches the clients as realtime events, as the REST answer is not read:
+// a cover-image attachment of the chooser's with the photo's address, and the list's or team's
+// cover event naming it, sent to everyone who sees the list, the chooser's own sockets too.
+TEST_F(DevServerTest, AChosenCoverIsStoredAsEventsAndSentToEveryoneWhoSeesTheList) {
+    SocketUser aliceSide{alice, {}}, bobSide{bob, {}};
+    joinAll({&aliceSide, &bobSide}, {"lists", "teams", "attachments"});
+    const auto carol = server.mintToken(QStringLiteral("carol@example.com"));
+    ASSERT_TRUE(carol);
+    const QString list = newUuid();
+    ASSERT_EQ(pushAs(aliceSide, "lists", list, {{"created", {{"title", "Trip"}}}})["status"], "ok");
+    ASSERT_EQ(pushAs(aliceSide, "lists", list, {{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    ASSERT_TRUE(bobSide.client.next(QStringLiteral("lists:") + bob.userId, "Event"));  // the grant
+    const auto choose = [&](const QString& resource, const DevServerToken& user, const QByteArray& body) {
+        return server.request("PUT", resource, DevServerProcess::clientHeaders(user.token), body);
+    };
+    const QString path = QStringLiteral("/lists/unsplash-cover-image/") + list;
+
+    // Refusals store nothing: the cover below is the list's third event.
+    const struct {
+        QString path;
+        const DevServerToken* user;
+        QByteArray body;
+        int status;
+    } refused[] = {
+        {path, &alice, R"({"photo_id":"nope"})", 404},
+        {path, &alice, R"({"photo":"photo005"})", 422},
+        {path, &*carol, R"({"photo_id":"photo005"})", 404},
+        {QStringLiteral("/lists/unsplash-cover-image/") + newUuid(), &alice, R"({"photo_id":"photo005"})", 404},
+    };
+    for (const auto& c : refused) EXPECT_EQ(choose(c.path, *c.user, c.body).status, c.status) << c.body.toStdString();
+
+    const auto answer = choose(path, bob, R"({"photo_id":"photo005"})");
+    ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+    const std::string url = (server.baseUrl() + QStringLiteral("/unsplash/photos/photo005")).toStdString();
+    const json reply = answer.json();
+    EXPECT_EQ(reply["coverImageChanged"]["url"], url);
+    EXPECT_EQ(reply["sequenceId"], 3);
+    EXPECT_EQ(reply["actorUuid"], bob.userId.toStdString());
+    const std::string attachment = reply["coverImageChanged"]["coverImageUuid"].get<std::string>();
+    for (SocketUser* side : {&aliceSide, &bobSide}) {
+        const auto event = side->client.next(QStringLiteral("lists:") + side->token.userId, "Event");
+        ASSERT_TRUE(event) << side->token.userId.toStdString();
+        EXPECT_EQ((*event)["uuid"], list.toStdString());
+        EXPECT_EQ((*event)["sequenceId"], 3);
+        EXPECT_EQ((*event)["actorUuid"], bob.userId.toStdString());
+        EXPECT_EQ((*event)["coverImageChanged"], (json{{"attachmentUuid", attachment}, {"url", url}}));
+    }
+    // The attachment is the chooser's, and its address serves the photo.
+    const auto created = bobSide.client.next(QStringLiteral("attachments:") + bob.userId, "Event");
+    ASSERT_TRUE(created);
+    EXPECT_EQ((*created)["uuid"], attachment);
+    EXPECT_EQ((*created)["created"]["url"], url);
+    EXPECT_EQ((*created)["created"]["coverImage"], true);
+    const auto photo = server.request("GET", QUrl(QString::fromStdString(url)).path());
+    EXPECT_EQ(photo.status, 200);
+    EXPECT_EQ(photo.body.size(), (*created)["created"]["size"].get<int>());
+    EXPECT_FALSE(aliceSide.client.hasQueued(QStringLiteral("attachments:") + alice.userId, "Event"));
+
+    // A team's cover event names the attachment alone; the answer carries its "photoUrl".
+    const QString team = newUuid();
+    ASSERT_EQ(pushAs(aliceSide, "teams", team, {{"created", {{"name", "Crew"}}}})["status"], "ok");
+    const auto teamAnswer = choose(QStringLiteral("/teams/unsplash-cover-image/") + team, alice, R"({"photo_id":"photo006"})");
+    ASSERT_EQ(teamAnswer.status, 201) << teamAnswer.body.toStdString();
+    const json teamChange = teamAnswer.json()["coverImageChanged"];
+    EXPECT_EQ(teamChange["photoUrl"], (server.baseUrl() + QStringLiteral("/unsplash/photos/photo006")).toStdString());
+    const auto teamEvent = aliceSide.client.next(QStringLiteral("teams:") + alice.userId, "Event");
+    ASSERT_TRUE(teamEvent);
+    EXPECT_EQ((*teamEvent)["coverImageChanged"], (json{{"coverImageUuid", teamChange["coverImageUuid"]}}));
+    EXPECT_EQ(choose(QStringLiteral("/teams/unsplash-cover-image/") + team, bob, R"({"photo_id":"photo006"})").status, 404);
+}
+
 TEST_F(DevServerTest, RefusesControlCommandsWithoutTheKey) {
     EXPECT_EQ(server.request("POST", QStringLiteral("/_control/reset"), {}, "{}").status, 403);
     EXPECT_EQ(server.request("POST", QStringLiteral("/_control/reset"), {{"X-Control-Key", "guess"}}, "{}").status, 403);
