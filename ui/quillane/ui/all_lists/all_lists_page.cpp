@@ -313,18 +313,7 @@ void AllListsPage::pickEmoji(QWidget* anchor, const QString& id) {
     kit::startDetached([](QPointer<QWidget> anchor, std::shared_ptr<const EmojiCatalogue> catalogue, std::shared_ptr<RecentEmoji> recent,
                           AllListsViewModel* model, std::weak_ptr<bool> alive, QString id) -> QCoro::Task<> {
         if (!anchor) co_return;
-        zyn::PopoverOptions options;
-        options.width = EmojiPickerPopover::popoverWidth;
-        options.maxHeight = EmojiPickerPopover::popoverHeight;
-        options.builder = [catalogue, recent]() -> QWidget* {
-            auto holder = std::make_shared<QPointer<QWidget>>();
-            auto* picker = new EmojiPickerPopover({catalogue, recent, [holder](const QString& emoji) {
-                                                       if (*holder) zyn::closePopover(*holder, emoji);
-                                                   }});
-            *holder = picker;
-            return picker;
-        };
-        QCoro::Task<std::optional<QString>> picking = zyn::openPopover<QString>(anchor, std::move(options));
+        QCoro::Task<std::optional<QString>> picking = quillane::pickEmoji(anchor, std::move(catalogue), std::move(recent));
         const std::optional<QString> emoji = co_await std::move(picking);
         if (emoji && !alive.expired()) model->updateEmoji(id, *emoji);
     }(anchor, catalogue, recent, model, alive_, id));

@@ -25,13 +25,17 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "ui/quillane/ui/search/document_search_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
@@ -164,6 +168,23 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });
+    // The lists a search finds, a view model per search page.
+    container.registerFactory<DocumentSearchViewModel>([](DIContainer& c) {
+        DocumentSearchViewModel::Services s;
+        auto documents = c.get<WatchAllShareableDocumentsUseCase>();
+        s.watchAllShareableDocuments = [documents] { return documents->call(); };
+        auto forest = c.get<WatchDocumentsForestUseCase>();
+        s.watchDocumentsForest = [forest] { return forest->call(); };
+        auto starred = c.get<WatchStarredDocumentIdsUseCase>();
+        s.watchStarredDocumentIds = [starred] { return starred->call(); };
+        auto star = c.get<StarDocumentUseCase>();
+        s.starDocument = [star](QString id) { return star->call(std::move(id)); };
+        auto unstar = c.get<UnstarDocumentUseCase>();
+        s.unstarDocument = [unstar](QString id) { return unstar->call(std::move(id)); };
+        auto emoji = c.get<UpdateDocumentEmojiUseCase>();
+        s.updateEmoji = [emoji](QString id, QString value) { return emoji->call(std::move(id), std::move(value)); };
+        return std::make_shared<DocumentSearchViewModel>(std::move(s));
+    });
     // Auto-styled texts: the patterns compiled once per engine, a view model per text.
     container.registerLazySingleton<AutoStyleTextPatterns>([](DIContainer&) { return std::make_shared<AutoStyleTextPatterns>(); });
     container.registerFactory<AutoStyleTextViewModel>([](DIContainer& c) {

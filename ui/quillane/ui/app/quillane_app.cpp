@@ -538,9 +538,8 @@ QWidget* makeAllListsRoutePage(DIContainer& container, kit::EngineInstance* engi
         if (router) maybeDeselectDocumentBeingRemoved(id, *router);
     };
     // One catalogue for the process, read from the system's Unicode data the first time a page
-    // needs it; the recent emoji last as long as the window.
-    static const std::shared_ptr<const EmojiCatalogue> catalogue = std::make_shared<const EmojiCatalogue>(EmojiCatalogue::load(EmojiCatalogue::defaultPath()));
-    services.emojiCatalogue = catalogue;
+    // needs it; the recent emoji last as long as the page.
+    services.emojiCatalogue = EmojiCatalogue::processWide();
     services.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
     card->setContent(new AllListsPage(std::move(services), card));
     return card;

@@ -6,6 +6,9 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"
+#include "ui/quillane/ui/search/document_search_view_model.h"
 
 namespace quillane {
 
@@ -36,6 +39,11 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/search/tasks/") + id);
     };
+    s.makeDocumentSearch = [&c] { return c.get<DocumentSearchViewModel>(); };
+    s.openList = [router](const QString& listId) {
+        if (router) router->push(QStringLiteral("/") + Paths::list(listId));
+    };
+    s.emojiCatalogue = EmojiCatalogue::processWide();
     s.recognizers = std::move(inbox.recognizers);
     s.hourCycle = inbox.hourCycle;
     return s;

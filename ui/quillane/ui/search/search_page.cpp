@@ -3,15 +3,21 @@
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"
+#include "ui/quillane/ui/search/document_search_results.h"
+#include "ui/quillane/ui/search/document_search_view_model.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -30,6 +36,11 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
         co_return co_await confirmDelete();
     });
     registration_ = controller_->addDelegate(this);
+    if (services.makeDocumentSearch) documents_ = services.makeDocumentSearch();
+    if (documents_) {
+        documents_->initialize();
+        documentsListening_ = documents_->addListener([this] { updatePlaceholder(); });
+    }
 
     const AppLocalizations& l10n = AppLocalizations::current();
     auto* column = new QVBoxLayout(this);
@@ -52,6 +63,7 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     textListening_ = text_->addListener([this] {
         const QString term = text_->text().text();
         if (term != model_->searchTerm()) model_->setSearchTerm(term);
+        if (documents_) documents_->setSearchTerm(term);
         updatePlaceholder();
     });
 
@@ -60,18 +72,23 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     props.recognizers = services.recognizers;
     props.hourCycle = services.hourCycle;
     props.onCheckboxSound = std::move(services.onCheckboxSound);
+    if (documents_) {
+        DocumentSearchResults::Props results;
+        results.model = documents_;
+        results.openList = std::move(services.openList);
+        results.emojiCatalogue = std::move(services.emojiCatalogue);
+        results.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+        documentResults_ = new DocumentSearchResults(std::move(results));
+        props.header = documentResults_;
+    }
     list_ = new TaskListView(std::move(props), this);
     // The list's own empty text is replaced by the page's placeholders.
     if (QWidget* empty = list_->emptyState()) empty->hide();
     column->addWidget(list_, 1);
 
-    placeholder_ = new QLabel(this);
-    placeholder_->setObjectName(QStringLiteral("searchPlaceholder"));
-    placeholder_->setAlignment(Qt::AlignCenter);
-    placeholder_->setWordWrap(true);
+    placeholder_ = new SearchPlaceholder(this);
     column->addWidget(placeholder_, 1);
-    zyn::QuillaneTheme::depend(placeholder_, [this] { stylePlaceholder(); });
-    stylePlaceholder();
+    field_->field().installEventFilter(this);
     updatePlaceholder();
 }
 
@@ -80,6 +97,10 @@ SearchPage::~SearchPage() {
     textListening_ = {};
     registration_ = {};
     model_->dispose();
+    if (documents_) {
+        documents_->removeListener(documentsListening_);
+        documents_->dispose();
+    }
     // The list leaves the controller before the controller lets go of its work.
     delete list_;
     list_ = nullptr;
@@ -97,22 +118,64 @@ void SearchPage::sectionItemsDidChange(const SectionId& sectionId) {
     updatePlaceholder();
 }
 
-void SearchPage::stylePlaceholder() {
-    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(placeholder_);
+bool SearchPage::eventFilter(QObject* watched, QEvent* event) {
+    if (field_ && watched == &field_->field() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const kit::editor::TextSelection selection = text_->selection();
+        const bool caretAtEnd = selection.isCollapsed() && selection.extentOffset == int(text_->text().text().size());
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && caretAtEnd && list_->isVisible()) {
+            // The first result: a list row, else a task row.
+            QWidget* first = nullptr;
+            if (documentResults_ && documentResults_->isVisible() && !documentResults_->rows().empty()) first = documentResults_->rows().front();
+            else if (!list_->rows().empty()) first = list_->rows().front();
+            if (first) {
+                first->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+SearchPlaceholder::SearchPlaceholder(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("searchPlaceholder"));
+    zyn::QuillaneTheme::depend(this, [this] { update(); });
+}
+
+void SearchPlaceholder::present(const QString& text, const QString& picture) {
+    if (text == text_ && picture == picture_) return;
+    text_ = text;
+    picture_ = picture;
+    update();
+}
+
+void SearchPlaceholder::paintEvent(QPaintEvent*) {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer renderer(picture_);
+    const QSize art = renderer.isValid() ? renderer.defaultSize() : QSize();
     QFont font = theme.textTheme().textInfo.toFont();
     font.setPixelSize(15);
-    placeholder_->setFont(font);
-    QPalette palette = placeholder_->palette();
-    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
-    placeholder_->setPalette(palette);
+    const QFontMetrics metrics(font);
+    const QRect textBox = metrics.boundingRect(QRect(24, 0, std::max(0, width() - 48), 1000), Qt::AlignHCenter | Qt::TextWordWrap, text_);
+    constexpr int kGap = 16;
+    // The pair sits a little above the middle of the room, as the eye expects.
+    const int total = art.height() + kGap + textBox.height();
+    const int top = std::max(8, (height() - total) * 2 / 5);
+    if (!art.isEmpty()) renderer.render(&painter, QRectF((width() - art.width()) / 2.0, top, art.width(), art.height()));
+    painter.setFont(font);
+    painter.setPen(theme.colorScheme().textSecondary);
+    painter.drawText(QRect(24, top + art.height() + kGap, std::max(0, width() - 48), textBox.height()), Qt::AlignHCenter | Qt::TextWordWrap, text_);
 }
 
 void SearchPage::updatePlaceholder() {
     if (!placeholder_ || !list_) return;
     const AppLocalizations& l10n = AppLocalizations::current();
     const bool hasTerm = !model_->searchTerm().isEmpty();
-    const bool hasResults = hasTerm && model_->hasTasks();
-    placeholder_->setText(hasTerm ? l10n.searchNoResults() : l10n.searchNoTerm());
+    const bool hasResults = hasTerm && (model_->hasTasks() || (documents_ && documents_->hasDocuments()));
+    if (hasTerm) placeholder_->present(l10n.searchNoResults(), QStringLiteral(":/zyn_design/assets/images/search_no_results_doodle.svg"));
+    else placeholder_->present(l10n.searchNoTerm(), QStringLiteral(":/zyn_design/assets/images/search_empty_doodle.svg"));
     placeholder_->setVisible(!hasResults);
     list_->setVisible(hasResults);
     if (QWidget* empty = list_->emptyState()) empty->hide();

@@ -1,11 +1,14 @@
 #pragma once
 
-// The search page (Ctrl+F): the "Search" toolbar, the search field and, below it, the tasks whose
-// title contains the term as live rows of the generic task list. Without a term, and when nothing
-// matches, a placeholder text says so. Every change of the text reaches the model at once.
+// The search page (Ctrl+F): the "Search" toolbar, the search field and, below it, the lists whose
+// title holds the term, then the tasks whose title contains it as live rows of the generic task
+// list. Without a term, and when nothing matches, a placeholder (a doodle above a text) says so.
+// Every change of the text reaches the models at once. Arrow Down with the caret at the end of the
+// text moves the keyboard to the first result.
 
 #include "ui/quillane/ui/search/search_task_list_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/utils/change_notifier.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QWidget>
@@ -13,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 
 namespace kit::editor {
 class AttributedTextEditingController;
@@ -22,7 +24,27 @@ class AttributedTextEditingController;
 namespace quillane {
 
 class DateTimeRecognizers;
+class DocumentSearchResults;
+class DocumentSearchViewModel;
+class EmojiCatalogue;
 class SimpleFormField;
+
+// A doodle centred above a text, filling the room below the field.
+class SearchPlaceholder final : public QWidget {
+public:
+    explicit SearchPlaceholder(QWidget* parent = nullptr);
+    // The text and the doodle's resource file.
+    void present(const QString& text, const QString& picture);
+    const QString& text() const { return text_; }
+    const QString& picture() const { return picture_; }
+    QSize sizeHint() const override { return {360, 240}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_, picture_;
+};
 class TaskListView;
 
 class SearchPage final : public QWidget, private ControllerDelegate {
@@ -33,6 +55,11 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         std::function<void(bool completed)> onCheckboxSound;
+        // The found lists: a new view model per page (none: tasks only), and where a list opens.
+        std::function<std::shared_ptr<DocumentSearchViewModel>()> makeDocumentSearch;
+        std::function<void(const QString& listId)> openList;
+        // The found lists' emoji picker; none: their emoji cannot be changed here.
+        std::shared_ptr<const EmojiCatalogue> emojiCatalogue;
     };
 
     SearchPage(Services services, QWidget* parent);
@@ -41,26 +68,31 @@ public:
     SimpleFormField* field() const { return field_; }
     TaskListView* list() const { return list_; }
     // The placeholder's text, shown without a term or without results.
-    QLabel* placeholder() const { return placeholder_; }
+    SearchPlaceholder* placeholder() const { return placeholder_; }
     SearchTaskListModel& model() const { return *model_; }
+    DocumentSearchViewModel* documentSearch() const { return documents_.get(); }
+    DocumentSearchResults* documentResults() const { return documentResults_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sectionItemsDidChange(const SectionId& sectionId) override;
-    void stylePlaceholder();
     void updatePlaceholder();
     QCoro::Task<bool> confirmDelete();
 
     std::shared_ptr<SearchTaskListModel> model_;
+    std::shared_ptr<DocumentSearchViewModel> documents_;
+    DocumentSearchResults* documentResults_ = nullptr;
+    ChangeNotifier::ListenerId documentsListening_ = 0;
     std::shared_ptr<TaskListController> controller_;
     TaskListController::Registration registration_;
     std::unique_ptr<kit::editor::AttributedTextEditingController> text_;
     kit::Subscription textListening_;
     SimpleFormField* field_ = nullptr;
     TaskListView* list_ = nullptr;
-    QLabel* placeholder_ = nullptr;
+    SearchPlaceholder* placeholder_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -36,6 +36,11 @@ EmojiCatalogue EmojiCatalogue::load(const QString& path) {
     return parse(QString::fromUtf8(file.readAll()));
 }
 
+std::shared_ptr<const EmojiCatalogue> EmojiCatalogue::processWide() {
+    static const std::shared_ptr<const EmojiCatalogue> catalogue = std::make_shared<const EmojiCatalogue>(load(defaultPath()));
+    return catalogue;
+}
+
 EmojiCatalogue EmojiCatalogue::parse(const QString& text) {
     // "1F44B 1F3FB ; fully-qualified # 👋🏻 E1.0 waving hand: light skin tone"
     static const QRegularExpression line(QStringLiteral(R"(^[0-9A-F ]+;\s*fully-qualified\s*#\s*(\S+)\s+E\d+\.\d+\s+(.+)$)"));

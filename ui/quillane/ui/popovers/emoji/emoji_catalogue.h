@@ -33,6 +33,8 @@ public:
     static QString defaultPath();
     // The file at `path`; an empty catalogue when it cannot be read.
     static EmojiCatalogue load(const QString& path = defaultPath());
+    // The default file's catalogue for the whole process, read the first time it is asked for.
+    static std::shared_ptr<const EmojiCatalogue> processWide();
     // The file's text.
     static EmojiCatalogue parse(const QString& text);
 

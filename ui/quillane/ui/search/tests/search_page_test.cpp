@@ -10,6 +10,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -60,6 +61,8 @@ protected:
 TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
     EXPECT_TRUE(page->placeholder()->isVisible());
     EXPECT_EQ(page->placeholder()->text(), "Type to search lists and tasks");
+    EXPECT_EQ(page->placeholder()->picture(), ":/zyn_design/assets/images/search_empty_doodle.svg");
+    EXPECT_TRUE(QFile::exists(page->placeholder()->picture()));
     EXPECT_FALSE(page->list()->isVisible());
     // The field has the focus as soon as the page shows.
     EXPECT_TRUE(page->field()->field().hasFocus());
@@ -78,6 +81,8 @@ TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
     QApplication::processEvents();
     EXPECT_TRUE(page->placeholder()->isVisible());
     EXPECT_EQ(page->placeholder()->text(), "Oops, seems like we ran out of results...");
+    EXPECT_EQ(page->placeholder()->picture(), ":/zyn_design/assets/images/search_no_results_doodle.svg");
+    EXPECT_TRUE(QFile::exists(page->placeholder()->picture()));
 
     for (int i = 0; i < 5; ++i) QTest::keyClick(&page->field()->field(), Qt::Key_Backspace);
     QApplication::processEvents();
@@ -88,6 +93,25 @@ TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
     QApplication::processEvents();
     EXPECT_EQ(page->placeholder()->text(), "Oops, seems like we ran out of results...");
     EXPECT_TRUE(page->placeholder()->isVisible());
+}
+
+TEST_F(SearchPageTest, ArrowDownAtTheEndOfTheTermMovesTheKeyboardToTheFirstResult) {
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("milk"));
+    tasks.add({makeTask("o", "Oat milk"), makeTask("s", "Soy milk")});
+    QApplication::processEvents();
+    ASSERT_EQ(shownTitles(), (QStringList{"Oat milk", "Soy milk"}));
+    // With the caret inside the text the key stays in the field.
+    QTest::keyClick(&page->field()->field(), Qt::Key_Left);
+    QTest::keyClick(&page->field()->field(), Qt::Key_Down);
+    EXPECT_TRUE(page->field()->field().hasFocus());
+    QTest::keyClick(&page->field()->field(), Qt::Key_End);
+    QTest::keyClick(&page->field()->field(), Qt::Key_Down);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_FALSE(page->field()->field().hasFocus());
+    TaskRow* first = page->list()->rowFor("o");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(focused == first || first->isAncestorOf(focused)) << focused->metaObject()->className();
 }
 
 }  // namespace

@@ -68,6 +68,10 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     column_->setAutoFillBackground(false);
+    if (props_.header) {
+        props_.header->setParent(column_);
+        layout_->addWidget(props_.header);
+    }
 
     if (props_.controller->getPlaceholder()) {
         NewTaskRow::Props rowProps;

@@ -43,6 +43,8 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         QString emptyText;
+        // Shown above the rows and scrolled with them (taken over); none: nothing.
+        QWidget* header = nullptr;
         // Played when a task is completed or reopened by its checkbox, after the controller knows.
         std::function<void(bool completed)> onCheckboxSound;
         // Played when a titled new task is submitted and the row stays open.

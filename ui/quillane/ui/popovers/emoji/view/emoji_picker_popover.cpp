@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -284,6 +285,21 @@ QCoro::Task<> openEmojiPickerPopover(QWidget* opener, EmojiPickerPopover::Props 
     auto shared = std::make_shared<EmojiPickerPopover::Props>(std::move(props));
     options.builder = [shared]() -> QWidget* { return new EmojiPickerPopover(*shared); };
     co_await zyn::openPopoverAny(opener, std::move(options));
+}
+
+QCoro::Task<std::optional<QString>> pickEmoji(QWidget* opener, std::shared_ptr<const EmojiCatalogue> catalogue, std::shared_ptr<RecentEmoji> recent) {
+    zyn::PopoverOptions options;
+    options.width = EmojiPickerPopover::popoverWidth;
+    options.maxHeight = EmojiPickerPopover::popoverHeight;
+    options.builder = [catalogue, recent]() -> QWidget* {
+        auto holder = std::make_shared<QPointer<QWidget>>();
+        auto* picker = new EmojiPickerPopover({catalogue, recent, [holder](const QString& emoji) {
+                                                   if (*holder) zyn::closePopover(*holder, emoji);
+                                               }});
+        *holder = picker;
+        return picker;
+    };
+    co_return co_await zyn::openPopover<QString>(opener, std::move(options));
 }
 
 }  // namespace quillane

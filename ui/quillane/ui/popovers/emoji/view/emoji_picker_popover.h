@@ -114,5 +114,8 @@ private:
 };
 
 QCoro::Task<> openEmojiPickerPopover(QWidget* opener, EmojiPickerPopover::Props props, std::optional<QRectF> anchor = std::nullopt);
+// Opens the picker below the opener and ends with the chosen emoji, which closes it; none when it
+// closed without a choice.
+QCoro::Task<std::optional<QString>> pickEmoji(QWidget* opener, std::shared_ptr<const EmojiCatalogue> catalogue, std::shared_ptr<RecentEmoji> recent);
 
 }  // namespace quillane
