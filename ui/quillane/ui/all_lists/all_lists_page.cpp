@@ -12,7 +12,7 @@
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
-#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"

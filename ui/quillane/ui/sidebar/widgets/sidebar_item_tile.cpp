@@ -14,7 +14,7 @@
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
-#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"

@@ -730,7 +730,7 @@ public:
     }
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         if (!vm_.known) return false;
-        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, globalPosition), globalPosition, host);
+        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, vm_.title, globalPosition), globalPosition, host);
         return true;
     }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }

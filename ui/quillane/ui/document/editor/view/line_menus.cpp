@@ -2,6 +2,7 @@
 
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/context_menu/menu_style.h"
+#include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_commands.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
@@ -184,7 +185,8 @@ std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, co
     return items;
 }
 
-std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition) {
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, const QString& title,
+                                           QPoint globalPosition) {
     const AppLocalizations& t = AppLocalizations::current();
     std::vector<LineMenuItem> items;
     items.push_back({t.sublistOptionRemoveFromList(), [context, nodeId, sublistId] {
@@ -209,10 +211,15 @@ std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const
         items.push_back({t.taskOptionCopyLink(), [context, sublistId] { copyToClipboard(context.integrations->generateSublistLink(sublistId)); }});
         items.push_back(separator());
     }
+    // The list goes with its tasks and attachments: the modal that names it asks first.
     items.push_back({t.taskOptionDelete(),
-                     [context, nodeId] {
-                         EditRequests requests{std::make_shared<RemoveSublistRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()};
-                         kit::startDetached(deleteAfterConfirmation(context, nodeId, std::move(requests)));
+                     [context, nodeId, title] {
+                         if (!context.host) return;
+                         showDeleteDocumentPopover(context.host, title, [context, nodeId] {
+                             // The answer may come after the line went (a remote edit): then nothing.
+                             if (!nodeIn(context, nodeId)) return;
+                             run(context, {std::make_shared<RemoveSublistRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()});
+                         });
                      },
                      true});
     return items;

@@ -61,8 +61,10 @@ std::vector<LineMenuItem> attachmentMenuItems(const LineMenuContext& context, co
 
 // A sublist row's menu, opened at `globalPosition`: "Remove from this list" (the list stays, its
 // link here goes), "Move to list..." (the list picker, the lists holding it left out), "Copy
-// link" (where the page makes links), "Delete" (after the page's confirmation; the line removed, and with it the list).
-std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, QPoint globalPosition);
+// link" (where the page makes links), "Delete" (once the list's deletion is confirmed in the
+// modal naming `title`, the line removed, and with it the list).
+std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const QString& nodeId, const QString& sublistId, const QString& title,
+                                           QPoint globalPosition);
 
 // A snackbar with `message` in the host around `host`; none in a window without one.
 void showLineSnackbar(QWidget* host, const QString& message, std::vector<zyn::ZynSnackbarAction> actions = {});

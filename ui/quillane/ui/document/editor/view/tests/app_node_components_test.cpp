@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "kit/editor/model/text_requests.h"
 #include "kit/editor/view/tests/editor_view_fixture.h"
@@ -27,10 +28,15 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QHoverEvent>
+#include <QLabel>
 #include <QSvgRenderer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
+
+// Runs events until `condition` holds; a wait that runs out fails the test (Qt's own QTRY
+// macros only return from it under GoogleTest, which then counts it passed).
+#define WAIT_UNTIL(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << "waited in vain for " #condition
 
 namespace quillane {
 namespace app_node_components_test {
@@ -646,6 +652,13 @@ TEST_F(AppNodeComponentsTest, AnAttachmentsMenuOffersReplaceForImagesAndItsDelet
     EXPECT_TRUE(model->document->nodeById("a2"));
 }
 
+// The modal that asks before a list's deletion, once it shows in the window.
+zyn::ModalDialog* shownModal(QWidget& window) {
+    for (auto* dialog : window.findChildren<zyn::ModalDialog*>())
+        if (dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
 TEST_F(AppNodeComponentsTest, ASublistRowOpensItsListAndItsMenuUnlinksCopiesOrDeletesAfterConfirmation) {
     openNodes(bodyNodes(), false);
     QTest::mouseClick(view->widgetForNode("s1"), Qt::LeftButton, {}, QPoint(60, 18));
@@ -658,14 +671,34 @@ TEST_F(AppNodeComponentsTest, ASublistRowOpensItsListAndItsMenuUnlinksCopiesOrDe
     choose(menu, QStringLiteral("Remove from this list"));
     choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Copy link"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example/lists/list-1"));
-    confirmDeletion = false;
-    choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Delete"));
-    QTRY_COMPARE(pageCalls.size(), 3);
-    EXPECT_TRUE(model->document->nodeById("s1")) << "declined: the line stays";
-    confirmDeletion = true;
-    choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Delete"));
-    QTRY_VERIFY(!model->document->nodeById("s1"));
-    EXPECT_EQ(pageCalls, (QStringList{"open list list-1", "disconnect s1 list-1", "confirm s1", "confirm s1"}));
+    // Delete asks in the list's own modal (its tasks and attachments go with it), not in the
+    // page's question about lines: Cancel keeps the line, Delete removes it.
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        choose(rightClick("s1", QPointF(60, 18), QStringLiteral("sublistMenu")), QStringLiteral("Delete"));
+        zyn::ModalDialog* modal = nullptr;
+        WAIT_UNTIL((modal = shownModal(window)));
+        QStringList shown;
+        for (auto* label : modal->findChildren<QLabel*>()) shown << label->text();
+        EXPECT_TRUE(shown.contains("Delete list")) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.contains("Delete \"Groceries\", including all of its tasks and attachments?")) << shown.join('|').toStdString();
+        if (!confirm) {
+            // Faded in (the fade runs on the test's clock), the card over its scrim.
+            clock.elapse(std::chrono::milliseconds(400));
+            const QImage shot = window.grab().toImage();
+            EXPECT_NE(shot.pixelColor(shot.rect().center()), shot.pixelColor(4, 4)) << "the card stands out of the scrim";
+            save(shot, QStringLiteral("sublist_delete_modal_light.png"));
+        }
+        QTest::mouseClick(confirm ? modal->primaryButton() : modal->secondaryButton(), Qt::LeftButton);
+        // The card fades out on the test's clock.
+        WAIT_UNTIL((clock.elapse(std::chrono::milliseconds(50)), !shownModal(window)));
+        if (!confirm) {
+            EXPECT_TRUE(model->document->nodeById("s1")) << "cancelled: the line stays";
+        }
+    }
+    WAIT_UNTIL(!model->document->nodeById("s1"));
+    EXPECT_TRUE(model->document->nodeById("s2"));
+    EXPECT_EQ(pageCalls, (QStringList{"open list list-1", "disconnect s1 list-1"})) << "the page's line question is not asked";
 }
 
 TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsReduced) {
@@ -699,11 +732,11 @@ TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsRed
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example/tasks/task-1"));
     confirmDeletion = false;
     choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Delete"));
-    QTRY_COMPARE(pageCalls.size(), 2);
+    WAIT_UNTIL(pageCalls.size() == 2);
     EXPECT_TRUE(model->document->nodeById("t2"));
     confirmDeletion = true;
     choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Delete"));
-    QTRY_VERIFY(!model->document->nodeById("t2"));
+    WAIT_UNTIL(!model->document->nodeById("t2"));
     // Confirmed, the task's open details close before the line goes; declined, nothing closes.
     EXPECT_EQ(pageCalls, (QStringList{"box inbox task-1", "confirm t2", "confirm t2", "close details task-2"}));
     // A paragraph has no menu of its own: the editor's menu takes the click.
@@ -716,7 +749,7 @@ TEST_F(AppNodeComponentsTest, TheMenusDueDateOpensItsPopoverWhoseChoiceReachesTh
     calls->list.clear();
     choose(rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu")), QStringLiteral("Add due date"));
     DueDateSelectionPopover* popover = nullptr;
-    QTRY_VERIFY((popover = window.findChild<DueDateSelectionPopover*>()) && popover->isVisible());
+    WAIT_UNTIL((popover = window.findChild<DueDateSelectionPopover*>()) && popover->isVisible());
     const auto line = [this] { return std::static_pointer_cast<const TaskItemNode>(model->document->nodeById("t2")); };
     EXPECT_TRUE(line()->isPopoverOpen()) << "the line keeps its controls while the popover is open";
     // Past the popover's fade, as a person sees it.
@@ -730,7 +763,7 @@ TEST_F(AppNodeComponentsTest, TheMenusDueDateOpensItsPopoverWhoseChoiceReachesTh
     EXPECT_EQ(calls->list.size(), 1);
     EXPECT_TRUE(calls->list.value(0).startsWith(QStringLiteral("due task-2 "))) << calls->list.join('|').toStdString();
     zyn::closePopover(popover);
-    QTRY_VERIFY(!line()->isPopoverOpen());
+    WAIT_UNTIL(!line()->isPopoverOpen());
 }
 
 TEST_F(AppNodeComponentsTest, DividersDrawTheirVariantsPiecesFromTheDesignAssetsInTheirColour) {
@@ -820,11 +853,11 @@ TEST_F(AppNodeComponentsTest, TheAssigneeButtonShowsUnderThePointerAndItAndTheCh
         SCOPED_TRACE(c.popover);
         QTest::mouseClick(view->widgetForNode(c.nodeId), Qt::LeftButton, {}, c.at().toPoint(), 1000);
         QWidget* shown = nullptr;
-        QTRY_VERIFY((shown = window.findChild<QWidget*>(QString::fromLatin1(c.popover))) && shown->isVisible());
+        WAIT_UNTIL((shown = window.findChild<QWidget*>(QString::fromLatin1(c.popover))) && shown->isVisible());
         EXPECT_TRUE(std::static_pointer_cast<const TaskItemNode>(model->document->nodeById(c.nodeId))->isPopoverOpen());
         zyn::closePopover(shown);
-        QTRY_VERIFY(!std::static_pointer_cast<const TaskItemNode>(model->document->nodeById(c.nodeId))->isPopoverOpen());
-        QTRY_VERIFY(!window.findChild<QWidget*>(QString::fromLatin1(c.popover)));
+        WAIT_UNTIL(!std::static_pointer_cast<const TaskItemNode>(model->document->nodeById(c.nodeId))->isPopoverOpen());
+        WAIT_UNTIL(!window.findChild<QWidget*>(QString::fromLatin1(c.popover)));
     }
     EXPECT_TRUE(opened.isEmpty()) << "a press on a control opens no task";
 }

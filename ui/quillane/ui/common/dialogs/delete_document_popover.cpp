@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
