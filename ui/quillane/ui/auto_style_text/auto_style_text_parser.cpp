@@ -68,6 +68,18 @@ std::optional<QUrl> linkUrl(const QString& linkText) {
     return url;
 }
 
+std::optional<QString> lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text) {
+    std::optional<QString> last;
+    for (const auto& match : patterns.fullOrShortLinkRegex().matchAllInWholeText(text)) {
+        if (match->spans().empty() || !match->spans()[0]) continue;
+        const zyn::NativeSpan whole = *match->spans()[0];
+        if (whole.end <= whole.start) continue;
+        const QString link = text.mid(whole.start, whole.end - whole.start);
+        if (QUrl(link, QUrl::StrictMode).isValid()) last = link;
+    }
+    return last;
+}
+
 std::optional<QUrl> readUrlFromClipboard(const AutoStyleTextPatterns& patterns, const ClipboardLinkSource& reader) {
     if (reader.hasUri && reader.hasPlainText) {
         if (auto uri = reader.readUri ? reader.readUri() : std::nullopt) return uri;

@@ -67,6 +67,10 @@ private:
 // scheme; none when it does not parse.
 std::optional<QUrl> linkUrl(const QString& linkText);
 
+// The last full or short link written in `text` (matches that are no address passed over);
+// none without one.
+std::optional<QString> lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text);
+
 // What a paste-link action reads from the clipboard: the offered address when the clipboard
 // has both an address and plain text, else the plain text when it is a link (with "https://" in
 // front when it names no scheme).

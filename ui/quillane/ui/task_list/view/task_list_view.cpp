@@ -212,16 +212,7 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
 }
 
 std::optional<QString> TaskListView::lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text) {
-    std::optional<QString> last;
-    for (const auto& match : patterns.fullOrShortLinkRegex().matchAllInWholeText(text)) {
-        if (match->spans().empty() || !match->spans()[0]) continue;
-        const zyn::NativeSpan whole = *match->spans()[0];
-        if (whole.end <= whole.start) continue;
-        const QString link = text.mid(whole.start, whole.end - whole.start);
-        // A match that is no address is passed over.
-        if (QUrl(link, QUrl::StrictMode).isValid()) last = link;
-    }
-    return last;
+    return quillane::lastLinkIn(patterns, text);
 }
 
 void TaskListView::openLink(const QString& link) {

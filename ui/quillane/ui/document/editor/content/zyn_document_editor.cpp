@@ -54,6 +54,9 @@
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
+#include "ui/quillane/design_system/components/images/editor_image_loader.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
@@ -174,6 +177,24 @@ QCoro::Task<> deleteTaskBelowAfterConfirmation(std::shared_ptr<const ZynDocument
     executeIfAlive(editor, EditRequests{request});
 }
 
+// Images through the image cache of the window the editor stands in (found when asked: the
+// editor is made before it stands in a window); without one, no image, so the placeholder shows.
+class WindowImageCacheLoader final : public EditorImageLoader {
+public:
+    explicit WindowImageCacheLoader(QWidget* editor) : editor_(editor) {}
+    void load(const QString& url, std::function<void(QImage)> done) override {
+        std::shared_ptr<zyn::ImageCacheService> cache = editor_ ? imageCacheAt(editor_) : nullptr;
+        if (!cache) {
+            if (done) done(QImage());
+            return;
+        }
+        CachedEditorImageLoader(std::move(cache)).load(url, std::move(done));
+    }
+
+private:
+    QPointer<QWidget> editor_;
+};
+
 }  // namespace
 
 BlockTypeSelectionMenu* ZynDocumentEditor::blockTypeMenu() const { return menu_.data(); }
@@ -217,6 +238,14 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     lines.inTaskNotes = props_.documentId.isTask();
     lines.taskLinePopovers = props_.taskLinePopovers;
     lines.closeTaskDetails = props_.closeTaskDetails;
+    // A task line's source and favicon open only web and mail addresses (they come from a server
+    // and from what anyone typed); the favicon's image comes from the window's image cache.
+    const auto urls = props_.urlHandler;
+    lines.openExternalSource = [urls](QString url) {
+        if (urls && UrlHandler::mayOpen(url)) urls->openUrl(url, UrlHandlerLaunchMode::externalApplication);
+    };
+    lines.linkPatterns = props_.linkPatterns ? props_.linkPatterns : std::make_shared<const AutoStyleTextPatterns>();
+    lines.faviconImages = std::make_shared<WindowImageCacheLoader>(this);
     lines.reportInvalid = [errors = props_.errorReporting](QString message) {
         if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));
     };
@@ -232,7 +261,6 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     // Copy, cut and paste are the app's HTML format (clipboardAndMakeKeys), not the toolkit's text.
     view.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
     view.layers.push_back(taskLineSeenLayer(*props_.editor));
-    const auto urls = props_.urlHandler;
     view.tapDelegateFactories.push_back(LinkTapDelegate::factory([urls](const QUrl& url) {
         // Only web and mail addresses go to the system; a script or file link opens nothing.
         const QString text = url.toString();

@@ -39,6 +39,7 @@ namespace quillane {
 
 class EditorPhoneToolbar;
 
+class AutoStyleTextPatterns;
 class BlockTypeSelectionMenu;
 class BlockTypeSelectionMenuController;
 class DocumentEditorTagsPlugin;
@@ -72,6 +73,8 @@ public:
         DocumentEditorTagsPlugin* tagsPlugin = nullptr;
         BlockTypeSelectionMenuItemsBuilder blockTypeMenuItemsBuilder;
         std::shared_ptr<UrlHandler> urlHandler;
+        // What finds the links of task titles (their favicons); none: the editor makes its own.
+        std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
         std::shared_ptr<ErrorReportingService> errorReporting;
         // The page opens a task's details (Ctrl+Enter).
         std::function<void(const QString& taskId)> openTask;

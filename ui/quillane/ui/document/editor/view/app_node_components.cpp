@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/document/editor/view/divider_component.h"
 #include "ui/quillane/ui/document/editor/view/line_menus.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
 
 #include "kit/async/clock.h"
@@ -20,6 +21,7 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/editor/view/image_loader.h"
 #include "kit/editor/view/node_components.h"
 
 #include <QFontMetricsF>
@@ -102,7 +104,7 @@ public:
 
     void layout(qreal width) override {
         // The end of the first line keeps the assignee button's place.
-        TextNodeComponent::layout(std::max<qreal>(80, width - kTrailingWidth));
+        TextNodeComponent::layout(std::max<qreal>(80, width - kTrailingWidth - trailingIconsWidth()));
         const QSizeF text = TextNodeComponent::size();
         size_ = QSizeF(width, text.height() + (line().hasMetadataRow() ? kMetadataRowHeight : 0));
         textHeight_ = text.height();
@@ -127,9 +129,25 @@ public:
         const qreal right = size_.width() - 4 - 28;
         return QRectF(right - 16, first.center().y() - 8, 16, 16);
     }
+    // The favicon button of the title's last link, left of the source's icon.
+    QRectF faviconRect() const {
+        if (!line().hasFavicon) return {};
+        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
+        const qreal right = line().hasExternalSource ? externalSourceRect().left() - 4 : size_.width() - 4 - 28;
+        return QRectF(right - 22, first.center().y() - 11, 22, 22);
+    }
+    QString toolTipAt(QPointF point) const override {
+        if (const QRectF favicon = faviconRect(); !favicon.isEmpty() && favicon.contains(point)) return line().faviconLink;
+        return {};
+    }
     bool handlePressIn(QPointF point, QWidget* host) override {
         if (checkboxRect().adjusted(-4, -4, 4, 4).contains(point) && onToggle_) {
             onToggle_();
+            return true;
+        }
+        // The favicon opens its link, "https://" put in front of one without a scheme.
+        if (const QRectF favicon = faviconRect(); !favicon.isEmpty() && favicon.contains(point)) {
+            if (const auto url = linkUrl(line().faviconLink); url && openExternal_) openExternal_(url->toString());
             return true;
         }
         // The source's icon opens its address; without one it has no action.
@@ -298,15 +316,37 @@ private:
             painter.drawEllipse(QPointF(avatar.center().x(), avatar.center().y() - 2.5), 2.6, 2.6);
             painter.drawArc(QRectF(avatar.center().x() - 5, avatar.center().y() + 1.5, 10, 8), 20 * 16, 140 * 16);
         }
-        if (vm.hasExternalSource) {
-            const QRectF icon = externalSourceRect();
-            painter.setPen(QPen(p.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), 3, 3);
-            painter.drawLine(QPointF(icon.center().x(), icon.center().y()), QPointF(icon.right() - 3, icon.top() + 3));
-            painter.drawLine(QPointF(icon.right() - 7, icon.top() + 3), QPointF(icon.right() - 3, icon.top() + 3));
+        if (vm.hasExternalSource) paintSourceGlyph(painter, externalSourceRect(), p.secondary);
+        if (vm.hasFavicon) {
+            // A round button holding the favicon, or the muted source placeholder while it
+            // loads and when it could not be read.
+            const QRectF button = faviconRect();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(p.chip);
+            painter.drawEllipse(button);
+            const QRectF icon(button.center().x() - 8, button.center().y() - 8, 16, 16);
+            if (vm.favicon.isNull()) {
+                paintSourceGlyph(painter, icon, p.secondary);
+            } else {
+                painter.save();
+                QPainterPath round;
+                round.addEllipse(icon);
+                painter.setClipPath(round);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(icon, vm.favicon);
+                painter.restore();
+            }
         }
     }
+    static void paintSourceGlyph(QPainter& painter, const QRectF& icon, QColor colour) {
+        painter.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), 3, 3);
+        painter.drawLine(QPointF(icon.center().x(), icon.center().y()), QPointF(icon.right() - 3, icon.top() + 3));
+        painter.drawLine(QPointF(icon.right() - 7, icon.top() + 3), QPointF(icon.right() - 3, icon.top() + 3));
+    }
+    // The room the source's icon and the favicon take at the title's end.
+    qreal trailingIconsWidth() const { return (line().hasExternalSource ? 20 : 0) + (line().hasFavicon ? 26 : 0); }
 
     std::function<void()> onToggle_;
     std::function<void(QString)> openExternal_;
@@ -316,6 +356,74 @@ private:
     mutable std::vector<QRectF> labelChips_;
     QSizeF size_;
     qreal textHeight_ = 0;
+};
+
+// The favicons of the task lines' links: the page is asked once per link, the image loaded once;
+// the lines showing a link are drawn again when its address or image arrives. An answer comes
+// for its own link only: a line whose title moved on to another link shows that one's.
+class FaviconWatch {
+public:
+    struct Shown {
+        bool known = false;  // the favicon has an address: the button shows
+        QImage image;        // null while it loads or when it could not be read
+    };
+
+    Shown shownFor(const QString& link, const QString& nodeId, const AppNodeViewOptions& options) const {
+        auto it = entries_->find(link);
+        if (it == entries_->end()) {
+            it = entries_->emplace(link, Entry{}).first;
+            it->second.nodes->push_back(nodeId);
+            if (options.integrations && options.integrations->favicon)
+                kit::startDetached(fetch(entries_, link, options.integrations, options.faviconImages, options.refresh));
+            return {};
+        }
+        if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
+        return {it->second.known, it->second.image};
+    }
+
+private:
+    struct Entry {
+        bool known = false;
+        QImage image;
+        std::shared_ptr<QStringList> nodes = std::make_shared<QStringList>();
+    };
+    using Entries = std::map<QString, Entry>;
+
+    static void redraw(const std::shared_ptr<std::function<void(const QStringList&)>>& refresh, const QStringList& nodes) {
+        if (refresh && *refresh) (*refresh)(nodes);
+    }
+
+    // The builder (and its entries) may go while the page answers: then nothing is drawn.
+    static QCoro::Task<> fetch(std::weak_ptr<Entries> weakEntries, QString link, std::shared_ptr<const ZynDocumentEditorIntegrations> page,
+                               std::shared_ptr<kit::editor::EditorImageLoader> images,
+                               std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh) {
+        std::optional<QString> address;
+        try {
+            auto asking = page->favicon(link);
+            address = co_await std::move(asking);
+        } catch (const std::exception& error) {
+            // No favicon for this link: the line shows none.
+            qWarning("No favicon for %s: %s", qPrintable(link), error.what());
+            co_return;
+        }
+        const auto entries = weakEntries.lock();
+        if (!entries || !address || address->isEmpty()) co_return;
+        const auto it = entries->find(link);
+        if (it == entries->end()) co_return;
+        it->second.known = true;
+        redraw(weakRefresh.lock(), *it->second.nodes);
+        if (!images) co_return;
+        images->load(*address, [weakEntries, link, weakRefresh](QImage image) {
+            const auto entries = weakEntries.lock();
+            if (!entries || image.isNull()) return;
+            const auto it = entries->find(link);
+            if (it == entries->end()) return;
+            it->second.image = std::move(image);
+            redraw(weakRefresh.lock(), *it->second.nodes);
+        });
+    }
+
+    std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
 };
 
 class TaskLineBuilder final : public kit::editor::ComponentBuilder {
@@ -351,6 +459,14 @@ public:
         vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
         vm->externalSourceUrl = task->externalSourceUrl();
         vm->popoverOpen = task->isPopoverOpen();
+        if (options_.linkPatterns) {
+            if (const auto link = lastLinkOf(task->text().text())) {
+                vm->faviconLink = *link;
+                const FaviconWatch::Shown shown = favicons_.shownFor(*link, node.id(), options_);
+                vm->hasFavicon = shown.known;
+                vm->favicon = shown.image;
+            }
+        }
         vm->dark = options_.dark;
         for (const auto& span : task->text().spans())
             if (span.attribution && span.attribution->id() == QLatin1String("spelling-error")) vm->spellingErrors.push_back({span.start, span.end + 1});
@@ -377,7 +493,17 @@ public:
     }
 
 private:
+    // The title's last link, kept per title: every line's view model is made again on each change
+    // of the document, and the link patterns are costly.
+    std::optional<QString> lastLinkOf(const QString& title) const {
+        if (auto it = lastLinks_.find(title); it != lastLinks_.end()) return it->second;
+        if (lastLinks_.size() > 4096) lastLinks_.clear();
+        return lastLinks_[title] = lastLinkIn(*options_.linkPatterns, title);
+    }
+
     AppNodeViewOptions options_;
+    FaviconWatch favicons_;
+    mutable std::map<QString, std::optional<QString>> lastLinks_;
 };
 
 class TaskLineTapDelegate final : public kit::editor::ContentTapDelegate {

@@ -17,7 +17,13 @@
 #include <optional>
 #include <vector>
 
+namespace kit::editor {
+class EditorImageLoader;
+}
+
 namespace quillane {
+
+class AutoStyleTextPatterns;
 
 // How a divider looks: its colour (one of five) and drawn variant (one of eight). An index the
 // node holds outside its range is drawn as 0.
@@ -51,6 +57,11 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     bool hasExternalSource = false;
     std::optional<QString> externalSourceUrl;
     bool popoverOpen = false;  // a popover of the line is open: its controls stay shown
+    // The last link of the title and, once its favicon's address is known, its button: the
+    // favicon (null while it loads or when it could not be read: the source placeholder).
+    QString faviconLink;
+    bool hasFavicon = false;
+    QImage favicon;
     bool dark = false;
     bool sameAs(const TaskLineViewModel& o) const {
         return TaskComponentViewModel::sameAs(o) && taskId == o.taskId && draft == o.draft && seen == o.seen && showHint == o.showHint &&
@@ -58,7 +69,7 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
                hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
-               dark == o.dark;
+               faviconLink == o.faviconLink && hasFavicon == o.hasFavicon && favicon.cacheKey() == o.favicon.cacheKey() && dark == o.dark;
     }
     bool hasMetadataRow() const {
         return !dueText.isEmpty() || hasReminder || !labels.isEmpty() || subtasksCount > 0 || newMessagesCount > 0;
@@ -113,6 +124,12 @@ struct AppNodeViewOptions {
     // Opens a task's external source: the page's URL handler, which opens only web and mail
     // addresses (a line's address comes from a server).
     std::function<void(QString url)> openExternalSource;
+    // A task line's favicon: the last link of its title found by `linkPatterns` (none: no
+    // favicons), its address asked of the page's `favicon` once per link, its image loaded by
+    // `faviconImages` (none: the placeholder). The button opens the link through
+    // `openExternalSource` ("https://" in front of a link without a scheme).
+    std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
+    std::shared_ptr<kit::editor::EditorImageLoader> faviconImages;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
     // Closes a task's details when they are open (a task line deleted from its menu).

@@ -304,6 +304,29 @@ TEST_F(ZynDocumentEditorTest, LinkTapsOpenOnlyWebAddresses) {
     EXPECT_EQ(urls->opened, QStringList{"https://example.org"});
 }
 
+// A task line's source icon opens its address in the browser, only a web or mail address (the
+// address comes from a server).
+TEST_F(ZynDocumentEditorTest, ATaskLinesSourceOpensOnlyWebAddresses) {
+    const auto sourced = [](const char* id, const char* url) {
+        const auto line = std::static_pointer_cast<const TaskItemNode>(taskLine(id, "From mail"));
+        return line->copyTaskItemNodeWith({.externalSourceIconUrl = FieldChange<QString>::set(QStringLiteral("https://mail.example/icon.png")),
+                                           .externalSourceUrl = FieldChange<QString>::set(QString::fromUtf8(url)),
+                                           .draft = false});
+    };
+    open({sourced("a", "https://mail.example/m/7"), sourced("b", "file:///etc/passwd"), sourced("c", "javascript:alert(1)")}, std::nullopt);
+    for (const char* id : {"a", "b", "c"}) {
+        const auto& layout = view->view()->documentLayout();
+        const auto rect = layout.componentRect(QString::fromUtf8(id));
+        ASSERT_TRUE(rect);
+        const QRectF first = layout.componentByNodeId(QString::fromUtf8(id))->rectForPosition(TextNodePosition{0});
+        // Left of the assignee's place, on the title's first line.
+        QTest::mouseClick(view->view()->widgetForNode(QString::fromUtf8(id)), Qt::LeftButton, {},
+                          QPoint(int(rect->width() - 40), int(first.center().y())), 1000);
+    }
+    EXPECT_EQ(urls->opened, QStringList{"https://mail.example/m/7"});
+    EXPECT_TRUE(openedTasks.isEmpty()) << "a press on the icon opens no task";
+}
+
 // The gutter's "+" between two task lines adds a task line there with the caret in it.
 TEST_F(ZynDocumentEditorTest, NewItemBetweenLinesTakesTheCaret) {
     open({taskLine("a", "one"), taskLine("b", "two")}, caret("a", 0));

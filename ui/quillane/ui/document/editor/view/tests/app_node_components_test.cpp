@@ -19,6 +19,9 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "kit/editor/model/text_requests.h"
+#include "kit/editor/view/image_loader.h"
+#include "kit/async/completer.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "kit/editor/view/tests/editor_view_fixture.h"
 #include "kit/json/json.h"
 #include "ui/zyn_utils/local_date.h"
@@ -144,6 +147,13 @@ protected:
             pageCalls << QStringLiteral("confirm ") + nodes.front()->id();
             co_return confirmDeletion;
         };
+        page->favicon = [this](QString link) -> QCoro::Task<std::optional<QString>> {
+            faviconsAsked << link;
+            auto& answer = faviconAnswers[link];
+            if (!answer) answer = std::make_shared<kit::Completer<std::optional<QString>>>();
+            auto waiting = answer->future();
+            co_return co_await std::move(waiting);
+        };
         page->userById = [](QString id) -> std::optional<User> {
             if (id != "bob") return std::nullopt;
             User bob;
@@ -163,6 +173,8 @@ protected:
         options.dark = dark;
         options.integrations = page();
         options.openTask = [this](QString id) { opened << id; };
+        options.linkPatterns = std::make_shared<const AutoStyleTextPatterns>();
+        options.faviconImages = faviconImages;
         options.closeTaskDetails = [this](QString id) { pageCalls << QStringLiteral("close details ") + id; };
         options.openExternalSource = [this](QString url) {
             openedUrls << url;
@@ -225,6 +237,24 @@ protected:
     QStringList conversions;
     bool confirmDeletion = true;
     bool failOpeningUrls = false;
+    // The page's favicon addresses, answered when the test says; the images, by address (a
+    // null image: the address could not be read).
+    QStringList faviconsAsked;
+    std::map<QString, std::shared_ptr<kit::Completer<std::optional<QString>>>> faviconAnswers;
+    struct FaviconImages : kit::editor::EditorImageLoader {
+        std::map<QString, QImage> images;
+        QStringList loaded;
+        void load(const QString& url, std::function<void(QImage)> done) override {
+            loaded << url;
+            done(images.count(url) ? images[url] : QImage());
+        }
+    };
+    std::shared_ptr<FaviconImages> faviconImages = std::make_shared<FaviconImages>();
+    void answerFavicon(const QString& link, std::optional<QString> address) {
+        auto& answer = faviconAnswers[link];
+        if (!answer) answer = std::make_shared<kit::Completer<std::optional<QString>>>();
+        answer->complete(std::move(address));
+    }
 
     struct NoCommand : EditCommand {
         void execute(EditContext&, CommandExecutor&) const override {}
@@ -541,6 +571,78 @@ TEST_F(AppNodeComponentsTest, TheExternalSourceOpensItsAddressAndWithoutOneNothi
     pressIcon("t1", 40);
     EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
     EXPECT_TRUE(opened.isEmpty()) << "a press on the icon opens no task";
+}
+
+// The box of the pixels of `colour` inside a line's first text row (empty: none painted).
+QRect boxOf(const QImage& image, const QRect& row, QRgb colour) {
+    QRect box;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            if ((image.pixel(x, y) | 0xFF000000) == colour) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(AppNodeComponentsTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
+    const QRgb red = 0xFFE0301E, green = 0xFF1EA050;
+    QImage redIcon(32, 32, QImage::Format_ARGB32);
+    redIcon.fill(red);
+    QImage greenIcon(32, 32, QImage::Format_ARGB32);
+    greenIcon.fill(green);
+    faviconImages->images["https://icons.example/docs.png"] = redIcon;
+    faviconImages->images["https://icons.example/news.png"] = greenIcon;
+    auto nodes = bodyNodes();
+    const auto line = [](const char* id, const char* title) {
+        TaskItemFields fields;
+        fields.taskId = QStringLiteral("task-") + QString::fromLatin1(id);
+        return std::make_shared<TaskItemNode>(QString::fromLatin1(id), fields, AttributedText(QString::fromUtf8(title)));
+    };
+    // The last of two links counts; a link with no favicon, and a favicon whose image cannot be
+    // read (the placeholder); a title without a link asks nothing.
+    nodes.insert(nodes.begin() + 3, {line("f1", "Read https://first.example/a then docs.example/guide"), line("f2", "See nolink.example"),
+                                     line("f3", "Broken https://broken.example/x"), line("f4", "Plain title")});
+    openNodes(nodes, false, QSize(560, 1300));
+    EXPECT_EQ(faviconsAsked, (QStringList{"docs.example/guide", "nolink.example", "https://broken.example/x"}));
+    const auto row = [this](const char* id) {
+        const QRectF rect = *layout().componentRect(id);
+        const QRectF first = layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0});
+        return QRect(int(rect.left()), int(rect.top() + first.top()), int(rect.width()), int(first.height()));
+    };
+    const auto tooltipAt = [this](const char* id, QPoint inWindow) {
+        const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(layout().componentByNodeId(id));
+        return component ? component->toolTipAt(QPointF(inWindow) - layout().componentRect(id)->topLeft()) : QString();
+    };
+    EXPECT_TRUE(boxOf(grabbed(false), row("f1"), red).isEmpty()) << "nothing until the favicon's address is known";
+
+    answerFavicon("docs.example/guide", QStringLiteral("https://icons.example/docs.png"));
+    answerFavicon("nolink.example", std::nullopt);
+    answerFavicon("https://broken.example/x", QStringLiteral("https://icons.example/broken.png"));
+    WAIT_UNTIL(faviconImages->loaded.size() == 2);
+    view->layoutNow();
+    const QImage shown = grabbed(false);
+    save(shown, QStringLiteral("task_favicon_light.png"));
+    const QRect icon = boxOf(shown, row("f1"), red);
+    ASSERT_FALSE(icon.isEmpty()) << "the favicon shows on the line of its link";
+    EXPECT_LE(icon.width(), 16);
+    EXPECT_GT(icon.left(), row("f1").center().x()) << "at the line's end";
+    EXPECT_TRUE(boxOf(shown, row("f2"), red).isEmpty());
+    EXPECT_EQ(colorsIn(shown, "f2", QRectF(row("f2").width() - 60, 0, 56, row("f2").height())).size(), 1) << "no favicon, no button";
+    EXPECT_GT(colorsIn(shown, "f3", QRectF(row("f3").width() - 60, 0, 56, row("f3").height())).size(), 1)
+        << "an unreadable image shows the placeholder";
+    EXPECT_EQ(tooltipAt("f1", icon.center()), "docs.example/guide");
+
+    // A press opens the link, "https://" put in front; it opens no task.
+    QTest::mouseClick(view->widgetForNode("f1"), Qt::LeftButton, {}, view->widgetForNode("f1")->mapFrom(&window, icon.center()), 1000);
+    EXPECT_EQ(openedUrls, QStringList{"https://docs.example/guide"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The title moves on to another link before its favicon comes: the line shows the new one's
+    // only, and the old answer drawn for no line.
+    model->editor->execute(std::make_shared<InsertTextRequest>(textPosition("f4", 11), QStringLiteral(" news.example")));
+    EXPECT_EQ(faviconsAsked.last(), "news.example");
+    answerFavicon("news.example", QStringLiteral("https://icons.example/news.png"));
+    WAIT_UNTIL(faviconImages->loaded.size() == 3);
+    view->layoutNow();
+    EXPECT_FALSE(boxOf(grabbed(false), row("f4"), green).isEmpty());
 }
 
 TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolders) {
