@@ -145,9 +145,8 @@ namespace {
 QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition) {
     if (!self || !self->window()) co_return MenuResult{};
     auto closed = std::make_shared<kit::Completer<MenuResult>>();
-    const bool dark = self->drawnMenuDark();
     std::function<void(MenuResult)> onClose = [closed](MenuResult result) { closed->complete(result); };
-    desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), dark);
+    desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), self->drawnMenuLook());
     co_return co_await closed->future();
 }
 }  // namespace
@@ -193,7 +192,7 @@ QCoro::Task<> ContextMenuWidget::showMenu(QPointF globalPosition, std::function<
             } else {
                 report(true);
                 request->onShowMenu.notify();
-                DesktopContextMenuRequest show{handle, globalPosition, std::nullopt, drawnFallback(menu, globalPosition)};
+                DesktopContextMenuRequest show{handle, globalPosition, std::nullopt, drawnFallback(menu, globalPosition), prefersDrawnMenu_};
                 std::optional<WritingToolsProviderResult> tools;
                 if (writingTools_) tools = writingTools_();
                 context->setWritingToolsReplacement(tools ? tools->replace : std::function<void(QString)>());

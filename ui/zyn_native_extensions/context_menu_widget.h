@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/menu_context.h"
 #include "ui/zyn_utils/change_notifier.h"
 
@@ -55,6 +56,12 @@ public:
     // Whether the drawn menu takes its dark look; by default when the palette's window colour is dark.
     void setDrawnMenuDark(std::function<bool()> dark) { drawnMenuDark_ = std::move(dark); }
     bool drawnMenuDark() const;
+    // Who paints the items' images in the drawn menu (by default only icon-font glyphs show).
+    void setDrawnMenuImages(desktop_menu::Look::ImagePainter painter) { drawnMenuImages_ = std::move(painter); }
+    // The drawn menu even where the platform shows its own (see `DesktopContextMenuRequest::preferFallback`).
+    void setPrefersDrawnMenu(bool prefers) { prefersDrawnMenu_ = prefers; }
+    // The look the drawn menu takes now.
+    desktop_menu::Look drawnMenuLook() const { return {drawnMenuDark(), drawnMenuImages_}; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +81,8 @@ private:
     WritingToolsProvider writingTools_;
     SimpleNotifier pointerUp_;
     std::function<bool()> drawnMenuDark_;
+    desktop_menu::Look::ImagePainter drawnMenuImages_;
+    bool prefersDrawnMenu_ = false;
     std::optional<int> pointerId_;
     // When the menu was confirmed (the context clock's microseconds).
     std::optional<std::int64_t> shownAt_;

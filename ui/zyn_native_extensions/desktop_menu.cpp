@@ -1,5 +1,6 @@
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
+#include "kit/async/detached.h"
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QApplication>
@@ -119,9 +120,9 @@ QString activatorText(const MenuActivator& a) {
 }
 
 DrawnMenu* DrawnMenu::show(QWidget* window, std::shared_ptr<const Menu> menu, QPointF globalPosition, OnClose onClose,
-                           SimpleNotifier* pointerUp, bool dark) {
+                           SimpleNotifier* pointerUp, Look look) {
     QWidget* top = window->window();
-    auto* drawn = new DrawnMenu(top, std::move(menu), top->mapFromGlobal(globalPosition), std::move(onClose), dark);
+    auto* drawn = new DrawnMenu(top, std::move(menu), top->mapFromGlobal(globalPosition), std::move(onClose), std::move(look));
     if (pointerUp) {
         drawn->pointerUp_ = pointerUp;
         QPointer<DrawnMenu> guard(drawn);
@@ -132,8 +133,8 @@ DrawnMenu* DrawnMenu::show(QWidget* window, std::shared_ptr<const Menu> menu, QP
     return drawn;
 }
 
-DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF local, OnClose onClose, bool dark)
-    : QWidget(window), root_(std::move(menu)), onClose_(std::move(onClose)), dark_(dark) {
+DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF local, OnClose onClose, Look look)
+    : QWidget(window), root_(std::move(menu)), onClose_(std::move(onClose)), look_(std::move(look)) {
     setObjectName(QStringLiteral("drawnContextMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -202,7 +203,7 @@ int DrawnMenu::selected(int level) const { return selected_.at(level); }
 
 QRect DrawnMenu::itemRect(int level, int index) const {
     const auto& p = panels_.at(level);
-    return p.rows.at(index).translated(p.rect.topLeft()).toAlignedRect();
+    return p.rowRect(std::size_t(index)).toAlignedRect();
 }
 
 const Menu& DrawnMenu::menuAt(int level) const { return *entries_.at(level).menu; }
@@ -212,7 +213,7 @@ MenuPanel DrawnMenu::measure(const Menu& menu) const {
     MenuPanel panel;
     double widest = 0;
     for (const auto& child : menu.children()) {
-        if (child->image() && child->image()->kind == MenuImage::Kind::icon) panel.hasIcons = true;
+        if (child->image() && (look_.paintImage || child->image()->kind == MenuImage::Kind::icon)) panel.hasIcons = true;
         if (child->kind() == MenuElement::Kind::menu) panel.trailingWidth = std::max(panel.trailingWidth, 6.0 + 18.0);
         if (child->kind() == MenuElement::Kind::action) {
             const auto& activator = static_cast<const MenuAction&>(*child).activator();
@@ -235,19 +236,25 @@ MenuPanel DrawnMenu::measure(const Menu& menu) const {
             y += rowHeight;
         }
     }
-    panel.rect = QRectF(0, 0, width, y + kFrameInset + r);
+    panel.contentHeight = y + kFrameInset + r;
+    panel.rect = QRectF(0, 0, width, panel.contentHeight);
     return panel;
 }
 
 void DrawnMenu::layoutPanels() {
     const double dpr = devicePixelRatioF();
     const QRectF bounds = boundsOf(QRectF(rect()), dpr);
+    // Menus that stay keep how far they were scrolled.
+    std::vector<double> scrolled;
+    for (const auto& panel : panels_) scrolled.push_back(panel.scroll);
     panels_.clear();
     for (auto& entry : entries_) {
         MenuPanel panel = measure(*entry.menu);
+        // Never taller than the bounds: the rest scrolls.
         QSizeF size = panel.rect.size().boundedTo(bounds.size());
         if (!entry.resolved) entry.resolved = resolve(size, bounds, entry.primary, entry.secondary);
         panel.rect = finalRect(size, bounds, *entry.resolved, dpr);
+        if (panels_.size() < scrolled.size()) panel.scroll = std::clamp(scrolled[panels_.size()], 0.0, panel.maxScroll());
         panels_.push_back(std::move(panel));
     }
     update();
@@ -265,7 +272,7 @@ void DrawnMenu::pushMenu(int parentLevel, int index, bool focusFirst) {
         return;
     }
     popUntil(parentLevel);
-    const QRectF item = panels_[parentLevel].rows[index].translated(panels_[parentLevel].rect.topLeft());
+    const QRectF item = panels_[parentLevel].rowRect(std::size_t(index));
     const Position right{item.topRight(), Edge::left}, left{item.topLeft(), Edge::right};
     const bool rtl = rightToLeft(parentLevel);
     entries_.push_back({submenu, rtl ? left : right, rtl ? right : left, std::nullopt});
@@ -329,10 +336,9 @@ void DrawnMenu::focusMenu(int level) {
 int DrawnMenu::openSubmenuItemAt(QPointF local) const {
     const int at = panelAt(local);
     if (at < 0 || at + 1 >= levels()) return -1;
-    const QPointF inPanel = local - panels_[at].rect.topLeft();
     const auto& children = entries_[at].menu->children();
     for (int i = 0; i < int(children.size()); ++i)
-        if (children[i].get() == entries_[at + 1].menu && panels_[at].rows[i].contains(inPanel)) return at;
+        if (children[i].get() == entries_[at + 1].menu && panels_[at].rowRect(std::size_t(i)).contains(local)) return at;
     return -1;
 }
 
@@ -356,11 +362,10 @@ void DrawnMenu::pointerAt(QPointF real) {
         return;
     }
     const auto& panel = panels_[level];
-    const QPointF inPanel = local - panel.rect.topLeft();
     const auto& children = entries_[level].menu->children();
     int index = -1;
     for (int i = 0; i < int(children.size()); ++i)
-        if (takesFocus(*children[i]) && panel.rows[i].contains(inPanel)) index = i;
+        if (takesFocus(*children[i]) && panel.rowRect(std::size_t(i)).contains(local)) index = i;
     if (index < 0) {
         hoverTimer_.stop();
         hoverLevel_ = hoverIndex_ = -1;
@@ -382,7 +387,14 @@ void DrawnMenu::activate(int level, int index) {
     // Focus goes back first; the action runs once the menu has let go, on the next pass.
     if (previousFocus_) previousFocus_->setFocus(Qt::PopupFocusReason);
     const auto* action = static_cast<const MenuAction*>(&element);
-    QTimer::singleShot(0, qApp, [root = root_, action] { action->run(); });
+    QTimer::singleShot(0, qApp, [root = root_, action] {
+        // Nothing may escape into the event loop.
+        try {
+            action->run();
+        } catch (...) {
+            kit::reportError(std::current_exception());
+        }
+    });
     hide();
 }
 
@@ -422,7 +434,18 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window()) return false;
-    if (type == QEvent::Wheel) return panelAt(mapFromGlobal(static_cast<QWheelEvent*>(event)->globalPosition())) >= 0;
+    if (type == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPointF at = mapFromGlobal(wheel->globalPosition());
+        const int level = panelAt(at);
+        if (level < 0) return false;
+        // A notch scrolls three rows; a touchpad's pixels scroll as they come.
+        const double delta = wheel->pixelDelta().y() != 0 ? -wheel->pixelDelta().y()
+                                                          : -wheel->angleDelta().y() / 120.0 * 3 * (kContentHeight + 2 * kRowPadding);
+        scrollBy(level, delta);
+        pointerAt(at);
+        return true;
+    }
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF local = mapFromGlobal(mouse->globalPosition());
     const int level = panelAt(local);
@@ -457,10 +480,38 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
 void DrawnMenu::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (fading_) return;
+    handleKey(event->key());
+    if (!fading_) revealSelected(focusedLevel_);
+}
+
+void DrawnMenu::scrollBy(int level, double delta) {
+    auto& panel = panels_[level];
+    const double to = std::clamp(snap(panel.scroll + delta, devicePixelRatioF()), 0.0, panel.maxScroll());
+    if (to == panel.scroll) return;
+    panel.scroll = to;
+    // Deeper menus stood beside rows that have moved.
+    popUntil(level);
+    update();
+}
+
+void DrawnMenu::revealSelected(int level) {
+    const int index = selected_[level];
+    if (index < 0) return;
+    const auto& panel = panels_[level];
+    // The first and the last item take the menu to its ends, its padding in view too.
+    const auto items = selectable(level);
+    if (index == items.front()) return scrollBy(level, -panel.scroll);
+    if (index == items.back()) return scrollBy(level, panel.maxScroll() - panel.scroll);
+    const QRectF row = panel.rowRect(std::size_t(index));
+    const double top = panel.rect.top() + kFrameInset, bottom = panel.rect.bottom() - kFrameInset;
+    if (row.top() < top) scrollBy(level, row.top() - top);
+    else if (row.bottom() > bottom) scrollBy(level, row.bottom() - bottom);
+}
+
+void DrawnMenu::handleKey(int key) {
     const int level = focusedLevel_;
     const int index = selected_[level];
     const auto items = selectable(level);
-    const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (index < 0) {
         if (items.empty()) {
@@ -500,7 +551,7 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1.0 - fade_);
-    const Theme t = theme(dark_);
+    const Theme t = theme(look_.dark);
     const double r = 1.0 / devicePixelRatioF();
     const QFont titleFont = itemFont(14), shortcutFont = itemFont(12.5);
     for (int level = 0; level < levels(); ++level) {
@@ -528,7 +579,8 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
         const bool focused = level == focusedLevel_;
         for (int i = 0; i < int(children.size()); ++i) {
             const auto& child = *children[i];
-            const QRectF row = panel.rows[i].translated(box.topLeft());
+            const QRectF row = panel.rowRect(std::size_t(i));
+            if (!row.intersects(innerBox)) continue;
             if (child.kind() == MenuElement::Kind::separator) {
                 painter.fillRect(QRectF(row.left(), row.top(), row.width(), 1), t.separator);
                 continue;
@@ -546,7 +598,11 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
             QRectF content = row.adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
             painter.setPen(text);
             if (panel.hasIcons) {
-                if (child.image() && child.image()->kind == MenuImage::Kind::icon) {
+                if (child.image() && look_.paintImage) {
+                    painter.save();
+                    look_.paintImage(painter, QRectF(content.left(), content.top() + (content.height() - 16) / 2, 16, 16), *child.image(), text);
+                    painter.restore();
+                } else if (child.image() && child.image()->kind == MenuImage::Kind::icon) {
                     QFont iconFont = titleFont;
                     iconFont.setPixelSize(16);
                     painter.setFont(iconFont);
@@ -581,7 +637,19 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
             painter.setPen(Qt::NoPen);
         }
         painter.restore();
+        if (panel.maxScroll() > 0) {
+            // Where the visible rows stand in a menu that scrolls: a thin thumb along the trailing edge.
+            const double track = innerBox.height() - 2 * kFrameInset;
+            const double thumb = std::max(24.0, track * panel.rect.height() / panel.contentHeight);
+            const double top = innerBox.top() + kFrameInset + (track - thumb) * panel.scroll / panel.maxScroll();
+            QColor c = t.text;
+            c.setAlphaF(0.3);
+            painter.setBrush(c);
+            painter.drawRoundedRect(QRectF(innerBox.right() - 5, top, 3, thumb), 1.5, 1.5);
+        }
     }
 }
 
 }  // namespace zyn::desktop_menu
+
+#include "moc_desktop_menu.cpp"

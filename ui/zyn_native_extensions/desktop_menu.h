@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 namespace zyn {
 class SimpleNotifier;
@@ -52,12 +55,28 @@ bool insideSafeTriangle(QPointF point, QPointF remembered, const QRectF& submenu
 // (meta) is Ctrl on Linux and control is Meta: "Meta+Ctrl+Alt+Shift+X".
 QString activatorText(const MenuActivator& activator);
 
-// One open menu of the drawn stack: where it stands and its rows, in the layer's coordinates.
+// One open menu of the drawn stack: where it stands and its rows. `rect` is in the layer's
+// coordinates; the rows are in the panel's content, which scrolls by `scroll` when the menu is
+// taller than the window allows (`contentHeight` over `rect`'s height).
 struct MenuPanel {
     QRectF rect;
     std::vector<QRectF> rows;  // per element: an item's highlight box, a separator's line
     double trailingWidth = 0;
     bool hasIcons = false;
+    double contentHeight = 0;
+    double scroll = 0;
+    double maxScroll() const { return std::max(0.0, contentHeight - rect.height()); }
+    // A row in the layer's coordinates, scrolled.
+    QRectF rowRect(std::size_t index) const { return rows[index].translated(rect.left(), rect.top() - scroll); }
+};
+
+// How the drawn menu looks: the light or dark table, and who paints the items' images. Without
+// a painter only icon-font glyphs are drawn; with one every image is handed to it with the box
+// (16 square) and the colour of the item's text.
+struct Look {
+    using ImagePainter = std::function<void(QPainter& painter, const QRectF& box, const MenuImage& image, const QColor& colour)>;
+    bool dark = false;
+    ImagePainter paintImage;
 };
 
 // The drawn desktop menu: a transparent layer over the whole window holding the stack of open
@@ -65,13 +84,14 @@ struct MenuPanel {
 // still held, when Qt's implicit grab gives every move to the pressed widget); a press outside
 // the menus hides it and still reaches the content; the keyboard ends here while it is open.
 class DrawnMenu : public QWidget {
+    Q_OBJECT
 public:
     using OnClose = std::function<void(MenuResult)>;
 
     // Shows `menu` at the global `position` over `window`'s top-level window. `pointerUp`, when
     // given, tells the opening button's late release.
     static DrawnMenu* show(QWidget* window, std::shared_ptr<const Menu> menu, QPointF globalPosition, OnClose onClose,
-                           SimpleNotifier* pointerUp = nullptr, bool dark = false);
+                           SimpleNotifier* pointerUp = nullptr, Look look = {});
     ~DrawnMenu() override;
 
     // Starts the 200 ms fade (once); at its end the close callback runs and the layer goes.
@@ -86,7 +106,7 @@ public:
     // An item's highlight box in this layer's coordinates.
     QRect itemRect(int level, int index) const;
     const Menu& menuAt(int level) const;
-    bool dark() const { return dark_; }
+    bool dark() const { return look_.dark; }
     double fade() const { return fade_; }
 
 protected:
@@ -97,7 +117,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF localPosition, OnClose onClose, bool dark);
+    DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF localPosition, OnClose onClose, Look look);
 
     struct Entry {
         const Menu* menu;
@@ -120,10 +140,15 @@ private:
     // The level of the item under `local` whose submenu is open, or -1.
     int openSubmenuItemAt(QPointF local) const;
     std::vector<int> selectable(int level) const;
+    // Scrolls a level by `delta` (clamped); a level whose selected row left the view is scrolled
+    // back to show it by `revealSelected`.
+    void scrollBy(int level, double delta);
+    void handleKey(int key);
+    void revealSelected(int level);
 
     std::shared_ptr<const Menu> root_;
     OnClose onClose_;
-    bool dark_;
+    Look look_;
     std::vector<Entry> entries_;
     std::vector<MenuPanel> panels_;
     std::vector<int> selected_;

@@ -43,6 +43,7 @@ QImage MenuImage::asImage(const IconTheme& theme, double devicePixelRatio) const
 Value MenuElement::serializeImage(const MenuSerializationOptions& options, bool destructive) const {
     if (!image_) return Value();
     if (image_->kind == MenuImage::Kind::system) return ValueMap{{"type", "system"}, {"name", text(image_->name)}};
+    if (image_->kind == MenuImage::Kind::file) return Value();
     const IconTheme& theme = destructive ? options.destructiveIconTheme : options.iconTheme;
     if (!theme.size) return Value();
     return ValueMap{{"type", "image"}, {"data", ImageData::fromImage(image_->asImage(theme, options.devicePixelRatio), options.devicePixelRatio).toValue()}};

@@ -41,15 +41,17 @@ struct MenuSerializationOptions {
     double devicePixelRatio = 1.0;
 };
 
-// A system symbol image by name, or a glyph of the app's icon font.
+// A system symbol image by name, a glyph of the app's icon font, or one of the app's icon files
+// (drawn by the app's own menus only: the platform's menus show no image for it).
 struct MenuImage {
-    enum class Kind { system, icon };
+    enum class Kind { system, icon, file };
     Kind kind;
     QString name;
     char32_t codePoint = 0;
 
     static MenuImage system(QString name) { return {Kind::system, std::move(name), 0}; }
     static MenuImage icon(char32_t codePoint) { return {Kind::icon, {}, codePoint}; }
+    static MenuImage file(QString path) { return {Kind::file, std::move(path), 0}; }
     // The glyph drawn centred in a square of the theme's size (which must be set), at the ratio.
     QImage asImage(const IconTheme& theme, double devicePixelRatio) const;
 };

@@ -103,7 +103,9 @@ QCoro::Task<std::shared_ptr<NativeMenuHandle>> MenuContext::registerMenu(std::sh
 }
 
 QCoro::Task<MenuResult> MenuContext::showContextMenu(DesktopContextMenuRequest request) {
-    if (!platformMenus_ && request.fallback) {
+    const bool drawn = !platformMenus_ ||
+                       (request.preferFallback && qEnvironmentVariable("QUILLANE_CONTEXT_MENUS") != QLatin1String("platform"));
+    if (drawn && request.fallback) {
         auto presented = request.fallback();
         co_return co_await std::move(presented);
     }

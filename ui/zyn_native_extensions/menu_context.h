@@ -57,6 +57,9 @@ struct DesktopContextMenuRequest {
     std::optional<WritingToolsConfiguration> writingToolsConfiguration;
     // Presents the drawn menu; the native context never calls it.
     std::function<QCoro::Task<MenuResult>()> fallback;
+    // The drawn menu even where the platform shows menus of its own (the app's menus take its
+    // theme and icons), unless QUILLANE_CONTEXT_MENUS=platform asks for the platform's.
+    bool preferFallback = false;
 };
 
 // The touch menu's callback lists by configuration id.
@@ -97,7 +100,7 @@ public:
     std::size_t liveHandles() const { return handles_.size(); }
     // Whether the platform shows its own menus: the native side's "newContext" answer (none
     // counts as yes), unless QUILLANE_CONTEXT_MENUS=drawn asks for the drawn menus. Without
-    // them a show request presents its `fallback`.
+    // them, or when the request prefers it, a show request presents its `fallback`.
     bool platformMenus() const { return platformMenus_; }
 
     // Fetches the engine handle, installs the callbacks and sends "newContext" (run once, by

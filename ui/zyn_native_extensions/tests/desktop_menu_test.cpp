@@ -3,7 +3,11 @@
 
 #include "ui/zyn_utils/change_notifier.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <map>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -249,6 +253,74 @@ TEST_F(DrawnMenuTest, TheOpeningButtonsLateReleaseRunsTheSelectedItemOrHides) {
     EXPECT_TRUE(drawn->isHiding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
     EXPECT_EQ(ran_.size(), 1u);
+}
+
+TEST_F(DrawnMenuTest, AMenuTallerThanTheWindowScrollsItsRows) {
+    std::vector<MenuElementPtr> rows;
+    for (int i = 0; i < 40; ++i) {
+        const std::string title = "Row " + std::to_string(i);
+        rows.push_back(std::make_shared<MenuAction>(ids_, [this, title] { ran_.push_back(title); }, QString::fromStdString(title)));
+    }
+    menu_ = std::make_shared<Menu>(ids_, std::move(rows));
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    const MenuPanel* panel = &drawn->panel(0);
+    // Never taller than the bounds, 10 inside the window; the rest scrolls.
+    EXPECT_EQ(panel->rect.top(), 10);
+    EXPECT_EQ(panel->rect.height(), 480);
+    ASSERT_GT(panel->maxScroll(), 0);
+    EXPECT_EQ(panel->scroll, 0);
+    const QRectF visible = panel->rect;
+    // The last row, reached by keys, is scrolled into view.
+    key(drawn, Qt::Key_Up);
+    panel = &drawn->panel(0);
+    EXPECT_EQ(drawn->selected(0), 39);
+    EXPECT_EQ(panel->scroll, panel->maxScroll());
+    EXPECT_TRUE(visible.contains(drawn->itemRect(0, 39))) << "the selected row shows";
+    // Walking up past the top of the view scrolls back.
+    for (int i = 0; i < 39; ++i) key(drawn, Qt::Key_Up);
+    EXPECT_EQ(drawn->selected(0), 0);
+    EXPECT_EQ(drawn->panel(0).scroll, 0);
+    // A wheel notch down scrolls three rows; the pointer's row is the one under it after the scroll.
+    const QPoint at = drawn->itemRect(0, 2).center();
+    QWheelEvent wheel(QPointF(at), QPointF(drawn->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(content_, &wheel);
+    EXPECT_EQ(drawn->panel(0).scroll, 3 * drawn->panel(0).rows[0].height());
+    EXPECT_EQ(drawn->selected(0), 5);
+    // A click there runs the row shown there.
+    QTest::mouseClick(content_, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran_ == std::vector<std::string>{"Row 5"}; }));
+}
+
+TEST_F(DrawnMenuTest, TheLooksPainterDrawsEachImageInItsItemsColour) {
+    auto image = [this](const char* title, MenuActionAttributes attributes) {
+        return std::make_shared<MenuAction>(ids_, [] {}, QString::fromLatin1(title), MenuImage::file(QString::fromLatin1(title)),
+                                            std::nullopt, attributes);
+    };
+    menu_ = std::make_shared<Menu>(ids_, std::vector<MenuElementPtr>{image("plain", {}), image("destructive", {false, true}),
+                                                                     std::make_shared<MenuAction>(ids_, [] {}, QStringLiteral("none"))});
+    std::map<QString, std::pair<QSizeF, QColor>> painted;
+    Look look;
+    look.paintImage = [&painted](QPainter&, const QRectF& box, const MenuImage& image, const QColor& colour) {
+        painted[image.name] = {box.size(), colour};
+    };
+    QPointer<DrawnMenu> drawn = DrawnMenu::show(content_, menu_, window_.mapToGlobal(QPoint(100, 100)), {}, nullptr, look);
+    EXPECT_TRUE(drawn->panel(0).hasIcons);
+    drawn->grab();
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted["plain"].first, QSizeF(16, 16));
+    EXPECT_EQ(painted["plain"].second, QColor(Qt::black));
+    EXPECT_EQ(painted["destructive"].second, QColor(0xF4, 0x43, 0x36));
+    // The selected item's text, and its image, turn white on the highlight.
+    key(drawn, Qt::Key_Down);
+    drawn->grab();
+    EXPECT_EQ(painted["plain"].second, QColor(Qt::white));
+    // Without a painter a file image is not drawn and leaves no column for icons.
+    key(drawn, Qt::Key_Escape);
+    QPointer<DrawnMenu> plain = DrawnMenu::show(content_, menu_, window_.mapToGlobal(QPoint(100, 100)), {});
+    EXPECT_FALSE(plain->panel(0).hasIcons);
+    plain->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull() && plain.isNull(); }));
 }
 
 }  // namespace

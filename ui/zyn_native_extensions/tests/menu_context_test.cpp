@@ -167,33 +167,44 @@ TEST(MenuContextPlatformMenus, TheNewContextAnswerPicksNativeOrDrawn) {
     struct Case {
         const char* name;
         Value answer;
+        bool prefersDrawn;
+        const char* variable;  // QUILLANE_CONTEXT_MENUS, none: unset
         bool drawn;
     };
+    const Value platform(ValueMap{{"platformMenus", true}});
     const Case cases[] = {
-        {"no answer", Value(), false},
-        {"null", Value(ValueMap{{"platformMenus", Value()}}), false},
-        {"true", Value(ValueMap{{"platformMenus", true}}), false},
-        {"false", Value(ValueMap{{"platformMenus", false}}), true},
+        {"no answer", Value(), false, nullptr, false},
+        {"null", Value(ValueMap{{"platformMenus", Value()}}), false, nullptr, false},
+        {"true", platform, false, nullptr, false},
+        {"false", Value(ValueMap{{"platformMenus", false}}), false, nullptr, true},
+        {"true, the request prefers the drawn menu", platform, true, nullptr, true},
+        {"true, preferred, but the platform's asked for", platform, true, "platform", false},
+        {"false, the platform's asked for: none to show", Value(ValueMap{{"platformMenus", false}}), false, "platform", true},
+        {"true, the drawn asked for", platform, false, "drawn", true},
     };
     for (const auto& c : cases) {
+        if (c.variable) qputenv("QUILLANE_CONTEXT_MENUS", c.variable);
+        else qunsetenv("QUILLANE_CONTEXT_MENUS");
         NativeSide native;
         const Value answer = c.answer;
         native.serve(kMenuManagerChannel, {{"newContext", [answer](const MethodCall&) { return answer; }},
                                            {"registerMenu", [](const MethodCall&) { return Value(1); }},
                                            {"showContextMenu", [](const MethodCall&) { return Value(ValueMap{{"itemSelected", false}}); }}});
         MenuContext* context = run(MenuContext::instance(native.engine()));
-        EXPECT_EQ(context->platformMenus(), !c.drawn) << c.name;
+        EXPECT_EQ(context->platformMenus(), !c.drawn || c.prefersDrawn) << c.name;
         auto menu = std::make_shared<Menu>(MenuIds::of(native.engine()), std::vector<MenuElementPtr>{});
         auto handle = run(context->registerMenu(menu, {}));
         int presented = 0;
         DesktopContextMenuRequest request{handle, QPointF(5, 6), std::nullopt, [&presented]() -> QCoro::Task<MenuResult> {
                                               ++presented;
                                               co_return MenuResult{};
-                                          }};
+                                          },
+                                          c.prefersDrawn};
         run(context->showContextMenu(std::move(request)));
         EXPECT_EQ(presented, c.drawn ? 1 : 0) << c.name;
         EXPECT_EQ(native.callsOf(kMenuManagerChannel, "showContextMenu").size(), c.drawn ? 0u : 1u) << c.name;
     }
+    qunsetenv("QUILLANE_CONTEXT_MENUS");
 }
 
 }  // namespace

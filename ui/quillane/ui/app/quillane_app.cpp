@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
+#include "ui/quillane/ui/common/context_menu/menu_probe.h"
+
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
@@ -173,6 +175,8 @@ kit::Json QuillaneApp::probeScreen() const {
     out["dialogs"] = dialogs;
     const kit::Json shown = describe();
     out["hero"] = shown.contains("hero") ? shown["hero"] : kit::Json();
+    // The context menus open over the window, bottom first.
+    out["menus"] = probeOpenMenus(window());
     out["screen"] = kit::Json::object();
     // A task page: its ordering (with its button and, while open, the popover's rows by option
     // name, in screen coordinates) and its sections.

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
+
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -72,9 +74,11 @@ ZynContextMenuWidget::ZynContextMenuWidget(kit::EngineInstance& engine, QWidget*
     : zyn::ContextMenuWidget(engine, child, zynMenuProvider(zyn::MenuIds::of(engine), std::move(menuProvider), editor),
                              contextMenuIsAllowed ? std::move(contextMenuIsAllowed) : PermissionTest([](QPointF) { return true; }),
                              editor ? editor->writingToolsConfiguration : WritingToolsProvider{}, parent) {
-    // The drawn menu follows the app's theme, which follows the platform's brightness unless
-    // the user picked one.
+    // The app's menus are drawn in the window, in the app's theme (which follows the platform's
+    // brightness unless the user picked one) and with its icons.
+    setPrefersDrawnMenu(true);
     setDrawnMenuDark([this] { return zyn::QuillaneTheme::of(this).isDark(); });
+    setDrawnMenuImages(appMenuLook(this).paintImage);
 }
 
 #define QUILLANE_NATIVE_ICON(ICON, SYSTEM_NAME)                                  \

@@ -1,0 +1,83 @@
+#include "ui/quillane/ui/common/context_menu/menu_probe.h"
+
+#include "ui/zyn_native_extensions/desktop_menu.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
+namespace quillane {
+namespace {
+
+kit::Json rectJson(const QRectF& r) {
+    return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}};
+}
+
+const char* kindName(zyn::MenuElement::Kind kind) {
+    switch (kind) {
+    case zyn::MenuElement::Kind::menu:
+        return "menu";
+    case zyn::MenuElement::Kind::action:
+        return "action";
+    case zyn::MenuElement::Kind::separator:
+        break;
+    }
+    return "separator";
+}
+
+kit::Json drawnMenu(const zyn::desktop_menu::DrawnMenu& drawn, int level) {
+    const zyn::Menu& menu = drawn.menuAt(level);
+    const auto& panel = drawn.panel(level);
+    const QPointF origin = drawn.mapTo(drawn.window(), QPoint(0, 0));
+    kit::Json items = kit::Json::array();
+    const auto& children = menu.children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const auto& child = *children[i];
+        const auto* action = child.kind() == zyn::MenuElement::Kind::action ? static_cast<const zyn::MenuAction*>(&child) : nullptr;
+        QRectF row = panel.rowRect(i).translated(origin);
+        if (child.kind() == zyn::MenuElement::Kind::separator) row.setHeight(1);
+        items.push_back(kit::Json{{"title", child.title() ? kit::Json(child.title()->toStdString()) : kit::Json()},
+                                  {"kind", kindName(child.kind())},
+                                  {"shortcut", action && action->activator()
+                                                   ? kit::Json(zyn::desktop_menu::activatorText(*action->activator()).toStdString())
+                                                   : kit::Json()},
+                                  {"selected", drawn.selected(level) == int(i)},
+                                  {"destructive", action && action->attributes().destructive},
+                                  {"rect", rectJson(row)}});
+    }
+    return kit::Json{{"kind", "drawn"},
+                     {"level", level},
+                     {"title", menu.title() ? kit::Json(menu.title()->toStdString()) : kit::Json()},
+                     {"rect", rectJson(panel.rect.translated(origin))},
+                     {"scale", drawn.devicePixelRatioF()},
+                     {"focused", drawn.focusedLevel() == level},
+                     {"items", items}};
+}
+
+}  // namespace
+
+kit::Json probeOpenMenus(const QWidget* window) {
+    kit::Json out = kit::Json::array();
+    if (!window) return out;
+    for (const auto* drawn : window->findChildren<zyn::desktop_menu::DrawnMenu*>()) {
+        if (drawn->isHiding()) continue;
+        for (int level = 0; level < drawn->levels(); ++level) out.push_back(drawnMenu(*drawn, level));
+    }
+    // The platform's menus are windows of their own, parented to the window they opened over.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const auto* menu = qobject_cast<const QMenu*>(top);
+        if (!menu || !menu->isVisible() || menu->parentWidget() == nullptr || menu->parentWidget()->window() != window) continue;
+        kit::Json items = kit::Json::array();
+        for (const QAction* action : menu->actions())
+            items.push_back(kit::Json{{"title", action->text().toStdString()}, {"kind", action->isSeparator() ? "separator" : "action"}});
+        const QPoint at = window->mapFromGlobal(menu->pos());
+        out.push_back(kit::Json{{"kind", "platform"},
+                                {"level", 0},
+                                {"title", menu->title().toStdString()},
+                                {"rect", rectJson(QRectF(at, menu->size()))},
+                                {"items", items}});
+    }
+    return out;
+}
+
+}  // namespace quillane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kit/json/json.h"
+
+class QWidget;
+
+namespace quillane {
+
+// What a probe reads of the context menus open over `window` (a top-level window), bottom first:
+// per open menu {"kind": "drawn", "level", "title", "rect", "scale", "items"}, every item
+// {"title", "kind" ("action", "menu", "separator"), "shortcut" (its text, null without one),
+// "selected", "destructive", "rect"}. An item's rect is its highlight box, a separator's its line;
+// rectangles {"x", "y", "width", "height"} in the window's content pixels (unscaled). A menu
+// already fading out is no longer open. A shown platform menu of the window is
+// {"kind": "platform", "level": 0, "title", "rect", "items": [{"title", "kind"}]}.
+kit::Json probeOpenMenus(const QWidget* window);
+
+}  // namespace quillane

@@ -1,0 +1,204 @@
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
+#include "ui/quillane/ui/common/context_menu/menu_probe.h"
+#include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
+
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_native_extensions/tests/native_side.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using panecraft::Value;
+using panecraft::ValueMap;
+using zyn::desktop_menu::DrawnMenu;
+
+TEST(AppMenuTest, SystemImagesAreDrawnAsTheAppsIcons) {
+    struct Case {
+        const zyn::MenuImage& image;
+        const zyn::QuillaneIconData* icon;  // none: the app has no such icon
+    };
+    const Case cases[] = {
+        {ZynNativeIcons::trash(), &zyn::QuillaneIcons::delete_},   {ZynNativeIcons::link(), &zyn::QuillaneIcons::link},
+        {ZynNativeIcons::pencil(), &zyn::QuillaneIcons::pencil},   {ZynNativeIcons::plus(), &zyn::QuillaneIcons::add},
+        {ZynNativeIcons::label(), &zyn::QuillaneIcons::label},     {ZynNativeIcons::user(), &zyn::QuillaneIcons::person},
+        {ZynNativeIcons::notifications(), &zyn::QuillaneIcons::notification},
+        {ZynNativeIcons::visibilityOff(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto icon = appIconForSystemImage(c.image.name);
+        ASSERT_EQ(icon.has_value(), c.icon != nullptr) << c.image.name.toStdString();
+        if (c.icon) {
+            EXPECT_EQ(*icon, *c.icon) << c.image.name.toStdString();
+        }
+    }
+    // An app icon's image is its 16-pixel file.
+    const zyn::MenuImage image = appMenuImage(zyn::QuillaneIcons::add);
+    EXPECT_EQ(image.kind, zyn::MenuImage::Kind::file);
+    EXPECT_EQ(image.name, zyn::QuillaneIcons::add.fileFor(16));
+}
+
+// A themed window whose drawn menu is grabbed: how many pixels of a colour the icon column holds.
+class AppMenuWindow : public ::testing::Test {
+protected:
+    void show(bool dark) {
+        zyn::QuillaneThemeData::Args args;
+        args.brightness = dark ? zyn::Brightness::dark : zyn::Brightness::light;
+        zyn::QuillaneTheme::provide(&window_, zyn::QuillaneThemeData(args));
+        window_.resize(600, 400);
+        content_ = new QWidget(&window_);
+        content_->setGeometry(window_.rect());
+        content_->setFocusPolicy(Qt::StrongFocus);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        content_->setFocus();
+    }
+    std::shared_ptr<const zyn::Menu> menu() {
+        return std::make_shared<zyn::Menu>(
+            ids_, std::vector<zyn::MenuElementPtr>{
+                      std::make_shared<zyn::MenuAction>(ids_, [this] { log_ << "rename"; }, QStringLiteral("Rename"), ZynNativeIcons::pencil()),
+                      std::make_shared<zyn::MenuAction>(ids_, [this] { log_ << "add"; }, QStringLiteral("Add"),
+                                                        appMenuImage(zyn::QuillaneIcons::add)),
+                  });
+    }
+    zyn::MenuIds ids_;
+    QWidget window_;
+    QWidget* content_ = nullptr;
+    QStringList log_;
+};
+
+TEST_F(AppMenuWindow, OpensInTheThemeWithIconsAndRunsTheChoiceBeforeItCloses) {
+    show(true);
+    QPointer<DrawnMenu> drawn = openAppContextMenu(content_, menu(), window_.mapToGlobal(QPoint(50, 50)), [this] { log_ << "closed"; });
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->dark());
+    EXPECT_TRUE(drawn->hasFocus());
+    // Both icons are painted in the white text of the dark look, inside their 16-pixel boxes.
+    const QImage picture = drawn->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect item = drawn->itemRect(0, row);
+        const QRect box(item.left() + 5, item.center().y() - 8, 16, 16);
+        int light = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(picture.pixel(x, y)) > 200) ++light;
+        EXPECT_GT(light, 10) << "icon of row " << row;
+    }
+    QTest::keyClick(drawn, Qt::Key_Down);
+    QTest::keyClick(drawn, Qt::Key_Down);
+    QTest::keyClick(drawn, Qt::Key_Return);
+    EXPECT_TRUE(content_->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+    EXPECT_EQ(log_, QStringList({"add", "closed"}));
+    // Nothing to show: no menu, no close.
+    EXPECT_FALSE(openAppContextMenu(content_, nullptr, QPoint(), [this] { log_ << "closed"; }));
+    EXPECT_EQ(log_.size(), 2);
+}
+
+TEST_F(AppMenuWindow, AClosedWindowStillTellsTheCloseOnce) {
+    show(false);
+    QPointer<DrawnMenu> drawn = openAppContextMenu(content_, menu(), window_.mapToGlobal(QPoint(50, 50)), [this] { log_ << "closed"; });
+    ASSERT_TRUE(drawn);
+    EXPECT_FALSE(drawn->dark());
+    delete content_;
+    EXPECT_TRUE(drawn);  // the menu belongs to the window, not to the view it opened for
+    QTest::keyClick(drawn, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+    EXPECT_EQ(log_, QStringList({"closed"}));
+}
+
+TEST_F(AppMenuWindow, TheProbeReadsTheOpenMenusBottomFirst) {
+    show(false);
+    auto submenu = std::make_shared<zyn::Menu>(
+        ids_, std::vector<zyn::MenuElementPtr>{std::make_shared<zyn::MenuAction>(ids_, [] {}, QStringLiteral("Work"))}, QStringLiteral("Move to"));
+    zyn::MenuActivator ctrlO;
+    ctrlO.trigger = QStringLiteral("O");
+    ctrlO.meta = true;
+    auto menu = std::make_shared<zyn::Menu>(
+        ids_, std::vector<zyn::MenuElementPtr>{
+                  std::make_shared<zyn::MenuAction>(ids_, [] {}, QStringLiteral("Open"), std::nullopt, ctrlO), submenu,
+                  std::make_shared<zyn::MenuSeparator>(ids_),
+                  std::make_shared<zyn::MenuAction>(ids_, [] {}, QStringLiteral("Delete"), std::nullopt, std::nullopt, zyn::MenuActionAttributes{false, true})});
+    EXPECT_EQ(probeOpenMenus(&window_), kit::Json::array());
+    QPointer<DrawnMenu> drawn = openAppContextMenu(content_, menu, window_.mapToGlobal(QPoint(40, 30)));
+    QTest::keyClick(drawn, Qt::Key_Down);
+    QTest::keyClick(drawn, Qt::Key_Down);
+    QTest::keyClick(drawn, Qt::Key_Right);
+    const kit::Json menus = probeOpenMenus(&window_);
+    ASSERT_EQ(menus.size(), 2u);
+    const kit::Json& root = menus[0];
+    EXPECT_EQ(root["kind"], "drawn");
+    EXPECT_EQ(root["level"], 0);
+    EXPECT_EQ(root["rect"]["x"], 40);
+    EXPECT_EQ(root["rect"]["y"], 30);
+    ASSERT_EQ(root["items"].size(), 4u);
+    const auto item = [&](int i) { return root["items"][std::size_t(i)]; };
+    EXPECT_EQ(item(0)["title"], "Open");
+    EXPECT_EQ(item(0)["shortcut"], "Ctrl+O");
+    EXPECT_EQ(item(1)["kind"], "menu");
+    EXPECT_EQ(item(1)["selected"], true);  // the item that opened the submenu
+    EXPECT_EQ(item(2)["kind"], "separator");
+    EXPECT_EQ(item(2)["rect"]["height"], 1);
+    EXPECT_EQ(item(3)["destructive"], true);
+    EXPECT_TRUE(item(3)["shortcut"].is_null());
+    const QRect open = drawn->itemRect(0, 0);
+    EXPECT_NEAR(item(0)["rect"]["y"].get<double>(), open.y(), 1);
+    EXPECT_NEAR(item(0)["rect"]["height"].get<double>(), open.height(), 1);
+    EXPECT_EQ(menus[1]["title"], "Move to");
+    EXPECT_EQ(menus[1]["level"], 1);
+    EXPECT_EQ(menus[1]["items"][0]["selected"], true);
+    // A menu on its way out is no longer open.
+    QTest::keyClick(drawn, Qt::Key_Escape);
+    EXPECT_EQ(probeOpenMenus(&window_), kit::Json::array());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+}
+
+// A right click on a view with the app's context menu, where the platform has menus of its own:
+// the menu is drawn in the window all the same, and the platform is not asked to show one.
+TEST(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMenus) {
+    qunsetenv("QUILLANE_CONTEXT_MENUS");
+    zyn::testing::NativeSide native;
+    native.serve(zyn::kMenuManagerChannel, {{"newContext", [](const panecraft::MethodCall&) { return Value(ValueMap{{"platformMenus", true}}); }},
+                                            {"registerMenu", [](const panecraft::MethodCall&) { return Value(1); }}});
+    QWidget window;
+    window.resize(500, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto& ids = zyn::MenuIds::of(native.engine());
+    QStringList ran;
+    zyn::ContextMenuWidget::MenuProvider provider = [&ids, &ran](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+        co_return std::make_shared<zyn::Menu>(
+            ids, std::vector<zyn::MenuElementPtr>{std::make_shared<zyn::MenuAction>(ids, [&ran] { ran << "delete"; }, QStringLiteral("Delete"),
+                                                                                    ZynNativeIcons::trash())});
+    };
+    auto* label = new QLabel(QStringLiteral("row"));
+    layout->addWidget(new ZynContextMenuWidget(native.engine(), label, provider, nullptr));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mousePress(label, Qt::RightButton, {}, QPoint(20, 10));
+    DrawnMenu* drawn = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (drawn = window.findChild<DrawnMenu*>()) != nullptr; }));
+    EXPECT_EQ(drawn->objectName(), QStringLiteral("drawnContextMenu"));
+    QPointer<DrawnMenu> guard(drawn);
+    QTest::mouseRelease(label, Qt::RightButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(guard->isHiding());
+    ASSERT_EQ(guard->levels(), 1);
+    EXPECT_EQ(drawn->panel(0).rect.topLeft(), QPointF(label->mapTo(&window, QPoint(20, 10))));
+    EXPECT_TRUE(drawn->panel(0).hasIcons);
+    QTest::keyClick(drawn, Qt::Key_Down);
+    QTest::keyClick(drawn, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+    EXPECT_EQ(ran, QStringList({"delete"}));
+    EXPECT_TRUE(native.callsOf(zyn::kMenuManagerChannel, "showContextMenu").empty());
+}
+
+}  // namespace
+}  // namespace quillane
