@@ -489,6 +489,27 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     })) << "the choice is stored: " << stored.dump();
     grabBoth(a, "inbox-ordering-label");
 
+    // Each group under its header; a click on "home" folds its two rows away, Right on the
+    // header (which holds the keyboard) unfolds them.
+    const auto headerNamed = [](const json& list, const std::string& name) -> json {
+        for (const json& header : list.value("headers", json::array()))
+            if (header.value("name", std::string()) == name) return header;
+        return json();
+    };
+    const json headed = listWhere(a, [&](const json& l) {
+        return l["headers"].size() == 3 && l["rows"].size() == 4 && !headerNamed(l, "home").is_null();
+    });
+    ASSERT_FALSE(headed.is_null());
+    EXPECT_TRUE(headerNamed(headed, "home")["expanded"].get<bool>());
+    clickAt(rectOf(headerNamed(headed, "home")["rect"]));
+    const json folded = listWhere(a, [&](const json& l) { return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2; });
+    ASSERT_FALSE(folded.is_null());
+    EXPECT_FALSE(rowTitled(folded, "water plants").has_value()) << "home's rows are folded away";
+    EXPECT_TRUE(rowTitled(folded, "send report").has_value()) << "under work it still shows";
+    grab(a, "inbox-section-folded-light");
+    key("Right");
+    ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
+
     // "None" again: the box order, without headers.
     const json back = screenWhere([](const json& s) { return s["screen"].contains("orderingButton"); });
     clickAt(rectOf(back["screen"]["orderingButton"]));

@@ -222,7 +222,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
-    // and its rows in order (once each has arrived), each {"id", "title", "due", "labels", "checked", "editing", "struck",
+    // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
+    // "rect"} while the page groups its tasks, each {"id", "title", "due", "labels", "checked", "editing", "struck",
     // "rect", "checkbox"} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
@@ -260,6 +261,15 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     if (const QWidget* favicon = row->favicon()) rows.back()["favicon"] = rectJson(favicon, favicon->rect());
                 }
                 answer["rows"] = std::move(rows);
+                // The section headers while the page groups its tasks, in order.
+                kit::Json headers = kit::Json::array();
+                for (const Section& section : list->sections())
+                    if (const SectionHeaderTile* header = list->headerFor(section.id))
+                        headers.push_back(kit::Json{{"id", section.id.id.toStdString()},
+                                                    {"name", header->name().toStdString()},
+                                                    {"expanded", header->configuration().isExpanded},
+                                                    {"rect", rectJson(header, header->rect())}});
+                answer["headers"] = std::move(headers);
                 answer["empty"] = list->emptyState() != nullptr;
                 if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
                 for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {

@@ -28,9 +28,19 @@ public:
     std::vector<std::shared_ptr<kit::Completer<void>>> held;
     PlaceholderSlot slot = PlaceholderSlot::inbox;
 
-    std::vector<Section> getSections() const override { return {Section{SectionId{section_ids::inbox}, QString()}}; }
+    // Grouped: these sections in order, with headers; else `order` as one headerless section.
+    std::vector<std::pair<Section, std::vector<QString>>> groups;
+    std::vector<Section> getSections() const override {
+        if (groups.empty()) return {Section{SectionId{section_ids::inbox}, QString()}};
+        std::vector<Section> sections;
+        for (const auto& [section, ids] : groups) sections.push_back(section);
+        return sections;
+    }
     std::vector<QString> getTasksForSection(const SectionId& id) const override {
-        return id.id == section_ids::inbox ? order : std::vector<QString>{};
+        if (groups.empty()) return id.id == section_ids::inbox ? order : std::vector<QString>{};
+        for (const auto& [section, ids] : groups)
+            if (section.id == id) return ids;
+        return {};
     }
     std::optional<TaskItemModel> getTask(const QString& id) const override {
         auto it = tasks.find(id);
@@ -49,7 +59,7 @@ public:
         if (it == users.end()) return std::nullopt;
         return it->second;
     }
-    bool sectionHeadersEnabled() const override { return false; }
+    bool sectionHeadersEnabled() const override { return !groups.empty(); }
     bool supportsPlaceholder() const override { return slot != PlaceholderSlot::none; }
     TaskSectionDropMode sectionDropMode() const override { return dropMode; }
     bool supportsTaskRemoval() const override { return true; }

@@ -52,6 +52,36 @@ QCoro::Task<> fetchFavicon(std::function<QCoro::Task<std::optional<QString>>(QSt
     done(std::move(url));
 }
 
+// Round the section a dragged task would drop into as a whole.
+class DropOutline final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = zyn::QuillaneTheme::of(this).colorScheme().blue;
+        color.setAlphaF(0.9);
+        painter.setPen(QPen(color, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(7, 1, -7, -1), 10, 10);
+    }
+};
+
+void setOpacity(QWidget* widget, double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect) widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
 }  // namespace
 
 TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), props_(std::move(props)) {
@@ -113,6 +143,17 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     dropLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dropLine_->setAutoFillBackground(true);
     dropLine_->hide();
+    dropOutline_ = new DropOutline(rowsArea_);
+    dropOutline_->setObjectName(QStringLiteral("taskListDropOutline"));
+    dropOutline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dropOutline_->hide();
+    {
+        QPointer<TaskListView> self(this);
+        dragFade_ = std::make_unique<kit::AnimatedValue<double>>(this, kDragFadeMs, kit::curves::linear(), [self] {
+            if (self) self->applyDragFade();
+        });
+        dragFade_->jumpTo(1);
+    }
     layout_->addWidget(rowsArea_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     empty_ = new EmptyTaskListState(props_.emptyText, column_);
@@ -144,7 +185,9 @@ std::vector<TaskRow*> TaskListView::rows() const {
 
 QWidget* TaskListView::emptyState() const { return empty_->isVisible() ? empty_ : nullptr; }
 
-TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
+TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
+    // The row's place in the list is its key; what it changes is its task.
+    const QString& id = task.id;
     TaskRow::Callbacks callbacks;
     callbacks.onCheckboxToggled = [this, id](bool completed) {
         // The controller first, so the row shows the change before the sound plays.
@@ -161,17 +204,17 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);
     };
-    callbacks.onIntent = [this, id](TaskRowIntent intent) { return handleIntent(id, intent); };
-    callbacks.onSelected = [this, id] { select(id); };
+    callbacks.onIntent = [this, key](TaskRowIntent intent) { return handleIntent(key, intent); };
+    callbacks.onSelected = [this, key] { select(key); };
     callbacks.onDismiss = [this] {
         select(QString());
         setFocus(Qt::OtherFocusReason);
     };
-    callbacks.onMoveSelection = [this, id](bool up) {
-        if (TaskRow* next = neighbour(id, up)) next->setFocus(Qt::OtherFocusReason);
+    callbacks.onMoveSelection = [this, key](bool up) {
+        if (TaskRow* next = neighbour(key, up)) next->setFocus(Qt::OtherFocusReason);
     };
     if (props_.controller->dragSource() && !props_.controller->isDraft(id))
-        callbacks.onDragStart = [this, id](QPoint pressedAt) { startDrag(id, pressedAt); };
+        callbacks.onDragStart = [this, key](QPoint pressedAt) { startDrag(key, pressedAt); };
     callbacks.userById = [this](const QString& userId) { return props_.controller->getUserById(userId); };
     if (props_.linkPatterns) {
         callbacks.lastLinkIn = [patterns = props_.linkPatterns](const QString& title) { return lastLinkIn(*patterns, title); };
@@ -185,13 +228,13 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
     callbacks.hourCycle = props_.hourCycle;
     callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };
     callbacks.onTitleDueDate = [this, id](const DueDate& due) { props_.controller->changeTaskDueDate(id, due); };
-    callbacks.onTitleSubmitted = [this, id] {
+    callbacks.onTitleSubmitted = [this, id, key] {
         // Sent at once; the task's model says whether editing ends (it does on every page).
-        kit::startDetached(props_.controller->submitTask(id, sectionOf(id)));
+        kit::startDetached(props_.controller->submitTask(id, sectionOf(key)));
     };
-    callbacks.onEditingChanged = [this, id](bool editing) {
+    callbacks.onEditingChanged = [this, key](bool editing) {
         if (editing) {
-            select(id);
+            select(key);
             props_.controller->requestEditing();
             return;
         }
@@ -200,14 +243,14 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         if (another || !props_.controller->isEditing()) props_.controller->didUnfocus();
         else props_.controller->dismissEditing();
     };
-    callbacks.onMoveEditing = [this, id](bool up) { editNeighbour(id, up); };
-    callbacks.onDeleteEmpty = [this, id] {
+    callbacks.onMoveEditing = [this, key](bool up) { editNeighbour(key, up); };
+    callbacks.onDeleteEmpty = [this, id, key] {
         // The title above takes the keyboard, then the task goes.
-        editNeighbour(id, true);
+        editNeighbour(key, true);
         kit::startDetached(props_.controller->deleteTask(id));
     };
     auto* row = new TaskRow(task, std::move(callbacks), rowsArea_);
-    row->setSelected(id == selectedId_);
+    row->setSelected(key == selectedId_);
     return row;
 }
 
@@ -232,29 +275,173 @@ SectionId TaskListView::sectionOf(const QString& taskId) const {
     return it == sections_.end() ? SectionId{} : it->second;
 }
 
-TaskRow* TaskListView::neighbour(const QString& taskId, bool up) {
-    auto it = index_.find(taskId);
+TaskRow* TaskListView::neighbour(const QString& key, bool up) {
+    auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
-    const int next = it->second + (up ? -1 : 1);
+    // The rows of folded sections are passed over.
+    int next = it->second;
+    do next += up ? -1 : 1;
+    while (next >= 0 && next < int(ids_.size()) && folded(ids_[std::size_t(next)]));
     if (next < 0 || next >= int(ids_.size())) return nullptr;
+    const QString& to = ids_[std::size_t(next)];
     // The neighbour is brought into view, where its row exists.
-    ensureVisible(0, rowsArea_->y() + next * kRowHeight + kRowHeight / 2, 0, kRowHeight);
+    const auto at = shownIndex_.find(to);
+    const int top = at == shownIndex_.end() ? next * kRowHeight : offsetAt(at->second);
+    ensureVisible(0, rowsArea_->y() + top + kRowHeight / 2, 0, kRowHeight);
     placeRows();
-    return rowFor(ids_[std::size_t(next)]);
+    return rowFor(to);
 }
 
-void TaskListView::editNeighbour(const QString& taskId, bool up) {
-    if (TaskRow* next = neighbour(taskId, up)) {
+void TaskListView::editNeighbour(const QString& key, bool up) {
+    if (TaskRow* next = neighbour(key, up)) {
         next->startEditing();
         return;
     }
     // Above the first task is the new task's title.
-    if (up && newTaskRow_ && index_.count(taskId) && index_[taskId] == 0) newTaskRow_->startEditing();
+    if (up && newTaskRow_ && index_.count(key) && index_[key] == 0) newTaskRow_->startEditing();
 }
 
-void TaskListView::dropRow(TaskRow* row) {
+QString TaskListView::taskOf(const QString& key) {
+    const qsizetype at = key.indexOf(QChar(2));
+    return at < 0 ? key : key.left(at);
+}
+
+QString TaskListView::headerKey(const QString& sectionId) { return QChar(1) + sectionId; }
+
+bool TaskListView::isHeaderKey(const QString& key) { return key.startsWith(QChar(1)); }
+
+TaskListView::SectionState* TaskListView::stateOf(const QString& sectionId) {
+    auto it = sectionStates_.find(sectionId);
+    return it == sectionStates_.end() ? nullptr : &it->second;
+}
+
+SectionHeaderTile* TaskListView::headerFor(const SectionId& section) const {
+    auto it = sectionStates_.find(section.id);
+    return it == sectionStates_.end() ? nullptr : it->second.header.data();
+}
+
+bool TaskListView::isExpanded(const SectionId& section) const {
+    return std::find(collapsed_.begin(), collapsed_.end(), section) == collapsed_.end();
+}
+
+double TaskListView::foldOf(const QString& sectionId) const {
+    if (!headers_) return 1;
+    auto it = sectionStates_.find(sectionId);
+    return it == sectionStates_.end() || !it->second.fold ? 1 : it->second.fold->value();
+}
+
+bool TaskListView::folded(const QString& key) const {
+    if (!headers_) return false;
+    auto it = sections_.find(key);
+    return it != sections_.end() && !isExpanded(it->second);
+}
+
+int TaskListView::foldedHeight(const QString& key) const {
+    if (!headers_) return kRowHeight;
+    auto section = sections_.find(key);
+    auto at = posInSection_.find(key);
+    if (section == sections_.end() || at == posInSection_.end()) return kRowHeight;
+    const double fold = foldOf(section->second.id);
+    if (fold >= 1) return kRowHeight;
+    auto state = sectionStates_.find(section->second.id);
+    const int count = state == sectionStates_.end() ? 0 : state->second.count;
+    // The section shows the top part of its rows, as tall as the fold has got.
+    const double shown = fold * count * kRowHeight - at->second * kRowHeight;
+    return std::clamp(int(std::lround(shown)), 0, kRowHeight);
+}
+
+void TaskListView::setExpanded(const SectionId& section, bool expanded) {
+    if (expanded == isExpanded(section)) return;
+    if (expanded) collapsed_.erase(std::find(collapsed_.begin(), collapsed_.end(), section));
+    else collapsed_.push_back(section);
+    SectionState* state = stateOf(section.id);
+    if (!state) return;
+    if (!expanded) {
+        // The keyboard and the selection leave the rows that fold away, for the header.
+        bool focusInside = false;
+        for (const auto& [key, row] : rows_) {
+            if (!row || sectionOf(key) != section) continue;
+            if (row->isEditing()) row->stopEditing(false);
+            if (row->holdsFocus()) focusInside = true;
+        }
+        if (!selectedId_.isEmpty() && sectionOf(selectedId_) == section) select(QString());
+        if (focusInside && state->header) state->header->setFocus(Qt::OtherFocusReason);
+    }
+    if (state->expander) state->expander->setExpanded(expanded);
+    if (state->fold) state->fold->setTarget(expanded ? 1.0 : 0.0);
+    headerChanged(section.id);
+    offsetsValid_ = false;
+    placeRows();
+}
+
+void TaskListView::headerChanged(const QString& sectionId) {
+    SectionState* state = stateOf(sectionId);
+    if (!state || !state->header) return;
+    TaskListSectionHeaderConfiguration configuration;
+    configuration.isExpanded = isExpanded(state->id);
+    configuration.isDropTarget = state->expander && state->expander->highlighted();
+    state->header->setConfiguration(configuration);
+}
+
+void TaskListView::rebuildSections(const std::vector<Section>& sections) {
+    sectionOrder_.clear();
+    std::set<QString> present;
+    kit::TimerFactory* timers = &kit::WindowContext::of(this).timers();
+    QPointer<TaskListView> self(this);
+    for (const Section& section : sections) {
+        const QString id = section.id.id;
+        present.insert(id);
+        sectionOrder_.push_back(id);
+        SectionState& state = sectionStates_[id];
+        state.id = section.id;
+        const bool expanded = isExpanded(section.id);
+        if (!state.fold) {
+            state.fold = std::make_unique<kit::AnimatedValue<double>>(this, kFoldMs, kit::Curve::cubic(0.24, 0.22, 0.37, 0.99), [self] {
+                if (!self) return;
+                self->offsetsValid_ = false;
+                self->placeRows();
+            });
+            state.fold->jumpTo(expanded ? 1.0 : 0.0);
+            state.scope = std::make_unique<DropExpanderScopeModel>([self, sectionId = section.id] {
+                if (self) self->setExpanded(sectionId, false);
+            }, timers);
+            state.expander = std::make_unique<DelayedDropExpanderModel>(
+                expanded, kExpandDelay,
+                [self, sectionId = section.id] {
+                    if (self) self->setExpanded(sectionId, true);
+                },
+                state.scope.get(),
+                [self, id] {
+                    if (self) self->headerChanged(id);
+                },
+                timers);
+        }
+        if (!state.header) {
+            state.header = new SectionHeaderTile(section.name, {}, [self, sectionId = section.id] {
+                if (self) self->setExpanded(sectionId, !self->isExpanded(sectionId));
+            }, rowsArea_);
+            state.header->show();
+        }
+        state.header->setName(section.name);
+        headerChanged(id);
+    }
+    for (auto it = sectionStates_.begin(); it != sectionStates_.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second.header) {
+            if (it->second.header->hasFocus()) setFocus(Qt::OtherFocusReason);
+            it->second.header->hide();
+            it->second.header->deleteLater();
+        }
+        it = sectionStates_.erase(it);
+    }
+}
+
+void TaskListView::dropRow(const QString& key, TaskRow* row) {
     // A row that goes was last seen now.
-    if (!props_.controller->isDisposed()) leftView(row->task().id);
+    if (!props_.controller->isDisposed()) leftView(key);
     // A row that goes with the keyboard hands it to the list, never to another task's row, so
     // the window's keys keep working.
     if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
@@ -264,13 +451,40 @@ void TaskListView::dropRow(TaskRow* row) {
 
 void TaskListView::rebuild() {
     std::vector<QString> ids;
+    std::vector<QString> entries;
     sections_.clear();
-    for (const Section& section : props_.controller->getSections())
-        for (const QString& id : props_.controller->getTasksForSection(section.id))
-            if (props_.controller->getTask(id)) {
-                ids.push_back(id);
-                sections_.emplace(id, section.id);
+    posInSection_.clear();
+    const std::vector<Section> sections = props_.controller->getSections();
+    shownSections_ = sections;
+    headers_ = props_.controller->sectionHeadersEnabled();
+    if (headers_) {
+        rebuildSections(sections);
+    } else {
+        for (auto& [id, state] : sectionStates_)
+            if (state.header) {
+                state.header->hide();
+                state.header->deleteLater();
             }
+        sectionStates_.clear();
+        sectionOrder_.clear();
+    }
+    offsetsValid_ = false;
+    std::set<QString> keys;
+    for (const Section& section : sections) {
+        if (headers_) entries.push_back(headerKey(section.id.id));
+        int at = 0;
+        for (const QString& id : props_.controller->getTasksForSection(section.id)) {
+            if (!props_.controller->getTask(id)) continue;
+            // A task shown again in a later section has a row of its own there.
+            QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
+            if (!keys.insert(key).second) continue;
+            ids.push_back(key);
+            entries.push_back(key);
+            sections_.emplace(key, section.id);
+            posInSection_[key] = at++;
+        }
+        if (SectionState* state = headers_ ? stateOf(section.id.id) : nullptr) state->count = at;
+    }
     std::vector<QString> before = std::move(ids_);
     ids_ = std::move(ids);
     index_.clear();
@@ -282,15 +496,15 @@ void TaskListView::rebuild() {
     // Rows of tasks no longer shown go (or fade out); the others take the task as it is now.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (!it->second || !index_.count(it->first)) {
-            if (it->second) dropRow(it->second);
+            if (it->second) dropRow(it->first, it->second);
             it = rows_.erase(it);
             continue;
         }
-        if (auto task = props_.controller->getTask(it->first)) it->second->setTask(*task);
+        if (auto task = props_.controller->getTask(taskOf(it->first))) it->second->setTask(*task);
         ++it;
     }
     // The rows leaving stay where they were among the others.
-    shown_ = ids_;
+    shown_ = std::move(entries);
     if (!leaving_.empty()) {
         std::map<QString, std::size_t> previous;
         for (std::size_t i = 0; i < shownBefore.size(); ++i) previous[shownBefore[i]] = i;
@@ -380,13 +594,15 @@ void TaskListView::settleMotions() {
             ++it;
             continue;
         }
-        if (it->second.row) dropRow(it->second.row);
+        if (it->second.row) dropRow(it->first, it->second.row);
         it = leaving_.erase(it);
         changed = true;
     }
     if (!changed) return;
-    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [this](const QString& id) { return !index_.count(id) && !leaving_.count(id); }),
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(),
+                                [this](const QString& id) { return !isHeaderKey(id) && !index_.count(id) && !leaving_.count(id); }),
                  shown_.end());
+    offsetsValid_ = false;
     shownIndex_.clear();
     for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
     empty_->setVisible(ids_.empty());
@@ -394,10 +610,12 @@ void TaskListView::settleMotions() {
 }
 
 int TaskListView::heightOf(const QString& id) const {
-    if (auto it = leaving_.find(id); it != leaving_.end()) return int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value())));
-    if (auto it = arriving_.find(id); it != arriving_.end())
-        return int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
-    return kRowHeight;
+    if (isHeaderKey(id)) return SectionHeaderTile::kHeight;
+    int height = kRowHeight;
+    if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value())));
+    else if (auto it = arriving_.find(id); it != arriving_.end())
+        height = int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
+    return headers_ ? std::min(height, foldedHeight(id)) : height;
 }
 
 double TaskListView::opacityOf(const QString& id) const {
@@ -414,12 +632,19 @@ int TaskListView::offsetAt(std::size_t shownIndex) const {
 void TaskListView::placeRows() {
     if (placing_) return;
     placing_ = true;
-    // While rows move, each entry's top is the sum of the heights above it.
-    offsets_.clear();
-    if (!arriving_.empty() || !leaving_.empty()) {
+    // While rows move, or headers and folds break the rows' even spacing, each entry's top is
+    // the sum of the heights above it (kept while nothing moves).
+    bool folding = false;
+    for (const auto& [id, state] : sectionStates_) folding = folding || (state.fold && state.fold->isAnimating());
+    if (!arriving_.empty() || !leaving_.empty() || folding) offsetsValid_ = false;
+    if (!headers_ && arriving_.empty() && leaving_.empty()) {
+        offsets_.clear();
+    } else if (!offsetsValid_ || offsets_.size() != shown_.size() + 1) {
+        offsets_.clear();
         offsets_.reserve(shown_.size() + 1);
         offsets_.push_back(0);
         for (const QString& id : shown_) offsets_.push_back(offsets_.back() + heightOf(id));
+        offsetsValid_ = true;
     }
     const int total = offsetAt(shown_.size());
     if (rowsArea_->height() != total) rowsArea_->setFixedHeight(total);
@@ -437,22 +662,30 @@ void TaskListView::placeRows() {
         last = std::min(shown_.size(), std::size_t(std::lower_bound(offsets_.begin(), offsets_.end(), top + 2 * screen) - offsets_.begin()));
     }
     const auto place = [this](TaskRow* row, const QString& id, std::size_t at) {
-        row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
-        const double opacity = opacityOf(id);
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
-        if (opacity >= 1) {
-            if (effect) row->setGraphicsEffect(nullptr);
+        // A row of a section being folded keeps its size, clipped to what the fold shows.
+        const int clip = headers_ ? foldedHeight(id) : kRowHeight;
+        if (clip < kRowHeight && !leaving_.count(id) && !arriving_.count(id)) {
+            row->setGeometry(0, offsetAt(at), rowsArea_->width(), kRowHeight);
+            row->setMask(QRegion(0, 0, rowsArea_->width(), std::max(1, clip)));
         } else {
-            if (!effect) {
-                effect = new QGraphicsOpacityEffect(row);
-                row->setGraphicsEffect(effect);
-            }
-            effect->setOpacity(opacity);
+            row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
+            if (!row->mask().isEmpty()) row->clearMask();
         }
+        setOpacity(row, opacityOf(id));
     };
+    // Every header has its widget (a page has a few sections).
+    for (auto& [sectionId, state] : sectionStates_) {
+        if (!state.header) continue;
+        auto at = shownIndex_.find(headerKey(sectionId));
+        if (at == shownIndex_.end()) continue;
+        state.header->setGeometry(0, offsetAt(at->second), rowsArea_->width(), SectionHeaderTile::kHeight);
+        state.header->raise();
+    }
     std::map<QString, QPointer<TaskRow>> kept;
     for (std::size_t i = first; i < last; ++i) {
         const QString& id = shown_[i];
+        // Headers are placed above; the rows of a folded section have no widgets.
+        if (isHeaderKey(id) || (headers_ && foldedHeight(id) <= 0 && !leaving_.count(id))) continue;
         if (auto it = leaving_.find(id); it != leaving_.end()) {
             if (it->second.row) {
                 place(it->second.row, id, i);
@@ -466,7 +699,7 @@ void TaskListView::placeRows() {
             rows_.erase(it);
         }
         if (!row) {
-            const std::optional<TaskItemModel> task = props_.controller->getTask(id);
+            const std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(id));
             if (!task) continue;
             row = makeRow(id, *task);
         }
@@ -481,7 +714,7 @@ void TaskListView::placeRows() {
             kept[id] = row;
             continue;
         }
-        dropRow(row);
+        dropRow(id, row);
     }
     rows_ = std::move(kept);
     // The rows that exist, in the list's order (a few dozen: ordered by their index, not by
@@ -514,7 +747,7 @@ void TaskListView::trackSeen() {
         const QString id = it->first;
         const bool longEnough = now - it->second >= 1'000'000;
         it = inViewSince_.erase(it);
-        if (longEnough && index_.count(id)) props_.controller->markTaskAsSeen(id);
+        if (longEnough && index_.count(id)) props_.controller->markTaskAsSeen(taskOf(id));
     }
     for (const QString& id : inView) inViewSince_.emplace(id, now);
 }
@@ -524,13 +757,20 @@ void TaskListView::leftView(const QString& taskId) {
     if (it == inViewSince_.end()) return;
     const bool longEnough = kit::WindowContext::of(this).nowMicros() - it->second >= 1'000'000;
     inViewSince_.erase(it);
-    if (longEnough) props_.controller->markTaskAsSeen(taskId);
+    if (longEnough) props_.controller->markTaskAsSeen(TaskListView::taskOf(taskId));
 }
 
 TaskRow* TaskListView::leavingRow(const QString& taskId) const {
     auto it = leaving_.find(taskId);
     return it == leaving_.end() ? nullptr : it->second.row.data();
 }
+
+namespace {
+
+std::optional<LocalDragData::Task> draggedTask(const QMimeData* mime);
+bool draggedTaskIn(const QMimeData* mime) { return draggedTask(mime).has_value(); }
+
+}  // namespace
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
     // Only a press on the room itself, not one a row or the new-task row passed on.
@@ -547,9 +787,20 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == rowsArea_) {
         switch (event->type()) {
         case QEvent::Resize: placeRows(); break;
-        case QEvent::DragEnter:
+        case QEvent::DragEnter: {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            dragOver(enter);
+            // A task entering over a folded section may still go where a drop is taken: the
+            // moves that follow decide.
+            if (headers_ && draggedTaskIn(enter->mimeData())) enter->accept();
+            return true;
+        }
         case QEvent::DragMove: dragOver(static_cast<QDragMoveEvent*>(event)); return true;
-        case QEvent::DragLeave: dropLine_->hide(); return true;
+        case QEvent::DragLeave:
+            dropLine_->hide();
+            endDragOverSections(false);
+            if (!ownDrag_) setDragging(false);
+            return true;
         case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
         default: break;
         }
@@ -582,7 +833,93 @@ std::optional<int> TaskListView::dropGapAt(const QMimeData* mime, double y, QStr
 }
 
 bool TaskListView::besideItself(int gap, const QString& taskId) const {
-    return (gap > 0 && ids_[std::size_t(gap - 1)] == taskId) || (gap < int(ids_.size()) && ids_[std::size_t(gap)] == taskId);
+    return (gap > 0 && taskOf(ids_[std::size_t(gap - 1)]) == taskId) || (gap < int(ids_.size()) && taskOf(ids_[std::size_t(gap)]) == taskId);
+}
+
+std::optional<SectionId> TaskListView::sectionAt(double y) const {
+    std::optional<SectionId> found;
+    for (const QString& id : sectionOrder_) {
+        auto state = sectionStates_.find(id);
+        auto at = shownIndex_.find(headerKey(id));
+        if (state == sectionStates_.end() || at == shownIndex_.end()) continue;
+        // Above the first header is the first section.
+        if (found && offsetAt(at->second) > y) break;
+        found = state->second.id;
+    }
+    return found;
+}
+
+QRect TaskListView::sectionBounds(const SectionId& section) const {
+    int top = -1;
+    int bottom = rowsArea_->height();
+    for (const QString& id : sectionOrder_) {
+        auto at = shownIndex_.find(headerKey(id));
+        if (at == shownIndex_.end()) continue;
+        const int offset = offsetAt(at->second);
+        if (top >= 0) {
+            bottom = offset;
+            break;
+        }
+        if (id == section.id) top = offset;
+    }
+    return top < 0 ? QRect() : QRect(0, top, rowsArea_->width(), std::max(0, bottom - top));
+}
+
+void TaskListView::dragOverSections(QDragMoveEvent* event, const QString& taskId) {
+    (void)taskId;
+    dropLine_->hide();
+    const QPoint at = event->position().toPoint();
+    const std::optional<SectionId> section = sectionAt(at.y());
+    const bool takesDrops = props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled;
+    // A folded header under the dragged task unfolds its section after a while; a section the
+    // drag unfolded folds again once the drag has been away from it.
+    for (auto& [id, state] : sectionStates_) {
+        const bool over = takesDrops && state.header && !isExpanded(state.id) && state.header->geometry().contains(at);
+        if (over != state.headerHovered) {
+            state.headerHovered = over;
+            if (over) state.expander->enter();
+            else state.expander->leave();
+        }
+        state.scope->setDropSectionIsInside(section && *section == state.id);
+    }
+    dragSection_ = section;
+    // A folded section takes no drop until it has unfolded.
+    if (!takesDrops || !section || !isExpanded(*section)) {
+        dropOutline_->hide();
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    dropOutline_->setGeometry(sectionBounds(*section));
+    dropOutline_->show();
+    dropOutline_->raise();
+}
+
+void TaskListView::endDragOverSections(bool dropped) {
+    for (auto& [id, state] : sectionStates_) {
+        if (state.headerHovered) {
+            state.headerHovered = false;
+            state.expander->leave();
+        }
+        if (dropped) state.expander->dropped();
+        else state.scope->setDropSectionIsInside(false);
+    }
+    dragSection_.reset();
+    dropOutline_->hide();
+}
+
+void TaskListView::setDragging(bool dragging) {
+    if (dragging == dragging_) return;
+    dragging_ = dragging;
+    dragFade_->setTarget(dragging ? kDragFaded : 1.0);
+}
+
+void TaskListView::applyDragFade() {
+    const double opacity = dragFade_->value();
+    // The new-task row takes no drops; a page that takes none fades its rows too.
+    if (newTaskRow_) setOpacity(newTaskRow_, opacity);
+    if (props_.controller->model().sectionDropMode() == TaskSectionDropMode::disabled) setOpacity(rowsArea_, opacity);
 }
 
 void TaskListView::dragOver(QDragMoveEvent* event) {
@@ -593,10 +930,15 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    setDragging(true);
     // Near the view's edges the list scrolls on with the drag.
     const int inView = rowsArea_->mapTo(viewport(), event->position().toPoint()).y();
     if (inView < kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() - kRowHeight / 2);
     else if (inView > viewport()->height() - kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() + kRowHeight / 2);
+    if (headers_) {
+        dragOverSections(event, taskId);
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     // Just before or after the dragged row itself there is nothing to show.
@@ -614,30 +956,54 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
 
 void TaskListView::drop(QDropEvent* event) {
     dropLine_->hide();
+    if (!ownDrag_) setDragging(false);
     QString taskId;
     const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
     const std::optional<LocalDragData::Task> task = draggedTask(event->mimeData());
     if (!gap || !task) {
+        endDragOverSections(false);
         event->ignore();
+        return;
+    }
+    if (headers_) {
+        // Into an unfolded section as a whole, after the last of its rows above the pointer.
+        const double y = event->position().y();
+        const std::optional<SectionId> section = sectionAt(y);
+        if (!section || !isExpanded(*section) || props_.controller->model().sectionDropMode() == TaskSectionDropMode::disabled) {
+            endDragOverSections(false);
+            event->ignore();
+            return;
+        }
+        endDragOverSections(true);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        std::optional<QString> after;
+        for (const QString& key : ids_) {
+            if (sectionOf(key) != *section) continue;
+            auto at = shownIndex_.find(key);
+            if (at == shownIndex_.end() || offsetAt(at->second) + heightOf(key) / 2.0 > y) break;
+            after = taskOf(key);
+        }
+        props_.controller->taskDidDrop(after, *section, task->source, taskId);
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     if (besideItself(*gap, taskId)) return;
-    const std::optional<QString> after = *gap == 0 ? std::nullopt : std::optional<QString>(ids_[std::size_t(*gap - 1)]);
+    const std::optional<QString> after = *gap == 0 ? std::nullopt : std::optional<QString>(taskOf(ids_[std::size_t(*gap - 1)]));
     SectionId section;
-    if (after) section = sectionOf(*after);
+    if (*gap > 0) section = sectionOf(ids_[std::size_t(*gap - 1)]);
     else if (!ids_.empty()) section = sectionOf(ids_.front());
     else if (const std::vector<Section> sections = props_.controller->getSections(); !sections.empty()) section = sections.front().id;
     props_.controller->taskDidDrop(after, section, task->source, taskId);
 }
 
-void TaskListView::startDrag(const QString& taskId, QPoint pressedAt) {
+void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     const std::optional<TaskLocation> source = props_.controller->dragSource();
-    TaskRow* row = rowFor(taskId);
+    TaskRow* row = rowFor(key);
     if (!source || !row) return;
     auto* mime = new QMimeData;
-    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(*source, taskId).toJson())));
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(*source, taskOf(key)).toJson())));
     // The picture: the title alone on a small card, hanging just below the pointer so the
     // insertion line under it stays in sight.
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
@@ -666,8 +1032,15 @@ void TaskListView::startDrag(const QString& taskId, QPoint pressedAt) {
     drag->setPixmap(picture);
     drag->setHotSpot(QPoint(std::clamp(pressedAt.x() - 74, 0, width - 1), -6));
     QPointer<TaskListView> self(this);
+    ownDrag_ = true;
+    setDragging(true);
     drag->exec(Qt::MoveAction);
-    if (self) dropLine_->hide();
+    if (self) {
+        ownDrag_ = false;
+        setDragging(false);
+        endDragOverSections(false);
+        dropLine_->hide();
+    }
     drag->deleteLater();
 }
 
@@ -695,7 +1068,7 @@ void TaskListView::showActionBar() {
         bar_->hide();
         bar_->deleteLater();
     }
-    const std::optional<TaskItemModel> task = selectedId_.isEmpty() ? std::nullopt : props_.controller->getTask(selectedId_);
+    const std::optional<TaskItemModel> task = selectedId_.isEmpty() ? std::nullopt : props_.controller->getTask(taskOf(selectedId_));
     if (!task) return;
     TaskActionBar::Props bar;
     bar.task = *task;
@@ -755,9 +1128,10 @@ void TaskListView::taskDidChange(const QString& taskId) {
         if (task) newTaskRow_->setDue(task->due);
         return;
     }
-    if (TaskRow* row = rowFor(taskId))
-        if (auto task = props_.controller->getTask(taskId)) row->setTask(*task);
-    if (taskId == selectedId_) showActionBar();
+    if (auto task = props_.controller->getTask(taskId))
+        for (auto& [key, row] : rows_)
+            if (row && taskOf(key) == taskId) row->setTask(*task);
+    if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }
 
 QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
@@ -933,9 +1307,10 @@ UsersSelectionPopover::Props TaskListView::usersPopover(const TaskItemModel& tas
     return popover;
 }
 
-bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
+bool TaskListView::handleIntent(const QString& key, TaskRowIntent intent) {
+    const QString taskId = taskOf(key);
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
-    TaskRow* row = rowFor(taskId);
+    TaskRow* row = rowFor(key);
     if (!task || !row) return false;
     TaskListController& c = *props_.controller;
     const QRect local = row->anchorFor(intent);

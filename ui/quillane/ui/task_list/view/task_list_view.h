@@ -13,11 +13,15 @@
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include "kit/widgets/animated_value.h"
+#include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
+#include "ui/quillane/ui/task_list/view/section_header_tile.h"
 
 #include <QPointer>
 #include <QScrollArea>
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <memory>
 
 class QDragMoveEvent;
@@ -78,6 +82,15 @@ public:
     QWidget* emptyState() const;
     // The insertion line a task dragged over the rows shows, or none.
     QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
+    // The outline round the section a dragged task would drop into as a whole, or none.
+    QWidget* dropOutline() const { return dropOutline_->isVisible() ? dropOutline_ : nullptr; }
+    // The sections as last built, in order.
+    std::vector<Section> sections() const { return shownSections_; }
+    // The header of a section while the page shows headers, or none.
+    SectionHeaderTile* headerFor(const SectionId& section) const;
+    bool isExpanded(const SectionId& section) const;
+    // Folds or unfolds a section (over 140 ms), as its header's press does.
+    void setExpanded(const SectionId& section, bool expanded);
 
     void sectionsDidChange() override;
     void taskDidChange(const QString& taskId) override;
@@ -91,7 +104,7 @@ public:
 
     // The selected task (the row last given the keyboard), and the bar of its metadata at the
     // foot of the list while one is selected.
-    const QString& selectedTaskId() const { return selectedId_; }
+    QString selectedTaskId() const { return taskOf(selectedId_); }
     TaskActionBar* actionBar() const { return bar_; }
 
 protected:
@@ -100,6 +113,23 @@ protected:
 
 private:
     static constexpr int kRowHeight = 40;
+    static constexpr int kFoldMs = 140;
+    // While any drag runs, what takes no task (the new-task row, a page taking no drops) shows
+    // at 30 % (200 ms).
+    static constexpr int kDragFadeMs = 200;
+    static constexpr double kDragFaded = 0.3;
+    // A dragged task resting this long over a folded header unfolds its section; a section
+    // unfolded so folds again once the drag has been away from it as long.
+    static constexpr std::chrono::milliseconds kExpandDelay{500};
+    struct SectionState {
+        SectionId id;
+        QPointer<SectionHeaderTile> header;
+        std::unique_ptr<kit::AnimatedValue<double>> fold;  // 1 open .. 0 folded
+        std::unique_ptr<DropExpanderScopeModel> scope;
+        std::unique_ptr<DelayedDropExpanderModel> expander;
+        int count = 0;
+        bool headerHovered = false;
+    };
     // Rows arriving and leaving fade and collapse over 400 ms; at most 10 arrivals of one
     // rebuild grow, the others only fade in.
     static constexpr int kMotionMs = 400;
@@ -126,7 +156,29 @@ private:
     DueDateSelectionPopover::Props dueDatePopover(const TaskItemModel& task) const;
     LabelsSelectionPopover::Props labelsPopover(const TaskItemModel& task) const;
     UsersSelectionPopover::Props usersPopover(const TaskItemModel& task) const;
-    void dropRow(TaskRow* row);
+    void dropRow(const QString& key, TaskRow* row);
+    // Rows are keyed by their task's id; a task a page shows in a second section (a task with
+    // two labels) has there the key of its id and that section.
+    static QString taskOf(const QString& key);
+    static QString headerKey(const QString& sectionId);
+    static bool isHeaderKey(const QString& key);
+    // The sections with their headers: made and dropped with the model's sections (the folded
+    // ones stay remembered while the list lives), placed with the rows.
+    void rebuildSections(const std::vector<Section>& sections);
+    SectionState* stateOf(const QString& sectionId);
+    void headerChanged(const QString& sectionId);
+    double foldOf(const QString& sectionId) const;
+    // The height a row shows of its own in a section being folded or unfolded (the rows clipped
+    // at the section's shown height).
+    int foldedHeight(const QString& key) const;
+    bool folded(const QString& key) const;
+    // Drags over sections with headers: the section under the pointer and the header's timer.
+    std::optional<SectionId> sectionAt(double y) const;
+    QRect sectionBounds(const SectionId& section) const;
+    void dragOverSections(QDragMoveEvent* event, const QString& taskId);
+    void endDragOverSections(bool dropped);
+    void setDragging(bool dragging);
+    void applyDragFade();
     void select(const QString& taskId);
     // Builds the bar for the selected task again, or takes it away; while one of its popovers is
     // open the bar stays as it is until the popover has closed.
@@ -161,6 +213,19 @@ private:
     QWidget* empty_ = nullptr;
     QWidget* rowsArea_ = nullptr;
     QWidget* dropLine_ = nullptr;
+    QWidget* dropOutline_ = nullptr;
+    bool headers_ = false;
+    std::map<QString, SectionState> sectionStates_;
+    std::vector<QString> sectionOrder_;
+    std::vector<Section> shownSections_;
+    // Folded sections, by id, in the order they were folded.
+    std::vector<SectionId> collapsed_;
+    std::map<QString, int> posInSection_;
+    bool offsetsValid_ = false;
+    std::optional<SectionId> dragSection_;
+    bool dragging_ = false;
+    bool ownDrag_ = false;
+    std::unique_ptr<kit::AnimatedValue<double>> dragFade_;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;
     std::map<QString, int> index_;

@@ -1027,3 +1027,250 @@ TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+class TaskListSectionsTest : public TaskListViewTest {
+protected:
+    // Two groups; "a" carries both labels and shows in both.
+    void makeGrouped() {
+        addTask("a", "first");
+        addTask("b", "second");
+        addTask("c", "third");
+        model->groups = {{Section{SectionId{"work"}, "Work"}, {"a", "b"}}, {Section{SectionId{"home"}, "Home"}, {"c", "a"}}};
+        model->dropMode = TaskSectionDropMode::section;
+        make();
+    }
+    QWidget* rowsArea() const { return view->findChild<QWidget*>(QStringLiteral("taskListRows")); }
+    int topOf(const QWidget* w) const { return w->mapTo(rowsArea(), QPoint(0, 0)).y(); }
+    static QMimeData* payload(const QString& id) {
+        auto* mime = new QMimeData;
+        mime->setData(kLocalDragMimeType,
+                      QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), id).toJson())));
+        return mime;
+    }
+    // A drag move over the rows at y; whether a drop there would be taken.
+    bool over(QMimeData* mime, int y) {
+        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rowsArea(), &move);
+        return move.isAccepted();
+    }
+    void enter(QMimeData* mime, int y) {
+        QDragEnterEvent event(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rowsArea(), &event);
+    }
+    void leave() {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(rowsArea(), &event);
+    }
+    bool dropAt(QMimeData* mime, int y) {
+        QDropEvent event(QPointF(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rowsArea(), &event);
+        return event.isAccepted();
+    }
+    void elapse(std::chrono::milliseconds ms) {
+        clock.elapse(ms);
+        settle();
+    }
+};
+
+// Each section under its header, a task of two groups with a row in each; a press on a header
+// folds its rows away under it over 140 ms (clipped while it runs) and the sections below follow;
+// the fold is kept while the list lives, also across the section going and coming back.
+TEST_F(TaskListSectionsTest, HeadersFoldTheirSectionsRowsAndTheFoldOutlivesTheSectionGoing) {
+    makeGrouped();
+    SectionHeaderTile* work = view->headerFor(SectionId{"work"});
+    SectionHeaderTile* home = view->headerFor(SectionId{"home"});
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(work->name(), "Work");
+    ASSERT_EQ(view->rows().size(), 4u) << "a has a row in each of its sections";
+    TaskRow* b = view->rowFor("b");
+    TaskRow* c = view->rowFor("c");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(topOf(work), 0);
+    EXPECT_EQ(topOf(view->rowFor("a")), SectionHeaderTile::kHeight);
+    EXPECT_EQ(topOf(b), SectionHeaderTile::kHeight + 40);
+    EXPECT_EQ(topOf(home), SectionHeaderTile::kHeight + 80);
+    EXPECT_EQ(topOf(c), 2 * SectionHeaderTile::kHeight + 80);
+    const std::vector<TaskRow*> rows = view->rows();
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](TaskRow* row) { return row->task().id == "a"; }), 2);
+
+    // A change to a shown task reaches both its rows.
+    model->tasks["a"].title = QStringLiteral("renamed");
+    controller->taskDidChange("a");
+    for (TaskRow* row : view->rows()) {
+        if (row->task().id == "a") {
+            EXPECT_EQ(row->task().title, "renamed");
+        }
+    }
+
+    QTest::mouseClick(work, Qt::LeftButton, {}, work->rect().center());
+    EXPECT_FALSE(view->isExpanded(SectionId{"work"}));
+    EXPECT_FALSE(work->configuration().isExpanded);
+    elapse(40ms);
+    // Midway the section shows the top of its rows, clipped where the next header has got to.
+    const int open = topOf(home) - SectionHeaderTile::kHeight;
+    EXPECT_GT(open, 0);
+    EXPECT_LT(open, 80);
+    for (const auto& [id, at] : std::vector<std::pair<QString, int>>{{"a", 0}, {"b", 1}}) {
+        const int expected = std::clamp(open - 40 * at, 0, 40);
+        TaskRow* row = view->rowFor(id);
+        if (expected == 0) {
+            EXPECT_EQ(row, nullptr) << id.toStdString();
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << id.toStdString();
+        EXPECT_EQ(row->height(), 40) << "a folding row keeps its size";
+        EXPECT_EQ(row->mask().isEmpty() ? 40 : row->mask().boundingRect().height(), expected) << id.toStdString();
+    }
+    elapse(160ms);
+    EXPECT_EQ(view->rowFor("b"), nullptr) << "a folded section's rows have no widgets";
+    EXPECT_EQ(topOf(home), SectionHeaderTile::kHeight) << "the next section follows under the folded one";
+    EXPECT_EQ(topOf(view->rowFor("c")), 2 * SectionHeaderTile::kHeight);
+
+    // The section goes and comes back: still folded.
+    const auto groups = model->groups;
+    model->groups.erase(model->groups.begin());
+    controller->sectionsDidChange();
+    settle();
+    EXPECT_EQ(view->headerFor(SectionId{"work"}), nullptr);
+    model->groups = groups;
+    controller->sectionsDidChange();
+    elapse(500ms);
+    ASSERT_NE(view->headerFor(SectionId{"work"}), nullptr);
+    EXPECT_FALSE(view->headerFor(SectionId{"work"})->configuration().isExpanded);
+    EXPECT_EQ(view->rowFor("b"), nullptr);
+
+    // Unfolded again, the rows show at full size.
+    work = view->headerFor(SectionId{"work"});
+    QTest::mouseClick(work, Qt::LeftButton, {}, work->rect().center());
+    elapse(200ms);
+    ASSERT_NE(view->rowFor("b"), nullptr);
+    EXPECT_TRUE(view->rowFor("b")->mask().isEmpty());
+    EXPECT_EQ(topOf(view->rowFor("b")), SectionHeaderTile::kHeight + 40);
+}
+
+// The header's keys: Space and Enter toggle; Left folds an open section and Right unfolds a
+// folded one, the other arrows pass on; the header is filled while it holds the keyboard.
+TEST_F(TaskListSectionsTest, TheHeadersKeysFoldAndUnfoldAndPassOnWhatTheyDoNotUse) {
+    makeGrouped();
+    SectionHeaderTile* work = view->headerFor(SectionId{"work"});
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->fillLayers(), 0);
+    work->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(work->fillLayers(), 1);
+    struct Case {
+        Qt::Key key;
+        bool expandedBefore;
+        bool consumed;
+        bool expandedAfter;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_Left, true, true, false},   {Qt::Key_Left, false, false, false}, {Qt::Key_Right, false, true, true},
+        {Qt::Key_Right, true, false, true},  {Qt::Key_Space, true, true, false},  {Qt::Key_Return, false, true, true},
+        {Qt::Key_Enter, true, true, false},  {Qt::Key_Up, false, false, false},
+    };
+    // A key the header leaves goes on to the list around it.
+    int passedOn = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) ++*count;
+            return false;
+        }
+    } counter(&passedOn);
+    work->parentWidget()->installEventFilter(&counter);
+    for (const Case& k : cases) {
+        ASSERT_EQ(view->isExpanded(SectionId{"work"}), k.expandedBefore) << k.key;
+        passedOn = 0;
+        QTest::keyClick(work, k.key, k.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(passedOn == 0, k.consumed) << k.key;
+        EXPECT_EQ(view->isExpanded(SectionId{"work"}), k.expandedAfter) << k.key;
+        elapse(200ms);
+    }
+    work->parentWidget()->removeEventFilter(&counter);
+
+    // Folding the section of the selected row: the selection goes, the header takes the keyboard.
+    view->setExpanded(SectionId{"work"}, true);
+    elapse(200ms);
+    TaskRow* b = view->rowFor("b");
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->titleRect().center());
+    ASSERT_EQ(view->selectedTaskId(), "b");
+    view->setExpanded(SectionId{"work"}, false);
+    EXPECT_TRUE(view->selectedTaskId().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), work);
+    // Down from the last open row skips the folded rows.
+    elapse(200ms);
+    TaskRow* c = view->rowFor("c");
+    QTest::mouseClick(c, Qt::LeftButton, {}, c->titleRect().center());
+    QTest::keyClick(c, Qt::Key_Up);
+    EXPECT_EQ(view->selectedTaskId(), "c") << "nothing open above c";
+}
+
+// A dragged task: a folded section takes no drop; resting over its header marks the header and
+// unfolds the section after 500 ms; the drag going elsewhere folds it again 500 ms later, a drop
+// keeps it open. An open section takes the drop as a whole, outlined, after its row above the
+// pointer. While the drag runs, the new-task row fades to 30 % over 200 ms.
+TEST_F(TaskListSectionsTest, ADraggedTaskUnfoldsAFoldedSectionAfterAWhileAndDropsIntoOpenSectionsAsAWhole) {
+    makeGrouped();
+    view->setExpanded(SectionId{"home"}, false);
+    elapse(200ms);
+    SectionHeaderTile* home = view->headerFor(SectionId{"home"});
+    const int homeHeader = topOf(home) + 10;
+    std::unique_ptr<QMimeData> mime(payload("b"));
+
+    enter(mime.get(), homeHeader);
+    EXPECT_FALSE(over(mime.get(), homeHeader)) << "a folded section takes no drop";
+    EXPECT_EQ(view->dropOutline(), nullptr);
+    elapse(300ms);
+    EXPECT_TRUE(home->configuration().isDropTarget);
+    EXPECT_EQ(home->fillLayers(), 1);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->newTaskRow()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_NEAR(fade->opacity(), 0.3, 0.01);
+    EXPECT_FALSE(dropAt(mime.get(), homeHeader));
+    EXPECT_TRUE(model->calls.isEmpty());
+
+    enter(mime.get(), homeHeader);
+    over(mime.get(), homeHeader);
+    elapse(450ms);
+    EXPECT_FALSE(view->isExpanded(SectionId{"home"}));
+    elapse(100ms);
+    EXPECT_TRUE(view->isExpanded(SectionId{"home"})) << "unfolded after resting 500 ms";
+    elapse(400ms);
+    EXPECT_FALSE(home->configuration().isDropTarget);
+    const int cMiddle = topOf(view->rowFor("c")) + 20;
+    EXPECT_TRUE(over(mime.get(), cMiddle + 5));
+    ASSERT_NE(view->dropOutline(), nullptr);
+    EXPECT_EQ(view->dropOutline()->geometry().top(), topOf(home));
+
+    // Away into the other section: folded again 500 ms later.
+    EXPECT_TRUE(over(mime.get(), 10));
+    EXPECT_EQ(view->dropOutline()->geometry().top(), 0);
+    elapse(450ms);
+    EXPECT_TRUE(view->isExpanded(SectionId{"home"}));
+    elapse(100ms);
+    EXPECT_FALSE(view->isExpanded(SectionId{"home"}));
+    elapse(200ms);
+
+    // Unfolded by the drag again and dropped into: it stays open.
+    over(mime.get(), topOf(home) + 10);
+    elapse(600ms);
+    ASSERT_TRUE(view->isExpanded(SectionId{"home"}));
+    elapse(400ms);
+    EXPECT_TRUE(over(mime.get(), topOf(view->rowFor("c")) + 30));
+    EXPECT_TRUE(dropAt(mime.get(), topOf(view->rowFor("c")) + 30));
+    model->calls.removeIf([](const QString& call) { return call.startsWith("seen "); });
+    EXPECT_EQ(model->calls, QStringList{"drop b after c in home from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"});
+    EXPECT_EQ(view->dropOutline(), nullptr);
+    elapse(1s);
+    EXPECT_TRUE(view->isExpanded(SectionId{"home"})) << "a drop keeps it open";
+    EXPECT_EQ(view->newTaskRow()->graphicsEffect(), nullptr) << "back in full once the drag ended";
+}
+
+}  // namespace
+}  // namespace quillane
