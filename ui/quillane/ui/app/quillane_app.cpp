@@ -595,8 +595,30 @@ ShellServices QuillaneApp::services() {
         } else if (page.kind == page_kind::allTasks) {
             card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
         }
-        else if (page.kind == page_kind::task)
-            card->setContent(new ActionBarOverlay(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card)));
+        else if (page.kind == page_kind::task) {
+            const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));
+            TaskDetailsPage::Services services = taskDetailsPageServices(*c, taskId);
+            // On its own ("/tasks/<id>") the page has nothing to close back to.
+            services.showClose = page.name != QStringLiteral("/") + Paths::task(taskId);
+            const QString name = page.name;
+            services.close = [router, name] {
+                if (!router) return;
+                const auto& pages = router->pages();
+                for (std::size_t i = 1; i < pages.size(); ++i)
+                    if (pages[i].name == name) {
+                        router->popUntilIndex(i - 1);
+                        return;
+                    }
+            };
+            QPointer<zyn::PageCard> titled(card);
+            services.onTitleShown = [titled](const QString& title) {
+                if (titled) titled->setTitle(AppLocalizations::current().appSubtitle(title));
+            };
+            services.showError = [titled](const QString& message) {
+                if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
+            };
+            card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
+        }
         else
             card->setContent(new ActionBarOverlay(new SearchPage(searchPageServices(*c, *engine, router), card)));
         return card;

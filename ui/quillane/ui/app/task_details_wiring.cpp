@@ -11,6 +11,14 @@
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/link_generators.h"
+#include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
+#include "ui/quillane/business_logic/tasks/use_cases/mark_subtasks_incomplete_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/subscribe_to_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/unsubscribe_from_task_use_case.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
 
 namespace quillane {
 
@@ -38,6 +46,30 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, const QString&
     s.titleSaver = c.get<TaskTitleSaver>();
     auto completed = registrations::buildChangeTaskCompletedUseCase(c);
     s.setCompleted = [completed](QString id, bool done) { return completed->call(std::move(id), done); };
+    auto sounds = c.get<TaskSoundEffects>();
+    s.onCheckboxSound = [sounds](bool done) {
+        if (done) sounds->playTaskCompletedSound();
+        else sounds->playTaskUncompletedSound();
+    };
+    auto engineOfTasks = c.get<SyncEngine<TaskEvent>>();
+    auto subscribe = std::make_shared<SubscribeToTaskUseCase>(engineOfTasks);
+    s.subscribe = [subscribe](QString id) { return subscribe->call(std::move(id)); };
+    auto unsubscribe = std::make_shared<UnsubscribeFromTaskUseCase>(engineOfTasks);
+    s.unsubscribe = [unsubscribe](QString id) { return unsubscribe->call(std::move(id)); };
+    auto print = c.get<PrintTaskUseCase>();
+    s.print = [print](QString id, std::function<void(const QString&)> showError) { return print->call(std::move(id), std::move(showError)); };
+    auto links = c.maybeGet<UrlGenerator>();
+    s.taskLink = [links](QString id) { return links ? links->getTaskUrl(id) : QString(); };
+    auto mark = c.get<MarkSubtasksIncompleteUseCase>();
+    auto track = c.get<TrackEventUseCase>();
+    s.markSubtasksIncomplete = [mark, track](QString id) -> QCoro::Task<> {
+        co_await mark->call(std::move(id));
+        const AnalyticsEvent event{QStringLiteral("Mark all subtasks incomplete"), std::nullopt};
+        co_await track->call(event);
+    };
+    auto deleteTasks = c.get<DeleteTasksUseCase>();
+    s.deleteTasks = [deleteTasks](QStringList ids, QString origin) { return deleteTasks->call(std::move(ids), std::move(origin)); };
+    s.confirmations = ConfirmationDialog::fromContainer(c);
     return s;
 }
 

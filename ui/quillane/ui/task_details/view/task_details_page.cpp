@@ -3,11 +3,18 @@
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
+#include "ui/quillane/ui/task_details/view/task_details_more_options.h"
+#include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
+#include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +28,23 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new zyn::PageCardToolbar(QString()));
+    std::vector<QWidget*> leading;
+    if (services_.showClose) {
+        zyn::ToolbarButton::Props closeProps;
+        closeProps.icon = zyn::QuillaneIcons::dismiss;
+        closeProps.onPressed = [this] {
+            if (services_.close) services_.close();
+        };
+        close_ = new zyn::ToolbarButton(std::move(closeProps));
+        close_->setObjectName(QStringLiteral("taskDetailsClose"));
+        leading.push_back(close_);
+    }
+    auto* toolbar = new zyn::PageCardToolbar(QString(), std::move(leading));
+    moreOptions_ = new TaskDetailsMoreOptionsButton([this] { return options(); });
+    toolbar->setTrailingActions({moreOptions_});
+    column->addWidget(toolbar);
+    // The page itself is the root of its keyboard focus: Escape in the title comes back here.
+    setFocusPolicy(Qt::StrongFocus);
 
     body_ = new QWidget(this);
     auto* bodyColumn = new QVBoxLayout(body_);
@@ -60,9 +83,8 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (services_.titleSaver) services_.titleSaver->saveLater(services_.taskId, text);
     });
-    connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) {
-        if (services_.setCompleted) kit::startDetached(services_.setCompleted(services_.taskId, checked));
-    });
+    connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) { complete(checked); });
+    title_->installEventFilter(this);
 
     body_->hide();
     if (services_.watchTask)
@@ -96,6 +118,7 @@ void TaskDetailsPage::taskChanged(const std::optional<TaskItemModel>& task) {
     // A title being typed here stays as typed; the stored one shows once the field is left.
     if (!title_->hasFocus() && title_->text() != task->title) title_->setText(task->title);
     checkbox_->setChecked(task->completedAt.has_value());
+    if (services_.onTitleShown) services_.onTitleShown(task->title);
     refreshLines();
 }
 
@@ -108,6 +131,108 @@ void TaskDetailsPage::refreshLines() {
     const QString access = taskAccessText(taskAccessLines(access_list_, users_, teams_, me));
     access_->setVisible(!access.isEmpty());
     access_->setText(access);
+}
+
+void TaskDetailsPage::complete(bool completed) {
+    if (services_.setCompleted) kit::startDetached(services_.setCompleted(services_.taskId, completed));
+    if (services_.onCheckboxSound) services_.onCheckboxSound(completed);
+}
+
+void TaskDetailsPage::toggleCompleted() {
+    if (!task_ || !body_->isVisible()) return;
+    const bool completed = !checkbox_->isChecked();
+    checkbox_->setChecked(completed);
+    complete(completed);
+}
+
+bool TaskDetailsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == title_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool escape = key->key() == Qt::Key_Escape && mods == Qt::NoModifier;
+        const bool toggle = key->key() == Qt::Key_D && mods == Qt::ControlModifier;
+        if (escape || toggle) {
+            // Claimed before the field or a window shortcut can take it.
+            key->accept();
+            if (event->type() == QEvent::KeyPress) {
+                if (escape) setFocus(Qt::OtherFocusReason);
+                else toggleCompleted();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TaskDetailsPage::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        event->accept();
+        if (services_.close) services_.close();
+        return;
+    }
+    if (event->key() == Qt::Key_D && mods == Qt::ControlModifier) {
+        event->accept();
+        toggleCompleted();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+std::vector<TaskDetailsOption> TaskDetailsPage::options() {
+    const AppLocalizations& l10n = AppLocalizations::current();
+    std::vector<TaskDetailsOption> rows;
+    if (!task_) return rows;
+    const QString id = services_.taskId;
+    QPointer<TaskDetailsPage> self(this);
+    const bool subscribed = task_->subscribed;
+    rows.push_back({QStringLiteral("subscription"), subscribed ? l10n.taskDetailsOptionMute() : l10n.taskDetailsOptionSubscribe(),
+                    zyn::QuillaneIcons::notification, false, false, [self, id, subscribed] {
+                        if (!self) return;
+                        const auto& change = subscribed ? self->services_.unsubscribe : self->services_.subscribe;
+                        if (change) kit::startDetached(change(id));
+                    }});
+    rows.push_back({QStringLiteral("print"), l10n.taskDetailsOptionPrint(), zyn::QuillaneIcons::content, false, true, [self, id] {
+                        if (!self || !self->services_.print) return;
+                        kit::startDetached(self->services_.print(id, self->services_.showError));
+                    }});
+    rows.push_back({QStringLiteral("copyLink"), l10n.taskDetailsOptionCopyLink(), zyn::QuillaneIcons::link, false, false, [self, id] {
+                        if (self && self->services_.taskLink) QGuiApplication::clipboard()->setText(self->services_.taskLink(id));
+                    }});
+    rows.push_back({QStringLiteral("markAllIncomplete"), l10n.markAllIncomplete(), zyn::QuillaneIcons::check_reset, false, true, [self] {
+                        if (self) self->markAllIncomplete();
+                    }});
+    rows.push_back({QStringLiteral("delete"), l10n.taskDetailsOptionDelete(), zyn::QuillaneIcons::delete_, true, true, [self] {
+                        if (self) self->deleteTask();
+                    }});
+    return rows;
+}
+
+void TaskDetailsPage::markAllIncomplete() {
+    auto mark = services_.markSubtasksIncomplete;
+    const QString id = services_.taskId;
+    std::function<void()> confirm = [mark, id] {
+        if (mark) kit::startDetached(mark(id));
+    };
+    std::function<void()> cancel = [] {};
+    kit::startDetached(MarkAllIncompleteDialog::show(QPointer<QWidget>(this), std::move(cancel), std::move(confirm)));
+}
+
+void TaskDetailsPage::deleteTask() {
+    if (!task_) return;
+    kit::startDetached([](QPointer<TaskDetailsPage> self, bool ask, ConfirmationDialog::Services confirmations,
+                          std::function<QCoro::Task<>(QStringList, QString)> deleteTasks, QString id) -> QCoro::Task<> {
+        if (ask) {
+            QCoro::Task<bool> asking = TaskConfirmationDialogs::confirmDeleteTask(QPointer<QWidget>(self.data()), std::move(confirmations));
+            const bool confirmed = co_await std::move(asking);
+            if (!confirmed || !self) co_return;
+        }
+        if (!deleteTasks) co_return;
+        // Started first, so that nothing of it waits on the page that closes below.
+        QCoro::Task<> deleting = deleteTasks(QStringList{id}, QString::fromLatin1(kDeleteOrigin));
+        if (self && self->services_.close) self->services_.close();
+        co_await std::move(deleting);
+    }(QPointer<TaskDetailsPage>(this), task_->hasDescription, services_.confirmations, services_.deleteTasks, services_.taskId));
 }
 
 void TaskDetailsPage::style() {

@@ -1,19 +1,28 @@
 #pragma once
 
-// The task details page beside a list, in its least form so far: the completion checkbox and the
-// title (saved 400 ms after the last key through the engine's title saver), then who created the
-// task and who has access to it. A task that is missing or deleted shows a not-found text, and the
-// page comes back when the task does.
+// The task details page beside a list: the toolbar (a close button while the page sits beside
+// another, the more-options button), the completion checkbox and the title (saved 400 ms after the
+// last key through the engine's title saver), then who created the task and who has access to it.
+// A task that is missing or deleted shows a not-found text, and the page comes back when the task
+// does. Keys: Escape leaves the title for the page, a second one closes the page; Ctrl+D completes
+// or reopens the task.
+//
+// More options: "Subscribe" or "Unsubscribe", "Print task", "Copy link" (the task's web link on the
+// clipboard as plain text), "Mark all incomplete" (after its dialog) and "Delete task" (after
+// "Delete this task?" when the task has notes). The delete is started before the page closes, so
+// nothing of it runs on a closed page.
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
+#include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +34,9 @@ class QLabel;
 class QLineEdit;
 
 namespace quillane {
+
+class TaskDetailsMoreOptionsButton;
+struct TaskDetailsOption;
 
 class TaskDetailsPage final : public QWidget {
     Q_OBJECT
@@ -39,7 +51,24 @@ public:
         std::function<QString()> accountId;
         std::shared_ptr<TaskTitleSaver> titleSaver;
         std::function<QCoro::Task<>(QString, bool)> setCompleted;
+        // Played when the checkbox or Ctrl+D completes or reopens the task.
+        std::function<void(bool completed)> onCheckboxSound;
+        // The close button shows only while the page sits beside another; `close` pops it.
+        bool showClose = true;
+        std::function<void()> close;
+        // The task's title as it is shown (the window title follows it).
+        std::function<void(const QString& title)> onTitleShown;
+        std::function<QCoro::Task<>(QString)> subscribe;
+        std::function<QCoro::Task<>(QString)> unsubscribe;
+        // Opens the print page; a failure comes back through the message callback.
+        std::function<QCoro::Task<>(QString, std::function<void(const QString& message)>)> print;
+        std::function<void(const QString& message)> showError;
+        std::function<QString(QString)> taskLink;
+        std::function<QCoro::Task<>(QString)> markSubtasksIncomplete;
+        std::function<QCoro::Task<>(QStringList ids, QString origin)> deleteTasks;
+        ConfirmationDialog::Services confirmations;
     };
+    static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
 
     TaskDetailsPage(Services services, QWidget* parent);
     ~TaskDetailsPage() override;
@@ -50,11 +79,22 @@ public:
     QLabel* accessLine() const { return access_; }
     // Shown instead of the task while it is missing or deleted.
     QLabel* notFound() const { return notFound_; }
+    QWidget* closeButton() const { return close_; }
+    TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void taskChanged(const std::optional<TaskItemModel>& task);
     void refreshLines();
     void style();
+    void toggleCompleted();
+    void complete(bool completed);
+    std::vector<TaskDetailsOption> options();
+    void deleteTask();
+    void markAllIncomplete();
 
     Services services_;
     std::optional<TaskItemModel> task_;
@@ -67,6 +107,8 @@ private:
     QLabel* author_ = nullptr;
     QLabel* access_ = nullptr;
     QLabel* notFound_ = nullptr;
+    QWidget* close_ = nullptr;
+    TaskDetailsMoreOptionsButton* moreOptions_ = nullptr;
     kit::Subscription taskListening_;
     kit::Subscription usersListening_;
     kit::Subscription accessListening_;

@@ -17,6 +17,17 @@
 
 namespace quillane::testing {
 
+// The open dialog of a kind in `window` (one closed before still fades out, taking no input).
+template <class Dialog>
+Dialog* shownDialogIn(QWidget& window) {
+    for (Dialog* d : window.findChildren<Dialog*>(Dialog::kObjectName)) {
+        bool closing = false;
+        for (const QWidget* w = d; w; w = w->parentWidget()) closing = closing || w->testAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!closing) return d;
+    }
+    return nullptr;
+}
+
 class ConfirmationDialogFixture : public ::testing::Test {
 protected:
     kit::FakeClock clock;
@@ -41,15 +52,8 @@ protected:
         };
         return s;
     }
-    // The open dialog (a closed one still fading out takes no input).
-    ConfirmationDialog* shown() {
-        for (ConfirmationDialog* d : window.findChildren<ConfirmationDialog*>(ConfirmationDialog::kObjectName)) {
-            bool closing = false;
-            for (const QWidget* w = d; w; w = w->parentWidget()) closing = closing || w->testAttribute(Qt::WA_TransparentForMouseEvents);
-            if (!closing) return d;
-        }
-        return nullptr;
-    }
+    // The open dialog.
+    ConfirmationDialog* shown() { return shownDialogIn<ConfirmationDialog>(window); }
 };
 
 }  // namespace quillane::testing

@@ -2,12 +2,19 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/database/link_rows.h"
+#include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
+#include "ui/quillane/ui/task_details/view/task_details_more_options.h"
+#include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -29,12 +36,23 @@ protected:
     kit::PublishSubject<std::vector<TaskAccess>> access;
     QStringList saved;
     QStringList completions;
+    // Every other step the page asks for, in order.
+    QStringList calls;
+    DialogSet suppressed;
     std::shared_ptr<TaskTitleSaver> saver = std::make_shared<TaskTitleSaver>(
         [this](QString id, QString title, std::optional<DocumentIdentifier>) -> QCoro::Task<> {
             saved << id + ": " + title;
             co_return;
         });
     TaskDetailsPage* page = nullptr;
+
+    // A step on one task that only leaves "<verb> <id>" in the calls.
+    std::function<QCoro::Task<>(QString)> recorder(const QString& verb) {
+        return [this, verb](QString id) -> QCoro::Task<> {
+            calls << verb + " " + id;
+            co_return;
+        };
+    }
 
     void SetUp() override {
         window.resize(500, 500);
@@ -50,17 +68,75 @@ protected:
             completions << id + (done ? " done" : " open");
             co_return;
         };
+        s.onCheckboxSound = [this](bool done) { calls << (done ? "sound done" : "sound open"); };
+        s.close = [this] { calls << "close"; };
+        s.subscribe = recorder("subscribe");
+        s.unsubscribe = recorder("unsubscribe");
+        s.print = [this](QString id, std::function<void(const QString&)> showError) -> QCoro::Task<> {
+            calls << "print " + id;
+            if (showError) showError(QStringLiteral("Unable to fetch the print page!"));
+            co_return;
+        };
+        s.showError = [this](const QString& message) { calls << "error " + message; };
+        s.taskLink = [](QString id) { return QStringLiteral("https://app.example.org/task/") + id; };
+        s.markSubtasksIncomplete = recorder("mark incomplete");
+        // The delete waits on the stand-in, as a real one would, so the page closes meanwhile.
+        s.deleteTasks = [this](QStringList ids, QString origin) -> QCoro::Task<> {
+            calls << "delete " + ids.join(",") + " from " + origin;
+            kit::Stream<bool> done = deleting.stream();
+            co_await kit::first(done);
+            calls << "deleted";
+        };
+        s.confirmations.suppressedDialogs = [this]() -> QCoro::Task<DialogSet> { co_return suppressed; };
+        s.confirmations.suppressDialog = [](DoNotShowAgainDialogType) -> QCoro::Task<> { co_return; };
         page = new TaskDetailsPage(std::move(s), &window);
         page->setGeometry(0, 0, 500, 500);
         window.show();
+        QApplication::setActiveWindow(&window);
         QApplication::processEvents();
     }
+    // Closed dialogs and popovers fade out on this clock before the window goes.
+    void TearDown() override {
+        delete page;
+        clock.elapse(std::chrono::seconds(2));
+    }
+    kit::PublishSubject<bool> deleting;
 
-    static TaskItemModel model(const QString& title, bool deleted = false) {
+    // A click where the pointer would land over the middle of `target`: on the deepest widget
+    // there, as the window delivers it.
+    void clickOver(QWidget* target) {
+        const QPoint at = target->mapTo(&window, target->rect().center());
+        QWidget* hit = window.childAt(at);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
+    }
+    // Opens the more-options popover by a click on its button; its rows' texts.
+    QStringList openOptions() {
+        clickOver(page->moreOptions()->button());
+        clock.elapse(std::chrono::milliseconds(300));
+        QStringList texts;
+        for (QWidget* row : page->moreOptions()->rows()) texts << static_cast<zyn::PopoverTile*>(row)->props().title;
+        return texts;
+    }
+    void pressOption(const QString& id) {
+        QWidget* row = nullptr;
+        for (QWidget* r : page->moreOptions()->rows())
+            if (r->objectName() == "taskDetailsOption:" + id) row = r;
+        ASSERT_NE(row, nullptr) << id.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        clock.elapse(std::chrono::milliseconds(300));
+    }
+    template <class Dialog>
+    Dialog* shownDialog() {
+        return testing::shownDialogIn<Dialog>(window);
+    }
+
+    static TaskItemModel model(const QString& title, bool deleted = false, bool withNotes = false) {
         TaskItemModel t;
         t.id = "t1";
         t.title = title;
         t.authorId = "anna";
+        t.hasDescription = withNotes;
         if (deleted) t.deletedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1);
         return t;
     }
@@ -95,6 +171,7 @@ TEST_F(TaskDetailsPageTest, TheCheckboxCompletesAndADeletedTaskShowsNotFoundUnti
     task.add(model("Buy milk"));
     QTest::mouseClick(page->checkbox(), Qt::LeftButton);
     EXPECT_EQ(completions, QStringList{"t1 done"});
+    EXPECT_EQ(calls, QStringList{"sound done"});
 
     task.add(model("Buy milk", true));
     EXPECT_TRUE(page->notFound()->isVisible());
@@ -104,6 +181,140 @@ TEST_F(TaskDetailsPageTest, TheCheckboxCompletesAndADeletedTaskShowsNotFoundUnti
     task.add(model("Buy milk"));
     EXPECT_FALSE(page->notFound()->isVisible());
     EXPECT_EQ(page->titleField()->text(), "Buy milk");
+}
+
+TEST_F(TaskDetailsPageTest, EscapeLeavesTheTitleThenClosesAndCtrlDTogglesTheTask) {
+    task.add(model("Buy milk"));
+    page->titleField()->setFocus();
+    ASSERT_TRUE(page->titleField()->hasFocus());
+    QTest::keyClick(page->titleField(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(completions, QStringList{"t1 done"});
+    EXPECT_EQ(page->titleField()->text(), "Buy milk") << "the key is not the field's";
+    QTest::keyClick(page->titleField(), Qt::Key_Escape);
+    EXPECT_TRUE(calls.filter("close").isEmpty()) << "the first Escape only leaves the title";
+    EXPECT_TRUE(page->hasFocus());
+    QTest::keyClick(page, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(completions, (QStringList{"t1 done", "t1 open"}));
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(calls, (QStringList{"sound done", "sound open", "close"}));
+    // The close button closes too.
+    ASSERT_NE(page->closeButton(), nullptr);
+    clickOver(page->closeButton());
+    EXPECT_EQ(calls.filter("close").size(), 2);
+}
+
+TEST_F(TaskDetailsPageTest, TheMoreOptionsRowsFollowTheSubscriptionAndCopyTheTasksLink) {
+    TaskItemModel t = model("Buy milk");
+    task.add(t);
+    EXPECT_EQ(openOptions(), (QStringList{"Subscribe", "Print task", "Copy link", "Mark all incomplete", "Delete task"}));
+    pressOption("subscription");
+    EXPECT_EQ(calls, QStringList{"subscribe t1"});
+    EXPECT_FALSE(page->moreOptions()->isOpen());
+    t.subscribed = true;
+    task.add(t);
+    EXPECT_EQ(openOptions().first(), "Unsubscribe");
+    pressOption("subscription");
+    EXPECT_EQ(calls.last(), "unsubscribe t1");
+
+    QGuiApplication::clipboard()->clear();
+    openOptions();
+    pressOption("copyLink");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://app.example.org/task/t1");
+    EXPECT_FALSE(page->moreOptions()->isOpen());
+
+    // A failed print says so.
+    openOptions();
+    pressOption("print");
+    EXPECT_EQ(calls.mid(2), (QStringList{"print t1", "error Unable to fetch the print page!"}));
+}
+
+// In each theme: the close button at the toolbar's left, the more-options button at its right, and
+// the popover's rows inside the window under it. QUILLANE_GRAB_DIR keeps the pictures.
+TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
+    const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR");
+    users.add({User{.id = "me", .firstName = "Me"}, User{.id = "anna", .firstName = "Anna"}, User{.id = "ben", .firstName = "Ben"}});
+    access.add({{"t1", "me", TaskAccessorType::individual, 1}, {"t1", "ben", TaskAccessorType::individual, 1}});
+    task.add(model("Buy milk"));
+    for (const bool dark : {false, true}) {
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light,
+                                                           dark ? zyn::Brightness::dark : zyn::Brightness::light));
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(&window).colorScheme().background);
+        window.setPalette(palette);
+        QApplication::processEvents();
+        const QRect close(page->closeButton()->mapTo(&window, QPoint()), page->closeButton()->size());
+        const QRect more(page->moreOptions()->button()->mapTo(&window, QPoint()), page->moreOptions()->button()->size());
+        EXPECT_LT(close.right(), window.width() / 2);
+        EXPECT_GT(more.left(), window.width() / 2);
+        EXPECT_LE(more.right(), window.width());
+        EXPECT_NEAR(close.center().y(), more.center().y(), 2);
+        const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        if (!dir.isEmpty()) window.grab().save(dir + "/details" + suffix);
+        openOptions();
+        const std::vector<QWidget*> rows = page->moreOptions()->rows();
+        ASSERT_EQ(rows.size(), 5u);
+        for (QWidget* row : rows) {
+            const QRect box(row->mapTo(&window, QPoint()), row->size());
+            EXPECT_TRUE(window.rect().contains(box)) << row->objectName().toStdString();
+            EXPECT_GT(box.top(), more.bottom() - 4);
+        }
+        if (!dir.isEmpty()) window.grab().save(dir + "/details-more-options" + suffix);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        clock.elapse(std::chrono::milliseconds(300));
+        EXPECT_FALSE(page->moreOptions()->isOpen());
+        EXPECT_TRUE(calls.isEmpty()) << "Escape closes the popover, not the page";
+    }
+}
+
+TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
+    task.add(model("Trip"));
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        openOptions();
+        pressOption("markAllIncomplete");
+        MarkAllIncompleteDialog* dialog = shownDialog<MarkAllIncompleteDialog>();
+        ASSERT_NE(dialog, nullptr);
+        clickOver(confirm ? dialog->confirmButton() : dialog->cancelButton());
+        clock.elapse(std::chrono::seconds(1));
+        EXPECT_EQ(calls, confirm ? QStringList{"mark incomplete t1"} : QStringList{});
+    }
+}
+
+TEST_F(TaskDetailsPageTest, DeleteStartsBeforeThePageClosesAndAsksFirstForATaskWithNotes) {
+    const QString started = QStringLiteral("delete t1 from TaskDetailsPage/context menu");
+    // Without notes: at once, the delete started before the page closes.
+    task.add(model("Buy milk"));
+    openOptions();
+    pressOption("delete");
+    EXPECT_EQ(calls, (QStringList{started, "close"}));
+    EXPECT_EQ(shownDialog<ConfirmationDialog>(), nullptr);
+    deleting.add(true);
+    EXPECT_EQ(calls.last(), "deleted");
+
+    // With notes: "Delete this task?" first; a cancel keeps the page, a confirmation deletes.
+    calls.clear();
+    task.add(model("Plan trip", false, true));
+    openOptions();
+    pressOption("delete");
+    ConfirmationDialog* ask = shownDialog<ConfirmationDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->props().title, "Delete this task?");
+    ask->cancel();
+    clock.elapse(std::chrono::seconds(1));
+    EXPECT_TRUE(calls.isEmpty());
+    openOptions();
+    pressOption("delete");
+    ask = shownDialog<ConfirmationDialog>();
+    ASSERT_NE(ask, nullptr);
+    ask->confirm();
+    clock.elapse(std::chrono::seconds(1));
+    EXPECT_EQ(calls, (QStringList{started, "close"}));
+    // The page goes while the delete is still on its way; the delete still ends.
+    delete page;
+    page = nullptr;
+    deleting.add(true);
+    EXPECT_EQ(calls.last(), "deleted");
 }
 
 }  // namespace
