@@ -380,6 +380,99 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     keys(window, "Escape");
 }
 
+// Another program's picture, offered as image/png and image/tiff at once, pastes as one
+// attachment line whose upload to the stand-in is the PNG.
+TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffPastesOneLineAndUploadsThePng) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "first");
+    keys(window, "Return");
+    ASSERT_TRUE(typedReached(list, "first")) << describe(serverLines(list));
+
+    // A 240 x 120 orange PNG, and bytes standing for the same picture as TIFF.
+    const QByteArray png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\xf0\x00\x00\x00\x78"
+        "\x08\x02\x00\x00\x00\x43\xd4\xe8\x70\x00\x00\x00\xfb\x49\x44\x41\x54\x78\xda\xed\xd2\x01\x09\x00"
+        "\x00\x08\x04\xb1\x8f\x68\x14\x63\x1b\xc3\x1a\x22\x83\x25\x38\x2e\xd3\x05\x6f\x44\x02\x0c\x0d\x86"
+        "\x06\x43\x83\xa1\x31\x34\x18\x1a\x0c\x0d\x86\x06\x43\x63\x68\x30\x34\x18\x1a\x0c\x0d\x86\xc6\xd0"
+        "\x60\x68\x30\x34\x18\x1a\x0c\x8d\xa1\xc1\xd0\x60\x68\x30\x34\x18\x1a\x43\x83\xa1\xc1\xd0\x60\x68"
+        "\x30\x34\x86\x06\x43\x83\xa1\xc1\xd0\x60\x68\x0c\x0d\x86\x06\x43\x83\xa1\x31\x34\x18\x1a\x0c\x0d"
+        "\x86\x06\x43\x63\x68\x30\x34\x18\x1a\x0c\x0d\x86\xc6\xd0\x60\x68\x30\x34\x18\x1a\x0c\x8d\xa1\xc1"
+        "\xd0\x60\x68\x30\x34\x18\x1a\x43\x83\xa1\xc1\xd0\x60\x68\x30\x34\x86\x06\x43\x83\xa1\xc1\xd0\x60"
+        "\x68\x0c\x0d\x86\x06\x43\x83\xa1\xc1\xd0\x18\x1a\x0c\x0d\x86\x06\x43\x63\x68\x30\x34\x18\x1a\x0c"
+        "\x0d\x86\xc6\xd0\x60\x68\x30\x34\x18\x1a\x0c\x8d\xa1\xc1\xd0\x60\x68\x30\x34\x18\x1a\x43\x83\xa1"
+        "\xc1\xd0\x60\x68\x30\x34\x86\x06\x43\x83\xa1\xc1\xd0\x60\x68\x0c\x0d\x86\x06\x43\x83\xa1\xc1\xd0"
+        "\x18\x1a\x0c\x0d\x86\x06\x43\x63\x68\x15\x30\x34\x18\x1a\x0c\x0d\x86\xc6\xd0\x60\x68\xb8\x65\x01"
+        "\x28\x34\x5e\xe7\xa6\x05\xd1\xf5\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        308);
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return out.fileName();
+    };
+    const QString pngFile = write("red.png", png);
+    const QString tiffFile = write("red.tiff", QByteArray("II*\0\x08\0\0\0tiff", 12));
+    QProcess owner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", xvfb_.display());
+    // The test runner's own choice of platform (offscreen) would own no X clipboard.
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    owner.setProcessEnvironment(environment);
+    owner.start(QUILLANE_CLIPBOARD_OFFER, {"image/png=" + pngFile, "image/tiff=" + tiffFile});
+    QByteArray said;
+    ASSERT_TRUE(until([&] {
+        owner.waitForReadyRead(50);
+        said += owner.readAllStandardOutput();
+        return said.contains("OFFERED") || owner.state() == QProcess::NotRunning;
+    }, 15000) && said.contains("OFFERED")) << "exit " << owner.exitCode() << ": " << owner.readAllStandardError().toStdString();
+    QString targets;
+    runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"}, &targets);
+    ASSERT_TRUE(targets.split('\n').contains("image/png") && targets.split('\n').contains("image/tiff")) << targets.toStdString();
+
+    keys(window, "ctrl+v");
+    std::vector<Line> lines;
+    std::vector<std::string> attachments;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        attachments.clear();
+        for (const auto& line : lines)
+            if (line.keys.contains("attachment_id")) attachments.push_back(line.keys.value("attachment_id", std::string()));
+        return !attachments.empty();
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    EXPECT_EQ(attachments.size(), 1u) << describe(lines);
+    ASSERT_TRUE(lineWithText(lines, "first")) << describe(lines);
+    const std::string id = attachments.front();
+    json kept;
+    ASSERT_TRUE(until([&] {
+        const auto answer = server_.control("upload", {{"id", id}});
+        if (answer.status != 200) return false;
+        kept = answer.json();
+        return true;
+    }, 30000)) << alice.log().toStdString();
+    json picture;
+    for (const auto& part : kept.value("parts", json::array()))
+        if (part.value("name", std::string()) == "upload") picture = part;
+    EXPECT_EQ(picture.value("contentType", std::string()), "image/png") << kept.dump();
+    EXPECT_EQ(picture.value("size", 0), png.size()) << kept.dump();
+    QFile raw(QString::fromStdString(kept.value("path", std::string())));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << kept.dump();
+    EXPECT_TRUE(raw.readAll().contains(png));
+    EXPECT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), "SELECT mime_type FROM attachments WHERE id = ?", QString::fromStdString(id)) == json("image/png");
+    }, 30000));
+    grab(alice, "paste-picture-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
+        grab(alice, "paste-picture-dark");
+    }
+    end_process(owner);
+}
+
 // Pasted HTML naming a private file (`<img src="file:///etc/passwd">`, as any web page's copy
 // could) keeps its lines, and nothing of the file reaches the stand-in's uploads.
 TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUploadsNothing) {

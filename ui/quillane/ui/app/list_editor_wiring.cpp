@@ -5,11 +5,15 @@
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "kit/editor/model/editor.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
+#include "ui/quillane/business_logic/attachments/use_cases/upload_attachment_use_case.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
@@ -49,6 +53,41 @@ QCoro::Task<> callHeld(std::shared_ptr<UseCase> held, Args... values) {
 template <class UseCase, class... Args>
 void startHeld(std::shared_ptr<UseCase> useCase, Args... args) {
     kit::startDetached(callHeld(std::move(useCase), std::move(args)...));
+}
+
+// The attachment of a pasted or dropped file: recorded, then uploaded by the queue. The line is
+// told once it exists, or that it cannot be made (too large, not recorded).
+QCoro::Task<> uploadForLine(std::shared_ptr<UploadAttachmentUseCase> upload, std::shared_ptr<AttachmentSource> file, QString attachmentId,
+                            std::function<void()> onCreated, std::function<void()> onFailed) {
+    UploadAttachmentUseCase::Arguments arguments;
+    arguments.attachment = std::move(file);
+    arguments.attachmentId = std::move(attachmentId);
+    arguments.onCreated = [onCreated](const QString&) {
+        if (onCreated) onCreated();
+    };
+    arguments.onFailed = [onFailed](AttachmentUploadFailure) {
+        if (onFailed) onFailed();
+    };
+    co_await upload->call(std::move(arguments));
+}
+
+QCoro::Task<std::optional<AttachmentFileInfo>> downloadHeld(std::shared_ptr<DownloadFileUseCase> download, AttachmentType type) {
+    auto file = co_await download->call(std::move(type));
+    co_return file;
+}
+
+// An attachments table row as the attachment lines show it; a deleted one is none.
+std::optional<ZynAttachment> shownAttachment(const std::optional<Attachment>& row) {
+    if (!row || row->deletedAt) return std::nullopt;
+    ZynAttachment shown;
+    shown.id = row->id;
+    shown.fileName = row->fileName;
+    shown.url = row->url;
+    shown.mimeType = row->mimeType;
+    shown.size = row->size;
+    if (row->metadata && row->metadata->is_object()) shown.metadata = *row->metadata;
+    shown.uploadState = row->uploadState;
+    return shown;
 }
 
 // The AI writer's socket client of the endpoint configuration, its frames authenticated with the
@@ -136,6 +175,17 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.errorReporting = c.maybeGet<ErrorReportingService>();
     s.urlHandler = c.maybeGet<UrlHandler>();
     s.makeWriterFactory = makeWriterFactory(c);
+    if (auto upload = c.maybeGet<UploadAttachmentUseCase>())
+        s.uploadAttachment = [upload](std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,
+                                      std::function<void()> onFailed) {
+            return uploadForLine(upload, std::move(file), std::move(attachmentId), std::move(onCreated), std::move(onFailed));
+        };
+    if (auto attachments = c.maybeGet<AttachmentsRepository>())
+        s.watchAttachment = [attachments](QString attachmentId) {
+            return kit::map(attachments->watchAttachmentById(std::move(attachmentId)), &shownAttachment);
+        };
+    if (auto download = c.maybeGet<DownloadFileUseCase>())
+        s.downloadPastedFile = [download](AttachmentType type) { return downloadHeld(download, std::move(type)); };
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
     if (auto addToBox = c.maybeGet<AddTaskToBoxUseCase>())

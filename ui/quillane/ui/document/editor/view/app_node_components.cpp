@@ -560,9 +560,10 @@ public:
             if (holder) {
                 auto nodes = it->second.nodes;
                 std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = refresh;
-                bool first = true;
+                // A holder with a value gives it at once inside listen(): nothing to draw again
+                // yet. An empty one's first value comes later and is drawn.
+                bool first = holder->hasValue();
                 it->second.subscription = holder->stream().listen([nodes, weakRefresh, first](const std::optional<T>&) mutable {
-                    // The latest value comes at once inside listen(): nothing to draw again yet.
                     if (std::exchange(first, false)) return;
                     if (auto r = weakRefresh.lock(); r && *r) (*r)(*nodes);
                 });

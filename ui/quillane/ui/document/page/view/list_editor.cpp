@@ -78,6 +78,27 @@ private:
     std::shared_ptr<std::vector<User>> users_;
 };
 
+}  // namespace
+
+struct ListEditor::AttachmentWatches {
+    std::function<kit::Stream<std::optional<ZynAttachment>>(QString)> watch;
+    std::map<QString, std::pair<AttachmentHolder, kit::Subscription>> byId;
+
+    AttachmentHolder holder(const QString& id) {
+        auto found = byId.find(id);
+        if (found != byId.end()) return found->second.first;
+        auto holder = std::make_shared<kit::BehaviorSubject<std::optional<ZynAttachment>>>();
+        std::weak_ptr<kit::BehaviorSubject<std::optional<ZynAttachment>>> filled = holder;
+        kit::Subscription watching = watch(id).listen([filled](const std::optional<ZynAttachment>& attachment) {
+            if (auto h = filled.lock()) h->add(attachment);
+        });
+        byId.emplace(id, std::make_pair(holder, std::move(watching)));
+        return holder;
+    }
+};
+
+namespace {
+
 QSet<QString> setOf(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
 
 }  // namespace
@@ -118,6 +139,17 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.trackAnalyticsEvent = s.track;
     page.addTaskToBox = s.addTaskToBox;
     page.completedTasksShown = [] { return true; };
+    page.uploadAttachment = s.uploadAttachment;
+    page.downloadPastedFile = s.downloadPastedFile;
+    if (s.watchAttachment) {
+        attachmentWatches_ = std::make_shared<AttachmentWatches>();
+        attachmentWatches_->watch = s.watchAttachment;
+        std::weak_ptr<AttachmentWatches> watches = attachmentWatches_;
+        page.attachmentHolder = [watches](QString attachmentId) -> AttachmentHolder {
+            auto w = watches.lock();
+            return w ? w->holder(attachmentId) : nullptr;
+        };
+    }
     page.openList = {};
 
     ZynDocumentEditorSetUp setUp;
@@ -190,6 +222,7 @@ ListEditor::~ListEditor() {
     if (tags_ && editor_) tags_->detach(*editor_);
     usersListening_ = {};
     labelsListening_ = {};
+    attachmentWatches_.reset();
     if (controller_) controller_->dispose();
     if (body_) body_->detach();
 }

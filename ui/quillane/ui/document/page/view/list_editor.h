@@ -6,6 +6,8 @@
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
+#include "ui/quillane/business_logic/attachments/zyn_attachment.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
@@ -32,6 +34,7 @@ class MutableDocument;
 
 namespace quillane {
 
+class AttachmentSource;
 class DocumentEditorBlockTypeTagsDelegate;
 class DocumentEditorTagsPlugin;
 class TaskItemNodeUpdateHandler;
@@ -89,6 +92,15 @@ public:
         TaskLinePopoverFactories taskLinePopovers;
         // The AI writer's client for a generation; none: "Make:" prompts are not submitted.
         MakeContext::WriterFactory makeWriterFactory;
+        // A pasted or dropped file's upload as the attachment of its line: `onCreated` once the
+        // attachment exists, `onFailed` when it cannot be made.
+        std::function<QCoro::Task<>(std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,
+                                    std::function<void()> onFailed)>
+            uploadAttachment;
+        // A pasted picture's content (a web or data address, or bytes), or none.
+        std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
+        // The attachment of an attachment line, now and after each change; none while it is unknown.
+        std::function<kit::Stream<std::optional<ZynAttachment>>(QString attachmentId)> watchAttachment;
     };
 
     ListEditor(Services services, bool dark, QWidget* parent = nullptr);
@@ -125,6 +137,9 @@ private:
     kit::Subscription routeListening_;
     QPointer<ZynDocumentEditor> view_;
     std::shared_ptr<MakeContext> make_;
+    // The attachment lines' holders, one per attachment, each filled by its watch.
+    struct AttachmentWatches;
+    std::shared_ptr<AttachmentWatches> attachmentWatches_;
 };
 
 }  // namespace quillane

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
 #include "ui/quillane/ui/document/editor/view/divider_component.h"
 #include "ui/quillane/ui/document/editor/view/task_line_seen_layer.h"
@@ -130,6 +131,8 @@ protected:
         attachments["att-done"] = holder(attachment("att-done", "receipt.pdf", "application/pdf", AttachmentUploadSuccess{}));
         attachments["att-picture"] = holder(attachment("att-picture", "beach.jpg", "image/jpeg", AttachmentUploadSuccess{},
                                                        kit::Json{{"image", {{"width", 480}, {"height", 200}, {"hash", uniformBlurHash(0, 160, 80).toStdString()}}}}));
+        // A holder the page has not filled yet.
+        attachments["att-later"] = std::make_shared<kit::BehaviorSubject<std::optional<ZynAttachment>>>();
         page->attachmentHolder = [this](QString id) { return attachments[id]; };
         page->sublistHolder = [](QString id) {
             auto h = std::make_shared<kit::BehaviorSubject<std::optional<Sublist>>>();
@@ -329,6 +332,18 @@ TEST_F(AppNodeComponentsTest, FileRowsShowTheUploadsStateAndFollowTheirHolder) {
     attachments["att-up"]->add(attachment("att-up", "Quarterly report.pdf", "application/pdf", AttachmentUploadFailed{}));
     image = grabbed(false);
     EXPECT_TRUE(colorsIn(image, "a1").contains(red.rgb()));
+}
+
+// The page fills a row's holder only after the row was drawn (its watch answers later): that first
+// value is drawn.
+TEST_F(AppNodeComponentsTest, ARowWhoseHolderIsFilledAfterItWasDrawnShowsTheFirstValue) {
+    std::vector<NodePtr> nodes = bodyNodes();
+    nodes.insert(nodes.begin(), std::make_shared<AttachmentNode>("a9", "att-later"));
+    openNodes(std::move(nodes), false);
+    const QColor red(0xDC, 0x26, 0x26);
+    EXPECT_FALSE(colorsIn(grabbed(false), "a9").contains(red.rgb()));
+    attachments["att-later"]->add(attachment("att-later", "photo.heic", "image/heic", AttachmentUploadFailed{}));
+    EXPECT_TRUE(colorsIn(grabbed(false), "a9").contains(red.rgb())) << "the failed upload's red mark";
 }
 
 TEST_F(AppNodeComponentsTest, TheSpellingSquiggleIsRedUnderExactlyTheMarkedCharacters) {
