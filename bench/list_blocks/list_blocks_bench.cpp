@@ -145,7 +145,7 @@ void BM_DiffUtilList(benchmark::State& state) {
         scheduler.runFrame();
         state.ResumeTiming();
     }
-    state.counters["rows"] = list.state().list().itemsCount();
+    state.counters["rows"] = list.state().itemsCount();
 }
 BENCHMARK(BM_DiffUtilList)->Unit(benchmark::kMicrosecond);
 

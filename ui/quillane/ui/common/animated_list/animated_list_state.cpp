@@ -73,7 +73,11 @@ void AnimatedListState::insertItem(int index, std::int64_t durationMs) {
     });
 }
 
-void AnimatedListState::removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs) {
+bool AnimatedListState::isOutgoing(const RowAnimation* animation) const {
+    return std::any_of(outgoing_.begin(), outgoing_.end(), [&](const Active& a) { return a.animation.get() == animation; });
+}
+
+const RowAnimation* AnimatedListState::removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs) {
     const int k = indexToItemIndex(index);
     std::shared_ptr<RowAnimation> animation;
     const auto coming = std::find_if(incoming_.begin(), incoming_.end(), [&](const Active& a) { return a.itemIndex == k; });
@@ -100,6 +104,7 @@ void AnimatedListState::removeItem(int index, std::optional<QString> removedItem
         --itemsCount_;
         changed();
     });
+    return raw;
 }
 
 void AnimatedListState::moveItem(int from, int to) {
@@ -151,31 +156,35 @@ void AnimatedListState::changed() {
 DiffUtilListState::DiffUtilListState(std::vector<QString> items, AnimatedListState::Animations animations, std::function<void()> rebuild)
     : items_(std::move(items)), list_(static_cast<int>(items_.size()), std::move(animations), std::move(rebuild)) {}
 
+void applyListDifference(const std::vector<QString>& old, const std::vector<QString>& now, const ListDifferenceSteps& steps) {
+    for (const auto& update : kit::diffLists(old, now)) {
+        const int position = static_cast<int>(update.position);
+        switch (update.kind) {
+        case kit::ListUpdate::Kind::Remove:
+            for (qsizetype i = 0; i < update.count; ++i) steps.remove(position, old[static_cast<std::size_t>(position + i)]);
+            break;
+        case kit::ListUpdate::Kind::Insert:
+            for (qsizetype i = 0; i < update.count; ++i) steps.insert(position + static_cast<int>(i));
+            break;
+        case kit::ListUpdate::Kind::Move:
+            steps.move(position, static_cast<int>(update.to));
+            break;
+        }
+    }
+}
+
 void DiffUtilListState::setItems(std::vector<QString> items) {
     const std::vector<QString> old = std::move(items_);
     items_ = std::move(items);
-    const auto updates = kit::diffLists(old, items_);
-    // The updates come from the end of the list towards its start and never change the list
-    // before the place they work at, so a removal's rows hold the old list's items at their
-    // positions. One rebuild for the whole change.
+    // One rebuild for the whole change.
     list_.batch([&] {
-        for (const auto& update : updates) {
-            const int position = static_cast<int>(update.position);
-            switch (update.kind) {
-            case kit::ListUpdate::Kind::Remove:
-                for (qsizetype i = 0; i < update.count; ++i) list_.removeItem(position, old[static_cast<std::size_t>(position + i)], kRemoveDurationMs);
-                break;
-            case kit::ListUpdate::Kind::Insert:
-                for (qsizetype i = 0; i < update.count; ++i) list_.insertItem(position + static_cast<int>(i));
-                break;
-            case kit::ListUpdate::Kind::Move:
-                // Rows at rest are rebuilt by index from the new items, so a moved item shows at
-                // its new place at once; the rows' animations follow the move, as the later
-                // updates count it done.
-                list_.moveItem(position, static_cast<int>(update.to));
-                break;
-            }
-        }
+        applyListDifference(old, items_,
+                            {.remove = [&](int position, const QString& item) { list_.removeItem(position, item, kRemoveDurationMs); },
+                             .insert = [&](int position) { list_.insertItem(position); },
+                             // Rows at rest are rebuilt by index from the new items, so a moved
+                             // item shows at its new place at once; the rows' animations follow
+                             // the move, as the later updates count it done.
+                             .move = [&](int from, int to) { list_.moveItem(from, to); }});
     });
 }
 

@@ -51,8 +51,11 @@ public:
     Row rowAt(int itemIndex) const;
 
     void insertItem(int index, std::int64_t durationMs = kInsertDurationMs);
-    // A row still coming in turns back from where it is.
-    void removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);
+    // A row still coming in turns back from where it is. The animation of the going row, which
+    // it keeps until it is gone.
+    const RowAnimation* removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);
+    // Whether `animation` is that of a row going out now.
+    bool isOutgoing(const RowAnimation* animation) const;
     // The row at `from` goes to `to` (its place once moved) at once; a row coming in keeps its
     // animation, and the animations of the rows around follow their rows.
     void moveItem(int from, int to);
@@ -78,6 +81,17 @@ private:
     bool pendingRebuild_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The steps that take a list of item keys from one list to the next, by the list difference
+// (`kit::diffLists`: Myers with moves, batched, from the end towards the start): each step's
+// position counts the steps before it done, and no step changes the list before the place it
+// works at, so a removal's old item is the old list's at its position.
+struct ListDifferenceSteps {
+    std::function<void(int position, const QString& oldItem)> remove;
+    std::function<void(int position)> insert;
+    std::function<void(int from, int to)> move;
+};
+void applyListDifference(const std::vector<QString>& old, const std::vector<QString>& now, const ListDifferenceSteps& steps);
 
 // The rows of a list of items, animated by the difference between one list and the next: the
 // removed rows show their old items while they go, the inserted ones come in, moved ones show at

@@ -1,57 +1,47 @@
 #pragma once
 
-// The rows of a list of item keys in a segment of a scrolling view (`WidgetSliverList`), animated
-// by the difference between one list and the next: new rows fade and grow in, removed rows
-// keep their old item while they fade and shrink away (400 ms each), moved items show at their
-// new place at once. Only the rows in view are built.
+// The rows of a list of item keys in a segment of a scrolling view (`ZynSliverAnimatedList`),
+// animated by the difference between one list and the next: new rows fade and grow in, removed
+// rows keep their old item while they fade and shrink away (400 ms each), moved items show at
+// their new place at once. Only the rows in view are built.
 
-#include "ui/quillane/ui/common/animated_list/animated_list_state.h"
+#include "ui/quillane/ui/common/animated_list/zyn_sliver_animated_list.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace kit::sliver {
-class SliverScrollView;
-class WidgetSliverList;
-}  // namespace kit::sliver
 
 namespace quillane {
 
 class DiffUtilZynSliverList {
 public:
+    static constexpr std::int64_t kInsertDurationMs = AnimatedListState::kInsertDurationMs;
+    static constexpr std::int64_t kRemoveDurationMs = DiffUtilListState::kRemoveDurationMs;
     // The content of the row for an item, and its rebinding to another item.
     using ItemBuilder = std::function<QWidget*(const QString& item)>;
     using Rebind = std::function<void(QWidget* content, const QString& item)>;
 
     DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind);
-    ~DiffUtilZynSliverList();
     DiffUtilZynSliverList(const DiffUtilZynSliverList&) = delete;
     DiffUtilZynSliverList& operator=(const DiffUtilZynSliverList&) = delete;
 
+    const std::vector<QString>& items() const { return items_; }
     void setItems(std::vector<QString> items);
-    const DiffUtilListState& state() const { return *state_; }
-    kit::sliver::WidgetSliverList& list() const { return *list_; }
+    const AnimatedListState& state() const { return animated_->state(); }
+    ZynSliverAnimatedList& animatedList() const { return *animated_; }
+    kit::sliver::WidgetSliverList& list() const { return animated_->list(); }
 
 private:
-    class Row;
-    QString itemShownAt(const AnimatedListState::Row& shown) const;
-    Row* makeRow(int itemIndex);
-    void bind(Row* row, int itemIndex);
-    void refresh();
-    void tick();
+    QWidget* build(const QString& item) const;
 
-    QPointer<kit::sliver::SliverScrollView> view_;
+    std::vector<QString> items_;
     ItemBuilder build_;
     Rebind rebind_;
-    kit::sliver::WidgetSliverList* list_ = nullptr;
-    std::unique_ptr<DiffUtilListState> state_;
-    bool ticking_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<ZynSliverAnimatedList> animated_;
 };
 
 }  // namespace quillane

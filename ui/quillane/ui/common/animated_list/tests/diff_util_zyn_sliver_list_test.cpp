@@ -56,7 +56,7 @@ protected:
     // The shown rows from the top: their text and height.
     QString rows() {
         QStringList out;
-        for (int i = 0; i < list->state().list().itemsCount(); ++i) {
+        for (int i = 0; i < list->state().itemsCount(); ++i) {
             QWidget* row = list->list().rowFor(i);
             if (!row) continue;
             const auto* label = row->findChild<QLabel*>();
@@ -70,7 +70,7 @@ TEST_F(DiffUtilZynSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
     EXPECT_EQ(rows(), "a:40 b:40 c:40 d:40 e:40");
     list->setItems(keys("acde"));
     frame();
-    EXPECT_EQ(list->state().list().itemsCount(), 5);
+    EXPECT_EQ(list->state().itemsCount(), 5);
     clock.elapse(168ms);
     frame();  // about 200 of the 400 ms (the rows follow the last frame): about half the height
     const QStringList halfway = rows().split(' ');
@@ -80,7 +80,7 @@ TEST_F(DiffUtilZynSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
     EXPECT_EQ(halfway[2], "c:40");
     clock.elapse(400ms);
     frame();
-    EXPECT_EQ(list->state().list().itemsCount(), 4);
+    EXPECT_EQ(list->state().itemsCount(), 4);
     EXPECT_EQ(rows(), "a:40 c:40 d:40 e:40");
 }
 

@@ -1,0 +1,135 @@
+#include "ui/quillane/ui/common/animated_list/zyn_sliver_animated_list.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+QLabel* label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFixedHeight(40);
+    return label;
+}
+
+// The animated list over a caller's list of names, changed by index as a caller does.
+class ZynSliverAnimatedListTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    kit::sliver::SliverScrollView* view = nullptr;
+    std::vector<QString> items{"a", "b", "c", "d", "e"};
+    std::unique_ptr<ZynSliverAnimatedList> list;
+    int built = 0;
+
+    void SetUp() override {
+        window.resize(400, 600);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        view = new kit::sliver::SliverScrollView(&window);
+        view->setGeometry(window.rect());
+        list = std::make_unique<ZynSliverAnimatedList>(
+            *view, static_cast<int>(items.size()),
+            [this](int index) {
+                ++built;
+                return label(items.at(static_cast<std::size_t>(index)));
+            },
+            [this](QWidget* content, int index) {
+                auto* shown = static_cast<QLabel*>(content);
+                const QString& item = items.at(static_cast<std::size_t>(index));
+                if (shown->text() == item) return false;
+                shown->setText(item);
+                return true;
+            },
+            [this](const QString& key) -> std::optional<int> {
+                const auto found = std::find(items.begin(), items.end(), key);
+                if (found == items.end()) return std::nullopt;
+                return static_cast<int>(found - items.begin());
+            });
+        window.show();
+        frame();
+    }
+    void TearDown() override { list.reset(); }
+    void frame() {
+        QCoreApplication::sendPostedEvents();
+        clock.elapse(16ms);
+        QCoreApplication::sendPostedEvents();
+        view->layoutNow();
+    }
+    void remove(int index) {
+        const QString item = items.at(static_cast<std::size_t>(index));
+        items.erase(items.begin() + index);
+        list->removeItem(index, [item] { return label("gone-" + item); }, 400);
+    }
+    // The shown rows from the top: their text and height.
+    QString rows() {
+        QStringList out;
+        for (int i = 0; i < list->state().itemsCount(); ++i) {
+            QWidget* row = list->list().rowFor(i);
+            if (!row) continue;
+            const auto* shown = qobject_cast<QLabel*>(list->contentAt(i));
+            out << QStringLiteral("%1:%2").arg(shown ? shown->text() : "?").arg(row->height());
+        }
+        return out.join(' ');
+    }
+};
+
+TEST_F(ZynSliverAnimatedListTest, AGoingRowShowsItsRemovalsContentAndKeysFindTheRowsAroundIt) {
+    remove(1);
+    frame();
+    EXPECT_EQ(list->state().itemsCount(), 5);
+    clock.elapse(168ms);
+    frame();
+    const QStringList halfway = rows().split(' ');
+    ASSERT_EQ(halfway.size(), 5) << rows().toStdString();
+    EXPECT_TRUE(halfway[1].startsWith("gone-b:")) << rows().toStdString();
+    EXPECT_NEAR(halfway[1].section(':', 1).toInt(), 20, 2);
+    EXPECT_EQ(halfway[2], "c:40") << "the rows after it keep what stands at their index";
+    // The caller's index of "c" is 1; its row is the third.
+    EXPECT_EQ(list->findChildIndex("c"), 2);
+    EXPECT_EQ(list->findChildIndex("a"), 0);
+    EXPECT_EQ(list->findChildIndex("b"), std::nullopt);
+    clock.elapse(400ms);
+    frame();
+    EXPECT_EQ(rows(), "a:40 c:40 d:40 e:40");
+    EXPECT_EQ(list->findChildIndex("c"), 1);
+}
+
+TEST_F(ZynSliverAnimatedListTest, AnInsertionTurnedBackGoesFromWhereItWasAndTheRowsAreRebuiltAfter) {
+    items.insert(items.begin(), "X");
+    list->insertItem(0);
+    frame();
+    clock.elapse(84ms);
+    frame();  // about 100 of 400 ms in
+    const int grown = rows().section(' ', 0, 0).section(':', 1).toInt();
+    EXPECT_NEAR(grown, 10, 3) << rows().toStdString();
+    remove(0);
+    frame();
+    const QString first = rows().section(' ', 0, 0);
+    EXPECT_TRUE(first.startsWith("gone-X:")) << rows().toStdString();
+    EXPECT_LE(first.section(':', 1).toInt(), grown) << "it turns back from where it was";
+    // A removal in a batch with an insertion after it: one rebuild, the rows in order.
+    list->batch([&] {
+        remove(2);  // "c"
+        items.insert(items.begin() + 2, "Y");
+        list->insertItem(2);
+    });
+    clock.elapse(600ms);
+    frame();
+    EXPECT_EQ(rows(), "a:40 b:40 Y:40 d:40 e:40");
+    EXPECT_EQ(list->state().itemsCount(), 5);
+    EXPECT_FALSE(list->state().animating());
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,215 @@
+#include "ui/quillane/ui/common/animated_list/zyn_sliver_animated_list.h"
+
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/transform_effect.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/common/animations/fade_collapse.h"
+#include "ui/quillane/ui/common/animations/timed_animation.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+#include <utility>
+
+namespace quillane {
+namespace {
+
+// A row's animation on its window's clock and timers; a run takes the duration scaled by the
+// distance, so a row turned back part way returns in part of the time.
+class TimedRowAnimation final : public RowAnimation {
+public:
+    TimedRowAnimation(double value, std::int64_t durationMs, kit::Clock& clock, kit::TimerFactory& timers)
+        : animation_(value, durationMs, clock, timers) {}
+    double value() const override { return animation_.value(); }
+    void runTo(double target, std::function<void()> done) override { animation_.animateTo(target, -1, {}, std::move(done)); }
+
+private:
+    TimedAnimation animation_;
+};
+
+}  // namespace
+
+// The content of one row, faded and shrunk by its animation (1: at rest). `removal` names the
+// removal whose content it shows, 0 for a row of the caller's items.
+class ZynSliverAnimatedList::Row final : public QWidget {
+public:
+    explicit Row(QWidget* content) { setContent(content); }
+    QWidget* content() const { return content_; }
+    std::uint64_t removal() const { return removal_; }
+    // The row's animation is set after (setAnimation): the one it had may have gone.
+    void setContent(QWidget* content, std::uint64_t removal = 0) {
+        if (content_ != content) {
+            delete content_;
+            content_ = content;
+            content_->setParent(this);
+            content_->setGeometry(0, 0, width(), fullHeight(width()));
+            content_->show();
+            remeasure_ = true;
+        }
+        removal_ = removal;
+    }
+    void setAnimation(const RowAnimation* animation) {
+        animation_ = animation;
+        apply();
+    }
+    void apply() {
+        const double progress = animation_ ? 1 - animation_->value() : 0;
+        kit::setFadeOpacity(content_, FadeCollapse::opacity(progress));
+        if (std::exchange(remeasure_, false) || progress != progress_) {
+            progress_ = progress;
+            updateGeometry();
+        }
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return static_cast<int>(std::round(fullHeight(width) * FadeCollapse::sizeFactor(progress_))); }
+    QSize sizeHint() const override { return {content_->sizeHint().width(), heightForWidth(width())}; }
+
+protected:
+    // Aligned to the top and clipped at the row's bottom while it shrinks.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        content_->setGeometry(0, 0, width(), fullHeight(width()));
+    }
+
+private:
+    int fullHeight(int width) const { return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height(); }
+
+    QWidget* content_ = nullptr;
+    std::uint64_t removal_ = 0;
+    const RowAnimation* animation_ = nullptr;
+    double progress_ = 0;
+    bool remeasure_ = false;
+};
+
+ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view, int initialItemCount, ItemBuilder build, Rebind rebind,
+                                             FindChildIndex findChildIndex)
+    : view_(&view), build_(std::move(build)), rebind_(std::move(rebind)), findChildIndex_(std::move(findChildIndex)) {
+    kit::WindowContext& context = kit::WindowContext::of(&view);
+    kit::Clock* clock = &context.clock();
+    kit::TimerFactory* timers = &context.timers();
+    const std::weak_ptr<bool> alive = alive_;
+    state_ = std::make_unique<AnimatedListState>(
+        initialItemCount,
+        [clock, timers](double value, std::int64_t durationMs) { return std::make_shared<TimedRowAnimation>(value, durationMs, *clock, *timers); },
+        [this, alive] {
+            if (!alive.expired()) refresh();
+        });
+    list_ = &view.addList(
+        [this, alive](int itemIndex) -> QWidget* {
+            if (alive.expired()) return new QWidget;
+            return makeRow(itemIndex);
+        },
+        initialItemCount);
+    list_->setRebind([this, alive](QWidget* row, int itemIndex) {
+        if (!alive.expired()) bind(static_cast<Row*>(row), itemIndex);
+    });
+}
+
+ZynSliverAnimatedList::~ZynSliverAnimatedList() { *alive_ = false; }
+
+void ZynSliverAnimatedList::insertItem(int index, std::int64_t durationMs) { state_->insertItem(index, durationMs); }
+
+void ZynSliverAnimatedList::removeItem(int index, RemovedItemBuilder removed, std::int64_t durationMs) {
+    // The builder is known before the rows are rebuilt: the rebuild comes at the end of a batch.
+    std::uint64_t serial = nextSerial_++;
+    state_->batch([&] {
+        const RowAnimation* animation = state_->removeItem(index, std::nullopt, durationMs);
+        // An animation that ended at once (no duration) has gone already: nothing builds its row.
+        if (state_->isOutgoing(animation)) removals_[animation] = Removal{serial, std::move(removed)};
+    });
+}
+
+void ZynSliverAnimatedList::moveItem(int from, int to) { state_->moveItem(from, to); }
+
+void ZynSliverAnimatedList::batch(const std::function<void()>& changes) { state_->batch(changes); }
+
+std::optional<int> ZynSliverAnimatedList::findChildIndex(const QString& key) const {
+    if (!findChildIndex_) return std::nullopt;
+    const std::optional<int> index = findChildIndex_(key);
+    if (!index) return std::nullopt;
+    return state_->indexToItemIndex(*index);
+}
+
+QWidget* ZynSliverAnimatedList::contentAt(int itemIndex) const {
+    auto* row = static_cast<Row*>(list_->rowFor(itemIndex));
+    return row ? row->content() : nullptr;
+}
+
+QWidget* ZynSliverAnimatedList::buildRemoved(const RowAnimation* animation, std::uint64_t& serial) {
+    const auto found = removals_.find(animation);
+    if (found == removals_.end() || !found->second.build) {
+        serial = 0;
+        return new QWidget;
+    }
+    serial = found->second.serial;
+    return found->second.build();
+}
+
+ZynSliverAnimatedList::Row* ZynSliverAnimatedList::makeRow(int itemIndex) {
+    const auto shown = state_->rowAt(itemIndex);
+    Row* row = nullptr;
+    if (shown.outgoing) {
+        std::uint64_t serial = 0;
+        row = new Row(buildRemoved(shown.animation, serial));
+        row->setContent(row->content(), serial);
+    } else {
+        row = new Row(build_(shown.index));
+    }
+    row->setAnimation(shown.animation);
+    return row;
+}
+
+void ZynSliverAnimatedList::bind(Row* row, int itemIndex) {
+    const auto shown = state_->rowAt(itemIndex);
+    if (shown.outgoing) {
+        const auto found = removals_.find(shown.animation);
+        if (found == removals_.end() || found->second.serial != row->removal()) {
+            std::uint64_t serial = 0;
+            QWidget* content = buildRemoved(shown.animation, serial);
+            row->setContent(content, serial);
+        }
+    } else if (row->removal() != 0) {
+        row->setContent(build_(shown.index));
+    } else if (rebind_(row->content(), shown.index)) {
+        row->updateGeometry();
+    }
+    row->setAnimation(shown.animation);
+}
+
+// The rows shift with each change: the built ones show what now stands at their index. The
+// builders of rows that have gone go with them.
+void ZynSliverAnimatedList::refresh() {
+    if (!view_) return;
+    for (auto it = removals_.begin(); it != removals_.end();) {
+        if (state_->isOutgoing(it->first)) ++it;
+        else it = removals_.erase(it);
+    }
+    list_->setCount(state_->itemsCount());
+    // Rows past a shorter list stay built until the next layout drops them: nothing to show.
+    for (const auto& child : list_->render().children()) {
+        if (child.handle && child.index < state_->itemsCount()) bind(static_cast<Row*>(child.handle), child.index);
+    }
+    list_->render().markItemsChanged();
+    if (state_->animating() && !ticking_) {
+        ticking_ = true;
+        tick();
+    }
+}
+
+void ZynSliverAnimatedList::tick() {
+    if (!view_) return;
+    for (const auto& child : list_->render().children()) {
+        if (child.handle) static_cast<Row*>(child.handle)->apply();
+    }
+    if (!state_->animating()) {
+        ticking_ = false;
+        return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    kit::WindowContext::of(view_).scheduler().addFrameCallback([this, alive](std::int64_t) {
+        if (!alive.expired()) tick();
+    });
+}
+
+}  // namespace quillane

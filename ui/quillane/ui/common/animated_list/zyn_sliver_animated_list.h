@@ -1,0 +1,90 @@
+#pragma once
+
+// An animated list in a segment of a scrolling view (`WidgetSliverList`): a row inserted fades
+// and grows in, a row removed stays shown, built by the builder its removal gave, while it fades
+// and shrinks away; the list maps between the caller's indices, which leave the going rows out,
+// and its rows' item indices. Only the rows in view are built; built rows are rebound to what
+// stands at their index after each change.
+
+#include "ui/quillane/ui/common/animated_list/animated_list_state.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace kit::sliver {
+class SliverScrollView;
+class WidgetSliverList;
+}  // namespace kit::sliver
+
+namespace quillane {
+
+class ZynSliverAnimatedList {
+public:
+    // The content of the row at the caller's index.
+    using ItemBuilder = std::function<QWidget*(int index)>;
+    // Makes content built for some row show the row at the caller's index; whether what it
+    // shows changed (its height is then measured again).
+    using Rebind = std::function<bool(QWidget* content, int index)>;
+    // The content a going row shows.
+    using RemovedItemBuilder = std::function<QWidget*()>;
+    // The caller's index of the row with this key, or none.
+    using FindChildIndex = std::function<std::optional<int>(const QString& key)>;
+
+    ZynSliverAnimatedList(kit::sliver::SliverScrollView& view, int initialItemCount, ItemBuilder build, Rebind rebind,
+                          FindChildIndex findChildIndex = {});
+    ~ZynSliverAnimatedList();
+    ZynSliverAnimatedList(const ZynSliverAnimatedList&) = delete;
+    ZynSliverAnimatedList& operator=(const ZynSliverAnimatedList&) = delete;
+
+    // Starts the insertion of a row at the caller's index.
+    void insertItem(int index, std::int64_t durationMs = AnimatedListState::kInsertDurationMs);
+    // Starts the removal of the row at the caller's index; `removed` builds what it shows while
+    // it goes. A row still coming in turns back from where it is.
+    void removeItem(int index, RemovedItemBuilder removed, std::int64_t durationMs);
+    // The row at `from` shows at `to` (its place once moved) at once, its animation with it.
+    void moveItem(int from, int to);
+    // Runs the changes with one rebuild of the rows at their end.
+    void batch(const std::function<void()>& changes);
+
+    // The item index (going rows counted) of the row with this key: the callback's index
+    // converted, none when it knows none.
+    std::optional<int> findChildIndex(const QString& key) const;
+    const AnimatedListState& state() const { return *state_; }
+    kit::sliver::WidgetSliverList& list() const { return *list_; }
+    // The content the built row at the item index shows, none when that row is not built.
+    QWidget* contentAt(int itemIndex) const;
+
+private:
+    class Row;
+    struct Removal {
+        std::uint64_t serial;
+        RemovedItemBuilder build;
+    };
+    Row* makeRow(int itemIndex);
+    void bind(Row* row, int itemIndex);
+    QWidget* buildRemoved(const RowAnimation* animation, std::uint64_t& serial);
+    void refresh();
+    void tick();
+
+    QPointer<kit::sliver::SliverScrollView> view_;
+    ItemBuilder build_;
+    Rebind rebind_;
+    FindChildIndex findChildIndex_;
+    kit::sliver::WidgetSliverList* list_ = nullptr;
+    std::unique_ptr<AnimatedListState> state_;
+    // The builders of the going rows by their animation; a serial per removal tells a row
+    // whether it shows this removal's content.
+    std::unordered_map<const RowAnimation*, Removal> removals_;
+    std::uint64_t nextSerial_ = 1;
+    bool ticking_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane
