@@ -5,10 +5,12 @@
 #include "plugins/engine_context/engine_context_plugin.h"
 #include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
 #include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
+#include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_native_extensions/context_menu_widget.h"
 #include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -23,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace quillane::gallery {
@@ -62,6 +66,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override { return 40; }
     const QString& title() const { return title_; }
+    void setTitle(QString title) {
+        title_ = std::move(title);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -432,6 +440,75 @@ QWidget* foldingSectionsPage(bool dark, QWidget* parent) {
 }
 
 
+// A task list animated by the difference between one list and the next: "Add a task" puts a new
+// task second, "Complete the first" takes the first away, "Move the last up" moves the last task
+// to the top. Rows come in and go out over 400 ms; each change prints "animated list: <tasks>".
+QWidget* animatedListPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(520, 560);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(zyn::gallery::galleryCaption(QStringLiteral("animated list: rows fade and grow in, fade and shrink away"), page));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    layout->addLayout(buttons);
+    auto* card = new ListCard;
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(1, 8, 1, 8);
+    auto* view = new kit::sliver::SliverScrollView;
+    inner->addWidget(view);
+    layout->addWidget(card, 1);
+    const std::vector<QString> start{QStringLiteral("Water the plants"), QStringLiteral("Call the garage"), QStringLiteral("Book train tickets"),
+                                     QStringLiteral("Send the invoice"), QStringLiteral("Weekly review"), QStringLiteral("Pay the rent")};
+    auto list = std::make_shared<DiffUtilZynSliverList>(
+        *view, start, [](const QString& title) { return new TaskRow(title); },
+        [](QWidget* row, const QString& title) { static_cast<TaskRow*>(row)->setTitle(title); });
+    // The list goes with its view.
+    auto* keeper = new QObject(view);
+    QObject::connect(keeper, &QObject::destroyed, [list]() mutable { list.reset(); });
+    const std::weak_ptr<DiffUtilZynSliverList> weak = list;
+    auto added = std::make_shared<int>(0);
+    const auto change = [weak](const std::function<void(std::vector<QString>&)>& edit) {
+        const auto shown = weak.lock();
+        if (!shown) return;
+        std::vector<QString> items = shown->items();
+        edit(items);
+        QStringList said(items.begin(), items.end());
+        shown->setItems(std::move(items));
+        say(QStringLiteral("animated list: ") + said.join(QStringLiteral(", ")));
+    };
+    const struct {
+        const char* label;
+        const char* name;
+        std::function<void(std::vector<QString>&)> edit;
+    } actions[] = {
+        {"Add a task", "addTask",
+         [added](std::vector<QString>& items) {
+             items.insert(items.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(items.size())),
+                          QStringLiteral("New task %1").arg(++*added));
+         }},
+        {"Complete the first", "completeFirst",
+         [](std::vector<QString>& items) {
+             if (!items.empty()) items.erase(items.begin());
+         }},
+        {"Move the last up", "moveLastUp",
+         [](std::vector<QString>& items) {
+             if (items.size() > 1) std::rotate(items.rbegin(), items.rbegin() + 1, items.rend());
+         }},
+    };
+    for (const auto& action : actions) {
+        zyn::ZynButton::Props props;
+        props.label = QString::fromUtf8(action.label);
+        props.onPressed = [change, edit = action.edit] { change(edit); };
+        auto* button = new zyn::ZynButton(std::move(props), page);
+        button->setObjectName(QString::fromUtf8(action.name));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    return page;
+}
+
 // The drawn and platform context menus on two targets: A at the left, B against the right edge
 // (where its submenus flip). Each target's menu: "Open" (Ctrl+O), "Move to" with a submenu and a
 // nested "More", a separator, "Duplicate" with an icon and the destructive "Delete"; a chosen
@@ -496,6 +573,7 @@ void addDropListPage() {
     zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage);
     zyn::gallery::addPage(QStringLiteral("folding sections"), foldingSectionsPage);
     zyn::gallery::addPage(QStringLiteral("menus"), menusPage);
+    zyn::gallery::addPage(QStringLiteral("animated list"), animatedListPage);
 }
 
 }  // namespace quillane::gallery
