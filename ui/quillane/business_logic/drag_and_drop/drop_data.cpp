@@ -93,6 +93,28 @@ private:
     QByteArray bytes_;
 };
 
+// A file whose bytes come from elsewhere (a platform reader).
+class StreamedFile final : public FileBase {
+public:
+    StreamedFile(std::optional<QString> fileName, std::optional<std::int64_t> fileSize, std::function<kit::Stream<QByteArray>()> content,
+                 std::function<void()> release)
+        : fileName_(std::move(fileName)), fileSize_(fileSize), content_(std::move(content)), release_(std::move(release)) {}
+    std::optional<QString> fileName() const override { return fileName_; }
+    std::optional<std::int64_t> fileSize() const override { return fileSize_; }
+    std::optional<QString> localPath() const override { return std::nullopt; }
+
+private:
+    kit::Stream<QByteArray> content() override { return content_(); }
+    void release() override {
+        if (release_) release_();
+    }
+
+    std::optional<QString> fileName_;
+    std::optional<std::int64_t> fileSize_;
+    std::function<kit::Stream<QByteArray>()> content_;
+    std::function<void()> release_;
+};
+
 // Delivers its file on a later turn of the event loop, as a platform reader would.
 class PostedReader final : public ItemDataReader {
 public:
@@ -136,6 +158,13 @@ std::shared_ptr<ItemDataReader> memoryReader(const QMimeData& data) {
 }
 
 }  // namespace
+
+std::shared_ptr<ItemDataReader> localFileDropReader(const QString& path) { return localFileReader(path); }
+
+std::shared_ptr<DataReaderFile> streamedDropFile(std::optional<QString> fileName, std::optional<std::int64_t> fileSize,
+                                                 std::function<kit::Stream<QByteArray>()> content, std::function<void()> release) {
+    return std::make_shared<StreamedFile>(std::move(fileName), fileSize, std::move(content), std::move(release));
+}
 
 const std::vector<DropFormat>& acceptedExternalDropFormats() {
     static const std::vector<DropFormat> formats{

@@ -63,6 +63,15 @@ public:
     virtual void getFile(std::function<void(std::shared_ptr<DataReaderFile>)> onFile) = 0;
 };
 
+// Readers for the platform's drop items. A file on this machine, delivered on a later turn and
+// read in pieces from its path; a path that is not a readable file fails the delivery with
+// kit::StateError (to the engine's handler of uncaught errors).
+std::shared_ptr<ItemDataReader> localFileDropReader(const QString& path);
+// A dropped file whose bytes a platform reader hands over: `content` is listened to once
+// (getStream's rules), `release` runs on the first close().
+std::shared_ptr<DataReaderFile> streamedDropFile(std::optional<QString> fileName, std::optional<std::int64_t> fileSize,
+                                                 std::function<kit::Stream<QByteArray>()> content, std::function<void()> release);
+
 struct DropItem {
     // What the drag source set (absent for drags from other applications).
     std::optional<kit::Json> localData;

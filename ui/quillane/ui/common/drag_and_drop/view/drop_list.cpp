@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
 
+#include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/json/checked_from_json_exception.h"
 #include "kit/json/json.h"
@@ -8,7 +9,10 @@
 #include "ui/zyn_clipboard/data_format.h"
 
 #include <QResizeEvent>
+#include <QUrl>
 #include <QScrollBar>
+
+#include <map>
 
 namespace quillane {
 
@@ -26,6 +30,70 @@ struct NoItems final : DropSession {
 
 std::set<DropOperation> allowedOf(const zyn::dnd::DropSession& session) { return session.allowedOperations(); }
 
+// The content of a file the native side reads (read whole, once); an error ends the stream.
+kit::Stream<QByteArray> contentOf(std::shared_ptr<zyn::DataReaderFile> file) {
+    return kit::Stream<QByteArray>::create(false, [file](const std::shared_ptr<kit::StreamSink<QByteArray>>& sink) {
+        kit::startDetached([](std::shared_ptr<zyn::DataReaderFile> file, std::shared_ptr<kit::StreamSink<QByteArray>> sink) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            QByteArray content;
+            try {
+                content = co_await file->readAll();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) sink->addError(failure);
+            else if (!content.isEmpty()) sink->add(content);
+            sink->close();
+        }(file, sink));
+    });
+}
+
+// What the native side hands over as the item's file (a virtual file, or the bytes of a file
+// format it offers); an item without one calls nothing.
+void readNativeFile(const std::shared_ptr<zyn::ItemDataReader>& native, std::function<void(std::shared_ptr<DataReaderFile>)> onFile) {
+    native->getFile(nullptr, [onFile = std::move(onFile)](std::shared_ptr<zyn::DataReaderFile> file) {
+        if (!file) return;
+        const std::optional<QString> name = file->fileName();
+        const std::optional<std::int64_t> size = file->fileSize();
+        onFile(streamedDropFile(name, size, [file] { return contentOf(file); }, [file] { file->close(); }));
+    });
+}
+
+// The file of a dropped item from the native side: a file on this machine is read from its path
+// (in pieces, as an upload pulls it); an address elsewhere is no file; other items hand over
+// what the native reader gives. Read errors go to the engine's handler of uncaught errors.
+class NativeItemReader final : public ItemDataReader {
+public:
+    explicit NativeItemReader(std::shared_ptr<zyn::ItemDataReader> native) : native_(std::move(native)) {}
+    void getFile(std::function<void(std::shared_ptr<DataReaderFile>)> onFile) override {
+        if (!native_->canProvide(zyn::Formats::fileUri())) {
+            readNativeFile(native_, std::move(onFile));
+            return;
+        }
+        native_->getValue<QUrl>(zyn::Formats::fileUri(), [onFile = std::move(onFile)](std::optional<QUrl> uri) {
+            if (uri && uri->isLocalFile()) localFileDropReader(uri->toLocalFile())->getFile(onFile);
+        });
+    }
+
+private:
+    std::shared_ptr<zyn::ItemDataReader> native_;
+};
+
+// One reader per native item reader, which a session keeps for its item from update to update,
+// so that the drop data of successive updates compare equal.
+std::shared_ptr<ItemDataReader> readerFor(const std::shared_ptr<zyn::ItemDataReader>& native) {
+    if (!native) return nullptr;
+    static std::map<const zyn::ItemDataReader*, std::weak_ptr<ItemDataReader>> made;
+    for (auto it = made.begin(); it != made.end();) {
+        if (it->second.expired()) it = made.erase(it);
+        else ++it;
+    }
+    if (auto known = made[native.get()].lock()) return known;
+    auto reader = std::make_shared<NativeItemReader>(native);
+    made[native.get()] = reader;
+    return reader;
+}
+
 }  // namespace
 
 std::vector<DropItem> NativeDropSession::items() const {
@@ -34,6 +102,7 @@ std::vector<DropItem> NativeDropSession::items() const {
         DropItem item;
         if (out.empty()) item.localData = localJsonOf(native.native.localData);
         for (const QString& format : native.native.formats) item.mimeTypes << format;
+        item.reader = readerFor(native.dataReader);
         out.push_back(std::move(item));
     }
     return out;

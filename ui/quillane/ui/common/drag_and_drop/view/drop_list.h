@@ -34,8 +34,10 @@ namespace quillane {
 
 // A native drop session as the application's drop data: one item per native item, the first
 // item's local data read from the JSON text an in-application drag attached (other local data is
-// none). `dropDataOf` reads a payload that is not a drag's JSON as data of nothing, which every
-// part of a list refuses (the session's items fail with kit::FormatException).
+// none), each item's file read through its native reader (a file on this machine from its path,
+// an address elsewhere no file, else what the native side hands over). `dropDataOf` reads a
+// payload that is not a drag's JSON as data of nothing, which every part of a list refuses (the
+// session's items fail with kit::FormatException).
 class NativeDropSession final : public DropSession {
 public:
     explicit NativeDropSession(const zyn::dnd::DropSession& session) : session_(session) {}

@@ -3,7 +3,14 @@
 
 #include "kit/json/json.h"
 
+#include "ui/quillane/business_logic/attachments/attachment_source.h"
+#include "kit/codec/map_member.h"
+#include "ui/zyn_native_extensions/data_reader.h"
+
+#include <QFile>
 #include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -11,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 
 namespace quillane {
 namespace {
@@ -34,6 +42,7 @@ protected:
     DropFade* fade = nullptr;
     bool secondAccepts = true;
     std::vector<std::string> dropped;
+    std::vector<std::shared_ptr<AttachmentSource>> files;
 
     void SetUp() override {
         prepare(600, 300);
@@ -52,6 +61,7 @@ protected:
             };
             callbacks.onDrop = [this, i](const DropData& data, DropOperation, DropIdentity after) {
                 const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
+                if (!task) data.handleDroppedFiles([this](std::shared_ptr<AttachmentSource> file) { files.push_back(std::move(file)); });
                 dropped.push_back(std::to_string(i) + " " + (task ? task->taskId.toStdString() : "?") + " after " +
                                   (after ? after->toStdString() : "none"));
             };
@@ -164,6 +174,97 @@ TEST_F(DropListTest, AScrollerMovesItsListWhileADragRestsPastItsBottomEdge) {
     clock.elapse(50ms);
     EXPECT_EQ(bar->value(), at);
     run(registry().onDropEnded(zyn::BaseDropEvent{9}));
+}
+
+// The bytes of an attachment source, read to its end.
+QByteArray contentOf(const std::shared_ptr<AttachmentSource>& source) {
+    QByteArray bytes;
+    bool done = false;
+    auto subscription = source->stream().listen(
+        [&](const QByteArray& chunk) {
+            bytes += chunk;
+            source->requestMore();
+        },
+        {}, [&] { done = true; });
+    source->requestMore();
+    for (int round = 0; round < 100 && !done; ++round) zyn::testing::NativeSide::settle();
+    EXPECT_TRUE(done);
+    return bytes;
+}
+
+// Files dragged in from other programs, as the native side reports them: their items are read
+// through the session's reader when dropped. A file on this machine comes from its path, an
+// image held in memory from its bytes, an address elsewhere gives no file.
+TEST_F(DropListTest, FilesFromOtherProgramsAreReadWhenDropped) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("notes.txt");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("first line\nsecond line\n");
+    written.close();
+    const QByteArray png("\x89PNG\r\n\x1a\nsomething", 17);
+    struct Played {
+        std::int64_t handle;
+        panecraft::Value::List formats;
+        panecraft::Value fileUriFormat;
+        panecraft::Value data;
+    };
+    const std::vector<Played> played{
+        {101, {"text/uri-list"}, panecraft::Value("text/uri-list"), panecraft::Value(QUrl::fromLocalFile(path).toString().toStdString())},
+        {102, {"image/png"}, panecraft::Value(), panecraft::Value(std::vector<std::uint8_t>(png.begin(), png.end()))},
+        {103, {"text/uri-list"}, panecraft::Value(), panecraft::Value("https://example.com/report.pdf")},
+    };
+    native.serve(zyn::kDataReaderManagerChannel,
+                 {{"getItemInfo",
+                   [&](const panecraft::MethodCall& call) {
+                       panecraft::Value::List items;
+                       for (const auto& asked : *panecraft::map_member(call.arguments, "itemHandles")->as_list())
+                           for (const auto& item : played)
+                               if (*asked.as_i64() == item.handle)
+                                   items.push_back(zyn::testing::itemInfoMap(item.handle, item.formats, {}, {}, item.fileUriFormat));
+                       return panecraft::Value(panecraft::ValueMap{{"items", panecraft::Value(std::move(items))}});
+                   }},
+                  {"getItemData", [&](const panecraft::MethodCall& call) {
+                       const std::int64_t handle = *panecraft::map_member(call.arguments, "itemHandle")->as_i64();
+                       for (const auto& item : played)
+                           if (item.handle == handle) return item.data;
+                       return panecraft::Value();
+                   }}});
+    auto& readers = zyn::ReaderManager::of(native.engine());
+    auto reader = std::make_shared<zyn::DataReaderHandle>(readers, 7, 7);
+    zyn::DropEvent event;
+    event.sessionId = 12;
+    event.locationInView = {100, 50};
+    event.allowedOperations = {DropOperation::copy, DropOperation::move};
+    for (const auto& item : played) {
+        zyn::DropItem native;
+        native.itemId = item.handle;
+        for (const auto& format : item.formats) native.formats.push_back(QString::fromStdString(*format.as_string()));
+        native.readerItem = zyn::DataReaderItem(readers, zyn::DataReaderItemHandle{item.handle, reader});
+        event.items.push_back(std::move(native));
+    }
+    EXPECT_EQ(run(registry().onDropUpdate(event)), DropOperation::move);
+    ASSERT_TRUE(monitor->data().has_value());
+    EXPECT_TRUE(monitor->data()->hasExternalDropItems());
+    const DropData first = *monitor->data();
+    run(registry().onDropUpdate(event));
+    EXPECT_EQ(*monitor->data(), first) << "successive updates of one drag carry equal data";
+    zyn::DropEvent drop = event;
+    drop.acceptedOperation = DropOperation::move;
+    run(registry().onPerformDrop(drop));
+    for (int round = 0; round < 20 && files.size() < 2; ++round) zyn::testing::NativeSide::settle();
+    ASSERT_EQ(files.size(), 2u) << "the address elsewhere is no file";
+    std::map<QString, std::shared_ptr<AttachmentSource>> byName;
+    for (const auto& file : files) byName[file->fileName().value_or(QStringLiteral("(none)"))] = file;
+    ASSERT_TRUE(byName.count("notes.txt"));
+    EXPECT_EQ(byName["notes.txt"]->size(), 23);
+    EXPECT_EQ(contentOf(byName["notes.txt"]), QByteArray("first line\nsecond line\n"));
+    ASSERT_TRUE(byName.count("(none)"));
+    EXPECT_EQ(byName["(none)"]->size(), png.size());
+    EXPECT_EQ(contentOf(byName["(none)"]), png);
+    for (const auto& file : files) file->close();
+    run(registry().onDropEnded(zyn::BaseDropEvent{12}));
 }
 
 }  // namespace
