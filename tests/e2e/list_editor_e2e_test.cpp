@@ -762,5 +762,34 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
     }
 }
 
+// A link typed into a task line's title: the line shows the favicon the stand-in knows for the
+// link's domain (its image cannot be read there: the source placeholder), in both themes.
+TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {
+    ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(window.isEmpty());
+    type(window, "[]read example.org/guide");
+    ASSERT_TRUE(typedReached(list, "read example.org/guide")) << describe(serverLines(list));
+    const auto faviconShown = [&] {
+        json line;
+        const bool shown = until([&] {
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "example.org/guide"}});
+            return line.value("favicon", std::string()) == "example.org/guide";
+        }, 30000);
+        EXPECT_TRUE(shown) << line.dump() << alice.log().toStdString();
+        return shown;
+    };
+    ASSERT_TRUE(faviconShown());
+    grab(alice, "task-line-favicon-light");
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    // The editor is made again in the dark theme: its line asks again.
+    ASSERT_TRUE(faviconShown());
+    grab(alice, "task-line-favicon-dark");
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
 }  // namespace
 }  // namespace quillane::host::e2e

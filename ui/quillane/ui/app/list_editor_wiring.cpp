@@ -10,10 +10,12 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "kit/editor/model/editor.h"
+#include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/attachments/use_cases/upload_attachment_use_case.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
@@ -174,6 +176,10 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     };
     s.errorReporting = c.maybeGet<ErrorReportingService>();
     s.urlHandler = c.maybeGet<UrlHandler>();
+    // The task lines' favicons, as the task rows find and fetch theirs.
+    s.linkPatterns = c.maybeGet<AutoStyleTextPatterns>();
+    if (auto favicons = c.maybeGet<GetFaviconFromUrlUseCase>())
+        s.getFavicon = [favicons](QString link) { return favicons->call(std::move(link)); };
     s.makeWriterFactory = makeWriterFactory(c);
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>())
         s.uploadAttachment = [upload](std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,

@@ -13,9 +13,11 @@
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
+#include "kit/editor/view/node_components.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
@@ -118,7 +120,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
     // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"
-    // (its task not yet known); {"shown": false} when no such line shows.
+    // (its task not yet known) and, once its title's last link has a favicon, "favicon": that
+    // link and "faviconImage": whether its image has come; {"shown": false} when no such line
+    // shows.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString text = probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
@@ -140,6 +144,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
+                    const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(layout.componentByNodeId(line->id()));
+                    if (const auto* task = component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr;
+                        task && task->hasFavicon) {
+                        answer["favicon"] = task->faviconLink.toStdString();
+                        answer["faviconImage"] = !task->favicon.isNull();
+                    }
                     co_return answer;
                 }
             }

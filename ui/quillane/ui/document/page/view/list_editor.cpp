@@ -151,6 +151,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         };
     }
     page.openList = {};
+    page.favicon = s.getFavicon;
 
     ZynDocumentEditorSetUp setUp;
     setUp.errorReportingService = s.errorReporting;
@@ -297,6 +298,7 @@ void ListEditor::showEditor() {
     props.leadingKeyboardActions = controller_->keyboardActions();
     props.tagsPlugin = tags_.get();
     props.urlHandler = services_.urlHandler;
+    props.linkPatterns = services_.linkPatterns;
     props.errorReporting = services_.errorReporting;
     props.openTask = services_.openTask;
     props.routePath = services_.routePath;

@@ -35,6 +35,7 @@ class MutableDocument;
 namespace quillane {
 
 class AttachmentSource;
+class AutoStyleTextPatterns;
 class DocumentEditorBlockTypeTagsDelegate;
 class DocumentEditorTagsPlugin;
 class TaskItemNodeUpdateHandler;
@@ -83,6 +84,10 @@ public:
         std::function<kit::Subscription(std::function<void()>)> listenRoute;
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
+        // The task lines' favicons: what finds a title's links (none: the editor's own) and the
+        // favicon's address of a link (none: no favicons).
+        std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
+        std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
         LocalFolders localFolders;
         // Closes a task's details when the route shows them.
         std::function<void(QString taskId)> closeTaskDetails;
