@@ -90,6 +90,9 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/inbox/tasks/") + id);
     };
+    m.openList = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/lists/") + id);
+    };
     auto sounds = c.get<TaskSoundEffects>();
     s.onCheckboxSound = [sounds](bool completed) {
         if (completed) sounds->playTaskCompletedSound();
@@ -171,6 +174,9 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/today/tasks/") + id);
     };
+    m.openList = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/lists/") + id);
+    };
     return s;
 }
 
@@ -184,6 +190,9 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     m.makeDueToday = nullptr;
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/all-tasks/tasks/") + id);
+    };
+    m.openList = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/lists/") + id);
     };
     return s;
 }

@@ -325,6 +325,11 @@ void InboxModel::openTaskDetails(const QString& taskId) {
     if (services_.openTaskDetails) services_.openTaskDetails(taskId);
 }
 
+void InboxModel::openParent(const TaskParentModel& parent) {
+    if (parent.identifier.isTask()) openTaskDetails(parent.identifier.id());
+    else if (services_.openList) services_.openList(parent.identifier.id());
+}
+
 void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
                              const QString& taskId) {
     if (afterTaskId == taskId) return;

@@ -72,6 +72,8 @@ public:
         // Asks whether a task with notes may go; none: it may.
         std::function<QCoro::Task<bool>()> confirmDelete;
         std::function<void(const QString& taskId)> openTaskDetails;
+        // Opens a list (a task's parent list).
+        std::function<void(const QString& documentId)> openList;
         // Puts the task's web link on the clipboard.
         std::function<void(const QString& taskId)> copyTaskLink;
         // Moves an inbox task into a list (out of the inbox).
@@ -132,6 +134,7 @@ public:
     void removeTaskFromList(const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    void openParent(const TaskParentModel& parent) override;
     bool supportsMovingToList() const override { return static_cast<bool>(services_.moveToList); }
     QCoro::Task<> moveTaskToList(QString taskId, QString documentId) override;
     void trackShortcutUsed(const QString& action) override {

@@ -111,6 +111,11 @@ public:
     virtual void removeTaskFromList(const QString& taskId) = 0;
     virtual void markTaskAsSeen(const QString& taskId) = 0;
     virtual void openTaskDetails(const QString& taskId) = 0;
+    // A row's parents button: the task's first parent opens (a task its details; a list where
+    // the page can open lists).
+    virtual void openParent(const TaskParentModel& parent) {
+        if (parent.identifier.isTask()) openTaskDetails(parent.identifier.id());
+    }
     // The task's context menu; none by default.
     virtual std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) { (void)taskId; return {}; }
     // Whether the page's tasks can be moved into a list, and the move; none by default.

@@ -67,6 +67,8 @@ struct InboxFixture : ::testing::Test {
             calls << id + " added below " + after.value_or("the top");
             co_return;
         };
+        s.openTaskDetails = [this](const QString& id) { calls << "details of " + id; };
+        s.openList = [this](const QString& id) { calls << "list " + id; };
         model = std::make_shared<InboxModel>(std::move(s));
         controller->setModel(model);
         model->initialize(controller, [this] { ++optionChanges; });
@@ -110,6 +112,13 @@ TEST_F(InboxFixture, ShowsTheInboxTasksInBoxOrderAsOneHeaderlessSection) {
     EXPECT_EQ(controller->getTask("a")->title, "task a");
     EXPECT_EQ(model->sectionDropMode(), TaskSectionDropMode::item);
     EXPECT_TRUE(model->supportsTaskRemoval());
+}
+
+// A row's parents button: a parent list opens as a list, a parent task as that task's details.
+TEST_F(InboxFixture, AParentOpensAsAListOrAsTheTasksDetails) {
+    model->openParent(TaskParentModel{DocumentIdentifier::document("l1"), "Holidays", std::nullopt});
+    model->openParent(TaskParentModel{DocumentIdentifier::task("t9"), "Summer", std::nullopt});
+    EXPECT_EQ(calls, (QStringList{"list l1", "details of t9"}));
 }
 
 TEST_F(InboxFixture, APlaceholderTaskIsTheUsersOwnAndIsMadeOnTheInbox) {

@@ -87,6 +87,7 @@ public:
     void removeTaskFromList(const QString& id) override { calls << "removeFromList " + id; }
     void markTaskAsSeen(const QString& id) override { calls << "seen " + id; }
     void openTaskDetails(const QString& id) override { calls << "open " + id; }
+    void openParent(const TaskParentModel& parent) override { calls << "openParent " + parent.identifier.topic(); }
     void trackShortcutUsed(const QString& action) override { calls << "shortcut " + action; }
     bool supportsMovingToList() const override { return true; }
     // The menu every task gets.

@@ -216,6 +216,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
     if (props_.controller->dragSource() && !props_.controller->isDraft(id))
         callbacks.onDragStart = [this, key](QPoint pressedAt) { startDrag(key, pressedAt); };
     callbacks.userById = [this](const QString& userId) { return props_.controller->getUserById(userId); };
+    callbacks.onParentPressed = [this](const TaskParentModel& parent) { props_.controller->model().openParent(parent); };
     if (props_.linkPatterns) {
         callbacks.lastLinkIn = [patterns = props_.linkPatterns](const QString& title) { return lastLinkIn(*patterns, title); };
         callbacks.onOpenLink = [this](const QString& link) { openLink(link); };
@@ -337,17 +338,18 @@ bool TaskListView::folded(const QString& key) const {
 }
 
 int TaskListView::foldedHeight(const QString& key) const {
-    if (!headers_) return kRowHeight;
+    const int full = fullHeightOf(key);
+    if (!headers_) return full;
     auto section = sections_.find(key);
     auto at = posInSection_.find(key);
-    if (section == sections_.end() || at == posInSection_.end()) return kRowHeight;
+    if (section == sections_.end() || at == posInSection_.end()) return full;
     const double fold = foldOf(section->second.id);
-    if (fold >= 1) return kRowHeight;
+    if (fold >= 1) return full;
     auto state = sectionStates_.find(section->second.id);
-    const int count = state == sectionStates_.end() ? 0 : state->second.count;
+    const int sectionHeight = state == sectionStates_.end() ? 0 : state->second.count;
     // The section shows the top part of its rows, as tall as the fold has got.
-    const double shown = fold * count * kRowHeight - at->second * kRowHeight;
-    return std::clamp(int(std::lround(shown)), 0, kRowHeight);
+    const double shown = fold * sectionHeight - at->second;
+    return std::clamp(int(std::lround(shown)), 0, full);
 }
 
 void TaskListView::setExpanded(const SectionId& section, bool expanded) {
@@ -470,21 +472,29 @@ void TaskListView::rebuild() {
     }
     offsetsValid_ = false;
     std::set<QString> keys;
+    // The rows still leaving keep their heights.
+    std::set<QString> tall;
+    for (const auto& [key, motion] : leaving_)
+        if (tall_.count(key)) tall.insert(key);
     for (const Section& section : sections) {
         if (headers_) entries.push_back(headerKey(section.id.id));
         int at = 0;
         for (const QString& id : props_.controller->getTasksForSection(section.id)) {
-            if (!props_.controller->getTask(id)) continue;
+            const std::optional<TaskItemModel> task = props_.controller->getTask(id);
+            if (!task) continue;
             // A task shown again in a later section has a row of its own there.
             QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
             if (!keys.insert(key).second) continue;
+            if (TaskRow::showsSubHeader(*task)) tall.insert(key);
             ids.push_back(key);
             entries.push_back(key);
             sections_.emplace(key, section.id);
-            posInSection_[key] = at++;
+            posInSection_[key] = at;
+            at += tall.count(key) ? TaskRow::kTallHeight : kRowHeight;
         }
         if (SectionState* state = headers_ ? stateOf(section.id.id) : nullptr) state->count = at;
     }
+    tall_ = std::move(tall);
     std::vector<QString> before = std::move(ids_);
     ids_ = std::move(ids);
     index_.clear();
@@ -611,10 +621,11 @@ void TaskListView::settleMotions() {
 
 int TaskListView::heightOf(const QString& id) const {
     if (isHeaderKey(id)) return SectionHeaderTile::kHeight;
-    int height = kRowHeight;
-    if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value())));
+    const int full = fullHeightOf(id);
+    int height = full;
+    if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value())));
     else if (auto it = arriving_.find(id); it != arriving_.end())
-        height = int(std::lround(kRowHeight * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
+        height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
     return headers_ ? std::min(height, foldedHeight(id)) : height;
 }
 
@@ -637,7 +648,7 @@ void TaskListView::placeRows() {
     bool folding = false;
     for (const auto& [id, state] : sectionStates_) folding = folding || (state.fold && state.fold->isAnimating());
     if (!arriving_.empty() || !leaving_.empty() || folding) offsetsValid_ = false;
-    if (!headers_ && arriving_.empty() && leaving_.empty()) {
+    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty()) {
         offsets_.clear();
     } else if (!offsetsValid_ || offsets_.size() != shown_.size() + 1) {
         offsets_.clear();
@@ -663,9 +674,10 @@ void TaskListView::placeRows() {
     }
     const auto place = [this](TaskRow* row, const QString& id, std::size_t at) {
         // A row of a section being folded keeps its size, clipped to what the fold shows.
-        const int clip = headers_ ? foldedHeight(id) : kRowHeight;
-        if (clip < kRowHeight && !leaving_.count(id) && !arriving_.count(id)) {
-            row->setGeometry(0, offsetAt(at), rowsArea_->width(), kRowHeight);
+        const int full = fullHeightOf(id);
+        const int clip = headers_ ? foldedHeight(id) : full;
+        if (clip < full && !leaving_.count(id) && !arriving_.count(id)) {
+            row->setGeometry(0, offsetAt(at), rowsArea_->width(), full);
             row->setMask(QRegion(0, 0, rowsArea_->width(), std::max(1, clip)));
         } else {
             row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
@@ -829,11 +841,26 @@ std::optional<int> TaskListView::dropGapAt(const QMimeData* mime, double y, QStr
     if (!task) return std::nullopt;
     if (taskId) *taskId = task->taskId;
     // Upper half of a row: the gap above it; lower half: the gap below.
-    return std::clamp(int(std::lround(y / kRowHeight)), 0, int(ids_.size()));
+    if (offsets_.empty()) return std::clamp(int(std::lround(y / kRowHeight)), 0, int(ids_.size()));
+    const std::size_t at = std::size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), int(y)) - offsets_.begin() - 1));
+    for (std::size_t i = at; i < shown_.size(); ++i) {
+        auto task = index_.find(shown_[i]);
+        if (task == index_.end()) continue;  // a header or a row leaving: the next task's gap
+        const bool lower = i == at && y > offsetAt(i) + heightOf(shown_[i]) / 2.0;
+        return task->second + (lower ? 1 : 0);
+    }
+    return int(ids_.size());
 }
 
 bool TaskListView::besideItself(int gap, const QString& taskId) const {
     return (gap > 0 && taskOf(ids_[std::size_t(gap - 1)]) == taskId) || (gap < int(ids_.size()) && taskOf(ids_[std::size_t(gap)]) == taskId);
+}
+
+int TaskListView::gapTop(int gap) const {
+    if (offsets_.empty()) return gap * kRowHeight;
+    if (gap < int(ids_.size()))
+        if (auto at = shownIndex_.find(ids_[std::size_t(gap)]); at != shownIndex_.end()) return offsetAt(at->second);
+    return rowsArea_->height();
 }
 
 std::optional<SectionId> TaskListView::sectionAt(double y) const {
@@ -949,7 +976,7 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     QPalette palette = dropLine_->palette();
     palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(this).colorScheme().blue);
     dropLine_->setPalette(palette);
-    dropLine_->setGeometry(8, std::clamp(*gap * kRowHeight - 1, 0, std::max(0, rowsArea_->height() - 2)), rowsArea_->width() - 16, 2);
+    dropLine_->setGeometry(8, std::clamp(gapTop(*gap) - 1, 0, std::max(0, rowsArea_->height() - 2)), rowsArea_->width() - 16, 2);
     dropLine_->show();
     dropLine_->raise();
 }
@@ -1128,9 +1155,14 @@ void TaskListView::taskDidChange(const QString& taskId) {
         if (task) newTaskRow_->setDue(task->due);
         return;
     }
-    if (auto task = props_.controller->getTask(taskId))
+    const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
+    if (task) {
         for (auto& [key, row] : rows_)
             if (row && taskOf(key) == taskId) row->setTask(*task);
+        // A second line coming or going changes the row's height: the rows below move.
+        const bool tall = TaskRow::showsSubHeader(*task);
+        if (index_.count(taskId) && tall != (tall_.count(taskId) != 0)) rebuild();
+    }
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }
 

@@ -15,6 +15,7 @@
 #include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/ui/task_list/view/section_header_tile.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <memory>
 
 class QDragMoveEvent;
@@ -143,6 +145,10 @@ private:
     std::unique_ptr<kit::AnimatedValue<double>> motion(double from, double to);
     void settleMotions();
     int heightOf(const QString& id) const;
+    // A row's height at rest: one line, or two for a task with subtasks, messages or parents.
+    int fullHeightOf(const QString& key) const { return tall_.count(key) ? TaskRow::kTallHeight : kRowHeight; }
+    // The top of the gap before the gap-th task.
+    int gapTop(int gap) const;
     double opacityOf(const QString& id) const;
     int offsetAt(std::size_t shownIndex) const;
     // Unseen tasks whose rows have been fully in view: since when (the window's clock); one that
@@ -220,7 +226,9 @@ private:
     std::vector<Section> shownSections_;
     // Folded sections, by id, in the order they were folded.
     std::vector<SectionId> collapsed_;
+    // Each row's top within its section, and the rows with a second line (taller).
     std::map<QString, int> posInSection_;
+    std::set<QString> tall_;
     bool offsetsValid_ = false;
     std::optional<SectionId> dragSection_;
     bool dragging_ = false;

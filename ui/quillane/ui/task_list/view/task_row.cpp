@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
+#include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QPainterPath>
 
 #include <type_traits>
@@ -31,7 +33,10 @@ namespace quillane {
 
 namespace {
 constexpr int kEmptyChip = 24;
-constexpr int kRowHeight = 40;
+constexpr int kRowHeight = TaskRow::kLineHeight;
+// The second line: its items 22 high, overlapping the first line's lower padding.
+constexpr int kSubHeaderTop = kRowHeight - 8;
+constexpr int kSubHeaderHeight = 22;
 
 // "Completed on Mar 5", "Add a due date" or "Edit due date".
 QString dueTooltip(const TaskItemModel& task) {
@@ -67,11 +72,71 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     updateAvatar();
     updateFavicon();
+    updateSubHeader();
+}
+
+bool TaskRow::showsSubHeader(const TaskItemModel& task) {
+    return task.subtasksCount > 0 || task.unreadMessages > 0 || !task.parents.empty();
+}
+
+void TaskRow::updateSubHeader() {
+    if (subHeader_) {
+        subHeader_->hide();
+        subHeader_->deleteLater();
+        subHeader_ = nullptr;
+    }
+    if (!showsSubHeader(task_)) return;
+    const AppLocalizations& l10n = AppLocalizations::current();
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("taskRowSubHeader"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (task_.subtasksCount > 0) {
+        auto* subtasks = new SubTasksLabel(task_.completedSubtasksCount, task_.subtasksCount,
+                                           [](int count) { return AppLocalizations::current().generalMetadataSubtaskCountTooltip(count); }, line);
+        subtasks->setObjectName(QStringLiteral("taskRowSubtasks"));
+        layout->addWidget(subtasks, 0, Qt::AlignVCenter);
+    }
+    if (task_.unreadMessages > 0) {
+        auto* messages = new MessageCountButton(task_.unreadMessages, l10n.generalMetadataUnreadMessagesTooltip(), line);
+        messages->setObjectName(QStringLiteral("taskRowMessages"));
+        layout->addWidget(messages, 0, Qt::AlignVCenter);
+    }
+    if (!task_.parents.empty()) {
+        TaskParentsButton::Props props;
+        for (const TaskParentModel& parent : task_.parents) props.parentTitles << parent.title;
+        const TaskParentModel first = task_.parents.front();
+        props.tooltip = first.identifier.isDocument() ? l10n.generalMetadataTaskParentListTooltip() : l10n.generalMetadataTaskParentTaskTooltip();
+        props.isInteractive = static_cast<bool>(callbacks_.onParentPressed);
+        QPointer<TaskRow> self(this);
+        props.onPressed = [self, first] {
+            if (self && self->callbacks_.onParentPressed) self->callbacks_.onParentPressed(first);
+        };
+        auto* parents = new TaskParentsButton(std::move(props), line);
+        parents->setObjectName(QStringLiteral("taskRowParents"));
+        // A long list of parents is cut, never the line pushed past the row.
+        parents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        parents->setMinimumWidth(40);
+        layout->addWidget(parents, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    subHeader_ = line;
+    placeSubHeader();
+    line->show();
+}
+
+void TaskRow::placeSubHeader() {
+    if (!subHeader_) return;
+    subHeader_->setGeometry(kTitleLeft - 2, kSubHeaderTop, std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
 }
 
 void TaskRow::setTask(TaskItemModel task) {
     if (task == task_) return;
+    const bool subHeaderChanged = task.subtasksCount != task_.subtasksCount || task.completedSubtasksCount != task_.completedSubtasksCount ||
+                                  task.unreadMessages != task_.unreadMessages || task.parents != task_.parents;
     task_ = std::move(task);
+    if (subHeaderChanged) updateSubHeader();
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
     updateFavicon();
@@ -88,17 +153,17 @@ QString TaskRow::dueText() const {
 
 QSize TaskRow::sizeHint() const { return {400, kRowHeight}; }
 
-QRect TaskRow::checkboxRect() const { return QRect(kLeading, (height() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
+QRect TaskRow::checkboxRect() const { return QRect(kLeading, (lineHeight() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
 
 QRect TaskRow::titleRect() const { return titleRect_; }
 
 QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
     // The selected row offers an empty due chip where the due would show.
-    if (due.isEmpty()) return isSelectedRow() ? QRect(width() - kRightMargin - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
+    if (due.isEmpty()) return isSelectedRow() ? QRect(width() - kRightMargin - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
-    return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, height());
+    return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, lineHeight());
 }
 
 QRect TaskRow::assigneeRect() const {
@@ -107,14 +172,14 @@ QRect TaskRow::assigneeRect() const {
     const QRect due = dueTextRect();
     // The due text carries 24 points of padding on its left.
     const int right = due.isEmpty() ? width() - kRightMargin : due.left() + (dueText().isEmpty() ? -4 : 16);
-    return QRect(right - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+    return QRect(right - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
 }
 
 QRect TaskRow::openDetailsRect() const {
-    return QRect(width() - kRightMargin + (kRightMargin - kMarginButton) / 2 - 2, (height() - kMarginButton) / 2, kMarginButton, kMarginButton);
+    return QRect(width() - kRightMargin + (kRightMargin - kMarginButton) / 2 - 2, (lineHeight() - kMarginButton) / 2, kMarginButton, kMarginButton);
 }
 
-QRect TaskRow::handleRect() const { return QRect(2, (height() - 16) / 2, 16, 16); }
+QRect TaskRow::handleRect() const { return QRect(2, (lineHeight() - 16) / 2, 16, 16); }
 
 QWidget* TaskRow::avatar() const { return avatar_.data(); }
 
@@ -142,7 +207,7 @@ int TaskRow::trailingLeft() const {
 
 QRect TaskRow::faviconRect() const {
     if (!favicon_) return {};
-    return QRect(trailingLeft() - 4 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+    return QRect(trailingLeft() - 4 - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
 }
 
 QWidget* TaskRow::favicon() const { return favicon_.data(); }
@@ -221,15 +286,15 @@ QRect TaskRow::anchorFor(TaskRowIntent intent) const {
     case TaskRowIntent::dueDate: return dueRect();
     case TaskRowIntent::labels:
         if (!chipsRect_.isEmpty()) return chipsRect_;
-        return QRect(titleRect_.right() + 8, 0, 60, height());
-    default: return QRect(std::max(0, dueRect().left() - 120), 0, 100, height());
+        return QRect(titleRect_.right() + 8, 0, 60, lineHeight());
+    default: return QRect(std::max(0, dueRect().left() - 120), 0, 100, lineHeight());
     }
 }
 
 QRect TaskRow::dueRect() const {
     const QRect text = dueTextRect();
     if (!text.isEmpty()) return text;
-    return QRect(width() - 120, 0, 100, height());
+    return QRect(width() - 120, 0, 100, lineHeight());
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
@@ -292,7 +357,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const int room = std::max(0, titleRoomRight() - kTitleLeft);
     const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth()));
     // An open title takes the room the chips leave; they follow it at the room's end.
-    const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, height());
+    const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, lineHeight());
     titleRect_ = titleArea;
     if (!isEditing()) {
         const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
@@ -305,7 +370,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         const QString text = QLatin1Char('#') + label;
         const int w = chipMetrics.horizontalAdvance(text) + 16;
         if (x + w > kTitleLeft + room) break;
-        const QRectF chip(x, (height() - 22) / 2.0, w, 22);
+        const QRectF chip(x, (lineHeight() - 22) / 2.0, w, 22);
         QPainterPath pill;
         pill.addRoundedRect(chip, 11, 11);
         painter.fillPath(pill, colors.fillSubtle);
@@ -316,7 +381,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
     }
 
     if (task_.labels.isEmpty() && isSelectedRow()) {
-        chipsRect_ = QRect(titleArea.right() + 10, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+        chipsRect_ = QRect(titleArea.right() + 10, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
         paintQuillaneIcon(painter, chipsRect_, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 16.0, colors.textSecondary},
                           zyn::iconDefaultsAt(this));
     }
@@ -538,7 +603,7 @@ void TaskRow::placeTitle() {
     const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     const int h = title_->sizeHint().height();
     (void)dueWidth;
-    const QRect place(kTitleLeft, (height() - h) / 2, editingTitleWidth(), h);
+    const QRect place(kTitleLeft, (lineHeight() - h) / 2, editingTitleWidth(), h);
     if (title_->geometry() != place) title_->setGeometry(place);
 }
 
@@ -546,6 +611,7 @@ void TaskRow::resizeEvent(QResizeEvent*) {
     placeTitle();
     updateAvatar();
     placeFavicon();
+    placeSubHeader();
 }
 
 void TaskRow::mouseMoveEvent(QMouseEvent* event) {

@@ -54,6 +54,8 @@ public:
         std::function<void(const QString& link)> onOpenLink;
         // The assignee's user, when the list knows it (the row shows its avatar).
         std::function<std::optional<User>(const QString& userId)> userById;
+        // The parents button under the title pressed: the task's first parent (a list or a task).
+        std::function<void(const TaskParentModel& parent)> onParentPressed;
 
         // Editing the title in place: Enter or Space on the selected row, or a click on the
         // title's words. Each change of the title; Enter; the title left (by Escape, Enter or a
@@ -67,6 +69,13 @@ public:
         std::function<void()> onDeleteEmpty;
         std::function<void(bool up)> onMoveEditing;
     };
+
+    // A row is one line of 40; a task with subtasks, unread messages or parents has a second
+    // line under its title showing them.
+    static constexpr int kLineHeight = 40;
+    static constexpr int kTallHeight = 58;
+    static bool showsSubHeader(const TaskItemModel& task);
+    static int heightFor(const TaskItemModel& task) { return showsSubHeader(task) ? kTallHeight : kLineHeight; }
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
 
@@ -94,6 +103,8 @@ public:
     // The drag handle in the left margin (shown while hovered on a draggable row).
     QRect handleRect() const;
     QWidget* avatar() const;
+    // The line under the title (subtask progress, unread messages, parents), or none.
+    QWidget* subHeader() const { return subHeader_.data(); }
     // The favicon button of the title's last link, once its favicon is known; and that link.
     QWidget* favicon() const;
     const QString& link() const { return link_; }
@@ -133,6 +144,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The first line's height (less while the row grows or shrinks away).
+    int lineHeight() const { return std::min(height(), kLineHeight); }
+    void updateSubHeader();
+    void placeSubHeader();
     void placeTitle();
     // Where the title's room ends: before the assignee button, else the due text.
     int titleRoomRight() const;
@@ -160,6 +175,7 @@ private:
     QPointer<QWidget> avatar_;
     QString link_;
     QPointer<QWidget> favicon_;
+    QPointer<QWidget> subHeader_;
     std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.
     std::optional<QPoint> dragFrom_;

@@ -15,6 +15,8 @@
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -28,6 +30,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -1030,6 +1033,109 @@ TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
 
 namespace quillane {
 namespace {
+
+// A task with subtasks, unread messages or parents has a second line under its title showing
+// them (the parents' titles joined, the first opening); its row is taller and the rows below
+// follow, also when the line comes or goes with a change; drops among such rows land between
+// them as drawn.
+TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLine) {
+    addTask("a", "plan trip");
+    addTask("b", "pack");
+    addTask("c", "book hotel");
+    TaskItemModel& a = model->tasks["a"];
+    a.subtasksCount = 3;
+    a.completedSubtasksCount = 1;
+    a.unreadMessages = 2;
+    a.parents = {TaskParentModel{DocumentIdentifier::document("l1"), "Holidays", std::nullopt},
+                 TaskParentModel{DocumentIdentifier::task("t9"), "Summer", std::nullopt}};
+    // Only a parent: the line shows that alone.
+    model->tasks["c"].parents = {TaskParentModel{DocumentIdentifier::task("t9"), "Summer", std::nullopt}};
+    make();
+    TaskRow* rowA = view->rowFor("a");
+    TaskRow* rowB = view->rowFor("b");
+    TaskRow* rowC = view->rowFor("c");
+    ASSERT_TRUE(rowA && rowB && rowC);
+    EXPECT_EQ(rowA->height(), TaskRow::kTallHeight);
+    EXPECT_EQ(rowB->height(), TaskRow::kLineHeight);
+    EXPECT_EQ(rowB->y(), TaskRow::kTallHeight) << "the row below follows the taller one";
+    EXPECT_EQ(rowC->y(), TaskRow::kTallHeight + TaskRow::kLineHeight);
+    EXPECT_EQ(rowB->subHeader(), nullptr) << "no metadata, no line";
+
+    struct Case {
+        TaskRow* row;
+        QString subtasks;  // empty: none shown
+        bool messages;
+        QString parents;
+        QString tooltip;
+        QString pressed;
+    };
+    const std::vector<Case> cases = {
+        {rowA, "1/3", true, "Holidays, Summer", "Open list", "openParent document:l1"},
+        {rowC, "", false, "Summer", "Open task", "openParent task:t9"},
+    };
+    for (const Case& k : cases) {
+        const std::string name = k.row->task().id.toStdString();
+        QWidget* line = k.row->subHeader();
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_GE(line->y(), TaskRow::kLineHeight / 2 + 8) << name << ": under the title";
+        EXPECT_LE(line->geometry().bottom(), k.row->height()) << name;
+        EXPECT_GE(line->x(), k.row->titleRect().left() - 4) << name;
+        auto* subtasks = line->findChild<SubTasksLabel*>();
+        EXPECT_EQ(subtasks ? subtasks->text() : QString(), k.subtasks) << name;
+        EXPECT_EQ(line->findChild<MessageCountButton*>() != nullptr, k.messages) << name;
+        auto* parents = line->findChild<TaskParentsButton*>();
+        ASSERT_NE(parents, nullptr) << name;
+        EXPECT_EQ(parents->labelText(), k.parents) << name;
+        EXPECT_GT(parents->width(), 0) << name;
+        model->calls.clear();
+        QTest::mouseClick(parents->button(), Qt::LeftButton, {}, parents->button()->rect().center());
+        settle();
+        EXPECT_EQ(model->calls, QStringList{k.pressed}) << name;
+    }
+    if (const QString folder = qEnvironmentVariable("QUILLANE_SHOTS"); !folder.isEmpty()) {
+        // On the page's background, as the card shows the list.
+        const auto shot = [&](const QString& name) {
+            QImage image(view->size(), QImage::Format_ARGB32);
+            image.fill(zyn::QuillaneTheme::of(view).colorScheme().background);
+            QPainter painter(&image);
+            view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            image.save(folder + "/" + name);
+        };
+        shot("task-rows-second-line-light.png");
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        settle();
+        shot("task-rows-second-line-dark.png");
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        settle();
+    }
+
+    // A drop between the taller row and the next: the line at the next row's top.
+    QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), "c").toJson())));
+    QDragEnterEvent enter(QPoint(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &enter);
+    QDragMoveEvent move(QPoint(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &move);
+    ASSERT_NE(view->dropLine(), nullptr);
+    EXPECT_EQ(view->dropLine()->geometry().top(), TaskRow::kTallHeight - 1);
+    model->calls.clear();
+    QDropEvent drop(QPointF(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &drop);
+    EXPECT_EQ(model->calls, QStringList{"drop c after a in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"});
+
+    // The messages read and the subtasks and parents gone: one line again, the rows below move up.
+    model->tasks["a"].unreadMessages = 0;
+    model->tasks["a"].subtasksCount = 0;
+    model->tasks["a"].completedSubtasksCount = 0;
+    model->tasks["a"].parents.clear();
+    controller->taskDidChange("a");
+    settle();
+    EXPECT_EQ(view->rowFor("a")->subHeader(), nullptr);
+    EXPECT_EQ(view->rowFor("a")->height(), TaskRow::kLineHeight);
+    EXPECT_EQ(view->rowFor("b")->y(), TaskRow::kLineHeight);
+}
 
 class TaskListSectionsTest : public TaskListViewTest {
 protected:
