@@ -37,6 +37,20 @@ protected:
             return false;
         }, 30000);
     }
+    // A new list "Trip" of the device's, its page open and its window in front at the top left
+    // (where the pointer and the grabs go), in the theme given.
+    void openNewList(Device& device, const std::string& theme, const std::string& list, QString& window) {
+        if (theme == "dark") ok(device, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
+        ok(device, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+        ASSERT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << device.log().toStdString();
+        ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        // The page is in once its editor shows.
+        ASSERT_TRUE(shownControl(device, "ZynDocumentEditorView", 60000).value("shown", false)) << device.log().toStdString();
+        window = windowOf(device);
+        xdotool(xvfb_.display(), {"windowraise", window});
+        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    }
     QString clipboardText() {
         QString out;
         runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &out);
@@ -53,17 +67,8 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
     ASSERT_TRUE(signedIn(bob)) << bob.log().toStdString();
     for (const std::string theme : {"light", "dark"}) {
         const std::string list = newId();
-        if (theme == "dark") ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
-        ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
-        ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
-        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
-        // The page is in once its editor shows.
-        ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
-        // Alice's window in front of Bob's, where the pointer and the grabs go.
-        const QString window = windowOf(alice);
-        xdotool(xvfb_.display(), {"windowraise", window});
-        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
         const json share = shownControl(alice, "documentShareButton");
         ASSERT_TRUE(share.value("shown", false)) << alice.log().toStdString();
         EXPECT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false)) << "nobody else has the list yet";
@@ -71,6 +76,8 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
 
         click(share);
         ASSERT_TRUE(shownControl(alice, "shareDocumentPopover").value("shown", false));
+        // Alice's own list sits in her personal space, which she may change.
+        EXPECT_TRUE(shownControl(alice, "documentSpaceButton").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("share-empty-" + theme));
         type(window, QStringLiteral("bob@example.com"));
         grab(alice, QString::fromStdString("share-typed-" + theme));
@@ -108,6 +115,38 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         // The Share button leads with Bob's face, at 40 % while his page is not open.
         EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("page-shared-" + theme));
+    }
+}
+
+TEST_F(DocumentPageAcrossProcesses, MoreDeletesTheListAfterAskingAndEndsOnInbox) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        const std::string list = newId();
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
+
+        const auto route = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+        EXPECT_EQ(route(), "/lists/" + list);
+        click(shownControl(alice, "documentMoreButton"));
+        ASSERT_TRUE(shownControl(alice, "documentMorePopover").value("shown", false)) << alice.log().toStdString();
+        EXPECT_TRUE(shownControl(alice, "documentMoreTile:Hide completed tasks").value("shown", false));
+        grab(alice, QString::fromStdString("more-" + theme));
+        click(shownControl(alice, "documentMoreTile:Delete list"));
+        // The modal asks first, its Delete focused: Enter confirms.
+        ASSERT_TRUE(shownControl(alice, "delete_list_modal_primary_action").value("shown", false)) << alice.log().toStdString();
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentMorePopover"}}).value("shown", true); }, 10000))
+            << "the popover closes";
+        grab(alice, QString::fromStdString("delete-modal-" + theme));
+        keys(window, QStringLiteral("Return"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "delete_list_modal_primary_action"}}).value("shown", true); }, 10000))
+            << "Enter closes the modal";
+        EXPECT_TRUE(until([&] { return route() == "/inbox"; }, 30000)) << route();
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ? AND deleted_at IS NULL"),
+                                 QString::fromStdString(list)) == json(0);
+        }, 30000)) << "the list is gone\n"
+                     << databaseRows(alice.databaseFile(), QStringLiteral("SELECT id, deleted_at, title FROM documents")).dump() << alice.log().toStdString();
     }
 }
 

@@ -476,6 +476,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     auto model = std::make_shared<DocumentViewModel>(DocumentViewModel::fromContainer(container, titleSends));
     DocumentPage::Services services;
     services.push = [router](const QString& path) { router->push(path); };
+    services.replace = [router](const QString& path) { router->replace(path); };
     const auto listIt = page.data.pathParameters.find(QStringLiteral("listId"));
     const QString listId = listIt == page.data.pathParameters.end() ? QString() : listIt->second;
     DIContainer* c = &container;

@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/document/sharing/document_space_view_model.h"
 #include "ui/quillane/ui/document/sharing/share_document_view_model.h"
 #include "ui/quillane/ui/document/sharing/view/share_document_popover.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
@@ -30,6 +31,8 @@ std::function<QWidget*()> sharePopoverMaker(DIContainer& container, kit::router:
             zyn::showSnackbar(host, message, kind);
         };
         kit::startDetached(model->initialize(listId, showSnackbar));
+        auto space = std::make_shared<DocumentSpaceViewModel>(DocumentSpaceViewModel::fromContainer(*c));
+        space->initialize(listId, showSnackbar);
         ShareDocumentPopover::Services services;
         services.push = [router](const QString& path) {
             if (router) router->push(path);
@@ -47,6 +50,7 @@ std::function<QWidget*()> sharePopoverMaker(DIContainer& container, kit::router:
             }
         };
         if (auto flags = c->maybeGet<FeatureFlagsCache>()) services.linkSettingEnabled = flags->getValue(feature_flags::shareListLinkSetting);
+        services.space = std::move(space);
         return new ShareDocumentPopover(std::move(model), std::move(services));
     };
 }

@@ -4,9 +4,32 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace quillane {
+
+namespace {
+
+// Gives "Delete" the keyboard each time the card shows, after the modal's own move of the focus
+// to its content: focused before that, Enter would land on whatever the modal focused.
+class FocusPrimaryOnShow final : public QObject {
+public:
+    FocusPrimaryOnShow(QWidget* dialog, QWidget* primary) : QObject(dialog), primary_(primary) { dialog->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QMetaObject::invokeMethod(this, [primary = primary_] {
+                if (primary) primary->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> primary_;
+};
+
+}  // namespace
 
 QWidget* makeDeleteDocumentPopover(const QString& title, std::function<void()> onConfirm, std::function<void()> onCancel, QWidget* parent) {
     const AppLocalizations& t = AppLocalizations::current();
@@ -16,7 +39,10 @@ QWidget* makeDeleteDocumentPopover(const QString& title, std::function<void()> o
     props.primaryAction = {QStringLiteral("delete_list_modal_primary_action"), t.deleteListModalButton(), std::move(onConfirm), true};
     props.secondaryAction = {QStringLiteral("delete_list_modal_secondary_action"), t.cancel(), std::move(onCancel), false};
     auto* dialog = new zyn::ModalDialog(std::move(props), parent);
-    if (dialog->primaryButton()) dialog->primaryButton()->setFocus(Qt::OtherFocusReason);
+    if (dialog->primaryButton()) {
+        dialog->primaryButton()->setFocus(Qt::OtherFocusReason);
+        new FocusPrimaryOnShow(dialog, dialog->primaryButton());
+    }
     return dialog;
 }
 

@@ -93,38 +93,22 @@ QCoro::Task<> ShareDocumentViewModel::startWatches() {
 }
 
 void ShareDocumentViewModel::syncTeamAvatars() {
-    QSet<QString> ids;
-    for (const TeamModel& team : teams_) ids.insert(team.id);
-    for (auto it = teamAvatarSubscriptions_.begin(); it != teamAvatarSubscriptions_.end();) {
-        if (ids.contains(it.key())) {
-            ++it;
-        } else {
-            teamAvatarUrls_.remove(it.key());
-            it = teamAvatarSubscriptions_.erase(it);
-        }
-    }
-    if (!c_.watchTeamAvatarUrl) return;
-    for (const TeamModel& team : teams_) {
-        if (teamAvatarSubscriptions_.contains(team.id)) continue;
-        const QString teamId = team.id;
-        teamAvatarSubscriptions_.insert(teamId, std::make_shared<kit::Subscription>(watch(
-            c_.watchTeamAvatarUrl(teamId), [this, teamId](const std::optional<QString>& url) {
-                const auto it = teamAvatarUrls_.constFind(teamId);
-                if (it != teamAvatarUrls_.constEnd() && *it == url) return;
-                teamAvatarUrls_.insert(teamId, url);
-                notifyListeners();
-            })));
-    }
+    teamAvatars_.sync(teams_, c_.watchTeamAvatarUrl, [this](const QString& teamId, const std::optional<QString>& url) {
+        const auto it = teamAvatars_.urls.constFind(teamId);
+        if (it != teamAvatars_.urls.constEnd() && *it == url) return;
+        teamAvatars_.urls.insert(teamId, url);
+        notifyListeners();
+    }, c_.reportError);
 }
 
 void ShareDocumentViewModel::dispose() {
     subscriptions_.clear();
-    teamAvatarSubscriptions_.clear();
+    teamAvatars_.cancel();
     DisposeAwareChangeNotifier::dispose();
 }
 
 std::shared_ptr<const SearchTeam> ShareDocumentViewModel::teamItem(const TeamModel& team) const {
-    return std::make_shared<const SearchTeam>(team.id, team.name, teamAvatarUrls_.value(team.id), int(team.memberCount));
+    return std::make_shared<const SearchTeam>(team.id, team.name, teamAvatars_.urls.value(team.id), int(team.memberCount));
 }
 
 void ShareDocumentViewModel::search(const QString& text) {

@@ -13,6 +13,7 @@
 #include "ui/quillane/database/document.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/common/search/search_items.h"
+#include "ui/quillane/ui/document/sharing/team_avatar_watches.h"
 #include "ui/quillane/utils/change_notifier.h"
 
 #include <QHash>
@@ -132,8 +133,7 @@ private:
     QStringList subscribedUserIds_, subscribedTeamIds_;
     QHash<QString, User> usersById_;
     std::vector<TeamModel> teams_;  // the watch's order
-    QHash<QString, std::optional<QString>> teamAvatarUrls_;
-    QHash<QString, std::shared_ptr<kit::Subscription>> teamAvatarSubscriptions_;
+    TeamAvatarWatches teamAvatars_;
     Items searchResults_;
     std::optional<UserInviteCheckResult> userInviteCheckResult_;
     std::vector<kit::Subscription> subscriptions_;

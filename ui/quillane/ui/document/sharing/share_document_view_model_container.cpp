@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/sharing/share_document_view_model.h"
+#include "ui/quillane/ui/document/sharing/document_space_view_model.h"
 
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
@@ -65,6 +67,30 @@ ShareDocumentViewModel::Collaborators ShareDocumentViewModel::fromContainer(DICo
     c.disableShareLink = [disable](QString id) { return held(disable, std::move(id)); };
     if (errors) c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     c.searchDebouncer = std::move(debouncer);
+    return c;
+}
+
+DocumentSpaceViewModel::Collaborators DocumentSpaceViewModel::fromContainer(DIContainer& container) {
+    auto documents = container.get<DocumentsRepository>();
+    auto userTeams = container.get<WatchTeamsForCurrentUserUseCase>();
+    auto collaboratorTeams = container.get<WatchCollaboratorTeamsUseCase>();
+    auto avatars = container.get<WatchTeamAvatarByTeamIdUseCase>();
+    auto ownership = container.get<ChangeDocumentOwnershipUseCase>();
+    auto shareTeam = container.get<ShareDocumentWithTeamUseCase>();
+    auto unshareTeam = container.get<UnshareDocumentWithTeamUseCase>();
+    auto errors = container.maybeGet<ErrorReportingService>();
+    Collaborators c;
+    c.watchDocument = [documents](const QString& id) { return documents->watchDocumentById(id); };
+    c.watchTeamIds = [documents](const QString& id) { return documents->watchDocumentTeamSubscriberIds(id); };
+    c.watchUserTeams = [userTeams] { return userTeams->call(); };
+    c.watchCollaboratorTeams = [collaboratorTeams] { return collaboratorTeams->call(); };
+    c.watchTeamAvatarUrl = [avatars](const QString& teamId) {
+        return kit::map(avatars->call(teamId), [](const Attachment& a) { return a.url; });
+    };
+    c.changeOwnership = [ownership](QString id, std::optional<QString> teamId) { return held(ownership, std::move(id), std::move(teamId)); };
+    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return held(shareTeam, std::move(id), std::move(teamId)); };
+    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return held(unshareTeam, std::move(id), std::move(teamId)); };
+    if (errors) c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return c;
 }
 

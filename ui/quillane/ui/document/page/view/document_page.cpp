@@ -8,6 +8,9 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/document/page/view/document_more_popover.h"
+#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
@@ -19,9 +22,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QPainter>
 #include <QPointer>
@@ -168,7 +168,7 @@ QWidget* DocumentPage::makeContent() {
     zyn::ToolbarButton::Props more;
     more.icon = zyn::QuillaneIcons::more;
     auto* moreButton = new zyn::ToolbarButton({}, toolbar);
-    more.onPressed = [this, moreButton] { showMoreMenu(moreButton); };
+    more.onPressed = [this, moreButton] { showMorePopover(moreButton); };
     moreButton->setProps(std::move(more));
     moreButton->setObjectName(QStringLiteral("documentMoreButton"));
     row->addWidget(moreButton);
@@ -273,37 +273,27 @@ void DocumentPage::rebuild() {
     refreshContent();
 }
 
-void DocumentPage::showMoreMenu(QWidget* anchor) {
-    const AppLocalizations& t = AppLocalizations::current();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("documentMoreMenu"));
-    std::vector<std::pair<QAction*, std::function<void(DocumentPage&)>>> actions;
-    const auto act = [&](const QString& text, std::function<void(DocumentPage&)> action) {
-        actions.emplace_back(menu.addAction(text), std::move(action));
+void DocumentPage::showMorePopover(QWidget* anchor) {
+    DocumentMorePopover::Services services;
+    services.push = services_.push;
+    services.replace = services_.replace;
+    services.confirmDelete = [](QWidget* context, const QString& title, std::function<void()> onConfirm) {
+        showDeleteDocumentPopover(context, title, std::move(onConfirm));
     };
-    act(t.generalListPrint(), [](DocumentPage& page) { page.viewModel_->printDocument(); });
-    const bool shown = viewModel_->completedTasksAreShown();
-    act(shown ? t.hideCompletedTasksMenuItemLabel() : t.showCompletedTasksMenuItemLabel(),
-        [shown](DocumentPage& page) { page.viewModel_->setCompletedTasksAreShown(!shown); });
-    act(t.markAllIncomplete(), [](DocumentPage& page) { page.viewModel_->markTasksInDocumentIncomplete(); });
-    menu.addSeparator();
-    if (viewModel_->currentUserIsAuthor()) {
-        act(t.generalListDelete(), [](DocumentPage& page) { page.confirmDelete(); });
-    } else {
-        act(t.generalListLeave(), [](DocumentPage& page) {
-            kit::startDetached(page.viewModel_->leave());
-            page.goAway(false);
-        });
-    }
-    // The chosen command runs after the menu has closed, from the event loop: it may end with a
-    // route change that replaces this page.
-    QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    for (auto& [item, action] : actions) {
-        if (item != chosen) continue;
-        QTimer::singleShot(0, this, [self = QPointer<DocumentPage>(this), action = std::move(action)] {
-            if (self) action(*self);
-        });
-    }
+    services.confirmMarkAllIncomplete = [](QWidget* context, std::function<void()> onConfirm) {
+        kit::startDetached(MarkAllIncompleteDialog::show(context, {}, std::move(onConfirm)));
+    };
+    zyn::PopoverOptions options;
+    options.width = DocumentMorePopover::width;
+    // Below the button, its right edge at the button's: the popover opens toward the page.
+    QWidget* root = kit::WindowContext::of(anchor).root();
+    const QPoint corner = anchor->mapTo(root, QPoint(anchor->width(), anchor->height()));
+    options.anchorRect = QRectF(corner.x() - DocumentMorePopover::width, corner.y() - anchor->height(), DocumentMorePopover::width, anchor->height());
+    options.positioning = zyn::PopoverPositioningType::leftAligned;
+    const std::shared_ptr<DocumentViewModel> model = viewModel_;
+    const QPointer<DocumentPage> self(this);
+    options.builder = [model, services, self]() -> QWidget* { return new DocumentMorePopover(model, services, self); };
+    kit::startDetached(zyn::openPopoverAny(anchor, std::move(options)));
 }
 
 // With collaborators the Share button leads with their faces (the present ones opaque).
@@ -351,26 +341,6 @@ void DocumentPage::openShare() {
     options.positioning = zyn::PopoverPositioningType::leftAligned;
     options.builder = services_.makeSharePopover;
     kit::startDetached(zyn::openPopoverAny(shareButton_, std::move(options)));
-}
-
-void DocumentPage::confirmDelete() {
-    const AppLocalizations& t = AppLocalizations::current();
-    QMessageBox box(QMessageBox::Warning, t.generalListDelete(), viewModel_->title().value_or(QString()), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("documentDeleteConfirmation"));
-    QPushButton* remove = box.addButton(t.generalListDelete(), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(remove);
-    const QPointer<DocumentPage> self(this);
-    box.exec();
-    if (!self || box.clickedButton() != remove) return;
-    viewModel_->deleteDocument();
-    goAway(true);
-}
-
-void DocumentPage::goAway(bool toParent) {
-    if (!services_.push) return;
-    const auto& parent = viewModel_->parentDocument();
-    services_.push(toParent && parent ? QStringLiteral("/lists/") + parent->id : QStringLiteral("/inbox"));
 }
 
 }  // namespace quillane

@@ -28,6 +28,8 @@ public:
     struct Services {
         // Pushes an app path ("/lists/<id>", "/team/<id>").
         std::function<void(const QString& path)> push;
+        // Replaces the page's route (after the list was deleted or left); none: push.
+        std::function<void(const QString& path)> replace;
         // The window title follows the list's title.
         std::function<void(const QString& title)> setWindowTitle;
         // The share popover's content for this list, opened below the Share button.
@@ -57,12 +59,9 @@ private:
     void refreshContent();
     QWidget* makeContent();
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
-    void showMoreMenu(QWidget* anchor);
+    void showMorePopover(QWidget* anchor);
     void openShare();
     void refreshShareButton();
-    void confirmDelete();
-    // After a delete the parent list (else Inbox); after leaving, Inbox.
-    void goAway(bool toParent);
 
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;

@@ -7,6 +7,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/document/sharing/document_space_view_model.h"
 #include "ui/quillane/ui/document/sharing/share_document_view_model.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,68 @@ struct Fakes {
         auto model = std::make_unique<ShareDocumentViewModel>(collaborators());
         auto started = model->initialize(id, [this](const QString& message, ShareSnackbarType type) { snackbars.emplace_back(message, type); });
         EXPECT_TRUE(started.isReady());
+        return model;
+    }
+};
+
+// The space row's domains.
+inline Document ownedBy(const QString& id, const QString& title, const QString& owner, OwnerType type) {
+    Document d = row(id, title);
+    d.ownerId = owner;
+    d.ownerType = type;
+    return d;
+}
+
+inline CollaboratorTeam collaboratorTeam(const QString& id, const QString& name, const QString& avatar = {}) {
+    CollaboratorTeam t;
+    t.id = id;
+    t.name = name;
+    t.avatarUrl = avatar;
+    return t;
+}
+
+struct SpaceFakes {
+    std::map<QString, std::shared_ptr<kit::PublishSubject<std::optional<Document>>>> rows;
+    std::map<QString, std::shared_ptr<kit::PublishSubject<std::optional<QString>>>> avatars;
+    kit::PublishSubject<QStringList> teamIds;
+    kit::PublishSubject<std::vector<TeamModel>> userTeams;
+    kit::PublishSubject<std::vector<CollaboratorTeam>> collaboratorTeams;
+    QStringList avatarWatches, sent;
+    std::exception_ptr failure;
+    std::vector<std::pair<QString, ShareSnackbarType>> snackbars;
+
+    DocumentSpaceViewModel::Collaborators collaborators() {
+        DocumentSpaceViewModel::Collaborators c;
+        c.watchDocument = [this](const QString& id) { return subject(rows, id).stream(); };
+        c.watchTeamIds = [this](const QString&) { return teamIds.stream(); };
+        c.watchUserTeams = [this] { return userTeams.stream(); };
+        c.watchCollaboratorTeams = [this] { return collaboratorTeams.stream(); };
+        c.watchTeamAvatarUrl = [this](const QString& id) {
+            avatarWatches << id;
+            return subject(avatars, id).stream();
+        };
+        c.changeOwnership = [this](QString doc, std::optional<QString> team) -> QCoro::Task<> {
+            if (failure) std::rethrow_exception(failure);
+            sent << QStringLiteral("owner:%1:%2").arg(doc, team.value_or(QStringLiteral("account")));
+            co_return;
+        };
+        c.shareWithTeam = [this](QString doc, QString team) -> QCoro::Task<> {
+            if (failure) std::rethrow_exception(failure);
+            sent << QStringLiteral("share:%1:%2").arg(doc, team);
+            co_return;
+        };
+        c.unshareWithTeam = [this](QString doc, QString team) -> QCoro::Task<> {
+            if (failure) std::rethrow_exception(failure);
+            sent << QStringLiteral("unshare:%1:%2").arg(doc, team);
+            co_return;
+        };
+        c.reportError = [](std::exception_ptr error) { std::rethrow_exception(error); };
+        return c;
+    }
+
+    std::unique_ptr<DocumentSpaceViewModel> open(const QString& id = QStringLiteral("L")) {
+        auto model = std::make_unique<DocumentSpaceViewModel>(collaborators());
+        model->initialize(id, [this](const QString& message, ShareSnackbarType type) { snackbars.emplace_back(message, type); });
         return model;
     }
 };

@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "ui/quillane/ui/document/sharing/share_document_view_model.h"
+#include "ui/quillane/ui/document/sharing/view/document_space_settings.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -190,6 +191,15 @@ ShareDocumentPopover::ShareDocumentPopover(std::shared_ptr<ShareDocumentViewMode
     column->setSpacing(0);
     banner_ = makeBanner();
     column->addWidget(banner_);
+    if (services_.space) {
+        // The row stands in a holder of its own: the holder dims it for a sublist, the row itself
+        // while the user may not move the list.
+        spaceHolder_ = new QWidget(this);
+        auto* spaceColumn = new QVBoxLayout(spaceHolder_);
+        spaceColumn->setContentsMargins(0, 0, 0, 0);
+        spaceColumn->addWidget(new DocumentSpaceSettings(services_.space, spaceHolder_));
+        column->addWidget(spaceHolder_);
+    }
     column->addSpacing(12);
     auto* fieldHolder = new QWidget(this);
     fieldHolder->setObjectName(QStringLiteral("shareSearchHolder"));
@@ -224,6 +234,10 @@ ShareDocumentPopover::~ShareDocumentPopover() {
 
 // The field offers "Invite" (and Enter invites) only while the typed address may be invited; the
 // field is made again when that changes, with its text, caret and focus.
+DocumentSpaceSettings* ShareDocumentPopover::spaceSettings() const {
+    return spaceHolder_ ? spaceHolder_->findChild<DocumentSpaceSettings*>() : nullptr;
+}
+
 void ShareDocumentPopover::makeField(bool invites) {
     fieldInvites_ = invites;
     QString text;
@@ -613,6 +627,7 @@ void ShareDocumentPopover::refresh() {
     }
     const bool enabled = !parent;
     if (field_) setShownEnabled(field_->parentWidget(), enabled);
+    setShownEnabled(spaceHolder_, enabled);
     setShownEnabled(body_, enabled);
     if (viewModel_->canInviteToQuillane() != fieldInvites_) makeField(viewModel_->canInviteToQuillane());
     rebuildBody();

@@ -18,6 +18,8 @@
 
 namespace quillane {
 
+class DocumentSpaceViewModel;
+class DocumentSpaceSettings;
 class ShareDocumentViewModel;
 
 // Hands a text to the desktop: Linux has no common share service, so a menu offers "Copy link"
@@ -38,6 +40,8 @@ public:
         std::function<void(const QString& path)> push;
         ShareService share;
         bool linkSettingEnabled = false;  // the "shareListLinkSetting" flag
+        // The space row's view model, initialised by the caller; none: no space row.
+        std::shared_ptr<DocumentSpaceViewModel> space;
     };
 
     // The view model is initialised by the caller and disposed with the popover.
@@ -46,6 +50,7 @@ public:
 
     ShareDocumentViewModel& viewModel() const { return *viewModel_; }
     SearchItemField* searchField() const { return field_; }
+    DocumentSpaceSettings* spaceSettings() const;
     QSize sizeHint() const override;
 
 protected:
@@ -68,7 +73,7 @@ private:
     SearchPopoverController controller_;
     QPointer<SearchItemField> field_;
     QPointer<QWidget> banner_, body_, bodyView_, footer_, copyButton_, copiedBadge_;
-    QPointer<QWidget> fieldHolder_;
+    QPointer<QWidget> fieldHolder_, spaceHolder_;
     bool searching_ = false, fieldInvites_ = false, restoringField_ = false;
     int bodyKind_ = -1;
     QString bodyKey_;

@@ -4,6 +4,7 @@
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/document/page/view/document_more_popover.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -86,6 +87,151 @@ TEST(DocumentPage, ABreadcrumbOpensItsList) {
     EXPECT_EQ(crumbs->hoveredIndex(), 1);
     QTest::mouseRelease(crumbs, Qt::LeftButton, {}, at);
     EXPECT_EQ(f.pushed, std::vector<QString>{"/lists/P"});
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+using namespace quillane::testing;
+
+struct MoreFixture {
+    Fakes fakes;
+    std::shared_ptr<DocumentViewModel> model;
+    QStringList pushed, replaced, confirmations;
+    std::function<void()> pendingConfirm;
+
+    MoreFixture() {
+        model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+        fakes.teams.add({team("t1", "Design")});
+        fakes.filtered.add({});
+    }
+    std::unique_ptr<DocumentMorePopover> open() {
+        DocumentMorePopover::Services services;
+        services.push = [this](const QString& path) { pushed << path; };
+        services.replace = [this](const QString& path) { replaced << path; };
+        services.confirmDelete = [this](QWidget*, const QString& title, std::function<void()> onConfirm) {
+            confirmations << QStringLiteral("delete:") + title;
+            pendingConfirm = std::move(onConfirm);
+        };
+        services.confirmMarkAllIncomplete = [this](QWidget*, std::function<void()> onConfirm) {
+            confirmations << QStringLiteral("incomplete");
+            pendingConfirm = std::move(onConfirm);
+        };
+        return std::make_unique<DocumentMorePopover>(model, std::move(services), &context);
+    }
+    static TeamModel team(const QString& id, const QString& name) {
+        TeamModel t;
+        t.id = id;
+        t.name = name;
+        return t;
+    }
+    QWidget context;
+};
+
+TEST(DocumentMorePopover, TheRowsFollowTheListsAuthorParentAndTeam) {
+    struct Case {
+        const char* name;
+        QString author, ownerId;
+        OwnerType ownerType;
+        bool sublist;
+        QStringList tail;  // after print, hide, mark all incomplete and the divider
+    };
+    const Case cases[] = {
+        {"own top-level list", "me", "me", OwnerType::account, false, {"Delete list"}},
+        {"someone else's top-level list", "bob", "bob", OwnerType::account, false, {"Leave shared list"}},
+        {"someone else's sublist", "bob", "bob", OwnerType::account, true, {"In Holiday", "-", "Delete list"}},
+        {"a list of the user's team", "me", "t1", OwnerType::team, false, {"Go to Design", "-", "Delete list"}},
+        {"a list of a team the user is not in", "bob", "t9", OwnerType::team, false, {"Leave shared list"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoreFixture f;
+        Document list = row("L");
+        list.authorId = c.author;
+        list.ownerId = c.ownerId;
+        list.ownerType = c.ownerType;
+        f.fakes.rows["L"]->add(list);
+        if (c.sublist) {
+            f.fakes.parents["L"]->add(QStringLiteral("P"));
+            f.fakes.rows["P"]->add(row("P", "Holiday"));
+        }
+        const auto popover = f.open();
+        EXPECT_EQ(popover->rowTitles(), (QStringList{"Print list", "Hide completed tasks", "Mark all incomplete", "-"} + c.tail));
+    }
+}
+
+TEST(DocumentMorePopover, EachRowRunsItsCommandAfterClosingAndDeletingAsksFirst) {
+    MoreFixture f;
+    f.fakes.rows["L"]->add(row("L", "Trip"));
+    f.open()->tap("Hide completed tasks");
+    EXPECT_FALSE(f.model->completedTasksAreShown());
+    EXPECT_TRUE(f.open()->rowTitles().contains("Show completed tasks")) << "the label is read when the popover opens";
+
+    f.open()->tap("Print list");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fakes.printed.size() == 1u; }));
+
+    f.open()->tap("Mark all incomplete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.confirmations == QStringList{"incomplete"}; }));
+    EXPECT_TRUE(f.fakes.incomplete.empty()) << "not before the dialog is confirmed";
+    f.pendingConfirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fakes.incomplete.size() == 1u; }));
+
+    f.open()->tap("Delete list");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.confirmations.size() == 2; }));
+    EXPECT_EQ(f.confirmations.back(), QString("delete:Trip"));
+    EXPECT_TRUE(f.fakes.deleted.empty());
+    f.pendingConfirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fakes.deleted.size() == 1u; }));
+    EXPECT_EQ(f.replaced, QStringList{"/inbox"}) << "a top-level list goes back to Inbox";
+}
+
+TEST(DocumentMorePopover, LeavingEndsOnInboxAndASublistGoesBackToItsParent) {
+    {
+        MoreFixture f;
+        Document list = row("L");
+        list.authorId = QStringLiteral("bob");
+        f.fakes.rows["L"]->add(list);
+        f.open()->tap("Leave shared list");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.replaced == QStringList{"/inbox"}; }));
+        EXPECT_EQ(f.fakes.left, std::vector<QString>{"L"});
+        EXPECT_TRUE(f.confirmations.isEmpty()) << "leaving asks nothing";
+    }
+    MoreFixture f;
+    Document list = row("L");
+    list.ownerId = QStringLiteral("t1");
+    list.ownerType = OwnerType::team;
+    f.fakes.rows["L"]->add(list);
+    f.fakes.parents["L"]->add(QStringLiteral("P"));
+    f.fakes.rows["P"]->add(row("P", "Holiday"));
+    f.open()->tap("In Holiday");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pushed == QStringList{"/lists/P"}; }));
+    f.open()->tap("Delete list");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(f.pendingConfirm); }));
+    f.pendingConfirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.replaced == QStringList{"/lists/P"}; })) << f.replaced.join(',').toStdString();
+    EXPECT_EQ(f.open()->rowTitles().mid(4), (QStringList{"Go to Design", "-", "In Holiday", "-", "Delete list"}))
+        << "a team's sublist leads to both";
+}
+
+TEST(DocumentMorePopover, ArrowsMoveBetweenTheRowsAndEnterRunsTheFocusedOne) {
+    MoreFixture f;
+    f.fakes.rows["L"]->add(row("L", "Trip"));
+    const auto popover = f.open();
+    popover->show();
+    QApplication::setActiveWindow(popover.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == popover.get(); })) << "no row has the keys at first";
+    QTest::keyClick(popover.get(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QString("documentMoreTile:Hide completed tasks"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QString("documentMoreTile:Delete list")) << "up from the first row wraps to the last";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.confirmations == QStringList{"delete:Trip"}; }));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
+#include "ui/quillane/ui/document/sharing/view/document_space_settings.h"
+#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
@@ -27,6 +30,7 @@ using namespace quillane::share_testing;
 
 struct Popover {
     Fakes f;
+    SpaceFakes space;
     std::shared_ptr<ShareDocumentViewModel> model;
     QStringList pushed, copied;
     std::unique_ptr<ShareDocumentPopover> view;
@@ -37,6 +41,7 @@ struct Popover {
         services.push = [this](const QString& path) { pushed << path; };
         services.share.copy = [this](const QString& text) { copied << text; };
         services.linkSettingEnabled = linkSetting;
+        services.space = std::shared_ptr<DocumentSpaceViewModel>(space.open().release());
         view = std::make_unique<ShareDocumentPopover>(model, std::move(services));
         view->show();
     }
@@ -127,8 +132,66 @@ TEST(ShareDocumentPopover, CopyLinkConfirmsAtTheButtonsWidthAndASublistDisablesA
     EXPECT_FALSE(p.find("shareSearchHolder")->isEnabled());
     EXPECT_FALSE(setting->isEnabled());
     EXPECT_TRUE(copy->isEnabled()) << "the link can still be copied";
+    EXPECT_FALSE(p.view->spaceSettings()->parentWidget()->isEnabled()) << "the space row follows the parent too";
     QTest::mouseClick(p.find("shareParentBanner"), Qt::LeftButton);
     EXPECT_EQ(p.pushed, QStringList{"/lists/P"});
+}
+
+QString spaceTitle(const DocumentSpaceSettings& row) {
+    const auto* title = row.findChild<QWidget*>("documentSpaceTitle");
+    return title && title->sizeHint().width() > 0 ? title->property("shownLabel").toString() : QString();
+}
+
+TEST(DocumentSpaceSettings, TheRowShowsTheSpaceItsSwitchAndWhetherItMayBeUsed) {
+    Popover p;
+    DocumentSpaceSettings* row = p.view->spaceSettings();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isEnabled()) << "an empty, disabled row until the list is known";
+    EXPECT_TRUE(spaceTitle(*row).isEmpty());
+    p.space.userTeams.add({team("t1", "Design"), team("t2", "")});
+    p.space.collaboratorTeams.add({collaboratorTeam("tx", "Partners")});
+
+    p.space.rows["L"]->add(ownedBy("L", "Trip", "me", OwnerType::account));
+    EXPECT_TRUE(row->isEnabled());
+    EXPECT_EQ(spaceTitle(*row), QString("Personal"));
+    EXPECT_EQ(row->teamToggle(), nullptr) << "no switch for a personal list";
+
+    p.space.teamIds.add({"t1"});
+    p.space.rows["L"]->add(ownedBy("L", "Trip", "t1", OwnerType::team));
+    EXPECT_EQ(spaceTitle(*row), QString("Design"));
+    ASSERT_NE(row->teamToggle(), nullptr);
+    EXPECT_TRUE(row->teamToggle()->isVisible());
+    QTest::mouseClick(row->teamToggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.space.sent == QStringList{"unshare:L:t1"}; })) << "on while shared: the press stops it";
+    p.space.teamIds.add({});
+    QTest::mouseClick(row->teamToggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.space.sent.size() == 2; }));
+    EXPECT_EQ(p.space.sent.back(), QString("share:L:t1"));
+
+    p.space.rows["L"]->add(ownedBy("L", "Trip", "tx", OwnerType::team));
+    EXPECT_EQ(spaceTitle(*row), QString("Partners")) << "a collaborator's team by its known name";
+    EXPECT_FALSE(row->isEnabled()) << "not the user's team: shown, not usable";
+    ASSERT_NE(row->teamToggle(), nullptr);
+    EXPECT_FALSE(row->teamToggle()->isEnabled());
+    p.space.rows["L"]->add(ownedBy("L", "Trip", "ty", OwnerType::team));
+    EXPECT_EQ(spaceTitle(*row), QString("Team space")) << "an unknown team";
+
+    p.space.rows["L"]->add(ownedBy("L", "Trip", "t1", OwnerType::team));
+    std::unique_ptr<QWidget> location(row->makeSpacePopover());
+    auto* selection = location->findChild<zyn::SelectionPopover*>();
+    ASSERT_NE(selection, nullptr);
+    QStringList shown;
+    for (const auto& item : selection->model().items()) {
+        const auto& value = std::get<zyn::PopoverItemValue>(item);
+        shown << value.id + u'=' + value.title + (value.isSelected ? QStringLiteral("*") : QString());
+    }
+    EXPECT_EQ(shown, (QStringList{"personal_space=Personal", "t1=Design*", "t2="})) << "Personal first, then the user's teams";
+    const QLabel* heading = location->findChild<QLabel*>();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QString("Location"));
+    selection->model().tapRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.space.sent.size() == 3; }));
+    EXPECT_EQ(p.space.sent.back(), QString("owner:L:t1")) << "the current space again";
 }
 
 }  // namespace
