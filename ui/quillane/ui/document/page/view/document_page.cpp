@@ -9,7 +9,7 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
-#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
