@@ -121,10 +121,11 @@ QString HtmlNode::textContent() const {
 }
 
 bool isVoidElement(const QString& tagName) {
-    static constexpr const char16_t* kVoid[] = {u"area", u"base",  u"br",   u"col",    u"embed", u"hr",    u"img",
-                                                u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
-                                                u"wbr", u"basefont", u"bgsound", u"frame"};
-    return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char16_t* name) { return tagName == QStringView(name); });
+    // Views of known length: most names differ in length and compare at no cost.
+    static constexpr QStringView kVoid[] = {u"area", u"base",  u"br",   u"col",    u"embed", u"hr",    u"img",
+                                            u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
+                                            u"wbr", u"basefont", u"bgsound", u"frame"};
+    return std::any_of(std::begin(kVoid), std::end(kVoid), [&](QStringView name) { return tagName == name; });
 }
 
 }  // namespace quillane::html

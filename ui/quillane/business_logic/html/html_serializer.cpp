@@ -9,37 +9,36 @@ namespace quillane::html {
 namespace {
 
 bool isRawTextElement(const HtmlNode* node) {
-    static constexpr const char16_t* kRaw[] = {u"style", u"script", u"xmp", u"iframe", u"noembed", u"noframes", u"plaintext"};
+    static constexpr QStringView kRaw[] = {u"style", u"script", u"xmp", u"iframe", u"noembed", u"noframes", u"plaintext"};
     return node && node->isElement() &&
-           std::any_of(std::begin(kRaw), std::end(kRaw), [&](const char16_t* name) { return node->tagName() == QStringView(name); });
+           std::any_of(std::begin(kRaw), std::end(kRaw), [&](QStringView name) { return node->tagName() == name; });
 }
 
-void appendEscaped(QString& out, const QString& text, bool attributeMode) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case 0x00A0: out += QStringLiteral("&nbsp;"); break;
-        case u'"':
-            if (attributeMode) out += QStringLiteral("&quot;");
-            else out += c;
-            break;
-        case u'<':
-            if (!attributeMode) out += QStringLiteral("&lt;");
-            else out += c;
-            break;
-        case u'>':
-            if (!attributeMode) out += QStringLiteral("&gt;");
-            else out += c;
-            break;
-        default: out += c;
-        }
+// The text with "&", no-break spaces and (in text) "<" and ">" or (in attributes) '"' as
+// entities; the runs between them go in whole.
+void appendEscaped(QString& out, QStringView text, bool attributeMode) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        QLatin1String entity;
+        if (c == u'&') entity = QLatin1String("&amp;");
+        else if (c == 0x00A0) entity = QLatin1String("&nbsp;");
+        else if (c == u'"' && attributeMode) entity = QLatin1String("&quot;");
+        else if (c == u'<' && !attributeMode) entity = QLatin1String("&lt;");
+        else if (c == u'>' && !attributeMode) entity = QLatin1String("&gt;");
+        else continue;
+        out += text.mid(from, i - from);
+        out += entity;
+        from = i + 1;
     }
+    out += text.mid(from);
 }
 
 }  // namespace
 
 QString serializeChildren(const HtmlNode& root) {
     QString out;
+    out.reserve(4096);
     // Each entry is a node to open, or (closing) an element whose end tag is due.
     struct Step {
         const HtmlNode* node;
@@ -55,7 +54,9 @@ QString serializeChildren(const HtmlNode& root) {
         pending.pop_back();
         const HtmlNode* node = step.node;
         if (step.closing) {
-            out += QStringLiteral("</") + node->tagName() + QLatin1Char('>');
+            out += QLatin1String("</");
+            out += node->tagName();
+            out += QLatin1Char('>');
             continue;
         }
         switch (node->kind()) {
@@ -63,12 +64,19 @@ QString serializeChildren(const HtmlNode& root) {
             if (isRawTextElement(node->parent())) out += node->data();
             else appendEscaped(out, node->data(), false);
             break;
-        case HtmlNode::Kind::Comment: out += QStringLiteral("<!--") + node->data() + QStringLiteral("-->"); break;
+        case HtmlNode::Kind::Comment:
+            out += QLatin1String("<!--");
+            out += node->data();
+            out += QLatin1String("-->");
+            break;
         case HtmlNode::Kind::Fragment: pushChildren(*node); break;
         case HtmlNode::Kind::Element:
-            out += QLatin1Char('<') + node->tagName();
+            out += QLatin1Char('<');
+            out += node->tagName();
             for (const HtmlNode::Attribute& attribute : node->attributes()) {
-                out += QLatin1Char(' ') + attribute.first + QStringLiteral("=\"");
+                out += QLatin1Char(' ');
+                out += attribute.first;
+                out += QLatin1String("=\"");
                 appendEscaped(out, attribute.second, true);
                 out += QLatin1Char('"');
             }

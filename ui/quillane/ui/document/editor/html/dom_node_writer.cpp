@@ -60,17 +60,27 @@ void DomNodeWriter::beginList(kit::editor::ListItemType type, int indent) {
 
 namespace {
 
-std::unique_ptr<HtmlNode> elementForAttribution(const kit::editor::Attribution& attribution) {
+// The tag of an attribution's element; empty for one that has none.
+const QString& tagForAttribution(const kit::editor::Attribution& attribution) {
     namespace ids = kit::editor::AttributionIds;
-    if (const auto* link = dynamic_cast<const kit::editor::LinkAttribution*>(&attribution))
-        return HtmlNode::element(QStringLiteral("a"), {{QStringLiteral("href"), link->url()}});
-    if (!dynamic_cast<const kit::editor::NamedAttribution*>(&attribution)) return nullptr;
+    static const QString kNone, kLink = QStringLiteral("a"), kStrong = QStringLiteral("strong"), kEm = QStringLiteral("em"),
+                                kU = QStringLiteral("u"), kDel = QStringLiteral("del");
+    if (dynamic_cast<const kit::editor::LinkAttribution*>(&attribution)) return kLink;
+    if (!dynamic_cast<const kit::editor::NamedAttribution*>(&attribution)) return kNone;
     const QString id = attribution.id();
-    if (id == ids::bold) return HtmlNode::element(QStringLiteral("strong"));
-    if (id == ids::italics) return HtmlNode::element(QStringLiteral("em"));
-    if (id == ids::underline) return HtmlNode::element(QStringLiteral("u"));
-    if (id == ids::strikethrough) return HtmlNode::element(QStringLiteral("del"));
-    return nullptr;
+    if (id == ids::bold) return kStrong;
+    if (id == ids::italics) return kEm;
+    if (id == ids::underline) return kU;
+    if (id == ids::strikethrough) return kDel;
+    return kNone;
+}
+
+std::unique_ptr<HtmlNode> elementForAttribution(const kit::editor::Attribution& attribution) {
+    const QString& tag = tagForAttribution(attribution);
+    if (tag.isEmpty()) return nullptr;
+    if (const auto* link = dynamic_cast<const kit::editor::LinkAttribution*>(&attribution))
+        return HtmlNode::element(tag, {{QStringLiteral("href"), link->url()}});
+    return HtmlNode::element(tag);
 }
 
 }  // namespace
@@ -89,7 +99,7 @@ std::unique_ptr<HtmlNode> AttributeTextToDomNode::toDomNode(const kit::editor::A
         // go on are reopened as copies, outermost first.
         QSet<QString> names;
         for (const AttributionPtr& attribution : closing)
-            if (auto element = elementForAttribution(*attribution)) names.insert(element->tagName());
+            if (const QString& tag = tagForAttribution(*attribution); !tag.isEmpty()) names.insert(tag);
         std::vector<const HtmlNode*> reopen;
         while (!names.isEmpty() && current != root.get()) {
             if (names.contains(current->tagName())) names.remove(current->tagName());
@@ -101,10 +111,16 @@ std::unique_ptr<HtmlNode> AttributeTextToDomNode::toDomNode(const kit::editor::A
         for (const AttributionPtr& attribution : opening)
             if (auto element = elementForAttribution(*attribution)) current = current->append(std::move(element));
 
-        const QStringList lines = text.text().mid(run.start, run.end - run.start + 1).split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0) current->append(HtmlNode::element(QStringLiteral("br")));
-            if (!lines[i].isEmpty()) current->append(HtmlNode::text(lines[i]));
+        // Each line break of the run is a <br>.
+        const QStringView runText = QStringView(text.text()).mid(run.start, run.end - run.start + 1);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype lineEnd = runText.indexOf(QLatin1Char('\n'), from);
+            const QStringView line = runText.mid(from, (lineEnd < 0 ? runText.size() : lineEnd) - from);
+            if (!line.isEmpty()) current->append(HtmlNode::text(line.toString()));
+            if (lineEnd < 0) break;
+            current->append(HtmlNode::element(QStringLiteral("br")));
+            from = lineEnd + 1;
         }
         previous = run.attributions;
     }

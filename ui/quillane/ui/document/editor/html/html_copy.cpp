@@ -34,13 +34,18 @@ AttributedText selectedText(const kit::editor::TextNode& node, const CopiedNodeP
 }
 
 QString paragraphTag(const kit::editor::DocumentNode& node) {
+    static const std::pair<QString, QString> kTags[] = {
+        {QStringLiteral("header1"), QStringLiteral("h1")}, {QStringLiteral("header2"), QStringLiteral("h2")},
+        {QStringLiteral("header3"), QStringLiteral("h3")}, {QStringLiteral("header4"), QStringLiteral("h4")},
+        {QStringLiteral("header5"), QStringLiteral("h5")}, {QStringLiteral("header6"), QStringLiteral("h6")},
+        {QStringLiteral("blockquote"), QStringLiteral("blockquote")}, {QStringLiteral("code"), QStringLiteral("pre")}};
+    static const QString kParagraph = QStringLiteral("p");
     const kit::editor::AttributionPtr blockType = node.blockType();
-    const QString id = blockType ? blockType->id() : QString();
-    for (int level = 1; level <= 6; ++level)
-        if (id == QStringLiteral("header%1").arg(level)) return QStringLiteral("h%1").arg(level);
-    if (id == QLatin1String("blockquote")) return QStringLiteral("blockquote");
-    if (id == QLatin1String("code")) return QStringLiteral("pre");
-    return QStringLiteral("p");
+    if (!blockType) return kParagraph;
+    const QString id = blockType->id();
+    for (const auto& [type, tag] : kTags)
+        if (id == type) return tag;
+    return kParagraph;
 }
 
 }  // namespace
