@@ -2,7 +2,8 @@
 // by real X input through xdotool: the people search (typing, the arrows moving the highlight,
 // Enter picking, Escape), the confirmation (Enter confirms, Escape cancels), and rows dragged
 // between drop lists through the window engine's native drags (the insertion line, a refusing
-// list fading, a long list scrolling at its edge, a row's native context menu).
+// list fading, a long list scrolling at its edge, a row's native context menu), and a file
+// dragged in from another program's window.
 #include "tests/e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <optional>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPoint>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace quillane::host {
@@ -195,6 +198,58 @@ TEST_P(FeatureBlocksTest, ARightClickOnARowShowsItsNativeMenuAndEscapeClosesIt) 
     EXPECT_TRUE(g.says("menu shown: Call the garage")) << g.out->transcript().toStdString();
     xdotool(g.xvfb.display(), {"key", "Escape"});
     EXPECT_TRUE(g.says("menu hidden: Call the garage")) << g.out->transcript().toStdString();
+}
+
+// Another program's window drags a file into a list: the line shows where it goes, the list reads
+// the file to its end and shows it there; the other program hears that it was copied.
+TEST_P(FeatureBlocksTest, AFileDraggedInFromAnotherProgramIsReadIntoTheListWhereTheLineShows) {
+    Gallery g;
+    ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();
+    const auto target = g.rowAt("Call the garage");
+    ASSERT_TRUE(target) << g.out->transcript().toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("first line\nsecond line\n");
+    file.close();
+
+    QProcess offer;
+    auto env = g.runtime.environment();
+    env.insert("DISPLAY", g.xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    offer.setProcessEnvironment(env);
+    offer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    offer.start(QUILLANE_DRAG_OFFER, {"--at", "760,600", file.fileName()});
+    ASSERT_TRUE(offer.waitForStarted(kTimeoutMs));
+    LineReader offered(offer);
+    ASSERT_TRUE(offered.find([](const QString& l) { return l == "OFFER READY"; }, kTimeoutMs)) << offered.transcript().toStdString();
+    const QString source = xdotool(g.xvfb.display(), {"search", "--sync", "--name", "Quillane drag offer"}).split('\n').first();
+    ASSERT_FALSE(source.isEmpty());
+    // Where the offer's window stands in the gallery's, for the steps between them.
+    const auto originOf = [&](const QString& window) {
+        QPoint at;
+        for (const QString& line : xdotool(g.xvfb.display(), {"getwindowgeometry", "--shell", window}).split('\n')) {
+            if (line.startsWith("X=")) at.setX(line.mid(2).toInt());
+            if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
+        }
+        return at;
+    };
+    const QPoint from = originOf(source) - originOf(g.window) + QPoint(100, 60);
+    // The lower half of "Call the garage": the gap after it.
+    const QPoint to(target->x() + 3, target->y() + 10);
+    QStringList steps{"mousemove", "--window", source, "100", "60", "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
+    for (int i = 1; i <= 4; ++i) steps << "mousemove" << "--window" << source << QString::number(100 + 6 * i) << QString::number(60 + 2 * i) << "sleep" << "0.1";
+    for (int i = 1; i <= 8; ++i)
+        steps << "mousemove" << "--window" << g.window << QString::number(from.x() + (to.x() - from.x()) * i / 8)
+              << QString::number(from.y() + (to.y() - from.y()) * i / 8) << "sleep" << "0.15";
+    xdotool(g.xvfb.display(), steps);
+    // Released once the list has answered for this place, so the other program knows it takes it.
+    EXPECT_TRUE(g.says("line: Today after Call the garage")) << g.out->transcript().toStdString();
+    xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(to.x()), QString::number(to.y() + 1), "sleep", "0.3", "mouseup", "1"});
+    EXPECT_TRUE(g.says("dropped file: notes.txt 23 in Today")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(offered.find([](const QString& l) { return l == "OFFER DROPPED copy"; }, kTimeoutMs)) << offered.transcript().toStdString();
+    end_process(offer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FeatureBlocksTest, ::testing::Values("light", "dark"));

@@ -4,6 +4,7 @@
 #include "kit/engine/root_window.h"
 #include "plugins/engine_context/engine_context_plugin.h"
 #include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
+#include "ui/quillane/business_logic/attachments/attachment_source.h"
 #include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
 #include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
@@ -141,6 +142,7 @@ private:
         QString caption = setup.name;
         if (!setup.accepts) caption += QStringLiteral(": refuses drags");
         if (setup.asWhole) caption += QStringLiteral(": takes a task as a whole");
+        if (setup.accepts && !setup.asWhole && !setup.scrolls) caption += QStringLiteral(": takes files too");
         column->addWidget(zyn::gallery::galleryCaption(caption, this));
         // The list's area: the section (and for a long list the scroll area around it).
         auto* body = new ListCard;
@@ -151,8 +153,10 @@ private:
         DropSectionModel::Callbacks callbacks;
         const bool accepts = setup.accepts;
         const QString name = setup.name;
+        // Tasks move between the lists; files dragged in from other programs are copied in.
         callbacks.canDrop = [accepts](const DropData& data, DropOperation operation, DropIdentity) -> QCoro::Task<bool> {
-            co_return accepts && data.hasLocalTask() && operation == DropOperation::move;
+            if (data.hasLocalTask()) co_return accepts && operation == DropOperation::move;
+            co_return accepts && data.hasExternalDropItems() && operation == DropOperation::copy;
         };
         callbacks.decodeIdentifier = [](const DropData& data) -> QCoro::Task<std::optional<QString>> {
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
@@ -162,6 +166,12 @@ private:
         QPointer<DropListDemo> self(this);
         callbacks.onDrop = [self, name](const DropData& data, DropOperation, DropIdentity after) {
             const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
+            if (self && !task) {
+                data.handleDroppedFiles([self, name, after](std::shared_ptr<AttachmentSource> file) {
+                    if (self) self->addFile(std::move(file), name, after);
+                });
+                return;
+            }
             if (!self || !task) return;
             say(QStringLiteral("drop: %1 after %2").arg(task->taskId, after ? *after : QStringLiteral("none")) + QStringLiteral(" in ") + name);
             // Moved once the drag has ended (the rows stay while it runs).
@@ -263,6 +273,42 @@ private:
         return withMenu;
     }
 
+    // A file dropped from another program, read to its end: a row of its name in the list, and
+    // "dropped file: <name> <bytes read> in <list>".
+    void addFile(std::shared_ptr<AttachmentSource> file, const QString& into, const DropIdentity& after) {
+        const QString fileName = file->fileName().value_or(QStringLiteral("Dropped file"));
+        const int id = nextRead_++;
+        auto read = std::make_shared<qint64>(0);
+        const std::weak_ptr<AttachmentSource> source = file;
+        QPointer<DropListDemo> self(this);
+        Reading& reading = reading_[id];
+        reading.file = file;
+        reading.subscription = file->stream().listen(
+            [source, read](const QByteArray& chunk) {
+                *read += chunk.size();
+                if (auto held = source.lock()) held->requestMore();
+            },
+            [fileName](std::exception_ptr) { say(QStringLiteral("dropped file unreadable: ") + fileName); },
+            [self, id, read, fileName, into, after] {
+                if (!self) return;
+                if (DropSectionWidget* target = self->sections_[into]) {
+                    QWidget* row = self->makeRow(fileName);
+                    target->insertRowAfter(row, fileName, after);
+                    row->show();
+                }
+                say(QStringLiteral("dropped file: %1 %2 in %3").arg(fileName).arg(*read).arg(into));
+                // Released after this call, which runs inside the stream.
+                QTimer::singleShot(0, self, [self, id] {
+                    if (!self) return;
+                    if (auto found = self->reading_.find(id); found != self->reading_.end()) {
+                        found->second.file->close();
+                        self->reading_.erase(found);
+                    }
+                });
+            });
+        file->requestMore();
+    }
+
     void move(const QString& taskId, const QString& into, const DropIdentity& after) {
         for (auto& [name, section] : sections_) {
             if (!section) continue;
@@ -281,6 +327,13 @@ private:
 
     kit::EngineInstance& engine_;
     std::map<QString, QPointer<DropSectionWidget>> sections_;
+    // The dropped files being read.
+    struct Reading {
+        std::shared_ptr<AttachmentSource> file;
+        kit::Subscription subscription;
+    };
+    std::map<int, Reading> reading_;
+    int nextRead_ = 0;
 };
 
 // Four lists as real drop targets of the window's engine: rows dragged between them with the
