@@ -91,7 +91,11 @@ public:
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);
         if (items.empty()) return false;
-        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition, host);
+        // While the menu shows, the line counts it among its open popovers.
+        const QPointer<kit::editor::Editor> editor = menu_.editor;
+        const QString nodeId = viewModel().nodeId;
+        taskLinePopoverOpened(editor, nodeId);
+        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition, host, [editor, nodeId] { taskLinePopoverDismissed(editor, nodeId); });
         return true;
     }
 

@@ -85,7 +85,8 @@ void showLineSnackbar(QWidget* host, const QString& message, std::vector<zyn::Zy
     }
 }
 
-void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host) {
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host,
+                   std::function<void()> onHidden) {
     auto* menu = new QMenu(host ? host->window() : nullptr);
     if (host) styleContextMenu(*menu, host);
     menu->setObjectName(objectName);
@@ -106,6 +107,7 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
             }
         });
     }
+    if (onHidden) QObject::connect(menu, &QMenu::aboutToHide, menu, std::move(onHidden), Qt::SingleShotConnection);
     menu->popup(globalPosition);
 }
 

@@ -30,8 +30,9 @@ struct LineMenuItem {
 };
 
 // Opens the menu at `globalPosition` (a popup named `objectName` in the window of `host`, whose
-// look it takes; gone once closed).
-void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host);
+// look it takes; gone once closed, `onHidden` called then).
+void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host,
+                   std::function<void()> onHidden = {});
 
 struct LineMenuContext {
     QPointer<kit::editor::Editor> editor;

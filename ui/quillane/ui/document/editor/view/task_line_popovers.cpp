@@ -14,7 +14,9 @@
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/view/document_editor_view.h"
 
+#include <map>
 #include <typeinfo>
+#include <utility>
 
 namespace quillane {
 
@@ -33,7 +35,31 @@ std::function<void(kit::editor::EditRequestPtr)> runner(QPointer<kit::editor::Ed
     };
 }
 
+// The open popovers and menus of each line, by editor and node id (an entry goes at 0).
+std::map<std::pair<const kit::editor::Editor*, QString>, int>& openCounts() {
+    static std::map<std::pair<const kit::editor::Editor*, QString>, int> counts;
+    return counts;
+}
+
 }  // namespace
+
+void taskLinePopoverOpened(const QPointer<kit::editor::Editor>& editor, const QString& nodeId) {
+    if (!editor) return;
+    ++openCounts()[{editor.data(), nodeId}];
+    const TaskItemNode* line = taskLine(editor, nodeId);
+    if (line && !line->isPopoverOpen()) runner(editor, nodeId)(std::make_shared<ChangePopoverOpenRequest>(nodeId, true));
+}
+
+void taskLinePopoverDismissed(const QPointer<kit::editor::Editor>& editor, const QString& nodeId) {
+    if (!editor) return;
+    auto& counts = openCounts();
+    const auto it = counts.find({editor.data(), nodeId});
+    if (it == counts.end()) return;
+    if (--it->second > 0) return;
+    counts.erase(it);
+    const TaskItemNode* line = taskLine(editor, nodeId);
+    if (line && line->isPopoverOpen()) runner(editor, nodeId)(std::make_shared<ChangePopoverOpenRequest>(nodeId, false));
+}
 
 QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor::Editor> editor, TaskLinePopoverFactories factories,
                                   std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, QString nodeId, TaskLinePopover kind,
@@ -43,9 +69,12 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
     const auto run = runner(editor, nodeId);
     const QString taskId = line->taskId();
     // The line keeps its controls shown while the popover is open.
-    if (!line->isPopoverOpen()) run(std::make_shared<ChangePopoverOpenRequest>(nodeId, true));
+    taskLinePopoverOpened(editor, nodeId);
     line = taskLine(editor, nodeId);
-    if (!line) co_return;
+    if (!line) {
+        taskLinePopoverDismissed(editor, nodeId);
+        co_return;
+    }
     switch (kind) {
     case TaskLinePopover::dueDate: {
         DueDateSelectionPopover::Props props;
@@ -90,8 +119,7 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
         break;
     }
     }
-    if (const TaskItemNode* after = taskLine(editor, nodeId); after && after->isPopoverOpen())
-        run(std::make_shared<ChangePopoverOpenRequest>(nodeId, false));
+    taskLinePopoverDismissed(editor, nodeId);
 }
 
 bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::editor::Editor& editor, const TaskLinePopoverFactories& factories,

@@ -48,6 +48,11 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
                                   std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, QString nodeId, TaskLinePopover kind,
                                   std::optional<QRectF> anchor);
 
+// How many popovers and menus of a task line are open (per editor): the first to open sets
+// the line's popover flag, the last to close clears it, so its controls stay shown between.
+void taskLinePopoverOpened(const QPointer<kit::editor::Editor>& editor, const QString& nodeId);
+void taskLinePopoverDismissed(const QPointer<kit::editor::Editor>& editor, const QString& nodeId);
+
 // The same from the editor's keys: anchored below the line's first line of text. False when
 // the line is not a task line the popover can open for.
 bool openTaskLinePopoverForLine(kit::editor::DocumentEditorView& view, kit::editor::Editor& editor, const TaskLinePopoverFactories& factories,

@@ -15,6 +15,7 @@
 
 #include "kit/editor/model/attribution.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
@@ -881,6 +882,47 @@ TEST_F(AppNodeComponentsTest, TheMenusDueDateOpensItsPopoverWhoseChoiceReachesTh
     EXPECT_TRUE(calls->list.value(0).startsWith(QStringLiteral("due task-2 "))) << calls->list.join('|').toStdString();
     zyn::closePopover(popover);
     WAIT_UNTIL(!line()->isPopoverOpen());
+}
+
+// The line's menu counts among its open popovers: with the labels popover and the menu open
+// together, the flag is set once and cleared once, when the last of them closes.
+TEST_F(AppNodeComponentsTest, ALinesPopoverAndMenuOpenTogetherSetItsFlagOnceAndClearItAfterTheLast) {
+    for (const bool menuClosesFirst : {true, false}) {
+        SCOPED_TRACE(menuClosesFirst ? "the menu closes first" : "the popover closes first");
+        openNodes(bodyNodes(), false);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        QStringList flags;
+        bool open = false;
+        const auto line = [this] { return std::static_pointer_cast<const TaskItemNode>(model->document->nodeById("t2")); };
+        kit::Subscription listening = model->document->addListener([&](const DocumentChangeLog&) {
+            if (line()->isPopoverOpen() == open) return;
+            open = line()->isPopoverOpen();
+            flags << (open ? "set" : "cleared");
+        });
+        kit::startDetached(openTaskLinePopover(view, model->editor.get(), {}, nullptr, QStringLiteral("t2"), TaskLinePopover::labels, std::nullopt));
+        LabelsSelectionPopover* popover = nullptr;
+        WAIT_UNTIL((popover = window.findChild<LabelsSelectionPopover*>()) && popover->isVisible());
+        QMenu* menu = rightClick("t2", QPointF(60, 12), QStringLiteral("taskLineMenu"));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(flags, QStringList{"set"});
+        if (menuClosesFirst) {
+            menu->close();
+            EXPECT_EQ(flags, QStringList{"set"}) << "the popover is still open";
+            zyn::closePopover(popover);
+        } else {
+            zyn::closePopover(popover);
+            WAIT_UNTIL(!window.findChild<LabelsSelectionPopover*>());
+            EXPECT_EQ(flags, QStringList{"set"}) << "the menu is still open";
+            menu->close();
+        }
+        WAIT_UNTIL(flags.size() == 2);
+        EXPECT_EQ(flags, (QStringList{"set", "cleared"}));
+        // The next round finds its own popover only.
+        WAIT_UNTIL(!window.findChild<LabelsSelectionPopover*>());
+        listening = {};
+        delete view;
+        view = nullptr;
+    }
 }
 
 TEST_F(AppNodeComponentsTest, DividersDrawTheirVariantsPiecesFromTheDesignAssetsInTheirColour) {
