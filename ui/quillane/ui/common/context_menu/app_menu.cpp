@@ -33,6 +33,26 @@ std::optional<zyn::QuillaneIconData> appIconForSystemImage(const QString& name) 
     return std::nullopt;
 }
 
+std::optional<zyn::MenuActivator> menuActivatorFromText(const QString& shortcut) {
+    QStringList parts = shortcut.split(QLatin1Char('+'));
+    // "Ctrl++" ends in the plus key itself.
+    if (shortcut.endsWith(QLatin1String("++"))) {
+        parts.removeLast();
+        parts.last() = QStringLiteral("+");
+    }
+    if (shortcut.isEmpty() || parts.last().isEmpty()) return std::nullopt;
+    zyn::MenuActivator activator;
+    activator.trigger = parts.takeLast();
+    for (const QString& modifier : parts) {
+        if (modifier == QLatin1String("Ctrl")) activator.meta = true;
+        else if (modifier == QLatin1String("Meta")) activator.control = true;
+        else if (modifier == QLatin1String("Alt")) activator.alt = true;
+        else if (modifier == QLatin1String("Shift")) activator.shift = true;
+        else return std::nullopt;
+    }
+    return activator;
+}
+
 zyn::MenuImage appMenuImage(const zyn::QuillaneIconData& icon) { return zyn::MenuImage::file(icon.fileFor(16)); }
 
 zyn::desktop_menu::Look appMenuLook(const QWidget* context) {

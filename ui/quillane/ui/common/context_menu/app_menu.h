@@ -29,6 +29,10 @@ zyn::desktop_menu::Look appMenuLook(const QWidget* context);
 // An item's image from one of the app's icons (its 16-pixel file).
 zyn::MenuImage appMenuImage(const zyn::QuillaneIconData& icon);
 
+// The shortcut of a written key sequence in Qt's native text ("Ctrl+Shift+R": Ctrl is the command
+// flag, Meta the control flag), none for an empty text; the drawn menu writes it back the same way.
+std::optional<zyn::MenuActivator> menuActivatorFromText(const QString& shortcut);
+
 // The app icon drawn for a system image name, none when the app has no such icon.
 std::optional<zyn::QuillaneIconData> appIconForSystemImage(const QString& systemName);
 

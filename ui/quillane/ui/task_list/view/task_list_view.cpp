@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
+
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
@@ -35,7 +37,6 @@
 #include <set>
 #include <QLayout>
 #include <QResizeEvent>
-#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -196,13 +197,9 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
     };
     callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
     callbacks.onContextMenu = [this, id](const QPoint& global) {
-        QMenu* menu = makeMenu(id, this);
-        if (menu->actions().isEmpty()) {
-            delete menu;
-            return;
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(global);
+        std::shared_ptr<const zyn::Menu> menu = makeMenu(id);
+        if (menu->children().empty()) return;
+        openAppContextMenu(this, std::move(menu), global);
     };
     callbacks.onIntent = [this, key](TaskRowIntent intent) { return handleIntent(key, intent); };
     callbacks.onSelected = [this, key] { select(key); };
@@ -1166,34 +1163,28 @@ void TaskListView::taskDidChange(const QString& taskId) {
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }
 
-QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("taskMenu"));
+std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
+    std::vector<zyn::MenuElementPtr> elements;
+    QPointer<TaskListView> self(this);
     for (TaskMenuEntry& entry : props_.controller->getMenuItems(taskId)) {
         if (entry.separator) {
-            menu->addSeparator();
+            elements.push_back(std::make_shared<zyn::MenuSeparator>(menuIds_));
             continue;
         }
-        QAction* action = menu->addAction(entry.shortcut.isEmpty() ? entry.title : entry.title + QLatin1Char('\t') + entry.shortcut);
-        action->setProperty("destructive", entry.destructive);
+        std::function<void()> run;
         if (entry.intent) {
             const TaskRowIntent intent = *entry.intent;
-            QPointer<TaskListView> self(this);
-            QObject::connect(action, &QAction::triggered, menu, [self, taskId, intent] {
+            run = [self, taskId, intent] {
                 if (self) self->handleIntent(taskId, intent);
-            });
-            continue;
+            };
+        } else {
+            run = std::move(entry.action);
         }
-        QObject::connect(action, &QAction::triggered, menu, [run = std::move(entry.action)] {
-            // Nothing may escape into the event loop.
-            try {
-                if (run) run();
-            } catch (...) {
-                kit::reportError(std::current_exception());
-            }
-        });
+        elements.push_back(std::make_shared<zyn::MenuAction>(menuIds_, std::move(run), entry.title, std::nullopt,
+                                                             menuActivatorFromText(entry.shortcut),
+                                                             zyn::MenuActionAttributes{false, entry.destructive}));
     }
-    return menu;
+    return std::make_shared<zyn::Menu>(menuIds_, std::move(elements));
 }
 
 void TaskListView::placeholderSelectionRequested() {

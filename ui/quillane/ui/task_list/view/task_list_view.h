@@ -11,6 +11,7 @@
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
+#include "ui/zyn_native_extensions/menu.h"
 
 #include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
@@ -30,7 +31,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
-class QMenu;
 class QVBoxLayout;
 
 namespace quillane {
@@ -98,8 +98,9 @@ public:
     void taskDidChange(const QString& taskId) override;
     void placeholderSelectionRequested() override;
 
-    // The task's context menu as the list shows it (its entries from the page's model).
-    QMenu* makeMenu(const QString& taskId, QWidget* parent);
+    // The task's context menu as the list shows it (its entries from the page's model; an entry
+    // of a row key acts as the key), drawn by the app at the row's right click.
+    std::shared_ptr<const zyn::Menu> makeMenu(const QString& taskId);
     // A row's key or click: edits go to the controller at once, popovers open at the row.
     // Answers whether the intent acted.
     bool handleIntent(const QString& taskId, TaskRowIntent intent);
@@ -257,6 +258,8 @@ private:
     bool barPopoverOpen_ = false;
     bool barStale_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The ids of the rows' menu elements (the menus are drawn here, never registered natively).
+    zyn::MenuIds menuIds_;
 };
 
 }  // namespace quillane

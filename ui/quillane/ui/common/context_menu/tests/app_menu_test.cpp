@@ -46,6 +46,17 @@ TEST(AppMenuTest, SystemImagesAreDrawnAsTheAppsIcons) {
     EXPECT_EQ(image.name, zyn::QuillaneIcons::add.fileFor(16));
 }
 
+TEST(AppMenuTest, WrittenShortcutsComeBackAsTheyWereWritten) {
+    for (const char* text : {"Ctrl+Shift+R", "Ctrl+O", "Meta+Ctrl+Alt+Shift+X", "Del", "Ctrl++"}) {
+        const auto activator = menuActivatorFromText(QString::fromLatin1(text));
+        ASSERT_TRUE(activator) << text;
+        EXPECT_EQ(zyn::desktop_menu::activatorText(*activator), QString::fromLatin1(text));
+    }
+    const auto ctrlShiftR = menuActivatorFromText(QStringLiteral("Ctrl+Shift+R"));
+    EXPECT_TRUE(ctrlShiftR->meta && ctrlShiftR->shift && !ctrlShiftR->control && !ctrlShiftR->alt) << "a Linux Ctrl is the command flag";
+    for (const char* text : {"", "Ctrl+", "Hyper+X"}) EXPECT_FALSE(menuActivatorFromText(QString::fromLatin1(text))) << text;
+}
+
 // A themed window whose drawn menu is grabbed: how many pixels of a colour the icon column holds.
 class AppMenuWindow : public ::testing::Test {
 protected:

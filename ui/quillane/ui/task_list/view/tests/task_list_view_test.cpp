@@ -32,7 +32,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QHelpEvent>
-#include <QMenu>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTest>
@@ -428,15 +427,15 @@ TEST_F(TaskListViewTest, AMenuEntryOfAnIntentOpensItsPopover) {
     move.intent = TaskRowIntent::moveToList;
     model->menu.push_back(std::move(move));
     make();
-    QMenu* menu = view->makeMenu("a", view);
-    ASSERT_EQ(menu->actions().size(), 1);
-    menu->actions().front()->trigger();
+    std::shared_ptr<const zyn::Menu> menu = view->makeMenu("a");
+    ASSERT_EQ(menu->children().size(), 1u);
+    ASSERT_EQ(menu->children().front()->kind(), zyn::MenuElement::Kind::action);
+    static_cast<const zyn::MenuAction&>(*menu->children().front()).run();
     clock.elapse(300ms);
     QWidget* shown = nullptr;
     for (QWidget* w : window.findChildren<QWidget*>(QStringLiteral("documentSelectionPopover")))
         if (w->isVisible()) shown = w;
     EXPECT_NE(shown, nullptr);
-    delete menu;
 }
 
 // The empty list's illustration is drawn for the theme.
