@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
 #include <csignal>
+#include <map>
 
 #include <QDateTime>
 #include <QDir>
@@ -396,11 +397,40 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     ASSERT_FALSE(moved.is_null());
     EXPECT_TRUE(until([&] { return pushes("boxes").size() > boxPushes; })) << "the rearranged inbox went out";
 
-    // The row's menu: its second entry, "Add due date", opens the due-date popover at the row.
+    // The row's menu, drawn in the window at the pointer: its entries with their shortcuts.
     const json first = moved["rows"][0];
     const QRect menuAt = rectOf(first["rect"]);
     xdotool(xvfb_.display(), {"mousemove", QString::number(menuAt.right() - 240), QString::number(menuAt.center().y()), "click", "3"});
-    QThread::msleep(500);
+    json menus;
+    EXPECT_TRUE(until([&] {
+        menus = ok(a, {{"method", "screen"}})["menus"];
+        return menus.size() == 1;
+    }, 5000)) << menus.dump();
+    if (menus.size() == 1) {
+        EXPECT_EQ(menus[0]["kind"], "drawn");
+        std::map<std::string, json> shortcuts;
+        for (const json& item : menus[0]["items"])
+            if (item["kind"] == "action") shortcuts[item["title"].get<std::string>()] = item["shortcut"];
+        EXPECT_EQ(shortcuts["Remove from Inbox"], "Ctrl+Shift+R") << menus.dump();
+        EXPECT_EQ(shortcuts["Add due date"], "Alt+D") << menus.dump();
+        EXPECT_TRUE(shortcuts.count("Delete")) << menus.dump();
+    }
+    grab(a, "inbox-row-menu-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // The menu takes the theme it opens in: closed, the appearance switched, opened again.
+        key("Escape");
+        EXPECT_TRUE(until([&] { return ok(a, {{"method", "screen"}})["menus"].empty(); }, 5000));
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        xdotool(xvfb_.display(), {"click", "3"});
+        EXPECT_TRUE(until([&] { return ok(a, {{"method", "screen"}})["menus"].size() == 1; }, 5000));
+        grab(a, "inbox-row-menu-dark");
+        key("Escape");
+        EXPECT_TRUE(until([&] { return ok(a, {{"method", "screen"}})["menus"].empty(); }, 5000));
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        xdotool(xvfb_.display(), {"click", "3"});
+        EXPECT_TRUE(until([&] { return ok(a, {{"method", "screen"}})["menus"].size() == 1; }, 5000));
+    }
+    // Its second entry, "Add due date", opens the due-date popover at the row.
     key("Down");
     key("Down");
     key("Return");
