@@ -23,12 +23,29 @@ class DIContainer;
 class EngineContext;
 
 InboxPage::Services inboxPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+// Moves the edits of one task that every task page shares out of the Inbox's rows into `into`
+// (services with the same names); a new assignee never takes the task out of the Inbox when it
+// was put there on purpose.
+template <class Edits>
+void takeTaskEdits(InboxModel::Services& rows, Edits& into) {
+    into.setCompleted = std::move(rows.setCompleted);
+    into.changeDueDate = std::move(rows.changeDueDate);
+    into.changeReminder = std::move(rows.changeReminder);
+    into.changeAssignee = [assign = std::move(rows.changeAssignee)](QString id, std::optional<User> user) {
+        return assign(std::move(id), std::move(user), false);
+    };
+    into.addLabel = std::move(rows.addLabel);
+    into.removeLabel = std::move(rows.removeLabel);
+    into.clearLabels = std::move(rows.clearLabels);
+    into.deleteTasks = std::move(rows.deleteTasks);
+}
 // The same page as Today: the tasks due today or earlier, grouped by due date at first.
 InboxPage::Services todayPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 // The same page as Tasks: every task, by tab and search.
 InboxPage::Services allTasksPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
-TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, const QString& taskId);
+TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router,
+                                                  const QString& taskId);
 // A list's body editor: the task use cases it reaches, the people and labels, a live body.
 ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId);
 // A list's share popover, made each time it opens: its view model from the engine's domains, its

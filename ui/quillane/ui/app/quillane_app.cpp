@@ -598,18 +598,18 @@ ShellServices QuillaneApp::services() {
         }
         else if (page.kind == page_kind::task) {
             const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));
-            TaskDetailsPage::Services services = taskDetailsPageServices(*c, taskId);
+            TaskDetailsPage::Services services = taskDetailsPageServices(*c, *engine, router, taskId);
             // On its own ("/tasks/<id>") the page has nothing to close back to.
             services.showClose = page.name != QStringLiteral("/") + Paths::task(taskId);
             const QString name = page.name;
             services.close = [router, name] {
-                if (!router) return;
-                const auto& pages = router->pages();
-                for (std::size_t i = 1; i < pages.size(); ++i)
-                    if (pages[i].name == name) {
-                        router->popUntilIndex(i - 1);
-                        return;
-                    }
+                if (router) popCurrentRoute(*router, name);
+            };
+            // A parent task opens from the page beneath the details, which stay open beside it.
+            const QString tail = QStringLiteral("/") + Paths::task(taskId);
+            const QString beneath = name.endsWith(tail) && name.size() > tail.size() ? name.left(name.size() - tail.size()) : QStringLiteral("/");
+            services.openParent = [router, beneath, taskId](const TaskParentModel& parent) {
+                if (router) openTaskParent(*router, beneath, taskId, TaskParent{parent.identifier.isDocument(), parent.identifier.id()});
             };
             QPointer<zyn::PageCard> titled(card);
             services.onTitleShown = [titled](const QString& title) {

@@ -25,16 +25,7 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
     m.watchUsers = std::move(rows.watchUsers);
     m.accountId = std::move(rows.accountId);
     m.setTitle = std::move(rows.setTitle);
-    m.setCompleted = std::move(rows.setCompleted);
-    m.changeDueDate = std::move(rows.changeDueDate);
-    m.changeReminder = std::move(rows.changeReminder);
-    m.changeAssignee = [assign = std::move(rows.changeAssignee)](QString id, std::optional<User> user) {
-        return assign(std::move(id), std::move(user), false);
-    };
-    m.addLabel = std::move(rows.addLabel);
-    m.removeLabel = std::move(rows.removeLabel);
-    m.clearLabels = std::move(rows.clearLabels);
-    m.deleteTasks = std::move(rows.deleteTasks);
+    takeTaskEdits(rows, m);
     m.markSeen = std::move(rows.markSeen);
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/search/tasks/") + id);

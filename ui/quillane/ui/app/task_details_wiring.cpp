@@ -5,7 +5,6 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_access_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
-#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
@@ -13,16 +12,18 @@
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
-#include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/tasks/use_cases/mark_subtasks_incomplete_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/subscribe_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/unsubscribe_from_task_use_case.h"
-#include "ui/quillane/ui/tasks/task_sound_effects.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
 
 namespace quillane {
 
-TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, const QString& taskId) {
+TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router, const QString& taskId) {
+    // The task is edited exactly like an Inbox row; the page adds its own watches.
+    InboxPage::Services inbox = inboxPageServices(c, engine, router);
+    InboxModel::Services& rows = inbox.model;
     TaskDetailsPage::Services s;
     s.taskId = taskId;
     auto task = c.get<WatchTaskItemModelByIdUseCase>();
@@ -44,13 +45,15 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, const QString&
     auto accountId = c.get<GetAccountIdUseCase>();
     s.accountId = [accountId] { return accountId->call(); };
     s.titleSaver = c.get<TaskTitleSaver>();
-    auto completed = registrations::buildChangeTaskCompletedUseCase(c);
-    s.setCompleted = [completed](QString id, bool done) { return completed->call(std::move(id), done); };
-    auto sounds = c.get<TaskSoundEffects>();
-    s.onCheckboxSound = [sounds](bool done) {
-        if (done) sounds->playTaskCompletedSound();
-        else sounds->playTaskUncompletedSound();
-    };
+    takeTaskEdits(rows, s);
+    s.onCheckboxSound = std::move(inbox.onCheckboxSound);
+    s.makeDueDateViewModel = std::move(inbox.makeDueDateViewModel);
+    s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);
+    s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);
+    s.hourCycle = inbox.hourCycle;
+    s.confirmations = std::move(inbox.confirmations);
+    auto parents = c.get<WatchTaskParentsBySubtaskIdUseCase>();
+    s.watchParents = [parents](QString id) { return parents->call(std::move(id)); };
     auto engineOfTasks = c.get<SyncEngine<TaskEvent>>();
     auto subscribe = std::make_shared<SubscribeToTaskUseCase>(engineOfTasks);
     s.subscribe = [subscribe](QString id) { return subscribe->call(std::move(id)); };
@@ -67,9 +70,6 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, const QString&
         const AnalyticsEvent event{QStringLiteral("Mark all subtasks incomplete"), std::nullopt};
         co_await track->call(event);
     };
-    auto deleteTasks = c.get<DeleteTasksUseCase>();
-    s.deleteTasks = [deleteTasks](QStringList ids, QString origin) { return deleteTasks->call(std::move(ids), std::move(origin)); };
-    s.confirmations = ConfirmationDialog::fromContainer(c);
     return s;
 }
 

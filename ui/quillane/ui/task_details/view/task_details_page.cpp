@@ -4,6 +4,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
+#include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
@@ -60,6 +61,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     header->addWidget(checkbox_, 0, Qt::AlignVCenter);
     header->addWidget(title_, 1);
     bodyColumn->addLayout(header);
+    makeSubHeader(bodyColumn);
     bodyColumn->addStretch(1);
     author_ = new QLabel(body_);
     author_->setObjectName(QStringLiteral("taskDetailsAuthor"));
@@ -94,6 +96,11 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
             users_.clear();
             for (User& user : users) users_.insert(user.id, std::move(user));
             refreshLines();
+            if (task_) subHeader_->setTask(*task_, assignee());
+        });
+    if (services_.watchParents)
+        parentsListening_ = services_.watchParents(services_.taskId).listen([this](std::vector<TaskParentModel> parents) {
+            subHeader_->setParents(std::move(parents));
         });
     if (services_.watchTeamNames)
         teamsListening_ = services_.watchTeamNames().listen([this](QHash<QString, QString> teams) {
@@ -118,6 +125,7 @@ void TaskDetailsPage::taskChanged(const std::optional<TaskItemModel>& task) {
     // A title being typed here stays as typed; the stored one shows once the field is left.
     if (!title_->hasFocus() && title_->text() != task->title) title_->setText(task->title);
     checkbox_->setChecked(task->completedAt.has_value());
+    subHeader_->setTask(*task, assignee());
     if (services_.onTitleShown) services_.onTitleShown(task->title);
     refreshLines();
 }
@@ -131,6 +139,55 @@ void TaskDetailsPage::refreshLines() {
     const QString access = taskAccessText(taskAccessLines(access_list_, users_, teams_, me));
     access_->setVisible(!access.isEmpty());
     access_->setText(access);
+}
+
+std::optional<User> TaskDetailsPage::assignee() const {
+    if (!task_ || !task_->assigneeId) return std::nullopt;
+    const auto it = users_.constFind(*task_->assigneeId);
+    if (it == users_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {
+    const QString id = services_.taskId;
+    TaskDetailsSubHeader::Props props;
+    props.openParent = services_.openParent;
+    DueDateMetadataButton::Props& due = props.dueDate;
+    auto changeDue = services_.changeDueDate;
+    due.onDueDateSelected = [changeDue, id](const std::optional<DueDate>& value) {
+        if (changeDue) kit::startDetached(changeDue(id, value));
+    };
+    auto changeReminder = services_.changeReminder;
+    due.onReminderSelected = [changeReminder, id](const std::optional<ReminderOffset>& value) {
+        if (changeReminder) kit::startDetached(changeReminder(id, value));
+    };
+    due.makeViewModel = services_.makeDueDateViewModel;
+    due.hourCycle = services_.hourCycle;
+    auto changeAssignee = services_.changeAssignee;
+    props.assignee.onAssigneeSelected = [changeAssignee, id](const std::optional<User>& user) {
+        if (changeAssignee) kit::startDetached(changeAssignee(id, user));
+    };
+    props.assignee.makeViewModel = services_.makeUsersViewModel;
+    LabelsMetadataButton::Props& labels = props.labels;
+    auto add = services_.addLabel;
+    labels.onLabelAdded = [add, id](const QString& label) {
+        if (add) kit::startDetached(add(id, label));
+    };
+    auto remove = services_.removeLabel;
+    labels.onLabelRemoved = [remove, id](const QString& label) {
+        if (remove) kit::startDetached(remove(id, label));
+    };
+    auto clear = services_.clearLabels;
+    labels.onLabelsCleared = [clear, id] {
+        if (clear) kit::startDetached(clear(id));
+    };
+    labels.makeViewModel = services_.makeLabelsViewModel;
+    subHeader_ = new TaskDetailsSubHeader(std::move(props), body_);
+    // Under the title, lined up with it rather than with the checkbox.
+    auto* indent = new QHBoxLayout;
+    indent->setContentsMargins(26, 0, 0, 0);
+    indent->addWidget(subHeader_);
+    column->addLayout(indent);
 }
 
 void TaskDetailsPage::complete(bool completed) {

@@ -17,6 +17,8 @@
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/utils/hour_cycle.h"
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
@@ -30,12 +32,17 @@
 #include <optional>
 
 class QCheckBox;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 
 namespace quillane {
 
+class DueDateSelectionViewModel;
+class LabelSelectionViewModel;
 class TaskDetailsMoreOptionsButton;
+class TaskDetailsSubHeader;
+class UserSelectionViewModel;
 struct TaskDetailsOption;
 
 class TaskDetailsPage final : public QWidget {
@@ -67,6 +74,19 @@ public:
         std::function<QCoro::Task<>(QString)> markSubtasksIncomplete;
         std::function<QCoro::Task<>(QStringList ids, QString origin)> deleteTasks;
         ConfirmationDialog::Services confirmations;
+        // The sub header: the parents and the metadata the buttons change.
+        std::function<kit::Stream<std::vector<TaskParentModel>>(QString)> watchParents;
+        std::function<void(const TaskParentModel& parent)> openParent;
+        std::function<QCoro::Task<>(QString, std::optional<DueDate>)> changeDueDate;
+        std::function<QCoro::Task<>(QString, std::optional<ReminderOffset>)> changeReminder;
+        std::function<QCoro::Task<>(QString, std::optional<User>)> changeAssignee;
+        std::function<QCoro::Task<>(QString, QString)> addLabel;
+        std::function<QCoro::Task<>(QString, QString)> removeLabel;
+        std::function<QCoro::Task<>(QString)> clearLabels;
+        std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
+        std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
+        std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
+        HourCycle hourCycle = HourCycle::twentyFour;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
 
@@ -81,6 +101,7 @@ public:
     QLabel* notFound() const { return notFound_; }
     QWidget* closeButton() const { return close_; }
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
+    TaskDetailsSubHeader* subHeader() const { return subHeader_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -89,6 +110,8 @@ protected:
 private:
     void taskChanged(const std::optional<TaskItemModel>& task);
     void refreshLines();
+    void makeSubHeader(QVBoxLayout* column);
+    std::optional<User> assignee() const;
     void style();
     void toggleCompleted();
     void complete(bool completed);
@@ -109,6 +132,8 @@ private:
     QLabel* notFound_ = nullptr;
     QWidget* close_ = nullptr;
     TaskDetailsMoreOptionsButton* moreOptions_ = nullptr;
+    TaskDetailsSubHeader* subHeader_ = nullptr;
+    kit::Subscription parentsListening_;
     kit::Subscription taskListening_;
     kit::Subscription usersListening_;
     kit::Subscription accessListening_;

@@ -5,7 +5,9 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
+#include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
+#include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -34,6 +36,7 @@ protected:
     kit::PublishSubject<std::optional<TaskItemModel>> task;
     kit::PublishSubject<std::vector<User>> users;
     kit::PublishSubject<std::vector<TaskAccess>> access;
+    kit::PublishSubject<std::vector<TaskParentModel>> parents;
     QStringList saved;
     QStringList completions;
     // Every other step the page asks for, in order.
@@ -68,6 +71,8 @@ protected:
             completions << id + (done ? " done" : " open");
             co_return;
         };
+        s.watchParents = [this](QString) { return parents.stream(); };
+        s.openParent = [this](const TaskParentModel& parent) { calls << "open " + parent.identifier.id(); };
         s.onCheckboxSound = [this](bool done) { calls << (done ? "sound done" : "sound open"); };
         s.close = [this] { calls << "close"; };
         s.subscribe = recorder("subscribe");
@@ -105,6 +110,8 @@ protected:
     // A click where the pointer would land over the middle of `target`: on the deepest widget
     // there, as the window delivers it.
     void clickOver(QWidget* target) {
+        // Laid out first, as anything a user can see.
+        QApplication::processEvents();
         const QPoint at = target->mapTo(&window, target->rect().center());
         QWidget* hit = window.childAt(at);
         ASSERT_NE(hit, nullptr);
@@ -228,13 +235,67 @@ TEST_F(TaskDetailsPageTest, TheMoreOptionsRowsFollowTheSubscriptionAndCopyTheTas
     EXPECT_EQ(calls.mid(2), (QStringList{"print t1", "error Unable to fetch the print page!"}));
 }
 
+TEST_F(TaskDetailsPageTest, TheSubHeaderShowsTheParentsAndTheTasksMetadata) {
+    users.add({User{.id = "me", .firstName = "Me"}, User{.id = "ben", .firstName = "Ben", .lastName = "Ross"}});
+    TaskItemModel t = model("Buy milk");
+    task.add(t);
+    TaskDetailsSubHeader* header = page->subHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->parentsButton(), nullptr) << "no parents, no button";
+    EXPECT_EQ(header->dueDateButton()->button()->shownLabel(), "Due date");
+    EXPECT_EQ(header->assigneeButton()->button()->shownLabel(), "Assignee");
+    EXPECT_EQ(header->labelsButton()->button()->shownLabel(), "Label");
+
+    t.assigneeId = "ben";
+    t.labels = {"home", "errand"};
+    t.due = TaskDue::date(zyn::LocalDate(2031, 3, 4));
+    task.add(t);
+    EXPECT_EQ(header->assigneeButton()->button()->shownLabel(), "Ben Ross");
+    EXPECT_EQ(header->labelsButton()->button()->shownLabel(), "home, errand");
+    EXPECT_EQ(header->dueDateButton()->button()->shownLabel(), TaskDueFormatter::relativeDueString(*t.due));
+    // An assignee the users do not know shows as none.
+    t.assigneeId = "stranger";
+    task.add(t);
+    EXPECT_EQ(header->assigneeButton()->button()->shownLabel(), "Assignee");
+
+    const struct {
+        const char* name;
+        std::vector<TaskParentModel> parents;
+        QString label;
+        bool emoji;
+        QStringList calls;
+    } cases[] = {
+        {"one list with an emoji", {{DocumentIdentifier::document("groceries"), "Groceries", QStringLiteral("🛒")}}, "Groceries", true, {"open groceries"}},
+        {"one task without", {{DocumentIdentifier::task("trip"), "Trip", std::nullopt}}, "Trip", false, {"open trip"}},
+        {"two lists", {{DocumentIdentifier::document("a"), "A", QStringLiteral("🛒")}, {DocumentIdentifier::document("b"), "B", std::nullopt}}, "2 lists", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        parents.add(c.parents);
+        MetadataButton* button = header->parentsButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->shownLabel(), c.label);
+        EXPECT_EQ(button->findChild<QLabel*>() != nullptr && button->findChild<QLabel*>()->text() == QStringLiteral("🛒"), c.emoji);
+        EXPECT_LE(button->sizeHint().width(), TaskDetailsSubHeader::kParentsMaxWidth);
+        clickOver(button);
+        EXPECT_EQ(calls, c.calls);
+    }
+    parents.add({});
+    EXPECT_EQ(header->parentsButton(), nullptr);
+}
+
 // In each theme: the close button at the toolbar's left, the more-options button at its right, and
 // the popover's rows inside the window under it. QUILLANE_GRAB_DIR keeps the pictures.
 TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
     const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR");
     users.add({User{.id = "me", .firstName = "Me"}, User{.id = "anna", .firstName = "Anna"}, User{.id = "ben", .firstName = "Ben"}});
     access.add({{"t1", "me", TaskAccessorType::individual, 1}, {"t1", "ben", TaskAccessorType::individual, 1}});
-    task.add(model("Buy milk"));
+    TaskItemModel shown = model("Buy milk");
+    shown.labels = {"errand"};
+    shown.assigneeId = "ben";
+    task.add(shown);
+    parents.add({{DocumentIdentifier::document("groceries"), "Groceries", QStringLiteral("🛒")}});
     for (const bool dark : {false, true}) {
         zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light,
                                                            dark ? zyn::Brightness::dark : zyn::Brightness::light));
@@ -242,6 +303,8 @@ TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(&window).colorScheme().background);
         window.setPalette(palette);
+        // Past the controls' colour changes.
+        clock.elapse(std::chrono::milliseconds(300));
         QApplication::processEvents();
         const QRect close(page->closeButton()->mapTo(&window, QPoint()), page->closeButton()->size());
         const QRect more(page->moreOptions()->button()->mapTo(&window, QPoint()), page->moreOptions()->button()->size());
