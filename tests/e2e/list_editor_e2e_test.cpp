@@ -330,6 +330,50 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     }
 }
 
+// A task line's box clicked in Alice's window: the title is struck through and the task is
+// completed in the device's tasks table; clicked again, it is open again and plain.
+TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndReopensIt) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "[]water the plants");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* task = lineWithText(lines, "water the plants");
+        return task && task->keys.contains("task_id");
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    const QString taskId = QString::fromStdString(lineWithText(lines, "water the plants")->keys.value("task_id", std::string()));
+    // The line's task is known (no draft): its box takes a click.
+    json line;
+    ASSERT_TRUE(until([&] {
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}});
+        return line.value("shown", false) && !line.value("draft", true) && line.contains("checkbox");
+    }, 30000)) << line.dump();
+    EXPECT_FALSE(line.value("struckThrough", true));
+    const auto completed = [&] { return databaseValue(alice.databaseFile(), "SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?", taskId); };
+    EXPECT_EQ(completed(), json(0));
+    click(line["checkbox"], 0, 0);
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}}).value("struckThrough", false); }, 15000));
+    EXPECT_TRUE(until([&] { return completed() == json(1); }, 30000)) << alice.log().toStdString();
+    grab(alice, "list-editor-task-completed-light");
+    // Its box again: open and plain once more.
+    line = ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}});
+    ASSERT_TRUE(line.contains("checkbox")) << line.dump();
+    click(line["checkbox"], 0, 0);
+    EXPECT_TRUE(until([&] { return completed() == json(0); }, 30000)) << alice.log().toStdString();
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}}).value("struckThrough", true); }, 15000));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        click(line["checkbox"], 0, 0);
+        until([&] { return completed() == json(1); }, 30000);
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}}).value("struckThrough", false); }, 10000);
+        grab(alice, "list-editor-task-completed-dark");
+    }
+}
+
 // Lines copied with Ctrl+C reach the desktop clipboard as the app's HTML and as text; another
 // program's HTML pasted with Ctrl+V becomes lines and a task; a right click offers Cut, Copy and
 // Paste.

@@ -38,6 +38,7 @@
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/ui/document/make/zynpowers_make_writer.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
 
 #include <QStandardPaths>
 
@@ -180,6 +181,11 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.linkPatterns = c.maybeGet<AutoStyleTextPatterns>();
     if (auto favicons = c.maybeGet<GetFaviconFromUrlUseCase>())
         s.getFavicon = [favicons](QString link) { return favicons->call(std::move(link)); };
+    if (auto sounds = c.maybeGet<TaskSoundEffects>())
+        s.playCompletionSound = [sounds](bool completed) {
+            if (completed) sounds->playTaskCompletedSound();
+            else sounds->playTaskUncompletedSound();
+        };
     s.makeWriterFactory = makeWriterFactory(c);
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>())
         s.uploadAttachment = [upload](std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,

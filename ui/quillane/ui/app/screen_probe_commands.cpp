@@ -120,9 +120,10 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
     // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"
-    // (its task not yet known) and, once its title's last link has a favicon, "favicon": that
-    // link and "faviconImage": whether its image has come; {"shown": false} when no such line
-    // shows.
+    // (its task not yet known), "checkbox" (the centre of its box, {"x", "y"}), "struckThrough"
+    // (its title drawn struck through) and, once its title's last link has a favicon, "favicon":
+    // that link and "faviconImage": whether its image has come; {"shown": false} when no such
+    // line shows.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString text = probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
@@ -144,11 +145,18 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
-                    const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(layout.componentByNodeId(line->id()));
-                    if (const auto* task = component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr;
-                        task && task->hasFavicon) {
-                        answer["favicon"] = task->faviconLink.toStdString();
-                        answer["faviconImage"] = !task->favicon.isNull();
+                    const auto* laidOut = layout.componentByNodeId(line->id());
+                    const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(laidOut);
+                    if (const auto* task = component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr) {
+                        // The box left of the title's first character, and whether the title is struck through.
+                        const QRectF first = laidOut->rectForPosition(kit::editor::TextNodePosition{0});
+                        const QPoint box = host->mapToGlobal((inHost.topLeft() + QPointF(first.left() - 17, first.center().y())).toPoint());
+                        answer["checkbox"] = kit::Json{{"x", box.x()}, {"y", box.y()}};
+                        answer["struckThrough"] = task->struckThrough;
+                        if (task->hasFavicon) {
+                            answer["favicon"] = task->faviconLink.toStdString();
+                            answer["faviconImage"] = !task->favicon.isNull();
+                        }
                     }
                     co_return answer;
                 }

@@ -76,6 +76,8 @@ public:
     // The progress of the row's fade and collapse (0 without collapse: it never fades).
     double progress() const;
     double controllerValue() const { return controller_.value(); }
+    // While the fade and collapse run (either way).
+    bool isAnimating() const { return controller_.isAnimating(); }
 
 private:
     bool collapse_;

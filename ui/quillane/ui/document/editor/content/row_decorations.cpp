@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
@@ -246,7 +247,10 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
     const DocumentLayout& layout = view.documentLayout();
     const QString route = props_.routePath ? props_.routePath() : QString();
     const auto hovered = props_.hoveredNodeId ? props_.hoveredNodeId() : std::nullopt;
-    const auto menu = props_.menuNodeId ? props_.menuNodeId() : std::nullopt;
+    // While a tutorial's coachmark shows, no row has a handle or a task-details arrow.
+    const bool coachmark = props_.coachmarkActive && props_.coachmarkActive();
+    const auto menu = props_.menuNodeId && !coachmark ? props_.menuNodeId() : std::nullopt;
+    const auto hoveredControls = coachmark ? std::nullopt : hovered;
     // Most lines have none of these: only highlighted rows, tasks with notes and the handles of
     // the hovered line and the menu's line get widgets (a hidden handle is only ever pressed
     // over its hovered row).
@@ -276,7 +280,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             shown->raise();
         }
         const auto* task = typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
-        const bool wantsHandle = hovered == id || menu == id;
+        const bool wantsHandle = hoveredControls == id || menu == id;
         if (!wantsHandle && !(task && task->hasContent())) {
             if (const auto mark = contentMarks_.find(id); mark != contentMarks_.end()) {
                 delete mark->second.data();
@@ -298,16 +302,17 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             }
             QWidget* placed = frameOf(handle);
             placed->setGeometry(int(row.left()) - 28, top, NodeHandle::kSize, NodeHandle::kSize);
-            handle->setState(type, hovered == id, menu == id, props_.dark);
+            handle->setState(type, hoveredControls == id, menu == id, props_.dark);
             placed->show();
             placed->raise();
         }
-        // The notes mark stands at the row's end, the arrow of a hovered row before it.
+        // The notes mark stands at the row's end, the arrow of a hovered row before it, in the room
+        // a task line leaves them past its own controls (taskLineRowEndRoom).
         int end = int(row.right());
         if (task && task->hasContent()) {
             QPointer<QWidget>& mark = contentMarks_[id];
             if (!mark) mark = new TaskContentMark(props_.dark, &host);
-            end -= mark->width() + 6;
+            end -= int(kTaskLineContentMarkRoom);
             mark->move(end + 6, top);
             mark->show();
             mark->raise();
@@ -315,13 +320,13 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             delete mark->second.data();
             contentMarks_.erase(mark);
         }
-        if (hovered == id && task && !task->draft()) {
+        if (hoveredControls == id && task && !task->draft()) {
             detailsFor = id;
-            detailsAt = QPoint(end - NodeHandle::kSize - 6, top);
+            detailsAt = QPoint(end - int(kTaskLineDetailsRoom), top);
         }
     }
     for (auto it = handles_.begin(); it != handles_.end();) {
-        if (seen.contains(it->first) && (it->first == hovered || it->first == menu)) {
+        if (seen.contains(it->first) && (it->first == hoveredControls || it->first == menu)) {
             ++it;
             continue;
         }

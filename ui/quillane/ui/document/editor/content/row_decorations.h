@@ -91,6 +91,8 @@ public:
         // The line whose block-type menu is open, if any.
         std::function<std::optional<QString>()> menuNodeId;
         std::function<std::optional<ZynAttachment>(const QString& attachmentId)> attachments;
+        // True while a tutorial's coachmark shows: no handles and no task-details arrow then.
+        std::function<bool()> coachmarkActive;
         std::function<void(const QString& nodeId)> onHandlePressed;
         std::function<void(const QString& nodeId)> onHandleDragStarted;
         // The arrow of a hovered task line that is no draft: the task's details.

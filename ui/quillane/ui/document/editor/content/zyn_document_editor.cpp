@@ -25,6 +25,7 @@
 #include "kit/editor/view/link_tap_delegate.h"
 #include "kit/editor/view/stylesheet.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/scroll_view.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
@@ -246,6 +247,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     };
     lines.linkPatterns = props_.linkPatterns ? props_.linkPatterns : std::make_shared<const AutoStyleTextPatterns>();
     lines.faviconImages = std::make_shared<WindowImageCacheLoader>(this);
+    lines.playCompletionSound = props_.playCompletionSound;
     lines.reportInvalid = [errors = props_.errorReporting](QString message) {
         if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));
     };
@@ -307,6 +309,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         return creator && creator->menuController_->isVisible() ? creator->menuNodeId_ : std::nullopt;
     };
     rows.attachments = attachmentLookup();
+    rows.coachmarkActive = props_.coachmarkActive;
     rows.onHandlePressed = [creator](const QString& nodeId) {
         if (creator) creator->openBlockTypeMenu(nodeId);
     };
@@ -941,7 +944,56 @@ bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeFloatingParts();
+    // The row holding the whole selection comes into view when the editor gains the focus from
+    // the keyboard or the program (a click places its own caret where it lands, and coming back
+    // to the window or from a menu leaves the scrolling as the user left it); the view made
+    // smaller while focused brings it back up when it now hides below.
+    if (watched == view_ && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            revealRowHoldingSelectionLater(true);
+    }
+    if (watched == view_ && event->type() == QEvent::Resize && view_->isEditorFocused()) revealRowHoldingSelectionLater(false);
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<QString> ZynDocumentEditor::rowHoldingSelection() const {
+    const auto selection = props_.composer->selection();
+    if (!selection || selection->base.nodeId != selection->extent.nodeId) return std::nullopt;
+    return selection->base.nodeId;
+}
+
+void ZynDocumentEditor::revealRowHoldingSelectionLater(bool mayScrollUp) {
+    // After the event: the view lays out its new size first.
+    QPointer<ZynDocumentEditor> self(this);
+    QTimer::singleShot(0, this, [self, mayScrollUp] {
+        if (self) self->revealRowHoldingSelection(mayScrollUp);
+    });
+}
+
+bool ZynDocumentEditor::revealRowHoldingSelection(bool mayScrollUp) {
+    const auto id = rowHoldingSelection();
+    if (!id || !view_->isEditorFocused()) return false;
+    view_->layoutNow();
+    const auto rect = view_->documentLayout().componentRect(*id);
+    QWidget* host = rows_->host();
+    if (!rect || !host || host->height() <= 0) return false;
+    const QRectF row = view_->documentToViewport(*rect);
+    // A margin of 5 % of the room the row leaves, above and below it.
+    const qreal margin = 0.05 * std::max<qreal>(0, host->height() - row.height());
+    const qreal above = row.top() - margin;
+    const qreal below = row.bottom() + margin - host->height();
+    qreal by = 0;
+    if (mayScrollUp && above < 0) by = above;
+    else if (below > 0) by = std::min(below, std::max<qreal>(0, above));
+    if (by == 0) return false;
+    if (view_->isPageSegment()) {
+        // The page scrolls the editor: it moves there over 400 ms when the focus came, at once otherwise.
+        kit::revealInAncestors(host, row.adjusted(0, -margin, 0, margin), mayScrollUp ? 400 : 0);
+    } else {
+        view_->setScrollOffset(view_->scrollOffset() + by);
+    }
+    return true;
 }
 
 LocalDragData ZynDocumentEditor::dragDataOf(const QString& nodeId) const {

@@ -93,6 +93,11 @@ public:
         EditorClipboard clipboard;
         // The page's AI writer; none: no "Make:" prompts are submitted.
         std::shared_ptr<MakeContext> makeContext;
+        // The sound of a task line's box checked (true) or unchecked (false); none: silent.
+        std::function<void(bool completed)> playCompletionSound;
+        // True while a tutorial's coachmark shows: the rows show no handle and no task-details
+        // arrow. None: never.
+        std::function<bool()> coachmarkActive;
     };
 
     // What the system's writing tools are given: the text of the selection (a caret's whole
@@ -156,6 +161,11 @@ public:
     void showFormatToolbar(bool editLink);
     // A new empty line between two lines, with the caret in it (the gutter's "+").
     void createNewItem(const std::optional<QString>& previousNodeId, const std::optional<QString>& nextNodeId);
+    // The line holding the whole selection (its base and extent), if any.
+    std::optional<QString> rowHoldingSelection() const;
+    // Scrolls that line into view, with a margin of 5 % of the room it leaves, while the editor
+    // has the focus; with `mayScrollUp` false only a line hidden below moves. True when it scrolled.
+    bool revealRowHoldingSelection(bool mayScrollUp);
     // The key-chain's shortcut delegate (tests run its uses directly).
     EditorViewShortcutsDelegate shortcutsDelegate();
 
@@ -199,6 +209,7 @@ private:
     // After the current events: the action bar the selection asks for.
     void chooseActionBarLater();
     void watchPointer(bool watching);
+    void revealRowHoldingSelectionLater(bool mayScrollUp);
     // Draws again the lines whose "Make:" look may have changed (the generation's prompt, the
     // caret's lines now and before).
     void refreshMakeLines();

@@ -12,6 +12,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/ui/document/editor/view/text_block_components.h"
+#include "ui/quillane/ui/common/animations/fade_collapse.h"
 
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
@@ -102,18 +103,36 @@ public:
     const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
 
     bool setHovered(bool hovered) override { return std::exchange(hovered_, hovered) != hovered; }
+    // The end of the row the editor keeps for the task-details arrow and the notes mark.
+    qreal rowEndRoom() const { return taskLineRowEndRoom(line().hasContent); }
     // The assignee button, the source's icon and the chips are shown while the pointer is over
     // the line, the line holds the selection or one of its popovers is open.
     bool controlsVisible() const { return hovered_ || line().selection.has_value() || line().popoverOpen; }
 
     void layout(qreal width) override {
         // The end of the first line keeps the assignee button's place.
-        TextNodeComponent::layout(std::max<qreal>(80, width - kTrailingWidth - trailingIconsWidth()));
+        TextNodeComponent::layout(std::max<qreal>(80, width - kTrailingWidth - trailingIconsWidth() - rowEndRoom()));
         const QSizeF text = TextNodeComponent::size();
-        size_ = QSizeF(width, text.height() + (line().hasMetadataRow() ? kMetadataRowHeight : 0));
+        fullHeight_ = text.height() + (line().hasMetadataRow() ? kMetadataRowHeight : 0);
+        // A completed row that closes takes less of the column as it goes.
+        size_ = QSizeF(width, fullHeight_ * FadeCollapse::sizeFactor(line().collapse));
         textHeight_ = text.height();
     }
     QSizeF size() const override { return size_; }
+
+    void paint(QPainter& painter) const override {
+        if (line().collapse <= 0) {
+            TextNodeComponent::paint(painter);
+            return;
+        }
+        const double opacity = FadeCollapse::opacity(line().collapse);
+        if (opacity <= 0 || size_.height() <= 0) return;
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.setClipRect(QRectF(QPointF(0, 0), size_), Qt::IntersectClip);
+        TextNodeComponent::paint(painter);
+        painter.restore();
+    }
 
     QRectF checkboxRect() const {
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
@@ -124,20 +143,20 @@ public:
     QRectF assigneeRect() const {
         if (line().draft || (!line().assigned && !controlsVisible())) return {};
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
-        return QRectF(size_.width() - 26, first.center().y() - 11, 22, 22);
+        return QRectF(size_.width() - rowEndRoom() - 26, first.center().y() - 11, 22, 22);
     }
     // The external source's icon left of the assignee's place (empty without one).
     QRectF externalSourceRect() const {
         if (!line().hasExternalSource) return {};
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
-        const qreal right = size_.width() - 4 - 28;
+        const qreal right = size_.width() - rowEndRoom() - 4 - 28;
         return QRectF(right - 16, first.center().y() - 8, 16, 16);
     }
     // The favicon button of the title's last link, left of the source's icon.
     QRectF faviconRect() const {
         if (!line().hasFavicon) return {};
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
-        const qreal right = line().hasExternalSource ? externalSourceRect().left() - 4 : size_.width() - 4 - 28;
+        const qreal right = line().hasExternalSource ? externalSourceRect().left() - 4 : size_.width() - rowEndRoom() - 4 - 28;
         return QRectF(right - 22, first.center().y() - 11, 22, 22);
     }
     QString toolTipAt(QPointF point) const override {
@@ -227,6 +246,17 @@ protected:
             const QString hint = vm.selection ? kDocumentTaskHint : kDocumentEmptyBodyPlaceholder;
             painter.drawText(QRectF(origin.x(), first.top(), size_.width() - origin.x() - 8, first.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(painter.font()).elidedText(hint, Qt::ElideRight, size_.width() - origin.x() - 8));
+        }
+        if (vm.struckThrough && vm.text.length() > 0) {
+            // A line through the middle of the title's glyphs on each of its lines.
+            painter.setPen(QPen(vm.textStyle.color.value_or(p.secondary), 1.2));
+            const QFontMetricsF metrics(vm.textStyle.toFont());
+            for (const QRectF& box : laidOutText().getBoxesForSelection(kit::editor::TextRange{0, vm.text.length()})) {
+                // The glyphs stand centred in the line's box; the stroke sits where the font strikes out.
+                const qreal baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+                const qreal y = std::round(baseline - metrics.strikeOutPos()) + 0.5;
+                painter.drawLine(QPointF(origin.x() + box.left(), origin.y() + y), QPointF(origin.x() + box.right(), origin.y() + y));
+            }
         }
         if (vm.hasMetadataRow()) paintMetadataRow(painter, p, QPointF(origin.x(), textHeight_ - 2));
         paintTrailing(painter, p);
@@ -359,6 +389,7 @@ private:
     mutable QRectF dueChip_;
     mutable std::vector<QRectF> labelChips_;
     QSizeF size_;
+    qreal fullHeight_ = 0;
     qreal textHeight_ = 0;
 };
 
@@ -471,7 +502,12 @@ public:
                 vm->favicon = shown.image;
             }
         }
+        vm->hasContent = task->hasContent();
         vm->dark = options_.dark;
+        // A completion waiting to be committed draws the line completed.
+        if (!vm->draft && options_.taskAnimators && options_.taskAnimators->isStruckThrough(node.id())) vm->isComplete = true;
+        vm->struckThrough = vm->isComplete;
+        if (options_.taskAnimators) vm->collapse = options_.taskAnimators->collapseProgress(node.id());
         for (const auto& span : task->text().spans())
             if (span.attribution && span.attribution->id() == QLatin1String("spelling-error")) vm->spellingErrors.push_back({span.start, span.end + 1});
         return vm;
@@ -484,13 +520,37 @@ public:
         if (context.editor && !line.draft) {
             QPointer<kit::editor::Editor> editor = context.editor;
             const QString id = vm.nodeId;
-            toggle = [editor, id] {
+            const std::weak_ptr<TaskLineAnimators> animators = options_.taskAnimators;
+            const auto integrations = options_.integrations;
+            const auto sound = options_.playCompletionSound;
+            toggle = [editor, id, animators, integrations, sound] {
                 if (!editor) return;
-                const auto* task = exactly<TaskItemNode>(*editor->document().nodeById(id));
+                const auto node = editor->document().nodeById(id);
+                const auto* task = node ? exactly<TaskItemNode>(*node) : nullptr;
                 if (!task) return;
-                std::optional<zyn::UtcDateTime> completedAt;
-                if (!task->isCompleted()) completedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kit::currentClock().nowMicros());
-                editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(id, completedAt));
+                const auto running = animators.lock();
+                // The box shows the line completed while its completion waits: a press reopens it.
+                const bool complete = !(task->isCompleted() || (running && running->isStruckThrough(id)));
+                if (sound) sound(complete);
+                // The row closes after its completion only while the page hides completed tasks
+                // (a page that does not say shows them), and never for a repeating task.
+                const bool repeats = task->dueDate() && task->dueDate()->repetition;
+                const bool hidden = integrations && integrations->completedTasksShown && !integrations->completedTasksShown();
+                auto commit = [editor, id, complete] {
+                    if (!editor) return;
+                    const auto now = editor->document().nodeById(id);
+                    const auto* line = now ? exactly<TaskItemNode>(*now) : nullptr;
+                    // Only a change the task does not already hold (another device may have made it).
+                    if (!line || line->isCompleted() == complete) return;
+                    std::optional<zyn::UtcDateTime> completedAt;
+                    if (complete) completedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kit::currentClock().nowMicros());
+                    editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(id, completedAt));
+                };
+                if (running) {
+                    running->change(id, complete, hidden && !repeats, std::move(commit));
+                } else {
+                    commit();
+                }
             };
         }
         return std::make_unique<TaskLineComponent>(line, std::move(toggle), options_.openExternalSource, menuContext(options_, context));
@@ -944,7 +1004,9 @@ QColor dividerColor(int colorIndex, bool dark) {
     return QColor::fromRgba(dark ? darkColors[index] : light[index]);
 }
 
-std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options) {
+std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& given) {
+    AppNodeViewOptions options = given;
+    if (!options.taskAnimators) options.taskAnimators = std::make_shared<TaskLineAnimators>(options.refresh);
     auto builders = textBlockComponentBuilders(options.dark, options.reportInvalid);
     for (auto builder : std::initializer_list<kit::editor::ComponentBuilderPtr>{
              std::make_shared<TaskLineBuilder>(options), dividerComponentBuilder(options.dark, options.reportInvalid),

@@ -4,6 +4,7 @@
 #include "kit/editor/view/component_view_models.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/view/task_line_animators.h"
 #include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 #include "ui/quillane/utils/local_folders.h"
 
@@ -62,14 +63,20 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     QString faviconLink;
     bool hasFavicon = false;
     QImage favicon;
+    bool hasContent = false;   // the task has notes (the row's end shows their mark)
     bool dark = false;
+    // The title is struck through: the task is completed, or its completion waits to be committed.
+    bool struckThrough = false;
+    // How far the row has faded and closed after its completion (0 shown, 1 gone).
+    double collapse = 0;
     bool sameAs(const TaskLineViewModel& o) const {
         return TaskComponentViewModel::sameAs(o) && taskId == o.taskId && draft == o.draft && seen == o.seen && showHint == o.showHint &&
                dueText == o.dueText && overdue == o.overdue && hasReminder == o.hasReminder && labels == o.labels &&
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
                hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
-               faviconLink == o.faviconLink && hasFavicon == o.hasFavicon && favicon.cacheKey() == o.favicon.cacheKey() && dark == o.dark;
+               faviconLink == o.faviconLink && hasFavicon == o.hasFavicon && favicon.cacheKey() == o.favicon.cacheKey() && hasContent == o.hasContent &&
+               dark == o.dark && struckThrough == o.struckThrough && collapse == o.collapse;
     }
     bool hasMetadataRow() const {
         return !dueText.isEmpty() || hasReminder || !labels.isEmpty() || subtasksCount > 0 || newMessagesCount > 0;
@@ -111,6 +118,13 @@ struct SublistComponentViewModel : kit::editor::ViewModelOf<SublistComponentView
     }
 };
 
+// The end of a task line's row that its controls leave to the editor's decorations: the
+// task-details arrow's place (shown on hover, 20 wide and 6 before what follows it) and, for a
+// task with notes, the notes mark's (20 wide, 6 after the arrow).
+inline constexpr qreal kTaskLineDetailsRoom = 26;
+inline constexpr qreal kTaskLineContentMarkRoom = 26;
+inline qreal taskLineRowEndRoom(bool hasContent) { return kTaskLineDetailsRoom + (hasContent ? kTaskLineContentMarkRoom : 0); }
+
 // The five divider colours, light or dark.
 QColor dividerColor(int colorIndex, bool dark);
 
@@ -147,11 +161,16 @@ struct AppNodeViewOptions {
     // Hears of a stored value drawn otherwise, once per line ("Invalid color index: 7",
     // "Invalid variant index: 9", "Invalid indent: 14"); the stored value stays.
     std::function<void(QString message)> reportInvalid;
+    // The task lines' completion runs (none: the builders make their own over `refresh`).
+    std::shared_ptr<TaskLineAnimators> taskAnimators;
+    // The sound of a box checked (true) or unchecked (false); none plays nothing.
+    std::function<void(bool completed)> playCompletionSound;
 };
 
 // The builders of the application's nodes, to stand before the toolkit's: quotes, list items,
 // paragraphs and headings (text_block_components.h), task lines (the box completes or reopens
-// the task through the editor's task requests), dividers, sublist rows and attachments.
+// the task through the editor's task requests once the line's completion run lets it:
+// task_line_animators.h), dividers, sublist rows and attachments.
 std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options);
 
 // The task line's click detector: a tap on a task line that is not a draft, off the title's

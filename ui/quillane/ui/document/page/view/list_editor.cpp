@@ -309,6 +309,7 @@ void ListEditor::showEditor() {
     // The page's left padding is the lines' gutter.
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);
     props.makeContext = make_;
+    props.playCompletionSound = services_.playCompletionSound;
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();

@@ -106,6 +106,8 @@ public:
         std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
         // The attachment of an attachment line, now and after each change; none while it is unknown.
         std::function<kit::Stream<std::optional<ZynAttachment>>(QString attachmentId)> watchAttachment;
+        // The sound of a task line's box checked (true) or unchecked (false).
+        std::function<void(bool completed)> playCompletionSound;
     };
 
     ListEditor(Services services, bool dark, QWidget* parent = nullptr);

@@ -16,10 +16,13 @@
 #include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
 #include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,8 @@ protected:
     // The route's path the rows read, and the tasks opened in details.
     QString route = QStringLiteral("/lists/list-1");
     QStringList openedTasks;
+    // A tutorial's coachmark shows.
+    bool coachmark = false;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
@@ -114,6 +119,7 @@ protected:
         props.urlHandler = urls;
         props.routePath = [this] { return route; };
         props.openTask = [this](const QString& taskId) { openedTasks << taskId; };
+        props.coachmarkActive = [this] { return coachmark; };
         props.dark = dark;
         // A gutter for the line's "+".
         props.documentPadding = QMarginsF(52, 16, 0, 12);
@@ -639,6 +645,84 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     EXPECT_EQ(rows.handleOf(QStringLiteral("b")), nullptr);
 }
 
+// While a coachmark shows, no row has a handle or a task-details arrow, not even the line whose
+// block-type menu is open; once it goes they are back.
+TEST_F(ZynDocumentEditorTest, WhileACoachmarkShowsRowsHaveNoHandleOrArrow) {
+    open({paragraph("p", "x"), taskLine("a", "one")}, caret("a", 1));
+    settle();
+    const RowDecorationLayer& rows = view->rowDecorations();
+    QWidget* viewport = rows.host();
+    ASSERT_NE(viewport, nullptr);
+    const QRect row = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("a"))).toRect();
+    QTest::mouseMove(viewport, row.center());
+    settle();
+    ASSERT_NE(rows.handleOf(QStringLiteral("a")), nullptr);
+    ASSERT_TRUE(rows.detailsButton() && rows.detailsButton()->isVisible());
+
+    coachmark = true;
+    view->refreshRows();
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a")), nullptr);
+    EXPECT_FALSE(rows.detailsButton()->isVisible());
+    // Hovered again and with the line's menu open: still none.
+    QTest::mouseMove(viewport, row.center() + QPoint(4, 0));
+    view->openBlockTypeMenu(QStringLiteral("a"));
+    settle();
+    ASSERT_TRUE(view->blockTypeMenuController().isVisible());
+    EXPECT_EQ(rows.handleOf(QStringLiteral("a")), nullptr);
+    EXPECT_FALSE(rows.detailsButton()->isVisible());
+
+    coachmark = false;
+    view->refreshRows();
+    ASSERT_NE(rows.handleOf(QStringLiteral("a")), nullptr);
+    EXPECT_TRUE(rows.handleOf(QStringLiteral("a"))->isActive());
+    EXPECT_TRUE(rows.detailsButton()->isVisible());
+}
+
+// The editor gaining the focus from the keyboard or the program brings the line holding the
+// whole selection into view; a click's focus, or a selection over several lines, scrolls nothing.
+TEST_F(ZynDocumentEditorTest, GainingFocusBringsTheRowHoldingTheSelectionIntoView) {
+    struct Case {
+        const char* name;
+        Qt::FocusReason reason;
+        bool acrossLines;
+        bool scrolls;
+    };
+    const Case cases[] = {{"Tab", Qt::TabFocusReason, false, true},
+                          {"the program", Qt::OtherFocusReason, false, true},
+                          {"a click", Qt::MouseFocusReason, false, false},
+                          {"back to the window", Qt::ActiveWindowFocusReason, false, false},
+                          {"several lines selected", Qt::TabFocusReason, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NodePtr> nodes;
+        for (int i = 0; i < 60; ++i) nodes.push_back(paragraph(QStringLiteral("p%1").arg(i).toUtf8().constData(), "a line of the list"));
+        open(std::move(nodes), caret("p0", 0));
+        auto* elsewhere = new QLineEdit(&window);
+        elsewhere->show();
+        elsewhere->setFocus();
+        QApplication::processEvents();
+        const DocumentSelection far = c.acrossLines ? DocumentSelection{DocumentPosition{QStringLiteral("p40"), TextNodePosition{0}},
+                                                                        DocumentPosition{QStringLiteral("p52"), TextNodePosition{3}}}
+                                                    : DocumentSelection::collapsed(DocumentPosition{QStringLiteral("p50"), TextNodePosition{2}});
+        // Set by the program: the view does not reveal it by itself.
+        composer->setSelectionWithReason(far, SelectionReason::contentChange);
+        QApplication::processEvents();
+        const qreal before = view->view()->scrollOffset();
+        view->view()->setFocus(c.reason);
+        settle();
+        if (c.scrolls) {
+            const QRectF row = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("p50")));
+            EXPECT_GT(view->view()->scrollOffset(), before);
+            EXPECT_GE(row.top(), 0);
+            EXPECT_LE(row.bottom(), view->rowDecorations().host()->height());
+        } else {
+            EXPECT_EQ(view->view()->scrollOffset(), before);
+        }
+        delete elsewhere;
+        closeEditor();
+    }
+}
+
 // A task with notes shows the mark at its row's end; hovered, its arrow stands before the mark.
 TEST_F(ZynDocumentEditorTest, ATaskWithNotesShowsItsMark) {
     TaskItemFields fields;
@@ -658,6 +742,49 @@ TEST_F(ZynDocumentEditorTest, ATaskWithNotesShowsItsMark) {
     settle();
     ASSERT_TRUE(rows.detailsButton() && rows.detailsButton()->isVisible());
     EXPECT_LE(rows.detailsButton()->geometry().right(), mark->geometry().left() - 6);
+}
+
+// The arrow of a hovered task line and the notes mark stand past the line's own buttons: the
+// assignee's avatar stays in reach while the arrow shows.
+TEST_F(ZynDocumentEditorTest, TheArrowAndTheMarkStandPastTheTaskLinesOwnButtons) {
+    for (const bool notes : {false, true}) {
+        SCOPED_TRACE(notes ? "with notes" : "without notes");
+        TaskItemFields fields;
+        fields.taskId = QStringLiteral("task-a");
+        fields.hasContent = notes;
+        fields.assigneeId = QStringLiteral("u2");
+        fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        open({std::make_shared<TaskItemNode>(QStringLiteral("a"), fields, AttributedText(QStringLiteral("pack the tent"))), paragraph("p", "x")},
+             caret("p", 0));
+        settle();
+        const RowDecorationLayer& rows = view->rowDecorations();
+        QWidget* viewport = rows.host();
+        ASSERT_NE(viewport, nullptr);
+        const QRect row = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("a"))).toRect();
+        // (A move to a point the pointer was not at before, so the new view hears it.)
+        QTest::mouseMove(viewport, row.center() + QPoint(notes ? 5 : 0, 0));
+        settle();
+        ASSERT_TRUE(rows.detailsButton() && rows.detailsButton()->isVisible());
+        // The avatar: 22 wide, ending 4 before the room the row keeps at its end.
+        const int avatarRight = row.right() - int(taskLineRowEndRoom(notes)) - 4;
+        EXPECT_GT(rows.detailsButton()->geometry().left(), avatarRight);
+        EXPECT_LE(rows.detailsButton()->geometry().right(), row.right());
+        if (notes) {
+            ASSERT_NE(rows.contentMarkOf(QStringLiteral("a")), nullptr);
+            EXPECT_GT(rows.contentMarkOf(QStringLiteral("a"))->geometry().left(), rows.detailsButton()->geometry().right());
+        }
+        // A click on the avatar opens the assignee popover, not the task's details.
+        QWidget* line = view->view()->widgetForNode(QStringLiteral("a"));
+        ASSERT_NE(line, nullptr);
+        const QPoint avatar = line->mapFrom(viewport, QPoint(avatarRight - 11, rows.detailsButton()->geometry().center().y()));
+        QTest::mouseClick(line, Qt::LeftButton, {}, avatar);
+        QWidget* popover = nullptr;
+        QTRY_VERIFY((popover = window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover"))) && popover->isVisible());
+        EXPECT_TRUE(openedTasks.isEmpty());
+        zyn::closePopover(popover);
+        QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover")));
+        closeEditor();
+    }
 }
 
 // For the developers' eyes: the task open beside the list and a hovered task row with its handle

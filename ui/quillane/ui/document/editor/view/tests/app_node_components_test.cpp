@@ -158,6 +158,7 @@ protected:
             auto waiting = answer->future();
             co_return co_await std::move(waiting);
         };
+        if (completedTasksShown) page->completedTasksShown = [shown = *completedTasksShown] { return shown; };
         page->userById = [](QString id) -> std::optional<User> {
             if (id != "bob") return std::nullopt;
             User bob;
@@ -179,6 +180,7 @@ protected:
         options.openTask = [this](QString id) { opened << id; };
         options.linkPatterns = std::make_shared<const AutoStyleTextPatterns>();
         options.faviconImages = faviconImages;
+        options.playCompletionSound = [this](bool completed) { sounds << (completed ? QStringLiteral("completed") : QStringLiteral("uncompleted")); };
         options.closeTaskDetails = [this](QString id) { pageCalls << QStringLiteral("close details ") + id; };
         options.openExternalSource = [this](QString url) {
             openedUrls << url;
@@ -258,6 +260,40 @@ protected:
         auto& answer = faviconAnswers[link];
         if (!answer) answer = std::make_shared<kit::Completer<std::optional<QString>>>();
         answer->complete(std::move(address));
+    }
+    // What the page says of completed tasks (none: it does not say).
+    std::optional<bool> completedTasksShown;
+    QStringList sounds;
+
+    // Time passes on the fake clock in frames, the events of each handled.
+    void advance(int ms) {
+        for (int passed = 0; passed < ms; passed += 10) {
+            clock.advance(std::chrono::milliseconds(std::min(10, ms - passed)));
+            QApplication::processEvents();
+        }
+    }
+    const TaskLineViewModel& taskLine(const QString& nodeId) const {
+        return dynamic_cast<const TaskLineViewModel&>(dynamic_cast<const NodeComponent&>(*layout().componentByNodeId(nodeId)).viewModel());
+    }
+    bool isCompleted(const QString& nodeId) const { return static_cast<const TaskItemNode&>(*model->document->nodeById(nodeId)).isCompleted(); }
+    // The box left of the title's first character, on its line.
+    QPoint checkboxOf(const QString& nodeId) {
+        const QRectF first = layout().componentByNodeId(nodeId)->rectForPosition(TextNodePosition{0});
+        return QPoint(int(first.left() - 17), int(first.center().y()));
+    }
+    // Whether anything is drawn in the middle of the gap after the title's first word: only a
+    // line striking the title through crosses it.
+    bool strokeCrossesFirstGap(const QString& nodeId) {
+        const auto* component = layout().componentByNodeId(nodeId);
+        const QString title = static_cast<const TextNode&>(*model->document->nodeById(nodeId)).text().text();
+        const int gap = int(title.indexOf(QLatin1Char(' ')));
+        const QRectF space = component->rectForSelection(TextNodePosition{gap}, TextNodePosition{gap + 1});
+        const QImage image = grabbed(false);
+        const QPoint origin = layout().componentRect(nodeId)->topLeft().toPoint();
+        const int x = origin.x() + int(space.center().x());
+        for (int y = origin.y() + int(space.top()); y < origin.y() + int(space.bottom()); ++y)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) return true;
+        return false;
     }
 
     struct NoCommand : EditCommand {
@@ -544,19 +580,111 @@ TEST_F(AppNodeComponentsTest, AQuoteShowsItsBarAndTakesItsAlignment) {
         }
 }
 
-TEST_F(AppNodeComponentsTest, TheCheckboxCompletesAndReopensTheTask) {
-    openNodes(bodyNodes(), false);
-    // The box sits left of the title's first character, on its line.
-    auto checkbox = [this] {
-        const QRectF first = layout().componentByNodeId("t1")->rectForPosition(TextNodePosition{0});
-        return QPoint(int(first.left() - 17), int(first.center().y()));
+// A press on the box draws the line completed and struck through at once; the completion
+// reaches the task after the line's run: 750 ms, or 1,150 ms when the row also fades and closes
+// (completed tasks hidden, the task not repeating). A completed line's press reopens it at once.
+TEST_F(AppNodeComponentsTest, TheCheckboxStrikesTheLineThenCompletesTheTaskAndReopensIt) {
+    struct Case {
+        const char* name;
+        std::optional<bool> completedShown;
+        bool repeats;
+        int commitMs;
+        bool closes;
     };
-    QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkbox());
-    EXPECT_TRUE(static_cast<const TaskItemNode&>(*model->document->nodeById("t1")).isCompleted());
-    QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkbox(), 1000);
-    EXPECT_FALSE(static_cast<const TaskItemNode&>(*model->document->nodeById("t1")).isCompleted());
-    EXPECT_EQ(calls->list, (QStringList{"completed task-1 true", "completed task-1 false"}));
-    EXPECT_TRUE(opened.isEmpty()) << "a press on the box opens nothing";
+    const Case cases[] = {{"completed tasks shown", true, false, 750, false},
+                          {"the page does not say", std::nullopt, false, 750, false},
+                          {"completed tasks hidden", false, false, 1150, true},
+                          {"hidden, but the task repeats", false, true, 750, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        completedTasksShown = c.completedShown;
+        calls->list.clear();
+        sounds.clear();
+        auto nodes = bodyNodes();
+        if (c.repeats)
+            nodes[1] = static_cast<const TaskItemNode&>(*nodes[1]).copyTaskItemNodeWith(
+                {.dueDate = FieldChange<DueDate>::set(DueDate{TaskDue::date(zyn::LocalDate(2023, 11, 10)), TaskRepetition(DailyRepetition{1})})});
+        openNodes(nodes, false);
+        const qreal height = layout().componentRect("t1")->height();
+        EXPECT_FALSE(strokeCrossesFirstGap("t1"));
+
+        QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkboxOf("t1"));
+        EXPECT_EQ(sounds, QStringList{"completed"});
+        EXPECT_FALSE(isCompleted("t1")) << "committed before its run";
+        EXPECT_TRUE(taskLine("t1").isComplete);
+        EXPECT_TRUE(taskLine("t1").struckThrough);
+        EXPECT_TRUE(strokeCrossesFirstGap("t1"));
+        if (c.completedShown == true) save(grabbed(false), "task-line-completing-light.png");
+
+        advance(740);
+        EXPECT_TRUE(calls->list.isEmpty()) << calls->list.join("; ").toStdString();
+        EXPECT_EQ(layout().componentRect("t1")->height(), height) << "unchanged for the first 750 ms";
+        if (c.closes) {
+            // Halfway through its closing: faded out, half its height.
+            advance(210);
+            EXPECT_FALSE(isCompleted("t1"));
+            EXPECT_NEAR(layout().componentRect("t1")->height(), height / 2, 4);
+            EXPECT_NEAR(taskLine("t1").collapse, 0.5, 0.05);
+        }
+        advance(c.commitMs + 20 - (c.closes ? 950 : 740));
+        EXPECT_TRUE(isCompleted("t1"));
+        // (The unseen line that closed has left the view: it is seen.)
+        EXPECT_EQ(calls->list.filter(QStringLiteral("completed")), QStringList{"completed task-1 true"});
+        EXPECT_EQ(layout().componentRect("t1")->height(), c.closes ? 0.0 : height);
+        if (!c.closes) {
+            // Completed, the title stays struck through; a press reopens the task at once.
+            EXPECT_TRUE(strokeCrossesFirstGap("t1"));
+            QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkboxOf("t1"), 1000);
+            EXPECT_FALSE(isCompleted("t1"));
+            EXPECT_EQ(calls->list, (QStringList{"completed task-1 true", "completed task-1 false"}));
+            EXPECT_FALSE(taskLine("t1").struckThrough);
+            EXPECT_EQ(sounds, (QStringList{"completed", "uncompleted"}));
+        }
+        EXPECT_TRUE(opened.isEmpty()) << "a press on the box opens nothing";
+        delete view;
+        view = nullptr;
+    }
+}
+
+// A second press before the commit takes the completion back: nothing reaches the task, a
+// closing row opens again; a task another device completed meanwhile is not completed twice.
+TEST_F(AppNodeComponentsTest, APressBeforeTheCommitTakesTheCompletionBack) {
+    struct Case {
+        const char* name;
+        std::optional<bool> completedShown;
+        int secondPressMs;
+    };
+    const Case cases[] = {{"while struck through", true, 300}, {"while the row closes", false, 950}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        completedTasksShown = c.completedShown;
+        calls->list.clear();
+        sounds.clear();
+        openNodes(bodyNodes(), false);
+        const qreal height = layout().componentRect("t1")->height();
+        QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkboxOf("t1"));
+        advance(c.secondPressMs);
+        QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkboxOf("t1"), 1000);
+        EXPECT_EQ(sounds, (QStringList{"completed", "uncompleted"}));
+        EXPECT_FALSE(taskLine("t1").isComplete);
+        EXPECT_FALSE(taskLine("t1").struckThrough);
+        advance(2000);
+        EXPECT_FALSE(isCompleted("t1"));
+        EXPECT_TRUE(calls->list.isEmpty()) << calls->list.join("; ").toStdString();
+        EXPECT_EQ(layout().componentRect("t1")->height(), height);
+        EXPECT_EQ(taskLine("t1").collapse, 0.0);
+        delete view;
+        view = nullptr;
+    }
+    // Completed elsewhere while the line waits: its run ends without a second completion.
+    completedTasksShown = true;
+    calls->list.clear();
+    openNodes(bodyNodes(), false);
+    QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkboxOf("t1"));
+    advance(200);
+    model->editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(QStringLiteral("t1"), zyn::UtcDateTime(2024, 2, 1)));
+    advance(1000);
+    EXPECT_EQ(calls->list, QStringList{"completed task-1 true"});
 }
 
 TEST_F(AppNodeComponentsTest, AClickOffTheTitlesWordsOpensTheTaskOnItsWordsItPlacesTheCaret) {
@@ -582,9 +710,9 @@ TEST_F(AppNodeComponentsTest, TheExternalSourceOpensItsAddressAndWithoutOneNothi
         const QRectF first = layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0});
         QTest::mouseClick(view->widgetForNode(id), Qt::LeftButton, {}, QPoint(int(row.width() - fromRight), int(first.center().y())), 1000);
     };
-    // Left of the assignee's place on both lines.
-    pressIcon("t2", 40);
-    pressIcon("t1", 40);
+    // Left of the assignee's place on both lines (before the room the row's end keeps).
+    pressIcon("t2", 40 + taskLineRowEndRoom(false));
+    pressIcon("t1", 40 + taskLineRowEndRoom(false));
     EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
     EXPECT_TRUE(opened.isEmpty()) << "a press on the icon opens no task";
 }
@@ -983,12 +1111,14 @@ TEST_F(AppNodeComponentsTest, AnUnseenTaskLineWhollyInViewForASecondIsSeenOnceIt
 TEST_F(AppNodeComponentsTest, TheAssigneeButtonShowsUnderThePointerAndItAndTheChipsOpenTheirPopovers) {
     openNodes(bodyNodes(), false);
     zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-    const auto trailingInk = [this](const char* id) {
+    // The button stands before the room the row's end keeps for the editor's arrow (no notes here).
+    const int room = int(taskLineRowEndRoom(false));
+    const auto trailingInk = [this, room](const char* id) {
         const QImage image = grabbed(false);
         const QRect row = layout().componentRect(id)->toRect();
         int ink = 0;
         for (int y = row.top(); y <= row.top() + 28; ++y)
-            for (int x = row.right() - 26; x <= row.right(); ++x) ink += (image.pixel(x, y) | 0xFF000000) != 0xFFFFFFFF;
+            for (int x = row.right() - room - 26; x <= row.right() - room; ++x) ink += (image.pixel(x, y) | 0xFF000000) != 0xFFFFFFFF;
         return ink;
     };
     // An unassigned line shows no button until the pointer comes; an assigned one always does.
@@ -1004,7 +1134,7 @@ TEST_F(AppNodeComponentsTest, TheAssigneeButtonShowsUnderThePointerAndItAndTheCh
     };
     const auto first = [this](const char* id) { return layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0}); };
     const Case cases[] = {
-        {"t2", [&] { return QPointF(layout().componentRect("t2")->width() - 15, first("t2").center().y()); }, "usersSelectionPopover"},
+        {"t2", [&] { return QPointF(layout().componentRect("t2")->width() - room - 15, first("t2").center().y()); }, "usersSelectionPopover"},
         {"t1", [&] { return QPointF(first("t1").left() + 20, first("t1").bottom() + 10); }, "dueDateSelectionPopover"},
         {"t1", [&] { return QPointF(first("t1").left() + 125, first("t1").bottom() + 10); }, "labelsSelectionPopover"},
     };
@@ -1026,8 +1156,8 @@ TEST_F(AppNodeComponentsTest, AnErrorInALinesOwnPressStaysInTheView) {
     failOpeningUrls = true;
     const QRectF row = *layout().componentRect("t2");
     const QRectF first = layout().componentByNodeId("t2")->rectForPosition(TextNodePosition{0});
-    // The source's icon: its handler fails; the press is the line's and goes no further.
-    EXPECT_NO_THROW(QTest::mouseClick(view->widgetForNode("t2"), Qt::LeftButton, {}, QPoint(int(row.width() - 40), int(first.center().y()))));
+    // The source's icon (before the room the row's end keeps): its handler fails; the press is the line's and goes no further.
+    EXPECT_NO_THROW(QTest::mouseClick(view->widgetForNode("t2"), Qt::LeftButton, {}, QPoint(int(row.width() - 40 - taskLineRowEndRoom(false)), int(first.center().y()))));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
 }
