@@ -325,9 +325,9 @@ TEST_F(ZynDocumentEditorTest, ATaskLinesSourceOpensOnlyWebAddresses) {
         const auto rect = layout.componentRect(QString::fromUtf8(id));
         ASSERT_TRUE(rect);
         const QRectF first = layout.componentByNodeId(QString::fromUtf8(id))->rectForPosition(TextNodePosition{0});
-        // Left of the assignee's place, on the title's first line.
+        // Left of the assignee's place (before the room the row's end keeps), on the title's first line.
         QTest::mouseClick(view->view()->widgetForNode(QString::fromUtf8(id)), Qt::LeftButton, {},
-                          QPoint(int(rect->width() - 40), int(first.center().y())), 1000);
+                          QPoint(int(rect->width() - 40 - taskLineRowEndRoom(false)), int(first.center().y())), 1000);
     }
     EXPECT_EQ(urls->opened, QStringList{"https://mail.example/m/7"});
     EXPECT_TRUE(openedTasks.isEmpty()) << "a press on the icon opens no task";
