@@ -646,8 +646,9 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
 }
 
 // While a coachmark shows, no row has a handle or a task-details arrow, not even the line whose
-// block-type menu is open; once it goes they are back.
-TEST_F(ZynDocumentEditorTest, WhileACoachmarkShowsRowsHaveNoHandleOrArrow) {
+// block-type menu is open; once it goes they are back. A draft's hovered row has its handle but
+// never the arrow (its task is not known yet).
+TEST_F(ZynDocumentEditorTest, ACoachmarkHidesHandlesAndArrowsAndADraftHasNoArrow) {
     open({paragraph("p", "x"), taskLine("a", "one")}, caret("a", 1));
     settle();
     const RowDecorationLayer& rows = view->rowDecorations();
@@ -676,6 +677,23 @@ TEST_F(ZynDocumentEditorTest, WhileACoachmarkShowsRowsHaveNoHandleOrArrow) {
     ASSERT_NE(rows.handleOf(QStringLiteral("a")), nullptr);
     EXPECT_TRUE(rows.handleOf(QStringLiteral("a"))->isActive());
     EXPECT_TRUE(rows.detailsButton()->isVisible());
+    view->hideBlockTypeMenu();
+
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-d");
+    fields.draft = true;
+    fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    closeEditor();
+    open({std::make_shared<TaskItemNode>(QStringLiteral("d"), fields, AttributedText(QStringLiteral("just typed"))), paragraph("p", "x")},
+         caret("p", 0));
+    settle();
+    const RowDecorationLayer& again = view->rowDecorations();
+    const QRect draft = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("d"))).toRect();
+    QTest::mouseMove(again.host(), draft.center() + QPoint(7, 0));
+    settle();
+    ASSERT_NE(again.handleOf(QStringLiteral("d")), nullptr);
+    EXPECT_TRUE(again.handleOf(QStringLiteral("d"))->isHandleShown());
+    EXPECT_TRUE(!again.detailsButton() || !again.detailsButton()->isVisible());
 }
 
 // The editor gaining the focus from the keyboard or the program brings the line holding the
