@@ -308,6 +308,26 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
         return labelAdded.is_object();
     }));
     EXPECT_NE(labelAdded.dump().find("errand"), std::string::npos) << labelAdded.dump();
+
+    // "#" in the new task's title finds the label; Enter takes it out of the title, and the task
+    // created next carries it.
+    key("Escape");
+    clickAt(rectOf(idle["newTask"]["rect"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
+    type("buy milk #err");
+    const json searching = listWhere(a, [](const json& l) { return l.contains("tokenPopup") && l["tokenPopup"]["rows"].contains("errand"); }, 10000);
+    ASSERT_FALSE(searching.is_null());
+    grabBoth(a, "inbox-title-label-search");
+    key("Return");
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     return !l.contains("tokenPopup") && QString::fromStdString(l["newTask"].value("title", std::string())).trimmed() == "buy milk";
+                 }, 5000).is_null());
+    key("Return");
+    const json milk = listWhere(a, [](const json& l) {
+        const auto r = rowTitled(l, "buy milk");
+        return r && r->value("labels", json::array()) == json::array({"errand"});
+    }, 10000);
+    ASSERT_FALSE(milk.is_null());
 }
 
 // A row's title edited in place: Enter on the selected row opens it, and what is typed there

@@ -21,6 +21,7 @@
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_seen_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/clear_labels_from_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_label_from_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/registration_rows.h"
@@ -113,6 +114,17 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     s.makeLabelsViewModel = [container] { return container->get<LabelSelectionViewModel>(); };
     s.makeUsersViewModel = [container] { return container->get<UserSelectionViewModel>(); };
     s.makeDocumentsViewModel = [container] { return container->get<DocumentSelectionViewModel>(); };
+    auto findUsers = c.get<SearchUsersUseCase>();
+    s.tokenSearch.searchUsers = [findUsers](QString query) -> QCoro::Task<std::vector<User>> {
+        auto found = findUsers->call(std::move(query));
+        co_return co_await std::move(found);
+    };
+    auto findLabels = c.get<SearchTaskLabelsUseCase>();
+    s.tokenSearch.searchLabels = [findLabels](QString query) -> QCoro::Task<std::vector<QString>> {
+        auto found = findLabels->call(std::move(query));
+        const TitleSet titles = co_await std::move(found);
+        co_return std::vector<QString>(titles.begin(), titles.end());
+    };
     auto move = c.get<MoveTaskFromBoxToDocumentUseCase>();
     m.moveToList = [move](QString taskId, QString documentId) {
         return move->call(BoxIdentifier::inbox, DocumentIdentifier::document(std::move(documentId)), std::move(taskId));

@@ -20,11 +20,13 @@
 #include "kit/editor/view/node_components.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
@@ -241,7 +243,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
-    // "rect"} while the page groups its tasks, each {"id", "title", "due", "labels", "checked", "editing", "struck",
+    // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
+    // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck",
     // "rect", "checkbox"} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
@@ -289,6 +292,15 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                     {"rect", rectJson(header, header->rect())}});
                 answer["headers"] = std::move(headers);
                 answer["empty"] = list->emptyState() != nullptr;
+                // The "@"/"#" popup of a title being typed: its rows by title.
+                for (const TokenSearchPopover* tokens : list->findChildren<TokenSearchPopover*>()) {
+                    const zyn::SelectionPopover* popup = tokens->popover();
+                    if (!popup) continue;
+                    kit::Json tiles = kit::Json::object();
+                    for (const zyn::PopoverTile* tile : popup->findChildren<zyn::PopoverTile*>())
+                        if (tile->isVisible()) tiles[tile->props().title.toStdString()] = rectJson(tile, tile->rect());
+                    answer["tokenPopup"] = kit::Json{{"rows", tiles}};
+                }
                 if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
                 for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
                     for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {

@@ -85,6 +85,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.linkPatterns = std::move(services.linkPatterns);
     props.getFavicon = std::move(services.getFavicon);
     props.openUrl = std::move(services.openUrl);
+    props.tokenSearch = std::move(services.tokenSearch);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 }

@@ -6,6 +6,7 @@
 
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/inbox/inbox_model.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include "kit/async/subscription.h"
@@ -56,6 +57,8 @@ public:
         std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
         std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
         std::function<void(const QString& url)> openUrl;
+        // "@" and "#" in the titles.
+        TitleTokenSearch tokenSearch;
         // The stored "Don't show this again" choices of the delete confirmation.
         ConfirmationDialog::Services confirmations;
         // The route asked for a new task ("createNewTask=true"): the top row takes the typing

@@ -47,6 +47,13 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
         update();
         if (props_.onFocusChanged) props_.onFocusChanged(focused);
     };
+    title.tokens = props_.tokens;
+    title.onUserChosen = [this](const User& user) {
+        if (props_.onUser) props_.onUser(user);
+    };
+    title.onLabelChosen = [this](const QString& label) {
+        if (props_.onLabel) props_.onLabel(label);
+    };
     title_ = new TaskTitleField(std::move(title), this);
     title_->field()->setObjectName(QStringLiteral("newTaskTitle"));
     setFocusProxy(title_);

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 
 #include <QWidget>
 
@@ -34,6 +35,10 @@ public:
         std::function<void(bool focused)> onFocusChanged;
         // A row key pressed in the title (Ctrl+Enter, Alt+T...); answers whether it acted.
         std::function<bool(TaskRowIntent intent)> onIntent;
+        // "@" and "#" in the title: the page's searches, and a person or label chosen there.
+        TitleTokenSearch tokens;
+        std::function<void(const User& user)> onUser;
+        std::function<void(const QString& label)> onLabel;
     };
 
     explicit NewTaskRow(Props props, QWidget* parent = nullptr);

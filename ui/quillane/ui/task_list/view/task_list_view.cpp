@@ -117,9 +117,21 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
         };
         rowProps.onSubmit = [this](const QString& title) { submitPlaceholder(title); };
         rowProps.onIntent = [this](TaskRowIntent intent) { return handlePlaceholderIntent(intent); };
+        rowProps.tokens = props_.tokenSearch;
+        rowProps.onUser = [this](const User& user) {
+            if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->changeTaskAssignee(placeholder->taskId, user);
+        };
+        rowProps.onLabel = [this](const QString& label) {
+            if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->addLabelToTask(placeholder->taskId, label);
+        };
         rowProps.onFocusChanged = [this](bool focused) {
-            if (focused) props_.controller->requestEditing();
-            else props_.controller->didUnfocus();
+            if (focused) {
+                // The keyboard left the task rows: none is selected, and no bar speaks for one.
+                select(QString());
+                props_.controller->requestEditing();
+            } else {
+                props_.controller->didUnfocus();
+            }
         };
         newTaskRow_ = new NewTaskRow(std::move(rowProps), column_);
         // A task typed earlier and left unsaved comes back.
@@ -242,6 +254,9 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         else props_.controller->dismissEditing();
     };
     callbacks.onMoveEditing = [this, key](bool up) { editNeighbour(key, up); };
+    callbacks.tokens = props_.tokenSearch;
+    callbacks.onTitleUser = [this, id](const User& user) { props_.controller->changeTaskAssignee(id, user); };
+    callbacks.onTitleLabel = [this, id](const QString& label) { props_.controller->addLabelToTask(id, label); };
     callbacks.onDeleteEmpty = [this, id, key] {
         // The title above takes the keyboard, then the task goes.
         editNeighbour(key, true);

@@ -66,6 +66,9 @@ public:
         std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
         std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
         std::function<void(const QString& url)> openUrl;
+        // "@" and "#" in the titles: the people and labels found, a choice assigning the task or
+        // adding the label.
+        TitleTokenSearch tokenSearch;
     };
 
     explicit TaskListView(Props props, QWidget* parent = nullptr);

@@ -549,6 +549,13 @@ void TaskRow::startEditing(std::optional<QPoint> at) {
         // The row's own keys act from inside the title too; Ctrl+Enter opens the task.
         props.passesUp = [](const QKeyEvent& event) { return taskRowIntentFor(event.key(), event.modifiers()).has_value(); };
         props.onFocusChanged = [this](bool focused) { titleFocusChanged(focused); };
+        props.tokens = callbacks_.tokens;
+        props.onUserChosen = [this](const User& user) {
+            if (callbacks_.onTitleUser) callbacks_.onTitleUser(user);
+        };
+        props.onLabelChosen = [this](const QString& label) {
+            if (callbacks_.onTitleLabel) callbacks_.onTitleLabel(label);
+        };
         title_ = new TaskTitleField(std::move(props), this);
         if (callbacks_.onEditingChanged) callbacks_.onEditingChanged(true);
     }

@@ -7,6 +7,7 @@
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -68,6 +69,10 @@ public:
         std::function<void(bool editing)> onEditingChanged;
         std::function<void()> onDeleteEmpty;
         std::function<void(bool up)> onMoveEditing;
+        // "@" and "#" in the title: the page's searches, and a person or label chosen there.
+        TitleTokenSearch tokens;
+        std::function<void(const User& user)> onTitleUser;
+        std::function<void(const QString& label)> onTitleLabel;
     };
 
     // A row is one line of 40; a task with subtasks, unread messages or parents has a second

@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/ui/due_date/due_date_zyn_text_field_plugin.h"
 #include "ui/quillane/ui/due_date/view/due_date_zyn_text_field_popover.h"
+#include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/ui/textfields/tokenizing_attributed_text_editing_controller.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -37,6 +38,23 @@ TaskTitleField::TaskTitleField(Props props, QWidget* parent) : QWidget(parent), 
                                                      },
                                                      this);
     fieldProps.hostHandlers.push_back(dueDatePopover_->blocker());
+    if (props_.tokens) {
+        TokenSearchPopover::Host host;
+        host.controller = controller_.get();
+        host.searchUsers = props_.tokens.searchUsers;
+        host.searchLabels = props_.tokens.searchLabels;
+        QPointer<TaskTitleField> owner(this);
+        host.onUserSubmitted = [owner](const User& user) {
+            if (owner && owner->props_.onUserChosen) owner->props_.onUserChosen(user);
+        };
+        host.onLabelSubmitted = [owner](const QString& label) {
+            if (owner && owner->props_.onLabelChosen) owner->props_.onLabelChosen(label);
+        };
+        tokenPopover_ = new TokenSearchPopover(std::move(host), this);
+        controller_->setTokenListener(tokenPopover_);
+        // While its popup is open, the arrows, Enter, Tab and Escape are the popup's.
+        fieldProps.hostHandlers.push_back(tokenPopover_->blocker());
+    }
     // The row's keys: Backspace in an empty title, the arrows to the neighbouring titles and
     // whatever the host keeps for itself go up to it.
     QPointer<TaskTitleField> self(this);
@@ -74,6 +92,7 @@ TaskTitleField::TaskTitleField(Props props, QWidget* parent) : QWidget(parent), 
     field_ = new TokenizingZynTextField(std::move(fieldProps), this);
     field_->setObjectName(QStringLiteral("taskTitle"));
     dueDatePopover_->setAnchor(field_);
+    if (tokenPopover_) tokenPopover_->setAnchor(field_);
     field_->field().installEventFilter(this);
     listening_ = controller_->addListener([this] {
         if (settingText_) return;
@@ -87,9 +106,11 @@ TaskTitleField::TaskTitleField(Props props, QWidget* parent) : QWidget(parent), 
 
 TaskTitleField::~TaskTitleField() {
     listening_ = {};
-    // The field and the popup use the controller and the plugin, which go with the members.
+    // The field and the popups use the controller and the plugin, which go with the members.
+    if (tokenPopover_) controller_->setTokenListener(nullptr);
     delete field_;
     delete dueDatePopover_;
+    delete tokenPopover_;
 }
 
 kit::editor::AttributedTextField& TaskTitleField::editor() const { return field_->field(); }
@@ -121,6 +142,8 @@ bool TaskTitleField::event(QEvent* event) {
     // The due-date popup takes its keys (Tab included) before the focus chain sees them.
     if (event->type() == QEvent::KeyPress && dueDatePopover_->handlePopoverKeyboardInteraction(*static_cast<QKeyEvent*>(event)))
         return true;
+    if (event->type() == QEvent::KeyPress && tokenPopover_ && tokenPopover_->handlePopoverKeyboardInteraction(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::event(event);
 }
 
@@ -131,6 +154,7 @@ bool TaskTitleField::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (dueDatePopover_->handlePopoverKeyboardInteraction(*key)) return true;
+            if (tokenPopover_ && tokenPopover_->handlePopoverKeyboardInteraction(*key)) return true;
             if (key->key() == Qt::Key_Escape && props_.onEscape) {
                 props_.onEscape();
                 return true;

@@ -6,13 +6,17 @@
 // Shift) and the keys the host passes up leave the field for the row to act on.
 
 #include "kit/async/subscription.h"
+#include "ui/quillane/database/user.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kit::editor {
 class AttributedTextField;
@@ -25,6 +29,14 @@ class DueDateZynTextFieldPlugin;
 class DueDateZynTextFieldPopover;
 class TokenizingAttributedTextEditingController;
 class TokenizingZynTextField;
+class TokenSearchPopover;
+
+// Where a title's "@" finds people and its "#" labels (the page's searches); none: no popup.
+struct TitleTokenSearch {
+    std::function<QCoro::Task<std::vector<User>>(QString query)> searchUsers;
+    std::function<QCoro::Task<std::vector<QString>>(QString query)> searchLabels;
+    explicit operator bool() const { return searchUsers || searchLabels; }
+};
 
 class TaskTitleField final : public QWidget {
     Q_OBJECT
@@ -48,6 +60,11 @@ public:
         // Keys the field leaves to its host (the row's own keys).
         std::function<bool(const QKeyEvent& event)> passesUp;
         std::function<void(bool focused)> onFocusChanged;
+        // "@" and "#" open a popup of the people or labels found for what follows; a choice
+        // leaves the title without the typed token and goes to these.
+        TitleTokenSearch tokens;
+        std::function<void(const User& user)> onUserChosen;
+        std::function<void(const QString& label)> onLabelChosen;
     };
 
     explicit TaskTitleField(Props props, QWidget* parent = nullptr);
@@ -63,6 +80,8 @@ public:
     TokenizingZynTextField* field() const { return field_; }
     kit::editor::AttributedTextField& editor() const;
     DueDateZynTextFieldPopover* dueDatePopover() const { return dueDatePopover_; }
+    // The "@"/"#" popup's owner, or none without searches.
+    TokenSearchPopover* tokenPopover() const { return tokenPopover_; }
 
     QSize sizeHint() const override;
 
@@ -76,6 +95,7 @@ private:
     std::unique_ptr<DueDateZynTextFieldPlugin> plugin_;
     std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
     DueDateZynTextFieldPopover* dueDatePopover_ = nullptr;
+    TokenSearchPopover* tokenPopover_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
     kit::Subscription listening_;
     QString lastText_;

@@ -15,6 +15,7 @@
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/editor/view/attributed_text_field.h"
@@ -109,6 +110,24 @@ protected:
         QTest::mouseClick(tomorrow, Qt::LeftButton, {}, tomorrow->rect().center());
         clock.elapse(300ms);
         return true;
+    }
+    // For the developers' eyes, in $QUILLANE_SHOTS when set: the window on the page's
+    // background in the light and the dark theme (<name>-light.png, <name>-dark.png).
+    void saveShots(const QString& name) {
+        const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
+        if (folder.isEmpty()) return;
+        for (const bool dark : {false, true}) {
+            zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
+            settle();
+            QImage image(window.size(), QImage::Format_ARGB32);
+            image.fill(zyn::QuillaneTheme::of(&window).colorScheme().background);
+            QPainter painter(&image);
+            window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            image.save(folder + "/" + name + (dark ? "-dark.png" : "-light.png"));
+        }
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        settle();
     }
     // The calls the rows post (focus moves, their follow-ups) have run.
     static void settle() {
@@ -1091,23 +1110,7 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
         settle();
         EXPECT_EQ(model->calls, QStringList{k.pressed}) << name;
     }
-    if (const QString folder = qEnvironmentVariable("QUILLANE_SHOTS"); !folder.isEmpty()) {
-        // On the page's background, as the card shows the list.
-        const auto shot = [&](const QString& name) {
-            QImage image(view->size(), QImage::Format_ARGB32);
-            image.fill(zyn::QuillaneTheme::of(view).colorScheme().background);
-            QPainter painter(&image);
-            view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-            painter.end();
-            image.save(folder + "/" + name);
-        };
-        shot("task-rows-second-line-light.png");
-        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
-        settle();
-        shot("task-rows-second-line-dark.png");
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-        settle();
-    }
+    saveShots("task-rows-second-line");
 
     // A drop between the taller row and the next: the line at the next row's top.
     QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
@@ -1134,6 +1137,105 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     EXPECT_EQ(view->rowFor("a")->subHeader(), nullptr);
     EXPECT_EQ(view->rowFor("a")->height(), TaskRow::kLineHeight);
     EXPECT_EQ(view->rowFor("b")->y(), TaskRow::kLineHeight);
+}
+
+// "#" and "@" in a title open the page's label or people search under it; the keys go to the
+// popup while it is open (Enter chooses, Escape closes it and leaves the title open); a choice
+// takes the typed token out of the title and adds the label to the task, or assigns the new
+// task being typed.
+TEST_F(TaskListViewTest, HashAndAtInATitleSearchLabelsAndPeopleAndAChoiceGoesToTheTask) {
+    addTask("a", "first");
+    QStringList asked;
+    configure = [&asked](TaskListView::Props& props) {
+        props.tokenSearch.searchLabels = [&asked](QString query) -> QCoro::Task<std::vector<QString>> {
+            asked << "#" + query;
+            std::vector<QString> found;
+            for (const QString& label : {QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("workshop")})
+                if (label.startsWith(query)) found.push_back(label);
+            co_return found;
+        };
+        props.tokenSearch.searchUsers = [&asked](QString query) -> QCoro::Task<std::vector<User>> {
+            asked << "@" + query;
+            User bob;
+            bob.id = QStringLiteral("u2");
+            bob.firstName = QStringLiteral("Bob");
+            co_return std::vector<User>{bob};
+        };
+    };
+    make();
+    TaskRow* row = view->rowFor("a");
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center());
+    QTest::keyClick(row, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(row->isEditing());
+    QWidget& editor = row->titleField()->editor();
+    QTest::keyClicks(&editor, " #wo");
+    settle();
+    TokenSearchPopover* tokens = row->titleField()->tokenPopover();
+    ASSERT_NE(tokens, nullptr);
+    ASSERT_TRUE(tokens->isSearching());
+    EXPECT_TRUE(asked.contains("#wo"));
+    ASSERT_NE(tokens->popover(), nullptr) << "the popup shows";
+    ASSERT_EQ(tokens->items().size(), 2u);
+    saveShots("task-row-title-label-search");
+    QTest::keyClick(&editor, Qt::Key_Down);
+    EXPECT_EQ(tokens->selectedIndex(), 1) << "the arrows are the popup's";
+    EXPECT_TRUE(row->isEditing());
+    QTest::keyClick(&editor, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(tokens->isSearching());
+    EXPECT_TRUE(row->isEditing()) << "Enter chose the label; the title stays open";
+    EXPECT_FALSE(row->titleField()->text().contains('#'));
+    clock.elapse(1s);
+    settle();
+    EXPECT_TRUE(model->calls.contains("addLabel a workshop")) << model->calls.join(", ").toStdString();
+
+    // A click on a found label chooses it as well.
+    QTest::keyClicks(&editor, " #ho");
+    settle();
+    ASSERT_NE(tokens->popover(), nullptr);
+    zyn::PopoverTile* home = nullptr;
+    for (zyn::PopoverTile* tile : tokens->popover()->findChildren<zyn::PopoverTile*>())
+        if (tile->isVisible() && tile->props().title == "home") home = tile;
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
+    settle();
+    EXPECT_FALSE(tokens->isSearching());
+    clock.elapse(1s);
+    settle();
+    EXPECT_TRUE(model->calls.contains("addLabel a home")) << model->calls.join(", ").toStdString();
+    ASSERT_TRUE(row->isEditing()) << "the click kept the title open";
+
+    // Escape closes the popup and leaves the title being edited.
+    QTest::keyClicks(&editor, " #h");
+    settle();
+    ASSERT_TRUE(tokens->isSearching());
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(tokens->isSearching());
+    EXPECT_TRUE(row->isEditing());
+    row->stopEditing(false);
+    settle();
+
+    // "@" in the new task's title: Bob becomes the draft's assignee. The new-task row taking
+    // the keyboard leaves no task row selected, nor its bar.
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().topRight() + QPoint(30, 0));
+    ASSERT_EQ(view->selectedTaskId(), "a");
+    view->newTaskRow()->startEditing();
+    settle();
+    EXPECT_TRUE(view->selectedTaskId().isEmpty());
+    EXPECT_TRUE(!view->actionBar() || !view->actionBar()->isVisible());
+    QTest::keyClicks(&titleInput(), "call @bo");
+    settle();
+    EXPECT_TRUE(asked.contains("@bo"));
+    QTest::keyClick(&titleInput(), Qt::Key_Return);
+    settle();
+    const std::optional<Placeholder> placeholder = controller->getPlaceholder();
+    ASSERT_TRUE(placeholder.has_value());
+    const std::optional<TaskItemModel> draft = controller->getTask(placeholder->taskId);
+    ASSERT_TRUE(draft.has_value());
+    EXPECT_EQ(draft->assigneeId.value_or(QString()), "u2");
+    EXPECT_EQ(view->newTaskRow()->title().trimmed(), "call") << "the typed token left the title";
 }
 
 class TaskListSectionsTest : public TaskListViewTest {
