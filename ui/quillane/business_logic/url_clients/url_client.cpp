@@ -4,6 +4,8 @@
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 
 #include <QNetworkReply>
+
+#include <utility>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace quillane {
@@ -38,6 +40,8 @@ UrlResponseException::UrlResponseException(UrlResponse response)
 QString UrlResponseException::typeName() const { return QStringLiteral("UrlResponseException"); }
 
 QString UrlRedirectException::typeName() const { return QStringLiteral("UrlRedirectException"); }
+
+QString UrlResponseTooLargeException::typeName() const { return QStringLiteral("UrlResponseTooLargeException"); }
 
 UrlClient::UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects, BearerRule bearerRule)
     : manager_(std::make_unique<QNetworkAccessManager>()),
@@ -98,15 +102,50 @@ QCoro::Task<UrlResponse> UrlClient::sendOnce(const kit::HttpRequest& request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+    // Declared before the reply, whose handlers use them: they outlive it.
+    QByteArray data;
+    bool tooLarge = false;
     std::unique_ptr<QNetworkReply> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    if (maxResponseBytes_) {
+        // The body is taken as it comes and counted; past the limit the reply is aborted (queued,
+        // not from inside its own signal) and nothing more is kept.
+        const qint64 limit = *maxResponseBytes_;
+        QNetworkReply* raw = reply.get();
+        const auto stop = [raw, &data, &tooLarge] {
+            if (std::exchange(tooLarge, true)) return;
+            data.clear();
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, limit, stop] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit) stop();
+        });
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, limit, stop, &data, &tooLarge] {
+            if (tooLarge) {
+                raw->readAll();
+                return;
+            }
+            data += raw->readAll();
+            if (data.size() > limit) stop();
+        });
+    }
     co_await qCoro(reply.get()).waitForFinished();
+    if (tooLarge) {
+        throw UrlResponseTooLargeException(
+            QStringLiteral("%1 answered more than %2 bytes").arg(describeRequest(request.method, request.url)).arg(*maxResponseBytes_));
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) throw kit::HttpTransportException(redactSecrets(reply->errorString()).toStdString());
     UrlResponse response;
     response.status = status;
     response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
-    response.data = reply->readAll();
+    data += reply->readAll();
+    if (maxResponseBytes_ && data.size() > *maxResponseBytes_) {
+        throw UrlResponseTooLargeException(
+            QStringLiteral("%1 answered more than %2 bytes").arg(describeRequest(request.method, request.url)).arg(*maxResponseBytes_));
+    }
+    response.data = std::move(data);
     co_return response;
 }
 

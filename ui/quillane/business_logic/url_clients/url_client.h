@@ -45,6 +45,13 @@ public:
     QString typeName() const override;
 };
 
+// A body longer than the client's limit: the answer was not read further.
+class UrlResponseTooLargeException : public kit::Exception {
+public:
+    using kit::Exception::Exception;
+    QString typeName() const override;
+};
+
 // The client for absolute URLs (integration details and actions, downloads): default headers
 // on every request, redirects followed up to `maxRedirects` times, only http and https URLs
 // (the first and every redirect target; others fail with kit::ArgumentError or
@@ -65,6 +72,10 @@ public:
 
     QCoro::Task<UrlResponse> request(QByteArray method, QUrl url, std::optional<QByteArray> body = {}, HttpHeaders headers = {});
 
+    // With a limit, an answer whose body is (or says it will be) longer fails the request with
+    // UrlResponseTooLargeException as soon as that is known; none: no limit.
+    void setMaxResponseBytes(std::optional<qint64> limit) { maxResponseBytes_ = limit; }
+
 private:
     QCoro::Task<UrlResponse> sendOnce(const kit::HttpRequest& request);
     HttpHeaders headersFor(const QUrl& url, const HttpHeaders& extra) const;
@@ -74,6 +85,7 @@ private:
     QSet<QString> bearerHosts_;
     int maxRedirects_;
     BearerRule bearerRule_;
+    std::optional<qint64> maxResponseBytes_;
 };
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/attachments/services/attachment_http_service.h"
 
 #include "ui/quillane/business_logic/attachments/attachment_source.h"
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/backend/image_models.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -51,7 +52,11 @@ QCoro::Task<std::shared_ptr<QTemporaryFile>> AttachmentHttpService::download(QUr
     std::exception_ptr failure;
     try {
         auto client = co_await downloads_->create();
+        // What could not be uploaded is not fetched whole either.
+        client->setMaxResponseBytes(kMaxUploadBytes);
         response = co_await client->request("GET", uri);
+    } catch (const UrlResponseTooLargeException&) {
+        co_return std::shared_ptr<QTemporaryFile>();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -28,7 +28,8 @@ public:
 
     // The content of a 200 answer in a temporary file of a private (0700) folder, named after
     // the URL's last segment (kept as its extension, for the type lookup); none for a failed
-    // request or another status. Never fails.
+    // request, another status, or a body longer than an upload may be (kMaxUploadBytes: its
+    // reading stops there). Never fails.
     QCoro::Task<std::shared_ptr<QTemporaryFile>> download(QUrl uri);
     // The built-in images; empty for any status but 200 and for a failed request.
     QCoro::Task<std::vector<swagger::PredefinedImage>> getPredefinedImages();

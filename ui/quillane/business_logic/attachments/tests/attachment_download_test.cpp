@@ -141,6 +141,22 @@ TEST_F(AttachmentDownloadTest, HttpUrisAreFetchedWithTheBearerOnlyForTheBackend)
     EXPECT_FALSE(fetch(AttachmentUri{QUrl(server.baseUrl() + QStringLiteral("/predefined-images/x/none.svg"))}));
 }
 
+// A web picture larger than an upload may be is not fetched: none, and nothing reported.
+TEST_F(AttachmentDownloadTest, AnHttpBodyLargerThanAnUploadIsNotFetched) {
+    useCase = DownloadFileUseCase(http);
+    LoopbackHttpServer other([](const RecordedRequest& request) {
+        QByteArray body = kDownloadedPng;
+        body.resize(request.path == QStringLiteral("/large.png") ? kMaxUploadBytes + 1 : kMaxUploadBytes, '\0');
+        return ScriptedReply{200, body, {}};
+    });
+    const auto fits = fetch(AttachmentUri{other.url(QStringLiteral("/fits.png"))});
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->size, kMaxUploadBytes);
+    EXPECT_EQ(fits->mimeType, "image/png");
+    EXPECT_FALSE(fetch(AttachmentUri{other.url(QStringLiteral("/large.png"))}));
+    EXPECT_TRUE(errors->reports.empty());
+}
+
 TEST_F(AttachmentDownloadTest, SavingWritesOnlyASuccessfulBody) {
     LoopbackHttpServer other([](const RecordedRequest& request) {
         if (request.path == QStringLiteral("/missing")) return ScriptedReply{404, "<html>not found</html>", {}};

@@ -156,6 +156,28 @@ TEST_F(UrlClientTest, TransportFailuresReachTheCaller) {
     EXPECT_THROW(get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort))), kit::HttpTransportException);
 }
 
+// With a limit, a body up to it comes whole and a longer one fails the request; without one,
+// any length comes.
+TEST_F(UrlClientTest, ABodyPastTheClientsLimitFailsTheRequest) {
+    LoopbackHttpServer server([](const testing::RecordedRequest& request) { return ScriptedReply{200, QByteArray(request.path.mid(1).toInt(), 'x'), {}}; });
+    struct Case {
+        std::optional<qint64> limit;
+        int length;
+        bool fails;
+    };
+    for (const Case& c : {Case{1000, 1000, false}, Case{1000, 1001, true}, Case{1000, 300'000, true}, Case{0, 1, true},
+                          Case{std::nullopt, 300'000, false}}) {
+        auto client = awaitNetwork(factory.create());
+        client->setMaxResponseBytes(c.limit);
+        const QUrl url = server.url(QStringLiteral("/%1").arg(c.length));
+        if (c.fails) {
+            EXPECT_THROW(awaitNetwork(client->request("GET", url)), UrlResponseTooLargeException) << c.length;
+        } else {
+            EXPECT_EQ(awaitNetwork(client->request("GET", url)).data.size(), c.length);
+        }
+    }
+}
+
 UrlResponse answered(std::optional<int> status, QByteArray message, QByteArray data) {
     UrlResponse r;
     r.request.method = "POST";
