@@ -307,13 +307,15 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             placed->raise();
         }
         // The notes mark stands at the row's end, the arrow of a hovered row before it, in the room
-        // a task line leaves them past its own controls (taskLineRowEndRoom).
+        // a task line leaves them past its own controls (taskLineRowEndRoom), 4 below the row's
+        // top (level with the line's assignee button).
         int end = int(row.right());
+        const int trailingTop = int(row.top()) + kTrailingTopPadding;
         if (task && task->hasContent()) {
             QPointer<QWidget>& mark = contentMarks_[id];
             if (!mark) mark = new TaskContentMark(props_.dark, &host);
             end -= int(kTaskLineContentMarkRoom);
-            mark->move(end + 6, top);
+            mark->move(end + 6, trailingTop);
             mark->show();
             mark->raise();
         } else if (const auto mark = contentMarks_.find(id); mark != contentMarks_.end()) {
@@ -322,7 +324,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         }
         if (hoveredControls == id && task && !task->draft()) {
             detailsFor = id;
-            detailsAt = QPoint(end - int(kTaskLineDetailsRoom), top);
+            detailsAt = QPoint(end - int(kTaskLineDetailsRoom), trailingTop);
         }
     }
     for (auto it = handles_.begin(); it != handles_.end();) {

@@ -34,6 +34,8 @@ RowHighlight rowHighlightOf(const kit::editor::DocumentNode& node, const QString
 // The row colours: faint 0x146C6C9E, strong 0x1F6C6C9E in the light theme; the open task's bar.
 QColor rowHighlightColor(RowHighlight highlight, bool dark);
 inline constexpr QRgb kOpenTaskBarColor = 0xFFF84F39;
+// How far below a task row's top its task-details arrow and notes mark stand.
+inline constexpr int kTrailingTopPadding = 4;
 inline constexpr int kOpenTaskBarWidth = 3;
 
 // The type a line's handle shows and its menu converts from: an attachment line is an image once

@@ -787,9 +787,11 @@ TEST_F(ZynDocumentEditorTest, TheArrowAndTheMarkStandPastTheTaskLinesOwnButtons)
         const int avatarRight = row.right() - int(taskLineRowEndRoom(notes)) - 4;
         EXPECT_GT(rows.detailsButton()->geometry().left(), avatarRight);
         EXPECT_LE(rows.detailsButton()->geometry().right(), row.right());
+        EXPECT_EQ(rows.detailsButton()->geometry().top() - row.top(), 4);
         if (notes) {
             ASSERT_NE(rows.contentMarkOf(QStringLiteral("a")), nullptr);
             EXPECT_GT(rows.contentMarkOf(QStringLiteral("a"))->geometry().left(), rows.detailsButton()->geometry().right());
+            EXPECT_EQ(rows.contentMarkOf(QStringLiteral("a"))->geometry().top() - row.top(), 4);
         }
         // A click on the avatar opens the assignee popover, not the task's details.
         QWidget* line = view->view()->widgetForNode(QStringLiteral("a"));
