@@ -345,6 +345,12 @@ void EventStore::dropFeedEntries(const QString& userId, const QString& kind, con
     }
 }
 
+void EventStore::holdIn(const Domain& domain, const QString& key, const Domain& container, const QString& containerKey) {
+    // Teams are named as subjects; other containers by their domain, as for a sublist.
+    const QString subjectKind = container.kind == QLatin1String("teams") ? QString::fromLatin1(kTeam) : container.kind;
+    db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"), {domain.kind, key, subjectKind, containerKey});
+}
+
 StoreOutcome EventStore::store(const Domain& domain, const QString& userId, const QString& key,
                                google::protobuf::Message& event, const QString& processedAt) {
     return db_.transaction([&] {

@@ -68,6 +68,11 @@ public:
     StoreOutcome store(const Domain& domain, const QString& userId, const QString& key,
                        google::protobuf::Message& event, const QString& processedAt);
 
+    // Makes the resource one the container holds, so that whoever may see the container may
+    // see it (a list's or a team's cover image). Written before the resource's first event, that
+    // event reaches them too.
+    void holdIn(const Domain& domain, const QString& key, const Domain& container, const QString& containerKey);
+
     bool exists(const Domain& domain, const QString& key);
     bool hasAccess(const Domain& domain, const QString& key, const QString& userId);
     QSet<QString> usersWithAccess(const Domain& domain, const QString& key);

@@ -561,9 +561,10 @@ HttpResponse RestApi::coverImage(const Call& call) {
     const auto picture = cataloguePhotoSvg(*photo);
     if (!picture) return HttpResponse::error(404, QStringLiteral("no such photo"));
 
-    // The chosen photo becomes a cover-image attachment of the chooser's, served from the photo
-    // library, and the list's or team's cover event names that attachment; both are stored and
-    // sent as pushed events are, since clients learn the new cover from the realtime events.
+    // The chosen photo becomes a cover-image attachment of the chooser's, held by the list or
+    // team and served from the photo library, and the list's or team's cover event names that
+    // attachment; both are stored and sent as pushed events are, since clients learn the new
+    // cover from the realtime events.
     const QString url = baseUrl_ + QStringLiteral("/unsplash/photos/") + *photo;
     const QString processedAt = processingTime();
     const Domain& attachments = *domainByKind(QStringLiteral("attachments"));
@@ -578,8 +579,10 @@ HttpResponse RestApi::coverImage(const Call& call) {
                                              {"size", picture->size()},
                                              {"coverImage", true}}}},
                            *attachment, zyn::JsonReadMode::Strict);
-    const StoreOutcome stored = events_.store(attachments, call.userId, EventStore::resourceKey(attachments, call.userId, attachmentId),
-                                              *attachment, processedAt);
+    const QString attachmentKey = EventStore::resourceKey(attachments, call.userId, attachmentId);
+    // Everyone who sees the list or team sees its cover.
+    events_.holdIn(attachments, attachmentKey, domain, key);
+    const StoreOutcome stored = events_.store(attachments, call.userId, attachmentKey, *attachment, processedAt);
     if (stored.kind != StoreOutcome::Kind::stored) return HttpResponse::error(500, QStringLiteral("the cover image could not be stored"));
     eventStored(attachments, stored);
 

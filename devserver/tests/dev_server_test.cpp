@@ -1775,20 +1775,35 @@ TEST_F(DevServerTest, AChosenCoverIsStoredAsEventsAndSentToEveryoneWhoSeesTheLis
         EXPECT_EQ((*event)["actorUuid"], bob.userId.toStdString());
         EXPECT_EQ((*event)["coverImageChanged"], (json{{"attachmentUuid", attachment}, {"url", url}}));
     }
-    // The attachment is the chooser's, and its address serves the photo.
-    const auto created = bobSide.client.next(QStringLiteral("attachments:") + bob.userId, "Event");
-    ASSERT_TRUE(created);
-    EXPECT_EQ((*created)["uuid"], attachment);
-    EXPECT_EQ((*created)["created"]["url"], url);
-    EXPECT_EQ((*created)["created"]["coverImage"], true);
-    const auto photo = server.request("GET", QUrl(QString::fromStdString(url)).path());
-    EXPECT_EQ(photo.status, 200);
-    EXPECT_EQ(photo.body.size(), (*created)["created"]["size"].get<int>());
-    EXPECT_FALSE(aliceSide.client.hasQueued(QStringLiteral("attachments:") + alice.userId, "Event"));
+    // The attachment is the chooser's, seen by everyone who sees the list; its address serves
+    // the photo.
+    for (SocketUser* side : {&aliceSide, &bobSide}) {
+        const auto created = side->client.next(QStringLiteral("attachments:") + side->token.userId, "Event");
+        ASSERT_TRUE(created) << side->token.userId.toStdString();
+        EXPECT_EQ((*created)["uuid"], attachment);
+        EXPECT_EQ((*created)["actorUuid"], bob.userId.toStdString());
+        EXPECT_EQ((*created)["created"]["url"], url);
+        EXPECT_EQ((*created)["created"]["coverImage"], true);
+        const auto photo = server.request("GET", QUrl(QString::fromStdString(url)).path());
+        EXPECT_EQ(photo.status, 200);
+        EXPECT_EQ(photo.body.size(), (*created)["created"]["size"].get<int>());
+    }
+    // Someone the list is not shared with does not get it.
+    {
+        auto carolAttachments = joinedClient(*carol, QStringLiteral("attachments"));
+        const auto stream = carolAttachments->call(QStringLiteral("attachments:") + carol->userId, "RequestAttachmentsEvents",
+                                                   json{{"attachments", json::array({{{"attachmentUuid", attachment}}})}});
+        ASSERT_TRUE(stream);
+        const auto denied = carolAttachments->next(QStringLiteral("attachments:") + carol->userId, "AccessDenied");
+        ASSERT_TRUE(denied);
+        EXPECT_EQ((*denied)["uuids"], json::array({attachment}));
+    }
 
-    // A team's cover event names the attachment alone; the answer carries its "photoUrl".
+    // A team's cover event names the attachment alone, which its members see; the answer
+    // carries its "photoUrl".
     const QString team = newUuid();
-    ASSERT_EQ(pushAs(aliceSide, "teams", team, {{"created", {{"name", "Crew"}}}})["status"], "ok");
+    ASSERT_EQ(pushAs(aliceSide, "teams", team, {{"created", {{"name", "Crew"}, {"memberUuids", json::array({bob.userId.toStdString()})}}}})["status"],
+              "ok");
     const auto teamAnswer = choose(QStringLiteral("/teams/unsplash-cover-image/") + team, alice, R"({"photo_id":"photo006"})");
     ASSERT_EQ(teamAnswer.status, 201) << teamAnswer.body.toStdString();
     const json teamChange = teamAnswer.json()["coverImageChanged"];
@@ -1796,7 +1811,10 @@ TEST_F(DevServerTest, AChosenCoverIsStoredAsEventsAndSentToEveryoneWhoSeesTheLis
     const auto teamEvent = aliceSide.client.next(QStringLiteral("teams:") + alice.userId, "Event");
     ASSERT_TRUE(teamEvent);
     EXPECT_EQ((*teamEvent)["coverImageChanged"], (json{{"coverImageUuid", teamChange["coverImageUuid"]}}));
-    EXPECT_EQ(choose(QStringLiteral("/teams/unsplash-cover-image/") + team, bob, R"({"photo_id":"photo006"})").status, 404);
+    const auto teamCover = bobSide.client.next(QStringLiteral("attachments:") + bob.userId, "Event");
+    ASSERT_TRUE(teamCover) << "a member sees the team's cover";
+    EXPECT_EQ((*teamCover)["uuid"], teamChange["coverImageUuid"]);
+    EXPECT_EQ(choose(QStringLiteral("/teams/unsplash-cover-image/") + team, *carol, R"({"photo_id":"photo006"})").status, 404);
 }
 
 TEST_F(DevServerTest, RefusesControlCommandsWithoutTheKey) {

@@ -295,6 +295,35 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
 // Bad input over the window's channels gets its error and changes nothing: a list event of an
 // unknown kind sent as is to "DocumentsSyncEngine" fails with its union error in the helper, and a
 // use case's call missing its argument fails in the window.
+// Alice chooses a cover photo for a list shared with Bob through the backend's photo library:
+// the stand-in's events bring the cover (the attachment and the list's cover) to both devices,
+// whose windows read the photo's address.
+TEST_F(ListsAcrossProcesses, AChosenCoverPhotoReachesEveryoneTheListIsSharedWith) {
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = firstDevice("B", QStringLiteral("bob@example.com"));
+    const std::string bob = userIdOf(QStringLiteral("bob@example.com"));
+    const std::string l = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", l}, {"title", "Trip"}});
+    ok(a, {{"method", "shareDocument"}, {"documentId", l}, {"userId", bob}, {"email", "bob@example.com"}});
+    settled(a);
+    ASSERT_TRUE(until([&] { return hasList(b, l); }, 60000)) << b.log().toStdString();
+    EXPECT_EQ(ok(a, {{"method", "documentCoverImage"}, {"documentId", l}})["cover"], nullptr);
+
+    ok(a, {{"method", "selectListCoverImage"}, {"documentId", l}, {"photoId", "photo004"}});
+    const std::string url = (server_.baseUrl() + QStringLiteral("/unsplash/photos/photo004")).toStdString();
+    for (Device* device : {&a, &b}) {
+        json cover;
+        EXPECT_TRUE(until(
+            [&] {
+                cover = ok(*device, {{"method", "documentCoverImage"}, {"documentId", l}})["cover"];
+                return cover.is_object() && cover.value("url", std::string()) == url;
+            },
+            60000))
+            << cover.dump() << "\n" << device->log().toStdString();
+        EXPECT_EQ(row(*device, l, "cover_image_id"), cover["attachmentId"]);
+    }
+}
+
 TEST_F(ListsAcrossProcesses, AnEventOfAnUnknownKindIsRefusedAndStoresNothing) {
     Device& a = firstDeviceOfAlice("A");
     const std::string l = newId();

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/e2e_document_probe.h"
 
+#include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
@@ -110,6 +111,17 @@ ProbeCommands documentProbeCommands(DIContainer& container) {
         const auto get = c->get<GetDocumentUseCase>();
         const auto document = co_await get->call(documentOf(command));
         co_return kit::Json::object({{"document", document ? document->toJson() : kit::Json(nullptr)}});
+    };
+    commands["selectListCoverImage"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const auto select = c->get<SelectListCoverImageUseCase>();
+        co_await select->call(documentOf(command), probeText(command, "photoId"));
+        co_return kit::Json();
+    };
+    commands["documentCoverImage"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const auto get = c->get<GetCoverImageByDocumentIdUseCase>();
+        const auto cover = co_await get->call(documentOf(command));
+        if (!cover) co_return kit::Json::object({{"cover", nullptr}});
+        co_return kit::Json::object({{"cover", {{"attachmentId", cover->attachmentId.toStdString()}, {"url", cover->url.toStdString()}}}});
     };
     commands["documentBody"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const auto bodies = c->get<DeltaDocumentsRepository>();

@@ -26,6 +26,9 @@ class DIContainer;
 //   {"method": "documentEngineAsSent", "call": "<IPC method>", "arguments": {...}} on
 //     "DocumentsSyncEngine", the arguments crossing as given, unchecked by the window
 //   {"method": "syncDocuments"}: a full sync of the lists (requestSyncEvents, then handleSyncEvents)
+//   {"method": "selectListCoverImage", "documentId", "photoId"}: the cover photo chosen through
+//     the backend (the image search's selection)
+//   {"method": "documentCoverImage", "documentId"} -> "cover": {"attachmentId", "url"}, or null
 ProbeCommands documentProbeCommands(DIContainer& container);
 
 }  // namespace quillane
