@@ -422,6 +422,18 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
         << alice.log().toStdString();
     grab(alice, "editor-context-menu-light");
     keys(window, "Escape");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // The same menu in the dark theme, once the page has come again.
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "editorContextMenu"}}).value("shown", false); }));
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
+        EXPECT_TRUE(until([&] {
+            xdotool(xvfb_.display(), {"click", "3"});
+            return until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorContextMenu"}}).value("shown", false); }, 2000);
+        }, 15000));
+        grab(alice, "editor-context-menu-dark");
+        keys(window, "Escape");
+    }
 }
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one
@@ -624,6 +636,11 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
         ++index;
     }
     grab(alice, "make-failed-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
+        grab(alice, "make-failed-dark");
+    }
 }
 
 // "Make: " shows its suggestion faint after the prefix; the stand-in's scripted writer streams a

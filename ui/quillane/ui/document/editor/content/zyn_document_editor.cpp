@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
 #include "ui/quillane/ui/document/editor/content/editor_drops.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 
 #include "kit/async/clock.h"
@@ -621,6 +622,8 @@ QMenu* ZynDocumentEditor::contextMenu(QPointF globalPosition) {
     const MenuContext context = menuContext();
     context.onContextMenu(globalPosition);
     auto* menu = new QMenu(window());
+    // The theme's look, as the lines' own menus have.
+    styleContextMenu(*menu, this);
     menu->setObjectName(QStringLiteral("editorContextMenu"));
     const auto entry = [menu](const QString& text, const QKeySequence& keys, std::function<void()> action) {
         QAction* added = menu->addAction(text);
