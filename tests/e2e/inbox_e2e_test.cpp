@@ -667,6 +667,90 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
 
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
+// A task's details open beside the Inbox from its row's open button: a title typed in the header
+// reaches the stand-in once and the other device's row; notes typed there reach the stand-in's
+// notes of the task; "Delete task" on the task with notes asks "Delete this task?", then deletes
+// it on both devices and closes the page.
+TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDeleteAfterAsking) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "plan trip");
+    ASSERT_FALSE(created.is_null());
+    const std::string taskId = (*rowTitled(created, "plan trip"))["id"].get<std::string>();
+    Device& b = otherDeviceOfAlice("B");
+    fitWindow(b);
+    ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "plan trip").has_value(); }).is_null());
+    raise(a);
+
+    // The row's open button shows under the pointer; a click on it opens the details.
+    const json shown = listWhere(a, [](const json& l) { return rowTitled(l, "plan trip").has_value() && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(shown.is_null());
+    const json row = *rowTitled(shown, "plan trip");
+    const QRect openButton = rectOf(row["open"]);
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(openButton.center().x() - 20), QString::number(openButton.center().y())});
+    clickAt(openButton);
+    const auto control = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); };
+    json page;
+    ASSERT_TRUE(until([&] {
+        page = control(a, "taskDetailsPage");
+        return page.value("shown", false) && page.value("searchText", std::string()) == "plan trip";
+    })) << page.dump() << "\n" << a.log().toStdString();
+    EXPECT_TRUE(command(a, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the Inbox";
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).dump().find("tasks/" + taskId) != std::string::npos; }));
+    grabBoth(a, "task-details");
+
+    // A title typed in the header: one title change at the stand-in, and B's row follows.
+    clickAt(rectOf(control(a, "taskDetailsTitle")));
+    key("End");
+    type(" to Rome");
+    ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "plan trip to Rome").has_value(); }).is_null());
+    const auto titleChanges = [&] {
+        int count = 0;
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.dump().find("itleChanged") != std::string::npos) ++count;
+        return count;
+    };
+    EXPECT_TRUE(until([&] { return titleChanges() >= 1; }));
+    EXPECT_EQ(titleChanges(), 1) << "one save for the whole typing";
+
+    // Notes typed under the metadata reach the stand-in's notes of the task.
+    clickAt(rectOf(control(a, "taskDetailsNotes")));
+    type("book flights");
+    const auto serverNotes = [&] { return server_.control("delta-state", {{"uuid", taskId}, {"type", 1}}).json().dump(); };
+    ASSERT_TRUE(until([&] { return serverNotes().find("book flights") != std::string::npos; })) << serverNotes() << "\n" << a.log().toStdString();
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(taskId))
+                   .dump()
+                   .find("book flights") != std::string::npos;
+    })) << "B holds the notes";
+
+    // "Delete task" asks first for a task with notes; Enter confirms; the page closes.
+    clickAt(rectOf(control(a, "taskDetailsMoreOptionsButton")));
+    json option;
+    ASSERT_TRUE(until([&] {
+        option = control(a, "taskDetailsOption:delete");
+        return option.value("shown", false);
+    })) << option.dump();
+    grabBoth(a, "task-details-more-options");
+    clickAt(rectOf(option));
+    json dialog;
+    ASSERT_TRUE(until([&] {
+        dialog = control(a, "confirmationDialog");
+        return dialog.value("shown", false);
+    })) << dialog.dump();
+    EXPECT_TRUE(control(a, "taskDetailsPage").value("shown", false)) << "nothing deleted before the answer";
+    key("Return");
+    ASSERT_TRUE(until([&] { return !control(a, "taskDetailsPage").value("shown", true); }));
+    for (Device* device : {&a, &b})
+        EXPECT_TRUE(until([&] {
+            return databaseValue(device->databaseFile(), QStringLiteral("SELECT deleted_at IS NOT NULL FROM tasks WHERE id = ?"),
+                                 QString::fromStdString(taskId)) == json(1);
+        }));
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "plan trip to Rome").has_value(); }).is_null());
+}
+
 class InboxRemindersAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {

@@ -48,6 +48,10 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, Engine
                                                   const QString& taskId);
 // A list's body editor: the task use cases it reaches, the people and labels, a live body.
 ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId);
+// A task's notes editor in its details page at `pagePath`: the same, with the task's notes as the
+// body and subtask titles saved with the notes as their source.
+ListEditor::Services taskNotesEditorServices(DIContainer& container, kit::router::Router* router, const QString& taskId,
+                                             const QString& pagePath);
 // A list's share popover, made each time it opens: its view model from the engine's domains, its
 // snackbars over `snackbarHost` (the list page, which outlives the popover), the app's URL
 // handler for "E-mail link" and the "shareListLinkSetting" flag as it stands then.

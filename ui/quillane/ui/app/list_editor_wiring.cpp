@@ -114,9 +114,15 @@ MakeContext::WriterFactory makeWriterFactory(DIContainer& c) {
 
 }  // namespace
 
-ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId) {
+namespace {
+
+// The editor's services for a list's body or a task's notes (`source`); a task line opens at
+// `taskPath` of its id.
+ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router, const DocumentIdentifier& source,
+                                    std::function<QString(const QString& taskId)> taskPath) {
     ListEditor::Services s;
-    s.listId = listId;
+    if (source.isTask()) s.taskId = source.id();
+    else s.listId = source.id();
     auto account = c.get<GetAccountIdUseCase>();
     s.accountId = [account]() -> QCoro::Task<std::optional<QString>> { co_return account->call(); };
     auto create = c.get<CreateTaskUseCase>();
@@ -131,7 +137,6 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     auto completed = registrations::buildChangeTaskCompletedUseCase(c);
     s.setCompleted = [completed](QString id, bool done) { startHeld(completed, std::move(id), done); };
     auto titles = c.get<TaskTitleSaver>();
-    const DocumentIdentifier source = DocumentIdentifier::document(listId);
     s.setTitle = [titles, source](QString id, QString title) { titles->saveLater(id, title, source); };
     auto assignee = c.get<ChangeTaskAssigneeUseCase>();
     s.setAssignee = [assignee](QString id, std::optional<User> user) { startHeld(assignee, std::move(id), std::move(user), false); };
@@ -162,8 +167,8 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     if (auto track = c.maybeGet<TrackEventUseCase>()) s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
     DIContainer* container = &c;
     s.makeBody = [container] { return container->get<ForegroundDeltaDocument>(); };
-    s.openTask = [router, listId](QString taskId) {
-        if (router) router->push(QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId);
+    s.openTask = [router, taskPath](QString taskId) {
+        if (router) router->push(taskPath(taskId));
     };
     s.routePath = [router] { return router ? router->location().path : QString(); };
     s.closeTaskDetails = [router](QString taskId) {
@@ -211,6 +216,19 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.taskLinePopovers.documents = [container] { return container->get<DocumentSelectionViewModel>(); };
     s.taskLinePopovers.hourCycle = HourCycle::of();
     return s;
+}
+
+}  // namespace
+
+ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId) {
+    return editorServices(c, router, DocumentIdentifier::document(listId),
+                          [listId](const QString& taskId) { return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId; });
+}
+
+ListEditor::Services taskNotesEditorServices(DIContainer& c, kit::router::Router* router, const QString& taskId, const QString& pagePath) {
+    // A subtask opens beside the details that show it.
+    return editorServices(c, router, DocumentIdentifier::task(taskId),
+                          [pagePath](const QString& subtaskId) { return pagePath + QStringLiteral("/tasks/") + subtaskId; });
 }
 
 }  // namespace quillane

@@ -618,6 +618,9 @@ ShellServices QuillaneApp::services() {
             services.showError = [titled](const QString& message) {
                 if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
             };
+            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark) -> QWidget* {
+                return new ListEditor(taskNotesEditorServices(*c, router, taskId, name), dark, parent);
+            };
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
         }
         else

@@ -245,7 +245,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
     // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
     // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck",
-    // "rect", "checkbox"} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
+    // "rect", "checkbox", "open" (the open-details button, shown while hovered)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
@@ -278,7 +278,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                              {"editing", row->isEditing()},
                                              {"struck", row->isChecked()},
                                              {"rect", rectJson(row, row->rect())},
-                                             {"checkbox", rectJson(row, row->checkboxRect())}});
+                                             {"checkbox", rectJson(row, row->checkboxRect())},
+                                             {"open", rectJson(row, row->openDetailsRect())}});
                     if (const QWidget* favicon = row->favicon()) rows.back()["favicon"] = rectJson(favicon, favicon->rect());
                 }
                 answer["rows"] = std::move(rows);

@@ -62,7 +62,14 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     header->addWidget(title_, 1);
     bodyColumn->addLayout(header);
     makeSubHeader(bodyColumn);
-    bodyColumn->addStretch(1);
+    if (services_.makeNotes) {
+        notesHost_ = new QVBoxLayout;
+        notesHost_->setContentsMargins(0, 0, 0, 0);
+        bodyColumn->addLayout(notesHost_, 1);
+        makeNotes();
+    } else {
+        bodyColumn->addStretch(1);
+    }
     author_ = new QLabel(body_);
     author_->setObjectName(QStringLiteral("taskDetailsAuthor"));
     access_ = new QLabel(body_);
@@ -190,6 +197,15 @@ void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {
     column->addLayout(indent);
 }
 
+void TaskDetailsPage::makeNotes() {
+    if (!notesHost_ || !services_.makeNotes) return;
+    notesDark_ = zyn::QuillaneTheme::of(this).isDark();
+    notes_ = services_.makeNotes(body_, notesDark_);
+    if (!notes_) return;
+    notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
+    notesHost_->addWidget(notes_);
+}
+
 void TaskDetailsPage::complete(bool completed) {
     if (services_.setCompleted) kit::startDetached(services_.setCompleted(services_.taskId, completed));
     if (services_.onCheckboxSound) services_.onCheckboxSound(completed);
@@ -294,6 +310,15 @@ void TaskDetailsPage::deleteTask() {
 
 void TaskDetailsPage::style() {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    // The notes' editor draws in the brightness it was made for: a flip makes it again (the notes
+    // live in the engine, nothing typed is lost).
+    if (notes_ && theme.isDark() != notesDark_) {
+        // Gone once the theme's change has reached everything.
+        notes_->hide();
+        notes_->deleteLater();
+        notes_ = nullptr;
+        makeNotes();
+    }
     QFont titleFont = theme.textTheme().textInfo.toFont();
     titleFont.setPixelSize(20);
     titleFont.setWeight(QFont::DemiBold);

@@ -87,6 +87,9 @@ public:
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         HourCycle hourCycle = HourCycle::twentyFour;
+        // The notes' editor, made once under the sub header (`dark`: the theme's brightness);
+        // none: no notes.
+        std::function<QWidget*(QWidget* parent, bool dark)> makeNotes;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
 
@@ -102,6 +105,7 @@ public:
     QWidget* closeButton() const { return close_; }
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
     TaskDetailsSubHeader* subHeader() const { return subHeader_; }
+    QWidget* notes() const { return notes_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,6 +115,7 @@ private:
     void taskChanged(const std::optional<TaskItemModel>& task);
     void refreshLines();
     void makeSubHeader(QVBoxLayout* column);
+    void makeNotes();
     std::optional<User> assignee() const;
     void style();
     void toggleCompleted();
@@ -133,6 +138,9 @@ private:
     QWidget* close_ = nullptr;
     TaskDetailsMoreOptionsButton* moreOptions_ = nullptr;
     TaskDetailsSubHeader* subHeader_ = nullptr;
+    QWidget* notes_ = nullptr;
+    QVBoxLayout* notesHost_ = nullptr;
+    bool notesDark_ = false;
     kit::Subscription parentsListening_;
     kit::Subscription taskListening_;
     kit::Subscription usersListening_;

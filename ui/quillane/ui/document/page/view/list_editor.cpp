@@ -165,7 +165,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     RealtimeEditorController::Arguments realtime;
     realtime.document = document_;
     realtime.editor = editor_.get();
-    realtime.documentId = DocumentIdentifier::document(s.listId);
+    realtime.documentId = documentId();
     realtime.editorHasFocus = [self] { return self && self->view_ && self->view_->hasFocus(); };
     // An empty body shows one empty line to type into.
     realtime.createFallbackDocument = [] { return std::vector<NodePtr>{std::make_shared<ParagraphNode>(Editor::newNodeId(), AttributedText())}; };
@@ -200,12 +200,12 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         };
         effects.onUndeleteAttachments = [](const QSet<QString>&) {};
         effects.onDeleteAttachments = [](const QSet<QString>&) {};
-        body_->attach(DocumentIdentifier::document(s.listId), controller_, {}, std::make_shared<UndoRedoSideEffectResolver>(effects));
+        body_->attach(documentId(), controller_, {}, std::make_shared<UndoRedoSideEffectResolver>(effects));
     }
     if (s.makeWriterFactory) {
         MakeContext::Options make;
-        make.location = MakeLocation::list;
-        make.uuid = s.listId;
+        make.location = s.taskId ? MakeLocation::task : MakeLocation::list;
+        make.uuid = s.taskId.value_or(s.listId);
         make.undo = [body] {
             if (auto b = body.lock()) b->undo();
         };
@@ -229,6 +229,10 @@ ListEditor::~ListEditor() {
 }
 
 ZynDocumentEditor* ListEditor::editorView() const { return view_.data(); }
+
+DocumentIdentifier ListEditor::documentId() const {
+    return services_.taskId ? DocumentIdentifier::task(*services_.taskId) : DocumentIdentifier::document(services_.listId);
+}
 
 QCoro::Task<> ListEditor::start() {
     QPointer<ListEditor> self(this);
@@ -292,7 +296,7 @@ void ListEditor::showEditor() {
     props.editor = editor_.get();
     props.document = document_;
     props.composer = composer_;
-    props.documentId = DocumentIdentifier::document(services_.listId);
+    props.documentId = documentId();
     props.integrations = integrations_;
     props.taskItemNodeUpdateHandler = updates_;
     props.leadingKeyboardActions = controller_->keyboardActions();

@@ -1,13 +1,15 @@
 #pragma once
 
-// The body of an open list: its editor joined to the live copy of the body, its task lines
-// carried to the tasks through the page's services, "@" and "#" on the people and labels.
+// The body of an open list, or the notes of a task: its editor joined to the live copy of the
+// body, its task lines carried to the tasks through the page's services, "@" and "#" on the people
+// and labels.
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
@@ -57,6 +59,8 @@ public:
     // What the editor asks of the engine; the commands run on after the page has gone.
     struct Services {
         QString listId;
+        // Set: the notes of this task instead of a list's body.
+        std::optional<QString> taskId;
         std::function<QCoro::Task<std::optional<QString>>()> accountId;
         // A new task line's task (its id, title and assignee).
         std::function<void(QString taskId, QString title, std::optional<QString> assigneeId)> createTask;
@@ -111,6 +115,8 @@ public:
     };
 
     ListEditor(Services services, bool dark, QWidget* parent = nullptr);
+    // What the editor shows: the list's body, or the task's notes.
+    DocumentIdentifier documentId() const;
     ~ListEditor() override;
 
     // None until the signed-in user is known.

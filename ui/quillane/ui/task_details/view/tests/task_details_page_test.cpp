@@ -330,6 +330,49 @@ TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
     }
 }
 
+// The notes' editor sits under the sub header, made for the theme's brightness, and made again
+// when the brightness flips.
+TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAndAgainWhenItFlips) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    window.resize(500, 500);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    kit::PublishSubject<std::optional<TaskItemModel>> task;
+    std::vector<std::pair<QPointer<QWidget>, bool>> made;
+    TaskDetailsPage::Services s;
+    s.taskId = "t1";
+    s.watchTask = [&task](QString) { return task.stream(); };
+    s.makeNotes = [&made](QWidget* parent, bool dark) -> QWidget* {
+        auto* notes = new QLabel(QStringLiteral("notes"), parent);
+        made.emplace_back(notes, dark);
+        return notes;
+    };
+    auto* page = new TaskDetailsPage(std::move(s), &window);
+    page->setGeometry(window.rect());
+    window.show();
+    TaskItemModel t;
+    t.id = "t1";
+    t.title = "Trip";
+    task.add(t);
+    QApplication::processEvents();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_FALSE(made[0].second);
+    EXPECT_EQ(page->notes(), made[0].first.data());
+    EXPECT_TRUE(page->notes()->isVisible());
+    EXPECT_GT(page->notes()->mapTo(page, QPoint()).y(), page->subHeader()->mapTo(page, QPoint()).y()) << "under the sub header";
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[1].second);
+    EXPECT_TRUE(made[0].first.isNull()) << "the light one is gone";
+    EXPECT_EQ(page->notes(), made[1].first.data());
+    // Another change of the same brightness keeps it.
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    EXPECT_EQ(made.size(), 2u);
+    delete page;
+}
+
 TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
     task.add(model("Trip"));
     for (const bool confirm : {false, true}) {
