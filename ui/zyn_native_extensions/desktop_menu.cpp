@@ -24,6 +24,7 @@ constexpr double kContentHeight = 18;
 constexpr double kFrameInset = 6;
 constexpr int kHoverMs = 100;
 constexpr int kFadeMs = 200;
+constexpr double kShadowMargin = 12;
 
 double snap(double v, double dpr) { return std::round(v * dpr) / dpr; }
 
@@ -139,7 +140,7 @@ DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF 
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setGeometry(window->rect());
+    setGeometry(QRect());
     previousFocus_ = QApplication::focusWidget();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Position left{local, Edge::left}, right{local, Edge::right};
@@ -243,7 +244,7 @@ MenuPanel DrawnMenu::measure(const Menu& menu) const {
 
 void DrawnMenu::layoutPanels() {
     const double dpr = devicePixelRatioF();
-    const QRectF bounds = boundsOf(QRectF(rect()), dpr);
+    const QRectF bounds = boundsOf(QRectF(parentWidget()->rect()), dpr);
     // Menus that stay keep how far they were scrolled.
     std::vector<double> scrolled;
     for (const auto& panel : panels_) scrolled.push_back(panel.scroll);
@@ -257,6 +258,7 @@ void DrawnMenu::layoutPanels() {
         if (panels_.size() < scrolled.size()) panel.scroll = std::clamp(scrolled[panels_.size()], 0.0, panel.maxScroll());
         panels_.push_back(std::move(panel));
     }
+    fitGeometry();
     update();
 }
 
@@ -292,7 +294,17 @@ void DrawnMenu::popUntil(int level) {
     selected_.resize(level + 1);
     panels_.resize(level + 1);
     if (focusedLevel_ > level) focusedLevel_ = level;
+    fitGeometry();
     update();
+}
+
+void DrawnMenu::fitGeometry() {
+    // The layer covers its menus and their shadows only, so that a frame repaints no more of the
+    // window than they take.
+    QRectF covered;
+    for (const auto& panel : panels_) covered |= panel.rect.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
+    const QRect r = covered.toAlignedRect() & parentWidget()->rect();
+    if (r != geometry()) setGeometry(r);
 }
 
 bool DrawnMenu::rightToLeft(int level) const {
@@ -436,7 +448,7 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != window()) return false;
     if (type == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
-        const QPointF at = mapFromGlobal(wheel->globalPosition());
+        const QPointF at = parentWidget()->mapFromGlobal(wheel->globalPosition());
         const int level = panelAt(at);
         if (level < 0) return false;
         // A notch scrolls three rows; a touchpad's pixels scroll as they come.
@@ -447,7 +459,7 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPointF local = mapFromGlobal(mouse->globalPosition());
+    const QPointF local = parentWidget()->mapFromGlobal(mouse->globalPosition());
     const int level = panelAt(local);
     if (type == QEvent::MouseMove) {
         pointerAt(local);
@@ -550,6 +562,8 @@ void DrawnMenu::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
 void DrawnMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Panels stand in the window's coordinates.
+    painter.translate(-pos());
     painter.setOpacity(1.0 - fade_);
     const Theme t = theme(look_.dark);
     const double r = 1.0 / devicePixelRatioF();

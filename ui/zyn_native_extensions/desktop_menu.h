@@ -55,7 +55,7 @@ bool insideSafeTriangle(QPointF point, QPointF remembered, const QRectF& submenu
 // (meta) is Ctrl on Linux and control is Meta: "Meta+Ctrl+Alt+Shift+X".
 QString activatorText(const MenuActivator& activator);
 
-// One open menu of the drawn stack: where it stands and its rows. `rect` is in the layer's
+// One open menu of the drawn stack: where it stands and its rows. `rect` is in the window's
 // coordinates; the rows are in the panel's content, which scrolls by `scroll` when the menu is
 // taller than the window allows (`contentHeight` over `rect`'s height).
 struct MenuPanel {
@@ -66,7 +66,7 @@ struct MenuPanel {
     double contentHeight = 0;
     double scroll = 0;
     double maxScroll() const { return std::max(0.0, contentHeight - rect.height()); }
-    // A row in the layer's coordinates, scrolled.
+    // A row in the window's coordinates, scrolled.
     QRectF rowRect(std::size_t index) const { return rows[index].translated(rect.left(), rect.top() - scroll); }
 };
 
@@ -79,8 +79,8 @@ struct Look {
     ImagePainter paintImage;
 };
 
-// The drawn desktop menu: a transparent layer over the whole window holding the stack of open
-// menus, root first. The pointer is followed by position (also while the opening button is
+// The drawn desktop menu: a transparent layer over the window's area that its stack of open
+// menus takes, root first. Panels, rows and positions are in the window's coordinates. The pointer is followed by position (also while the opening button is
 // still held, when Qt's implicit grab gives every move to the pressed widget); a press outside
 // the menus hides it and still reaches the content; the keyboard ends here while it is open.
 class DrawnMenu : public QWidget {
@@ -103,7 +103,7 @@ public:
     int focusedLevel() const { return focusedLevel_; }
     // The selected entry of a level (-1: none).
     int selected(int level) const;
-    // An item's highlight box in this layer's coordinates.
+    // An item's highlight box in the window's coordinates.
     QRect itemRect(int level, int index) const;
     const Menu& menuAt(int level) const;
     bool dark() const { return look_.dark; }
@@ -128,6 +128,7 @@ private:
     void pushMenu(int parentLevel, int index, bool focusFirst);
     void popUntil(int level);
     void layoutPanels();
+    void fitGeometry();
     MenuPanel measure(const Menu& menu) const;
     // Pointer at a point of this layer: hover by position.
     void pointerAt(QPointF local);

@@ -282,7 +282,7 @@ TEST_F(DrawnMenuTest, AMenuTallerThanTheWindowScrollsItsRows) {
     EXPECT_EQ(drawn->panel(0).scroll, 0);
     // A wheel notch down scrolls three rows; the pointer's row is the one under it after the scroll.
     const QPoint at = drawn->itemRect(0, 2).center();
-    QWheelEvent wheel(QPointF(at), QPointF(drawn->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(QPointF(at), QPointF(window_.mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(content_, &wheel);
     EXPECT_EQ(drawn->panel(0).scroll, 3 * drawn->panel(0).rows[0].height());

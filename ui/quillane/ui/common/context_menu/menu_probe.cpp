@@ -28,13 +28,12 @@ const char* kindName(zyn::MenuElement::Kind kind) {
 kit::Json drawnMenu(const zyn::desktop_menu::DrawnMenu& drawn, int level) {
     const zyn::Menu& menu = drawn.menuAt(level);
     const auto& panel = drawn.panel(level);
-    const QPointF origin = drawn.mapTo(drawn.window(), QPoint(0, 0));
     kit::Json items = kit::Json::array();
     const auto& children = menu.children();
     for (std::size_t i = 0; i < children.size(); ++i) {
         const auto& child = *children[i];
         const auto* action = child.kind() == zyn::MenuElement::Kind::action ? static_cast<const zyn::MenuAction*>(&child) : nullptr;
-        QRectF row = panel.rowRect(i).translated(origin);
+        QRectF row = panel.rowRect(i);
         if (child.kind() == zyn::MenuElement::Kind::separator) row.setHeight(1);
         items.push_back(kit::Json{{"title", child.title() ? kit::Json(child.title()->toStdString()) : kit::Json()},
                                   {"kind", kindName(child.kind())},
@@ -48,7 +47,7 @@ kit::Json drawnMenu(const zyn::desktop_menu::DrawnMenu& drawn, int level) {
     return kit::Json{{"kind", "drawn"},
                      {"level", level},
                      {"title", menu.title() ? kit::Json(menu.title()->toStdString()) : kit::Json()},
-                     {"rect", rectJson(panel.rect.translated(origin))},
+                     {"rect", rectJson(panel.rect)},
                      {"scale", drawn.devicePixelRatioF()},
                      {"focused", drawn.focusedLevel() == level},
                      {"items", items}};

@@ -93,7 +93,7 @@ TEST_F(AppMenuWindow, OpensInTheThemeWithIconsAndRunsTheChoiceBeforeItCloses) {
     EXPECT_TRUE(drawn->dark());
     EXPECT_TRUE(drawn->hasFocus());
     // Both icons are painted in the white text of the dark look, inside their 16-pixel boxes.
-    const QImage picture = drawn->grab().toImage();
+    const QImage picture = window_.grab().toImage();
     for (int row : {0, 1}) {
         const QRect item = drawn->itemRect(0, row);
         const QRect box(item.left() + 5, item.center().y() - 8, 16, 16);

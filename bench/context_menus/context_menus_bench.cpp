@@ -1,0 +1,148 @@
+// The drawn context menu against Qt's own, offscreen in a 1600 × 900 window. One iteration of
+// BM_DrawnMenuOpen sends a right press to the content, which opens the drawn menu of 12 items at
+// the press, and runs the event loop until the menu's layer has painted its first frame;
+// BM_QMenuPopup does the same with a QMenu of the same 12 items, `popup()` at the press, to its
+// first paint. Each menu is closed between iterations, outside the timing. Goal: ≤ 2×.
+// BM_DrawnMenuOpenCloseMemory opens and closes the drawn menu 200 times (opened by the press,
+// closed by Escape through its fade) and reports the resident set's growth after the first
+// cycle. Goal: < 1 MB.
+#include "bench/support/event_loop_pump.h"
+#include "bench/support/process_memory.h"
+#include "ui/zyn_native_extensions/desktop_menu.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using zyn::desktop_menu::DrawnMenu;
+
+constexpr int kItems = 12;
+
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The window's content: a right press calls `onPress` with the press's global position.
+class Content final : public QWidget {
+public:
+    std::function<void(QPoint)> onPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton && onPress) onPress(event->globalPosition().toPoint());
+    }
+};
+
+struct Window {
+    QWidget window;
+    Content* content = nullptr;
+    Window() {
+        window.resize(1600, 900);
+        content = new Content;
+        content->setParent(&window);
+        content->setGeometry(window.rect());
+        window.show();
+        bench::pumpUntil([&] { return window.isVisible(); }, 2000);
+        QApplication::processEvents();
+    }
+    void press(QPoint local) {
+        const QPointF at(local);
+        QMouseEvent event(QEvent::MouseButtonPress, at, at, QPointF(content->mapToGlobal(local)), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(content, &event);
+    }
+};
+
+std::shared_ptr<const zyn::Menu> twelveItems(zyn::MenuIds& ids) {
+    std::vector<zyn::MenuElementPtr> items;
+    for (int i = 0; i < kItems; ++i) {
+        zyn::MenuActivator activator;
+        activator.trigger = QString::number(i % 10);
+        activator.meta = true;
+        items.push_back(std::make_shared<zyn::MenuAction>(ids, [] {}, QStringLiteral("Menu item number %1").arg(i + 1), std::nullopt,
+                                                          activator, zyn::MenuActionAttributes{false, i == kItems - 1}));
+    }
+    return std::make_shared<zyn::Menu>(ids, std::move(items));
+}
+
+// Each iteration: a right press at a position of a small grid, then the event loop until the menu
+// painted; the menu is closed outside the timing.
+void openToFirstFrames(benchmark::State& state, Window& w, PaintCounter& counter, const std::function<void()>& close) {
+    int i = 0;
+    for (auto _ : state) {
+        counter.paints = 0;
+        w.press(QPoint(200 + (i % 7) * 100, 150 + (i % 5) * 60));
+        if (!bench::pumpUntil([&] { return counter.paints > 0; }, 5000)) state.SkipWithError("no frame painted");
+        state.PauseTiming();
+        close();
+        QApplication::processEvents();
+        ++i;
+        state.ResumeTiming();
+    }
+}
+
+void BM_DrawnMenuOpen(benchmark::State& state) {
+    Window w;
+    zyn::MenuIds ids;
+    const auto menu = twelveItems(ids);
+    PaintCounter counter;
+    QPointer<DrawnMenu> drawn;
+    w.content->onPress = [&](QPoint global) {
+        drawn = DrawnMenu::show(w.content, menu, global, {});
+        drawn->installEventFilter(&counter);
+    };
+    openToFirstFrames(state, w, counter, [&] { delete drawn; });
+}
+BENCHMARK(BM_DrawnMenuOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_QMenuPopup(benchmark::State& state) {
+    Window w;
+    QMenu menu(&w.window);
+    for (int i = 0; i < kItems; ++i)
+        menu.addAction(QStringLiteral("Menu item number %1").arg(i + 1) + QStringLiteral("\tCtrl+%1").arg(i % 10));
+    PaintCounter counter;
+    menu.installEventFilter(&counter);
+    w.content->onPress = [&](QPoint global) { menu.popup(global); };
+    openToFirstFrames(state, w, counter, [&] { menu.hide(); });
+}
+BENCHMARK(BM_QMenuPopup)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawnMenuOpenCloseMemory(benchmark::State& state) {
+    Window w;
+    zyn::MenuIds ids;
+    QPointer<DrawnMenu> drawn;
+    w.content->onPress = [&](QPoint global) { drawn = DrawnMenu::show(w.content, twelveItems(ids), global, {}); };
+    // One cycle: opened by the press, a frame painted, Escape, the fade run out and the layer gone.
+    auto cycle = [&](int i) {
+        w.press(QPoint(200 + (i % 7) * 100, 150 + (i % 5) * 60));
+        QApplication::processEvents();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(drawn, &escape);
+        bench::pumpUntil([&] { return drawn.isNull(); }, 5000);
+    };
+    for (auto _ : state) {
+        cycle(0);
+        const long first = bench::residentKilobytes();
+        for (int i = 1; i < 200; ++i) cycle(i);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["rss_growth_kib"] = double(bench::residentKilobytes() - first);
+    }
+}
+BENCHMARK(BM_DrawnMenuOpenCloseMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
