@@ -437,8 +437,9 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
 }
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one
-// attachment line whose upload to the stand-in is the PNG.
-TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffPastesOneLineAndUploadsThePng) {
+// attachment line whose upload to the stand-in is the PNG; so does the picture of pasted HTML
+// given as a data address.
+TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPastesOneLineUploadingThePng) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
     const std::string list = newId();
@@ -501,25 +502,41 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffPastesOneLineAndUpl
     }, 30000)) << describe(lines) << alice.log().toStdString();
     EXPECT_EQ(attachments.size(), 1u) << describe(lines);
     ASSERT_TRUE(lineWithText(lines, "first")) << describe(lines);
-    const std::string id = attachments.front();
-    json kept;
+    // The upload the stand-in kept for an attachment is the PNG, and the device's row says so.
+    const auto expectPngUpload = [&](const std::string& id) {
+        json kept;
+        ASSERT_TRUE(until([&] {
+            const auto answer = server_.control("upload", {{"id", id}});
+            if (answer.status != 200) return false;
+            kept = answer.json();
+            return true;
+        }, 30000)) << alice.log().toStdString();
+        json picture;
+        for (const auto& part : kept.value("parts", json::array()))
+            if (part.value("name", std::string()) == "upload") picture = part;
+        EXPECT_EQ(picture.value("contentType", std::string()), "image/png") << kept.dump();
+        EXPECT_EQ(picture.value("size", 0), png.size()) << kept.dump();
+        QFile raw(QString::fromStdString(kept.value("path", std::string())));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << kept.dump();
+        EXPECT_TRUE(raw.readAll().contains(png));
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), "SELECT mime_type FROM attachments WHERE id = ?", QString::fromStdString(id)) == json("image/png");
+        }, 30000));
+    };
+    expectPngUpload(attachments.front());
+
+    // HTML with the same picture as a data address: its line's upload is that picture too.
+    const QString html = write("pasted.html", "<p>then</p><img src=\"data:image/png;base64," + png.toBase64() + "\">");
+    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", html}), 0);
+    keys(window, "ctrl+v");
     ASSERT_TRUE(until([&] {
-        const auto answer = server_.control("upload", {{"id", id}});
-        if (answer.status != 200) return false;
-        kept = answer.json();
-        return true;
-    }, 30000)) << alice.log().toStdString();
-    json picture;
-    for (const auto& part : kept.value("parts", json::array()))
-        if (part.value("name", std::string()) == "upload") picture = part;
-    EXPECT_EQ(picture.value("contentType", std::string()), "image/png") << kept.dump();
-    EXPECT_EQ(picture.value("size", 0), png.size()) << kept.dump();
-    QFile raw(QString::fromStdString(kept.value("path", std::string())));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << kept.dump();
-    EXPECT_TRUE(raw.readAll().contains(png));
-    EXPECT_TRUE(until([&] {
-        return databaseValue(alice.databaseFile(), "SELECT mime_type FROM attachments WHERE id = ?", QString::fromStdString(id)) == json("image/png");
-    }, 30000));
+        lines = serverLines(list);
+        attachments.clear();
+        for (const auto& line : lines)
+            if (line.keys.contains("attachment_id")) attachments.push_back(line.keys.value("attachment_id", std::string()));
+        return attachments.size() == 2 && lineWithText(lines, "then");
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    expectPngUpload(attachments.back());
     grab(alice, "paste-picture-light");
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
