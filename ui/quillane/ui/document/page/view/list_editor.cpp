@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include "kit/async/operation_errors.h"
+
 #include "kit/async/detached.h"
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
@@ -101,6 +103,36 @@ namespace {
 
 QSet<QString> setOf(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
 
+// A task's notes hold no sublists: creating one does nothing, none may be added or converted to,
+// and every other sublist call fails as unsupported.
+void refuseSublists(ZynDocumentEditorIntegrations& page) {
+    const auto refuse = [] { throw kit::UnsupportedError(QString::fromLatin1(ListEditor::kNoSublistsInTaskNotes)); };
+    page.createSublist = [](QString, std::optional<QString>) {};
+    page.convertTaskToSublist = [refuse](QString, QString, QString) { refuse(); };
+    page.convertSublistToTask = [refuse](QString, QString, QString) { refuse(); };
+    page.deleteSublist = [refuse](QString, QString) { refuse(); };
+    page.undeleteSublist = [refuse](QString) { refuse(); };
+    page.sublistHolder = [refuse](QString) -> SublistHolder {
+        refuse();
+        return nullptr;
+    };
+    page.disconnectSublist = [refuse](QString, QString) { refuse(); };
+    page.moveSublistToOtherDocument = [refuse](QString, QString, std::optional<int>) { refuse(); };
+    page.generateSublistLink = [refuse](QString) -> QString {
+        refuse();
+        return QString();
+    };
+    page.mayAddSublist = [](std::optional<QString>) { return false; };
+    page.confirmSublistConversion = []() -> QCoro::Task<bool> { co_return false; };
+}
+
+// The "/" menu: a task's notes show the sublist entry disabled.
+BlockTypeSelectionMenuItemsBuilder blockTypeMenuFor(bool taskNotes) {
+    BlockTypeSelectionMenuItemsBuilder builder;
+    if (taskNotes) builder.disabledTypes = {BlockType::sublist};
+    return builder;
+}
+
 }  // namespace
 
 ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
@@ -152,6 +184,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     }
     page.openList = {};
     page.favicon = s.getFavicon;
+    if (s.taskId) refuseSublists(page);
 
     ZynDocumentEditorSetUp setUp;
     setUp.errorReportingService = s.errorReporting;
@@ -230,6 +263,8 @@ ListEditor::~ListEditor() {
 
 ZynDocumentEditor* ListEditor::editorView() const { return view_.data(); }
 
+const ZynDocumentEditorIntegrations& ListEditor::integrations() const { return *integrations_; }
+
 DocumentIdentifier ListEditor::documentId() const {
     return services_.taskId ? DocumentIdentifier::task(*services_.taskId) : DocumentIdentifier::document(services_.listId);
 }
@@ -280,7 +315,7 @@ void ListEditor::showEditor() {
     }
     const auto integrations = integrations_;
     blockTypes_ = std::make_shared<DocumentEditorBlockTypeTagsDelegate>(
-        BlockTypeSelectionMenuItemsBuilder{}, [integrations](NodePtr node) -> QCoro::Task<std::optional<bool>> {
+        blockTypeMenuFor(services_.taskId.has_value()), [integrations](NodePtr node) -> QCoro::Task<std::optional<bool>> {
             if (!integrations->confirmNodeTypeConversion) co_return true;
             QCoro::Task<bool> asking = integrations->confirmNodeTypeConversion(std::move(node));
             const bool agreed = co_await std::move(asking);
@@ -298,6 +333,7 @@ void ListEditor::showEditor() {
     props.composer = composer_;
     props.documentId = documentId();
     props.integrations = integrations_;
+    props.blockTypeMenuItemsBuilder = blockTypeMenuFor(services_.taskId.has_value());
     props.taskItemNodeUpdateHandler = updates_;
     props.leadingKeyboardActions = controller_->keyboardActions();
     props.tagsPlugin = tags_.get();

@@ -114,7 +114,11 @@ public:
         std::function<void(bool completed)> playCompletionSound;
     };
 
+    // The error of every sublist call in a task's notes.
+    static constexpr const char* kNoSublistsInTaskNotes = "Sublists are not supported in task details.";
+
     ListEditor(Services services, bool dark, QWidget* parent = nullptr);
+    const ZynDocumentEditorIntegrations& integrations() const;
     // What the editor shows: the list's body, or the task's notes.
     DocumentIdentifier documentId() const;
     ~ListEditor() override;
