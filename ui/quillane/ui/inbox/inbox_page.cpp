@@ -8,12 +8,15 @@
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
 
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillane {
 
@@ -62,6 +65,13 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     auto* toolbar = new zyn::PageCardToolbar(title);
     toolbar->setTrailingActions({ordering_});
     column->addWidget(toolbar);
+    // The page's light switch: while a title is being edited the page dims around it, the
+    // toolbar under a cover, and the switch's Done action stands at the toolbar's end.
+    new zyn::LightSwitch(this);
+    toolbar_ = toolbar;
+    toolbarDimming_ = new zyn::DimmingOverlay(toolbar);
+    toolbar->installEventFilter(this);
+    zyn::LightSwitch::depend(toolbar, [this] { showSwitchActions(); });
     if (allTasks) {
         tabs_ = std::make_unique<zyn::ZynTabBarController>(1);
         tabBar_ = new zyn::ZynTabBar({}, this);
@@ -88,6 +98,43 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.tokenSearch = std::move(services.tokenSearch);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
+}
+
+void InboxPage::showSwitchActions() {
+    const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(toolbar_);
+    const bool on = data && data->isEnabled && data->actionsBuilder;
+    if (switchActions_) {
+        switchActions_->hide();
+        switchActions_->deleteLater();
+        switchActions_ = nullptr;
+    }
+    // The switch's actions replace the trailing ones while it is on.
+    if (ordering_) ordering_->setVisible(!on);
+    if (!on) return;
+    switchActions_ = data->actionsBuilder(toolbar_);
+    if (!switchActions_) return;
+    switchActions_->setParent(toolbar_);
+    placeSwitchActions();
+    switchActions_->show();
+    switchActions_->raise();
+}
+
+void InboxPage::placeSwitchActions() {
+    if (toolbarDimming_) {
+        toolbarDimming_->setGeometry(toolbar_->rect());
+        toolbarDimming_->raise();
+    }
+    if (!switchActions_) return;
+    // In the trailing actions' place (24 from the bar's end, on the title's line), above the cover.
+    const QSize size = switchActions_->sizeHint();
+    const int middle = int(std::lround(static_cast<zyn::PageCardToolbar*>(toolbar_.data())->titleRect().center().y()));
+    switchActions_->setGeometry(toolbar_->width() - 24 - size.width(), middle - size.height() / 2, size.width(), size.height());
+    switchActions_->raise();
+}
+
+bool InboxPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolbar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) placeSwitchActions();
+    return QWidget::eventFilter(watched, event);
 }
 
 void InboxPage::tabsChanged() {

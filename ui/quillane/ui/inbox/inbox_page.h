@@ -75,14 +75,24 @@ public:
     const InboxModel& model() const { return *model_; }
     TaskListController& controller() const { return *controller_; }
 
+    // The Done action the page's light switch shows in the toolbar while it is on, or none.
+    QWidget* switchActions() const { return switchActions_.data(); }
+    QWidget* toolbarDimming() const { return toolbarDimming_.data(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showSwitchActions();
+    void placeSwitchActions();
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<TaskListController> controller_;
     TaskListView* list_ = nullptr;
     OrderingOptionsButton* ordering_ = nullptr;
+    QPointer<QWidget> toolbar_;
+    QPointer<QWidget> toolbarDimming_;
+    QPointer<QWidget> switchActions_;
     // The window's new-task key opens the top row.
     QPointer<GlobalShortcuts> shortcuts_;
     std::uint64_t newTaskListener_ = 0;

@@ -82,6 +82,8 @@ void NewTaskRow::stopEditing() {
 
 bool NewTaskRow::isEditing() const { return title_->hasTitleFocus(); }
 
+TokenSearchPopover* NewTaskRow::tokenPopover() const { return title_->tokenPopover(); }
+
 void NewTaskRow::setDue(std::optional<TaskDue> due) {
     if (due_ == due) return;
     due_ = std::move(due);

@@ -20,6 +20,7 @@ class DateTimeRecognizers;
 class DueDateZynTextFieldPopover;
 class TaskTitleField;
 class TokenizingZynTextField;
+class TokenSearchPopover;
 
 class NewTaskRow final : public QWidget {
     Q_OBJECT
@@ -51,6 +52,8 @@ public:
     void startEditing();
     void stopEditing();
     bool isEditing() const;
+    // The title's "@"/"#" popup, or none.
+    TokenSearchPopover* tokenPopover() const;
     // The due the row's task holds (shown after the title), or none.
     void setDue(std::optional<TaskDue> due);
 

@@ -4,6 +4,7 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
@@ -18,6 +19,8 @@
 #include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
 #include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/due_date/view/due_date_zyn_text_field_popover.h"
+#include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
@@ -132,6 +135,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
             } else {
                 props_.controller->didUnfocus();
             }
+            updateLightSwitch();
         };
         newTaskRow_ = new NewTaskRow(std::move(rowProps), column_);
         // A task typed earlier and left unsaved comes back.
@@ -166,6 +170,13 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
             if (self) self->applyDragFade();
         });
         dragFade_->jumpTo(1);
+        dim_ = std::make_unique<kit::AnimatedValue<double>>(this, kDimMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [self] {
+            if (self) self->applyDimming();
+        });
+        dim_->jumpTo(1);
+        zyn::LightSwitch::depend(this, [self] {
+            if (self) self->followLightSwitch();
+        });
     }
     layout_->addWidget(rowsArea_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
@@ -182,6 +193,19 @@ TaskListView::~TaskListView() {
     if (!props_.controller->isDisposed())
         for (const auto& [id, since] : std::map<QString, std::int64_t>(inViewSince_)) leftView(id);
     registration_.reset();
+    // The rows, the new-task row and the bar go while the list is whole: their last calls (a
+    // title losing the keyboard) find it so, and do nothing more.
+    tearingDown_ = true;
+    // The page stays: its light switch goes off with the list that turned it on.
+    if (switchWanted_)
+        if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
+    delete bar_.data();
+    delete takeWidget();
+    newTaskRow_ = nullptr;
+    rows_.clear();
+    leaving_.clear();
+    arriving_.clear();
+    sectionStates_.clear();
 }
 
 TaskRow* TaskListView::rowFor(const QString& taskId) const {
@@ -243,6 +267,11 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         kit::startDetached(props_.controller->submitTask(id, sectionOf(key)));
     };
     callbacks.onEditingChanged = [this, key](bool editing) {
+        // After the row has changed: the title field is there, or gone.
+        QPointer<TaskListView> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self) self->updateLightSwitch();
+        }, Qt::QueuedConnection);
         if (editing) {
             select(key);
             props_.controller->requestEditing();
@@ -653,7 +682,7 @@ int TaskListView::offsetAt(std::size_t shownIndex) const {
 }
 
 void TaskListView::placeRows() {
-    if (placing_) return;
+    if (placing_ || tearingDown_) return;
     placing_ = true;
     // While rows move, or headers and folds break the rows' even spacing, each entry's top is
     // the sum of the heights above it (kept while nothing moves).
@@ -695,7 +724,7 @@ void TaskListView::placeRows() {
             row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
             if (!row->mask().isEmpty()) row->clearMask();
         }
-        setOpacity(row, opacityOf(id));
+        setOpacity(row, opacityOf(id) * dimFor(id));
     };
     // Every header has its widget (a page has a few sections).
     for (auto& [sectionId, state] : sectionStates_) {
@@ -954,8 +983,86 @@ void TaskListView::setDragging(bool dragging) {
     dragFade_->setTarget(dragging ? kDragFaded : 1.0);
 }
 
+namespace {
+const QString kNewTaskKey = QStringLiteral("\x03new");
+}  // namespace
+
+QString TaskListView::editedKey() const {
+    // The new task's title counts as edited also while its popups hold the pointer or keys.
+    if (newTaskRow_ && (newTaskRow_->isEditing() || (newTaskRow_->tokenPopover() && newTaskRow_->tokenPopover()->isSearching()) ||
+                        newTaskRow_->dueDatePopover()->isShown()))
+        return kNewTaskKey;
+    for (const auto& [key, row] : rows_)
+        if (row && row->isEditing()) return key;
+    return {};
+}
+
+void TaskListView::updateLightSwitch() {
+    if (tearingDown_) return;
+    // The edited row may have changed: it stands out, the others dim.
+    applyDimming();
+    const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this);
+    if (!data) return;
+    const bool want = !editedKey().isEmpty() && !barPopoverOpen_;
+    if (want == switchWanted_) return;
+    switchWanted_ = want;
+    if (!want) {
+        if (data->disable) data->disable();
+        return;
+    }
+    QPointer<TaskListView> self(this);
+    zyn::LightSwitchActionsBuilder done = [self](QWidget* context) -> QWidget* {
+        return new zyn::LightSwitchDoneAction([self] {
+            if (self) self->lightSwitchDone();
+        }, std::nullopt, context);
+    };
+    if (data->enable) data->enable(this, std::move(done));
+}
+
+void TaskListView::followLightSwitch() {
+    const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this);
+    const bool on = data && data->isEnabled;
+    // Turned on after the frame, just after editing ended: it goes off again.
+    if (on && !switchWanted_ && data->disable) {
+        data->disable();
+        return;
+    }
+    dim_->setTarget(on ? kDimmed : 1.0);
+    applyDimming();
+}
+
+double TaskListView::dimFor(const QString& key) const {
+    if (!dim_ || !dim_->hasValue()) return 1;
+    const double dim = dim_->value();
+    if (dim >= 1) return 1;
+    return key == editedKey() ? 1 : dim;
+}
+
+void TaskListView::applyDimming() {
+    if (tearingDown_) return;
+    for (const auto& [key, row] : rows_)
+        if (row) setOpacity(row, opacityOf(key) * dimFor(key));
+    for (const auto& [id, state] : sectionStates_)
+        if (state.header) setOpacity(state.header, dimFor(headerKey(id)));
+    applyDragFade();
+}
+
+void TaskListView::lightSwitchDone() {
+    // Done leaves the title: what was typed goes out, the new task's is created.
+    if (newTaskRow_ && newTaskRow_->isEditing()) {
+        const QString title = newTaskRow_->title().trimmed();
+        if (!title.isEmpty()) submitPlaceholder(title);
+        if (newTaskRow_) newTaskRow_->stopEditing();
+        props_.controller->dismissEditing();
+        return;
+    }
+    const QString key = editedKey();
+    if (TaskRow* row = key.isEmpty() ? nullptr : rowFor(key)) row->stopEditing(true);
+}
+
 void TaskListView::applyDragFade() {
-    const double opacity = dragFade_->value();
+    if (!dragFade_) return;
+    const double opacity = std::min(dragFade_->value(), dimFor(kNewTaskKey));
     // The new-task row takes no drops; a page that takes none fades its rows too.
     if (newTaskRow_) setOpacity(newTaskRow_, opacity);
     if (props_.controller->model().sectionDropMode() == TaskSectionDropMode::disabled) setOpacity(rowsArea_, opacity);
@@ -1126,11 +1233,15 @@ void TaskListView::showActionBar() {
     bar.assigneePopoverWidth = UsersSelectionPopover::popoverWidth;
     QPointer<TaskListView> self(this);
     bar.onPopoverOpened = [self] {
-        if (self) self->barPopoverOpen_ = true;
+        if (!self) return;
+        // A popover of the bar turns the light switch off while it is open.
+        self->barPopoverOpen_ = true;
+        self->updateLightSwitch();
     };
     bar.onPopoverClosed = [self] {
         if (!self) return;
         self->barPopoverOpen_ = false;
+        self->updateLightSwitch();
         // The choices made in the popover show once it has gone.
         if (self->barStale_) QMetaObject::invokeMethod(self, [self] {
             if (self) self->showActionBar();

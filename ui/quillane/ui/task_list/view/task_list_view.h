@@ -85,6 +85,8 @@ public:
     // The row of a task that has left the list and is still fading out, or none.
     TaskRow* leavingRow(const QString& taskId) const;
     QWidget* emptyState() const;
+    // Whether the list shows dimmed around an edited title (the page's light switch is on).
+    bool isDimmed() const { return dim_ && dim_->hasValue() && dim_->target() < 1; }
     // The insertion line a task dragged over the rows shows, or none.
     QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
     // The outline round the section a dragged task would drop into as a whole, or none.
@@ -189,6 +191,18 @@ private:
     void endDragOverSections(bool dropped);
     void setDragging(bool dragging);
     void applyDragFade();
+    // The page's light switch: on while a title is being edited (a row's or the new task's) and
+    // no bar popover is open, its Done action leaving the title; while it is on, everything in
+    // the list but the edited row shows dimmed.
+    static constexpr int kDimMs = 80;
+    static constexpr double kDimmed = 0.2;
+    void updateLightSwitch();
+    void followLightSwitch();
+    // The key of the row whose title is open ("" for none; the new task's: kNewTaskKey).
+    QString editedKey() const;
+    double dimFor(const QString& key) const;
+    void applyDimming();
+    void lightSwitchDone();
     void select(const QString& taskId);
     // Builds the bar for the selected task again, or takes it away; while one of its popovers is
     // open the bar stays as it is until the popover has closed.
@@ -238,6 +252,9 @@ private:
     bool dragging_ = false;
     bool ownDrag_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> dragFade_;
+    std::unique_ptr<kit::AnimatedValue<double>> dim_;
+    bool switchWanted_ = false;
+    bool tearingDown_ = false;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;
     std::map<QString, int> index_;

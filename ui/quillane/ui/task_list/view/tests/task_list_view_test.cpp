@@ -24,6 +24,8 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QApplication>
@@ -1236,6 +1238,87 @@ TEST_F(TaskListViewTest, HashAndAtInATitleSearchLabelsAndPeopleAndAChoiceGoesToT
     ASSERT_TRUE(draft.has_value());
     EXPECT_EQ(draft->assigneeId.value_or(QString()), "u2");
     EXPECT_EQ(view->newTaskRow()->title().trimmed(), "call") << "the typed token left the title";
+}
+
+// Under the page's light switch: a title being edited turns it on after the frame, and the list
+// dims everything but the edited row (80 ms); its Done action leaves the title (what was typed
+// goes out) and the switch goes off; the new task's title does the same, Done creating it.
+TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAroundIt) {
+    auto* lightSwitch = new zyn::LightSwitch(&window);
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    const auto opacity = [](QWidget* w) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    TaskRow* a = view->rowFor("a");
+    QTest::mouseClick(a, Qt::LeftButton, {}, a->titleRect().center());
+    QTest::keyClick(a, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(a->isEditing());
+    clock.elapse(20ms);
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled()) << "on once the frame has passed";
+    clock.elapse(100ms);
+    settle();
+    EXPECT_TRUE(view->isDimmed());
+    EXPECT_NEAR(opacity(view->rowFor("b")), 0.2, 0.01);
+    EXPECT_NEAR(opacity(view->newTaskRow()), 0.2, 0.01);
+    EXPECT_EQ(opacity(a), 1.0) << "the edited row stands out";
+
+    // Done: the title is left, the typed text goes out, the switch is off and the list bright.
+    QTest::keyClicks(&a->titleField()->editor(), "!");
+    ASSERT_TRUE(lightSwitch->actionsBuilder());
+    std::unique_ptr<QWidget> done(lightSwitch->actionsBuilder()(&window));
+    auto* action = qobject_cast<zyn::LightSwitchDoneAction*>(done.get());
+    ASSERT_NE(action, nullptr);
+    done->resize(done->sizeHint());
+    QWidget* button = action->toolbarButton() ? static_cast<QWidget*>(action->toolbarButton()) : action->overlayButton();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    settle();
+    EXPECT_FALSE(a->isEditing());
+    EXPECT_TRUE(model->calls.contains("title a first!")) << model->calls.join(", ").toStdString();
+    EXPECT_FALSE(lightSwitch->isEnabled());
+    clock.elapse(100ms);
+    settle();
+    EXPECT_FALSE(view->isDimmed());
+    EXPECT_EQ(opacity(view->rowFor("b")), 1.0);
+    EXPECT_EQ(opacity(view->newTaskRow()), 1.0);
+
+    // The new task's title: the rows dim; Done creates the typed task.
+    view->newTaskRow()->startEditing();
+    QTest::keyClicks(&titleInput(), "water plants");
+    clock.elapse(120ms);
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    EXPECT_NEAR(opacity(view->rowFor("a")), 0.2, 0.01);
+    EXPECT_EQ(opacity(view->newTaskRow()), 1.0);
+    std::unique_ptr<QWidget> done2(lightSwitch->actionsBuilder()(&window));
+    auto* action2 = qobject_cast<zyn::LightSwitchDoneAction*>(done2.get());
+    ASSERT_NE(action2, nullptr);
+    done2->resize(done2->sizeHint());
+    QWidget* button2 = action2->toolbarButton() ? static_cast<QWidget*>(action2->toolbarButton()) : action2->overlayButton();
+    QTest::mouseClick(button2, Qt::LeftButton, {}, button2->rect().center());
+    settle();
+    clock.elapse(1s);
+    settle();
+    EXPECT_FALSE(view->newTaskRow()->isEditing());
+    EXPECT_TRUE(std::any_of(model->calls.begin(), model->calls.end(), [](const QString& call) { return call.startsWith("persist") && call.endsWith("water plants"); }))
+        << model->calls.join(", ").toStdString();
+    EXPECT_FALSE(lightSwitch->isEnabled());
+
+    // The list going while a title holds the keyboard: the title's last calls find the list
+    // whole, and the switch goes off with it.
+    view->newTaskRow()->startEditing();
+    clock.elapse(120ms);
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    delete view;
+    view = nullptr;
+    settle();
+    EXPECT_FALSE(lightSwitch->isEnabled());
 }
 
 class TaskListSectionsTest : public TaskListViewTest {
