@@ -19,5 +19,7 @@ void addFeatureBlocksPage();
 void addDropListPage();
 // "make button": the AI writer's button idle, making and with its Undo, and the make icon.
 void addMakeButtonPage();
+// "metadata buttons": the target list, due-date, assignee and labels buttons, empty and set.
+void addMetadataButtonsPage();
 
 }  // namespace quillane::gallery

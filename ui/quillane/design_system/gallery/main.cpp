@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     quillane::gallery::addFeatureBlocksPage();
     quillane::gallery::addDropListPage();
     quillane::gallery::addMakeButtonPage();
+    quillane::gallery::addMetadataButtonsPage();
     return zyn::gallery::runGallery(argc, argv);
 }

@@ -113,11 +113,11 @@ QSize MetadataButton::sizeHint() const {
 void MetadataButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     button_->setGeometry(rect());
-    // A label that does not fit ends in an ellipsis.
+    // A label that does not fit is cut with an ellipsis (at its end unless the owner says).
     const QFont font = zyn::QuillaneTheme::of(this).textTheme().controlsSingle.toFont();
     const QFontMetrics metrics(font);
     const int room = width() - 8 - 10 - int(kLeadingSize) - 6;
-    const QString cut = metrics.elidedText(props_.label, Qt::ElideRight, std::max(0, room));
+    const QString cut = metrics.elidedText(props_.label, props_.labelOverflow, std::max(0, room));
     if (auto* label = content_ ? content_->findChild<QLabel*>(QStringLiteral("metadataButtonLabel")) : nullptr) {
         label->setText(cut);
     } else if (button_->props().label != cut) {

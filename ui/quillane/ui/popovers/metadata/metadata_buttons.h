@@ -43,6 +43,7 @@ public:
         bool isEmpty = false;
         bool enabled = true;
         std::optional<double> maxWidth;
+        Qt::TextElideMode labelOverflow = Qt::ElideRight;
     };
     explicit MetadataButton(Props props, QWidget* parent = nullptr);
 
