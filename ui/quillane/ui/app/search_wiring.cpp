@@ -1,7 +1,9 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
 
 #include "kit/async/stream_operators.h"
+#include "kit/async/detached.h"
 #include "kit/router/router.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/task_lists/list_view_use_cases.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
@@ -35,6 +37,8 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
         if (router) router->push(QStringLiteral("/") + Paths::list(listId));
     };
     s.emojiCatalogue = EmojiCatalogue::processWide();
+    auto track = c.get<TrackEventUseCase>();
+    s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
     s.recognizers = std::move(inbox.recognizers);
     s.hourCycle = inbox.hourCycle;
     return s;

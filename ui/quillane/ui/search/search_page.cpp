@@ -3,6 +3,7 @@
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/common/search/search_term_analytics_reporter.h"
 #include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"
 #include "ui/quillane/ui/search/document_search_results.h"
 #include "ui/quillane/ui/search/document_search_view_model.h"
@@ -25,8 +26,9 @@ namespace quillane {
 
 SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("searchPage"));
+    kit::TimerFactory* timers = parent ? &kit::WindowContext::of(parent).timers() : &kit::currentTimers();
     TaskListController::Dependencies dependencies;
-    dependencies.timers = parent ? &kit::WindowContext::of(parent).timers() : &kit::currentTimers();
+    dependencies.timers = timers;
     controller_ = TaskListController::create(std::move(dependencies));
     model_ = std::make_shared<SearchTaskListModel>(std::move(services.model));
     controller_->setModel(model_);
@@ -60,9 +62,13 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     fieldRow->setContentsMargins(24, 4, 24, 12);
     fieldRow->addWidget(field_);
     column->addLayout(fieldRow);
+    if (services.track) reporter_ = std::make_unique<SearchTermAnalyticsReporter>(QStringLiteral("search"), services.track, timers);
     textListening_ = text_->addListener([this] {
         const QString term = text_->text().text();
-        if (term != model_->searchTerm()) model_->setSearchTerm(term);
+        if (term != model_->searchTerm()) {
+            model_->setSearchTerm(term);
+            if (reporter_) reporter_->scheduleSearchTermChangedAnalyticsEvent();
+        }
         if (documents_) documents_->setSearchTerm(term);
         updatePlaceholder();
     });

@@ -6,6 +6,7 @@
 // Every change of the text reaches the models at once. Arrow Down with the caret at the end of the
 // text moves the keyboard to the first result.
 
+#include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/ui/search/search_task_list_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/utils/change_notifier.h"
@@ -27,6 +28,7 @@ class DateTimeRecognizers;
 class DocumentSearchResults;
 class DocumentSearchViewModel;
 class EmojiCatalogue;
+class SearchTermAnalyticsReporter;
 class SimpleFormField;
 
 // A doodle centred above a text, filling the room below the field.
@@ -60,6 +62,8 @@ public:
         std::function<void(const QString& listId)> openList;
         // The found lists' emoji picker; none: their emoji cannot be changed here.
         std::shared_ptr<const EmojiCatalogue> emojiCatalogue;
+        // "Search Term Changed" (page "search") once typing pauses; none: not reported.
+        std::function<void(AnalyticsEvent)> track;
     };
 
     SearchPage(Services services, QWidget* parent);
@@ -93,6 +97,7 @@ private:
     SimpleFormField* field_ = nullptr;
     TaskListView* list_ = nullptr;
     SearchPlaceholder* placeholder_ = nullptr;
+    std::unique_ptr<SearchTermAnalyticsReporter> reporter_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -34,6 +34,7 @@ protected:
     QWidget window;
     kit::PublishSubject<std::vector<TaskItemModel>> tasks;
     QStringList opened;
+    QStringList tracked;
     SearchPage* page = nullptr;
 
     void SetUp() override {
@@ -44,6 +45,7 @@ protected:
         s.model.setCompleted = [](QString, bool) -> QCoro::Task<> { co_return; };
         s.model.openTaskDetails = [this](const QString& id) { opened << id; };
         s.recognizers = testing::sharedRecognizers();
+        s.track = [this](AnalyticsEvent event) { tracked << event.toString(); };
         page = new SearchPage(std::move(s), &window);
         page->setGeometry(0, 0, 600, 500);
         window.show();
@@ -93,6 +95,22 @@ TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
     QApplication::processEvents();
     EXPECT_EQ(page->placeholder()->text(), "Oops, seems like we ran out of results...");
     EXPECT_TRUE(page->placeholder()->isVisible());
+}
+
+TEST_F(SearchPageTest, TheTermIsReportedOnceTypingPausesForTwoSeconds) {
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("mi"));
+    clock.elapse(std::chrono::milliseconds(1500));
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("lk"));
+    clock.elapse(std::chrono::milliseconds(1999));
+    EXPECT_TRUE(tracked.isEmpty());
+    clock.elapse(std::chrono::milliseconds(1));
+    ASSERT_EQ(tracked.size(), 1);
+    EXPECT_EQ(tracked[0], AnalyticsEvent(SearchTermChangedAnalyticsEvent::forPage("search")).toString());
+    EXPECT_NE(tracked[0].indexOf("search"), -1);
+    // A selection move changes no term and reports nothing.
+    QTest::keyClick(&page->field()->field(), Qt::Key_Left);
+    clock.elapse(std::chrono::seconds(3));
+    EXPECT_EQ(tracked.size(), 1);
 }
 
 TEST_F(SearchPageTest, ArrowDownAtTheEndOfTheTermMovesTheKeyboardToTheFirstResult) {
