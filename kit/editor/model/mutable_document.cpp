@@ -36,7 +36,8 @@ void MutableDocument::journal(std::function<void()> undo) {
 }
 
 void MutableDocument::rememberOriginal(const QString& id) {
-    if (inTransaction_ && !originals_.contains(id)) originals_.insert(id, nodeById(id));
+    // After a snapshot every start is read from it.
+    if (inTransaction_ && !snapshot_ && !originals_.contains(id)) originals_.insert(id, nodeById(id));
 }
 
 void MutableDocument::insertNodeAt(int index, NodePtr node) {
@@ -117,8 +118,7 @@ void MutableDocument::replaceAll(std::vector<NodePtr> nodes) {
         if (index.contains(node->id())) throw StateError(QStringLiteral("A node with the id %1 is already in the document").arg(node->id()));
         index.insert(node->id(), i);
     }
-    for (const auto& node : nodes_) rememberOriginal(node->id());
-    for (const auto& node : nodes) rememberOriginal(node->id());
+    if (inTransaction_ && !snapshot_) snapshot_ = Snapshot{nodes_, indexById_};
     std::vector<NodePtr> old = std::exchange(nodes_, std::move(nodes));
     QHash<QString, int> oldIndex = std::exchange(indexById_, std::move(index));
     journal([this, old = std::move(old), oldIndex = std::move(oldIndex)] {
@@ -128,7 +128,12 @@ void MutableDocument::replaceAll(std::vector<NodePtr> nodes) {
 }
 
 NodePtr MutableDocument::nodeAtTransactionStart(const QString& id) const {
-    if (inTransaction_ && originals_.contains(id)) return originals_.value(id);
+    if (!inTransaction_) return nodeById(id);
+    if (const auto it = originals_.constFind(id); it != originals_.constEnd()) return *it;
+    if (snapshot_) {
+        const auto at = snapshot_->indexById.constFind(id);
+        return at == snapshot_->indexById.constEnd() ? nullptr : snapshot_->nodes[std::size_t(*at)];
+    }
     return nodeById(id);
 }
 
@@ -136,6 +141,7 @@ void MutableDocument::onTransactionStart() {
     inTransaction_ = true;
     undo_.clear();
     originals_.clear();
+    snapshot_.reset();
 }
 
 void MutableDocument::rollBackTransaction() {
@@ -145,12 +151,14 @@ void MutableDocument::rollBackTransaction() {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
     undo_.clear();
     originals_.clear();
+    snapshot_.reset();
 }
 
 void MutableDocument::onTransactionEnd(const EditEvents& events) {
     inTransaction_ = false;
     undo_.clear();
     originals_.clear();
+    snapshot_.reset();
     const auto changes = documentChangesOf(events);
     if (!changes.empty()) notifyListeners(changes);
 }

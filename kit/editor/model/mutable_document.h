@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kit::editor {
@@ -59,6 +60,14 @@ private:
     bool inTransaction_ = false;
     std::vector<std::function<void()>> undo_;
     QHash<QString, NodePtr> originals_;
+    // The whole list as the transaction's first replaceAll found it: from then on a node's start
+    // is the one remembered before that, else the one in it (none: it was not there), so a
+    // swap of the whole list need not remember node by node.
+    struct Snapshot {
+        std::vector<NodePtr> nodes;
+        QHash<QString, int> indexById;
+    };
+    std::optional<Snapshot> snapshot_;
 };
 
 }  // namespace kit::editor

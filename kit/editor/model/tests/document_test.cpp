@@ -99,6 +99,36 @@ TEST(MutableDocument, ARolledBackTransactionRestoresTheNodesExactly) {
     EXPECT_EQ(document.indexOfNode(QStringLiteral("m")), -1);
 }
 
+// Around a swap of the whole list, each node's start is still the one the transaction began with.
+TEST(MutableDocument, ANodesStartHoldsAcrossASwapOfTheWholeList) {
+    MutableDocument document({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
+    document.onTransactionStart();
+    document.replaceNode(QStringLiteral("a"), paragraph("a", "before the swap"));
+    document.insertNodeAt(0, paragraph("n", "new before the swap"));
+    document.replaceAll({paragraph("n", "swapped"), paragraph("a", "swapped"), paragraph("b", "swapped"), paragraph("s", "swapped")});
+    document.replaceNode(QStringLiteral("b"), paragraph("b", "after the swap"));
+    document.insertNodeAt(0, paragraph("z", "new after the swap"));
+    const auto startText = [&](const char* id) {
+        const auto node = std::static_pointer_cast<const TextNode>(document.nodeAtTransactionStart(QString::fromUtf8(id)));
+        return node ? node->text().text() : QStringLiteral("(none)");
+    };
+    struct Case {
+        const char* id;
+        const char* start;
+    };
+    for (const Case& c : {Case{"a", "1"}, Case{"b", "2"}, Case{"c", "3"}, Case{"n", "(none)"}, Case{"s", "(none)"}, Case{"z", "(none)"}})
+        EXPECT_EQ(startText(c.id), QString::fromUtf8(c.start)) << c.id;
+    document.onTransactionEnd({});
+    EXPECT_EQ(startText("b"), QStringLiteral("after the swap")) << "outside a transaction, the node itself";
+    // The next transaction starts from what the last one left.
+    document.onTransactionStart();
+    document.replaceAll({paragraph("b", "again")});
+    EXPECT_EQ(startText("b"), QStringLiteral("after the swap"));
+    EXPECT_EQ(startText("z"), QStringLiteral("new after the swap"));
+    document.rollBackTransaction();
+    EXPECT_EQ(document.nodeCount(), 5);
+}
+
 TEST(DocumentComposer, PausedNotificationsCollapseIntoOneAndRollBackIsSilent) {
     DocumentComposer composer(caret("p", 0));
     int heard = 0;

@@ -77,6 +77,7 @@ DocumentChangeLogToDeltaConverter::DocumentChangeLogToDeltaConverter(DocumentPro
 
 void DocumentChangeLogToDeltaConverter::updateInternalDocumentRepresentation() {
     const kit::editor::Document& document = document_();
+    if (refreshInPlace(document)) return;
     std::vector<NodeInfo> old = std::exchange(lines_, {});
     const QHash<QString, int> oldIndex = std::exchange(indexById_, {});
     lines_.reserve(std::size_t(document.nodeCount()));
@@ -100,6 +101,35 @@ void DocumentChangeLogToDeltaConverter::updateInternalDocumentRepresentation() {
         lines_.push_back(std::move(info));
     }
     bodyLength_ = offset;
+}
+
+bool DocumentChangeLogToDeltaConverter::refreshInPlace(const kit::editor::Document& document) {
+    // The same ids in the same places (a remote change to some lines' content): the index by id
+    // holds, only the lines whose objects changed are read again.
+    const int count = document.nodeCount();
+    if (count != int(lines_.size())) return false;
+    std::vector<NodePtr> nodes;
+    nodes.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        NodePtr node = document.nodeAt(i);
+        const NodePtr& known = lines_[std::size_t(i)].node;
+        if (node != known && (!node || !known || node->id() != known->id())) return false;
+        nodes.push_back(std::move(node));
+    }
+    qsizetype offset = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        NodeInfo& info = lines_[i];
+        if (nodes[i] != info.node) {
+            info.node = std::move(nodes[i]);
+            info.isTextLine = Converter::isTextLine(*info.node);
+            info.length = info.isTextLine ? asText(info.node)->text().length() : 1;
+            info.attributes = Converter::lineAttributes(info.node);
+        }
+        info.offset = offset;
+        offset += info.lineLength();
+    }
+    bodyLength_ = offset;
+    return true;
 }
 
 ChangeLogConversion DocumentChangeLogToDeltaConverter::convert(const kit::editor::DocumentChangeLog& changes) {

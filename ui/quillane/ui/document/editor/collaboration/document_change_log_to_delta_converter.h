@@ -60,6 +60,9 @@ private:
     // removed and moved no line (a keystroke: one line read again, the offsets after it moved);
     // false leaves the table for a rebuild.
     bool refreshChangedLines(const kit::editor::DocumentChangeLog& changes);
+    // Brings the table up to date without rebuilding its index when the document holds the
+    // same ids in the same places; false leaves it for a rebuild.
+    bool refreshInPlace(const kit::editor::Document& document);
 
     DocumentProvider document_;
     std::vector<NodeInfo> lines_;

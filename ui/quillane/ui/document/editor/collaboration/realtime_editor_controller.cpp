@@ -106,7 +106,7 @@ void RealtimeEditorController::changeContents(const kit::Delta& filteredDocument
     if (!nodes) return;
     remoteDocumentWasEmpty_ = nodes->empty();
     if (nodes->empty()) nodes = args_.createFallbackDocument();
-    auto newDocument = std::make_shared<kit::editor::MutableDocument>(*nodes);
+    auto newDocument = std::make_shared<kit::editor::MutableDocument>(std::move(*nodes));
     const bool hadFocus = args_.editorHasFocus && args_.editorHasFocus();
     QPointer<kit::editor::Editor> editor = editor_;
     applyRemote(
@@ -116,7 +116,7 @@ void RealtimeEditorController::changeContents(const kit::Delta& filteredDocument
             } catch (...) {
                 // The editor rolled the change back; the body must still show: put it in whole.
                 report(std::current_exception());
-                editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes));
+                editor->execute(std::make_shared<ReplaceDocumentRequest>(newDocument->nodes()));
             }
         },
         QStringLiteral("Updated contents with delta document change"));

@@ -80,15 +80,10 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
     // The tasks the new lines show, in order, and the ones shown twice.
     QSet<QString> newTaskIds;
     QStringList duplicates;
-    QHash<QString, QString> newNodeTask;  // node id -> task id of the new document's task lines
-    QSet<QString> newNodeIds;
     for (int i = 0; i < incoming.nodeCount(); ++i) {
-        const NodePtr node = incoming.nodeAt(i);
-        newNodeIds.insert(node->id());
-        if (const auto* task = asTask(node)) {
+        if (const auto* task = asTask(incoming.nodeAt(i))) {
             if (newTaskIds.contains(task->taskId()) && !duplicates.contains(task->taskId())) duplicates << task->taskId();
             newTaskIds.insert(task->taskId());
-            newNodeTask.insert(node->id(), task->taskId());
         }
     }
     if (!duplicates.isEmpty()) reportDuplicates(duplicates, document);
@@ -105,8 +100,13 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
     std::vector<NodePtr> kept;
     for (const NodePtr& node : document.nodes()) {
         const auto* task = asTask(node);
-        const bool survives = task && newTaskIds.contains(task->taskId()) &&
-                              (!newNodeIds.contains(node->id()) || newNodeTask.value(node->id()) == task->taskId());
+        bool survives = task && newTaskIds.contains(task->taskId());
+        if (survives) {
+            // A new line with this node id must show the same task.
+            const NodePtr sameId = incoming.nodeById(node->id());
+            const auto* newTask = asTask(sameId);
+            survives = !sameId || (newTask && newTask->taskId() == task->taskId());
+        }
         if (survives) {
             kept.push_back(node);
             continue;
@@ -131,9 +131,15 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
             const QString id = survivorByTask.take(task->taskId());
             const auto* existing = asTask(keptById.value(id));
             if (!existing) throw kit::StateError(QStringLiteral("Could not find node with ID: ") + id);
-            TaskItemNodeChanges retitle;
-            retitle.text = task->text();
-            placed.push_back(existing->copyTaskItemNodeWith(retitle));
+            // A title the change left as it was keeps its line as it is (its update time too:
+            // nothing of it changed); another is the line's copy with the new title.
+            if (existing->text() == task->text()) {
+                placed.push_back(keptById.value(id));
+            } else {
+                TaskItemNodeChanges retitle;
+                retitle.text = task->text();
+                placed.push_back(existing->copyTaskItemNodeWith(retitle));
+            }
             used.insert(id);
             changes.push_back(tagged(std::make_shared<kit::editor::NodeChangeEvent>(id), kUpdateDocumentCommandOrigin));
         } else {

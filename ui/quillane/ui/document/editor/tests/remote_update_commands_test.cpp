@@ -96,6 +96,19 @@ TEST(RemoteUpdateCommandsTest, RetitleKeepsTheTaskLineAndItsFields) {
                   delta(R"([{"retain":3},{"insert":" oat","attributes":{"node_id":"t","task_id":"task-1"}}])"))))));
 }
 
+// A change elsewhere leaves a task line's title as it was: the line stays the same object with
+// its update time (nothing of it changed), and its node change is still logged.
+TEST(RemoteUpdateCommandsTest, ATaskLineTheChangeLeavesKeepsItsObjectAndUpdateTime) {
+    Fixture f(kBody);
+    const NodePtr before = f.document->nodeById("t");
+    f.update(delta(R"([{"retain":10},{"insert":"z"}])"));
+    EXPECT_EQ(f.document->nodeById("t"), before) << "the same line";
+    EXPECT_EQ(static_cast<const TaskItemNode*>(f.document->nodeById("t").get())->updatedAt(),
+              static_cast<const TaskItemNode*>(before.get())->updatedAt());
+    EXPECT_EQ(countOf<kit::editor::NodeChangeEvent>(f.log), 1);
+    EXPECT_EQ(static_cast<const kit::editor::TextNode*>(f.document->nodeById("p").get())->text().text(), QStringLiteral("azbc"));
+}
+
 TEST(RemoteUpdateCommandsTest, CaretFollowsTheChange) {
     struct Case {
         const char* name;
