@@ -751,6 +751,46 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
     EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "plan trip to Rome").has_value(); }).is_null());
 }
 
+// A completed task found by Ctrl+F on the other device: its search row is checked and struck
+// through, and its details, opened from the row, show the checkbox ticked.
+TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpensItsDetails) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "buy milk");
+    ASSERT_FALSE(created.is_null());
+    const std::string taskId = (*rowTitled(created, "buy milk"))["id"].get<std::string>();
+    clickAt(rectOf((*rowTitled(created, "buy milk"))["checkbox"]));
+    Device& b = otherDeviceOfAlice("B");
+    fitWindow(b);
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?"),
+                             QString::fromStdString(taskId)) == json(1);
+    })) << b.log().toStdString();
+    raise(b);
+    const auto control = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); };
+    key("ctrl+f");
+    ASSERT_TRUE(until([&] { return control(b, "SearchPageInputField").value("shown", false); })) << b.log().toStdString();
+    type("buy milk");
+    const json found = listWhere(b, [](const json& l) {
+        const auto r = rowTitled(l, "buy milk");
+        return r && r->value("checked", false) && r->value("struck", false);
+    });
+    ASSERT_FALSE(found.is_null());
+    grab(b, "search-completed-light");
+    const QRect openButton = rectOf((*rowTitled(found, "buy milk"))["open"]);
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(openButton.center().x() - 20), QString::number(openButton.center().y())});
+    clickAt(openButton);
+    json page;
+    ASSERT_TRUE(until([&] {
+        page = control(b, "taskDetailsPage");
+        return page.value("shown", false) && page.value("searchText", std::string()) == "buy milk";
+    })) << page.dump();
+    EXPECT_TRUE(control(b, "taskDetailsCheckbox").value("checked", false));
+    EXPECT_TRUE(command(b, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the search";
+}
+
 class InboxRemindersAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {

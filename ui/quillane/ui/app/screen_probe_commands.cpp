@@ -33,6 +33,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/router/router.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,7 +69,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label, an input field), "checked" and "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field), "checked" (a checkable button, the terms row), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
@@ -88,6 +89,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 answer["enabled"] = widget->isEnabled();
                 if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
+                if (const auto* box = qobject_cast<const QAbstractButton*>(widget); box && box->isCheckable()) answer["checked"] = box->isChecked();
                 if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
