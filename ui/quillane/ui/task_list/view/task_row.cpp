@@ -25,6 +25,9 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QPainterPath>
+#include <QPixmapCache>
+
+#include <cmath>
 
 #include <type_traits>
 #include <variant>
@@ -59,6 +62,28 @@ constexpr int kTitleLeft = kLeading + kCheckboxSize + 12;
 constexpr int kRightMargin = 34;
 constexpr int kMarginButton = 24;
 constexpr int kAvatarSize = 20;
+// The open checkbox's ring in its cell: stroked once per colour, size and pixel ratio, then
+// drawn from the pixmap cache (an antialiased stroke per row and paint costs more than the rest
+// of the row).
+void paintRing(QPainter& painter, const QRect& cell, const QColor& color) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("quillane.taskRing:%1:%2x%3:%4").arg(color.rgba()).arg(cell.width()).arg(cell.height()).arg(ratio);
+    QPixmap ring;
+    if (!QPixmapCache::find(key, &ring)) {
+        ring = QPixmap(cell.size() * ratio);
+        ring.setDevicePixelRatio(ratio);
+        ring.fill(Qt::transparent);
+        QPainter stroke(&ring);
+        stroke.setRenderHint(QPainter::Antialiasing);
+        stroke.setPen(QPen(color, 1.5));
+        stroke.setBrush(Qt::NoBrush);
+        stroke.drawEllipse(QRectF(QPointF(0, 0), QSizeF(cell.size())).adjusted(0.75, 0.75, -0.75, -0.75));
+        stroke.end();
+        QPixmapCache::insert(key, ring);
+    }
+    painter.drawPixmap(cell.topLeft(), ring);
+}
+
 }  // namespace
 
 TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
@@ -147,6 +172,7 @@ void TaskRow::setTask(TaskItemModel task) {
 }
 
 QString TaskRow::dueText() const {
+    if (paintCache_) return paintCache_->due;
     if (!task_.due) return {};
     return TaskDueFormatter::relativeDueString(*task_.due);
 }
@@ -161,8 +187,13 @@ QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
     // The selected row offers an empty due chip where the due would show.
     if (due.isEmpty()) return isSelectedRow() ? QRect(width() - kRightMargin - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
-    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-    const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
+    int dueWidth = 0;
+    if (paintCache_) {
+        dueWidth = paintCache_->dueWidth;
+    } else {
+        const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+        dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
+    }
     return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, lineHeight());
 }
 
@@ -183,10 +214,33 @@ QRect TaskRow::handleRect() const { return QRect(2, (lineHeight() - 16) / 2, 16,
 
 QWidget* TaskRow::avatar() const { return avatar_.data(); }
 
+TaskRow::TitleMeasures& TaskRow::titleMeasures(const QFont& font) const {
+    if (!titleMeasures_ || titleMeasures_->title != task_.title || titleMeasures_->font != font) {
+        TitleMeasures measures;
+        measures.font = font;
+        measures.title = task_.title;
+        measures.advance = QFontMetrics(font).horizontalAdvance(task_.title);
+        titleMeasures_ = std::move(measures);
+    }
+    return *titleMeasures_;
+}
+
+const TaskRow::ChipMeasures& TaskRow::chipMeasures(const QFont& font) const {
+    if (!chipMeasures_ || chipMeasures_->labels != task_.labels || chipMeasures_->font != font) {
+        ChipMeasures measures;
+        measures.font = font;
+        measures.labels = task_.labels;
+        const QFontMetrics metrics(font);
+        for (const QString& label : task_.labels) measures.widths.push_back(metrics.horizontalAdvance(QLatin1Char('#') + label) + 16);
+        chipMeasures_ = std::move(measures);
+    }
+    return *chipMeasures_;
+}
+
 int TaskRow::chipsWidth() const {
-    const QFontMetrics metrics(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont());
     int width = 0;
-    for (const QString& label : task_.labels) width += metrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
+    if (!task_.labels.isEmpty())
+        for (const int chip : chipMeasures(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont()).widths) width += chip + 6;
     // The selected row's empty labels chip.
     if (task_.labels.isEmpty() && isSelectedRow()) width = kEmptyChip + 6;
     return width;
@@ -299,6 +353,18 @@ QRect TaskRow::dueRect() const {
 
 void TaskRow::paintEvent(QPaintEvent*) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    // The due text and its width hold for this paint; the measures below ask for them often.
+    paintCache_.reset();
+    {
+        PaintCache cache;
+        cache.due = dueText();
+        if (!cache.due.isEmpty()) cache.dueWidth = QFontMetrics(theme.textTheme().metadataSingle.toFont()).horizontalAdvance(cache.due) + 24;
+        paintCache_ = std::move(cache);
+    }
+    struct Reset {
+        std::optional<PaintCache>& cache;
+        ~Reset() { cache.reset(); }
+    } reset{paintCache_};
     const zyn::ColorScheme& colors = theme.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -329,9 +395,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         mark.lineTo(c + QPointF(4, -2.6));
         painter.drawPath(mark);
     } else {
-        painter.setPen(QPen(hovered_ ? colors.textSecondary : colors.fillStrong, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box);
+        paintRing(painter, checkboxRect(), hovered_ ? colors.textSecondary : colors.fillStrong);
     }
     // A task not yet seen carries a dot on its checkbox.
     if (!task_.isSeen) {
@@ -348,27 +412,29 @@ void TaskRow::paintEvent(QPaintEvent*) {
     // A done task's title is secondary except while the pointer is over the row.
     painter.setPen(checked && !hovered_ ? colors.textSecondary : colors.textPrimary);
     const QString due = dueText();
-    QFont dueFont = theme.textTheme().metadataSingle.toFont();
-    const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     // The labels' chips follow the title; the title gives way first, down to a third of the row.
     const QFont chipFont = theme.textTheme().metadataSingle.toFont();
-    const QFontMetrics chipMetrics(chipFont);
-    (void)dueWidth;
     const int room = std::max(0, titleRoomRight() - kTitleLeft);
-    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth()));
+    TitleMeasures& measures = titleMeasures(titleFont);
+    const int titleWidth = std::min(measures.advance + 2, std::max(room / 3, room - chipsWidth()));
     // An open title takes the room the chips leave; they follow it at the room's end.
     const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, lineHeight());
     titleRect_ = titleArea;
     if (!isEditing()) {
-        const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
-        painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+        // The whole title when it fits; else its elision for this width, kept for the next paint.
+        if (measures.advance + 2 > titleArea.width() && measures.elidedFor != titleArea.width()) {
+            measures.elided = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
+            measures.elidedFor = titleArea.width();
+        }
+        painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, measures.advance + 2 > titleArea.width() ? measures.elided : task_.title);
     }
     int x = titleArea.right() + 10;
     chipsRect_ = QRect();
     painter.setFont(chipFont);
-    for (const QString& label : task_.labels) {
-        const QString text = QLatin1Char('#') + label;
-        const int w = chipMetrics.horizontalAdvance(text) + 16;
+    const std::vector<int>& chipWidths = task_.labels.isEmpty() ? std::vector<int>{} : chipMeasures(chipFont).widths;
+    for (qsizetype i = 0; i < task_.labels.size() && std::size_t(i) < chipWidths.size(); ++i) {
+        const QString text = QLatin1Char('#') + task_.labels[i];
+        const int w = chipWidths[std::size_t(i)];
         if (x + w > kTitleLeft + room) break;
         const QRectF chip(x, (lineHeight() - 22) / 2.0, w, 22);
         QPainterPath pill;
@@ -605,11 +671,7 @@ void TaskRow::titleFocusChanged(bool focused) {
 void TaskRow::placeTitle() {
     if (!title_) return;
     // The title's whole room: the row less the due text.
-    const QString due = dueText();
-    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-    const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     const int h = title_->sizeHint().height();
-    (void)dueWidth;
     const QRect place(kTitleLeft, (lineHeight() - h) / 2, editingTitleWidth(), h);
     if (title_->geometry() != place) title_->setGeometry(place);
 }

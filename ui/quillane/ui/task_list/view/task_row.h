@@ -181,6 +181,31 @@ private:
     QString link_;
     QPointer<QWidget> favicon_;
     QPointer<QWidget> subHeader_;
+    // While a paint runs: the due text and its chip's width, worked out once for the many
+    // places that measure against them.
+    struct PaintCache {
+        QString due;
+        int dueWidth = 0;
+    };
+    std::optional<PaintCache> paintCache_;
+    // Text measures kept between paints, each for the font and text it was made with: the
+    // title's advance and its last elision, the label chips' widths.
+    struct TitleMeasures {
+        QFont font;
+        QString title;
+        int advance = 0;
+        int elidedFor = -1;
+        QString elided;
+    };
+    struct ChipMeasures {
+        QFont font;
+        QStringList labels;
+        std::vector<int> widths;  // each "#label" chip, its padding included
+    };
+    mutable std::optional<TitleMeasures> titleMeasures_;
+    mutable std::optional<ChipMeasures> chipMeasures_;
+    TitleMeasures& titleMeasures(const QFont& font) const;
+    const ChipMeasures& chipMeasures(const QFont& font) const;
     std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.
     std::optional<QPoint> dragFrom_;
