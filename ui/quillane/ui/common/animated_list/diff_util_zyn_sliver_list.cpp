@@ -1,18 +1,8 @@
 #include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
-#include <QVariant>
-
 #include <algorithm>
 
 namespace quillane {
-namespace {
-
-// The item a row's content shows, kept on the content so that a rebinding to the same item
-// measures nothing again.
-constexpr char kShownItem[] = "quillaneShownItem";
-
-}  // namespace
-
 DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind)
     : items_(std::move(items)), build_(std::move(build)), rebind_(std::move(rebind)) {
     animated_ = std::make_unique<ZynSliverAnimatedList>(
@@ -20,9 +10,10 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
         [this](int index) { return this->build(items_.at(static_cast<std::size_t>(index))); },
         [this](QWidget* content, int index) {
             const QString& item = items_.at(static_cast<std::size_t>(index));
-            if (content->property(kShownItem).toString() == item) return false;
+            QString& shown = shown_[content];
+            if (shown == item) return false;
             rebind_(content, item);
-            content->setProperty(kShownItem, item);
+            shown = item;
             return true;
         },
         [this](const QString& key) -> std::optional<int> {
@@ -32,9 +23,13 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
         });
 }
 
-QWidget* DiffUtilZynSliverList::build(const QString& item) const {
+QWidget* DiffUtilZynSliverList::build(const QString& item) {
     QWidget* content = build_(item);
-    content->setProperty(kShownItem, item);
+    shown_[content] = item;
+    const std::weak_ptr<std::unordered_map<const QWidget*, QString>> shown = shownAlive_;
+    QObject::connect(content, &QObject::destroyed, [shown, content] {
+        if (auto items = shown.lock()) items->erase(content);
+    });
     return content;
 }
 

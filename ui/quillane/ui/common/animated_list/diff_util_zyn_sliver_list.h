@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace quillane {
@@ -36,11 +37,15 @@ public:
     kit::sliver::WidgetSliverList& list() const { return animated_->list(); }
 
 private:
-    QWidget* build(const QString& item) const;
+    QWidget* build(const QString& item);
 
     std::vector<QString> items_;
     ItemBuilder build_;
     Rebind rebind_;
+    // The item each built row's content shows, so that a rebinding to the same item measures
+    // nothing again; a content leaves it when destroyed.
+    std::shared_ptr<std::unordered_map<const QWidget*, QString>> shownAlive_ = std::make_shared<std::unordered_map<const QWidget*, QString>>();
+    std::unordered_map<const QWidget*, QString>& shown_ = *shownAlive_;
     std::unique_ptr<ZynSliverAnimatedList> animated_;
 };
 

@@ -139,7 +139,8 @@ QWidget* ZynSliverAnimatedList::contentAt(int itemIndex) const {
 QWidget* ZynSliverAnimatedList::buildRemoved(const RowAnimation* animation, std::uint64_t& serial) {
     const auto found = removals_.find(animation);
     if (found == removals_.end() || !found->second.build) {
-        serial = 0;
+        // An empty row, counted as a removal's: it gets the caller's content once it shows an item.
+        serial = kNoRemoval;
         return new QWidget;
     }
     serial = found->second.serial;

@@ -63,6 +63,8 @@ public:
 
 private:
     class Row;
+    // The serial of a going row's content built without a builder.
+    static constexpr std::uint64_t kNoRemoval = ~std::uint64_t(0);
     struct Removal {
         std::uint64_t serial;
         RemovedItemBuilder build;
