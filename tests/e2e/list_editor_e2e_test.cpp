@@ -777,9 +777,8 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
         grab(alice, QStringLiteral("task-line-menu-%1").arg(QString::fromLatin1(theme)));
         return menu;
     };
-    // No "Copy link": the list page makes no links yet.
     menuOn("light", json({"Add assignee", "Add due date", "Add labels", "-", "Add to Inbox", "Remove from this list", "Move to list...", "-",
-                          "Delete"}));
+                          "Copy link", "-", "Delete"}));
     // The second entry, "Add due date".
     keys(window, "Down Down Return");
     json popover;
@@ -813,7 +812,7 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "labelsSelectionPopover"}}).value("shown", true); }));
     // "Add to Inbox" (the fifth entry now the date is set) tells so in a snackbar.
     menuOn("light", json({"Add assignee", "Edit due date", "Remove due date", "Add labels", "-", "Add to Inbox", "Remove from this list",
-                          "Move to list...", "-", "Delete"}));
+                          "Move to list...", "-", "Copy link", "-", "Delete"}));
     keys(window, "Down Down Down Down Down Return");
     json snackbars;
     EXPECT_TRUE(until([&] {
@@ -834,7 +833,7 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
         }, 30000)) << line.dump();
         // With its date the menu offers to edit and remove it.
         menuOn("dark", json({"Add assignee", "Edit due date", "Remove due date", "Add labels", "-", "Add to Inbox", "Remove from this list",
-                             "Move to list...", "-", "Delete"}));
+                             "Move to list...", "-", "Copy link", "-", "Delete"}));
         keys(window, "Escape");
         grab(alice, "task-line-due-dark");
     }

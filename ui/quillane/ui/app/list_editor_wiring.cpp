@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "kit/editor/model/editor.h"
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
+#include "ui/quillane/business_logic/app_services/link_generators.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
@@ -191,6 +192,10 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
             if (completed) sounds->playTaskCompletedSound();
             else sounds->playTaskUncompletedSound();
         };
+    if (auto links = c.maybeGet<UrlGenerator>()) {
+        s.taskLink = [links](QString taskId) { return links->getTaskUrl(taskId); };
+        s.listLink = [links](QString listId) { return links->getListUrl(listId); };
+    }
     s.makeWriterFactory = makeWriterFactory(c);
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>())
         s.uploadAttachment = [upload](std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,

@@ -184,6 +184,8 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     }
     page.openList = {};
     page.favicon = s.getFavicon;
+    page.generateTaskLink = s.taskLink;
+    page.generateSublistLink = s.listLink;
     if (s.taskId) refuseSublists(page);
 
     ZynDocumentEditorSetUp setUp;

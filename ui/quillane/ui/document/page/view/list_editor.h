@@ -92,6 +92,9 @@ public:
         // favicon's address of a link (none: no favicons).
         std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
         std::function<QCoro::Task<std::optional<QString>>(QString link)> getFavicon;
+        // The web links the task lines' and sublists' "Copy link" copy (none: no such item).
+        std::function<QString(QString taskId)> taskLink;
+        std::function<QString(QString listId)> listLink;
         LocalFolders localFolders;
         // Closes a task's details when the route shows them.
         std::function<void(QString taskId)> closeTaskDetails;
