@@ -665,6 +665,85 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
     grabBoth(a, "tasks-search");
 }
 
+// The feed in Alice's running window: Bob assigns her a task of his; the row arrives unread with
+// the pill "1"; a double click on "On it 🚀" sends one message; Down and Enter open the task beside
+// the feed with one read event; Escape closes it; Bob's next message stands for both entries,
+// Ctrl+U reads it, and Backspace deletes the row with its sibling.
+TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDeletes) {
+    auto [a, b, bob] = aliceAndBobDevices();
+    fitWindow(a);
+    const std::string t = newId();
+    ok(b, {{"method", "createTask"}, {"title", "Review the draft"}, {"taskId", t}});
+    ok(b, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", userId_}, {"runtimeType", "individualAccessGranted"}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
+        << logsOfEveryDevice();
+    ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
+    json screen;
+    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
+        return until([&] {
+            screen = command(a, json{{"method", "screen"}});
+            const json& feed = screen["screen"];
+            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
+        });
+    };
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty() && f["pill"].is_null(); })) << screen.dump();
+    EXPECT_EQ(screen["title"], "Quillane | Updates");
+    raise(a);
+    grabBoth(a, "updates-empty");
+
+    ok(b, {{"method", "sendEvent"}, {"event", {{"id", t}, {"assigneeId", userId_}, {"runtimeType", "assigneeChanged"}}}});
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].size() == 1 && f["unread"] == 1 && f["pill"] == "1" && f["rows"].size() == 1; }))
+        << screen.dump() << logsOfEveryDevice();
+    const std::string assignment = screen["screen"]["updateIds"][0];
+    grabBoth(a, "updates-assignment");
+    auto messagesSaying = [&](const std::string& text) {
+        int found = 0;
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == t && payload.dump().find(text) != std::string::npos) ++found;
+        return found;
+    };
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["rows"][0]["actions"].contains("On it 🚀"); })) << screen.dump();
+    const QRect onIt = rectOf(screen["screen"]["rows"][0]["actions"]["On it 🚀"]);
+    xdotool(xvfb_.display(), {"mousemove", QString::number(onIt.center().x()), QString::number(onIt.center().y()), "click", "--repeat", "2", "--delay", "60", "1"});
+    ASSERT_TRUE(until([&] { return messagesSaying("On it") >= 1; })) << logsOfEveryDevice();
+    // The done flag is stored: the button has gone, and still one message went out.
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && !f["rows"][0]["actions"].contains("On it 🚀"); })) << screen.dump();
+    EXPECT_EQ(messagesSaying("On it"), 1);
+
+    auto pushesFor = [&](const std::string& id) {
+        int found = 0;
+        for (const auto& [ulid, payload] : pushes("updates"))
+            if (payload.value("uuid", std::string()) == id) ++found;
+        return found;
+    };
+    EXPECT_EQ(pushesFor(assignment), 0);
+    key("Down");
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == assignment; })) << screen.dump();
+    key("Return");
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["opened"] == assignment && f["unread"] == 0; })) << screen.dump();
+    EXPECT_EQ(screen["route"], "/updates/tasks/" + t + "?autofocus=none");
+    ASSERT_TRUE(until([&] { return pushesFor(assignment) == 1; })) << logsOfEveryDevice();
+    grabBoth(a, "updates-opened");
+    key("Escape");
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["opened"].is_null() && f["focused"] == assignment; })) << screen.dump();
+    EXPECT_EQ(screen["route"], "/updates");
+    EXPECT_EQ(pushesFor(assignment), 1) << "read once";
+
+    // Bob's message on the same task: one row standing for both entries.
+    ok(b, {{"method", "sendMessage"}, {"taskId", t}, {"text", "Thanks!"}, {"messageId", newId()}});
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["updateIds"].size() == 1 && f["updateIds"][0] != assignment && f["unread"] == 1; }))
+        << screen.dump();
+    const std::string message = screen["screen"]["updateIds"][0];
+    raise(a);
+    key("ctrl+u");
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
+    ASSERT_TRUE(until([&] { return pushesFor(message) == 1; })) << logsOfEveryDevice();
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == message; })) << screen.dump();
+    key("BackSpace");
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
+    ASSERT_TRUE(until([&] { return pushesFor(message) == 2 && pushesFor(assignment) == 2; })) << logsOfEveryDevice();
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 // A task's details open beside the Inbox from its row's open button: a title typed in the header

@@ -37,6 +37,7 @@
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/app/updates_wiring.h"
 #include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
@@ -224,6 +225,12 @@ kit::Json QuillaneApp::probeScreen() const {
                 screen["orderingPopover"] = rows;
             }
             out["screen"] = screen;
+            return out;
+        }
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        for (const UpdatesPage* page : top->findChildren<UpdatesPage*>()) {
+            if (!page->isVisible()) continue;
+            out["screen"] = page->describe();
             return out;
         }
     // The page on display adds its own lines: the All lists page its rows.
@@ -582,7 +589,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, page, parent);
         if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::allTasks && page.kind != page_kind::search &&
-            page.kind != page_kind::task)
+            page.kind != page_kind::task && page.kind != page_kind::updates)
             return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
@@ -595,6 +602,8 @@ ShellServices QuillaneApp::services() {
             card->setContent(new ActionBarOverlay(new InboxPage(std::move(services), card)));
         } else if (page.kind == page_kind::allTasks) {
             card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
+        } else if (page.kind == page_kind::updates) {
+            card->setContent(new ActionBarOverlay(new UpdatesPage(updatesPageServices(*c, router, page.name), card)));
         }
         else if (page.kind == page_kind::task) {
             const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));

@@ -1,0 +1,119 @@
+#pragma once
+
+// The updates page in its card: the "Updates" header with the unread pill (mark all read), the
+// All, Tasks, Messages and Lists tabs, and the feed's rows of the selected tab, each opening its
+// task, list or team beside the feed. The keyboard walks the rows: arrows select (and open, while
+// details are open), Enter opens, Escape closes the details or leaves the rows, Backspace
+// deletes, U toggles read, Ctrl+U marks all read.
+
+#include "kit/async/subscription.h"
+#include "kit/json/json.h"
+#include "ui/quillane/ui/updates/updates_view_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zyn {
+class ZynButton;
+class ZynTabBar;
+class ZynTabBarController;
+}  // namespace zyn
+
+namespace quillane {
+
+class UpdateRow;
+
+// What is open beside the feed, read from the route beneath the feed's page ("tasks/<id>",
+// "lists/<id>" or "team/<id>" after it); none when nothing is.
+struct OpenedEntity {
+    QString parameter;  // "taskId", "listId" or "teamId"
+    QString id;
+    static std::optional<OpenedEntity> fromPath(const QString& pagePath, const QString& currentPath);
+};
+
+// The path beneath the feed that shows what an entry is about: "tasks/<id>", "lists/<id>" or
+// "team/<id>".
+QString updateDetailsPath(const UpdateModel& update);
+
+class UpdatesPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        UpdatesViewModel::Services viewModel;
+        // Pushes a path beneath the feed's page with its query.
+        std::function<void(const QString& path, const std::map<QString, QString>& query)> push;
+        // The current route's path, and a way to hear of its changes (the returned function ends
+        // the listening).
+        std::function<QString()> currentPath;
+        std::function<std::function<void()>(std::function<void()>)> listenToRoute;
+        // Closes what is open beneath the feed.
+        std::function<void()> pop;
+        QString pagePath = QStringLiteral("/updates");
+    };
+
+    UpdatesPage(Services services, QWidget* parent = nullptr);
+    ~UpdatesPage() override;
+
+    UpdatesViewModel& viewModel() const { return *model_; }
+    // The probe's view: the tab, the shown ids, the unread count, the pill's label, the focused
+    // and the opened entry, whether it still loads.
+    kit::Json describe() const;
+    // Opens the entry beside the feed and marks it read.
+    void openUpdateDetails(const QString& updateId);
+    // Opens a task's details beside the feed with the given field focused ("message": the
+    // message field); the entry stays as it is.
+    void pushTask(const QString& taskId, const QString& autofocus);
+    // "Message sent!" with "See message", after a canned reply.
+    void cannedMessageSent(const QString& taskId);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void refreshHeader();
+    void selectRow(int index, bool down);
+    void dismiss();
+    bool detailsOpen() const;
+    bool isOpened(const UpdateModel& update) const;
+    void tabsChanged();
+    QWidget* makeEmptyState(UpdatesTabType tab);
+
+    Services s_;
+    std::shared_ptr<UpdatesViewModel> model_;
+    std::unique_ptr<zyn::ZynTabBarController> tabs_;
+    zyn::ZynTabBar* tabBar_ = nullptr;
+    QLabel* title_ = nullptr;
+    zyn::ZynButton* pill_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    QWidget* ghost_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* rowsHost_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    std::vector<UpdateRow*> rowWidgets_;
+    QStringList shownIds_;
+    // The row the arrows move from (-1: none), and the row that has the keyboard now (-1 after
+    // Escape left the rows).
+    int remembered_ = -1;
+    int focused_ = -1;
+    bool rebuildPending_ = false;
+    std::function<void()> stopRouteListening_;
+    kit::Subscription tabsListening_;
+    zyn::ChangeNotifier::ListenerId modelListener_{};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane
