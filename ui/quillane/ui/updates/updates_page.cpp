@@ -151,6 +151,8 @@ private:
         props.onPressed = std::move(onPressed);
         auto* button = new zyn::ZynButton(std::move(props));
         button->setObjectName(QStringLiteral("updateAction:") + text);
+        // The keyboard stays with the feed's rows.
+        button->setFocusPolicy(Qt::NoFocus);
         return button;
     }
 
