@@ -32,7 +32,7 @@ QByteArray drawing(const char* card, const char* edge, const char* line, const c
 
 EmptyTaskListState::EmptyTaskListState(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
     setObjectName(QStringLiteral("taskListEmpty"));
-    setMinimumHeight(sizeHint().height() + 24);
+    setFixedHeight(fullHeight());
 }
 
 QByteArray EmptyTaskListState::illustration(bool dark) {
@@ -43,6 +43,8 @@ void EmptyTaskListState::paintEvent(QPaintEvent*) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Growing from the bottom: a partly open state shows its lower part.
+    painter.translate(0, height() - fullHeight());
     const QRect art(QPoint(20, 24), kIllustrationSize);
     QSvgRenderer renderer(illustration(theme.brightness() == zyn::Brightness::dark));
     renderer.render(&painter, QRectF(art));

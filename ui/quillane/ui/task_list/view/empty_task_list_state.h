@@ -19,6 +19,8 @@ public:
     static constexpr QSize kIllustrationSize{216, 105};
 
     QSize sizeHint() const override { return QSize(kIllustrationSize.width(), kIllustrationSize.height() + 48); }
+    // Its height at rest; while it opens or closes it is less, showing its lower part.
+    int fullHeight() const { return sizeHint().height() + 24; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

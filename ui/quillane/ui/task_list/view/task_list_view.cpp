@@ -541,6 +541,7 @@ void TaskListView::rebuild() {
     index_.clear();
     for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
     const std::vector<QString> shownBefore = shown_;
+    const bool animate = animates_;
     if (animates_) startMotions(before, shownBefore);
     // Rows are animated once the page's tasks have arrived and the list shows.
     animates_ = props_.controller->model().hasLoaded();
@@ -568,8 +569,40 @@ void TaskListView::rebuild() {
     for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
     if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
 
-    empty_->setVisible(ids_.empty());
+    setEmptyShown(ids_.empty(), animate);
     placeRows();
+}
+
+void TaskListView::setEmptyShown(bool shown, bool animate) {
+    if (!emptyOpen_) {
+        QPointer<TaskListView> self(this);
+        emptyOpen_ = std::make_unique<kit::AnimatedValue<double>>(this, kEmptyMs, kit::Curve::cubic(0.4, 0.0, 0.2, 1.0), [self] {
+            if (self) self->placeEmpty();
+        });
+        emptyOpen_->jumpTo(empty_->isVisible() ? 1.0 : 0.0);
+        emptyWanted_ = empty_->isVisible();
+    }
+    if (!animate) {
+        emptyWanted_ = shown;
+        emptyOpen_->jumpTo(shown ? 1.0 : 0.0);
+        empty_->setVisible(shown);
+        placeEmpty();
+        return;
+    }
+    if (shown == emptyWanted_) return;
+    emptyWanted_ = shown;
+    // Shown when it starts opening, hidden once it has closed; the page may hide it meanwhile.
+    if (shown) empty_->show();
+    emptyOpen_->setTarget(shown ? 1.0 : 0.0);
+    placeEmpty();
+}
+
+void TaskListView::placeEmpty() {
+    auto* empty = static_cast<EmptyTaskListState*>(empty_);
+    const double open = emptyOpen_ ? emptyOpen_->value() : 1.0;
+    const int height = int(std::lround(empty->fullHeight() * std::clamp(open, 0.0, 1.0)));
+    if (empty->height() != height || empty->minimumHeight() != height) empty->setFixedHeight(height);
+    if (!emptyWanted_ && open <= 0.0) empty->hide();
 }
 
 std::unique_ptr<kit::AnimatedValue<double>> TaskListView::motion(double from, double to) {
@@ -656,7 +689,7 @@ void TaskListView::settleMotions() {
     offsetsValid_ = false;
     shownIndex_.clear();
     for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
-    empty_->setVisible(ids_.empty());
+    setEmptyShown(ids_.empty(), animates_);
     placeRows();
 }
 

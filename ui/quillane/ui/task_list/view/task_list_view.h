@@ -254,6 +254,13 @@ private:
     std::unique_ptr<kit::AnimatedValue<double>> dragFade_;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
     bool switchWanted_ = false;
+    // The empty state opens and closes over 140 ms (fast out, slow in), growing from the bottom;
+    // before the tasks first arrived it shows or goes at once.
+    static constexpr int kEmptyMs = 140;
+    std::unique_ptr<kit::AnimatedValue<double>> emptyOpen_;
+    bool emptyWanted_ = false;
+    void setEmptyShown(bool shown, bool animate);
+    void placeEmpty();
     bool tearingDown_ = false;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;

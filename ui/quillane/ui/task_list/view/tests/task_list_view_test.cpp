@@ -1321,6 +1321,37 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     EXPECT_FALSE(lightSwitch->isEnabled());
 }
 
+// The empty state opens when the last task goes and closes when one comes, over 140 ms each,
+// growing from nothing to its full height and back; it shows while it closes.
+TEST_F(TaskListViewTest, TheEmptyStateOpensAndClosesOverAMoment) {
+    addTask("a", "first");
+    make();
+    ASSERT_EQ(view->emptyState(), nullptr);
+    model->order.clear();
+    controller->sectionsDidChange();
+    ASSERT_NE(view->emptyState(), nullptr) << "it shows as it starts opening";
+    auto* empty = qobject_cast<EmptyTaskListState*>(view->emptyState());
+    ASSERT_NE(empty, nullptr);
+    const int full = empty->fullHeight();
+    clock.elapse(50ms);
+    settle();
+    EXPECT_GT(empty->height(), 0);
+    EXPECT_LT(empty->height(), full) << "still opening";
+    clock.elapse(300ms);
+    settle();
+    EXPECT_EQ(empty->height(), full);
+
+    addTask("b", "second");
+    controller->sectionsDidChange();
+    clock.elapse(50ms);
+    settle();
+    ASSERT_NE(view->emptyState(), nullptr) << "it shows while it closes";
+    EXPECT_LT(empty->height(), full);
+    clock.elapse(300ms);
+    settle();
+    EXPECT_EQ(view->emptyState(), nullptr);
+}
+
 class TaskListSectionsTest : public TaskListViewTest {
 protected:
     // Two groups; "a" carries both labels and shows in both.
