@@ -266,7 +266,7 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
                storedFile(device, "notifications.json").dump().find("Later") == std::string::npos &&
                filledTables() == json::array({"feature_flags"});
     };
-    EXPECT_TRUE(until(wiped));
+    EXPECT_TRUE(until(wiped)) << logsOfEveryDevice();
     EXPECT_EQ(filledTables(), json::array({"feature_flags"}));
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
     const json preferences = storedFile(device, "preferences.json");
@@ -408,13 +408,22 @@ TEST_F(SessionAcrossProcesses, AReminderNotifiesAtTheDueAndOpensItsTask) {
     ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1));
     ok(device, {{"method", "watchNotificationLinks"}});
 
-    // A timed due a few seconds ahead: the task gets its reminder at the due.
-    const std::string due = isoIn(6);
+    // A timed due some seconds ahead: the window schedules the task's reminder at the due,
+    // through the helper, which keeps it pending until then.
+    const std::string due = isoIn(12);
     const json created = ok(device, {{"method", "createTask"}, {"title", "Water the plants"}, {"due", {{"dateWithTime", due}, {"runtimeType", "dateWithTime"}}}});
     const std::string taskId = created.value("taskId", std::string());
-    const json scheduled = ok(device, {{"method", "scheduleReminder"}, {"taskId", taskId}});
-    const QDateTime notifyAt = QDateTime::fromString(QString::fromStdString(scheduled.value("notifyAt", std::string())), Qt::ISODateWithMs);
-    EXPECT_EQ(notifyAt, QDateTime::fromString(QString::fromStdString(due), Qt::ISODateWithMs)) << scheduled.dump();
+    json pending;
+    ASSERT_TRUE(until([&] {
+        const json stored = storedFile(device, "notifications.json");
+        if (!stored.is_object() || !stored.value("notifications.pending", json()).is_string()) return false;
+        pending = json::parse(stored["notifications.pending"].get<std::string>(), nullptr, false);
+        return pending.is_array() && !pending.empty();
+    })) << storedFile(device, "notifications.json").dump();
+    ASSERT_EQ(pending.size(), 1u) << pending.dump();
+    EXPECT_EQ(pending[0].value("title", std::string()), "Water the plants");
+    const QDateTime notifyAt = QDateTime::fromMSecsSinceEpoch(pending[0].value("notifyAt", std::int64_t(0)) / 1000, Qt::UTC);
+    EXPECT_EQ(notifyAt, QDateTime::fromString(QString::fromStdString(due), Qt::ISODateWithMs)) << pending.dump();
     EXPECT_TRUE(notificationServer_->notified.empty());
 
     ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 30000)) << wholeLog(device).right(4000).toStdString();

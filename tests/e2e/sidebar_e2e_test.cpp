@@ -71,6 +71,16 @@ protected:
     bool untilMenuShows(Device& device) {
         return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("popup", false); });
     }
+    // What the window made of the pointer lately, one event a line, for a failure message.
+    std::string inputTrace(Device& device) {
+        std::string out = "\ninput the window received, oldest first:\n";
+        for (const auto& e : command(device, {{"method", "inputTrace"}}).value("events", json::array()))
+            out += std::to_string(e.value("ms", 0)) + " " + e.value("event", std::string()) + " b" + std::to_string(e.value("button", 0)) + "/" + std::to_string(e.value("buttons", 0)) + " (" +
+                   std::to_string(e.value("x", 0)) + "," + std::to_string(e.value("y", 0)) + ") x" + std::to_string(e.value("count", 1)) + " " +
+                   e.value("receiver", std::string()) + " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) +
+                   (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) + "\n";
+        return out;
+    }
     QString windowOf(Device& device) {
         return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
     }
@@ -133,7 +143,7 @@ protected:
     void createSectionBelow(Device& device, const QString& window, const std::string& name) {
         const json row = rectOf(sidebar(device), name);
         click(json{{"x", row.value("x", 0)}, {"y", row.value("y", 0) + 120}, {"width", 200}, {"height", 10}}, 3);
-        ASSERT_TRUE(untilMenuShows(device)) << "no menu below the groups";
+        ASSERT_TRUE(untilMenuShows(device)) << "no menu below the groups" << inputTrace(device);
         keys(window, "Down");
         keys(window, "Return");
     }
@@ -204,7 +214,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     s = untilSidebarSettles(alice);
     ASSERT_TRUE(rowNamed(s, name).contains("rect")) << s.dump();
     click(rowNamed(s, name).value("rect", json::object()), 3);
-    ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row";
+    ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row" << inputTrace(alice);
     grab(alice, "sidebar-context-menu");
     keys(window, "Down");
     keys(window, "Return");
@@ -247,7 +257,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     s = untilSidebarSettles(alice);
     ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
     drag(s["sections"][0].value("rect", json::object()), rectOf(s, name), 120, 26,
-         [&] { EXPECT_TRUE(rowNamed(untilDragOver(alice, name, "bottom"), name).contains("dragOver")); });
+         [&] { EXPECT_TRUE(rowNamed(untilDragOver(alice, name, "bottom"), name).contains("dragOver")) << inputTrace(alice); });
     s = untilSidebar(alice, [&](const json& j) {
         return j["sections"].size() == 1 && j["sections"][0].value("rect", json::object()).value("y", 0) > rectOf(j, name).value("y", 0);
     });
@@ -287,7 +297,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
     s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] {
-        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver"));
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
         grab(alice, "sidebar-drop-highlight");
     });
     // The sublist's row comes, and the standalone row goes, in one update or two.
@@ -301,7 +311,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     // C dropped 2 px below A's top edge reorders: C stands before A, and stays top-level.
     s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] {
-        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "top"), "sidebarItem:" + a + "-0").contains("dragOver"));
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "top"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
         grab(alice, "sidebar-insertion-line");
     });
     s = untilSidebar(alice, [&](const json& j) {
@@ -327,7 +337,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     ASSERT_TRUE(rowNamed(s, deepest).contains("name")) << s.dump();
     drag(rectOf(s, "sidebarItem:" + a + "-0"), rectOf(s, deepest), 160, 16, [&] {
         // The row takes the drop; the move is refused after it, with the message.
-        EXPECT_TRUE(rowNamed(untilDragOver(alice, deepest, "middle"), deepest).contains("dragOver"));
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, deepest, "middle"), deepest).contains("dragOver")) << inputTrace(alice);
     });
     s = untilSidebar(alice, [](const json& j) { return !j["messages"].empty(); });
     ASSERT_FALSE(s["messages"].empty()) << s.dump();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHoverEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QTimer>
 
@@ -302,8 +303,21 @@ void DraggableWidget::maybeStartDrag(QPointF windowPosition) {
     lastSession_ = session;
     // Once the native drag really runs it owns the mouse: hovered views would otherwise stay
     // hovered until it ends.
+    // A drag whose native side reports its first move only after those 50 ms (its configuration
+    // took longer to make) ends hover at that first move.
     QTimer::singleShot(std::chrono::milliseconds(50), this, [this, weak = std::weak_ptr<DragSession>(session)] {
-        if (auto running = weak.lock(); running && running->dragging()) endHover(window());
+        auto running = weak.lock();
+        if (!running) return;
+        if (running->dragging()) return endHover(window());
+        if (running->dragCompleted()) return;
+        QPointer<DraggableWidget> self(this);
+        auto listener = std::make_shared<ChangeNotifier::ListenerId>(0);
+        *listener = running->draggingChanged().addListener([self, weak, listener] {
+            auto held = weak.lock();
+            if (!held || !held->dragging()) return;
+            held->draggingChanged().removeListener(*listener);
+            if (self) endHover(self->window());
+        });
     });
     dragEnded_ = std::make_shared<bool>(false);
     const std::vector<DragItemWidget*> dragged = items();

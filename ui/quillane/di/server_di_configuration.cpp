@@ -43,6 +43,7 @@
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/zyn_local_notifications_service.h"
+#include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_service.h"
@@ -349,6 +350,16 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
 
     // The monitor, the signed-in connection's life and the application state.
     configureServerConnection(context, configuration, auth, errorReporting, configuration.userSocket, jobQueue, account);
+    // The sign-out turns the state unauthenticated before it clears the account (its pending
+    // notifications among it): a reminder a window asks for from then on is refused, or it would
+    // stay pending for an account that is gone.
+    if (const auto state = std::dynamic_pointer_cast<ZynAppStateService>(configuration.appStateService)) {
+        const std::weak_ptr<ZynAppStateService> weak = state;
+        notifications->closeSchedulingWhile([weak] {
+            const auto live = weak.lock();
+            return live && std::holds_alternative<ApplicationUnauthenticated>(live->currentState());
+        });
+    }
 
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     co_return configuration;

@@ -292,7 +292,11 @@ TEST_F(DragAndDropTest, HoverEndsFiftyMillisecondsIntoADragThatReallyBegan) {
     native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
     mouse(QEvent::MouseButtonRelease, QPoint(40, 10), Qt::LeftButton, Qt::NoButton);
 
+    // The native side reports the first move after the 50 ms have passed (a configuration slow
+    // to make): hover ends at that move.
     drag();
+    QTest::qWait(80);
+    EXPECT_TRUE(events.empty());
     native_.callUi(kDragManagerChannel, "dragSessionDidMove", ValueMap{{"sessionId", 77}, {"screenLocation", position(60, 60)}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 1000));
     EXPECT_EQ(events, (std::vector<QEvent::Type>{QEvent::Leave, QEvent::HoverLeave}));

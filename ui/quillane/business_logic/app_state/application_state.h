@@ -95,6 +95,7 @@ public:
     explicit ZynAppStateService(Collaborators collaborators);
 
     QCoro::Task<ApplicationState> getState() override { co_return state_; }
+    const ApplicationState& currentState() const { return state_; }
     kit::Stream<ApplicationState> watchState() override;
     QCoro::Task<QString> getUserIdentifier() override;
     kit::Stream<QString> watchUserIdentifier() override { return c_.watchUserIdentifier(); }

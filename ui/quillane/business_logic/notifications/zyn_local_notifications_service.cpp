@@ -80,6 +80,8 @@ QCoro::Task<int> ZynLocalNotificationsService::showNotification(ShowNotification
 QCoro::Task<int> ZynLocalNotificationsService::scheduleNotification(ScheduleNotificationData data) {
     if (data.notifyAt.isPast())
         throw kit::ArgumentError(data.notifyAt.toString(), QStringLiteral("notifyAt"), QStringLiteral("Cannot schedule a notification in the past."));
+    if (schedulingClosed_ && schedulingClosed_())
+        throw kit::StateError(QStringLiteral("Cannot schedule a notification while signed out."));
     const int id = nextId_++;
     ScheduledNotification pending{id, data.title, data.body, data.notifyAt.microsecondsSinceEpoch(), platformPayloadOf(data.payload)};
     const auto scheduler = scheduler_;

@@ -4,6 +4,7 @@
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillane {
@@ -34,6 +35,10 @@ public:
     kit::Stream<QString> onNotificationLink() override;
 
     std::vector<int> pendingIds() const;
+    // Whether scheduling is closed now (from the moment the account signs out, whose pending
+    // notifications the sign-out then cancels): a notification asked for while it is closed fails
+    // and nothing is stored, so no reminder of a signed-out account stays pending.
+    void closeSchedulingWhile(std::function<bool()> closed) { schedulingClosed_ = std::move(closed); }
 
 private:
     void deliver(int id, QString title, QString body, std::optional<QString> payload);
@@ -41,6 +46,7 @@ private:
     std::shared_ptr<DesktopNotifications> desktop_;
     std::shared_ptr<NotificationScheduler> scheduler_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::function<bool()> schedulingClosed_;
     bool initialized_ = false;
     int nextId_ = 0;
     kit::Subscription opened_;

@@ -6,6 +6,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "kit/router/router.h"
 #include "ui/quillane/ui/app/body_probe.h"
+#include "ui/quillane/ui/app/input_trace_probe.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
@@ -50,6 +51,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     commands.merge(smartFieldProbeCommands(context));
     commands.merge(sidebarProbeCommands(context));
     commands.merge(bodyProbeCommands(DIContainer::of(context)));
+    commands.merge(inputTraceProbeCommands());
     EngineContext* engine = &context;
     // {"method": "changeAccountSettings", "appearance": "dark", "lastViewedListsEnabled": true}:
     // the account's appearance (and whether the sidebar shows Recent), as the settings change it.

@@ -89,7 +89,8 @@ QCoro::Task<> TaskNotificationsScheduler::run() {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) kit::reportError(failure);
+        // Refused because the account signed out meanwhile: nothing to report.
+        if (failure && !self->disposed_) kit::reportError(failure);
     }
 }
 

@@ -192,5 +192,24 @@ TEST_F(LocalNotificationsTest, APastMomentFailsBeforeAnythingIsScheduled) {
     EXPECT_EQ(show("first"), 0);
 }
 
+// From a sign-out on, a reminder asked for is refused and nothing is stored; once the gate
+// opens again (the next account signed in) reminders are scheduled as before.
+TEST_F(LocalNotificationsTest, AReminderAskedForWhileSchedulingIsClosedFailsAndStoresNothing) {
+    bool signedOut = true;
+    service->closeSchedulingWhile([&] { return signedOut; });
+    try {
+        run(service->scheduleNotification(reminder("Later", 60s)));
+        FAIL() << "scheduled while signed out";
+    } catch (const kit::StateError& error) {
+        EXPECT_EQ(error.message(), "Cannot schedule a notification while signed out.");
+    }
+    EXPECT_TRUE(service->pendingIds().empty());
+    EXPECT_FALSE(QFileInfo::exists(pendingFile));
+    signedOut = false;
+    EXPECT_EQ(run(service->scheduleNotification(reminder("Later", 60s))), 0);
+    EXPECT_EQ(service->pendingIds(), std::vector<int>{0});
+    EXPECT_TRUE(QFileInfo::exists(pendingFile));
+}
+
 }  // namespace
 }  // namespace quillane

@@ -1,0 +1,140 @@
+#include "ui/quillane/ui/app/input_trace_probe.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+#include <deque>
+#include <string>
+
+namespace quillane {
+
+namespace {
+
+std::string describe(const QObject* object) {
+    if (!object) return "none";
+    std::string out = object->metaObject()->className();
+    if (!object->objectName().isEmpty()) out += '#' + object->objectName().toStdString();
+    if (const auto* widget = qobject_cast<const QWidget*>(object); widget && !widget->isWindow() && widget->window())
+        out += " in " + std::string(widget->window()->metaObject()->className());
+    return out;
+}
+
+class InputTrace : public QObject {
+public:
+    InputTrace() : QObject(qApp) {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+
+    kit::Json entries() const {
+        kit::Json out = kit::Json::array();
+        for (const auto& entry : entries_) out.push_back(entry);
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const char* kind = nullptr;
+        QPointF global;
+        int button = 0;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: kind = "press"; break;
+        case QEvent::MouseButtonRelease: kind = "release"; break;
+        case QEvent::MouseButtonDblClick: kind = "doubleClick"; break;
+        case QEvent::ContextMenu: kind = "contextMenu"; break;
+        case QEvent::DragEnter: kind = "dragEnter"; break;
+        case QEvent::DragLeave: kind = "dragLeave"; break;
+        case QEvent::Drop: kind = "drop"; break;
+        case QEvent::DragMove: kind = "dragMove"; break;
+        case QEvent::MouseMove: kind = "move"; break;
+        default: return false;
+        }
+        // Widgets pass events their children ignored up to their parents: the window's own event
+        // and the first widget that receives it are what tell where the input went.
+        const bool isWindow = qobject_cast<QWindow*>(receiver) != nullptr;
+        if (isWindow || !receiver->isWidgetType()) return false;
+        // An event a child ignored travels on to its parents as the same object: only its first
+        // receiver is kept.
+        if (event == lastEvent_ && event->type() == lastType_) return false;
+        lastEvent_ = event;
+        lastType_ = event->type();
+        int buttons = 0;
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+            global = mouse->globalPosition();
+            button = int(mouse->button());
+            buttons = int(mouse->buttons());
+        } else if (auto* menu = dynamic_cast<QContextMenuEvent*>(event)) {
+            global = menu->globalPos();
+        } else if (auto* drop = dynamic_cast<QDropEvent*>(event); drop && receiver->isWidgetType()) {
+            global = static_cast<QWidget*>(receiver)->mapToGlobal(drop->position());
+        }
+        std::string key = std::string(kind) + describe(receiver);
+        // Moves and drag moves come in runs: one entry per run and receiver, with its count.
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::DragMove) && !entries_.empty() &&
+            entries_.back().value("key", std::string()) == key) {
+            auto& last = entries_.back();
+            last["count"] = last.value("count", 1) + 1;
+            last["x"] = int(global.x());
+            last["y"] = int(global.y());
+            return false;
+        }
+        kit::Json entry{{"ms", clock_.elapsed()},
+                        {"event", kind},
+                        {"key", key},
+                        {"receiver", describe(receiver)},
+                        {"x", int(global.x())},
+                        {"y", int(global.y())},
+                        {"button", button},
+                        {"buttons", buttons},
+                        {"popup", describe(QApplication::activePopupWidget())},
+                        {"grabber", describe(QWidget::mouseGrabber())}};
+        // What stands inside the widget a press reached, and where: a press that should have
+        // reached a child shows here why it did not.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::ContextMenu) {
+            const auto* widget = static_cast<QWidget*>(receiver);
+            const QRect r = widget->geometry();
+            std::string inside = std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                                 std::to_string(r.height()) + (widget->isVisible() ? "" : " hidden") + (widget->updatesEnabled() ? "" : " frozen") + ":";
+            for (const QObject* child : widget->children()) {
+                const auto* w = qobject_cast<const QWidget*>(child);
+                if (!w) continue;
+                const QRect g = w->geometry();
+                inside += " [" + describe(w) + " " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+                          std::to_string(g.height()) + (w->isVisible() ? "" : " hidden") +
+                          (w->testAttribute(Qt::WA_TransparentForMouseEvents) ? " transparent" : "") + "]";
+            }
+            entry["inside"] = inside;
+        }
+        entries_.push_back(std::move(entry));
+        while (entries_.size() > 400) entries_.pop_front();
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+    const QEvent* lastEvent_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
+    std::deque<kit::Json> entries_;
+};
+
+}  // namespace
+
+ProbeCommands inputTraceProbeCommands() {
+    QPointer<InputTrace> trace = new InputTrace;
+    ProbeCommands commands;
+    commands["inputTrace"] = [trace](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        co_return kit::Json{{"events", trace ? trace->entries() : kit::Json::array()}};
+    };
+    return commands;
+}
+
+}  // namespace quillane
