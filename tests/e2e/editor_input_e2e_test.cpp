@@ -109,6 +109,11 @@ TEST_P(EditorInputTest, TypedTextDeadKeyEmojiAndBoldLandInTheDocumentAndTheWindo
             return runOnDisplay(xvfb.display(), "xdotool", arguments);
         };
         ASSERT_EQ(xdotool({"type", "--delay", "60", "Hello"}), 0);
+        // The plain keys reach the window through Qt's queue of window events, while a finished
+        // composition is sent to it at once: keys still queued behind a busy window would land
+        // after the composed letter. The dead key waits until they have landed.
+        const QString hello = waitForState(state, [&](const QString& s) { return nodeLine(s, "p").value(2) == "Hello"; });
+        ASSERT_EQ(nodeLine(hello, "p").value(2), "Hello") << hello.toStdString();
         // The layout's apostrophe key is the dead acute: the compose context turns it and "e"
         // into one "é".
         ASSERT_EQ(xdotool({"key", "--delay", "80", "dead_acute", "e"}), 0);

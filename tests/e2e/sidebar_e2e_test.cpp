@@ -78,7 +78,9 @@ protected:
             out += std::to_string(e.value("ms", 0)) + " " + e.value("event", std::string()) + " b" + std::to_string(e.value("button", 0)) + "/" + std::to_string(e.value("buttons", 0)) + " (" +
                    std::to_string(e.value("x", 0)) + "," + std::to_string(e.value("y", 0)) + ") x" + std::to_string(e.value("count", 1)) + " " +
                    e.value("receiver", std::string()) + " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) +
-                   (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) + "\n";
+                   " drags=" + std::to_string(e.value("drags", 0)) + " windowEvents=" + std::to_string(e.value("windowEvents", 0)) + " [" +
+                   e.value("lastWindowEvent", std::string()) + "]" + (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) +
+                   "\n";
         return out;
     }
     QString windowOf(Device& device) {
@@ -191,7 +193,8 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     // manager places them).
     Device& other = otherDeviceOfAlice("alice-2");
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(untilSidebar(other, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000).value("shown", false));
+    ASSERT_TRUE(untilSidebar(other, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000).value("shown", false))
+        << command(other, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
     xdotool(xvfb_.display(), {"windowmove", "--sync", windowOf(other), "600", "0"});
 
     // Hovering the column shows the header's buttons; "New list" adds an untitled row and opens it.

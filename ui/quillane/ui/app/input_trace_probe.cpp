@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,6 +15,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace quillane {
 
@@ -38,6 +40,17 @@ public:
     kit::Json entries() const {
         kit::Json out = kit::Json::array();
         for (const auto& entry : entries_) out.push_back(entry);
+        int drags = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) drags += int(top->findChildren<QDrag*>().size());
+        // Where things stand now: the windows' events since the last entry, the drags alive.
+        out.push_back(kit::Json{{"ms", clock_.elapsed()},
+                                {"event", "now"},
+                                {"receiver", ""},
+                                {"drags", drags},
+                                {"windowEvents", windowEvents_},
+                                {"lastWindowEvent", lastWindowEvent_},
+                                {"popup", describe(QApplication::activePopupWidget())},
+                                {"grabber", describe(QWidget::mouseGrabber())}});
         return out;
     }
 
@@ -61,7 +74,17 @@ protected:
         // Widgets pass events their children ignored up to their parents: the window's own event
         // and the first widget that receives it are what tell where the input went.
         const bool isWindow = qobject_cast<QWindow*>(receiver) != nullptr;
-        if (isWindow || !receiver->isWidgetType()) return false;
+        // The windows' own mouse events: counted, and told with the next widget event, so a run
+        // of input the windows took but no widget received shows.
+        if (isWindow) {
+            if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+                ++windowEvents_;
+                lastWindowEvent_ = std::string(kind) + " " + describe(receiver) + " (" + std::to_string(int(mouse->globalPosition().x())) + "," +
+                                   std::to_string(int(mouse->globalPosition().y())) + ") buttons " + std::to_string(int(mouse->buttons()));
+            }
+            return false;
+        }
+        if (!receiver->isWidgetType()) return false;
         // An event a child ignored travels on to its parents as the same object: only its first
         // receiver is kept.
         if (event == lastEvent_ && event->type() == lastType_) return false;
@@ -83,11 +106,19 @@ protected:
             entries_.back().value("key", std::string()) == key) {
             auto& last = entries_.back();
             last["count"] = last.value("count", 1) + 1;
+            last["windowEvents"] = last.value("windowEvents", 0) + std::exchange(windowEvents_, 0);
+            last["lastWindowEvent"] = lastWindowEvent_;
             last["x"] = int(global.x());
             last["y"] = int(global.y());
             return false;
         }
+        int drags = 0;
+        if (event->type() != QEvent::MouseMove && event->type() != QEvent::DragMove)
+            for (QWidget* top : QApplication::topLevelWidgets()) drags += int(top->findChildren<QDrag*>().size());
         kit::Json entry{{"ms", clock_.elapsed()},
+                        {"drags", drags},
+                        {"windowEvents", std::exchange(windowEvents_, 0)},
+                        {"lastWindowEvent", lastWindowEvent_},
                         {"event", kind},
                         {"key", key},
                         {"receiver", describe(receiver)},
@@ -122,6 +153,8 @@ protected:
 private:
     QElapsedTimer clock_;
     const QEvent* lastEvent_ = nullptr;
+    int windowEvents_ = 0;
+    std::string lastWindowEvent_;
     QEvent::Type lastType_ = QEvent::None;
     std::deque<kit::Json> entries_;
 };
