@@ -39,7 +39,7 @@ struct Gallery {
         process.start(QUILLANE_APP_GALLERY, {"--page", page, "--theme", theme});
         if (!process.waitForStarted(kTimeoutMs)) return false;
         out = std::make_unique<LineReader>(process);
-        window = xdotool(xvfb.display(), {"search", "--sync", "--name", "Zyn design gallery: " + page}).split('\n').first();
+        window = xdotool(xvfb.display(), {"search", "--sync", "--onlyvisible", "--name", "Zyn design gallery: " + page}).split('\n').first();
         if (window.isEmpty()) return false;
         xdotool(xvfb.display(), {"windowfocus", "--sync", window});
         return true;

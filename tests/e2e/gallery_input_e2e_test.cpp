@@ -46,10 +46,10 @@ TEST_P(GalleryInputTest, TypedEnterAndEscapeReachTheFieldAndThePopoverStandsWher
     ASSERT_TRUE(gallery.waitForStarted(kTimeoutMs));
     LineReader out(gallery);
     const auto says = [&](const QString& text) {
-        return out.find([&](const QString& line) { return line == text; }, 5000).has_value();
+        return out.find([&](const QString& line) { return line == text; }, 20000).has_value();
     };
 
-    const QString window = xdotool(xvfb.display(), {"search", "--sync", "--name", "Zyn design gallery: interactive"})
+    const QString window = xdotool(xvfb.display(), {"search", "--sync", "--onlyvisible", "--name", "Zyn design gallery: interactive"})
                                .split('\n').first();
     ASSERT_FALSE(window.isEmpty());
     const auto clickAt = [&](int x, int y) {

@@ -97,7 +97,8 @@ protected:
             if (list.value("shown", false) && holds(list)) return list;
             QThread::msleep(150);
         }
-        ADD_FAILURE() << "the task list never matched; last: " << list.dump() << "\n" << device.log().toStdString();
+        ADD_FAILURE() << "the task list never matched; last: " << list.dump() << "\n"
+                      << command(device, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
         return json();
     }
     static std::optional<json> rowTitled(const json& list, const std::string& title) {

@@ -73,7 +73,7 @@ protected:
             editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
             return editor.value("shown", false);
         }, 60000);
-        EXPECT_TRUE(shown) << alice.log().toStdString();
+        EXPECT_TRUE(shown) << command(alice, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
         const QString window = windowOf(alice);
         click(editor, 40, 28);
         return window;

@@ -73,6 +73,22 @@ QCoro::Task<> AuthenticatedViewModel::initialize(std::function<void(const QStrin
     }
     if (read) onApplicationStateChanged(*read);
     startWatchingApplicationState();
+    // The stream tells changes only: a state reached between the read above and the subscription
+    // (a fresh sign-in's initial sync that finished meanwhile, which left its page on loading for
+    // good) is read once more now that the stream is listened to, unless it has told one since.
+    const int told = statesTold_;
+    std::optional<AuthenticatedState> again;
+    try {
+        auto asked = c_.getState();
+        again = co_await std::move(asked);
+    } catch (...) {
+        // The first read's failure was reported; the stream goes on.
+    }
+    if (alive.expired() || isDisposed()) co_return;
+    // Only a state that differs counts; a fresh sign-in stays on loading while it is undecided.
+    if (!again || told != statesTold_ || *again == state_) co_return;
+    if (performedLogin && *again == AuthenticatedState::undecided) co_return;
+    onApplicationStateChanged(*again);
 }
 
 void AuthenticatedViewModel::startWatchingApplicationState() {
@@ -80,7 +96,9 @@ void AuthenticatedViewModel::startWatchingApplicationState() {
     std::weak_ptr<bool> alive = alive_;
     stateSubscription_ = c_.watchState().listen(
         [this, alive](const AuthenticatedState& state) {
-            if (!alive.expired()) onApplicationStateChanged(state);
+            if (alive.expired()) return;
+            ++statesTold_;
+            onApplicationStateChanged(state);
         },
         [this, alive](std::exception_ptr error) {
             if (!alive.expired() && c_.reportError) c_.reportError(std::move(error));

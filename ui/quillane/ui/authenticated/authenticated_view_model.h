@@ -71,6 +71,8 @@ private:
     kit::Subscription appLinkSubscription_;
     // One run of handleAppLinks at a time: a transition into ok during a run asks for one more
     // run after it (which delivers the launch link again), never a second subscription.
+    // States the watched stream told, so a late second read never overrides a newer one.
+    int statesTold_ = 0;
     bool appLinksRunning_ = false;
     bool appLinksAgain_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

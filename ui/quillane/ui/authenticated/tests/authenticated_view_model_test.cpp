@@ -73,11 +73,21 @@ protected:
 
 TEST_F(AuthenticatedViewModelTest, AFreshSignInStartsOnTheLoadingPageAndFollowsTheInitialPath) {
     fakes.initialPath = "/lists/L";
+    fakes.current = AuthenticatedState::initialLoading;
     start(true);
     EXPECT_EQ(model->state(), AuthenticatedState::initialLoading);
     EXPECT_EQ(initialPaths, (std::vector<QString>{"/lists/L"}));
     EXPECT_TRUE(fakes.launchLinks.empty()) << "app links wait for ok";
     fakes.states.add(AuthenticatedState::ok);
+    EXPECT_EQ(model->state(), AuthenticatedState::ok);
+}
+
+// The initial sync of a fresh sign-in finished before the page read its state, and the state
+// changes no more: the loading page shows, then the home, not the loading page for good.
+TEST_F(AuthenticatedViewModelTest, AFreshSignInWhoseSyncHadFinishedLeavesTheLoadingPage) {
+    fakes.current = AuthenticatedState::ok;
+    start(true);
+    EXPECT_EQ(notified, (std::vector<AuthenticatedState>{AuthenticatedState::undecided, AuthenticatedState::initialLoading, AuthenticatedState::ok}));
     EXPECT_EQ(model->state(), AuthenticatedState::ok);
 }
 

@@ -190,7 +190,10 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* press = static_cast<QMouseEvent*>(event);
-            if (press->button() == Qt::LeftButton) pressedAt_ = press->position().toPoint();
+            if (press->button() == Qt::LeftButton) {
+                pressedAt_ = press->position().toPoint();
+                pressHold_.start(header_);
+            }
             return false;
         }
         case QEvent::MouseMove: {
@@ -199,11 +202,15 @@ protected:
             if ((move->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return false;
             const QPoint at = *pressedAt_;
             pressedAt_.reset();
+            // The drag holds the rows itself while it runs; the press's hold ends once it has.
+            QPointer<QObject> self(this);
             startSidebarSectionDrag(header_, *group_.customId(), at);
+            if (self) pressHold_.end();
             return true;
         }
         case QEvent::MouseButtonRelease:
             pressedAt_.reset();
+            pressHold_.end();
             return false;
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
@@ -300,6 +307,7 @@ private:
     bool collapsed_;
     SidebarDropAfter before_;
     std::optional<QPoint> pressedAt_;
+    SidebarPressHold pressHold_;
     DelayedDropExpanderModel expander_;
 };
 

@@ -249,8 +249,10 @@ bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
             const auto* press = static_cast<QMouseEvent*>(event);
             pressed_ = press->button() == Qt::LeftButton;
             pressPosition_ = press->position().toPoint();
+            if (pressed_) pressHold_.start(this);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             pressed_ = false;
+            pressHold_.end();
         } else if (event->type() == QEvent::MouseMove && pressed_) {
             const auto* move = static_cast<QMouseEvent*>(event);
             if ((move->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
@@ -307,8 +309,9 @@ void SidebarItemTile::startDrag() {
     // insertion line) stays in sight.
     drag->setHotSpot(QPoint(pressPosition_.x(), -6));
     {
-        // The rows stay while the drag runs its own loop.
+        // The rows stay while the drag runs its own loop (the drag's hold takes over the press's).
         SidebarRowsHold hold(this);
+        pressHold_.end();
         drag->exec(Qt::MoveAction);
     }
     drag->deleteLater();

@@ -11,6 +11,8 @@
 #include "ui/quillane/utils/change_notifier.h"
 
 #include <QPixmap>
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -171,6 +173,7 @@ private:
     SidebarDropAfter afterAbove_;
     // Held while a drag is over the row: built again under the pointer, it would lose the drop.
     std::unique_ptr<SidebarRowsHold> dropHold_;
+    SidebarPressHold pressHold_;
 };
 
 }  // namespace quillane

@@ -6,11 +6,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QMenu;
 class QWidget;
+
+namespace kit {
+class Timer;
+}
 
 namespace quillane {
 
@@ -26,6 +31,26 @@ public:
 
 private:
     QPointer<QWidget> page_;
+};
+
+// Holds the rows while a pointer button pressed on one of them stays down: rows built again
+// under the press would take the pressed widget with them, and the window then drops every move
+// of the drag the press starts (a list synced in from elsewhere at that moment lost the drag).
+// Ends at the release, or once no button is down any more (a release the row never heard).
+class SidebarPressHold {
+public:
+    SidebarPressHold() = default;
+    ~SidebarPressHold();
+    SidebarPressHold(const SidebarPressHold&) = delete;
+    SidebarPressHold& operator=(const SidebarPressHold&) = delete;
+
+    void start(QWidget* inside);
+    void end();
+    bool active() const { return hold_ != nullptr; }
+
+private:
+    std::unique_ptr<SidebarRowsHold> hold_;
+    std::shared_ptr<kit::Timer> check_;
 };
 
 struct SidebarMenuEntry {

@@ -30,6 +30,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -253,6 +254,22 @@ SidebarRowsHold::SidebarRowsHold(QWidget* inside) {
 
 SidebarRowsHold::~SidebarRowsHold() {
     if (auto* page = dynamic_cast<SidebarPage*>(page_.data())) page->releaseRows();
+}
+
+SidebarPressHold::~SidebarPressHold() { end(); }
+
+void SidebarPressHold::start(QWidget* inside) {
+    end();
+    hold_ = std::make_unique<SidebarRowsHold>(inside);
+    check_ = kit::WindowContext::of(inside).timers().startPeriodic(std::chrono::milliseconds(250), [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) end();
+    });
+}
+
+void SidebarPressHold::end() {
+    if (check_) check_->cancel();
+    check_.reset();
+    hold_.reset();
 }
 
 void SidebarPage::scheduleRebuild() {

@@ -1128,3 +1128,46 @@ TEST_F(SidebarWidgetsTest, TheSpacesButtonOrbitsOneAvatarPerSpaceAndMarksMoreTha
 
 }  // namespace
 }  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A row pressed when the rows would be built again (a list's owner changed on another device,
+// say) stays until its button is let go: the drag its press starts keeps its row. The rows are
+// built then, also when the row never hears the release.
+TEST_F(SidebarWidgetsTest, APressedRowStaysUntilItsButtonIsLetGo) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
+    show();
+    SidebarItemTile* pressed = tile("sidebarItem:B-0");
+    ASSERT_TRUE(pressed);
+    QTest::mousePress(pressed->tile(), Qt::LeftButton, {}, QPoint(100, 16));
+    rows.add({row("A", "Alpha"), row("B", "Beta", OwnerType::team, "t1")});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tile("sidebarItem:B-0"), pressed) << "the pressed row stays";
+    QTest::mouseRelease(pressed->tile(), Qt::LeftButton, {}, QPoint(100, 16));
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tile("sidebarItem:B-0"));
+    EXPECT_NE(tile("sidebarItem:B-0"), pressed) << "built once the button was let go";
+
+    // A press whose release went elsewhere: the rows are built once no button is down.
+    pressed = tile("sidebarItem:B-0");
+    QTest::mousePress(pressed->tile(), Qt::LeftButton, {}, QPoint(100, 16));
+    QWidget elsewhere;
+    elsewhere.setGeometry(400, 0, 50, 50);
+    elsewhere.show();
+    QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    rows.add({row("A", "Alpha"), row("B", "Beta", OwnerType::team, "t2")});
+    drain();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tile("sidebarItem:B-0") && tile("sidebarItem:B-0") != pressed;
+    }, 3000));
+}
+
+}  // namespace
+}  // namespace quillane::testing
