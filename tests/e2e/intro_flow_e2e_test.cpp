@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -310,30 +311,42 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("introCompleted", false); }));
     const auto email = shownControl(device, "loginWithEmail");
     ASSERT_TRUE(email);
+    // Grabbed while the carousel rests on one slide: slide 1 unless a machine slow enough to let
+    // its time run out shows a later one. The checks below read that slide's colour and segment.
+    static const QRgb slideColours[] = {0xFF6B66DA, 0xFFF84F39, 0xFF6B66DA, 0xFF2590F2, 0xFF6B66DA};
     QPoint window;
-    const QImage carousel = grab(device, "intro-carousel" + suffix, &window);
+    QImage carousel;
+    int shown = -1;
+    for (int attempt = 0; attempt < 5 && shown < 0; ++attempt) {
+        const double before = control(device, "introFlowPage").value("slide", -1.0);
+        carousel = grab(device, "intro-carousel" + suffix, &window);
+        const double after = control(device, "introFlowPage").value("slide", -1.0);
+        if (before >= 0 && std::abs(after - before) < 0.01 && std::abs(before - std::round(before)) < 0.01) shown = int(std::lround(before));
+    }
+    ASSERT_TRUE(shown >= 0 && shown < 5) << "the carousel never rested on a slide";
+    const QRgb colour = slideColours[shown];
     const auto curtain = control(device, "introRightCurtain");
     const QRect curtainRect = rectOf(curtain).translated(-window);
     EXPECT_GE(curtainRect.width(), 340);
     EXPECT_EQ(curtainRect.right(), carousel.width() - 1);
-    // Slide 1's colour at the card's lower left, inside its 32 inset and its rounded corner.
+    // The slide's colour at the card's lower left, inside its 32 inset and its rounded corner.
     const QRect pageRect = rectOf(*page).translated(-window);
     const QRgb slide = carousel.pixel(pageRect.left() + 60, pageRect.bottom() - 80);
-    EXPECT_TRUE(nearColor(slide, 0xFF6B66DA)) << std::hex << slide;
-    // The indicator at rest on slide 1: its segments, apart by gaps of the slide's colour, the
-    // first half of the width they share.
+    EXPECT_TRUE(nearColor(slide, colour)) << std::hex << slide << " on slide " << std::dec << shown + 1;
+    // The indicator at rest on the slide: its segments, apart by gaps of the slide's colour, the
+    // slide's own half of the width they share.
     const QRect strip = rectOf(control(device, "introFlowPage")["indicator"]).translated(-window);
     ASSERT_GT(strip.width(), 100);
     std::vector<int> segments;
     bool inSegment = false;
     for (int x = strip.left(); x <= strip.right(); ++x) {
-        const bool marked = !nearColor(carousel.pixel(x, strip.top()), 0xFF6B66DA, 6);
+        const bool marked = !nearColor(carousel.pixel(x, strip.top()), colour, 6);
         if (marked && !inSegment) segments.push_back(0);
         if (marked) ++segments.back();
         inSegment = marked;
     }
     ASSERT_EQ(segments.size(), 5u) << strip.x() << "," << strip.y();
-    EXPECT_NEAR(segments[0], (strip.width() - 8) / 2.0, 3);
+    EXPECT_NEAR(segments[shown], (strip.width() - 8) / 2.0, 3);
     // The curtain's panel follows the portal's scheme.
     const QRgb panel = carousel.pixel(curtainRect.center().x(), curtainRect.bottom() - 20);
     if (scheme == kDark) {

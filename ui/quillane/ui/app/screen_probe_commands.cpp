@@ -97,6 +97,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
                     answer["loaderProgress"] = intro->loaderProgress();
                     answer["introCompleted"] = intro->introCompleted();
+                    if (const auto slide = intro->slidePage()) answer["slide"] = *slide;
                     answer["curtains"] = intro->curtainsValue();
                     const QRect strip = intro->indicatorRect().toAlignedRect().translated(origin);
                     answer["indicator"] = kit::Json{{"x", strip.x()}, {"y", strip.y()}, {"width", strip.width()}, {"height", strip.height()}};

@@ -143,6 +143,8 @@ IntroFlowPage::~IntroFlowPage() {
 
 bool IntroFlowPage::loaderLoaded() const { return stage_->loaderLoaded(); }
 
+std::optional<double> IntroFlowPage::slidePage() const { return stage_->page(); }
+
 double IntroFlowPage::loaderProgress() const { return loaderLoaded() ? stage_->loaderAnimation().progress() : 0; }
 
 double IntroFlowPage::introValue() const { return intro_->value(); }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace kit {
 class AnimationDriver;
@@ -34,6 +35,8 @@ public:
     double introValue() const;
     double curtainsValue() const;
     bool introCompleted() const { return introCompleted_; }
+    // Which slide the carousel shows (fractional while it moves), none before it is laid out.
+    std::optional<double> slidePage() const;
     // The loader's drawing has loaded (before, a click does not start the intro), and how far
     // it has played (0 … 1).
     bool loaderLoaded() const;
