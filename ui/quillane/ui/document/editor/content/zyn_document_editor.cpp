@@ -371,6 +371,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
+    if (revealTimer_) revealTimer_->cancel();
     makeListening_ = {};
     watchPointer(false);
     if (props_.makeContext && props_.makeContext->editor() == editor_.data()) {
@@ -894,7 +895,44 @@ void ZynDocumentEditor::setHoveredNode(std::optional<QString> nodeId) {
     rows_->refresh(*view_);
 }
 
-void ZynDocumentEditor::refreshRows() { rows_->refresh(*view_); }
+void ZynDocumentEditor::refreshRows() {
+    rows_->refresh(*view_);
+    // The task the route shows: the segment after "/tasks/".
+    const QString path = props_.routePath ? props_.routePath() : QString();
+    const qsizetype at = path.indexOf(QStringLiteral("/tasks/"));
+    const QString taskId = at < 0 ? QString() : path.mid(at + 7).section(QLatin1Char('/'), 0, 0);
+    if (taskId == routeTaskId_) return;
+    routeTaskId_ = taskId;
+    if (revealTimer_) revealTimer_->cancel();
+    revealTimer_.reset();
+    if (taskId.isEmpty()) return;
+    QPointer<ZynDocumentEditor> self(this);
+    revealTimer_ = kit::currentTimers().startTimer(kit::Micros(300'000), [self, taskId] {
+        if (self && self->routeTaskId_ == taskId) self->revealTaskLine(taskId);
+    });
+}
+
+bool ZynDocumentEditor::revealTaskLine(const QString& taskId) {
+    const kit::editor::Document& document = view_->documentLayout().document();
+    for (int i = 0; i < document.nodeCount(); ++i) {
+        const NodePtr node = document.nodeAt(i);
+        if (typeid(*node) != typeid(TaskItemNode) || static_cast<const TaskItemNode&>(*node).taskId() != taskId) continue;
+        const auto rect = view_->documentLayout().componentRect(node->id());
+        if (!rect) return false;
+        const QRectF shown = view_->documentToViewport(*rect).adjusted(0, -view_->props().revealMargin, 0, view_->props().revealMargin);
+        if (view_->props().scrollsItself) {
+            const qreal height = view_->height();
+            if (shown.top() < 0)
+                view_->setScrollOffset(view_->scrollOffset() + shown.top());
+            else if (shown.bottom() > height)
+                view_->setScrollOffset(view_->scrollOffset() + std::min(shown.bottom() - height, shown.top()));
+        } else {
+            kit::revealInAncestors(view_, shown);
+        }
+        return true;
+    }
+    return false;
+}
 
 std::optional<QString> ZynDocumentEditor::hoveredNodeAt(QPointF inView) const {
     if (!view_->rect().contains(inView.toPoint())) return std::nullopt;

@@ -3,6 +3,7 @@
 // The view that edits a list's body or a task's notes: the toolkit's editor view with the
 // application's line components, keys, tags popover, block-type menu and formatting toolbar.
 
+#include "kit/async/clock.h"
 #include "kit/async/subscription.h"
 #include "kit/editor/input/keyboard_action.h"
 #include "kit/editor/model/document_composer.h"
@@ -135,8 +136,11 @@ public:
     const NewItemDividerLayer& newItemDividers() const { return *dividers_; }
     // The rows' highlights and handles.
     const RowDecorationLayer& rowDecorations() const { return *rows_; }
-    // The route changed: the rows' highlights follow it.
+    // The route changed: the rows' highlights follow it, and 300 ms after a task's details open
+    // beside the list its line is scrolled into view.
     void refreshRows();
+    // Scrolls the first line of `taskId` into view; false without one.
+    bool revealTaskLine(const QString& taskId);
     void setHoveredNode(std::optional<QString> nodeId);
 
     // Drags and drops. A line dragged by its handle carries what it shows: its task, its list, or
@@ -223,6 +227,9 @@ private:
     std::unique_ptr<DocumentEmbedWatcher> embedWatcher_;
     std::shared_ptr<NewItemDividerLayer> dividers_;
     std::shared_ptr<RowDecorationLayer> rows_;
+    // The task the route shows beside the list, and the pending scroll to its line.
+    QString routeTaskId_;
+    std::shared_ptr<kit::Timer> revealTimer_;
     std::optional<QString> hoveredNodeId_;
     bool watchingPointer_ = false;
     QPointer<QWidget> dropIndicator_;

@@ -333,6 +333,40 @@ TEST_F(ZynDocumentEditorTest, ATaskLinesSourceOpensOnlyWebAddresses) {
     EXPECT_TRUE(openedTasks.isEmpty()) << "a press on the icon opens no task";
 }
 
+// 300 ms after the route shows a task's details beside the list, its line scrolls into view; a
+// route that moves on before then scrolls nothing, and a line already in view stays where it is.
+TEST_F(ZynDocumentEditorTest, ATaskOpenedBesideTheListScrollsItsLineIntoViewAfter300Ms) {
+    std::vector<NodePtr> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back(taskLine(QStringLiteral("t%1").arg(i).toUtf8().constData(), "A task line"));
+    open(std::move(lines), std::nullopt);
+    const auto shown = [this](const char* id) {
+        const QRectF rect = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QString::fromUtf8(id)));
+        return rect.top() >= 0 && rect.bottom() <= view->view()->height();
+    };
+    const auto routeTo = [this](const QString& path) {
+        route = path;
+        view->refreshRows();
+    };
+    ASSERT_TRUE(shown("t1"));
+    ASSERT_FALSE(shown("t35"));
+    routeTo(QStringLiteral("/lists/list-1/tasks/task-t35"));
+    clock.elapse(std::chrono::milliseconds(299));
+    EXPECT_FALSE(shown("t35")) << "not before 300 ms";
+    clock.elapse(std::chrono::milliseconds(2));
+    EXPECT_TRUE(shown("t35"));
+    // Left before its time: nothing moves.
+    const qreal at = view->view()->scrollOffset();
+    routeTo(QStringLiteral("/lists/list-1/tasks/task-t2"));
+    routeTo(QStringLiteral("/lists/list-1"));
+    clock.elapse(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->view()->scrollOffset(), at);
+    // A line in view stays where it is.
+    routeTo(QStringLiteral("/lists/list-1/tasks/task-t34"));
+    clock.elapse(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->view()->scrollOffset(), at);
+    EXPECT_FALSE(view->revealTaskLine(QStringLiteral("task-none")));
+}
+
 // The gutter's "+" between two task lines adds a task line there with the caret in it.
 TEST_F(ZynDocumentEditorTest, NewItemBetweenLinesTakesTheCaret) {
     open({taskLine("a", "one"), taskLine("b", "two")}, caret("a", 0));
