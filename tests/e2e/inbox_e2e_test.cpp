@@ -774,8 +774,8 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
     const auto control = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); };
     json page;
     ASSERT_TRUE(until([&] {
-        page = control(a, "taskDetailsPage");
-        return page.value("shown", false) && page.value("searchText", std::string()) == "plan trip";
+        page = control(a, "taskDetailsTitle");
+        return page.value("shown", false) && page.value("text", std::string()) == "plan trip";
     })) << page.dump() << "\n" << a.log().toStdString();
     EXPECT_TRUE(command(a, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the Inbox";
     ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).dump().find("tasks/" + taskId) != std::string::npos; }));
@@ -864,8 +864,8 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     clickAt(openButton);
     json page;
     ASSERT_TRUE(until([&] {
-        page = control(b, "taskDetailsPage");
-        return page.value("shown", false) && page.value("searchText", std::string()) == "buy milk";
+        page = control(b, "taskDetailsTitle");
+        return page.value("shown", false) && page.value("text", std::string()) == "buy milk";
     })) << page.dump();
     EXPECT_TRUE(control(b, "taskDetailsCheckbox").value("checked", false));
     EXPECT_TRUE(command(b, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the search";

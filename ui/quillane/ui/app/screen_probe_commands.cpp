@@ -21,6 +21,7 @@
 #include "kit/editor/view/node_components.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
@@ -71,7 +72,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label, an input field), "checked" (a checkable button, the terms row), "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field, a task's title field), "checked" (a checkable button, the terms row), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
@@ -92,6 +93,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
                 if (const auto* box = qobject_cast<const QAbstractButton*>(widget); box && box->isCheckable()) answer["checked"] = box->isChecked();
+                if (const auto* title = qobject_cast<const TaskTitleField*>(widget)) answer["text"] = title->text().toStdString();
                 if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();

@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_access_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
@@ -51,6 +52,9 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);
     s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);
     s.hourCycle = inbox.hourCycle;
+    s.recognizers = inbox.recognizers;
+    auto labels = std::make_shared<WatchAvailableTaskLabelsUseCase>(c.get<TasksRepository>());
+    s.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
     s.confirmations = std::move(inbox.confirmations);
     auto parents = c.get<WatchTaskParentsBySubtaskIdUseCase>();
     s.watchParents = [parents](QString id) { return parents->call(std::move(id)); };

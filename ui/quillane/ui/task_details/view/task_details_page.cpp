@@ -5,6 +5,7 @@
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quillane {
@@ -55,9 +55,44 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     header->setSpacing(10);
     checkbox_ = new QCheckBox(body_);
     checkbox_->setObjectName(QStringLiteral("taskDetailsCheckbox"));
-    title_ = new QLineEdit(body_);
+    TaskTitleField::Props titleProps;
+    titleProps.recognizers = services_.recognizers;
+    titleProps.hourCycle = services_.hourCycle;
+    titleProps.textStyle = [](const zyn::QuillaneThemeData& theme) {
+        kit::TextStyle style = theme.textTheme().h3;
+        style.color.reset();
+        return style;
+    };
+    // The saver, not this page, holds a pending title: it is saved even when the page closes first.
+    titleProps.onChanged = [this](const QString& text) {
+        if (services_.titleSaver) services_.titleSaver->saveLater(services_.taskId, text);
+    };
+    titleProps.onDueDate = [this](const DueDate& due) {
+        if (services_.changeDueDate) kit::startDetached(services_.changeDueDate(services_.taskId, due));
+    };
+    titleProps.onSubmit = [this](const QString&) { setFocus(Qt::OtherFocusReason); };
+    titleProps.onEscape = [this] { setFocus(Qt::OtherFocusReason); };
+    // The page's own keys (Ctrl+D) reach the page.
+    titleProps.passesUp = [](const QKeyEvent& event) {
+        return event.key() == Qt::Key_D && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    };
+    titleProps.tokens.searchUsers = [this](QString query) -> QCoro::Task<std::vector<User>> {
+        std::vector<User> all;
+        for (const User& user : users_) all.push_back(user);
+        co_return searchTaskDetailsUsers(all, services_.accountId ? services_.accountId() : QString(), query);
+    };
+    titleProps.tokens.searchLabels = [this](QString query) -> QCoro::Task<std::vector<QString>> {
+        const QStringList found = searchTaskDetailsLabels(labels_, query);
+        co_return std::vector<QString>(found.begin(), found.end());
+    };
+    titleProps.onUserChosen = [this](const User& user) {
+        if (services_.changeAssignee) kit::startDetached(services_.changeAssignee(services_.taskId, user));
+    };
+    titleProps.onLabelChosen = [this](const QString& label) {
+        if (services_.addLabel) kit::startDetached(services_.addLabel(services_.taskId, label));
+    };
+    title_ = new TaskTitleField(std::move(titleProps), body_);
     title_->setObjectName(QStringLiteral("taskDetailsTitle"));
-    title_->setFrame(false);
     header->addWidget(checkbox_, 0, Qt::AlignVCenter);
     header->addWidget(title_, 1);
     bodyColumn->addLayout(header);
@@ -89,11 +124,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     style();
 
     // The saver, not this page, holds a pending title: it is saved even when the page closes first.
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (services_.titleSaver) services_.titleSaver->saveLater(services_.taskId, text);
-    });
     connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) { complete(checked); });
-    title_->installEventFilter(this);
 
     body_->hide();
     if (services_.watchTask)
@@ -105,6 +136,8 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
             refreshLines();
             if (task_) subHeader_->setTask(*task_, assignee());
         });
+    if (services_.watchLabels)
+        labelsListening_ = services_.watchLabels().listen([this](QStringList labels) { labels_ = QSet<QString>(labels.begin(), labels.end()); });
     if (services_.watchParents)
         parentsListening_ = services_.watchParents(services_.taskId).listen([this](std::vector<TaskParentModel> parents) {
             subHeader_->setParents(std::move(parents));
@@ -130,7 +163,7 @@ void TaskDetailsPage::taskChanged(const std::optional<TaskItemModel>& task) {
     if (!found) return;
     task_ = task;
     // A title being typed here stays as typed; the stored one shows once the field is left.
-    if (!title_->hasFocus() && title_->text() != task->title) title_->setText(task->title);
+    if (!title_->hasTitleFocus() && title_->text() != task->title) title_->setText(task->title);
     checkbox_->setChecked(task->completedAt.has_value());
     subHeader_->setTask(*task, assignee());
     if (services_.onTitleShown) services_.onTitleShown(task->title);
@@ -218,25 +251,6 @@ void TaskDetailsPage::toggleCompleted() {
     complete(completed);
 }
 
-bool TaskDetailsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == title_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool escape = key->key() == Qt::Key_Escape && mods == Qt::NoModifier;
-        const bool toggle = key->key() == Qt::Key_D && mods == Qt::ControlModifier;
-        if (escape || toggle) {
-            // Claimed before the field or a window shortcut can take it.
-            key->accept();
-            if (event->type() == QEvent::KeyPress) {
-                if (escape) setFocus(Qt::OtherFocusReason);
-                else toggleCompleted();
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TaskDetailsPage::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -319,14 +333,6 @@ void TaskDetailsPage::style() {
         notes_ = nullptr;
         makeNotes();
     }
-    QFont titleFont = theme.textTheme().textInfo.toFont();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::DemiBold);
-    title_->setFont(titleFont);
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::Text, theme.colorScheme().textPrimary);
-    titlePalette.setColor(QPalette::Base, Qt::transparent);
-    title_->setPalette(titlePalette);
     // The round checkbox of the task rows: an outline while open, filled with the accent when done.
     checkbox_->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1.5px solid %1; }"
                                             "QCheckBox::indicator:checked { background: %2; border-color: %2; }")

@@ -24,6 +24,7 @@
 #include "kit/async/subscription.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,7 +35,6 @@
 class QCheckBox;
 class QVBoxLayout;
 class QLabel;
-class QLineEdit;
 
 namespace quillane {
 
@@ -42,6 +42,8 @@ class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class TaskDetailsMoreOptionsButton;
 class TaskDetailsSubHeader;
+class TaskTitleField;
+class DateTimeRecognizers;
 class UserSelectionViewModel;
 struct TaskDetailsOption;
 
@@ -90,13 +92,17 @@ public:
         // The notes' editor, made once under the sub header (`dark`: the theme's brightness);
         // none: no notes.
         std::function<QWidget*(QWidget* parent, bool dark)> makeNotes;
+        // The title's due dates recognised while typing.
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        // Every label in use, for the title's "#".
+        std::function<kit::Stream<QStringList>()> watchLabels;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
 
     TaskDetailsPage(Services services, QWidget* parent);
     ~TaskDetailsPage() override;
 
-    QLineEdit* titleField() const { return title_; }
+    TaskTitleField* titleField() const { return title_; }
     QCheckBox* checkbox() const { return checkbox_; }
     QLabel* authorLine() const { return author_; }
     QLabel* accessLine() const { return access_; }
@@ -109,7 +115,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void taskChanged(const std::optional<TaskItemModel>& task);
@@ -128,10 +133,11 @@ private:
     std::optional<TaskItemModel> task_;
     QHash<QString, User> users_;
     QHash<QString, QString> teams_;
+    QSet<QString> labels_;
     std::optional<std::vector<TaskAccess>> access_list_;
     QWidget* body_ = nullptr;
     QCheckBox* checkbox_ = nullptr;
-    QLineEdit* title_ = nullptr;
+    TaskTitleField* title_ = nullptr;
     QLabel* author_ = nullptr;
     QLabel* access_ = nullptr;
     QLabel* notFound_ = nullptr;
@@ -142,6 +148,7 @@ private:
     QVBoxLayout* notesHost_ = nullptr;
     bool notesDark_ = false;
     kit::Subscription parentsListening_;
+    kit::Subscription labelsListening_;
     kit::Subscription taskListening_;
     kit::Subscription usersListening_;
     kit::Subscription accessListening_;

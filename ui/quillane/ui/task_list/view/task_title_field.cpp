@@ -29,7 +29,8 @@ TaskTitleField::TaskTitleField(Props props, QWidget* parent) : QWidget(parent), 
 
     TokenizingZynTextField::Props fieldProps;
     fieldProps.controller = controller_.get();
-    fieldProps.textStyle = zyn::QuillaneTheme::of(parent ? parent : this).textTheme().textContent;
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(parent ? parent : this);
+    fieldProps.textStyle = props_.textStyle ? props_.textStyle(theme) : theme.textTheme().textContent;
     fieldProps.textStyle.color.reset();
     fieldProps.hintText = props_.hint;
     dueDatePopover_ = new DueDateZynTextFieldPopover(nullptr, controller_.get(), plugin_.get(), props_.hourCycle,

@@ -6,6 +6,7 @@
 // Shift) and the keys the host passes up leave the field for the row to act on.
 
 #include "kit/async/subscription.h"
+#include "kit/widgets/text_style.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
@@ -20,6 +21,9 @@
 
 namespace kit::editor {
 class AttributedTextField;
+}
+namespace zyn {
+class QuillaneThemeData;
 }
 
 namespace quillane {
@@ -46,6 +50,8 @@ public:
         HourCycle hourCycle = HourCycle::twentyFour;
         QString hint;
         QString text;
+        // The text's look; none: the rows' content text.
+        std::function<kit::TextStyle(const zyn::QuillaneThemeData& theme)> textStyle;
         // Each change of the text, once (setText reports none).
         std::function<void(const QString& text)> onChanged;
         // An offered due date taken.

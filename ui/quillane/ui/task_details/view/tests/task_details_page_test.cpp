@@ -1,7 +1,10 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/async/behavior_subject.h"
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
@@ -18,7 +21,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "kit/editor/view/attributed_text_field.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +41,7 @@ protected:
     kit::PublishSubject<std::vector<User>> users;
     kit::PublishSubject<std::vector<TaskAccess>> access;
     kit::PublishSubject<std::vector<TaskParentModel>> parents;
+    kit::BehaviorSubject<QStringList> labelsInUse{QStringList{}};
     QStringList saved;
     QStringList completions;
     // Every other step the page asks for, in order.
@@ -72,6 +77,16 @@ protected:
             co_return;
         };
         s.watchParents = [this](QString) { return parents.stream(); };
+        s.watchLabels = [this] { return labelsInUse.stream(); };
+        s.recognizers = testing::sharedRecognizers();
+        s.changeAssignee = [this](QString id, std::optional<User> user) -> QCoro::Task<> {
+            calls << "assign " + id + " " + (user ? user->id : QStringLiteral("none"));
+            co_return;
+        };
+        s.addLabel = [this](QString id, QString label) -> QCoro::Task<> {
+            calls << "label " + id + " " + label;
+            co_return;
+        };
         s.openParent = [this](const TaskParentModel& parent) { calls << "open " + parent.identifier.id(); };
         s.onCheckboxSound = [this](bool done) { calls << (done ? "sound done" : "sound open"); };
         s.close = [this] { calls << "close"; };
@@ -162,12 +177,11 @@ TEST_F(TaskDetailsPageTest, ShowsTheTaskWithItsAuthorAndAccessLines) {
 
 TEST_F(TaskDetailsPageTest, TypedTitleIsSavedOnce400MsAfterTheLastKeyEvenWhenThePageClosesFirst) {
     task.add(model("Buy"));
-    page->titleField()->setFocus();
-    page->titleField()->end(false);
-    QTest::keyClicks(page->titleField(), QStringLiteral(" milk"));
+    page->titleField()->focusTitle();
+    QTest::keyClicks(&page->titleField()->editor(), QStringLiteral(" milk"));
     clock.elapse(399ms);
     EXPECT_TRUE(saved.isEmpty());
-    QTest::keyClicks(page->titleField(), QStringLiteral("!"));
+    QTest::keyClicks(&page->titleField()->editor(), QStringLiteral("!"));
     delete page;
     page = nullptr;
     clock.elapse(400ms);
@@ -190,14 +204,46 @@ TEST_F(TaskDetailsPageTest, TheCheckboxCompletesAndADeletedTaskShowsNotFoundUnti
     EXPECT_EQ(page->titleField()->text(), "Buy milk");
 }
 
+// The title's "@" offers the people (the signed-in user first) and "#" the labels in use; a choice
+// leaves the title without the token and changes the task.
+TEST_F(TaskDetailsPageTest, TheTitlesTokensAssignAndLabelTheTask) {
+    users.add({User{.id = "me", .firstName = "Me"}, User{.id = "ben", .firstName = "Ben"}});
+    labelsInUse.add({"errand", "home"});
+    task.add(model("Buy milk"));
+    page->titleField()->focusTitle();
+    QWidget& editor = page->titleField()->editor();
+    const auto settle = [this] {
+        clock.elapse(std::chrono::milliseconds(300));
+        QApplication::processEvents();
+    };
+    QTest::keyClicks(&editor, " @be");
+    settle();
+    TokenSearchPopover* tokens = page->titleField()->tokenPopover();
+    ASSERT_NE(tokens, nullptr);
+    ASSERT_TRUE(tokens->isSearching());
+    ASSERT_EQ(tokens->items().size(), 1u);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(calls, QStringList{"assign t1 ben"});
+    EXPECT_FALSE(page->titleField()->text().contains('@'));
+    QTest::keyClicks(&editor, " #ho");
+    settle();
+    ASSERT_TRUE(tokens->isSearching());
+    ASSERT_EQ(tokens->items().size(), 1u);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(calls, (QStringList{"assign t1 ben", "label t1 home"}));
+    EXPECT_FALSE(page->titleField()->text().contains('#'));
+}
+
 TEST_F(TaskDetailsPageTest, EscapeLeavesTheTitleThenClosesAndCtrlDTogglesTheTask) {
     task.add(model("Buy milk"));
-    page->titleField()->setFocus();
-    ASSERT_TRUE(page->titleField()->hasFocus());
-    QTest::keyClick(page->titleField(), Qt::Key_D, Qt::ControlModifier);
+    page->titleField()->focusTitle();
+    ASSERT_TRUE(page->titleField()->hasTitleFocus());
+    QTest::keyClick(&page->titleField()->editor(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(completions, QStringList{"t1 done"});
     EXPECT_EQ(page->titleField()->text(), "Buy milk") << "the key is not the field's";
-    QTest::keyClick(page->titleField(), Qt::Key_Escape);
+    QTest::keyClick(&page->titleField()->editor(), Qt::Key_Escape);
     EXPECT_TRUE(calls.filter("close").isEmpty()) << "the first Escape only leaves the title";
     EXPECT_TRUE(page->hasFocus());
     QTest::keyClick(page, Qt::Key_D, Qt::ControlModifier);
