@@ -296,11 +296,11 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
         entries.push_back(std::move(remove));
     } else {
         entry("taskOptionAddToInbox", QStringLiteral("Ctrl+Shift+I"), [self, taskId]() -> QCoro::Task<> {
-            if (self->services_.addToInbox) {
-                auto adding = self->services_.addToInbox(taskId, std::nullopt);
-                co_await std::move(adding);
-            }
+            auto adding = self->addTaskToInbox(taskId);
+            co_await std::move(adding);
         });
+        // The list carries it out as the row's key, which tells "Added to Inbox".
+        entries.back().intent = TaskRowIntent::addToInbox;
     }
     if (task && services_.moveToList) {
         TaskMenuEntry move;
@@ -323,6 +323,12 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
 
 void InboxModel::openTaskDetails(const QString& taskId) {
     if (services_.openTaskDetails) services_.openTaskDetails(taskId);
+}
+
+QCoro::Task<> InboxModel::addTaskToInbox(QString taskId) {
+    if (!services_.addToInbox) co_return;
+    auto adding = services_.addToInbox(std::move(taskId), std::nullopt);
+    co_await std::move(adding);
 }
 
 void InboxModel::openParent(const TaskParentModel& parent) {

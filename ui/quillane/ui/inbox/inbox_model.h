@@ -136,6 +136,8 @@ public:
     void openTaskDetails(const QString& taskId) override;
     void openParent(const TaskParentModel& parent) override;
     bool supportsMovingToList() const override { return static_cast<bool>(services_.moveToList); }
+    bool supportsAddingToInbox() const override { return !services_.page.isInbox && static_cast<bool>(services_.addToInbox); }
+    QCoro::Task<> addTaskToInbox(QString taskId) override;
     QCoro::Task<> moveTaskToList(QString taskId, QString documentId) override;
     void trackShortcutUsed(const QString& action) override {
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);

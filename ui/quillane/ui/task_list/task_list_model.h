@@ -120,6 +120,12 @@ public:
     virtual std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) { (void)taskId; return {}; }
     // Whether the page's tasks can be moved into a list, and the move; none by default.
     virtual bool supportsMovingToList() const { return false; }
+    // Pages other than the Inbox put a task into the inbox (Ctrl+Shift+I, "Add to Inbox").
+    virtual bool supportsAddingToInbox() const { return false; }
+    virtual QCoro::Task<> addTaskToInbox(QString taskId) {
+        (void)taskId;
+        co_return;
+    }
     virtual QCoro::Task<> moveTaskToList(QString taskId, QString documentId) {
         (void)taskId;
         (void)documentId;

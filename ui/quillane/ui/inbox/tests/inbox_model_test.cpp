@@ -459,6 +459,10 @@ TEST_F(TodayFixture, DropsMakeTasksDueTodayAndTheMenuAddsToTheInbox) {
     const std::vector<TaskMenuEntry> menu = today->getMenuItems("a");
     const auto add = std::find_if(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Add to Inbox"; });
     ASSERT_NE(add, menu.end());
+    // The list carries it out as the row's key (which says "Added to Inbox"); only off the Inbox.
+    EXPECT_EQ(add->intent, std::optional<TaskRowIntent>(TaskRowIntent::addToInbox));
+    EXPECT_TRUE(today->supportsAddingToInbox());
+    EXPECT_FALSE(model->supportsAddingToInbox());
     EXPECT_TRUE(std::none_of(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Remove from Inbox"; }));
     add->action();
     todayController->changeTaskAssignee("a", std::nullopt);

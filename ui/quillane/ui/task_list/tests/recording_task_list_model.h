@@ -64,7 +64,11 @@ public:
     TaskSectionDropMode sectionDropMode() const override { return dropMode; }
     bool supportsTaskRemoval() const override { return true; }
     PlaceholderSlot placeholderSlot() const override { return slot; }
-    bool isInbox() const override { return true; }
+    // Another page than the Inbox: it puts tasks into the inbox.
+    bool inbox = true;
+    bool isInbox() const override { return inbox; }
+    bool supportsAddingToInbox() const override { return !inbox; }
+    QCoro::Task<> addTaskToInbox(QString id) override { return record("addToInbox " + id); }
 
     QCoro::Task<> persistTask(TaskItemModel task) override { return record("persist " + task.id + " " + task.title); }
     QCoro::Task<> setTitle(QString id, QString title) override { return record("title " + id + " " + title); }

@@ -1506,8 +1506,11 @@ bool TaskListView::handleIntent(const QString& key, TaskRowIntent intent) {
     case TaskRowIntent::clearAssignee: c.changeTaskAssignee(taskId, std::nullopt); break;
     case TaskRowIntent::clearLabels: c.clearTasksLabels(taskId); break;
     case TaskRowIntent::addToInbox:
-        // Only other lists add to the inbox; nothing here offers it yet.
-        return false;
+        // The Inbox's own tasks are there already; a draft is not a task yet.
+        if (c.isDraft(taskId) || c.model().isInbox() || !c.model().supportsAddingToInbox()) return false;
+        kit::startDetached(c.model().addTaskToInbox(taskId));
+        zyn::showSnackbar(this, AppLocalizations::current().snackbarTaskAddedToInbox(), zyn::SnackbarType::success);
+        break;
     case TaskRowIntent::removeFromList:
         if (!c.supportsTaskRemoval()) return false;
         c.removeTaskFromList(taskId);

@@ -1352,6 +1352,38 @@ TEST_F(TaskListViewTest, TheEmptyStateOpensAndClosesOverAMoment) {
     EXPECT_EQ(view->emptyState(), nullptr);
 }
 
+// On a page other than the Inbox, Ctrl+Shift+I and the menu's "Add to Inbox" put the task into
+// the inbox and say "Added to Inbox"; on the Inbox the key does nothing (the table above).
+TEST_F(TaskListViewTest, OffTheInboxCtrlShiftIAndTheMenuAddTheTaskToTheInbox) {
+    model->inbox = false;
+    addTask("a", "first");
+    TaskMenuEntry add;
+    add.title = QStringLiteral("Add to Inbox");
+    add.intent = TaskRowIntent::addToInbox;
+    model->menu = {add};
+    make();
+    const auto snackbars = [this] {
+        QStringList shown;
+        for (const zyn::ZynSnackbarDismissible* entry : host->entries(zyn::SnackbarPlacement::bottomLeft))
+            if (entry->snackbar()) shown << entry->snackbar()->message();
+        return shown;
+    };
+    TaskRow* row = view->rowFor("a");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+    QTest::keyClick(row, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(model->calls, (QStringList{"addToInbox a", "shortcut Task Added to Inbox"}));
+    EXPECT_EQ(snackbars(), QStringList{"Added to Inbox"});
+
+    model->calls.clear();
+    std::shared_ptr<const zyn::Menu> menu = view->makeMenu("a");
+    ASSERT_EQ(menu->children().size(), 1u);
+    ASSERT_EQ(menu->children().front()->kind(), zyn::MenuElement::Kind::action);
+    static_cast<const zyn::MenuAction&>(*menu->children().front()).run();
+    settle();
+    EXPECT_EQ(model->calls, (QStringList{"addToInbox a", "shortcut Task Added to Inbox"}));
+}
+
 class TaskListSectionsTest : public TaskListViewTest {
 protected:
     // Two groups; "a" carries both labels and shows in both.
