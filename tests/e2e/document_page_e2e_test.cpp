@@ -14,6 +14,13 @@
 namespace quillane::host::e2e {
 namespace {
 
+// The whole window on the screen: the list's page settings are in the side pane beside the card,
+// which a 1280-wide window shows and the default screen cuts off.
+const bool kWholeWindowOnScreen = [] {
+    if (!qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN")) qputenv("QUILLANE_E2E_SCREEN", "1600x900");
+    return true;
+}();
+
 class DocumentPageAcrossProcesses : public StandInDevices {
 protected:
     json shownControl(Device& device, const std::string& name, int timeoutMs = 30000) {
@@ -24,9 +31,12 @@ protected:
         }, timeoutMs);
         return rect;
     }
-    void click(const json& rect) {
+    void hover(const json& rect) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+    }
+    void click(const json& rect) {
+        hover(rect);
         xdotool(xvfb_.display(), {"click", "1"});
     }
     bool snackbarShown(Device& device, const std::string& prefix) {
@@ -147,6 +157,35 @@ TEST_F(DocumentPageAcrossProcesses, MoreDeletesTheListAfterAskingAndEndsOnInbox)
                                  QString::fromStdString(list)) == json(0);
         }, 30000)) << "the list is gone\n"
                      << databaseRows(alice.databaseFile(), QStringLiteral("SELECT id, deleted_at, title FROM documents")).dump() << alice.log().toStdString();
+    }
+}
+
+TEST_F(DocumentPageAcrossProcesses, PageSettingsChangeTheListsEmoji) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        const std::string list = newId();
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
+        // The side pane's buttons show while the pointer is over its cover.
+        const json cover = shownControl(alice, "sideWindowPaneCover");
+        ASSERT_TRUE(cover.value("shown", false)) << alice.log().toStdString();
+        hover(cover);
+        const json settingsButton = shownControl(alice, "pageSettingsButton");
+        ASSERT_TRUE(settingsButton.value("shown", false)) << settingsButton.dump();
+        click(settingsButton);
+        ASSERT_TRUE(shownControl(alice, "documentPageSettings").value("shown", false)) << settingsButton.dump();
+        EXPECT_TRUE(shownControl(alice, "documentCoverImageSelector").value("shown", false));
+        const json party = shownControl(alice, "emojiChip:🎉");
+        ASSERT_TRUE(party.value("shown", false));
+        grab(alice, QString::fromStdString("page-settings-" + theme));
+        click(party);
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT emoji FROM documents WHERE id = ?"), QString::fromStdString(list)) == "🎉";
+        }, 30000)) << databaseValue(alice.databaseFile(), QStringLiteral("SELECT emoji FROM documents WHERE id = ?"), QString::fromStdString(list)).dump()
+                   << party.dump() << alice.log().toStdString();
+        click(shownControl(alice, "pageSettingsDoneButton"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentPageSettings"}}).value("shown", true); }, 10000));
     }
 }
 

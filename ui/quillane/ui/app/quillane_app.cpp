@@ -57,6 +57,10 @@
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/page_settings_host.h"
+#include "ui/quillane/ui/document/page/view/document_page_settings.h"
+#include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
+#include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
@@ -491,6 +495,47 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         return new ListEditor(listEditorServices(*c, router, listId), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
+    // The list's emoji and cover in the home's side pane; the home's view model knows the open
+    // list's emoji and sends a new one.
+    const auto homeOf = [](const QWidget* widget) -> HomePageContainer* {
+        for (const QWidget* w = widget; w; w = w->parentWidget())
+            if (auto* home = dynamic_cast<const HomePageContainer*>(w)) return const_cast<HomePageContainer*>(home);
+        return nullptr;
+    };
+    const QPointer<QWidget> shownCard(card);
+    services.makePageSettings = [c, listId, homeOf, shownCard]() -> QWidget* {
+        HomePageContainer* home = shownCard ? homeOf(shownCard) : nullptr;
+        if (!home) return nullptr;
+        DocumentPageSettings::Services settings;
+        HomePageViewModel* homeModel = &home->viewModel();
+        settings.emoji = homeModel->emoji();
+        const QPointer<HomePageContainer> shownHome(home);
+        settings.onEmojiSelected = [shownHome, homeModel](const QString& emoji) {
+            if (shownHome) homeModel->updateDocumentEmoji(emoji);
+        };
+        settings.openPicker = [](QWidget* opener, std::function<void(const QString&)> onPicked) {
+            kit::startDetached([](QPointer<QWidget> opener, std::function<void(const QString&)> onPicked) -> QCoro::Task<> {
+                if (!opener) co_return;
+                auto recent = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+                QCoro::Task<std::optional<QString>> picking = pickEmoji(opener, EmojiCatalogue::processWide(), std::move(recent));
+                const std::optional<QString> emoji = co_await std::move(picking);
+                if (emoji && opener) onPicked(*emoji);
+            }(opener, std::move(onPicked)));
+        };
+        auto search = c->maybeGet<SearchImageUseCase>();
+        auto listCover = c->maybeGet<SelectListCoverImageUseCase>();
+        auto teamCover = c->maybeGet<SelectTeamCoverImageUseCase>();
+        if (search && listCover && teamCover) {
+            auto factory = std::make_shared<ImageSearchViewModelFactory>(search, listCover, teamCover);
+            settings.makeImageSearch = [factory, listId] { return factory->create(ListImageSearch{listId}); };
+        }
+        return new DocumentPageSettings(listId, std::move(settings));
+    };
+    services.showPageSettings = [homeOf](QWidget* page, QWidget* settings) -> std::function<void()> {
+        HomePageContainer* home = homeOf(page);
+        if (!home) return {};
+        return home->pageSettingsHost().setPageSettingsWidget(settings);
+    };
     auto* view = new DocumentPage(model, std::move(services), card);
     card->setContent(new ActionBarOverlay(view));
     const QPointer<DocumentPage> shown(view);

@@ -97,6 +97,8 @@ DocumentPage::DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Service
 
 DocumentPage::~DocumentPage() {
     titleListening_.cancel();
+    if (removePageSettings_) removePageSettings_();
+    delete pageSettings_.data();
     if (!viewModel_->isDisposed()) {
         viewModel_->removeListener(static_cast<zyn::ChangeNotifier::ListenerId>(listenerId_));
         viewModel_->dispose();
@@ -265,12 +267,25 @@ void DocumentPage::rebuild() {
                                t.documentErrorPageSpaceDisabledDescription(team ? team->spaceName : t.personalSpace()));
             break;
         }
-        case DocumentViewModelState::filteredTasksLoaded: view = makeContent(); break;
+        case DocumentViewModelState::filteredTasksLoaded:
+            view = makeContent();
+            offerPageSettings();
+            break;
     }
     stateView_ = view;
     layout()->addWidget(view);
     view->show();
     refreshContent();
+}
+
+void DocumentPage::offerPageSettings() {
+    if (pageSettings_ || !services_.makePageSettings || !services_.showPageSettings) return;
+    pageSettings_ = services_.makePageSettings();
+    if (!pageSettings_) return;
+    // Kept by the page until the side pane takes it; it goes with the page.
+    pageSettings_->setParent(this);
+    pageSettings_->hide();
+    removePageSettings_ = services_.showPageSettings(this, pageSettings_);
 }
 
 void DocumentPage::showMorePopover(QWidget* anchor) {

@@ -37,6 +37,10 @@ public:
         // The list's body editor, made over the content host (reaching into the page's left
         // padding by the gutter it is given) each time the content is made.
         std::function<QWidget*(QWidget* parent, bool dark)> makeEditor;
+        // The list's page settings, and what hands them to the home's side pane (answering what
+        // takes them back); the page makes them once its list shows and keeps them.
+        std::function<QWidget*()> makePageSettings;
+        std::function<std::function<void()>(QWidget* page, QWidget* settings)> showPageSettings;
     };
 
     // The view model is initialised by the caller and disposed with the page.
@@ -58,6 +62,7 @@ private:
     void rebuild();
     void refreshContent();
     QWidget* makeContent();
+    void offerPageSettings();
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
     void showMorePopover(QWidget* anchor);
     void openShare();
@@ -74,6 +79,8 @@ private:
     int listenerId_ = -1;
     bool settingTitle_ = false;
     std::optional<std::vector<DocumentCollaborator>> shownCollaborators_;
+    QPointer<QWidget> pageSettings_;
+    std::function<void()> removePageSettings_;
 };
 
 }  // namespace quillane

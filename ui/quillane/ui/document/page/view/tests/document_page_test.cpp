@@ -5,6 +5,9 @@
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
+#include "ui/quillane/ui/document/page/view/document_page_settings.h"
+#include "ui/quillane/design_system/components/chips/chips.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -232,6 +235,94 @@ TEST(DocumentMorePopover, ArrowsMoveBetweenTheRowsAndEnterRunsTheFocusedOne) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString("documentMoreTile:Delete list")) << "up from the first row wraps to the last";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.confirmations == QStringList{"delete:Trip"}; }));
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(EmojiSelector, ShowsOneCustomEmojiFirstThenTheDefaults) {
+    const QStringList defaults{"🚀", "📝", "🎉", "🛒"};
+    struct Case {
+        const char* name;
+        std::optional<QString> initial;
+        QStringList picks;  // chosen in turn
+        QStringList shown;
+        std::optional<QString> selected;
+    };
+    const Case cases[] = {
+        {"no emoji yet", std::nullopt, {}, defaults, std::nullopt},
+        {"a default emoji", "🚀", {}, defaults, "🚀"},
+        {"a custom emoji", "🐙", {}, QStringList{"🐙"} + defaults, "🐙"},
+        {"another custom emoji replaces it", "🐙", {"🦄"}, QStringList{"🦄"} + defaults, "🦄"},
+        {"a default chosen keeps the list's own in front", "🐙", {"🎉"}, QStringList{"🐙"} + defaults, "🎉"},
+        {"at most one custom emoji", "🐙", {"🦄", "🐝"}, QStringList{"🐝"} + defaults, "🐝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList sent;
+        EmojiSelector selector({.initialEmoji = c.initial, .onEmojiSelected = [&](const QString& e) { sent << e; }, .openPicker = {}});
+        for (const QString& pick : c.picks) selector.select(pick);
+        EXPECT_EQ(selector.shownEmoji(), c.shown);
+        EXPECT_EQ(selector.selectedEmoji(), c.selected);
+        EXPECT_EQ(sent, c.picks) << "each choice is sent";
+        for (const QString& emoji : c.shown) {
+            auto* chip = selector.findChild<EmojiChip*>(QStringLiteral("emojiChip:") + emoji);
+            ASSERT_NE(chip, nullptr) << emoji.toStdString();
+            EXPECT_EQ(chip->isSelected(), emoji == c.selected);
+        }
+    }
+}
+
+TEST(EmojiSelector, TheAddButtonOpensThePickerWhosePickIsChosen) {
+    QStringList sent;
+    std::function<void(const QString&)> picked;
+    QWidget* openedAt = nullptr;
+    EmojiSelector selector({.initialEmoji = std::nullopt,
+                            .onEmojiSelected = [&](const QString& e) { sent << e; },
+                            .openPicker = [&](QWidget* opener, std::function<void(const QString&)> onPicked) {
+                                openedAt = opener;
+                                picked = std::move(onPicked);
+                            }});
+    selector.resize(240, selector.heightForWidth(240));
+    selector.show();
+    QTest::mouseClick(selector.addButton(), Qt::LeftButton, {}, selector.addButton()->rect().center());
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(openedAt, selector.addButton());
+    picked(QStringLiteral("🦊"));
+    EXPECT_EQ(sent, QStringList{"🦊"});
+    EXPECT_EQ(selector.shownEmoji().first(), QString("🦊"));
+    EXPECT_GT(selector.heightForWidth(100), selector.heightForWidth(400)) << "the chips wrap";
+    auto* chip = selector.findChild<EmojiChip*>(QStringLiteral("emojiChip:🎉"));
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(sent, (QStringList{"🦊", "🎉"})) << "a tap on a chip chooses it";
+}
+
+TEST(DocumentPageSettings, TheImageSearchTakesThePanelAndGivesItBack) {
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    auto* settings = new DocumentPageSettings(QStringLiteral("L"), {.emoji = QStringLiteral("🐙")}, &window);
+    window.resize(360, 600);
+    settings->resize(360, 600);
+    window.show();
+    EXPECT_EQ(settings->title(), QString("Customize list"));
+    ASSERT_NE(settings->emojiSelector(), nullptr);
+    EXPECT_EQ(settings->emojiSelector()->shownEmoji().first(), QString("🐙"));
+    auto* heading = settings->findChild<QLabel*>("documentPageSettingsTitle");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QString("Customize list"));
+    EXPECT_NE(settings->findChild<QWidget*>("documentCoverImageSelector"), nullptr);
+    settings->toggleImageSearch();
+    EXPECT_TRUE(settings->showsImageSearch());
+    heading = settings->findChild<QLabel*>("documentPageSettingsTitle");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QString("Search Unsplash"));
+    EXPECT_EQ(settings->emojiSelector(), nullptr);
+    settings->toggleImageSearch();
+    EXPECT_EQ(settings->title(), QString("Customize list"));
 }
 
 }  // namespace
