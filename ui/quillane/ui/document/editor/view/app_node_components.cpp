@@ -350,7 +350,17 @@ private:
             painter.drawEllipse(QPointF(avatar.center().x(), avatar.center().y() - 2.5), 2.6, 2.6);
             painter.drawArc(QRectF(avatar.center().x() - 5, avatar.center().y() + 1.5, 10, 8), 20 * 16, 140 * 16);
         }
-        if (vm.hasExternalSource) paintSourceGlyph(painter, externalSourceRect(), p.secondary);
+        if (vm.hasExternalSource) {
+            // The source's own icon once it has come, else the placeholder.
+            if (vm.sourceIcon.isNull()) {
+                paintSourceGlyph(painter, externalSourceRect(), p.secondary);
+            } else {
+                painter.save();
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                paintImageContained(painter, externalSourceRect(), vm.sourceIcon);
+                painter.restore();
+            }
+        }
         if (vm.hasFavicon) {
             // A round button holding the favicon, or the muted source placeholder while it
             // loads and when it could not be read.
@@ -371,6 +381,10 @@ private:
                 painter.restore();
             }
         }
+    }
+    static void paintImageContained(QPainter& painter, const QRectF& box, const QImage& image) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
     }
     static void paintSourceGlyph(QPainter& painter, const QRectF& icon, QColor colour) {
         painter.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -393,44 +407,79 @@ private:
     qreal textHeight_ = 0;
 };
 
-// The favicons of the task lines' links: the page is asked once per link, the image loaded once;
-// the lines showing a link are drawn again when its address or image arrives. An answer comes
-// for its own link only: a line whose title moved on to another link shows that one's.
+// The images task lines show (favicons, their sources' icons) by address, each loaded once;
+// the lines showing one are drawn again when it comes. One that cannot be read stays null.
+class LineImages {
+public:
+    QImage imageFor(const QString& url, const QString& nodeId, const AppNodeViewOptions& options) const {
+        auto it = entries_->find(url);
+        if (it == entries_->end()) {
+            it = entries_->emplace(url, Entry{}).first;
+            it->second.nodes->push_back(nodeId);
+            if (!options.faviconImages) return {};
+            // A loader that answers at once does so inside this view model's making: the line
+            // takes the image now, nothing is drawn again.
+            it->second.loading = true;
+            std::weak_ptr<Entries> weakEntries = entries_;
+            std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = options.refresh;
+            options.faviconImages->load(url, [weakEntries, url, weakRefresh](QImage image) {
+                const auto entries = weakEntries.lock();
+                if (!entries) return;
+                const auto found = entries->find(url);
+                if (found == entries->end()) return;
+                const bool answeredAtOnce = found->second.loading;
+                found->second.loading = false;
+                if (image.isNull()) return;
+                found->second.image = std::move(image);
+                if (answeredAtOnce) return;
+                if (auto refresh = weakRefresh.lock(); refresh && *refresh) (*refresh)(*found->second.nodes);
+            });
+            it = entries_->find(url);
+            it->second.loading = false;
+            return it->second.image;
+        }
+        if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
+        return it->second.image;
+    }
+
+private:
+    struct Entry {
+        QImage image;
+        bool loading = false;
+        std::shared_ptr<QStringList> nodes = std::make_shared<QStringList>();
+    };
+    using Entries = std::map<QString, Entry>;
+    std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
+};
+
+// The favicons' addresses of the task lines' links: the page is asked once per link; the lines
+// showing a link are drawn again when its address arrives. An answer comes for its own link
+// only: a line whose title moved on to another link shows that one's.
 class FaviconWatch {
 public:
-    struct Shown {
-        bool known = false;  // the favicon has an address: the button shows
-        QImage image;        // null while it loads or when it could not be read
-    };
-
-    Shown shownFor(const QString& link, const QString& nodeId, const AppNodeViewOptions& options) const {
+    // The favicon's address, once known (none: not yet, or the link has none).
+    std::optional<QString> addressFor(const QString& link, const QString& nodeId, const AppNodeViewOptions& options) const {
         auto it = entries_->find(link);
         if (it == entries_->end()) {
             it = entries_->emplace(link, Entry{}).first;
             it->second.nodes->push_back(nodeId);
             if (options.integrations && options.integrations->favicon)
-                kit::startDetached(fetch(entries_, link, options.integrations, options.faviconImages, options.refresh));
-            return {};
+                kit::startDetached(fetch(entries_, link, options.integrations, options.refresh));
+            return std::nullopt;
         }
         if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
-        return {it->second.known, it->second.image};
+        return it->second.address;
     }
 
 private:
     struct Entry {
-        bool known = false;
-        QImage image;
+        std::optional<QString> address;
         std::shared_ptr<QStringList> nodes = std::make_shared<QStringList>();
     };
     using Entries = std::map<QString, Entry>;
 
-    static void redraw(const std::shared_ptr<std::function<void(const QStringList&)>>& refresh, const QStringList& nodes) {
-        if (refresh && *refresh) (*refresh)(nodes);
-    }
-
     // The builder (and its entries) may go while the page answers: then nothing is drawn.
     static QCoro::Task<> fetch(std::weak_ptr<Entries> weakEntries, QString link, std::shared_ptr<const ZynDocumentEditorIntegrations> page,
-                               std::shared_ptr<kit::editor::EditorImageLoader> images,
                                std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh) {
         std::optional<QString> address;
         try {
@@ -445,17 +494,8 @@ private:
         if (!entries || !address || address->isEmpty()) co_return;
         const auto it = entries->find(link);
         if (it == entries->end()) co_return;
-        it->second.known = true;
-        redraw(weakRefresh.lock(), *it->second.nodes);
-        if (!images) co_return;
-        images->load(*address, [weakEntries, link, weakRefresh](QImage image) {
-            const auto entries = weakEntries.lock();
-            if (!entries || image.isNull()) return;
-            const auto it = entries->find(link);
-            if (it == entries->end()) return;
-            it->second.image = std::move(image);
-            redraw(weakRefresh.lock(), *it->second.nodes);
-        });
+        it->second.address = address;
+        if (auto refresh = weakRefresh.lock(); refresh && *refresh) (*refresh)(*it->second.nodes);
     }
 
     std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
@@ -492,14 +532,16 @@ public:
                 if (const auto user = options_.integrations->userById(*assignee)) vm->assigneeInitials = initialsOf(*user);
         }
         vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
+        if (vm->hasExternalSource) vm->sourceIcon = images_.imageFor(*task->externalSourceIconUrl(), node.id(), options_);
         vm->externalSourceUrl = task->externalSourceUrl();
         vm->popoverOpen = task->isPopoverOpen();
         if (options_.linkPatterns) {
             if (const auto link = lastLinkOf(task->text().text())) {
                 vm->faviconLink = *link;
-                const FaviconWatch::Shown shown = favicons_.shownFor(*link, node.id(), options_);
-                vm->hasFavicon = shown.known;
-                vm->favicon = shown.image;
+                if (const auto address = favicons_.addressFor(*link, node.id(), options_)) {
+                    vm->hasFavicon = true;
+                    vm->favicon = images_.imageFor(*address, node.id(), options_);
+                }
             }
         }
         vm->hasContent = task->hasContent();
@@ -567,6 +609,7 @@ private:
 
     AppNodeViewOptions options_;
     FaviconWatch favicons_;
+    LineImages images_;
     mutable std::map<QString, std::optional<QString>> lastLinks_;
 };
 

@@ -56,6 +56,7 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     bool assigned = false;
     QString assigneeInitials;  // empty for a user the page does not know
     bool hasExternalSource = false;
+    QImage sourceIcon;  // the source's icon once loaded (null: the placeholder)
     std::optional<QString> externalSourceUrl;
     bool popoverOpen = false;  // a popover of the line is open: its controls stay shown
     // The last link of the title and, once its favicon's address is known, its button: the
@@ -74,7 +75,8 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
                dueText == o.dueText && overdue == o.overdue && hasReminder == o.hasReminder && labels == o.labels &&
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
-               hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
+               hasExternalSource == o.hasExternalSource && sourceIcon.cacheKey() == o.sourceIcon.cacheKey() &&
+               externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
                faviconLink == o.faviconLink && hasFavicon == o.hasFavicon && favicon.cacheKey() == o.favicon.cacheKey() && hasContent == o.hasContent &&
                dark == o.dark && struckThrough == o.struckThrough && collapse == o.collapse;
     }
@@ -140,8 +142,8 @@ struct AppNodeViewOptions {
     std::function<void(QString url)> openExternalSource;
     // A task line's favicon: the last link of its title found by `linkPatterns` (none: no
     // favicons), its address asked of the page's `favicon` once per link, its image loaded by
-    // `faviconImages` (none: the placeholder). The button opens the link through
-    // `openExternalSource` ("https://" in front of a link without a scheme).
+    // `faviconImages` (none: the placeholder), which loads the sources' icons too. The button
+    // opens the link through `openExternalSource` ("https://" in front of a link without a scheme).
     std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
     std::shared_ptr<kit::editor::EditorImageLoader> faviconImages;
     // Opens a task's details (a click on a task line off its words and controls).

@@ -734,6 +734,11 @@ TEST_F(AppNodeComponentsTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
     greenIcon.fill(green);
     faviconImages->images["https://icons.example/docs.png"] = redIcon;
     faviconImages->images["https://icons.example/news.png"] = greenIcon;
+    // The second line's source icon comes through the same loader (the first's cannot be read).
+    const QRgb blue = 0xFF2040D0;
+    QImage blueIcon(32, 32, QImage::Format_ARGB32);
+    blueIcon.fill(blue);
+    faviconImages->images["https://mail.example/icon.png"] = blueIcon;
     auto nodes = bodyNodes();
     const auto line = [](const char* id, const char* title) {
         TaskItemFields fields;
@@ -756,11 +761,15 @@ TEST_F(AppNodeComponentsTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
         return component ? component->toolTipAt(QPointF(inWindow) - layout().componentRect(id)->topLeft()) : QString();
     };
     EXPECT_TRUE(boxOf(grabbed(false), row("f1"), red).isEmpty()) << "nothing until the favicon's address is known";
+    const QRect source = boxOf(grabbed(false), row("t2"), blue);
+    EXPECT_FALSE(source.isEmpty()) << "the source's own icon";
+    EXPECT_LE(source.width(), 16);
+    EXPECT_TRUE(boxOf(grabbed(false), row("t1"), blue).isEmpty()) << "an unreadable icon shows the placeholder";
 
     answerFavicon("docs.example/guide", QStringLiteral("https://icons.example/docs.png"));
     answerFavicon("nolink.example", std::nullopt);
     answerFavicon("https://broken.example/x", QStringLiteral("https://icons.example/broken.png"));
-    WAIT_UNTIL(faviconImages->loaded.size() == 2);
+    WAIT_UNTIL(faviconImages->loaded.contains("https://icons.example/docs.png") && faviconImages->loaded.contains("https://icons.example/broken.png"));
     view->layoutNow();
     const QImage shown = grabbed(false);
     save(shown, QStringLiteral("task_favicon_light.png"));
@@ -784,7 +793,8 @@ TEST_F(AppNodeComponentsTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
     model->editor->execute(std::make_shared<InsertTextRequest>(textPosition("f4", 11), QStringLiteral(" news.example")));
     EXPECT_EQ(faviconsAsked.last(), "news.example");
     answerFavicon("news.example", QStringLiteral("https://icons.example/news.png"));
-    WAIT_UNTIL(faviconImages->loaded.size() == 3);
+    WAIT_UNTIL(faviconImages->loaded.contains("https://icons.example/news.png"));
+    EXPECT_EQ(faviconImages->loaded.count("https://icons.example/docs.png"), 1) << "each image is loaded once";
     view->layoutNow();
     EXPECT_FALSE(boxOf(grabbed(false), row("f4"), green).isEmpty());
 }
