@@ -473,6 +473,58 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
 }
 
 // A link typed into a title: the row shows the favicon the stand-in knows for its domain.
+// The row's drawn menu in the running window: Escape runs nothing, an entry chosen by keys runs
+// ("Copy link" puts the task's link on the clipboard).
+TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOnEscape) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "take out the bins");
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "take out the bins");
+    const std::string taskId = row["id"].get<std::string>();
+    const QRect rowAt = rectOf(row["rect"]);
+    const QPoint pressAt(rowAt.right() - 240, rowAt.center().y());
+    const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    const auto openMenus = [&](std::size_t count) {
+        json menus;
+        const bool reached = until([&] {
+            menus = ok(a, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000);
+        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump();
+        return menus;
+    };
+    // Escape closes the menu and runs nothing.
+    pointAt(pressAt);
+    xdotool(xvfb_.display(), {"click", "3"});
+    ASSERT_EQ(openMenus(1).size(), 1u);
+    key("Escape");
+    openMenus(0);
+    EXPECT_TRUE(until([&] { return !ok(a, {{"method", "controlRect"}, {"name", "drawnContextMenu"}}).value("shown", true); }, 5000));
+    EXPECT_TRUE(rowTitled(command(a, json{{"method", "taskList"}}), "take out the bins").has_value());
+
+    // By keys: "Copy link" is the first entry after the second separator.
+    xdotool(xvfb_.display(), {"click", "3"});
+    const json menus = openMenus(1);
+    ASSERT_EQ(menus.size(), 1u);
+    int downs = 0;
+    for (const json& item : menus[0]["items"]) {
+        if (item["kind"] != "separator") ++downs;
+        if (item["title"] == "Copy link") break;
+    }
+    for (int i = 0; i < downs; ++i) key("Down");
+    key("Return");
+    QString clipboard;
+    EXPECT_TRUE(until([&] {
+        clipboard.clear();
+        runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &clipboard);
+        return clipboard.contains(QString::fromStdString(taskId));
+    }, 5000)) << clipboard.toStdString();
+    openMenus(0);
+}
+
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
     Device& a = firstDeviceOfAlice("A");

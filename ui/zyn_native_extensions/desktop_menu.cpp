@@ -1,9 +1,11 @@
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +27,7 @@ constexpr double kFrameInset = 6;
 constexpr int kHoverMs = 100;
 constexpr int kFadeMs = 200;
 constexpr double kShadowMargin = 12;
+constexpr std::int64_t kLateReleaseMicros = 300'000;
 
 double snap(double v, double dpr) { return std::round(v * dpr) / dpr; }
 
@@ -124,7 +127,10 @@ DrawnMenu* DrawnMenu::show(QWidget* window, std::shared_ptr<const Menu> menu, QP
                            SimpleNotifier* pointerUp, Look look) {
     QWidget* top = window->window();
     auto* drawn = new DrawnMenu(top, std::move(menu), top->mapFromGlobal(globalPosition), std::move(onClose), std::move(look));
-    if (pointerUp) {
+    if (!pointerUp) {
+        drawn->openingButtons_ = QGuiApplication::mouseButtons();
+        drawn->shownAtMicros_ = kit::currentClock().nowMicros();
+    } else {
         drawn->pointerUp_ = pointerUp;
         QPointer<DrawnMenu> guard(drawn);
         drawn->pointerUpListener_ = pointerUp->addListener([guard] {
@@ -187,10 +193,14 @@ DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF 
     QWidget::show();
     raise();
     setFocus(Qt::PopupFocusReason);
+    // Every key is the menu's while it is open, wherever the focus goes meanwhile (a view that
+    // takes it back as the press that opened the menu settles), as a popup's keyboard grab does.
+    grabKeyboard();
 }
 
 DrawnMenu::~DrawnMenu() {
     qApp->removeEventFilter(this);
+    releaseKeyboard();
     if (pointerUp_ && pointerUpListener_) pointerUp_->removeListener(*pointerUpListener_);
     // Gone without its fade (its window closed): the result still arrives, once.
     if (onClose_) {
@@ -422,6 +432,7 @@ void DrawnMenu::hide() {
     fading_ = true;
     hoverTimer_.stop();
     qApp->removeEventFilter(this);
+    releaseKeyboard();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (hasFocus() && previousFocus_) previousFocus_->setFocus(Qt::PopupFocusReason);
     else if (hasFocus()) clearFocus();
@@ -473,6 +484,19 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
         }
         pressedInside_ = true;
         return true;
+    }
+    // The opening button let go: a late release runs what it points at (a quick click keeps the menu).
+    // The release belongs to the press that opened the menu: the content under it never sees it
+    // (a row would take it for a click, and the keyboard with it).
+    if (openingButtons_ & mouse->button()) {
+        openingButtons_ = Qt::NoButton;
+        if (!pressedInside_) {
+            if (kit::currentClock().nowMicros() - shownAtMicros_ >= kLateReleaseMicros) {
+                pointerAt(local);
+                lateRelease();
+            }
+            return true;
+        }
     }
     // A release: over an item after a press on the menus, that item runs.
     if (!pressedInside_) return level >= 0;

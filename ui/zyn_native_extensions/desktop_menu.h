@@ -89,7 +89,8 @@ public:
     using OnClose = std::function<void(MenuResult)>;
 
     // Shows `menu` at the global `position` over `window`'s top-level window. `pointerUp`, when
-    // given, tells the opening button's late release.
+    // given, tells the opening button's late release; without it a button held when the menu
+    // opens is the opening one, and its release 300 ms or more later counts as the late release.
     static DrawnMenu* show(QWidget* window, std::shared_ptr<const Menu> menu, QPointF globalPosition, OnClose onClose,
                            SimpleNotifier* pointerUp = nullptr, Look look = {});
     ~DrawnMenu() override;
@@ -173,6 +174,8 @@ private:
     QPointF lastPointer_;
     QTimer safeCleanup_;
     bool pressedInside_ = false;
+    Qt::MouseButtons openingButtons_;
+    std::int64_t shownAtMicros_ = 0;  // the current clock's
 };
 
 }  // namespace zyn::desktop_menu

@@ -1,6 +1,7 @@
 #include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
+#include "kit/async/fake_clock.h"
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QApplication>
@@ -253,6 +254,39 @@ TEST_F(DrawnMenuTest, TheOpeningButtonsLateReleaseRunsTheSelectedItemOrHides) {
     EXPECT_TRUE(drawn->isHiding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
     EXPECT_EQ(ran_.size(), 1u);
+}
+
+// Opened while the right button is held (no one reports its release): a quick release keeps the
+// menu, a late one over an item runs it: press, drag, release.
+TEST_F(DrawnMenuTest, PressDragReleaseRunsTheItemTheButtonIsLetGoOn) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    // The opening button's release never reaches the content.
+    struct Releases : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonRelease) ++count;
+            return false;
+        }
+    } releases;
+    content_->installEventFilter(&releases);
+    for (const bool late : {false, true}) {
+        const QPoint at(100, 100);
+        QTest::mousePress(content_, Qt::RightButton, {}, at);
+        QPointer<DrawnMenu> drawn = DrawnMenu::show(content_, menu_, window_.mapToGlobal(at), [this](MenuResult) { ++closed_; });
+        const QPoint onDelete = drawn->itemRect(0, 3).center();
+        QTest::mouseMove(content_, onDelete);
+        if (late) clock.elapse(std::chrono::milliseconds(400));
+        QTest::mouseRelease(content_, Qt::RightButton, {}, onDelete);
+        if (!late) {
+            EXPECT_FALSE(drawn->isHiding()) << "a quick click keeps the menu open";
+            key(drawn, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+    }
+    EXPECT_EQ(ran_, std::vector<std::string>{"Delete"});
+    EXPECT_EQ(closed_, 2);
+    EXPECT_EQ(releases.count, 0);
 }
 
 TEST_F(DrawnMenuTest, AMenuTallerThanTheWindowScrollsItsRows) {

@@ -44,12 +44,15 @@ kit::Json drawnMenu(const zyn::desktop_menu::DrawnMenu& drawn, int level) {
                                   {"destructive", action && action->attributes().destructive},
                                   {"rect", rectJson(row)}});
     }
+    const QPoint origin = drawn.window()->mapToGlobal(QPoint(0, 0));
     return kit::Json{{"kind", "drawn"},
                      {"level", level},
+                     {"origin", kit::Json{{"x", origin.x()}, {"y", origin.y()}}},
                      {"title", menu.title() ? kit::Json(menu.title()->toStdString()) : kit::Json()},
                      {"rect", rectJson(panel.rect)},
                      {"scale", drawn.devicePixelRatioF()},
                      {"focused", drawn.focusedLevel() == level},
+                     {"keyboard", drawn.hasFocus()},
                      {"items", items}};
 }
 

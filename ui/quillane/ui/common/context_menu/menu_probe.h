@@ -7,11 +7,13 @@ class QWidget;
 namespace quillane {
 
 // What a probe reads of the context menus open over `window` (a top-level window), bottom first:
-// per open menu {"kind": "drawn", "level", "title", "rect", "scale", "items"}, every item
+// per open menu {"kind": "drawn", "level", "title", "rect", "scale", "focused" (the level the keys
+// act on), "keyboard" (the menu holds the focus), "items"}, every item
 // {"title", "kind" ("action", "menu", "separator"), "shortcut" (its text, null without one),
 // "selected", "destructive", "rect"}. An item's rect is its highlight box, a separator's its line;
 // rectangles {"x", "y", "width", "height"} in the window's content pixels (unscaled). A menu
-// already fading out is no longer open. A shown platform menu of the window is
+// already fading out is no longer open. "origin" is where the window's content stands on the
+// screen ({"x", "y"}), for a pointer that goes to an item. A shown platform menu of the window is
 // {"kind": "platform", "level": 0, "title", "rect", "items": [{"title", "kind"}]}.
 kit::Json probeOpenMenus(const QWidget* window);
 
