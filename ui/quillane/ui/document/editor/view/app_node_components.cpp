@@ -23,12 +23,14 @@
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/view/image_loader.h"
+#include "kit/editor/view/laid_out_text.h"
 #include "kit/editor/view/node_components.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QUrl>
 
 #include <cmath>
@@ -80,6 +82,32 @@ QString initialsOf(const User& user) {
 
 // --- task lines ---
 
+// A task title's runs: a due date or a tag being typed stands out in the highlight colour and a
+// colour run takes its colour; bold, italics, strikethrough and links draw nothing in a title.
+std::shared_ptr<const kit::editor::InlineTextStyler> taskTitleStyler(bool dark) {
+    const auto make = [](QColor highlight) {
+        return std::make_shared<const kit::editor::InlineTextStyler>([highlight](const kit::editor::AttributionSet& attributions, QTextCharFormat& format) {
+            for (const auto& a : attributions) {
+                const QString id = a->id();
+                if (id == QLatin1String("due-date-composing") || id.startsWith(QLatin1String("tag-composing-")))
+                    format.setForeground(highlight);
+                else if (const auto* c = dynamic_cast<const kit::editor::ColorAttribution*>(a.get()))
+                    format.setForeground(QColor::fromRgba(c->argb()));
+            }
+        });
+    };
+    static const auto light = make(paletteFor(false).accent);
+    static const auto darkStyler = make(paletteFor(true).accent);
+    return dark ? darkStyler : light;
+}
+
+// The line's view model with the title's own styler (the page's stylesheet styles other text).
+TaskLineViewModel withTitleStyler(const TaskLineViewModel& vm) {
+    TaskLineViewModel styled = vm;
+    styled.textStyleBuilder = taskTitleStyler(vm.dark);
+    return styled;
+}
+
 constexpr qreal kMetadataRowHeight = 24;
 constexpr qreal kTrailingWidth = 30;
 
@@ -87,7 +115,11 @@ class TaskLineComponent final : public kit::editor::TextNodeComponent {
 public:
     TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle, std::function<void(QString)> openExternal,
                       LineMenuContext menu)
-        : TextNodeComponent(vm), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)), menu_(std::move(menu)) {}
+        : TextNodeComponent(withTitleStyler(vm)), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)), menu_(std::move(menu)) {}
+
+    void setViewModel(const ComponentViewModel& vm) override {
+        TextNodeComponent::setViewModel(withTitleStyler(static_cast<const TaskLineViewModel&>(vm)));
+    }
 
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
         auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);

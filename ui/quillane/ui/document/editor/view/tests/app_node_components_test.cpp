@@ -799,6 +799,50 @@ TEST_F(AppNodeComponentsTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
     EXPECT_FALSE(boxOf(grabbed(false), row("f4"), green).isEmpty());
 }
 
+// An attribution known by its id alone (the editor's typing attributions live above this library).
+struct IdAttribution final : kit::editor::Attribution {
+    explicit IdAttribution(QString name) : name(std::move(name)) {}
+    QString name;
+    QString id() const override { return name; }
+    bool equals(const kit::editor::Attribution& other) const override { return other.id() == name; }
+    std::size_t hash() const override { return qHash(name); }
+};
+
+// A task title shows a due date or a tag being typed in the highlight colour; a link or bold run
+// draws nothing of its own there (the page's styles are for other text).
+TEST_F(AppNodeComponentsTest, ATaskTitleHighlightsWhatIsBeingTypedAndDrawsNoOtherStyle) {
+    const auto line = [](const char* id, const char* title, std::vector<kit::editor::AttributionSpan> spans) {
+        TaskItemFields fields;
+        fields.taskId = QStringLiteral("task-") + QString::fromLatin1(id);
+        fields.draft = false;
+        return std::make_shared<TaskItemNode>(QString::fromLatin1(id), fields, AttributedText(QString::fromUtf8(title), std::move(spans)));
+    };
+    const auto bluish = [](QRgb c) { return qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 30; };
+    struct Case {
+        const char* name;
+        std::vector<kit::editor::AttributionSpan> spans;
+        bool highlighted;
+    };
+    const Case cases[] = {
+        {"a due date being typed", {{std::make_shared<IdAttribution>("due-date-composing"), 9, 16}}, true},
+        {"a tag being typed", {{std::make_shared<IdAttribution>("tag-composing-#"), 9, 16}}, true},
+        {"a link", {{std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 9, 16}}, false},
+        {"bold", {{named(AttributionIds::bold), 9, 16}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openNodes({line("c", "Call mom tomorrow", c.spans), line("x", "Second line", {})}, false, QSize(560, 200));
+        const QImage shown = grabbed(false);
+        const QRect title = layout().componentRect("c")->toRect().adjusted(28, 0, -80, 0);
+        int blue = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            for (int x = title.left(); x <= title.right(); ++x) blue += bluish(shown.pixel(x, y)) ? 1 : 0;
+        EXPECT_EQ(blue > 10, c.highlighted) << blue << " bluish pixels";
+        delete view;
+        view = nullptr;
+    }
+}
+
 TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolders) {
     QTemporaryDir appData;
     QTemporaryDir elsewhere;
