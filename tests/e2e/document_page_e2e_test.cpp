@@ -189,5 +189,17 @@ TEST_F(DocumentPageAcrossProcesses, PageSettingsChangeTheListsEmoji) {
     }
 }
 
+TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        if (theme == "dark") ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
+        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + newId()}});
+        ASSERT_TRUE(shownControl(alice, "documentNotFoundIndicator", 60000).value("shown", false)) << alice.log().toStdString();
+        EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentShareButton"}}).value("shown", true)) << "no toolbar for no list";
+        grab(alice, QString::fromStdString("not-found-" + theme));
+    }
+}
+
 }  // namespace
 }  // namespace quillane::host::e2e

@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -110,21 +111,18 @@ void DocumentPage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().background);
 }
 
+// The not-found and hidden-space pages: the error indicator (its mark, the title, the
+// description) centred in the page's card, 80 above its bottom, as the app's error pages draw it.
 QWidget* DocumentPage::makeMessage(const QString& name, const QString& title, const QString& description) {
-    const auto theme = zyn::QuillaneTheme::of(this);
     auto* page = new QWidget(this);
     page->setObjectName(name);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(horizontalPadding, 0, horizontalPadding, 80);
     column->addStretch(1);
-    auto* heading = styledLabel(title, theme.textTheme().h3, theme.colorScheme().textPrimary, page);
-    heading->setAlignment(Qt::AlignCenter);
-    auto* text = styledLabel(description, theme.textTheme().textSingle, theme.colorScheme().textSecondary, page);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(heading);
-    column->addSpacing(8);
-    column->addWidget(text);
-    column->addStretch(2);
+    auto* indicator = new ErrorIndicator(title, description, page);
+    indicator->setObjectName(name + QStringLiteral("Indicator"));
+    column->addWidget(indicator, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     return page;
 }
 

@@ -4,6 +4,7 @@
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
@@ -54,6 +55,10 @@ TEST(DocumentPage, ShowsEachStateAndTheListOnceItsTasksAreIn) {
     EXPECT_FALSE(hint->isVisible()) << "a shared list is not private";
     f.fakes.disabled.add({DocumentViewModel::personalSpaceId});
     EXPECT_EQ(f.page->stateView()->objectName(), QString("documentSpaceDisabled"));
+    auto* hidden = f.page->findChild<ErrorIndicator*>("documentSpaceDisabledIndicator");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->title(), QString("This list is hidden"));
+    EXPECT_EQ(hidden->description(), QString("Toggle Personal on to see list content"));
 }
 
 TEST(DocumentPage, TypingTheTitleSendsItOnceAfterTheDelay) {
