@@ -756,6 +756,9 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDe
         return found;
     };
     ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["rows"][0]["actions"].contains("On it 🚀"); })) << screen.dump();
+    // The page has stopped moving in (its pill counts as shown), so a click lands where the probe says.
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}}).value("shown", false); }));
+    screen = command(a, json{{"method", "screen"}});
     const QRect onIt = rectOf(screen["screen"]["rows"][0]["actions"]["On it 🚀"]);
     xdotool(xvfb_.display(), {"mousemove", QString::number(onIt.center().x()), QString::number(onIt.center().y()), "click", "--repeat", "2", "--delay", "60", "1"});
     ASSERT_TRUE(until([&] { return messagesSaying("On it") >= 1; })) << logsOfEveryDevice();
@@ -795,6 +798,38 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDe
     key("BackSpace");
     ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
     ASSERT_TRUE(until([&] { return pushesFor(message) == 2 && pushesFor(assignment) == 2; })) << logsOfEveryDevice();
+}
+
+// Text shared into the window by the shared-content link: the page shows it as the pending
+// task's title; "Create task" makes it an Inbox task, says so and goes to the Inbox.
+TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContentPage) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    ok(a, {{"method", "navigate"}, {"path", "/shared-content?text=Buy%20oat%20milk%20%F0%9F%A5%9B"}});
+    json screen;
+    ASSERT_TRUE(until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"].value("page", std::string()) == "sharedContent" && screen["screen"]["title"] == "Buy oat milk 🥛" &&
+               screen["screen"]["createShown"] == true;
+    })) << screen.dump();
+    raise(a);
+    grabBoth(a, "shared-content");
+    // The button once its page has stopped moving in.
+    json button;
+    ASSERT_TRUE(until([&] {
+        button = command(a, json{{"method", "controlRect"}, {"name", "sharedContentCreate"}});
+        return button.value("shown", false) && button.value("enabled", false);
+    })) << button.dump();
+    clickAt(rectOf(button));
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}})["route"] == "/inbox"; })) << screen.dump();
+    json messages;
+    EXPECT_TRUE(until([&] {
+        messages = command(a, json{{"method", "snackbars"}})["messages"];
+        for (const json& message : messages)
+            if (message == "New task added to your inbox") return true;
+        return false;
+    })) << messages.dump();
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return rowTitled(l, "Buy oat milk 🥛").has_value(); }).is_null());
 }
 
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task

@@ -232,9 +232,11 @@ kit::Json QuillaneApp::probeScreen() const {
             return out;
         }
     for (const QWidget* top : QApplication::topLevelWidgets())
-        for (const UpdatesPage* page : top->findChildren<UpdatesPage*>()) {
+        for (const QWidget* page : top->findChildren<QWidget*>()) {
             if (!page->isVisible()) continue;
-            out["screen"] = page->describe();
+            if (const auto* feed = qobject_cast<const UpdatesPage*>(page)) out["screen"] = feed->describe();
+            else if (const auto* shared = qobject_cast<const SharedContentPage*>(page)) out["screen"] = shared->describe();
+            else continue;
             return out;
         }
     // The page on display adds its own lines: the All lists page its rows.
@@ -634,7 +636,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, page, parent);
         if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::allTasks && page.kind != page_kind::search &&
-            page.kind != page_kind::task && page.kind != page_kind::updates)
+            page.kind != page_kind::task && page.kind != page_kind::updates && page.kind != page_kind::sharedContent)
             return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
@@ -647,6 +649,10 @@ ShellServices QuillaneApp::services() {
             card->setContent(new ActionBarOverlay(new InboxPage(std::move(services), card)));
         } else if (page.kind == page_kind::allTasks) {
             card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
+        } else if (page.kind == page_kind::sharedContent) {
+            // The shared-content link carries its text ("quillane://shared-content?text=...").
+            if (const std::optional<QString> text = page.data.queryValue(QStringLiteral("text"))) takeSharedText(*c, *text);
+            card->setContent(new ActionBarOverlay(new SharedContentPage(sharedContentPageServices(*c, *engine, router), card)));
         } else if (page.kind == page_kind::updates) {
             card->setContent(new ActionBarOverlay(new UpdatesPage(updatesPageServices(*c, router, page.name), card)));
         }

@@ -1,0 +1,47 @@
+#include "ui/quillane/ui/app/updates_wiring.h"
+
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ipc/engine_context.h"
+
+namespace quillane {
+
+void takeSharedText(DIContainer& c, const QString& text) {
+    auto isValid = c.get<IsValidSharedContentUseCase>();
+    if (const std::optional<SharedContentService> taken = acceptSharedText(text, *isValid)) {
+        *c.get<SharedContentService>() = *taken;
+        return;
+    }
+    auto errors = c.get<ErrorReportingService>();
+    kit::startDetached(errors->logWarning(QStringLiteral("Shared content refused (%1 UTF-16 units)").arg(text.size()),
+                                          {QStringLiteral("sharedContent"), QStringLiteral("refused")}));
+}
+
+SharedContentPage::Services sharedContentPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
+    SharedContentPage::Services s;
+    SharedContentViewModel::Services& m = s.viewModel;
+    m.pending = &engine.object<SharedContentPendingTask>([] { return new SharedContentPendingTask(); });
+    auto shared = c.get<SharedContentService>();
+    m.sharedContent = [shared] { return *shared; };
+    auto accountId = c.get<GetAccountIdUseCase>();
+    m.accountId = [accountId] { return accountId->call(); };
+    auto users = c.get<WatchAllUsersUseCase>();
+    m.watchUsers = [users] { return users->call(false); };
+    auto create = c.get<CreateTaskUseCase>();
+    m.createTask = [create](NewTask task) { return create->call(std::move(task)); };
+    auto addToBox = c.get<AddTaskToBoxUseCase>();
+    m.addToInbox = [addToBox](QString id) { return addToBox->call(std::move(id), BoxIdentifier::inbox, ReasonInBox::explicitUserAction); };
+    s.push = [router](const QString& path) {
+        if (router) router->push(path);
+    };
+    // No light switch is ever placed above the page.
+    s.dimmed = [] { return false; };
+    return s;
+}
+
+}  // namespace quillane
