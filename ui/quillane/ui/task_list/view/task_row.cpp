@@ -84,6 +84,29 @@ void paintRing(QPainter& painter, const QRect& cell, const QColor& color) {
     painter.drawPixmap(cell.topLeft(), ring);
 }
 
+// The unseen dot (radius 3.5, ringed in the background), from the pixmap cache like the ring:
+// the pixmap keeps the centre's fraction of a pixel, so it lands where a stroke would.
+void paintUnseenDot(QPainter& painter, const QPointF& centre, const QColor& ring, const QColor& fill) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPoint origin(int(std::floor(centre.x())) - 5, int(std::floor(centre.y())) - 5);
+    const QPointF inside = centre - QPointF(origin);
+    const QString key = QStringLiteral("quillane.taskDot:%1:%2:%3:%4:%5").arg(ring.rgba()).arg(fill.rgba()).arg(inside.x()).arg(inside.y()).arg(ratio);
+    QPixmap dot;
+    if (!QPixmapCache::find(key, &dot)) {
+        dot = QPixmap(QSize(11, 11) * ratio);
+        dot.setDevicePixelRatio(ratio);
+        dot.fill(Qt::transparent);
+        QPainter stroke(&dot);
+        stroke.setRenderHint(QPainter::Antialiasing);
+        stroke.setPen(QPen(ring, 1.5));
+        stroke.setBrush(fill);
+        stroke.drawEllipse(inside, 3.5, 3.5);
+        stroke.end();
+        QPixmapCache::insert(key, dot);
+    }
+    painter.drawPixmap(origin, dot);
+}
+
 }  // namespace
 
 TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
@@ -398,12 +421,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         paintRing(painter, checkboxRect(), hovered_ ? colors.textSecondary : colors.fillStrong);
     }
     // A task not yet seen carries a dot on its checkbox.
-    if (!task_.isSeen) {
-        painter.setPen(QPen(colors.background, 1.5));
-        painter.setBrush(colors.blue);
-        painter.drawEllipse(QPointF(box.right() - 1, box.top() + 1), 3.5, 3.5);
-        painter.setBrush(Qt::NoBrush);
-    }
+    if (!task_.isSeen) paintUnseenDot(painter, QPointF(box.right() - 1, box.top() + 1), colors.background, colors.blue);
 
     kit::TextStyle titleStyle = theme.textTheme().textContent;
     QFont titleFont = titleStyle.toFont();
