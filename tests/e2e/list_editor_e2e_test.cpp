@@ -524,6 +524,16 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
         }, 30000));
     };
     expectPngUpload(attachments.front());
+    // The new attachment is added to the list.
+    EXPECT_TRUE(until([&] {
+        for (const auto& [ulid, payload] : pushes("lists")) {
+            const std::string event = payload.dump();
+            if (event.find(list) != std::string::npos && event.find("ttachment") != std::string::npos &&
+                event.find(attachments.front()) != std::string::npos)
+                return true;
+        }
+        return false;
+    }, 30000)) << alice.log().toStdString();
 
     // HTML with the same picture as a data address: its line's upload is that picture too.
     const QString html = write("pasted.html", "<p>then</p><img src=\"data:image/png;base64," + png.toBase64() + "\">");

@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/inbox/inbox_page.h"
 #include "ui/quillane/ui/search/search_page.h"
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
+#include "ui/quillane/business_logic/event_sourcing/owner.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
 #include <functional>
@@ -46,8 +47,17 @@ InboxPage::Services allTasksPageServices(DIContainer& container, EngineContext& 
 SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router,
                                                   const QString& taskId);
-// A list's body editor: the task use cases it reaches, the people and labels, a live body.
-ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId);
+// What a list page adds to its editor's uploads: the owner of new attachments (the list's, asked
+// at each upload), and how a failed upload is shown.
+struct ListUploads {
+    std::function<std::optional<Owner>()> owner;
+    std::function<void(AttachmentUploadFailure failure)> onFailed;
+};
+// A list's body editor: the task use cases it reaches, the people and labels, a live body. A
+// pasted or dropped file's attachment gets `uploads.owner` and is added to the list; a failed
+// upload goes to `uploads.onFailed`, and its line stays.
+ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId,
+                                        ListUploads uploads = {});
 // A task's notes editor in its details page at `pagePath`: the same, with the task's notes as the
 // body and subtask titles saved with the notes as their source.
 ListEditor::Services taskNotesEditorServices(DIContainer& container, kit::router::Router* router, const QString& taskId,

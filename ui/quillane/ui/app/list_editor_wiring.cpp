@@ -20,6 +20,7 @@
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+#include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
@@ -71,6 +72,40 @@ QCoro::Task<> uploadForLine(std::shared_ptr<UploadAttachmentUseCase> upload, std
     };
     arguments.onFailed = [onFailed](AttachmentUploadFailure) {
         if (onFailed) onFailed();
+    };
+    co_await upload->call(std::move(arguments));
+}
+
+// A list's attachment, once the upload has recorded it, is added to the list, then the line is
+// told; a failure of that is reported and the line is told all the same (its content stays).
+QCoro::Task<> addToListThen(std::shared_ptr<AddAttachmentToDocumentUseCase> add, std::shared_ptr<ErrorReportingService> errors, QString listId,
+                            QString attachmentId, std::function<void()> onCreated) {
+    std::exception_ptr failure;
+    try {
+        co_await add->call(std::move(listId), std::move(attachmentId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && errors) errors->report(failure);
+    if (onCreated) onCreated();
+}
+
+// The list page's upload: with the list's owner; its failure shows the page's snackbar, and the
+// line that asked stays (its own failure callback is not called).
+QCoro::Task<> uploadToList(std::shared_ptr<UploadAttachmentUseCase> upload, std::shared_ptr<AddAttachmentToDocumentUseCase> add,
+                           std::shared_ptr<ErrorReportingService> errors, QString listId, std::optional<Owner> owner,
+                           std::function<void(AttachmentUploadFailure)> onUploadFailed, std::shared_ptr<AttachmentSource> file,
+                           QString attachmentId, std::function<void()> onCreated) {
+    UploadAttachmentUseCase::Arguments arguments;
+    arguments.attachment = std::move(file);
+    arguments.attachmentId = std::move(attachmentId);
+    arguments.owner = std::move(owner);
+    arguments.onCreated = [add, errors, listId, onCreated](const QString& id) {
+        if (add) kit::startDetached(addToListThen(add, errors, listId, id, onCreated));
+        else if (onCreated) onCreated();
+    };
+    arguments.onFailed = [onUploadFailed](AttachmentUploadFailure failure) {
+        if (onUploadFailed) onUploadFailed(failure);
     };
     co_await upload->call(std::move(arguments));
 }
@@ -225,9 +260,21 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
 
 }  // namespace
 
-ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId) {
-    return editorServices(c, router, DocumentIdentifier::document(listId),
-                          [listId](const QString& taskId) { return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId; });
+ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId, ListUploads uploads) {
+    ListEditor::Services s = editorServices(c, router, DocumentIdentifier::document(listId), [listId](const QString& taskId) {
+        return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId;
+    });
+    if (auto upload = c.maybeGet<UploadAttachmentUseCase>()) {
+        auto add = c.maybeGet<AddAttachmentToDocumentUseCase>();
+        auto errors = c.maybeGet<ErrorReportingService>();
+        s.uploadAttachment = [upload, add, errors, listId, uploads](std::shared_ptr<AttachmentSource> file, QString attachmentId,
+                                                                   std::function<void()> onCreated, std::function<void()>) {
+            std::optional<Owner> owner = uploads.owner ? uploads.owner() : std::nullopt;
+            return uploadToList(upload, add, errors, listId, std::move(owner), uploads.onFailed, std::move(file), std::move(attachmentId),
+                                std::move(onCreated));
+        };
+    }
+    return s;
 }
 
 ListEditor::Services taskNotesEditorServices(DIContainer& c, kit::router::Router* router, const QString& taskId, const QString& pagePath) {

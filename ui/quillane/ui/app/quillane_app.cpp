@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
@@ -493,8 +494,28 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     const auto listIt = page.data.pathParameters.find(QStringLiteral("listId"));
     const QString listId = listIt == page.data.pathParameters.end() ? QString() : listIt->second;
     DIContainer* c = &container;
-    services.makeEditor = [c, router, listId](QWidget* parent, bool dark) -> QWidget* {
-        return new ListEditor(listEditorServices(*c, router, listId), dark, parent);
+    // New attachments take the list's owner as the page knows it at each upload; a failed upload
+    // shows the page's error snackbar.
+    const std::weak_ptr<DocumentViewModel> ownerOf = model;
+    ListUploads uploads;
+    uploads.owner = [ownerOf]() -> std::optional<Owner> {
+        const auto m = ownerOf.lock();
+        const auto owner = m ? m->determineOwner() : std::nullopt;
+        if (!owner) return std::nullopt;
+        return owner->owner();
+    };
+    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark) -> QWidget* {
+        ListUploads forPage = uploads;
+        const QPointer<QWidget> host(parent);
+        forPage.onFailed = [host](AttachmentUploadFailure failure) {
+            if (!host) return;
+            ShowAttachmentUploadFailedSnackbar{}(
+                [host](zyn::SnackbarType type, const QString& message, std::vector<zyn::ZynSnackbarAction> actions) {
+                    if (host) zyn::showSnackbar(host, message, type, std::move(actions));
+                },
+                failure);
+        };
+        return new ListEditor(listEditorServices(*c, router, listId, std::move(forPage)), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
     // The list's emoji and cover in the home's side pane; the home's view model knows the open
