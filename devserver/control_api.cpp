@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
 
 namespace devserver {
@@ -109,6 +110,17 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         if (topic.isEmpty() || event.isEmpty() || payload == body.end() || !payload->is_object())
             return HttpResponse::error(400, QStringLiteral("\"topic\", \"event\" and an object \"payload\" are required"));
         return HttpResponse::json(200, json{{"reached", router_.broadcast(topic, event, *payload)}});
+    }
+    if (name == QLatin1String("feed-entries")) {
+        const QString userId = textOf(body, "userId");
+        const auto entries = body.find("entries");
+        if (userId.isEmpty() || entries == body.end() || !entries->is_array())
+            return HttpResponse::error(400, QStringLiteral("\"userId\" and an array \"entries\" are required"));
+        try {
+            return HttpResponse::json(200, json{{"sent", channel_.sendFeedEntries(userId, *entries)}});
+        } catch (const std::invalid_argument& refused) {
+            return HttpResponse::error(400, QString::fromUtf8(refused.what()));
+        }
     }
     if (name == QLatin1String("monitor")) {
         // Only the fields given: a client reads a missing one as its default.

@@ -90,6 +90,15 @@ json errorResult(int status, const QString& title, const QString& detail) {
     return Proto3Json::write(result);
 }
 
+int EventChannel::sendFeedEntries(const QString& userId, const json& entries) {
+    const QList<FeedEntry> feed = feed_.scripted(userId, entries, processingTime());
+    const Domain& updates = *domainByKind(QStringLiteral("updates"));
+    if (router_)
+        for (const auto& entry : feed)
+            router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId, QString::fromStdString(updates.eventName()), entry.event);
+    return int(feed.size());
+}
+
 QString processingTime() {
     const std::int64_t micros = kit::currentClock().nowMicros();
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(micros / 1000, QTimeZone::utc());

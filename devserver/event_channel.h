@@ -28,6 +28,9 @@ public:
         : store_(store), accounts_(accounts), script_(script), feed_(store) {}
 
     void setRouter(ChannelRouter* router) { router_ = router; }
+    // Stores the scripted feed entries (FeedGenerator::scripted) in the user's feed and sends
+    // each as "Event" on "updates:<user>"; the number sent.
+    int sendFeedEntries(const QString& userId, const nlohmann::ordered_json& entries);
     // The handler of the "delta-documents" topics' pushes.
     void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
     // Events per "Batch" message of a missing-events stream.

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace devserver {
 namespace {
 
@@ -97,6 +99,40 @@ QList<FeedEntry> FeedGenerator::entriesFor(const Domain& domain, const google::p
                 add(entries, invited, "invitedToTeam", {{"teamUuid", resource.toStdString()}, {"actorUuid", actor}}, processedAt);
     }
     return entries;
+}
+
+QList<FeedEntry> FeedGenerator::scripted(const QString& userId, const json& entries, const QString& processedAt) {
+    struct Kind {
+        const char* name;
+        const char* idKey;
+        const char* wireKey;
+        bool message;
+    };
+    static const Kind kinds[] = {{"newMessage", "taskId", "taskUuid", true},       {"newMention", "taskId", "taskUuid", true},
+                                 {"newAssignment", "taskId", "taskUuid", false},   {"taskCompleted", "taskId", "taskUuid", false},
+                                 {"newListInvite", "listId", "listUuid", false},   {"joinedList", "listId", "listUuid", false},
+                                 {"invitedToTeam", "teamId", "teamUuid", false}};
+    // Every entry is checked before any is stored, so a bad one stores nothing.
+    std::vector<std::pair<const Kind*, json>> made;
+    for (const json& entry : entries) {
+        if (!entry.is_object()) throw std::invalid_argument("each entry must be an object");
+        const std::string name = entry.value("kind", std::string());
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds)
+            if (name == k.name) kind = &k;
+        if (!kind) throw std::invalid_argument("unknown kind \"" + name + "\"");
+        const std::string id = entry.value(kind->idKey, std::string());
+        if (id.empty()) throw std::invalid_argument(std::string("\"") + kind->idKey + "\" is required for " + name);
+        json payload{{kind->wireKey, id}, {"actorUuid", entry.value("actorId", std::string())}};
+        if (kind->message) {
+            payload["text"] = entry.value("text", std::string());
+            payload["messageUuid"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        }
+        made.emplace_back(kind, std::move(payload));
+    }
+    QList<FeedEntry> out;
+    for (const auto& [kind, payload] : made) add(out, userId, kind->name, payload, processedAt);
+    return out;
 }
 
 }  // namespace devserver

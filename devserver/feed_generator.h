@@ -29,6 +29,12 @@ public:
     QList<FeedEntry> entriesFor(const Domain& domain, const google::protobuf::Message& event, const QString& actorId,
                                 const QSet<QString>& audience, const QString& processedAt);
 
+    // Entries a test asks for, stored and made as the backend's own would be: each
+    // {"kind", "taskId" | "listId" | "teamId", "actorId", "text"} of the feed's kinds ("newMessage",
+    // "newMention", "newAssignment", "taskCompleted", "newListInvite", "joinedList",
+    // "invitedToTeam"). Fails with a message for an unknown kind or a missing id.
+    QList<FeedEntry> scripted(const QString& userId, const nlohmann::ordered_json& entries, const QString& processedAt);
+
 private:
     void add(QList<FeedEntry>& entries, const QString& userId, const std::string& member,
              const nlohmann::ordered_json& payload, const QString& processedAt);

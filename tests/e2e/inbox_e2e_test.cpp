@@ -800,6 +800,32 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDe
     ASSERT_TRUE(until([&] { return pushesFor(message) == 2 && pushesFor(assignment) == 2; })) << logsOfEveryDevice();
 }
 
+// 99 entries the stand-in's feed generator sends, about tasks Alice's device never gets: the
+// page loads them (the ghost shows meanwhile), hides the rows whose task never came and still
+// counts them all, "99+"; the generator refuses an unknown kind and stores nothing of that call.
+TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
+    json screen;
+    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
+        return until([&] {
+            screen = command(a, json{{"method", "screen"}});
+            return screen["screen"].value("page", std::string()) == "updates" && holds(screen["screen"]);
+        });
+    };
+    ASSERT_TRUE(feedWhere([](const json& f) { return !f.value("loading", true) && f["unread"] == 0; })) << screen.dump();
+    const auto refused = server_.control("feed-entries", {{"userId", userId_}, {"entries", {{{"kind", "newGossip"}, {"taskId", newId()}}}}});
+    EXPECT_EQ(refused.status, 400);
+    json entries = json::array();
+    for (int i = 0; i < 99; ++i) entries.push_back({{"kind", "newAssignment"}, {"taskId", newId()}, {"actorId", newId()}});
+    EXPECT_EQ(server_.control("feed-entries", {{"userId", userId_}, {"entries", entries}}).json()["sent"], 99);
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 99; })) << screen.dump();
+    grab(a, "updates-loading-light");
+    ASSERT_TRUE(feedWhere([](const json& f) { return !f.value("loading", true) && f["pill"] == "99+"; })) << screen.dump();
+    EXPECT_TRUE(screen["screen"]["updateIds"].empty()) << "no task came";
+}
+
 // Text shared into the window by the shared-content link: the page shows it as the pending
 // task's title; "Create task" makes it an Inbox task, says so and goes to the Inbox.
 TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContentPage) {
