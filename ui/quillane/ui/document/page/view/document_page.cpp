@@ -16,6 +16,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
@@ -78,6 +79,35 @@ private:
     QPointer<QWidget> host_;
     QPointer<QWidget> editor_;
     int gutter_;
+};
+
+// The Share button's look: the design system's contained button, in its emphasised (hovered)
+// colours also while the share popover it opened is open; no border.
+class ShareButtonStyle final : public zyn::ZynButtonStyle {
+public:
+    explicit ShareButtonStyle(bool open) : open_(open) {}
+    QColor resolveForeground(const zyn::QuillaneThemeData& theme, const zyn::InteractionState& state) const override {
+        return inner_->resolveForeground(theme, shown(state));
+    }
+    QColor resolveBackground(const zyn::QuillaneThemeData& theme, const zyn::InteractionState& state) const override {
+        return inner_->resolveBackground(theme, shown(state));
+    }
+    std::optional<zyn::Border> resolveBorder(const zyn::QuillaneThemeData&, const zyn::InteractionState&) const override { return std::nullopt; }
+    std::optional<zyn::BorderDashData> resolveBorderDash(const zyn::QuillaneThemeData&, const zyn::InteractionState&) const override {
+        return std::nullopt;
+    }
+    kit::TextStyle resolveTextStyle(const zyn::QuillaneThemeData& theme, const zyn::InteractionState& state) const override {
+        return inner_->resolveTextStyle(theme, shown(state));
+    }
+    bool isOpen() const { return open_; }
+
+private:
+    zyn::InteractionState shown(zyn::InteractionState state) const {
+        if (open_) state.hovered = true;
+        return state;
+    }
+    bool open_;
+    zyn::ZynButtonStylePtr inner_ = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::contained);
 };
 
 }  // namespace
@@ -153,6 +183,7 @@ QWidget* DocumentPage::makeContent() {
     row->addWidget(privateHint_);
     zyn::ZynButton::Props share;
     share.label = t.shareButtonTitle();
+    share.style = std::make_shared<ShareButtonStyle>(false);
     share.onPressed = [this] { openShare(); };
     shareButton_ = new zyn::ZynButton(std::move(share), toolbar);
     shareButton_->setObjectName(QStringLiteral("documentShareButton"));
@@ -353,7 +384,15 @@ void DocumentPage::openShare() {
     options.anchorRect = QRectF(corner.x() - 478, corner.y() - shareButton_->height(), 478, shareButton_->height());
     options.positioning = zyn::PopoverPositioningType::leftAligned;
     options.builder = services_.makeSharePopover;
-    kit::startDetached(zyn::openPopoverAny(shareButton_, std::move(options)));
+    const QPointer<QWidget> button = shareButton_;
+    auto onOpenChanged = [button](bool open) {
+        auto* share = qobject_cast<zyn::ZynButton*>(button.data());
+        if (!share) return;
+        zyn::ZynButton::Props props = share->props();
+        props.style = std::make_shared<ShareButtonStyle>(open);
+        share->setProps(std::move(props));
+    };
+    kit::startDetached(zyn::openPopoverAny(shareButton_, std::move(options), std::move(onOpenChanged)));
 }
 
 }  // namespace quillane

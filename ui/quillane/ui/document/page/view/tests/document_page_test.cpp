@@ -5,6 +5,9 @@
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
+#include "ui/quillane/ui/popovers/tests/popover_test_window.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
@@ -328,6 +331,50 @@ TEST(DocumentPageSettings, TheImageSearchTakesThePanelAndGivesItBack) {
     EXPECT_EQ(settings->emojiSelector(), nullptr);
     settings->toggleImageSearch();
     EXPECT_EQ(settings->title(), QString("Customize list"));
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(DocumentPage, TheShareButtonKeepsItsEmphasisWhileItsPopoverIsOpen) {
+    using namespace quillane::testing;
+    Fakes fakes;
+    PopoverTestWindow w{QSize(900, 600)};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+    DocumentPage::Services services;
+    services.makeSharePopover = [] {
+        auto* content = new QWidget;
+        content->setObjectName("shareContent");
+        content->setFixedSize(478, 120);
+        return content;
+    };
+    auto* page = new DocumentPage(model, services, w.opener->parentWidget());
+    page->setGeometry(0, 60, 900, 540);
+    page->show();
+    fakes.rows["L"]->add(row("L", "Trip"));
+    fakes.filtered.add({});
+    auto* share = page->findChild<zyn::ZynButton*>("documentShareButton");
+    ASSERT_NE(share, nullptr);
+    PopoverTestWindow::settle(fakes.clock);
+    const QColor rest = share->shownBackground();
+    QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
+    PopoverTestWindow::settle(fakes.clock);
+    ASSERT_NE(w.visible<QWidget>(), nullptr);
+    ASSERT_NE(w.window.findChild<QWidget*>("shareContent"), nullptr);
+    // The pointer leaves the button: the popover being open keeps it emphasised.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(share, &leave);
+    PopoverTestWindow::settle(fakes.clock);
+    ASSERT_FALSE(share->state().hovered);
+    EXPECT_NE(share->shownBackground(), rest) << "emphasised while the popover is open";
+    zyn::closePopover(w.window.findChild<QWidget*>("shareContent"));
+    PopoverTestWindow::settle(fakes.clock);
+    EXPECT_EQ(share->shownBackground(), rest) << "back to its resting colours once it closed";
+    delete page;
 }
 
 }  // namespace
