@@ -310,6 +310,7 @@ TEST_F(DrawnMenuTest, AMenuTallerThanTheWindowScrollsItsRows) {
     EXPECT_EQ(drawn->selected(0), 39);
     EXPECT_EQ(panel->scroll, panel->maxScroll());
     EXPECT_TRUE(visible.contains(drawn->itemRect(0, 39))) << "the selected row shows";
+    if (const QString folder = qEnvironmentVariable("QUILLANE_SHOTS"); !folder.isEmpty()) window_.grab().save(folder + "/drawn-menu-scrolled.png");
     // Walking up past the top of the view scrolls back.
     for (int i = 0; i < 39; ++i) key(drawn, Qt::Key_Up);
     EXPECT_EQ(drawn->selected(0), 0);
