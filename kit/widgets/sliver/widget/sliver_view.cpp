@@ -401,7 +401,11 @@ void SliverScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int6
     if (top < start) delta = top - start;                                          // before: its top to the start
     else if (bottom > end) delta = std::min(bottom - end, top - start);            // after: its bottom to the end
     if (delta == 0) return;
-    const double target = std::clamp(viewport_->pixels() + delta, 0.0, std::max(0.0, viewport_->maxScrollExtent()));
+    animateTo(viewport_->pixels() + delta, durationMs, curves::easeInOut());
+}
+
+void SliverScrollView::animateTo(double offset, std::int64_t durationMs, Curve curve) {
+    const double target = std::clamp(offset, 0.0, std::max(0.0, viewport_->maxScrollExtent()));
     if (durationMs <= 0) {
         if (revealDriver_) revealDriver_->stop();
         viewport_->jumpTo(target);
@@ -413,7 +417,7 @@ void SliverScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int6
     }
     revealDriver_->stop();
     revealDriver_->setValue(viewport_->pixels());
-    revealDriver_->animateTo(target, durationMs, curves::easeInOut());
+    revealDriver_->animateTo(target, durationMs, std::move(curve));
 }
 
 void animateToItem(ListController& controller, SliverScrollView& view, int index, double alignment,

@@ -156,6 +156,9 @@ public:
     // headers at the top; nothing for what lies inside a pinned header. Animated over
     // `durationMs` on the window's frames when above 0 (a jump or a new reveal replaces it).
     void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) override;
+    // Scrolls to `offset` (kept within the scroll range) over `durationMs` along `curve` on the
+    // window's frames, at once when 0; a jump or a new reveal replaces it.
+    void animateTo(double offset, std::int64_t durationMs, Curve curve);
     // The bottom of the pinned headers stacked at the top of the view (0 without any).
     double pinnedObstruction() const;
 

@@ -120,7 +120,9 @@ void SidebarItemTile::fadeCollapse(bool out, std::function<void()> changed) {
     auto* opacity = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(opacity);
     QPointer<QGraphicsOpacityEffect> effect(opacity);
-    fade_ = std::make_unique<kit::AnimatedValue<double>>(this, 300, kit::curves::easeInOut());
+    // On the window's frames: a group whose every row comes in starts 0 high, and the column
+    // hides it until it grows, which an animation of a hidden row would wait for.
+    fade_ = std::make_unique<kit::AnimatedValue<double>>(window(), 300, kit::curves::easeInOut());
     fade_->setOnChange([this, effect, out, changed = std::move(changed)] {
         const double gone = 1 - fade_->value();
         // The row fades within the first half of the run while its height goes over the whole.

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/database/document.h"
+#include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 
 #include "kit/async/clock.h"
@@ -30,6 +31,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -483,6 +485,21 @@ void SidebarPage::rebuild() {
         fadingIn_ = shownNow & hiddenLists_;
         shownLists_ = shownNow;
         hiddenLists_ = every - shownNow;
+        // A section going hidden fades its header with its rows; one coming back fades it in.
+        QSet<QString> hiddenSections;
+        for (const auto& record : viewModel_->customSidebarGroups()) {
+            if (!record.identifier.customId()) continue;
+            const auto group = viewModel_->groupForIdentifier(record.identifier);
+            if (group && group->isHidden) hiddenSections.insert(record.id);
+        }
+        sectionsFadingOut_.clear();
+        sectionsFadingIn_.clear();
+        for (const auto& plan : plans) {
+            if (!plan.record.identifier.customId()) continue;
+            if (hiddenSections.contains(plan.record.id) && !hiddenSections_.contains(plan.record.id)) sectionsFadingOut_.insert(plan.record.id);
+            if (!hiddenSections.contains(plan.record.id) && hiddenSections_.contains(plan.record.id)) sectionsFadingIn_.insert(plan.record.id);
+        }
+        hiddenSections_ = hiddenSections;
         for (const auto& plan : plans) {
             std::weak_ptr<bool> alive = alive_;
             auto* row = new LazyGroupRow(
@@ -523,14 +540,53 @@ void SidebarPage::rebuild() {
     applyHover();
     scroll_->layoutNow();
     updateDividers();
-    if (std::exchange(scrollToTopPending_, false) && !rows_.isEmpty()) scroll_->reveal(rows_.first(), QRectF(0, 0, 1, 1), 300);
+    // To the top over 300 ms, easing out.
+    if (std::exchange(scrollToTopPending_, false) && !rows_.isEmpty()) scroll_->animateTo(0, 300, kit::curves::easeOut());
     if (revealEditing) scroll_->reveal(revealEditing, QRectF(revealEditing->rect()), 200);
     startFades();
     revealSelected();
 }
 
+namespace {
+
+// A section header fading and collapsing out, or growing back in, over 300 ms (the rows' own
+// fade): the animation lives with the header and runs on the window's frames (a section coming
+// back starts 0 high, hidden by the column until it grows).
+class HeaderFade final : public QObject {
+public:
+    HeaderFade(QWidget* header, bool out, std::function<void()> changed)
+        : QObject(header), header_(header), height_(header->sizeHint().height()), fade_(header->window(), 300, kit::curves::easeInOut()) {
+        auto* opacity = new QGraphicsOpacityEffect(header);
+        header->setGraphicsEffect(opacity);
+        QPointer<QGraphicsOpacityEffect> effect(opacity);
+        fade_.setOnChange([this, effect, out, changed = std::move(changed)] {
+            const double gone = 1 - fade_.value();
+            if (effect) effect->setOpacity(FadeCollapse::opacity(gone));
+            header_->setFixedHeight(int(std::lround(height_ * FadeCollapse::sizeFactor(gone))));
+            if (changed) changed();
+            if (!out && gone <= 0) {
+                header_->setGraphicsEffect(nullptr);
+                header_->setMinimumHeight(0);
+                header_->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        });
+        fade_.setTarget(out ? 1.0 : 0.0);
+        fade_.setTarget(out ? 0.0 : 1.0);
+        const double start = out ? 1.0 : 0.0;
+        opacity->setOpacity(start);
+        header->setFixedHeight(int(height_ * start));
+    }
+
+private:
+    QWidget* header_;
+    int height_;
+    kit::AnimatedValue<double> fade_;
+};
+
+}  // namespace
+
 void SidebarPage::startFades() {
-    if (fadingOut_.isEmpty() && fadingIn_.isEmpty()) return;
+    if (fadingOut_.isEmpty() && fadingIn_.isEmpty() && sectionsFadingOut_.isEmpty() && sectionsFadingIn_.isEmpty()) return;
     std::weak_ptr<bool> alive = alive_;
     const auto step = [this, alive] {
         if (alive.expired()) return;
@@ -543,6 +599,18 @@ void SidebarPage::startFades() {
         if (fadingOut_.contains(*id)) tile->fadeCollapse(true, step);
         else if (fadingIn_.contains(*id)) tile->fadeCollapse(false, step);
     }
+    for (const auto& row : rows_) {
+        if (!row) continue;
+        for (QWidget* host : row->findChildren<QWidget*>()) {
+            if (!host->objectName().startsWith(QStringLiteral("sidebarSection:"))) continue;
+            const QString id = host->objectName().mid(int(std::char_traits<char>::length("sidebarSection:")));
+            const bool out = sectionsFadingOut_.contains(id);
+            if (!out && !sectionsFadingIn_.contains(id)) continue;
+            for (QWidget* header : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (header->objectName() == QStringLiteral("sidebarSectionHeader")) new HeaderFade(header, out, step);
+        }
+    }
+    sectionsFadingIn_.clear();
     // Once faded out, the rows go with the next build.
     if (!fadingOut_.isEmpty())
         settle_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(320), [this, alive] {

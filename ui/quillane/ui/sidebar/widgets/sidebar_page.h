@@ -125,6 +125,9 @@ private:
     // The lists shown and hidden (switched-off spaces) in the sections and standalone favourites
     // at the last build, and those whose rows fade there.
     QSet<QString> shownLists_, hiddenLists_, fadingOut_, fadingIn_;
+    // Sections hidden at the last build (every list in a switched-off space), and those whose
+    // header fades out or in with this build's rows.
+    QSet<QString> hiddenSections_, sectionsFadingOut_, sectionsFadingIn_;
     std::shared_ptr<kit::Timer> settle_;
     // The Recent rows shown, kept while a list opened from Recent is shown.
     std::optional<std::vector<SidebarItemModel>> recentShown_;

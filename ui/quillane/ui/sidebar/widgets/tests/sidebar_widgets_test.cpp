@@ -27,6 +27,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -445,7 +446,15 @@ TEST_F(SidebarWidgetsTest, AListToPointOutIsHighlightedOnceAndTheColumnGoesToThe
     QCoreApplication::sendEvent(container, &enter);  // the pointer comes over the sidebar
     drain();
     EXPECT_FALSE(highlight.highlightedItemId()) << "taken from the service";
-    for (int i = 0; i < 30; ++i) {
+    // Easing out: about half-way through the 300 ms, two thirds of the way are behind (an
+    // ease-in-out would stand about half-way).
+    for (int i = 0; i < 9; ++i) {
+        clock.advance(std::chrono::milliseconds(16));
+        drain();
+    }
+    EXPECT_GT(page->scrollOffset(), 0);
+    EXPECT_LT(page->scrollOffset(), 260);
+    for (int i = 0; i < 21; ++i) {
         clock.advance(std::chrono::milliseconds(16));
         drain();
     }
@@ -1167,6 +1176,74 @@ TEST_F(SidebarWidgetsTest, APressedRowStaysUntilItsButtonIsLetGo) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return tile("sidebarItem:B-0") && tile("sidebarItem:B-0") != pressed;
     }, 3000));
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A section whose every list goes into a switched-off space fades and collapses its header out
+// with its rows, then goes; switched on again, the header grows back in with them, and so does a
+// standalone favourite of the space (its group starts 0 high, hidden by the column).
+TEST_F(SidebarWidgetsTest, ASectionGoingHiddenFadesItsHeaderWithItsRows) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}},
+               {Id::custom("s1"), {doc("A"), doc("B")}, true, QString("Team work")},
+               {Id::standaloneList(), {doc("C")}}, {Id::standaloneList(), {doc("D")}}});
+    feed(chains({{"A"}, {"B"}, {"C"}, {"D"}}),
+         {row("A", "Alpha", OwnerType::team, "T"), row("B", "Beta", OwnerType::team, "T"), row("C", "Gamma"), row("D", "Delta", OwnerType::team, "T")});
+    SidebarPage* page = show(600).page();
+    const auto header = [&]() -> QWidget* {
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->objectName() == "sidebarSectionHeader" && w->parentWidget() && w->parentWidget()->objectName() == "sidebarSection:s1" &&
+                w->isVisible())
+                return w;
+        return nullptr;
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(std::chrono::milliseconds(16));
+            drain();
+        }
+    };
+    ASSERT_TRUE(header());
+    const int full = header()->height();
+    ASSERT_GT(full, 0);
+
+    spaces.add({"T"});
+    drain();
+    frames(9);
+    ASSERT_TRUE(header()) << "the header stays while it fades";
+    EXPECT_GT(header()->height(), 0);
+    EXPECT_LT(header()->height(), full) << "it collapses";
+    auto* opacity = dynamic_cast<QGraphicsOpacityEffect*>(header()->graphicsEffect());
+    ASSERT_TRUE(opacity);
+    EXPECT_LT(opacity->opacity(), 1.0);
+    frames(25);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(header()) << "the hidden section goes";
+    EXPECT_TRUE(tile("sidebarItem:C-0"));
+    EXPECT_FALSE(tile("sidebarItem:D-0")) << "a standalone favourite of the space goes too";
+
+    spaces.add({});
+    drain();
+    frames(9);
+    ASSERT_TRUE(header());
+    EXPECT_GT(header()->height(), 0);
+    EXPECT_LT(header()->height(), full) << "it grows back in";
+    frames(30);
+    ASSERT_TRUE(header());
+    EXPECT_EQ(header()->height(), full);
+    EXPECT_FALSE(header()->graphicsEffect()) << "fully in, drawn without the effect";
+    ASSERT_TRUE(tile("sidebarItem:D-0"));
+    EXPECT_TRUE(tile("sidebarItem:D-0")->isVisible());
+    EXPECT_EQ(tile("sidebarItem:D-0")->height(), 32) << "the standalone favourite grew back in";
+    window.reset();
+    container = nullptr;
 }
 
 }  // namespace
