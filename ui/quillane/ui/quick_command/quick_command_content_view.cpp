@@ -1,0 +1,435 @@
+#include "ui/quillane/ui/quick_command/quick_command_content_view.h"
+
+#include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/due_date/due_date_attributions.h"
+#include "ui/quillane/ui/due_date/due_date_localized_repetition.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/theme/quillane_typography.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quillane {
+
+using kit::editor::TextFieldContext;
+using kit::editor::TextFieldKeyboardHandlerResult;
+
+namespace {
+
+constexpr int kInsetX = 24;
+constexpr int kRowHeight = 48;
+constexpr int kMaxListHeight = 200;
+constexpr int kEntryHeight = 80;
+constexpr int kBottomGap = 16;
+constexpr double kRadius = 20;
+
+struct Row {
+    QString title;
+    QString subtitle;
+    // Drawn highlighted: the selected fill, the accent mark and the Return-key chip.
+    bool highlighted = false;
+    // A trailing hint beside the title ("Create label").
+    QString trailingHint;
+    // The empty view: no highlight, secondary colours.
+    bool empty = false;
+};
+
+QString displayName(const User& user) { return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed(); }
+
+}  // namespace
+
+// The rows under the entry row, drawn from the content's state; a click takes the row under it.
+class QuickCommandResultArea final : public QWidget {
+public:
+    QuickCommandResultArea(QuickCommandContentController& content, HourCycle hourCycle, QWidget* parent)
+        : QWidget(parent), content_(content), hourCycle_(hourCycle) {
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    std::vector<Row> rows() const {
+        std::vector<Row> out;
+        const int highlighted = content_.highlightedIndex();
+        switch (content_.selectionType()) {
+        case TokenSelectionType::none: {
+            const auto actions = content_.actions();
+            for (std::size_t i = 0; i < actions.size(); ++i) {
+                Row row;
+                switch (actions[i]) {
+                case QuickCommandAction::createTask:
+                    row.title = QStringLiteral("Create task");
+                    row.subtitle = QStringLiteral("Use @ to assign or # to add a label");
+                    break;
+                case QuickCommandAction::createList: row.title = QStringLiteral("New list"); break;
+                case QuickCommandAction::talk:
+                    row.title = content_.meetingSummariesEnabled() ? QStringLiteral("Voice tasks and notes") : QStringLiteral("Talk");
+                    break;
+                case QuickCommandAction::meetingSummaries: row.title = QStringLiteral("Summarize a meeting"); break;
+                case QuickCommandAction::removeLinkedApp:
+                    row.title = QStringLiteral("Remove linked app");
+                    if (content_.linkedApp()) row.subtitle = content_.linkedApp()->name;
+                    break;
+                }
+                row.highlighted = static_cast<int>(i) == highlighted;
+                out.push_back(row);
+            }
+            break;
+        }
+        case TokenSelectionType::user: {
+            const auto& users = content_.userResults();
+            if (users.empty()) {
+                out.push_back(Row{QStringLiteral("No results"), QStringLiteral("Try another name"), false, {}, true});
+            }
+            for (std::size_t i = 0; i < users.size(); ++i) {
+                out.push_back(Row{displayName(users[i]), {}, static_cast<int>(i) == highlighted, {}, false});
+            }
+            break;
+        }
+        case TokenSelectionType::label: {
+            const auto& labels = content_.labelResults();
+            if (labels.isEmpty()) {
+                if (content_.hasLabels()) {
+                    out.push_back(Row{content_.searchTerm(), {}, true, QStringLiteral("Create label"), false});
+                } else {
+                    out.push_back(Row{QStringLiteral("No labels exist"), QStringLiteral("Type #labelname to create one"), false, {}, true});
+                }
+            }
+            for (int i = 0; i < labels.size(); ++i) {
+                // Only the typed term offered as a new label is ever drawn highlighted.
+                const bool offered = i == 0 && content_.createNewLabel();
+                out.push_back(Row{labels[i], {}, offered, offered ? QStringLiteral("Create label") : QString(), false});
+            }
+            break;
+        }
+        case TokenSelectionType::dueDate:
+            if (const auto& due = content_.recognisedDueDate()) {
+                const QString title = due->repetition
+                                          ? getLocalizedRepetition(*due, AppLocalizations::current(), hourCycle_ == HourCycle::twentyFour)
+                                          : TaskDueFormatter::relativeDueString(due->due, hourCycle_ == HourCycle::twentyFour);
+                out.push_back(Row{title, {}, highlighted == 0, {}, false});
+            }
+            break;
+        }
+        return out;
+    }
+
+    int contentHeight() const {
+        const int count = static_cast<int>(rows().size());
+        if (content_.selectionType() == TokenSelectionType::none) return count * kRowHeight;
+        return std::min(count * kRowHeight, kMaxListHeight);
+    }
+
+    QSize sizeHint() const override { return {QuickCommandContentView::kMaxWidth, contentHeight()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        const zyn::ColorScheme& colors = theme.colorScheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto all = rows();
+        // Keep the highlighted row in view when the list scrolls.
+        int first = 0;
+        const int visible = std::max(1, height() / kRowHeight);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].highlighted && static_cast<int>(i) >= visible) first = static_cast<int>(i) - visible + 1;
+        }
+        const QFont titleFont = theme.textTheme().textSingle.toFont();
+        const QFont secondaryFont = theme.textTheme().controlsSingle.toFont();
+        for (int i = first; i < static_cast<int>(all.size()); ++i) {
+            const Row& row = all[i];
+            const QRect rect(0, (i - first) * kRowHeight, width(), kRowHeight);
+            if (rect.top() >= height()) break;
+            if (row.highlighted) {
+                painter.fillRect(rect, colors.fill);
+                painter.fillRect(QRect(rect.right() - 1, rect.top(), 2, rect.height()), zyn::accentRed());
+            } else if (!row.empty && rect.contains(hover_)) {
+                painter.fillRect(rect, colors.fillSubtle);
+            }
+            // The leading mark in its 32-pixel square.
+            const QRectF mark(kInsetX + 8, rect.top() + (kRowHeight - 16) / 2.0, 16, 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(row.empty ? colors.purple : (row.highlighted ? zyn::accentRed() : colors.textSecondary));
+            if (content_.selectionType() == TokenSelectionType::user && !row.empty) {
+                painter.drawEllipse(mark.adjusted(-4, -4, 4, 4));
+                painter.setPen(colors.textInverse);
+                painter.setFont(secondaryFont);
+                painter.drawText(mark.adjusted(-4, -4, 4, 4), Qt::AlignCenter, row.title.left(1).toUpper());
+            } else {
+                painter.drawRoundedRect(mark, 4, 4);
+            }
+            const int textX = kInsetX + 32 + 8;
+            const int shortcutWidth = row.highlighted ? 32 + 8 : 0;
+            const int textRight = rect.right() - kInsetX - shortcutWidth;
+            painter.setFont(titleFont);
+            painter.setPen(row.empty ? colors.purple : colors.textPrimary);
+            const QFontMetrics titleMetrics(titleFont);
+            const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, textRight - textX);
+            const QRect titleRect(textX, rect.top(), titleMetrics.horizontalAdvance(title), kRowHeight);
+            painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+            const QString secondary = row.subtitle.isEmpty() ? row.trailingHint : row.subtitle;
+            if (!secondary.isEmpty()) {
+                painter.setFont(secondaryFont);
+                painter.setPen(colors.textSecondary);
+                const QFontMetrics metrics(secondaryFont);
+                const int x = titleRect.right() + 8;
+                const QString text = metrics.elidedText(secondary, Qt::ElideRight, std::max(0, textRight - x));
+                painter.drawText(QRect(x, rect.top(), std::max(0, textRight - x), kRowHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
+            }
+            if (row.highlighted) {
+                // The Return-key chip: Enter takes this row.
+                const QRectF chip(rect.right() - kInsetX - 32 + 0.75, rect.top() + 8.75, 30.5, 30.5);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(colors.fillStrong, 1.5));
+                painter.drawRoundedRect(chip, 8, 8);
+                painter.setPen(QPen(colors.textPrimary, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                const QPointF c = chip.center();
+                QPainterPath arrow;
+                arrow.moveTo(c.x() + 5, c.y() - 5);
+                arrow.lineTo(c.x() + 5, c.y() + 2);
+                arrow.lineTo(c.x() - 5, c.y() + 2);
+                arrow.moveTo(c.x() - 2, c.y() - 1);
+                arrow.lineTo(c.x() - 5, c.y() + 2);
+                arrow.lineTo(c.x() - 2, c.y() + 5);
+                painter.drawPath(arrow);
+            }
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        hover_ = event->position().toPoint();
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hover_ = {-1, -1};
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        const int index = event->position().toPoint().y() / kRowHeight;
+        const auto all = rows();
+        if (index < 0 || index >= static_cast<int>(all.size()) || all[index].empty) return;
+        if (content_.selectionType() == TokenSelectionType::none) {
+            content_.clickAction(index);
+        } else if (content_.selectionType() == TokenSelectionType::label && content_.labelResults().isEmpty()) {
+            // The create-label row offers the typed term; a blank term does nothing.
+            if (!content_.searchTerm().trimmed().isEmpty()) content_.tab();
+        } else {
+            content_.clickResult(index);
+        }
+    }
+
+private:
+    QuickCommandContentController& content_;
+    HourCycle hourCycle_;
+    QPoint hover_{-1, -1};
+};
+
+namespace {
+
+// The entry row: the mark at the left, the field, and the labels indicator once a label is chosen.
+class EntryRow final : public QWidget {
+public:
+    EntryRow(QuickCommandContentController& content, QWidget* parent) : QWidget(parent), content_(content) {
+        setFixedHeight(kEntryHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The quick command's mark: a flowing stroke in the accent colour.
+        const QRectF square(kInsetX, (height() - 32) / 2.0, 32, 32);
+        QPainterPath mark;
+        mark.moveTo(square.left() + 6, square.center().y() + 6);
+        mark.cubicTo(square.left() + 12, square.top() + 4, square.right() - 12, square.bottom() - 4, square.right() - 6,
+                     square.center().y() - 6);
+        painter.setPen(QPen(zyn::accentRed(), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(mark);
+        if (!content_.labels().isEmpty()) {
+            // The labels indicator: a tag outline in secondary text colour.
+            const QRectF tag(width() - kInsetX - 26, (height() - 20) / 2.0, 20, 20);
+            painter.setPen(QPen(theme.colorScheme().textSecondary, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            QPainterPath path;
+            path.moveTo(tag.left() + 2, tag.top() + 4);
+            path.lineTo(tag.left() + 11, tag.top() + 4);
+            path.lineTo(tag.right() - 2, tag.center().y());
+            path.lineTo(tag.left() + 11, tag.bottom() - 4);
+            path.lineTo(tag.left() + 2, tag.bottom() - 4);
+            path.closeSubpath();
+            painter.drawPath(path);
+            painter.drawEllipse(QPointF(tag.left() + 7, tag.center().y()), 1.5, 1.5);
+        }
+    }
+
+private:
+    QuickCommandContentController& content_;
+};
+
+}  // namespace
+
+QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::Host host,
+                                                 std::shared_ptr<DateTimeRecognizers> recognizers, HourCycle hourCycle,
+                                                 QWidget* parent)
+    : QWidget(parent), hourCycle_(hourCycle) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    plugin_ = std::make_unique<DueDateZynTextFieldPlugin>(DueDateMatchFinder(hourCycle, std::move(recognizers)));
+    controller_ = std::make_unique<TokenizingAttributedTextEditingController>(QStringList{"@", "#"},
+                                                                              std::vector<TokenizingZynTextFieldPlugin*>{plugin_.get()});
+
+    QuickCommandContentController::Field edits;
+    edits.clearComposingToken = [this] { controller_->clearComposingToken(ComposingTokenCancelReason::clientRequest); };
+    edits.deleteComposingToken = [this] { controller_->deleteComposingToken(); };
+    edits.removeComposingDueDate = [this] { plugin_->removeComposingText(*controller_); };
+    edits.cancelDueDateComposing = [this] { plugin_->cancelDueDateComposing(*controller_); };
+    edits.clear = [this] {
+        controller_->setText(kit::editor::AttributedText());
+        controller_->setSelection(kit::editor::TextSelection::collapsed(0));
+    };
+    edits.focusWithCaret = [this] {
+        if (controller_->selection().extentOffset < 0) {
+            controller_->setSelection(kit::editor::TextSelection::collapsed(controller_->text().text().size()));
+        }
+        if (field_) field_->field().setFocus();
+    };
+    content_ = std::make_unique<QuickCommandContentController>(std::move(host), std::move(edits));
+
+    tokens_.started = [this](const ComposingTokenChangeDetails& d) {
+        if (!d.trigger.isEmpty()) content_->onTokenStarted(d.trigger.at(0), d.value);
+    };
+    tokens_.changed = [this](const ComposingTokenChangeDetails& d) {
+        if (!d.trigger.isEmpty()) content_->onTokenChanged(d.trigger.at(0), d.value);
+    };
+    tokens_.cancelled = [this](const ComposingTokenEndDetails& d) {
+        if (!d.trigger.isEmpty()) content_->onTokenCancelled(d.trigger.at(0));
+    };
+    controller_->setTokenListener(&tokens_);
+    controller_->setSelection(kit::editor::TextSelection::collapsed(0));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, kBottomGap);
+    column->setSpacing(0);
+    entryRow_ = new EntryRow(*content_, this);
+    auto* entry = new QHBoxLayout(entryRow_);
+    entry->setContentsMargins(kInsetX + 32 + 8, 0, kInsetX + 32, 0);
+
+    TokenizingZynTextField::Props props;
+    props.controller = controller_.get();
+    props.textStyle = zyn::QuillaneTheme::of(this).textTheme().h3;
+    props.textStyle.color.reset();
+    props.hintText = QStringLiteral("New task");
+    props.caretWidth = 1.5;
+    props.hostHandlers.push_back([this](const QKeyEvent& event, TextFieldContext&) { return onKey(event); });
+    props.textStyleBuilder = std::make_shared<const kit::editor::InlineTextStyler>(
+        [this](const kit::editor::AttributionSet& attributions, QTextCharFormat& format) {
+            if (field_ && attributions.contains(*dueDateComposing())) format.setForeground(field_->tokenColor());
+        });
+    field_ = new TokenizingZynTextField(std::move(props), entryRow_);
+    field_->setFixedHeight(32);
+    entry->addWidget(field_);
+    column->addWidget(entryRow_);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setObjectName(QStringLiteral("quickCommandDivider"));
+    column->addWidget(divider);
+    results_ = new QuickCommandResultArea(*content_, hourCycle_, this);
+    column->addWidget(results_);
+    setFocusProxy(field_);
+
+    textListening_ = controller_->addListener([this] { content_->onTextChanged(controller_->text().text()); });
+    dueListening_ = plugin_->composingDueDateNotifier().addListener([this] { content_->onDueDateRecognised(plugin_->composingDueDate()); });
+    contentListening_ = content_->addListener([this] { contentChanged(); });
+    setFixedWidth(kMaxWidth);
+    contentChanged();
+}
+
+QuickCommandContentView::~QuickCommandContentView() {
+    textListening_ = {};
+    plugin_->composingDueDateNotifier().removeListener(dueListening_);
+    content_->dispose();
+    controller_->setTokenListener(nullptr);
+    // The field uses the controller and the plugin, which go with this object's members before
+    // QWidget would delete its children.
+    delete field_;
+    field_ = nullptr;
+}
+
+QStringList QuickCommandContentView::rowTitles() const {
+    QStringList titles;
+    for (const Row& row : results_->rows()) titles << row.title;
+    return titles;
+}
+
+QSize QuickCommandContentView::sizeHint() const {
+    return {kMaxWidth, kEntryHeight + 1 + results_->contentHeight() + kBottomGap};
+}
+
+TextFieldKeyboardHandlerResult QuickCommandContentView::onKey(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return TextFieldKeyboardHandlerResult::notHandled;
+    switch (event.key()) {
+    case Qt::Key_Up:
+        // The highlight moves; the caret never does.
+        content_->moveUp();
+        return TextFieldKeyboardHandlerResult::handled;
+    case Qt::Key_Down:
+        content_->moveDown();
+        return TextFieldKeyboardHandlerResult::handled;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event.modifiers() & Qt::ShiftModifier) return TextFieldKeyboardHandlerResult::notHandled;
+        return content_->enter() ? TextFieldKeyboardHandlerResult::handled : TextFieldKeyboardHandlerResult::notHandled;
+    case Qt::Key_Tab:
+        return content_->tab() ? TextFieldKeyboardHandlerResult::handled : TextFieldKeyboardHandlerResult::notHandled;
+    case Qt::Key_Escape:
+        if (content_->escape()) return TextFieldKeyboardHandlerResult::handled;
+        // A composing token is the token handler's to cancel; with none, Escape dismisses.
+        if (controller_->activeComposingToken() || !controller_->selection().isCollapsed()) return TextFieldKeyboardHandlerResult::notHandled;
+        content_->dismiss();
+        return TextFieldKeyboardHandlerResult::handled;
+    default: return TextFieldKeyboardHandlerResult::notHandled;
+    }
+}
+
+void QuickCommandContentView::contentChanged() {
+    results_->updateGeometry();
+    results_->setFixedHeight(results_->contentHeight());
+    updateGeometry();
+    adjustSize();
+    results_->update();
+    entryRow_->update();
+    update();
+}
+
+void QuickCommandContentView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) update();
+}
+
+void QuickCommandContentView::paintEvent(QPaintEvent*) {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    const zyn::ColorScheme& colors = theme.colorScheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The rounded frame with its 1-pixel border drawn inside, and the divider under the entry row.
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(frame, kRadius, kRadius);
+    painter.fillPath(path, colors.background);
+    painter.setPen(QPen(colors.fill, 1));
+    painter.drawPath(path);
+    painter.fillRect(QRect(0, kEntryHeight, width(), 1), colors.fill);
+}
+
+}  // namespace quillane
