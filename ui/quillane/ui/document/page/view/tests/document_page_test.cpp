@@ -10,6 +10,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
+#include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -375,6 +376,77 @@ TEST(DocumentPage, TheShareButtonKeepsItsEmphasisWhileItsPopoverIsOpen) {
     PopoverTestWindow::settle(fakes.clock);
     EXPECT_EQ(share->shownBackground(), rest) << "back to its resting colours once it closed";
     delete page;
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(DocumentPageMeetingCard, OpensTheTranscriptByTapButtonOrKeyAndPointsOnWhileHovered) {
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    QStringList opened;
+    const MeetingStub meeting{"m1", "L", QDateTime(QDate(2031, 3, 4), QTime(10, 0)), std::chrono::seconds(42 * 60 + 10)};
+    auto* card = new DocumentPageMeetingCard(meeting, [&](const QString& id) { opened << id; }, &window);
+    card->setGeometry(10, 10, 400, DocumentPageMeetingCard::kHeight);
+    window.resize(420, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Wherever the pointer started, it is away from the card now.
+    QEvent away(QEvent::Leave);
+    QApplication::sendEvent(card, &away);
+    EXPECT_FALSE(card->isEmphasised());
+    EXPECT_EQ(card->openButton()->props().icon, std::optional<zyn::QuillaneIconData>(zyn::QuillaneIcons::content));
+    EXPECT_EQ(card->openButton()->props().tooltip, std::optional<QString>("Open meeting transcript"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(card->isEmphasised());
+    EXPECT_EQ(card->openButton()->props().icon, std::optional<zyn::QuillaneIconData>(zyn::QuillaneIcons::arrow_right)) << "points on while hovered";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_EQ(card->openButton()->props().icon, std::optional<zyn::QuillaneIconData>(zyn::QuillaneIcons::content));
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(60, card->height() / 2));
+    QTest::mouseClick(card->openButton(), Qt::LeftButton, {}, card->openButton()->rect().center());
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    QTest::keyClick(card, Qt::Key_Space);
+    EXPECT_EQ(opened, (QStringList{"m1", "m1", "m1", "m1"})) << "the card, its button, Enter and Space";
+
+    // For looking at: QUILLANE_GRAB_DIR gets the card at rest and hovered, light and dark.
+    if (const QByteArray dir = qgetenv("QUILLANE_GRAB_DIR"); !dir.isEmpty()) {
+        for (const bool dark : {false, true}) {
+            const auto data = dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData();
+            zyn::QuillaneTheme::provide(&window, data);
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, data.colorScheme().background);
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+            card->clearFocus();
+            QEvent in(QEvent::Enter);
+            QApplication::sendEvent(card, &in);
+            QTest::qWait(150);
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/meeting-card-hovered-") + theme + QStringLiteral(".png"));
+            QEvent out(QEvent::Leave);
+            QApplication::sendEvent(card, &out);
+            QTest::qWait(150);
+            window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/meeting-card-") + theme + QStringLiteral(".png"));
+        }
+    }
+
+    struct Case {
+        std::optional<std::chrono::seconds> duration;
+        const char* line;
+    };
+    const Case lines[] = {{std::chrono::seconds(42 * 60 + 10), "Mar 4, 2031 · 42 min"}, {std::chrono::seconds(20), "Mar 4, 2031 · 1 min"}, {std::nullopt, "Mar 4, 2031"}};
+    for (const Case& c : lines) {
+        MeetingStub m = meeting;
+        m.duration = c.duration;
+        EXPECT_EQ(meetingTranscriptMetadata(m), QString::fromUtf8(c.line));
+    }
 }
 
 }  // namespace
