@@ -746,7 +746,9 @@ void TaskListView::placeRows() {
         first = std::size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top - screen) - offsets_.begin() - 1));
         last = std::min(shown_.size(), std::size_t(std::lower_bound(offsets_.begin(), offsets_.end(), top + 2 * screen) - offsets_.begin()));
     }
-    const auto place = [this](TaskRow* row, const QString& id, std::size_t at) {
+    // The edited row, found before the rows are taken out of their map to be placed.
+    const QString edited = dim_ && dim_->hasValue() && dim_->value() < 1 ? editedKey() : QString();
+    const auto place = [this, &edited](TaskRow* row, const QString& id, std::size_t at) {
         // A row of a section being folded keeps its size, clipped to what the fold shows.
         const int full = fullHeightOf(id);
         const int clip = headers_ ? foldedHeight(id) : full;
@@ -757,7 +759,7 @@ void TaskListView::placeRows() {
             row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
             if (!row->mask().isEmpty()) row->clearMask();
         }
-        setOpacity(row, opacityOf(id) * dimFor(id));
+        setOpacity(row, opacityOf(id) * dimFor(id, edited));
     };
     // Every header has its widget (a page has a few sections).
     for (auto& [sectionId, state] : sectionStates_) {
@@ -1064,19 +1066,20 @@ void TaskListView::followLightSwitch() {
     applyDimming();
 }
 
-double TaskListView::dimFor(const QString& key) const {
+double TaskListView::dimFor(const QString& key, const QString& edited) const {
     if (!dim_ || !dim_->hasValue()) return 1;
     const double dim = dim_->value();
     if (dim >= 1) return 1;
-    return key == editedKey() ? 1 : dim;
+    return key == edited ? 1 : dim;
 }
 
 void TaskListView::applyDimming() {
     if (tearingDown_) return;
+    const QString edited = editedKey();
     for (const auto& [key, row] : rows_)
-        if (row) setOpacity(row, opacityOf(key) * dimFor(key));
+        if (row) setOpacity(row, opacityOf(key) * dimFor(key, edited));
     for (const auto& [id, state] : sectionStates_)
-        if (state.header) setOpacity(state.header, dimFor(headerKey(id)));
+        if (state.header) setOpacity(state.header, dimFor(headerKey(id), edited));
     applyDragFade();
 }
 

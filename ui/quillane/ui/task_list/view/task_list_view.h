@@ -200,7 +200,9 @@ private:
     void followLightSwitch();
     // The key of the row whose title is open ("" for none; the new task's: kNewTaskKey).
     QString editedKey() const;
-    double dimFor(const QString& key) const;
+    // A row's dimming: none for the edited one (`edited`, worked out before rows move about).
+    double dimFor(const QString& key, const QString& edited) const;
+    double dimFor(const QString& key) const { return dimFor(key, editedKey()); }
     void applyDimming();
     void lightSwitchDone();
     void select(const QString& taskId);

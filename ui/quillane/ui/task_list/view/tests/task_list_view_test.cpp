@@ -1266,6 +1266,25 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     EXPECT_NEAR(opacity(view->rowFor("b")), 0.2, 0.01);
     EXPECT_NEAR(opacity(view->newTaskRow()), 0.2, 0.01);
     EXPECT_EQ(opacity(a), 1.0) << "the edited row stands out";
+    // Another theme keeps it so.
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    clock.elapse(100ms);
+    settle();
+    EXPECT_EQ(opacity(view->rowFor("a")), 1.0) << "the edited row stands out in the dark theme too";
+    EXPECT_NEAR(opacity(view->rowFor("b")), 0.2, 0.01);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    settle();
+    // The typed title reaching the model, which tells the list, keeps it so.
+    QTest::keyClicks(&a->titleField()->editor(), "x");
+    clock.elapse(1s);
+    model->tasks["a"].title = QStringLiteral("firstx");
+    controller->sectionsDidChange();
+    controller->taskDidChange("a");
+    clock.elapse(100ms);
+    settle();
+    EXPECT_TRUE(a->isEditing());
+    EXPECT_EQ(opacity(view->rowFor("a")), 1.0) << "the edited row stands out after the model's news";
+    QTest::keyClick(&a->titleField()->editor(), Qt::Key_Backspace);
 
     // Done: the title is left, the typed text goes out, the switch is off and the list bright.
     QTest::keyClicks(&a->titleField()->editor(), "!");
