@@ -92,13 +92,19 @@ bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
             auto& menus = desktopMenus(engine_);
             if (menus.active == this) menus.active = nullptr;
             pointerId_.reset();
-            if (shownAt_ && kit::currentClock().nowMicros() - *shownAt_ > kLateReleaseMicros) pointerUp_.notify();
+            // How long the button was held, by the window system's times of the press and the
+            // release: a quick click the application handles late (busy) is still a click.
+            if (shownAt_ && pressedAtMs_ && mouse->timestamp() >= *pressedAtMs_ &&
+                std::int64_t(mouse->timestamp() - *pressedAtMs_) * 1000 > kLateReleaseMicros)
+                pointerUp_.notify();
             shownAt_.reset();
         }
         return false;
     }
-    if (opensMenu(*mouse, HeldKeys::instance(engine_)) && (!allow_ || allow_(mouse->globalPosition())))
+    if (opensMenu(*mouse, HeldKeys::instance(engine_)) && (!allow_ || allow_(mouse->globalPosition()))) {
+        pressedAtMs_ = mouse->timestamp();
         kit::startDetached(pointerDown(mouse->globalPosition(), pointerId));
+    }
     return false;
 }
 

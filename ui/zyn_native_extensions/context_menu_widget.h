@@ -86,6 +86,8 @@ private:
     std::optional<int> pointerId_;
     // When the menu was confirmed (the context clock's microseconds).
     std::optional<std::int64_t> shownAt_;
+    // The window system's time of the press that opened the menu (milliseconds).
+    std::optional<quint64> pressedAtMs_;
     std::pair<int, quint64> lastSeen_{0, 0};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -123,6 +123,35 @@ QString activatorText(const MenuActivator& a) {
     return parts.join(QLatin1Char('+'));
 }
 
+namespace {
+
+// The window system's time of the latest pointer press, recorded from the first call on.
+class PressTimes final : public QObject {
+public:
+    std::optional<quint64> last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            last = static_cast<QMouseEvent*>(event)->timestamp();
+        return false;
+    }
+};
+
+PressTimes* pressTimes() {
+    static QPointer<PressTimes> times;
+    if (!times && qApp) {
+        times = new PressTimes;
+        times->setParent(qApp);
+        qApp->installEventFilter(times);
+    }
+    return times;
+}
+
+}  // namespace
+
+void recordPointerPresses() { pressTimes(); }
+
 DrawnMenu* DrawnMenu::show(QWidget* window, std::shared_ptr<const Menu> menu, QPointF globalPosition, OnClose onClose,
                            SimpleNotifier* pointerUp, Look look) {
     QWidget* top = window->window();
@@ -130,6 +159,7 @@ DrawnMenu* DrawnMenu::show(QWidget* window, std::shared_ptr<const Menu> menu, QP
     if (!pointerUp) {
         drawn->openingButtons_ = QGuiApplication::mouseButtons();
         drawn->shownAtMicros_ = kit::currentClock().nowMicros();
+        if (PressTimes* times = pressTimes()) drawn->openingPressMs_ = times->last;
     } else {
         drawn->pointerUp_ = pointerUp;
         QPointer<DrawnMenu> guard(drawn);
@@ -491,7 +521,13 @@ bool DrawnMenu::eventFilter(QObject* watched, QEvent* event) {
     if (openingButtons_ & mouse->button()) {
         openingButtons_ = Qt::NoButton;
         if (!pressedInside_) {
-            if (kit::currentClock().nowMicros() - shownAtMicros_ >= kLateReleaseMicros) {
+            // Held that long by the window system's times of the press and the release, when the
+            // press was seen (a quick click handled late, the application busy, is still a
+            // click); else by the time since the menu showed.
+            const bool late = openingPressMs_ && mouse->timestamp() >= *openingPressMs_
+                                  ? std::int64_t(mouse->timestamp() - *openingPressMs_) * 1000 >= kLateReleaseMicros
+                                  : kit::currentClock().nowMicros() - shownAtMicros_ >= kLateReleaseMicros;
+            if (late) {
                 pointerAt(local);
                 lateRelease();
             }

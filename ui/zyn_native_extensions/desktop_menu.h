@@ -44,6 +44,12 @@ Position resolve(QSizeF size, const QRectF& bounds, const Position& primary, con
 // The final rectangle of a resolved position: shifted into the bounds, its corner snapped to
 // whole physical pixels.
 QRectF finalRect(QSizeF size, const QRectF& bounds, const Position& resolved, double devicePixelRatio);
+
+// From the first call on, the times of the application's pointer presses are recorded, so a
+// drawn menu opened during a press tells a quick click from a press held over an item by the
+// window system's times, however late the application handles them. The application calls it
+// at start; the first menu opened otherwise goes by the time it showed.
+void recordPointerPresses();
 // The layout's bounds in an area: 10 in from every side, snapped to physical pixels.
 QRectF boundsOf(const QRectF& area, double devicePixelRatio);
 
@@ -176,6 +182,7 @@ private:
     bool pressedInside_ = false;
     Qt::MouseButtons openingButtons_;
     std::int64_t shownAtMicros_ = 0;  // the current clock's
+    std::optional<quint64> openingPressMs_;  // the window system's time of the opening press
 };
 
 }  // namespace zyn::desktop_menu

@@ -270,14 +270,22 @@ TEST_F(DrawnMenuTest, PressDragReleaseRunsTheItemTheButtonIsLetGoOn) {
         }
     } releases;
     content_->installEventFilter(&releases);
-    for (const bool late : {false, true}) {
+    recordPointerPresses();
+    // Held 400 ms by the window system's times; and a quick click whose release the application
+    // handles 400 ms late (busy): still a click, the menu stays.
+    struct Case {
+        bool late;
+        bool handledLate;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}}) {
+        const bool late = c.late;
         const QPoint at(100, 100);
         QTest::mousePress(content_, Qt::RightButton, {}, at);
         QPointer<DrawnMenu> drawn = DrawnMenu::show(content_, menu_, window_.mapToGlobal(at), [this](MenuResult) { ++closed_; });
         const QPoint onDelete = drawn->itemRect(0, 3).center();
         QTest::mouseMove(content_, onDelete);
-        if (late) clock.elapse(std::chrono::milliseconds(400));
-        QTest::mouseRelease(content_, Qt::RightButton, {}, onDelete);
+        if (c.handledLate) clock.elapse(std::chrono::milliseconds(400));
+        QTest::mouseRelease(content_, Qt::RightButton, {}, onDelete, late ? 400 : -1);
         if (!late) {
             EXPECT_FALSE(drawn->isHiding()) << "a quick click keeps the menu open";
             key(drawn, Qt::Key_Escape);

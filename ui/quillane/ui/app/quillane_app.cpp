@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
+#include "ui/zyn_native_extensions/desktop_menu.h"
+
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 
@@ -319,6 +321,8 @@ kit::Json QuillaneApp::describe() const {
 }
 
 QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    // Drawn menus tell a quick click from a held press by the presses' times.
+    zyn::desktop_menu::recordPointerPresses();
     setObjectName(QStringLiteral("quillaneApp"));
     context_.object<QuillaneAppSlot>([] { return std::make_shared<QuillaneAppSlot>(); }).app = this;
     brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
