@@ -826,6 +826,60 @@ TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
     EXPECT_TRUE(screen["screen"]["updateIds"].empty()) << "no task came";
 }
 
+// A feed row's context menu: "Mark read" (U) for an unread entry, then "Delete update"
+// (Backspace), which deletes the entry.
+TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string t = ok(a, {{"method", "createTask"}, {"title", "Water the plants"}})["taskId"];
+    ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
+    const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", {{{"kind", "newAssignment"}, {"taskId", t}, {"actorId", newId()}}}}}).json();
+    ASSERT_EQ(sent.value("sent", 0), 1) << sent.dump();
+    json screen;
+    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
+        return until([&] {
+            screen = command(a, json{{"method", "screen"}});
+            const json& feed = screen["screen"];
+            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
+        });
+    };
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["unread"] == 1; })) << screen.dump();
+    const std::string id = screen["screen"]["updateIds"][0];
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}}).value("shown", false); }));
+    raise(a);
+    screen = command(a, json{{"method", "screen"}});
+    const QRect row = rectOf(screen["screen"]["rows"][0]["rect"]);
+    auto openMenu = [&] {
+        xdotool(xvfb_.display(), {"mousemove", QString::number(row.right() - 60), QString::number(row.top() + 20), "click", "3"});
+        json menus;
+        const bool open = until([&] {
+            menus = ok(a, {{"method", "screen"}})["menus"];
+            return menus.size() == 1;
+        }, 10000);
+        EXPECT_TRUE(open) << menus.dump();
+        std::map<std::string, json> shortcuts;
+        if (open)
+            for (const json& item : menus[0]["items"])
+                if (item["kind"] == "action") shortcuts[item["title"].get<std::string>()] = item["shortcut"];
+        return shortcuts;
+    };
+    auto shortcuts = openMenu();
+    EXPECT_EQ(shortcuts.size(), 2u);
+    EXPECT_EQ(shortcuts["Mark read"], "U") << screen.dump();
+    EXPECT_EQ(shortcuts["Delete update"], "Backspace");
+    grab(a, "updates-row-menu-light");
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0; })) << screen.dump();
+    EXPECT_EQ(screen["route"], "/updates") << "read through the menu, not by opening the task";
+    shortcuts = openMenu();
+    EXPECT_TRUE(shortcuts.count("Mark unread")) << "the entry is read now";
+    key("Down");
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
+}
+
 // Text shared into the window by the shared-content link: the page shows it as the pending
 // task's title; "Create task" makes it an Inbox task, says so and goes to the Inbox.
 TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContentPage) {

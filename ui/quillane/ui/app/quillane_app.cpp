@@ -679,7 +679,7 @@ ShellServices QuillaneApp::services() {
             if (const std::optional<QString> text = page.data.queryValue(QStringLiteral("text"))) takeSharedText(*c, *text);
             card->setContent(new ActionBarOverlay(new SharedContentPage(sharedContentPageServices(*c, *engine, router), card)));
         } else if (page.kind == page_kind::updates) {
-            card->setContent(new ActionBarOverlay(new UpdatesPage(updatesPageServices(*c, router, page.name), card)));
+            card->setContent(new ActionBarOverlay(new UpdatesPage(updatesPageServices(*c, router, page.name, shellEngine), card)));
         }
         else if (page.kind == page_kind::task) {
             const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));

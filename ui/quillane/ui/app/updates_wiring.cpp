@@ -18,8 +18,10 @@
 
 namespace quillane {
 
-UpdatesPage::Services updatesPageServices(DIContainer& c, kit::router::Router* router, const QString& pagePath) {
+UpdatesPage::Services updatesPageServices(DIContainer& c, kit::router::Router* router, const QString& pagePath,
+                                          kit::EngineInstance* engine) {
     UpdatesPage::Services s;
+    s.engine = engine;
     UpdatesViewModel::Services& m = s.viewModel;
     auto watchUpdates = c.get<WatchUpdatesUseCase>();
     m.watchUpdates = [watchUpdates] { return watchUpdates->call(); };

@@ -8,6 +8,9 @@
 #include "ui/quillane/ui/shared_content/shared_content_page.h"
 #include "ui/quillane/ui/updates/updates_page.h"
 
+namespace kit {
+class EngineInstance;
+}
 namespace kit::router {
 class Router;
 }
@@ -17,7 +20,8 @@ namespace quillane {
 class DIContainer;
 class EngineContext;
 
-UpdatesPage::Services updatesPageServices(DIContainer& container, kit::router::Router* router, const QString& pagePath);
+UpdatesPage::Services updatesPageServices(DIContainer& container, kit::router::Router* router, const QString& pagePath,
+                                          kit::EngineInstance* engine);
 
 // Shared text handed over by the shared-content link: kept for the page when it may be
 // imported, else refused with a warning (the text itself is not logged).

@@ -3,6 +3,7 @@
 #include "kit/async/subscription.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/utils/quillane_date_format.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -553,21 +554,59 @@ void UpdatesPage::rebuild() {
     } else {
         body_->setCurrentWidget(scroll_);
     }
-    for (UpdateRow* row : rowWidgets_) {
-        row->hide();
-        row->deleteLater();
+    for (QWidget* holder : rowHolders_) {
+        holder->hide();
+        holder->deleteLater();
     }
     rowWidgets_.clear();
+    rowHolders_.clear();
     for (int i = 0; i < ids.size(); ++i) {
         const std::optional<UpdateModel> update = model_->getUpdateById(ids[i]);
         if (!update) continue;
         auto* row = new UpdateRow(this, *update, rowsHost_);
         row->setLook(i == focused_, update->read, isOpened(*update), i == ids.size() - 1);
-        rows_->insertWidget(int(rowWidgets_.size()), row);
+        QWidget* holder = row;
+        if (s_.engine) holder = new ZynContextMenuWidget(*s_.engine, row, rowMenu(ids[i]), nullptr, {}, rowsHost_);
+        rows_->insertWidget(int(rowHolders_.size()), holder);
         // Shown now, not once the layout gets round to it: the probe reads the rows at once.
+        holder->show();
         row->show();
         rowWidgets_.push_back(row);
+        rowHolders_.push_back(holder);
     }
+}
+
+zyn::ContextMenuWidget::MenuProvider UpdatesPage::rowMenu(const QString& updateId) {
+    kit::EngineInstance* engine = s_.engine;
+    std::weak_ptr<UpdatesViewModel> weak = model_;
+    return [engine, weak, updateId](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+        zyn::MenuIds& ids = zyn::MenuIds::of(*engine);
+        const AppLocalizations& t = AppLocalizations::current();
+        auto model = weak.lock();
+        const std::optional<UpdateModel> update = model ? model->getUpdateById(updateId) : std::nullopt;
+        const bool read = update && update->read;
+        std::vector<zyn::MenuElementPtr> items;
+        items.push_back(std::make_shared<zyn::MenuAction>(
+            ids,
+            [weak, updateId, read] {
+                auto m = weak.lock();
+                if (!m) return;
+                if (read) m->markUpdateUnread(updateId);
+                else m->markUpdateRead(updateId);
+            },
+            read ? t.updatesContextMenuMarkUnread() : t.updatesContextMenuMarkRead(), ZynNativeIcons::notifications(),
+            zyn::MenuActivator{QStringLiteral("U")}));
+        items.push_back(std::make_shared<zyn::MenuSeparator>(ids));
+        items.push_back(std::make_shared<zyn::MenuAction>(
+            ids,
+            [weak, updateId] {
+                auto m = weak.lock();
+                if (m && m->getUpdateById(updateId)) m->deleteUpdate(updateId);
+            },
+            t.updatesContextMenuDelete(), ZynNativeIcons::trash(), zyn::MenuActivator{QStringLiteral("Backspace")},
+            zyn::MenuActionAttributes{false, true}));
+        co_return std::make_shared<const zyn::Menu>(ids, std::move(items));
+    };
 }
 
 void UpdatesPage::openUpdateDetails(const QString& updateId) {

@@ -9,6 +9,7 @@
 #include "kit/async/subscription.h"
 #include "kit/json/json.h"
 #include "ui/quillane/ui/updates/updates_view_model.h"
+#include "ui/zyn_native_extensions/context_menu_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,10 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+
+namespace kit {
+class EngineInstance;
+}
 
 namespace zyn {
 class ZynButton;
@@ -59,6 +64,8 @@ public:
         // Closes what is open beneath the feed.
         std::function<void()> pop;
         QString pagePath = QStringLiteral("/updates");
+        // The rows' context menus (Mark read or unread, Delete update); none: no menus.
+        kit::EngineInstance* engine = nullptr;
     };
 
     UpdatesPage(Services services, QWidget* parent = nullptr);
@@ -90,6 +97,7 @@ private:
     bool isOpened(const UpdateModel& update) const;
     void tabsChanged();
     QWidget* makeEmptyState(UpdatesTabType tab);
+    zyn::ContextMenuWidget::MenuProvider rowMenu(const QString& updateId);
 
     Services s_;
     std::shared_ptr<UpdatesViewModel> model_;
@@ -104,6 +112,8 @@ private:
     QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<UpdateRow*> rowWidgets_;
+    // What the layout holds per row: the row, or the context-menu wrapper around it.
+    std::vector<QWidget*> rowHolders_;
     QStringList shownIds_;
     // The row the arrows move from (-1: none), and the row that has the keyboard now (-1 after
     // Escape left the rows).
