@@ -1,4 +1,6 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+
+#include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
@@ -264,6 +266,10 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     ListEditor::Services s = editorServices(c, router, DocumentIdentifier::document(listId), [listId](const QString& taskId) {
         return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId;
     });
+    const ConfirmationDialog::Services confirmations = ConfirmationDialog::fromContainer(c);
+    s.confirmConvertSublist = [confirmations](QWidget* context) {
+        return TaskConfirmationDialogs::confirmConvertSublist(context, confirmations);
+    };
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>()) {
         auto add = c.maybeGet<AddAttachmentToDocumentUseCase>();
         auto errors = c.maybeGet<ErrorReportingService>();

@@ -36,4 +36,10 @@ QCoro::Task<bool> TaskConfirmationDialogs::confirmConvertTask(QPointer<QWidget> 
                l10n.convertTaskConfirmationDialogTitle(), std::nullopt);
 }
 
+QCoro::Task<bool> TaskConfirmationDialogs::confirmConvertSublist(QPointer<QWidget> context, ConfirmationDialog::Services services) {
+    const AppLocalizations& l10n = AppLocalizations::current();
+    return ask(std::move(context), std::move(services), l10n.continueLabel(), DoNotShowAgainDialogType::convertSublistConfirmation,
+               l10n.convertSublistConfirmationDialogTitle(), std::nullopt);
+}
+
 }  // namespace quillane

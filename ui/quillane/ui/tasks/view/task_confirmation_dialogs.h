@@ -17,6 +17,9 @@ struct TaskConfirmationDialogs {
     static QCoro::Task<bool> confirmDeleteTask(QPointer<QWidget> context, ConfirmationDialog::Services services);
     static QCoro::Task<bool> confirmDeleteTasks(QPointer<QWidget> context, ConfirmationDialog::Services services, int count);
     static QCoro::Task<bool> confirmConvertTask(QPointer<QWidget> context, ConfirmationDialog::Services services);
+    // A sublist line turned into another block type: "You'll lose the contents in this sublist if
+    // you continue", "Continue"; true at once once the user chose not to be asked again.
+    static QCoro::Task<bool> confirmConvertSublist(QPointer<QWidget> context, ConfirmationDialog::Services services);
 };
 
 }  // namespace quillane

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+
 #include "kit/async/operation_errors.h"
 
 #include "kit/async/detached.h"
@@ -183,6 +185,16 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         };
     }
     page.openList = {};
+    // Turning a sublist line into another block type loses the sublist's contents: ask first.
+    if (s.confirmConvertSublist) {
+        page.confirmNodeTypeConversion = [confirm = s.confirmConvertSublist, self](NodePtr node) -> QCoro::Task<bool> {
+            if (!dynamic_cast<const SublistNode*>(node.get())) co_return true;
+            if (!self) co_return false;
+            QCoro::Task<bool> asking = confirm(self.data());
+            const bool agreed = co_await std::move(asking);
+            co_return agreed;
+        };
+    }
     page.favicon = s.getFavicon;
     page.generateTaskLink = s.taskLink;
     page.generateSublistLink = s.listLink;

@@ -111,6 +111,9 @@ public:
             uploadAttachment;
         // A pasted picture's content (a web or data address, or bytes), or none.
         std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
+        // Asks before a sublist line becomes another block type (its contents would be lost); none:
+        // converts without asking.
+        std::function<QCoro::Task<bool>(QWidget* context)> confirmConvertSublist;
         // The attachment of an attachment line, now and after each change; none while it is unknown.
         std::function<kit::Stream<std::optional<ZynAttachment>>(QString attachmentId)> watchAttachment;
         // The sound of a task line's box checked (true) or unchecked (false).

@@ -31,6 +31,8 @@ TEST_F(TaskConfirmationsTest, EachAsksWithItsTexts) {
          "Delete these 3 tasks?", "Deleting them will also delete any of their contents like lists, tasks or attachments.", "Delete"},
         {"a conversion", [this](auto s) { return TaskConfirmationDialogs::confirmConvertTask(&window, std::move(s)); },
          "Contents in this task will be lost. Do you want to continue?", std::nullopt, "Continue"},
+        {"a sublist's conversion", [this](auto s) { return TaskConfirmationDialogs::confirmConvertSublist(&window, std::move(s)); },
+         "You'll lose the contents in this sublist if you continue", std::nullopt, "Continue"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,6 +67,22 @@ TEST_F(TaskConfirmationsTest, SwitchingOffTheOneTaskQuestionSwitchesOffTheSevera
     auto third = awaitAnswer(TaskConfirmationDialogs::confirmConvertTask(&window, services()), convert);
     EXPECT_NE(shown(), nullptr);
     QTest::keyClick(shown(), Qt::Key_Escape);
+    clock.elapse(std::chrono::seconds(1));
+}
+
+TEST_F(TaskConfirmationsTest, ASublistConversionNotToBeAskedAgainIsConfirmedAtOnce) {
+    std::optional<bool> first;
+    auto asking = awaitAnswer(TaskConfirmationDialogs::confirmConvertSublist(&window, services()), first);
+    ConfirmationDialog* d = shown();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->doNotShowAgainBox(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_EQ(first, std::optional<bool>(true));
+    clock.elapse(std::chrono::seconds(1));
+    std::optional<bool> again;
+    auto second = awaitAnswer(TaskConfirmationDialogs::confirmConvertSublist(&window, services()), again);
+    EXPECT_EQ(again, std::optional<bool>(true));
+    EXPECT_EQ(shown(), nullptr) << "no dialog the second time";
 }
 
 TEST_F(TaskConfirmationsTest, AGoneContextConfirmsNothing) {
