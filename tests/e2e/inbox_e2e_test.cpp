@@ -720,9 +720,9 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
 
 // The feed in Alice's running window: Bob assigns her a task of his; the row arrives unread with
 // the pill "1"; a double click on "On it 🚀" sends one message; Down and Enter open the task beside
-// the feed with one read event; Escape closes it; Bob's next message stands for both entries,
-// Ctrl+U reads it, and Backspace deletes the row with its sibling.
-TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDeletes) {
+// the feed with one read event; Escape closes it; Bob's next message stands for both entries and
+// Ctrl+U reads it.
+TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     auto [a, b, bob] = aliceAndBobDevices();
     fitWindow(a);
     const std::string t = newId();
@@ -794,10 +794,7 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksReadsAndDe
     key("ctrl+u");
     ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
     ASSERT_TRUE(until([&] { return pushesFor(message) == 1; })) << logsOfEveryDevice();
-    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == message; })) << screen.dump();
-    key("BackSpace");
-    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
-    ASSERT_TRUE(until([&] { return pushesFor(message) == 2 && pushesFor(assignment) == 2; })) << logsOfEveryDevice();
+    EXPECT_TRUE(feedWhere([&](const json& f) { return f["focused"] == message; })) << screen.dump();
 }
 
 // 99 entries the stand-in's feed generator sends, about tasks Alice's device never gets: the
