@@ -55,7 +55,21 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
-    std::vector<Row> rows() const {
+    // The rows as last built from the content.
+    const std::vector<Row>& rows() const { return rows_; }
+
+    // Rebuilds the rows from the content's state; the height follows.
+    void refresh() {
+        rows_ = buildRows();
+        const int count = static_cast<int>(rows_.size());
+        height_ = content_.selectionType() == TokenSelectionType::none ? count * kRowHeight : std::min(count * kRowHeight, kMaxListHeight);
+        setFixedHeight(height_);
+        update();
+    }
+
+    int contentHeight() const { return height_; }
+
+    std::vector<Row> buildRows() const {
         std::vector<Row> out;
         const int highlighted = content_.highlightedIndex();
         switch (content_.selectionType()) {
@@ -121,12 +135,6 @@ public:
         return out;
     }
 
-    int contentHeight() const {
-        const int count = static_cast<int>(rows().size());
-        if (content_.selectionType() == TokenSelectionType::none) return count * kRowHeight;
-        return std::min(count * kRowHeight, kMaxListHeight);
-    }
-
     QSize sizeHint() const override { return {QuickCommandContentView::kMaxWidth, contentHeight()}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -136,7 +144,7 @@ protected:
         const zyn::ColorScheme& colors = theme.colorScheme();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const auto all = rows();
+        const auto& all = rows_;
         // Keep the highlighted row in view when the list scrolls.
         int first = 0;
         const int visible = std::max(1, height() / kRowHeight);
@@ -216,7 +224,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
         const int index = event->position().toPoint().y() / kRowHeight;
-        const auto all = rows();
+        const auto& all = rows_;
         if (index < 0 || index >= static_cast<int>(all.size()) || all[index].empty) return;
         if (content_.selectionType() == TokenSelectionType::none) {
             content_.clickAction(index);
@@ -231,6 +239,8 @@ protected:
 private:
     QuickCommandContentController& content_;
     HourCycle hourCycle_;
+    std::vector<Row> rows_;
+    int height_ = 0;
     QPoint hover_{-1, -1};
 };
 
@@ -403,11 +413,12 @@ TextFieldKeyboardHandlerResult QuickCommandContentView::onKey(const QKeyEvent& e
 }
 
 void QuickCommandContentView::contentChanged() {
-    results_->updateGeometry();
-    results_->setFixedHeight(results_->contentHeight());
-    updateGeometry();
-    adjustSize();
-    results_->update();
+    const int before = results_->contentHeight();
+    results_->refresh();
+    if (results_->contentHeight() != before || !isVisible()) {
+        updateGeometry();
+        adjustSize();
+    }
     entryRow_->update();
     update();
 }

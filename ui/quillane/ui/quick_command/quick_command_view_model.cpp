@@ -53,7 +53,13 @@ QuickCommandViewModel::~QuickCommandViewModel() = default;
 
 void QuickCommandViewModel::initialize() {
     usersSubscription_.cancel();
-    usersSubscription_ = services_->watchUsers().listen([this](const std::vector<User>& users) { users_ = users; });
+    usersSubscription_ = services_->watchUsers().listen([this](const std::vector<User>& users) {
+        users_ = users;
+        // Each name is folded once per list, not once per keystroke.
+        userNames_.clear();
+        userNames_.reserve(users_.size());
+        for (const User& user : users_) userNames_.push_back(FuzzyValue::normalize(displayName(user)));
+    });
     labelsSubscription_.cancel();
     labelsSubscription_ = services_->watchLabels().listen([this](const QStringList& labels) {
         labels_ = labels;
@@ -70,9 +76,10 @@ void QuickCommandViewModel::dispose() {
 
 std::vector<User> QuickCommandViewModel::onSearchUsers(const QString& term) const {
     std::vector<User> found;
-    for (const User& user : users_) {
+    const QString folded = FuzzyValue::normalize(term);
+    for (std::size_t i = 0; i < users_.size(); ++i) {
         if (static_cast<int>(found.size()) == kMaxSearchResults) break;
-        if (term.isEmpty() || FuzzyValue(displayName(user)).matches(term)) found.push_back(user);
+        if (term.isEmpty() || userNames_[i].contains(folded)) found.push_back(users_[i]);
     }
     return found;
 }

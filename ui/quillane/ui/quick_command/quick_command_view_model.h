@@ -80,6 +80,8 @@ private:
     kit::Subscription usersSubscription_;
     kit::Subscription labelsSubscription_;
     std::vector<User> users_;
+    // users_'s display names, folded as the searches compare them.
+    std::vector<QString> userNames_;
     QStringList labels_;
     bool hasLabels_ = false;
 };
