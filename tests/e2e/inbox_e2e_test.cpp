@@ -124,6 +124,24 @@ protected:
         key("Escape");
         return created;
     }
+    // A new task typed into the idle top row of the device's Inbox: its id, or empty.
+    std::string newInboxTask(Device& device, const std::string& title) {
+        const json idle = listWhere(device, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+        if (idle.is_null()) return {};
+        const json created = createInTopRow(device, idle, title);
+        if (created.is_null()) return {};
+        return (*rowTitled(created, title))["id"].get<std::string>();
+    }
+    // Clicks the open-details button of the shown row titled `title` (it shows while hovered).
+    void openDetailsOfRow(Device& device, const std::string& title) {
+        // Not while a new task's title is typed (a search's list has no new-task row).
+        const json list = listWhere(device, [&](const json& l) {
+            return rowTitled(l, title).has_value() && !l.value("newTask", json::object()).value("editing", false);
+        });
+        if (list.is_null()) return;
+        // The pointer's motion onto the row comes before the press, so the row is hovered by then.
+        clickAt(rectOf((*rowTitled(list, title))["open"]));
+    }
     // The payloads of the task events the stand-in received on the user's tasks channel.
     std::vector<json> taskEvents() {
         const json received = server_.control("pushes", {{"topic", "tasks:" + userId_}}).json()["pushes"];
@@ -918,23 +936,15 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
 TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDeleteAfterAsking) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "plan trip");
-    ASSERT_FALSE(created.is_null());
-    const std::string taskId = (*rowTitled(created, "plan trip"))["id"].get<std::string>();
+    const std::string taskId = newInboxTask(a, "plan trip");
+    ASSERT_FALSE(taskId.empty());
     Device& b = otherDeviceOfAlice("B");
     fitWindow(b);
     ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "plan trip").has_value(); }).is_null());
     raise(a);
 
     // The row's open button shows under the pointer; a click on it opens the details.
-    const json shown = listWhere(a, [](const json& l) { return rowTitled(l, "plan trip").has_value() && !l["newTask"].value("editing", true); });
-    ASSERT_FALSE(shown.is_null());
-    const json row = *rowTitled(shown, "plan trip");
-    const QRect openButton = rectOf(row["open"]);
-    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(openButton.center().x() - 20), QString::number(openButton.center().y())});
-    clickAt(openButton);
+    openDetailsOfRow(a, "plan trip");
     const auto control = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); };
     json page;
     ASSERT_TRUE(until([&] {
@@ -960,7 +970,8 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
     EXPECT_EQ(titleChanges(), 1) << "one save for the whole typing";
 
     // Notes typed under the metadata reach the stand-in's notes of the task.
-    clickAt(rectOf(control(a, "taskDetailsNotes")));
+    ASSERT_TRUE(until([&] { return control(a, "ZynDocumentEditorView").value("shown", false); }));
+    clickAt(rectOf(control(a, "ZynDocumentEditorView")));
     type("book flights");
     const auto serverNotes = [&] { return server_.control("delta-state", {{"uuid", taskId}, {"type", 1}}).json().dump(); };
     ASSERT_TRUE(until([&] { return serverNotes().find("book flights") != std::string::npos; })) << serverNotes() << "\n" << a.log().toStdString();
@@ -1000,12 +1011,11 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
 TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpensItsDetails) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "buy milk");
-    ASSERT_FALSE(created.is_null());
-    const std::string taskId = (*rowTitled(created, "buy milk"))["id"].get<std::string>();
-    clickAt(rectOf((*rowTitled(created, "buy milk"))["checkbox"]));
+    const std::string taskId = newInboxTask(a, "buy milk");
+    ASSERT_FALSE(taskId.empty());
+    const json shown = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value(); });
+    ASSERT_FALSE(shown.is_null());
+    clickAt(rectOf((*rowTitled(shown, "buy milk"))["checkbox"]));
     Device& b = otherDeviceOfAlice("B");
     fitWindow(b);
     ASSERT_TRUE(until([&] {
@@ -1023,9 +1033,7 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     });
     ASSERT_FALSE(found.is_null());
     grab(b, "search-completed-light");
-    const QRect openButton = rectOf((*rowTitled(found, "buy milk"))["open"]);
-    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(openButton.center().x() - 20), QString::number(openButton.center().y())});
-    clickAt(openButton);
+    openDetailsOfRow(b, "buy milk");
     json page;
     ASSERT_TRUE(until([&] {
         page = control(b, "taskDetailsTitle");
@@ -1033,6 +1041,49 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     })) << page.dump();
     EXPECT_TRUE(control(b, "taskDetailsCheckbox").value("checked", false));
     EXPECT_TRUE(command(b, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the search";
+}
+
+// A change of a task's notes that the stand-in refuses: the details show the red badge, the notes
+// go back to the stand-in's version, and the title stays as it was.
+TEST_F(InboxAcrossProcesses, ARefusedChangeOfTheNotesShowsTheBadgeAndTheServersVersion) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string taskId = newInboxTask(a, "call mom");
+    ASSERT_FALSE(taskId.empty());
+    openDetailsOfRow(a, "call mom");
+    const auto control = [&](const char* name) { return ok(a, {{"method", "controlRect"}, {"name", name}}); };
+    ASSERT_TRUE(until([&] { return control("taskDetailsNotes").value("shown", false) && control("ZynDocumentEditorView").value("shown", false); }))
+        << a.log().toStdString();
+    raise(a);
+    const auto serverNotes = [&] { return server_.control("delta-state", {{"uuid", taskId}, {"type", 1}}).json(); };
+    const auto storedNotes = [&] {
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(taskId))
+            .dump();
+    };
+    clickAt(rectOf(control("ZynDocumentEditorView")));
+    type("before");
+    ASSERT_TRUE(until([&] { return serverNotes().dump().find("before") != std::string::npos; })) << serverNotes().dump() << "\n" << a.log().toStdString();
+    const int version = serverNotes()["version"].get<int>();
+
+    // The next push of the notes is refused.
+    server_.control("fault", {{"action", "reject"}, {"kind", "delta-documents"}, {"count", 1}});
+    type(" after");
+    bool badge = false;
+    ASSERT_TRUE(until([&] {
+        const json answer = command(a, json{{"method", "snackbars"}});
+        for (const json& message : answer.value("messages", json::array()))
+            if (message.is_string() && message.get<std::string>() == "Could not apply your changes - sorry about that.") badge = true;
+        return badge;
+    })) << a.log().toStdString();
+    grab(a, "task-details-refused-light");
+    // The stand-in kept its version; the device's notes are that version again.
+    EXPECT_EQ(serverNotes()["version"].get<int>(), version);
+    EXPECT_EQ(serverNotes().dump().find("after"), std::string::npos);
+    EXPECT_TRUE(until([&] { return storedNotes().find("before") != std::string::npos && storedNotes().find("after") == std::string::npos; }))
+        << storedNotes();
+    const auto lineShows = [&](const char* text) { return ok(a, {{"method", "editorLineRect"}, {"text", text}}).value("shown", false); };
+    EXPECT_TRUE(until([&] { return lineShows("before") && !lineShows("after"); })) << "the editor shows the stand-in's version";
+    EXPECT_EQ(control("taskDetailsTitle").value("text", std::string()), "call mom");
 }
 
 class InboxRemindersAcrossProcesses : public StandInDevices {

@@ -703,8 +703,10 @@ ShellServices QuillaneApp::services() {
             services.showError = [titled](const QString& message) {
                 if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
             };
-            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark) -> QWidget* {
-                return new ListEditor(taskNotesEditorServices(*c, router, taskId, name), dark, parent);
+            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
+                ListEditor::Services notes = taskNotesEditorServices(*c, router, taskId, name);
+                notes.onPushRejected = std::move(onPushRejected);
+                return new ListEditor(std::move(notes), dark, parent);
             };
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
         }

@@ -233,7 +233,10 @@ void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {
 void TaskDetailsPage::makeNotes() {
     if (!notesHost_ || !services_.makeNotes) return;
     notesDark_ = zyn::QuillaneTheme::of(this).isDark();
-    notes_ = services_.makeNotes(body_, notesDark_);
+    QPointer<TaskDetailsPage> self(this);
+    notes_ = services_.makeNotes(body_, notesDark_, [self] {
+        if (self && self->services_.showError) self->services_.showError(QString::fromLatin1(kNotesRefused));
+    });
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
     notesHost_->addWidget(notes_);

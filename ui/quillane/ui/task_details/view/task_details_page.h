@@ -89,15 +89,17 @@ public:
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         HourCycle hourCycle = HourCycle::twentyFour;
-        // The notes' editor, made once under the sub header (`dark`: the theme's brightness);
-        // none: no notes.
-        std::function<QWidget*(QWidget* parent, bool dark)> makeNotes;
+        // The notes' editor, made once under the sub header (`dark`: the theme's brightness;
+        // `onPushRejected`: for a change of the notes the server refused); none: no notes.
+        std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected)> makeNotes;
         // The title's due dates recognised while typing.
         std::shared_ptr<DateTimeRecognizers> recognizers;
         // Every label in use, for the title's "#".
         std::function<kit::Stream<QStringList>()> watchLabels;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
+    // The red badge of a refused change of the notes.
+    static constexpr const char* kNotesRefused = "Could not apply your changes - sorry about that.";
 
     TaskDetailsPage(Services services, QWidget* parent);
     ~TaskDetailsPage() override;

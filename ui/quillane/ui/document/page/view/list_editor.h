@@ -79,6 +79,9 @@ public:
         std::function<kit::Stream<std::vector<User>>()> watchUsers;
         std::function<kit::Stream<TitleSet>()> watchLabels;
         std::function<void(AnalyticsEvent event)> track;
+        // The server refused a change of the body sent from here (the body then shows the
+        // server's version); none: nothing is shown.
+        std::function<void()> onPushRejected;
         // A fresh live copy of a body (one per editor).
         std::function<std::shared_ptr<ForegroundDeltaDocument>()> makeBody;
         std::function<void(QString taskId)> openTask;

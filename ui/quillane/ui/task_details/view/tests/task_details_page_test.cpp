@@ -377,8 +377,8 @@ TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
 }
 
 // The notes' editor sits under the sub header, made for the theme's brightness, and made again
-// when the brightness flips.
-TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAndAgainWhenItFlips) {
+// when the brightness flips; a refused change of the notes shows as an error.
+TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlipsAndARefusedChangeIsShown) {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     QWidget window;
@@ -386,12 +386,16 @@ TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAndAgainWhenItFlip
     zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
     kit::PublishSubject<std::optional<TaskItemModel>> task;
     std::vector<std::pair<QPointer<QWidget>, bool>> made;
+    std::vector<std::function<void()>> rejections;
+    QStringList errors;
     TaskDetailsPage::Services s;
+    s.showError = [&errors](const QString& message) { errors << message; };
     s.taskId = "t1";
     s.watchTask = [&task](QString) { return task.stream(); };
-    s.makeNotes = [&made](QWidget* parent, bool dark) -> QWidget* {
+    s.makeNotes = [&made, &rejections](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
         auto* notes = new QLabel(QStringLiteral("notes"), parent);
         made.emplace_back(notes, dark);
+        rejections.push_back(std::move(onPushRejected));
         return notes;
     };
     auto* page = new TaskDetailsPage(std::move(s), &window);
@@ -416,7 +420,13 @@ TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAndAgainWhenItFlip
     // Another change of the same brightness keeps it.
     zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
     EXPECT_EQ(made.size(), 2u);
+    // A change of the notes the server refused shows the red badge; none once the page is gone.
+    ASSERT_TRUE(bool(rejections.back()));
+    rejections.back()();
+    EXPECT_EQ(errors, QStringList{"Could not apply your changes - sorry about that."});
     delete page;
+    rejections.back()();
+    EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
