@@ -801,6 +801,7 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     key("Escape");
     ASSERT_TRUE(feedWhere([&](const json& f) { return f["opened"].is_null() && f["focused"] == assignment; })) << screen.dump();
     EXPECT_EQ(screen["route"], "/updates");
+    EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}})["title"] == "Quillane | Updates"; })) << "the feed's title again";
     EXPECT_EQ(pushesFor(assignment), 1) << "read once";
 
     // Bob's message on the same task: one row standing for both entries.

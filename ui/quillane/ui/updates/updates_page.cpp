@@ -436,8 +436,16 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     modelListener_ = model_->addListener([this] { scheduleRebuild(); });
     if (s_.listenToRoute)
         stopRouteListening_ = s_.listenToRoute([this] {
-            // Details closed: the feed takes the keyboard back, its row still marked.
-            if (s_.currentPath && s_.currentPath() == s_.pagePath && isVisible()) setFocus(Qt::OtherFocusReason);
+            // Details closed: the feed takes the keyboard back, its row still marked, and the
+            // window its card's title again (the details' card had set its own).
+            if (s_.currentPath && s_.currentPath() == s_.pagePath && isVisible()) {
+                setFocus(Qt::OtherFocusReason);
+                for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+                    if (auto* card = qobject_cast<zyn::PageCard*>(up)) {
+                        card->setTitle(card->title());
+                        break;
+                    }
+            }
             scheduleRebuild();
         });
     // A new theme recolours the header and draws the rows and the empty state again.
