@@ -69,7 +69,7 @@ protected:
     std::string route(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); }
     // Whether a menu pops up in the window: keys meant for it go only once it does.
     bool untilMenuShows(Device& device) {
-        return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("popup", false); });
+        return until([&] { return !command(device, {{"method", "screen"}}).value("menus", json::array()).empty(); });
     }
     // What the window made of the pointer lately, one event a line, for a failure message.
     std::string inputTrace(Device& device) {

@@ -96,10 +96,10 @@ protected:
         event->accept();
         std::vector<SidebarMenuEntry> menu;
         for (const auto& entry : entries) menu.push_back({entry.text, false, entry.icon});
-        QPointer<MenuHost> self(this);
-        const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarGroupMenu"));
         // The entries' actions are copies: they run whether or not the group was built again.
-        if (chosen && entries[*chosen].run) entries[*chosen].run();
+        openSidebarContextMenu(this, event->globalPos(), menu, [entries](std::size_t chosen) {
+            if (entries[chosen].run) entries[chosen].run();
+        });
     }
     void enterEvent(QEnterEvent*) override {
         if (onHover) onHover(true);

@@ -648,8 +648,9 @@ void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
         menu.push_back({entry, destructive, icon});
     }
     QPointer<SidebarItemTile> self(this);
-    const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarItemMenu"));
-    if (chosen && self) self->triggerContextMenuEntry(entries[qsizetype(*chosen)]);
+    openSidebarContextMenu(this, event->globalPos(), menu, [self, entries](std::size_t chosen) {
+        if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
+    });
 }
 
 }  // namespace quillane

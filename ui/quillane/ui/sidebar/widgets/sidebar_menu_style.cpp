@@ -1,54 +1,34 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
 #include "ui/quillane/ui/common/context_menu/menu_style.h"
 
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
-#include <QAction>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QMenu>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace quillane {
 
-std::optional<std::size_t> execSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
-                                                  const QString& objectName) {
-    if (!context || entries.empty()) return std::nullopt;
-    SidebarRowsHold hold(context);
-    // On the heap and owned by the window: a row built again while the menu is open takes its
-    // children with it, and a menu on the stack would then be freed twice.
-    QPointer<QMenu> menu = new QMenu(context->window());
-    styleContextMenu(*menu, context);
-    menu->setObjectName(objectName);
-    const auto theme = zyn::QuillaneTheme::of(context);
-    const zyn::IconThemeData iconTheme = zyn::iconDefaultsAt(context);
-    const qreal ratio = context->devicePixelRatioF();
-    std::vector<QAction*> actions;
-    for (const auto& entry : entries) {
-        QAction* action = menu->addAction(entry.text);
-        action->setProperty("destructive", entry.destructive);
-        if (entry.icon) {
-            QPixmap picture(QSize(16, 16) * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QColor colour = entry.destructive ? zyn::accentRed() : theme.colorScheme().textSecondary;
-            zyn::paintQuillaneIcon(painter, QRectF(0, 0, 16, 16), zyn::QuillaneIconProps{*entry.icon, 16, colour}, iconTheme);
-            painter.end();
-            action->setIcon(QIcon(picture));
-        }
-        actions.push_back(action);
+void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
+                            std::function<void(std::size_t)> chosen) {
+    if (!context || entries.empty()) return;
+    // Drawn menus are never registered with the platform: one set of ids serves them all.
+    static zyn::MenuIds ids;
+    auto hold = std::make_shared<SidebarRowsHold>(context);
+    std::vector<zyn::MenuElementPtr> items;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SidebarMenuEntry& entry = entries[i];
+        std::optional<zyn::MenuImage> image;
+        if (entry.icon) image = appMenuImage(*entry.icon);
+        items.push_back(std::make_shared<zyn::MenuAction>(
+            ids, [chosen, i] { if (chosen) chosen(i); }, entry.text, std::move(image), std::nullopt, zyn::MenuActionAttributes{false, entry.destructive}));
     }
-    QAction* chosen = menu->exec(globalPosition);
-    std::optional<std::size_t> index;
-    for (std::size_t i = 0; i < actions.size(); ++i)
-        if (chosen && actions[i] == chosen) index = i;
-    if (menu) menu->deleteLater();
-    return index;
+    // The rows stay until the menu has gone (its chosen entry has run by then).
+    openAppContextMenu(context, std::make_shared<zyn::Menu>(ids, std::move(items)), globalPosition, [hold] {});
 }
 
 }  // namespace quillane

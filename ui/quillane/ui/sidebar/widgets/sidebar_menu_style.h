@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,11 +61,12 @@ struct SidebarMenuEntry {
     std::optional<zyn::QuillaneIconData> icon;
 };
 
-// Shows a sidebar context menu of `entries` at `globalPosition` for `context` (in its theme, the
-// rows held while it is open) and answers the index of the entry chosen, none when dismissed.
-// The menu belongs to the window, not to `context`, which may go while the menu is open; the
-// caller checks that it still exists before acting.
-std::optional<std::size_t> execSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
-                                                  const QString& objectName);
+// Opens a sidebar context menu of `entries` at `globalPosition` for `context`: the app's drawn
+// menu in its theme, the rows held while it is open. `chosen` runs with the index of the entry
+// picked (on the pass after the menu took it, focus back where it was); nothing when dismissed.
+// The menu belongs to the window, not to `context`, which may go while the menu is open: `chosen`
+// must not rely on it.
+void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
+                            std::function<void(std::size_t)> chosen);
 
 }  // namespace quillane

@@ -66,7 +66,9 @@ protected:
         event->accept();
         auto create = create_;  // a copy: the filler may be built again while the menu is open
         const std::vector<SidebarMenuEntry> entries{{AppLocalizations::current().sidebarOptionCreateGroup(), false, zyn::QuillaneIcons::add}};
-        if (execSidebarContextMenu(this, event->globalPos(), entries, QStringLiteral("sidebarFillerMenu")) && create) create();
+        openSidebarContextMenu(this, event->globalPos(), entries, [create](std::size_t) {
+            if (create) create();
+        });
     }
 
 private:

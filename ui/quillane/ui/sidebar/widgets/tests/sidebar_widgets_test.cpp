@@ -1,5 +1,6 @@
 // The sidebar's column offscreen, over the view model on the real sidebar store.
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
+#include "ui/zyn_native_extensions/desktop_menu.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
@@ -999,26 +1000,20 @@ TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     show();
     SidebarItemTile* a = tile("sidebarItem:A-0");
     ASSERT_TRUE(a);
-    SidebarItemTile* whileOpen = nullptr;
-    bool held = false;
-    QTimer::singleShot(0, [&] {
-        rows.add({row("A", "Renamed elsewhere")});
-        drain();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        whileOpen = tile("sidebarItem:A-0");
-        held = container->page()->holdsRows();
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_TRUE(menu);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);  // "Rename list"
-    });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 16), a->mapToGlobal(QPoint(40, 16)));
-    QCoreApplication::sendEvent(a, &event);  // returns once the menu closed
-    EXPECT_EQ(whileOpen, a) << "not built again while its menu was open";
-    EXPECT_TRUE(held);
-    ASSERT_TRUE(a->titleLabel());
-    EXPECT_TRUE(a->titleLabel()->isEditing()) << "the entry acted on the row";
-    EXPECT_FALSE(container->page()->holdsRows());
+    QCoreApplication::sendEvent(a, &event);
+    auto* menu = window->findChild<zyn::desktop_menu::DrawnMenu*>();
+    ASSERT_TRUE(menu) << "the app's drawn menu";
+    EXPECT_EQ(menu->panel(0).rows.size(), 3u) << "Rename, Remove from favourites, Delete";
+    rows.add({row("A", "Renamed elsewhere")});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tile("sidebarItem:A-0"), a) << "not built again while its menu is open";
+    EXPECT_TRUE(container->page()->holdsRows());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);  // "Rename list"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->titleLabel() && a->titleLabel()->isEditing(); }, 3000)) << "the entry acted on the row";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !container->page()->holdsRows(); }, 3000)) << "the rows go free once the menu has gone";
 }
 
 }  // namespace
