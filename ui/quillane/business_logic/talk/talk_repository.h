@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace quillane {
+class EngineContext;
+class ClientMethodChannel;
 class StreamingPreferences;
 template <class T>
 class Preference;
@@ -45,6 +47,39 @@ public:
 private:
     std::unique_ptr<Preference<bool>> recording_;
     std::unique_ptr<Preference<std::vector<SupportedLanguage>>> languages_;
+};
+
+inline const QString kTalkRepositoryChannel = QStringLiteral("TalkRepository");
+
+// A window's talk settings, kept by the helper, over "TalkRepository": the opt-in as a Boolean
+// (anything but true reads as false), the language lists as JSON arrays of language objects.
+class IpcTalkRepository final : public TalkRepository {
+public:
+    explicit IpcTalkRepository(EngineContext& context);
+
+    QCoro::Task<bool> getRecordingEnabled() override;
+    QCoro::Task<> setRecordingEnabled(bool enabled) override;
+    kit::Stream<std::vector<SupportedLanguage>> watchSupportedLanguages() override;
+    QCoro::Task<> setSupportedLanguages(std::vector<SupportedLanguage> languages) override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the helper's talk settings on "TalkRepository": the calls "getRecordingEnabled",
+// "setRecordingEnabled" (a Boolean) and "setSupportedLanguages" (a list of language objects), the
+// stream "watchSupportedLanguages". Another method fails with "Cannot handle method call!",
+// another stream with "Cannot register event sink handler!", a malformed argument with an argument
+// error and nothing stored.
+class IpcTalkRepositoryHandler {
+public:
+    IpcTalkRepositoryHandler(EngineContext& context, std::shared_ptr<TalkRepository> repository);
+    ~IpcTalkRepositoryHandler();
+    IpcTalkRepositoryHandler(const IpcTalkRepositoryHandler&) = delete;
+    IpcTalkRepositoryHandler& operator=(const IpcTalkRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
 };
 
 // Fetches the backend's languages, sorts them by display name, stores them and returns them; a
