@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/ipc_di_roles.h"
 
 #include "kit/engine/engine_instance.h"
@@ -96,6 +97,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.pushNotificationsService = std::make_shared<IpcPushNotificationsService>(context);
     configuration.spacesRepository = std::make_shared<IpcSpacesRepository>(context);
     configuration.inAppReviewRepository = std::make_shared<IpcInAppReviewRepository>(context);
+    configuration.talkRepository = std::make_shared<talk::IpcTalkRepository>(context);
     configuration.intercomRepository = std::make_shared<IpcIntercomRepository>(context);
     configuration.appUpdateService = std::make_shared<SparkleAppUpdateService>(context.messenger());
     configuration.appUpdateScheduleRepository = std::make_shared<IpcAppUpdateScheduleRepository>(context);

@@ -70,6 +70,9 @@ template <SyncEvent T>
 class SyncEngine;
 class UsersRepository;
 class ZynDatabase;
+namespace talk {
+class TalkRepository;
+}
 
 // What differs between the server engine and the client engines, gathered once per engine
 // before its container is filled. A field is an object or a builder (called when the container
@@ -125,6 +128,9 @@ struct DIConfiguration {
     std::shared_ptr<SpacesRepository> spacesRepository;
     std::shared_ptr<InAppReviewRepository> inAppReviewRepository;
     std::shared_ptr<IntercomRepository> intercomRepository;
+    // The server: the dictation's opt-in and languages over the streaming preferences, served on
+    // "TalkRepository". Clients: its proxy.
+    std::shared_ptr<talk::TalkRepository> talkRepository;
     // The server: no updater; the update schedule and the last seen version over the
     // preferences, served on "AppUpdateSchedule" and "AppVersionRepository". Clients: the host's
     // updater on "zynshell/sparkle" and the two proxies.

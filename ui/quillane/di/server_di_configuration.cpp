@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/ipc_di_roles.h"
 
 #include "kit/engine/engine_instance.h"
@@ -202,6 +203,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<InAppReviewRepository> review = std::make_shared<SharedPreferencesInAppReviewRepository>(preferences);
     configuration.inAppReviewRepository = review;
     configuration.handlers.push_back(std::make_shared<IpcInAppReviewRepositoryHandler>(context, review));
+    const auto talk = std::make_shared<talk::ZynTalkRepository>(streamingPreferences);
+    configuration.talkRepository = talk;
+    configuration.handlers.push_back(std::make_shared<talk::IpcTalkRepositoryHandler>(context, talk));
     const std::shared_ptr<IntercomRepository> intercom = std::make_shared<SharedPreferencesIntercomRepository>(preferences);
     configuration.intercomRepository = intercom;
     configuration.handlers.push_back(serveIntercomRepository(context, intercom));

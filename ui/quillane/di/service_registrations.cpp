@@ -1,6 +1,7 @@
 // The container's rows from the HTTP client to the device information: infrastructure,
 // repositories and services, in registration order. Builders fetch their collaborators into locals, in the order
 // the rows name them (argument evaluation order is unspecified).
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "kit/http/http_client.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -117,6 +118,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::pushNotificationsService, "pushNotificationsService");
     registerConfigurationSingleton(container, state, &DIConfiguration::spacesRepository, "spacesRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::inAppReviewRepository, "inAppReviewRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::talkRepository, "talkRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::intercomRepository, "intercomRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateService, "appUpdateService");
     // The microphone from the role's builder, else the no-op one; initialised once, when built.

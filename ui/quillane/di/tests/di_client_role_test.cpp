@@ -1,6 +1,7 @@
 // What a window's container resolves: every row its configuration fills with the proxies of
 // the server's objects, the captures of a window that knows its engine, no database, and the
 // helper's pending deep link as its initial path.
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
 #include "ui/quillane/business_logic/messages/messages_repository.h"
@@ -138,6 +139,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(c.get<ForegroundDeltaDocument>(), c.get<ForegroundDeltaDocument>());
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<talk::IpcTalkRepository>(c.get<talk::TalkRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarSyncEngine>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesRepository>(c.get<BoxesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesSyncEngine>(c.get<SyncEngine<BoxEvent>>()), nullptr);

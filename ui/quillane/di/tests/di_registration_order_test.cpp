@@ -115,6 +115,7 @@ const QStringList kRegistrationOrder = {
     "quillane::PushNotificationsService",
     "quillane::SpacesRepository",
     "quillane::InAppReviewRepository",
+    "quillane::talk::TalkRepository",
     "quillane::IntercomRepository",
     "quillane::AppUpdateService",
     "quillane::MicrophoneService",

@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
 #include "ui/quillane/business_logic/messages/messages_repository.h"
@@ -127,6 +128,7 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<talk::ZynTalkRepository>(c.get<talk::TalkRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<SidebarEvent>>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseBoxesRepository>(c.get<BoxesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<BoxEvent>>(c.get<SyncEngine<BoxEvent>>()), nullptr);
@@ -224,8 +226,11 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications, the push
-    // service, the integrations repository and the integrations channel's service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 46u);
+    // service, the integrations repository, the integrations channel's service and the talk settings.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 47u);
+    // A window's talk opt-in is the server's.
+    await(windowContainer.get<talk::TalkRepository>()->setRecordingEnabled(true));
+    EXPECT_TRUE(await(serverContainer.get<talk::TalkRepository>()->getRecordingEnabled()));
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);

@@ -1,5 +1,6 @@
 // Every channel the server configuration serves refuses a method it does not know with an
 // argument error naming the method, never with a null a caller would take for success.
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
 #include "ui/quillane/business_logic/account/account_repository.h"
@@ -96,6 +97,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         {kSidebarSyncEngineChannel, cannotHandle},
         {kSourceAppsRepositoryChannel, cannotHandle},
         {kSpacesRepositoryChannel, QStringLiteral("Unsupported method")},
+        {talk::kTalkRepositoryChannel, cannotHandle},
         {kTasksRepositoryChannel, cannotHandle},
         {kTasksSyncEngineChannel, cannotHandle},
         {kTeamsRepositoryChannel, cannotHandle},
@@ -104,7 +106,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         {kUpdatesSyncEngineChannel, cannotHandle},
         {kUsersRepositoryChannel, cannotHandle},
     };
-    ASSERT_EQ(std::size(channels), 45u);
+    ASSERT_EQ(std::size(channels), 46u);
     for (const auto& row : channels) {
         ClientMethodChannel raw(window, row.channel);
         try {
