@@ -345,6 +345,45 @@ TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
     EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
 }
 
+// A theme change while the page is shown: the legacy toolbar's band takes the new colours too
+// (its picture of the content behind is taken again), at the top and scrolled.
+TEST_P(PageCardTest, LegacyToolbarFollowsAThemeChange) {
+    QWidget window2;
+    QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+    window2.resize(800, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    // Rows that paint nothing: what lies behind the band is the card's own colour.
+    auto* title = new QWidget;
+    title->setFixedHeight(60);
+    rows->addBoxRow(title);
+    rows->addList([](int) {
+        auto* row = new QWidget;
+        row->setFixedHeight(50);
+        return row;
+    }, 1000);
+    auto* legacy = new PageCardLegacy([](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+    legacy->setGeometry(0, 0, 800, 500);
+    new PageCardOverlapNotifier(*rows, title);
+    window2.show();
+    settle();
+    const Brightness other = GetParam() == Brightness::dark ? Brightness::light : Brightness::dark;
+    const QColor otherBackground = themeFor(std::nullopt, other).colorScheme().background;
+    // The band's corner pixel, away from the title, is near the new background's lightness.
+    auto bandNearOther = [&] {
+        const int band = qGray(legacy->toolbar()->grab().toImage().pixel(790, 4));
+        return std::abs(band - qGray(otherBackground.rgb())) < 40;
+    };
+    for (const double offset : {0.0, 300.0}) {
+        rows->viewport().jumpTo(offset);
+        settle();
+        ASSERT_FALSE(bandNearOther()) << offset;
+        QuillaneTheme::provide(&window2, themeFor(std::nullopt, other));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bandNearOther(); }, 10000)) << "the band keeps the old theme's picture, at " << offset;
+        QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bandNearOther(); }, 10000)) << offset;
+    }
+}
+
 TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
     auto* back = new Box({32, 32}, QColor(0xe0, 0x50, 0x50));
     PageCardToolbar bar(QStringLiteral("Something went wrong"), {back}, 0, card);

@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +219,15 @@ PageCardToolbarLegacy::PageCardToolbarLegacy(bool visible, QString title, double
     divider_->setVisible(visible_);
     column_ = new Dimmable(column, this);
     column_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QuillaneTheme::depend(this, [this] { update(); });
+    // The picture behind is of the old colours: taken again once the content below has taken the
+    // new theme too (after this turn of the event loop), else a dark page kept a light band.
+    QuillaneTheme::depend(this, [this] {
+        update();
+        QTimer::singleShot(0, this, [this] {
+            refreshBackdrop();
+            update();
+        });
+    });
 }
 
 void PageCardToolbarLegacy::setToolbarVisible(bool visible) {
