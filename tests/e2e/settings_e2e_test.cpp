@@ -1,6 +1,6 @@
 // The settings page in the staged programs against the stand-in: "settings" opens the profile
 // tab in its "Quillane | Settings" card, the tab bar and the appearance, and "Sign out" with no queued
-// change signs out at once.
+// change signs out at once; "licenses" opens the third-party licences in their card.
 
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
@@ -53,6 +53,25 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state unauthenticated"));
     EXPECT_TRUE(shown(alice, "introFlowScreen"));
+}
+
+TEST_F(SettingsAcrossProcesses, TheLicencesRouteListsTheComponentsInItsCard) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ok(alice, {{"method", "navigate"}, {"path", "/licenses"}});
+    ASSERT_TRUE(shown(alice, "licensesPage"));
+    const json titled = ok(alice, {{"method", "screen"}});
+    EXPECT_EQ(titled.value("title", std::string()), "Third-Party Licenses") << titled.dump();
+    // The registry's entries arrive one per turn of the event loop; the list replaces the loading
+    // icon once the last has come.
+    ASSERT_TRUE(shown(alice, "licensesList"));
+    ASSERT_TRUE(shown(alice, "licenseItem"));
+    EXPECT_FALSE(control(alice, "licensesError").value("shown", false));
+    shot(alice, "licenses", "light");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    shot(alice, "licenses", "dark");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
 }  // namespace

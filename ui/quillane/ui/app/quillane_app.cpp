@@ -85,6 +85,7 @@
 #include "kit/engine/root_window.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
+#include "ui/quillane/ui/licenses/licenses_page.h"
 #include "ui/quillane/ui/settings/settings_page.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_design/src/theme/platform_brightness.h"
@@ -660,6 +661,14 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, page, parent);
+        if (page.kind == page_kind::licenses) {
+            // A fresh read of the registry each time the page opens.
+            auto* card = new zyn::PageCard(parent);
+            card->setObjectName(QStringLiteral("routePage:") + page.name);
+            card->setTitle(routeCardTitle(page));
+            card->setContent(new LicensesPage(bundledLicenses(), card));
+            return card;
+        }
         if (page.kind != page_kind::inbox && page.kind != page_kind::today && page.kind != page_kind::allTasks && page.kind != page_kind::search &&
             page.kind != page_kind::task && page.kind != page_kind::updates && page.kind != page_kind::sharedContent)
             return nullptr;
