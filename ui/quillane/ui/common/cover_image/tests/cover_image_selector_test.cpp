@@ -90,7 +90,7 @@ TEST_F(CoverImageSelectorTest, TheSettingsPopoverContentReachesTheCoverViewModel
     EXPECT_TRUE(wrapper->isOpen());
     EXPECT_EQ(coverImageViewModelOf(content), model);
     zyn::closePopover(content);
-    QTRY_VERIFY(shown.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(shown.isReady()); }, 5000));
     EXPECT_FALSE(wrapper->isOpen());
 }
 

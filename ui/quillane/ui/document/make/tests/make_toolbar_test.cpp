@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quillane {
 namespace {
 
@@ -99,11 +101,11 @@ TEST(MakeToolbarTest, TheMakeButtonInsertsAPromptSubmitsItStopsItAndOffersUndoUn
     EXPECT_TRUE(button->isMaking());
     EXPECT_FALSE(x.tooltip());
     EXPECT_TRUE(button->mark()->working());
-    QTRY_COMPARE(button->unfolded(), 1.0);
-    QTRY_COMPARE(button->mark()->workingAmount(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(double(button->unfolded()) - 1.0) < 1e-9; }, 5000)) << button->unfolded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(double(button->mark()->workingAmount()) - 1.0) < 1e-9; }, 5000)) << button->mark()->workingAmount();
     EXPECT_GT(button->sizeHint().width(), idleWidth + 30);
     const double turned = button->mark()->turn();
-    QTRY_VERIFY(button->mark()->turn() != turned);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(button->mark()->turn() != turned); }, 5000));
 
     // The stop applies what was written and offers Undo left of the button.
     x.session->beginNode(MakeNodeType::paragraph, QStringLiteral("w"));
@@ -114,7 +116,7 @@ TEST(MakeToolbarTest, TheMakeButtonInsertsAPromptSubmitsItStopsItAndOffersUndoUn
     EXPECT_EQ(describeDocument(*x.f.document), "P a 'Trip' | P w 'written'");
     EXPECT_FALSE(button->isMaking());
     EXPECT_EQ(x.tooltip(), QStringLiteral("Make with AI"));
-    QTRY_COMPARE(button->unfolded(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(double(button->unfolded()) - 0.0) < 1e-9; }, 5000)) << button->unfolded();
     EXPECT_TRUE(x.toolbar->undoButton()->isVisible());
     EXPECT_LT(x.toolbar->undoButton()->geometry().right(), button->geometry().left());
     EXPECT_EQ(x.toolbar->undoButton()->button()->props().tooltip, QStringLiteral("Undo"));
@@ -141,11 +143,11 @@ TEST(MakeToolbarTest, TheMarkFollowsThemeAndHoverAndTheIconItsThemesFiles) {
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(button, &enter);
         EXPECT_TRUE(mark->hovered());
-        QTRY_COMPARE(mark->hoverAmount(), 1.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(double(mark->hoverAmount()) - 1.0) < 1e-9; }, 5000)) << mark->hoverAmount();
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
         EXPECT_FALSE(mark->hovered());
-        QTRY_COMPARE(mark->hoverAmount(), 0.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(double(mark->hoverAmount()) - 0.0) < 1e-9; }, 5000)) << mark->hoverAmount();
         EXPECT_EQ(mark->workingAmount(), 0);
 
         const QString set = dark ? QStringLiteral("dark") : QStringLiteral("light");

@@ -330,7 +330,7 @@ TEST_F(ZynDocumentEditorClipboardTest, APromptThatLeavesTheDocumentOrAnEditorTha
             TearDown();
         } else {
             editor->execute(EditRequests{std::make_shared<DeleteNodeRequest>(QStringLiteral("p"))});
-            QTRY_VERIFY(!make->currentMakeSession());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!make->currentMakeSession()); }, 5000));
             EXPECT_EQ(writers, (QStringList{"start plan", "dispose plan"}));
             EXPECT_EQ(describeDocument(*document), "P a 'Trip' | P z 'after'");
             EXPECT_FALSE(make->undoArmed());
@@ -375,7 +375,7 @@ TEST_F(ZynDocumentEditorClipboardTest, OnAPhoneTheFloatingToolbarOffersTheClipbo
             EXPECT_FALSE(toolbar->isVisible());
             toolbar->show();
             ASSERT_TRUE(toolbar->press(QStringLiteral("Cut")));
-            QTRY_COMPARE(describeDocument(*document), QStringLiteral("P a 'one ree'"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return describeDocument(*document) == QStringLiteral("P a 'one ree'"); }, 5000)) << (describeDocument(*document)).toStdString();
             // The caret the cut leaves asks for Paste (and Select all) only.
             EXPECT_EQ(toolbar->buttons().first(), QStringLiteral("Paste"));
         } else if (toolbar->isAndroid()) {
@@ -389,7 +389,7 @@ TEST_F(ZynDocumentEditorClipboardTest, OnAPhoneTheFloatingToolbarOffersTheClipbo
             // Paste pastes the clipboard's text at the caret and hides the toolbar.
             QApplication::clipboard()->setText(QStringLiteral("X"));
             ASSERT_TRUE(toolbar->press(QStringLiteral("Paste")));
-            QTRY_COMPARE(describeDocument(*document), QStringLiteral("P a 'oneX two' | P b 'three'"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return describeDocument(*document) == QStringLiteral("P a 'oneX two' | P b 'three'"); }, 5000)) << (describeDocument(*document)).toStdString();
             EXPECT_FALSE(toolbar->isVisible());
         }
         delete toolbar;

@@ -833,10 +833,10 @@ TEST_F(ZynDocumentEditorTest, TheArrowAndTheMarkStandPastTheTaskLinesOwnButtons)
         const QPoint avatar = line->mapFrom(viewport, QPoint(avatarRight - 11, rows.detailsButton()->geometry().center().y()));
         QTest::mouseClick(line, Qt::LeftButton, {}, avatar);
         QWidget* popover = nullptr;
-        QTRY_VERIFY((popover = window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover"))) && popover->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool((popover = window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover"))) && popover->isVisible()); }, 5000));
         EXPECT_TRUE(openedTasks.isEmpty());
         zyn::closePopover(popover);
-        QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!window.findChild<QWidget*>(QStringLiteral("usersSelectionPopover"))); }, 5000));
         closeEditor();
     }
 }
