@@ -120,7 +120,6 @@ AllListsPage::AllListsPage(Services services, QWidget* parent) : QWidget(parent)
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, int(zyn::SpacingScheme{}.gutter));
     stack->setSpacing(0);
@@ -133,6 +132,8 @@ AllListsPage::AllListsPage(Services services, QWidget* parent) : QWidget(parent)
     stack->addWidget(rowsHost_);
     stack->addStretch(1);
     view_->setWidget(content);
+    // The card's colour shows through (the scroll area fills its widget by default).
+    content->setAutoFillBackground(false);
     column->addWidget(view_, 1);
 
     s_.viewModel->addListener([this, alive] {
@@ -151,22 +152,29 @@ void AllListsPage::rebuildRows() {
     // Star states live beside the rows: a star toggle changes no row value.
     std::vector<bool> stars;
     for (const auto& row : next) stars.push_back(s_.viewModel->documentIsPinned(row.id));
-    const bool same = next == rows_ && rowsHost_->property("stars").value<QList<bool>>() == QList<bool>(stars.begin(), stars.end());
-    if (same) return;
-    rows_ = std::move(next);
-    rowsHost_->setProperty("stars", QVariant::fromValue(QList<bool>(stars.begin(), stars.end())));
+    if (next == rows_ && stars == rowStars_) return;
+    // A row that stands where it stood, as it was, keeps its view: a press on it while another
+    // row changes (an author's record arriving, say) is not lost to a view being replaced.
+    std::vector<QWidget*> views(next.size(), nullptr);
+    for (std::size_t i = 0; i < next.size() && i < rows_.size() && i < rowViews_.size(); ++i)
+        if (next[i] == rows_[i] && stars[i] == rowStars_[i]) std::swap(views[i], rowViews_[i]);
     auto* layout = static_cast<QVBoxLayout*>(rowsHost_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Gone at once for every reader; deleted later, as its own handler may be running.
-            for (QWidget* inner : widget->findChildren<QWidget*>()) inner->setObjectName(QString());
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    for (QWidget* widget : rowViews_) {
+        if (!widget) continue;
+        // Gone at once for every reader; deleted later, as its own handler may be running.
+        for (QWidget* inner : widget->findChildren<QWidget*>()) inner->setObjectName(QString());
+        widget->setObjectName(QString());
+        widget->hide();
+        widget->deleteLater();
     }
-    for (const auto& row : rows_) layout->addWidget(makeRow(row));
+    rows_ = std::move(next);
+    rowStars_ = std::move(stars);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!views[i]) views[i] = makeRow(rows_[i]);
+        layout->addWidget(views[i]);
+    }
+    rowViews_ = std::move(views);
     rowsHost_->updateGeometry();
 }
 

@@ -63,6 +63,9 @@ private:
     QWidget* rowsHost_ = nullptr;
     QPointer<QWidget> newList_;
     std::vector<AllListsDocumentModel> rows_;
+    // One row view per row of rows_, with the star each shows.
+    std::vector<QWidget*> rowViews_;
+    std::vector<bool> rowStars_;
 };
 
 }  // namespace quillane

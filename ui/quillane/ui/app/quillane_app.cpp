@@ -186,6 +186,7 @@ kit::Json QuillaneApp::probeScreen() const {
     out["hero"] = shown.contains("hero") ? shown["hero"] : kit::Json();
     // The context menus open over the window, bottom first.
     out["menus"] = probeOpenMenus(window());
+    out["menuHeld"] = probeContextMenuHeld(window());
     out["screen"] = kit::Json::object();
     // A task page: its ordering (with its button and, while open, the popover's rows by option
     // name, in screen coordinates) and its sections.
@@ -260,6 +261,8 @@ kit::Json QuillaneApp::probeScreen() const {
                     r.moveTopLeft(w->mapToGlobal(r.topLeft()));
                     return kit::Json::object({{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
                 };
+                // What the row shows: its star filled or not.
+                rows.back()["starred"] = tile->showsStarred();
                 rows.back()["rect"] = at(tile, tile->rect());
                 rows.back()["star"] = at(tile->star(), tile->star()->rect());
                 const int chevronRight = int(tile->leadingWidth());

@@ -8,7 +8,9 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -107,6 +109,22 @@ TEST_F(AllListsPageTest, RowsFoldThroughTheChevronStarAndNewListOpensTheNewList)
     QTest::mouseClick(page->newListButton(), Qt::LeftButton);
     drain();
     EXPECT_EQ(pushed, (QStringList{"/lists/W", "/lists/fresh"}));
+}
+
+// A row that stays as it was keeps its view while another row changes (a press on it is not
+// lost to a view being replaced); the changed row shows its new star.
+TEST_F(AllListsPageTest, UnchangedRowsKeepTheirViewsWhileAnotherRowChanges) {
+    start(false);
+    QPointer<DocumentListTile> groceries = const_cast<DocumentListTile*>(page->tileOf("G"));
+    const DocumentListTile* work = page->tileOf("W");
+    ASSERT_TRUE(groceries && work);
+    EXPECT_TRUE(work->showsStarred());
+    starred.add({});
+    drain();
+    ASSERT_NE(page->tileOf("W"), nullptr);
+    EXPECT_FALSE(page->tileOf("W")->showsStarred());
+    EXPECT_EQ(page->tileOf("G"), groceries.data()) << "Groceries keeps its view while Work's star changes";
+    EXPECT_TRUE(groceries->isVisible());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
 
+#include "ui/zyn_native_extensions/context_menu_widget.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
 #include <QApplication>
@@ -80,6 +81,14 @@ kit::Json probeOpenMenus(const QWidget* window) {
                                 {"items", items}});
     }
     return out;
+}
+
+bool probeContextMenuHeld(const QWidget* window) {
+    if (!window) return false;
+    // The menu views carry no meta-object of their own: found by their type.
+    for (const QWidget* widget : window->findChildren<QWidget*>())
+        if (const auto* view = dynamic_cast<const zyn::ContextMenuWidget*>(widget); view && view->isMenuOpen()) return true;
+    return false;
 }
 
 }  // namespace quillane

@@ -16,5 +16,8 @@ namespace quillane {
 // screen ({"x", "y"}), for a pointer that goes to an item. A shown platform menu of the window is
 // {"kind": "platform", "level": 0, "title", "rect", "items": [{"title", "kind"}]}.
 kit::Json probeOpenMenus(const QWidget* window);
+// Whether a view of `window` holds the context menu it opened: from the press that opens it until
+// the menu has closed, fade included. Another view's secondary click opens nothing meanwhile.
+bool probeContextMenuHeld(const QWidget* window);
 
 }  // namespace quillane

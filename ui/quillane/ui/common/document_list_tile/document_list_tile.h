@@ -106,6 +106,8 @@ public:
     // right end, just left of the emoji.
     double leadingWidth() const;
     zyn::ZynButton* star() const { return star_; }
+    // Whether the star shows filled.
+    bool showsStarred() const { return props_.isStarred; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
