@@ -14,6 +14,7 @@
 // building its side, scrolling it from top to bottom and printing its resident set; the Memory
 // benchmark reports both and their ratio (goal ≤ 2). A child that does not answer within two
 // minutes is killed and reported as -1.
+#include "bench/support/child_number.h"
 #include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
@@ -351,19 +352,7 @@ int scrollThrough(const QString& side) {
     return 0;
 }
 
-double childRss(const QString& side) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scroll-through=") + side});
-    if (!child.waitForFinished(120'000)) {
-        child.kill();
-        child.waitForFinished(5'000);
-        return -1;
-    }
-    bool ok = false;
-    const double mib = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? mib : -1;
-}
+double childRss(const QString& side) { return bench::numberPrintedByChild(QStringLiteral("--scroll-through=") + side); }
 
 void BM_Memory(benchmark::State& state) {
     double ours = 0, plain = 0;

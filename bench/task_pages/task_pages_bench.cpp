@@ -11,6 +11,7 @@
 // the task values alone, the page over them, and the plain form over them, each printing its
 // resident set. Per task beyond the values: (page - values) / 10,000 beside (plain - values) /
 // 10,000, and their ratio (goal ≤ 2).
+#include "bench/support/child_number.h"
 #include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
@@ -189,19 +190,7 @@ int resident(const QString& side) {
     return 0;
 }
 
-double childRss(const QString& side) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--resident=") + side});
-    if (!child.waitForFinished(120'000)) {
-        child.kill();
-        child.waitForFinished(5'000);
-        return -1;
-    }
-    bool ok = false;
-    const double mib = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? mib : -1;
-}
+double childRss(const QString& side) { return bench::numberPrintedByChild(QStringLiteral("--resident=") + side); }
 
 void BM_Memory(benchmark::State& state) {
     double values = 0, page = 0, plain = 0;
