@@ -162,7 +162,10 @@ private:
 }  // namespace
 
 ProbeCommands inputTraceProbeCommands() {
-    QPointer<InputTrace> trace = new InputTrace;
+    // One recorder for the application, whichever window engines ask for the commands.
+    static QPointer<InputTrace> shared;
+    if (!shared) shared = new InputTrace;
+    QPointer<InputTrace> trace = shared;
     ProbeCommands commands;
     commands["inputTrace"] = [trace](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         co_return kit::Json{{"events", trace ? trace->entries() : kit::Json::array()}};

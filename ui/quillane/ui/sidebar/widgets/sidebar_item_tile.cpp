@@ -116,28 +116,41 @@ QString sidebarPageTitle(SidebarPageType type) {
 
 SidebarItemTile::~SidebarItemTile() = default;
 
-void SidebarItemTile::fadeCollapse(bool out, std::function<void()> changed) {
-    auto* opacity = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(opacity);
+std::unique_ptr<kit::AnimatedValue<double>> startSidebarRowFade(QWidget* row, int height, bool out, std::function<void()> changed,
+                                                                 bool releaseHeightWhenIn) {
+    auto* opacity = new QGraphicsOpacityEffect(row);
+    row->setGraphicsEffect(opacity);
     QPointer<QGraphicsOpacityEffect> effect(opacity);
     // On the window's frames: a group whose every row comes in starts 0 high, and the column
     // hides it until it grows, which an animation of a hidden row would wait for.
-    fade_ = std::make_unique<kit::AnimatedValue<double>>(window(), 300, kit::curves::easeInOut());
-    fade_->setOnChange([this, effect, out, changed = std::move(changed)] {
-        const double gone = 1 - fade_->value();
+    auto fade = std::make_unique<kit::AnimatedValue<double>>(row->window(), 300, kit::curves::easeInOut());
+    kit::AnimatedValue<double>* run = fade.get();
+    fade->setOnChange([row, run, effect, height, out, releaseHeightWhenIn, changed = std::move(changed)] {
+        const double gone = 1 - run->value();
         // The row fades within the first half of the run while its height goes over the whole.
         if (effect) effect->setOpacity(FadeCollapse::opacity(gone));
-        setFixedHeight(int(std::lround(SidebarTile::rowHeight * FadeCollapse::sizeFactor(gone))));
+        row->setFixedHeight(int(std::lround(height * FadeCollapse::sizeFactor(gone))));
         if (changed) changed();
         // Fully in again, the row draws without the effect.
-        if (!out && gone <= 0 && effect) setGraphicsEffect(nullptr);
+        if (!out && gone <= 0) {
+            if (effect) row->setGraphicsEffect(nullptr);
+            if (releaseHeightWhenIn) {
+                row->setMinimumHeight(0);
+                row->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        }
     });
-    fade_->setTarget(out ? 1.0 : 0.0);
-    fade_->setTarget(out ? 0.0 : 1.0);
+    fade->setTarget(out ? 1.0 : 0.0);
+    fade->setTarget(out ? 0.0 : 1.0);
     // The first step at once: a row coming in starts from nothing.
     const double start = out ? 1.0 : 0.0;
-    if (effect) effect->setOpacity(start);
-    setFixedHeight(int(SidebarTile::rowHeight * start));
+    opacity->setOpacity(start);
+    row->setFixedHeight(int(height * start));
+    return fade;
+}
+
+void SidebarItemTile::fadeCollapse(bool out, std::function<void()> changed) {
+    fade_ = startSidebarRowFade(this, SidebarTile::rowHeight, out, std::move(changed), false);
 }
 
 double SidebarItemTile::shownFraction() const { return fade_ ? fade_->value() : 1.0; }

@@ -50,6 +50,12 @@ std::optional<QString> sidebarGroupTarget(const SidebarDropAfter& after);
 void showSidebarInsertionLine(QWidget* row, std::optional<SidebarRowDropZone> edge);
 // A row's picture for a drag, on the theme's surface.
 QPixmap sidebarDragPicture(QWidget* row);
+// Fades and collapses `row` out over 300 ms (ease-in-out, on the window's frames), or grows it
+// back in from nothing, `height` tall at full; `changed` runs at each step. Fully in, the row
+// draws without the effect, and with `releaseHeightWhenIn` it gets its free height back. The
+// run goes when the answer does.
+std::unique_ptr<kit::AnimatedValue<double>> startSidebarRowFade(QWidget* row, int height, bool out, std::function<void()> changed,
+                                                                 bool releaseHeightWhenIn);
 // Starts dragging a section from its header (the rows held while the drag runs).
 void startSidebarSectionDrag(QWidget* header, const QString& groupId, QPoint hotSpot);
 

@@ -2,7 +2,6 @@
 
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/database/document.h"
-#include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 
 #include "kit/async/clock.h"
@@ -31,7 +30,6 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -551,38 +549,14 @@ void SidebarPage::rebuild() {
 
 namespace {
 
-// A section header fading and collapsing out, or growing back in, over 300 ms (the rows' own
-// fade): the animation lives with the header and runs on the window's frames (a section coming
-// back starts 0 high, hidden by the column until it grows).
+// A section header's fade (the rows' own), living with the header.
 class HeaderFade final : public QObject {
 public:
     HeaderFade(QWidget* header, bool out, std::function<void()> changed)
-        : QObject(header), header_(header), height_(header->sizeHint().height()), fade_(header->window(), 300, kit::curves::easeInOut()) {
-        auto* opacity = new QGraphicsOpacityEffect(header);
-        header->setGraphicsEffect(opacity);
-        QPointer<QGraphicsOpacityEffect> effect(opacity);
-        fade_.setOnChange([this, effect, out, changed = std::move(changed)] {
-            const double gone = 1 - fade_.value();
-            if (effect) effect->setOpacity(FadeCollapse::opacity(gone));
-            header_->setFixedHeight(int(std::lround(height_ * FadeCollapse::sizeFactor(gone))));
-            if (changed) changed();
-            if (!out && gone <= 0) {
-                header_->setGraphicsEffect(nullptr);
-                header_->setMinimumHeight(0);
-                header_->setMaximumHeight(QWIDGETSIZE_MAX);
-            }
-        });
-        fade_.setTarget(out ? 1.0 : 0.0);
-        fade_.setTarget(out ? 0.0 : 1.0);
-        const double start = out ? 1.0 : 0.0;
-        opacity->setOpacity(start);
-        header->setFixedHeight(int(height_ * start));
-    }
+        : QObject(header), fade_(startSidebarRowFade(header, header->sizeHint().height(), out, std::move(changed), true)) {}
 
 private:
-    QWidget* header_;
-    int height_;
-    kit::AnimatedValue<double> fade_;
+    std::unique_ptr<kit::AnimatedValue<double>> fade_;
 };
 
 }  // namespace
