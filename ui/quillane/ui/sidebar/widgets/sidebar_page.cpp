@@ -113,6 +113,8 @@ private:
     QRectF track_;
 };
 
+void activateLayouts(QWidget* root);
+
 // A group's box row: as tall as its rows will stand, which are built the first time it shows
 // (or when asked), so a long column builds only what has come into view.
 class LazyGroupRow final : public QWidget {
@@ -133,6 +135,9 @@ public:
         column->setSpacing(0);
         column->addWidget(rows_);
         rows_->show();
+        // Placed now, not when the posted layout request comes: a press already queued with
+        // the rebuild that made this row reaches the row's tiles where they show.
+        activateLayouts(this);
         if (built_) built_(rows_);
     }
 
