@@ -27,6 +27,7 @@
 #include "kit/editor/view/stylesheet.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/scroll_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
@@ -61,7 +62,9 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/quillane/design_system/components/images/dominant_color_scope.h"
 #include "ui/zyn_utils/local_date.h"
 
 #include <QApplication>
@@ -368,10 +371,61 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     });
     // The selection the editor opens with asks for its bar too.
     chooseActionBarLater();
+
+    {
+        QPointer<ZynDocumentEditor> self(this);
+        dim_ = std::make_unique<kit::AnimatedValue<double>>(
+            this, zyn::DimmingOverlay::kDurationMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [self] {
+                if (self) kit::setFadeOpacity(self->view_, self->dim_->value());
+            });
+        dim_->jumpTo(1);
+        zyn::LightSwitch::depend(this, [self] {
+            if (self) self->followLightSwitch();
+        });
+        connect(view_, &DocumentEditorView::editorFocusChanged, this, [self](bool focused) {
+            if (self) self->onEditorFocusChanged(focused);
+        });
+    }
+}
+
+double ZynDocumentEditor::rowsOpacity() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
+
+void ZynDocumentEditor::onEditorFocusChanged(bool focused) {
+    if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this)) {
+        if (focused && data->enable) {
+            QPointer<ZynDocumentEditor> self(this);
+            zyn::LightSwitchActionsBuilder done = [self](QWidget* context) -> QWidget* {
+                const std::optional<QColor> color = self ? DominantColorScope::maybeOf(self) : std::nullopt;
+                return new zyn::LightSwitchDoneAction(
+                    [self] {
+                        if (self) self->view_->clearFocus();
+                    },
+                    color, context);
+            };
+            data->enable(this, std::move(done));
+        } else if (!focused && data->disable) {
+            data->disable();
+        }
+    }
+    followLightSwitch();
+}
+
+void ZynDocumentEditor::followLightSwitch() {
+    // The page dims around what is being edited: the rows fade unless that is this editor.
+    if (!dim_) return;
+    const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this);
+    const bool dimmed = data && data->isEnabled && !view_->isEditorFocused();
+    dim_->setTarget(dimmed ? 1.0 - zyn::DimmingOverlay::kDimmedAlpha : 1.0);
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
     if (revealTimer_) revealTimer_->cancel();
+    // The page stays: the switch this editor turned on goes off with it.
+    if (view_->isEditorFocused())
+        if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
+    // The view outlives this body (its focus leaves as the widget goes): it tells this no more.
+    disconnect(view_, nullptr, this, nullptr);
+    dim_.reset();
     makeListening_ = {};
     watchPointer(false);
     if (props_.makeContext && props_.makeContext->editor() == editor_.data()) {

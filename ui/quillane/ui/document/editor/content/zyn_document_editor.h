@@ -9,6 +9,7 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/widgets/animated_value.h"
 #include "ui/quillane/business_logic/document/models/block_type.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
@@ -170,6 +171,12 @@ public:
     // Scrolls that line into view, with a margin of 5 % of the room it leaves, while the editor
     // has the focus; with `mayScrollUp` false only a line hidden below moves. True when it scrolled.
     bool revealRowHoldingSelection(bool mayScrollUp);
+    // The page's light switch: the editor gaining the focus turns the nearest switch on with a
+    // "Done" that takes the focus away (tinted with the cover's colour), losing it turns the switch
+    // off. While a switch is on and the editor does not hold the focus (something else on the
+    // page is being edited), the rows fade to what the page's dimming cover leaves of them.
+    // The rows' opacity now (1 undimmed).
+    double rowsOpacity() const;
     // The key-chain's shortcut delegate (tests run its uses directly).
     EditorViewShortcutsDelegate shortcutsDelegate();
 
@@ -213,6 +220,8 @@ private:
     // After the current events: the action bar the selection asks for.
     void chooseActionBarLater();
     void watchPointer(bool watching);
+    void onEditorFocusChanged(bool focused);
+    void followLightSwitch();
     void revealRowHoldingSelectionLater(bool mayScrollUp);
     // Draws again the lines whose "Make:" look may have changed (the generation's prompt, the
     // caret's lines now and before).
@@ -245,6 +254,7 @@ private:
     kit::Subscription makeListening_;
     QStringList makeLines_;
     bool hadFocus_ = false;
+    std::unique_ptr<kit::AnimatedValue<double>> dim_;
     EditorClipboard clipboard_;
 };
 

@@ -18,6 +18,8 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include <QApplication>
@@ -947,6 +949,84 @@ TEST_F(ZynDocumentEditorTest, ALinesDragCarriesWhatItShows) {
 
 namespace quillane {
 namespace zyn_document_editor_test {
+
+// How far the grey drawn in a region strays from the background's at most: the text's contrast.
+int inkIn(const QImage& image, const QRect& region, QColor background) {
+    const int ground = qGray(background.rgb());
+    int most = 0;
+    for (int y = std::max(0, region.top()); y <= std::min(image.height() - 1, region.bottom()); ++y)
+        for (int x = std::max(0, region.left()); x <= std::min(image.width() - 1, region.right()); ++x)
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - ground));
+    return most;
+}
+
+// The editor turns the page's light switch on while it holds the focus, and its "Done" takes the
+// focus away and turns it off. While something else on the page turned the switch on, the rows
+// fade to what the page's cover leaves; the editor focused again shows them whole.
+TEST_F(ZynDocumentEditorTest, TheEditorTurnsThePagesLightSwitchOnAndItsRowsFadeWhileAnotherFieldIsEdited) {
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto* lightSwitch = new zyn::LightSwitch(&window);
+        open({paragraph("p", "a line of the list"), taskLine("t", "milk")}, caret("p", 1), dark);
+        settle();
+        ASSERT_TRUE(view->view()->isEditorFocused());
+        EXPECT_TRUE(lightSwitch->isEnabled());
+        EXPECT_EQ(view->rowsOpacity(), 1.0);
+        const QColor background = zyn::QuillaneTheme::of(&window).colorScheme().background;
+        const QRect line = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("p"))).toRect();
+        const QRect inWindow(view->view()->mapTo(&window, line.topLeft()), line.size());
+        const int whole = inkIn(window.grab().toImage(), inWindow, background);
+        EXPECT_GT(whole, 100);
+
+        // "Done" leaves the editor: the switch goes off, and the rows stay whole.
+        ASSERT_TRUE(lightSwitch->actionsBuilder());
+        auto* done = qobject_cast<zyn::LightSwitchDoneAction*>(lightSwitch->actionsBuilder()(&window));
+        ASSERT_NE(done, nullptr);
+        done->setParent(&window);
+        done->move(400, 300);
+        done->resize(done->sizeHint());
+        done->show();
+        QApplication::processEvents();
+        ASSERT_NE(done->overlayButton(), nullptr);  // a landscape window
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          done->overlayButton()->mapTo(&window, done->overlayButton()->rect().center()));
+        settle();
+        EXPECT_FALSE(view->view()->isEditorFocused());
+        EXPECT_FALSE(lightSwitch->isEnabled());
+        EXPECT_EQ(view->rowsOpacity(), 1.0);
+        delete done;
+
+        // Another field of the page takes the focus and turns the switch on: the rows fade.
+        auto* title = new QLineEdit(&window);
+        title->setGeometry(560, 460, 100, 20);  // away from the lines
+        title->show();
+        title->setFocus();
+        lightSwitch->enable(title, {});
+        settle();
+        ASSERT_TRUE(lightSwitch->isEnabled());
+        EXPECT_NEAR(view->rowsOpacity(), 1.0 - zyn::DimmingOverlay::kDimmedAlpha, 1e-9);
+        const QImage dimmed = window.grab().toImage();
+        if (!shots.isEmpty()) dimmed.save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-rows-dimmed-%1.png").arg(dark ? "dark" : "light")));
+        const int faded = inkIn(dimmed, inWindow, background);
+        EXPECT_LT(faded, whole / 2) << "text " << whole << " faded " << faded;
+
+        // Back in the editor: the editor's own switch, the rows whole again.
+        view->view()->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(view->view()->isEditorFocused());
+        EXPECT_TRUE(lightSwitch->isEnabled());
+        EXPECT_EQ(view->rowsOpacity(), 1.0);
+        EXPECT_EQ(inkIn(window.grab().toImage(), inWindow, background), whole);
+
+        // The editor going while it holds the focus takes its switch with it.
+        closeEditor();
+        settle();
+        EXPECT_FALSE(lightSwitch->isEnabled());
+        delete title;
+        delete lightSwitch;
+    }
+}
 
 // After each edit the editor chooses the bar for its selection; a selection gone hides the bar of
 // the page's overlay.
