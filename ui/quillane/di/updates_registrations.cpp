@@ -48,7 +48,8 @@ void registerUpdatesServiceRows(DIContainer& container, const State& state) {
         return buildSyncEngine<UpdateEvent>(
             c, state, SyncDomain::update, [updater = UpdateEventDefaultUpdater()](const UpdateEvent& e) { return updater.call(e); },
             [handler](const UpdateEvent& e) { return handler->call(e); }, std::make_shared<UpdateEventReferencesProvider>(updates),
-            std::move(deleter), std::move(service));
+            std::move(deleter), std::move(service),
+            [](SyncEngineParts<UpdateEvent>& parts) { parts.reappliedWhileWaiting = updateEventReappliedWhileWaiting; });
     });
     registerJobRevival<UpdateEvent, UpdateDeleter, UpdatesService>(container, state);
 }

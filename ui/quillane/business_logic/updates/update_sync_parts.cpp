@@ -23,6 +23,10 @@ QCoro::Task<> UpdateEventHandler::call(UpdateEvent event) const {
     co_await updates_->update(id, sequence, read);
 }
 
+bool updateEventReappliedWhileWaiting(const UpdateEvent& event) {
+    return event.as<UpdateEvent::Read>() || event.as<UpdateEvent::Unread>() || event.as<UpdateEvent::DeletedPermanently>();
+}
+
 UpdateEvent UpdateEventDefaultUpdater::call(const UpdateEvent& event) const {
     if (event.timestamp()) return event;
     const zyn::UtcDateTime now = zyn::UtcDateTime::now();

@@ -23,6 +23,11 @@ private:
     std::shared_ptr<UpdateDeleter> deleter_;
 };
 
+// The feed's own events that, while their send jobs wait, are applied again over what comes in
+// of their entry: the marks and the deletion, which set what they carry. A history fetched from
+// the server before it took a deletion would otherwise bring the deleted entry back.
+bool updateEventReappliedWhileWaiting(const UpdateEvent& event);
+
 // Stamps an outgoing feed event with now (UTC) where it has no time.
 class UpdateEventDefaultUpdater {
 public:

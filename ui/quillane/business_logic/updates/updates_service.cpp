@@ -56,18 +56,18 @@ QCoro::Task<EventResponse> UpdatesService::sendEvent(UpdateEvent event, QString 
     if (event.origin()) payload["context"] = kit::Json{{"origin", *event.origin()}};
     eventSourcingLogger().info(QStringLiteral("sendEvent: UpdateEvent\n") + kit::dumpJsonText(payload));
     const auto replies = replies_;
-    const QString id = event.id();
     const QString kind = UpdateEvent::baseName();
-    const UpdateEventMapper mapper = mapper_;
     // A reply after leave finds its subject closed, and so becomes a retry.
-    std::function<void(std::int64_t)> acknowledged = [replies, id, mapper](std::int64_t sequenceId) {
+    std::function<void(std::int64_t)> acknowledged = [replies, event](std::int64_t sequenceId) {
         if (!replies) return;
-        updates::Event message;
-        message.set_uuid(id.toStdString());
-        message.set_sequence_id(std::uint32_t(sequenceId));
-        replies->add(mapper.fromProto(message));
+        replies->add(acknowledgement(event, sequenceId));
     };
     co_return co_await pushDomainEvent(channel_, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
+}
+
+UpdateEvent UpdatesService::acknowledgement(const UpdateEvent& sent, std::int64_t sequenceId) {
+    if (sent.as<UpdateEvent::DeletedPermanently>()) return UpdateEvent(UpdateEvent::DeletedPermanently{}, sent.id(), sequenceId);
+    return UpdateEvent(UpdateEvent::SequenceIdChanged{}, sent.id(), sequenceId);
 }
 
 QCoro::Task<std::vector<UpdateEvent>> UpdatesService::requestEvents(std::vector<EventReference> references, bool extend) {

@@ -31,6 +31,13 @@ public:
                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) override;
     QCoro::Task<std::vector<UpdateEvent>> requestEvents(std::vector<EventReference> references, bool extend = false) override;
 
+    // What an accepted push comes back as among the incoming events: the server's sequence id of
+    // the entry, and for a deletion the deletion itself with that id. Deleting here forgets the
+    // entry's sequence ids, so its next incoming event (the acknowledgement of a read sent just
+    // before) can fetch its history from the server; when that history lacks the deletion still on
+    // its way, the entry comes back, and only the deletion coming in again removes it.
+    static UpdateEvent acknowledgement(const UpdateEvent& sent, std::int64_t sequenceId);
+
 private:
     void deleteUpdates(const QStringList& ids);
 

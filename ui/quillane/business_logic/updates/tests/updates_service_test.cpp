@@ -138,6 +138,17 @@ TEST_F(UpdatesServiceTest, AChatMessageBecomesAFeedEntryAndAMarkReachesTheOtherD
     EXPECT_NE(fetched.front().as<UpdateEvent::Created>(), nullptr);
     EXPECT_NE(fetched.back().as<UpdateEvent::Read>(), nullptr);
     EXPECT_EQ(references.size(), 1u);
+
+    // A deletion comes back to its sender as the deletion itself with its sequence id, so that an
+    // entry its device fetched again before the server took the deletion is deleted once more.
+    mine.clear();
+    theirs.clear();
+    EXPECT_EQ(send(*bobDevice, UpdateEvent(UpdateEvent::DeletedPermanently{}, entry)), EventResponse::success());
+    ASSERT_TRUE(kit::testing::networkUntil([&] { return !mine.empty() && !theirs.empty(); }));
+    EXPECT_EQ(mine.front(), UpdateEvent(UpdateEvent::DeletedPermanently{}, entry, 3));
+    EXPECT_NE(theirs.front().as<UpdateEvent::DeletedPermanently>(), nullptr) << theirs.front().toString().toStdString();
+    waitFor(handler.call(mine.front()));
+    EXPECT_TRUE(bobDevice->database->select(queries::selectUpdates).empty());
 }
 
 TEST_F(UpdatesServiceTest, ARefusedJoinFailsAndTheNextJoinTriesAgain) {
