@@ -738,8 +738,8 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
 
 // The feed in Alice's running window: Bob assigns her a task of his; the row arrives unread with
 // the pill "1"; a double click on "On it 🚀" sends one message; Down and Enter open the task beside
-// the feed with one read event; Escape closes it; Bob's next message stands for both entries and
-// Ctrl+U reads it.
+// the feed with one read event; Escape closes it; Bob's next message stands for both entries,
+// Ctrl+U reads it and Backspace deletes both for good.
 TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     auto [a, b, bob] = aliceAndBobDevices();
     fitWindow(a);
@@ -814,6 +814,20 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
     ASSERT_TRUE(until([&] { return pushesFor(message) == 1; })) << logsOfEveryDevice();
     EXPECT_TRUE(feedWhere([&](const json& f) { return f["focused"] == message; })) << screen.dump();
+
+    // Backspace right after: the row goes with the entry it stands for, each deleted on the server,
+    // and it stays gone once every push of the feed is through.
+    key("BackSpace");
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty() && f["focused"].is_null(); })) << screen.dump();
+    auto deleted = [&](const std::string& id) {
+        for (const auto& [ulid, payload] : pushes("updates"))
+            if (payload.value("uuid", std::string()) == id && payload.contains("deleted")) return true;
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return deleted(message) && deleted(assignment); })) << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); })) << logsOfEveryDevice();
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM updates"), json(0)) << logsOfEveryDevice();
+    EXPECT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
 }
 
 // 99 entries the stand-in's feed generator sends, about tasks Alice's device never gets: the
