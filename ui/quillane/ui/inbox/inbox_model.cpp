@@ -42,7 +42,7 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
             notifySections();
         });
     if (services_.watchInboxTasks)
-        tasksListening_ = services_.watchInboxTasks().listen([this](std::vector<TaskItemModel> tasks) { tasksChanged(std::move(tasks)); });
+        tasksListening_ = services_.watchInboxTasks().listen([this](const std::vector<TaskItemModel>& tasks) { tasksChanged(tasks); });
     if (services_.watchUsers)
         usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
             users_.clear();
@@ -55,6 +55,10 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
 
 void InboxModel::notifySections() {
     if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+}
+
+void InboxModel::notifyTask(const QString& taskId) {
+    if (auto c = controller_.lock(); c && !c->isDisposed()) c->taskDidChange(taskId);
 }
 
 namespace {
@@ -75,19 +79,22 @@ bool passesTab(InboxModel::Tab tab, const TaskItemModel& task, const QString& me
 }  // namespace
 
 void InboxModel::arrange() {
-    std::vector<TaskItemModel> tasks;
-    tasks.reserve(order_.size());
-    const QString me = services_.accountId ? services_.accountId() : QString();
-    const zyn::LocalDate today = zyn::LocalDate::today();
-    for (const QString& id : order_) {
-        const TaskItemModel& task = tasks_.at(id);
-        if (!services_.page.isAllTasks || passesTab(tab_, task, me, searchTerm_, today)) tasks.push_back(task);
-    }
     const TaskPageUserName name = [this](const QString& userId) -> std::optional<QString> {
         auto it = users_.find(userId);
         if (it == users_.end()) return std::nullopt;
         return displayName(it->second);
     };
+    // The Inbox and Today arrange every task they hold; Tasks those its tab lets through.
+    if (!services_.page.isAllTasks) {
+        arranged_ = arrangeTaskPageSections(option_, tasks_, name, services_.page.sectionId, services_.page.sectionTitle);
+        return;
+    }
+    std::vector<TaskItemModel> tasks;
+    tasks.reserve(tasks_.size());
+    const QString me = services_.accountId ? services_.accountId() : QString();
+    const zyn::LocalDate today = zyn::LocalDate::today();
+    for (const TaskItemModel& task : tasks_)
+        if (passesTab(tab_, task, me, searchTerm_, today)) tasks.push_back(task);
     arranged_ = arrangeTaskPageSections(option_, tasks, name, services_.page.sectionId, services_.page.sectionTitle);
 }
 
@@ -115,15 +122,47 @@ void InboxModel::onOrderingOptionSelected(OrderingOption option) {
     kit::startDetached(services_.persistOrderingOption(option));
 }
 
-void InboxModel::tasksChanged(std::vector<TaskItemModel> tasks) {
-    tasks_.clear();
-    order_.clear();
-    for (TaskItemModel& task : tasks) {
-        // A task delivered twice stands once, where it came first.
-        if (tasks_.emplace(task.id, task).second) order_.push_back(task.id);
+namespace {
+
+bool sameArrangement(const TaskPageSections& a, const TaskPageSections& b) {
+    return a.grouped == b.grouped && a.awaitsUsers == b.awaitsUsers && a.sections == b.sections;
+}
+
+}  // namespace
+
+void InboxModel::tasksChanged(const std::vector<TaskItemModel>& tasks) {
+    // The same tasks in the same order (a task retitled, a label added): only the tasks that
+    // changed are taken, and while the sections stay as they were, the list hears of those tasks
+    // alone instead of taking every section anew.
+    bool sameTasks = loaded_ && tasks.size() == tasks_.size();
+    for (std::size_t i = 0; sameTasks && i < tasks.size(); ++i) sameTasks = tasks[i].id == tasks_[i].id;
+    std::vector<QString> changed;
+    if (sameTasks) {
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            if (tasks[i] == tasks_[i]) continue;
+            tasks_[i] = tasks[i];
+            changed.push_back(tasks[i].id);
+        }
+    } else {
+        tasks_.clear();
+        taskIndex_.clear();
+        tasks_.reserve(tasks.size());
+        taskIndex_.reserve(qsizetype(tasks.size()));
+        for (const TaskItemModel& task : tasks) {
+            // A task delivered twice stands once, where it came first.
+            if (taskIndex_.contains(task.id)) continue;
+            taskIndex_.insert(task.id, tasks_.size());
+            tasks_.push_back(task);
+        }
     }
     loaded_ = true;
+    // Arranged again all the same: a section titled by a user's name takes the name as it is now.
+    const TaskPageSections before = arranged_;
     arrange();
+    if (sameTasks && sameArrangement(before, arranged_)) {
+        for (const QString& id : changed) notifyTask(id);
+        return;
+    }
     notifySections();
 }
 
@@ -141,9 +180,9 @@ std::vector<QString> InboxModel::getTasksForSection(const SectionId& id) const {
 }
 
 std::optional<TaskItemModel> InboxModel::getTask(const QString& taskId) const {
-    auto it = tasks_.find(taskId);
-    if (it == tasks_.end()) return std::nullopt;
-    return it->second;
+    const auto it = taskIndex_.constFind(taskId);
+    if (it == taskIndex_.constEnd()) return std::nullopt;
+    return tasks_[*it];
 }
 
 TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {
@@ -339,7 +378,7 @@ void InboxModel::openParent(const TaskParentModel& parent) {
 void InboxModel::taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
                              const QString& taskId) {
     if (afterTaskId == taskId) return;
-    const bool inInbox = tasks_.count(taskId) != 0;
+    const bool inInbox = taskIndex_.contains(taskId);
     auto self = shared_from_this();
     // Tasks shows every task already; what a box holds is among them.
     if (services_.page.isAllTasks) return;

@@ -12,6 +12,7 @@
 #include "ui/quillane/ui/inbox/task_page_sections.h"
 #include "ui/quillane/ui/task_list/task_list_model.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -153,14 +154,16 @@ public:
     std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;
 
 private:
-    void tasksChanged(std::vector<TaskItemModel> tasks);
+    void tasksChanged(const std::vector<TaskItemModel>& tasks);
     void arrange();
     void notifySections();
+    void notifyTask(const QString& taskId);
 
     Services services_;
     std::weak_ptr<TaskListController> controller_;
-    std::map<QString, TaskItemModel> tasks_;
-    std::vector<QString> order_;
+    // The tasks in the order they came, each once, and where each stands.
+    std::vector<TaskItemModel> tasks_;
+    QHash<QString, std::size_t> taskIndex_;
     std::map<QString, User> users_;
     OrderingOption option_ = OrderingOption::none;
     TaskPageSections arranged_;

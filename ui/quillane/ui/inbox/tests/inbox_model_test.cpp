@@ -19,7 +19,9 @@ namespace {
 
 struct CountingDelegate : ControllerDelegate {
     int sections = 0;
+    QStringList tasks;
     void sectionsDidChange() override { ++sections; }
+    void taskDidChange(const QString& taskId) override { tasks << taskId; }
 };
 
 struct InboxFixture : ::testing::Test {
@@ -306,6 +308,44 @@ TEST_F(InboxFixture, AStoredOptionRegroupsTheListAndAChoiceIsStoredOnlyWhenItDif
     option.add(OrderingOption::sortByAlphabetical);
     EXPECT_EQ(shape(), (QStringList{"_inbox|Inbox: b"}));
     EXPECT_FALSE(controller->sectionHeadersEnabled());
+}
+
+// A tasks event that leaves every section as it was reaches the list as the changes of the tasks
+// that changed, so the list does not take every section anew; one that moves, adds or removes a
+// task, or reorders the tasks, gives new sections.
+TEST_F(InboxFixture, ATasksEventThatKeepsTheSectionsTellsOnlyTheTasksThatChanged) {
+    option.add(OrderingOption::groupByLabel);
+    inbox.add({task("a", {"work"}), task("b"), task("c", {"home", "work"})});
+    TaskItemModel renamed = task("a", {"work"});
+    renamed.title = QStringLiteral("renamed");
+    TaskItemModel done = task("c", {"home", "work"});
+    done.completedAt = DateTime(zyn::UtcDateTime(2026, 12, 29, 9, 0));
+    struct Case {
+        const char* name;
+        std::vector<TaskItemModel> tasks;
+        QStringList changedTasks;
+        bool newSections;
+        QStringList shape;
+    };
+    const QStringList grouped{"home|home: c", "work|work: a c", "no-match-group|No label: b"};
+    const std::vector<Case> cases{
+        {"one task retitled", {renamed, task("b"), task("c", {"home", "work"})}, {"a"}, false, grouped},
+        {"the same tasks again", {renamed, task("b"), task("c", {"home", "work"})}, {}, false, grouped},
+        {"two tasks changed", {task("a", {"work"}), task("b"), done}, {"a", "c"}, false, grouped},
+        {"a label added", {task("a", {"work"}), task("b", {"home"}), done}, {}, true, {"home|home: b c", "work|work: a c"}},
+        {"the tasks reordered", {done, task("a", {"work"}), task("b", {"home"})}, {}, true, {"home|home: c b", "work|work: c a"}},
+        {"a task gone", {done, task("a", {"work"})}, {}, true, {"home|home: c", "work|work: c a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sectionsBefore = delegate.sections;
+        delegate.tasks.clear();
+        inbox.add(c.tasks);
+        EXPECT_EQ(delegate.tasks, c.changedTasks);
+        EXPECT_EQ(delegate.sections - sectionsBefore, c.newSections ? 1 : 0);
+        EXPECT_EQ(shape(), c.shape);
+        for (const TaskItemModel& t : c.tasks) EXPECT_EQ(controller->getTask(t.id), t) << t.id.toStdString();
+    }
 }
 
 TEST_F(InboxFixture, UsersRetitleCreatorSectionsOnlyWhileOneWaitsForItsUser) {
