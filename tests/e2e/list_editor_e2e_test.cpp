@@ -32,8 +32,9 @@ protected:
         json keys;
         std::vector<std::string> links;
     };
-    std::vector<Line> serverLines(const std::string& listId) {
-        const json state = server_.control("delta-state", {{"uuid", listId}, {"type", 0}}).json();
+    // (`type` 1: a task's notes.)
+    std::vector<Line> serverLines(const std::string& listId, int type = 0) {
+        const json state = server_.control("delta-state", {{"uuid", listId}, {"type", type}}).json();
         json contents = state.value("contents", json::array());
         if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
         std::vector<Line> lines;
@@ -737,6 +738,81 @@ TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStrea
         EXPECT_FALSE(ok(alice, {{"method", "editorMake"}}).contains("preview"));
         grab(alice, QStringLiteral("make-written-%1").arg(QString::fromLatin1(theme)));
     }
+}
+
+// A task's details on their own page: the make button in the toolbar, left of more options,
+// puts a prompt where the caret is in the notes and then submits it; the stand-in's writer
+// writes the notes (its session told it is a task's), the Undo offered beside the button takes
+// the writing back to the prompt, and the buttons come back with the notes made again in dark.
+TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUndoTakesTheWritingBack) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string taskId = newId();
+    ASSERT_EQ(ok(alice, {{"method", "createTask"}, {"title", "Trip"}, {"taskId", taskId}}).value("taskId", std::string()), taskId);
+    server_.control("make-log", {{"clear", true}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/tasks/" + taskId}});
+    const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
+    json notes, button, more;
+    ASSERT_TRUE(until([&] {
+        notes = control("ZynDocumentEditorView");
+        button = control("makeButton");
+        more = control("taskDetailsMoreOptionsButton");
+        return control("taskDetailsNotes").value("shown", false) && notes.value("shown", false) && button.value("shown", false) &&
+               more.value("shown", false);
+    }, 60000)) << command(alice, {{"method", "shell"}}).dump() << alice.log().toStdString();
+    EXPECT_LE(button.value("x", 0) + button.value("width", 0), more.value("x", 0)) << button.dump() << more.dump();
+    EXPECT_NEAR(button.value("y", 0) + button.value("height", 0) / 2.0, more.value("y", 0) + more.value("height", 0) / 2.0, 3)
+        << button.dump() << more.dump();
+    EXPECT_FALSE(control("makeUndoButton").value("shown", false));
+    const QString window = windowOf(alice);
+    click(notes, 40, 12);
+    click(button, button.value("width", 0) / 2, button.value("height", 0) / 2);
+    json make;
+    ASSERT_TRUE(until([&] {
+        make = ok(alice, {{"method", "editorMake"}});
+        return !make.value("hint", std::string()).empty();
+    })) << make.dump() << alice.log().toStdString();
+    type(window, "plan trip");
+    // The window has read every key of the prompt before the button is pressed again.
+    ASSERT_TRUE(until([&] { return lineContaining(serverLines(taskId, 1), "Make: plan trip") != nullptr; }, 30000))
+        << describe(serverLines(taskId, 1)) << alice.log().toStdString();
+    click(button, button.value("width", 0) / 2, button.value("height", 0) / 2);
+
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(taskId, 1);
+        const Line* first = lineWithText(lines, "Choose the dates");
+        return first && first->keys.contains("task_id") && lineWithText(lines, "Book the tickets") && !lineContaining(lines, "Make:");
+    }, 30000)) << describe(lines) << server_.control("make-log", json::object()).json().dump() << alice.log().toStdString();
+    json frames;
+    EXPECT_TRUE(until([&] {
+        frames = server_.control("make-log", json::object()).json().value("frames", json::array());
+        return frames.size() >= 2;
+    })) << frames.dump();
+    ASSERT_GE(frames.size(), 2u) << frames.dump();
+    EXPECT_EQ(frames[1].value("type", std::string()), "start") << frames.dump();
+    EXPECT_EQ(frames[1].value("content", std::string()), "plan trip") << frames.dump();
+    EXPECT_EQ(frames[1]["context"].value("type", std::string()), "task") << frames.dump();
+    EXPECT_EQ(frames[1]["context"].value("uuid", std::string()), taskId) << frames.dump();
+
+    json undo;
+    ASSERT_TRUE(until([&] {
+        undo = control("makeUndoButton");
+        button = control("makeButton");
+        return undo.value("shown", false) && undo.value("x", 0) + undo.value("width", 0) <= button.value("x", 0);
+    })) << undo.dump() << button.dump();
+    grab(alice, "task-details-make-undo-light");
+    click(undo, undo.value("width", 0) / 2, undo.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(taskId, 1);
+        return lineContaining(lines, "Make: plan trip") && !lineContaining(lines, "Choose the dates");
+    }, 30000)) << describe(lines);
+    EXPECT_TRUE(until([&] { return !control("makeUndoButton").value("shown", false); })) << "Undo is offered once";
+
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    EXPECT_TRUE(until([&] { return control("makeButton").value("dark", false) && control("ZynDocumentEditorView").value("shown", false); }, 10000))
+        << control("makeButton").dump();
+    grab(alice, "task-details-make-dark");
 }
 
 // A task line's right-click menu in Alice's real window: "Add due date" opens the due-date

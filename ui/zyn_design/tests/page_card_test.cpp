@@ -399,6 +399,30 @@ TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
     EXPECT_EQ(tall.sizeHint().height(), 108);
 }
 
+// A trailing action hidden after it was given takes no room: its neighbours close up with the
+// usual 8 between them, and take it back once it shows again.
+TEST_P(PageCardTest, FixedToolbarClosesUpOverAHiddenTrailingAction) {
+    auto* first = new Box({40, 32}, QColor(0xe0, 0x50, 0x50));
+    auto* middle = new Box({60, 32}, QColor(0x50, 0xe0, 0x50));
+    auto* last = new Box({32, 32}, QColor(0x50, 0x50, 0xe0));
+    PageCardToolbar bar(QStringLiteral("Trip"), {}, 0, card);
+    bar.setGeometry(0, 0, 1000, 80);
+    bar.setTrailingActions({first, middle, last});
+    bar.show();
+    const double titleRoom = bar.titleRect().width();
+    EXPECT_EQ(last->geometry(), QRect(1000 - 24 - 32, 24, 32, 32));
+    EXPECT_EQ(middle->geometry().right() + 1 + 8, last->x());
+    EXPECT_EQ(first->geometry().right() + 1 + 8, middle->x());
+    middle->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->geometry().right() + 1 + 8 == last->x(); }, 5000)) << first->x();
+    EXPECT_EQ(last->geometry(), QRect(1000 - 24 - 32, 24, 32, 32));
+    EXPECT_GE(bar.titleRect().width(), titleRoom) << "the title has at least the room it had";
+    middle->show();
+    // (The hidden one kept its old place: the one before it shows the new layout.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->geometry().right() + 1 + 8 == middle->x(); }, 5000)) << first->x();
+    EXPECT_EQ(middle->geometry().right() + 1 + 8, last->x());
+}
+
 TEST_P(PageCardTest, MutableToolbarFollowsItsAuxiliaryContentAndFadesTheTitleIn) {
     auto* aux = new Box({1200, 120}, QColor(0x60, 0x90, 0xe0));
     auto* rows = new kit::sliver::SliverScrollView;

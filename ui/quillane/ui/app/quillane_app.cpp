@@ -12,6 +12,7 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/ui/document/make/view/make_toolbar.h"
 #include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
@@ -719,6 +720,15 @@ ShellServices QuillaneApp::services() {
                 ListEditor::Services notes = taskNotesEditorServices(*c, router, taskId, name);
                 notes.onPushRejected = std::move(onPushRejected);
                 return new ListEditor(std::move(notes), dark, parent);
+            };
+            // The AI writer of the notes, from the page's toolbar.
+            auto track = c->maybeGet<TrackEventUseCase>();
+            services.makeWriterButtons = [track](QWidget* notes) -> QWidget* {
+                auto* editor = qobject_cast<ListEditor*>(notes);
+                if (!editor || !editor->makeContext()) return nullptr;
+                return new MakeToolbar(editor->makeContext(), [track](AnalyticsEvent event) {
+                    if (track) kit::startDetached(track->call(std::move(event)));
+                });
             };
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
         }

@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
+#include "ui/quillane/ui/document/make/view/make_toolbar.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/editor/view/node_components.h"
@@ -78,7 +79,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // curtains' value, the slide indicator's strip),
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
-    // search). A control on a layer of the
+    // search), "dark" (the make button: its mark is drawn in the dark set). A control on a layer of the
     // signed-in page that is still moving in or out does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
@@ -112,6 +113,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     for (const QAction* action : menu->actions()) items.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
                     answer["items"] = items;
                 }
+                if (const auto* make = qobject_cast<const MakeButton*>(widget)) answer["dark"] = make->mark()->dark();
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();
                     kit::Json links = kit::Json::array();

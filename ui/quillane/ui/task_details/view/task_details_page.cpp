@@ -42,7 +42,12 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     }
     auto* toolbar = new zyn::PageCardToolbar(QString(), std::move(leading));
     moreOptions_ = new TaskDetailsMoreOptionsButton([this] { return options(); });
-    toolbar->setTrailingActions({moreOptions_});
+    writerSlot_ = new QWidget;
+    writerSlot_->setObjectName(QStringLiteral("taskDetailsWriterSlot"));
+    auto* writerRow = new QHBoxLayout(writerSlot_);
+    writerRow->setContentsMargins(0, 0, 0, 0);
+    toolbar->setTrailingActions({writerSlot_, moreOptions_});
+    writerSlot_->hide();
     column->addWidget(toolbar);
     // The page itself is the root of its keyboard focus: Escape in the title comes back here.
     setFocusPolicy(Qt::StrongFocus);
@@ -240,6 +245,20 @@ void TaskDetailsPage::makeNotes() {
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
     notesHost_->addWidget(notes_);
+    makeWriterButtons();
+}
+
+void TaskDetailsPage::makeWriterButtons() {
+    // The buttons write into the notes they were made for: new notes get new ones. The old ones
+    // go once the theme's change that remade the notes has reached everything.
+    if (writerButtons_) {
+        writerButtons_->hide();
+        writerButtons_->deleteLater();
+        writerButtons_ = nullptr;
+    }
+    if (notes_ && services_.makeWriterButtons) writerButtons_ = services_.makeWriterButtons(notes_);
+    if (writerButtons_) writerSlot_->layout()->addWidget(writerButtons_);
+    writerSlot_->setVisible(bool(writerButtons_));
 }
 
 void TaskDetailsPage::complete(bool completed) {

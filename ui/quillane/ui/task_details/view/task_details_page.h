@@ -4,8 +4,9 @@
 // another, the more-options button), the completion checkbox and the title (saved 400 ms after the
 // last key through the engine's title saver), then who created the task and who has access to it.
 // A task that is missing or deleted shows a not-found text, and the page comes back when the task
-// does. Keys: Escape leaves the title for the page, a second one closes the page; Ctrl+D completes
-// or reopens the task.
+// does. The notes' editor, when there is one, offers the AI writer's buttons in the toolbar before
+// more options. Keys: Escape leaves the title for the page, a second one closes the page; Ctrl+D
+// completes or reopens the task.
 //
 // More options: "Subscribe" or "Unsubscribe", "Print task", "Copy link" (the task's web link on the
 // clipboard as plain text), "Mark all incomplete" (after its dialog) and "Delete task" (after
@@ -92,6 +93,9 @@ public:
         // The notes' editor, made once under the sub header (`dark`: the theme's brightness;
         // `onPushRejected`: for a change of the notes the server refused); none: no notes.
         std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected)> makeNotes;
+        // The AI writer's buttons for the notes' editor just made (they write into those notes),
+        // shown in the toolbar before more options; none, or none made: no buttons.
+        std::function<QWidget*(QWidget* notes)> makeWriterButtons;
         // The title's due dates recognised while typing.
         std::shared_ptr<DateTimeRecognizers> recognizers;
         // Every label in use, for the title's "#".
@@ -114,6 +118,8 @@ public:
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
     TaskDetailsSubHeader* subHeader() const { return subHeader_; }
     QWidget* notes() const { return notes_; }
+    // The AI writer's buttons of the current notes, in the toolbar; none without them.
+    QWidget* writerButtons() const { return writerButtons_.data(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -123,6 +129,7 @@ private:
     void refreshLines();
     void makeSubHeader(QVBoxLayout* column);
     void makeNotes();
+    void makeWriterButtons();
     std::optional<User> assignee() const;
     void style();
     void toggleCompleted();
@@ -148,6 +155,9 @@ private:
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QWidget* notes_ = nullptr;
     QVBoxLayout* notesHost_ = nullptr;
+    // Holds the writer's buttons in the toolbar (hidden while there are none).
+    QWidget* writerSlot_ = nullptr;
+    QPointer<QWidget> writerButtons_;
     bool notesDark_ = false;
     kit::Subscription parentsListening_;
     kit::Subscription labelsListening_;

@@ -124,7 +124,7 @@ PageCardToolbar::PageCardToolbar(QString title, std::vector<QWidget*> leadingAct
 static double actionsWidth(const std::vector<QPointer<QWidget>>& actions) {
     double w = 0;
     for (const auto& a : actions)
-        if (a) w += a->sizeHint().width() + (w > 0 ? 8 : 0);
+        if (a && !a->isHidden()) w += a->sizeHint().width() + (w > 0 ? 8 : 0);
     return w;
 }
 
@@ -164,14 +164,14 @@ bool PageCardToolbar::event(QEvent* event) {
 void PageCardToolbar::resizeEvent(QResizeEvent*) {
     int x = 24;
     for (const auto& a : leading_) {
-        if (!a) continue;
+        if (!a || a->isHidden()) continue;
         const QSize s = a->sizeHint();
         a->setGeometry(x, static_cast<int>(top_) + (80 - s.height()) / 2, s.width(), s.height());
         x += s.width() + 8;
     }
     int right = width() - 24;
     for (auto it = trailing_.rbegin(); it != trailing_.rend(); ++it) {
-        if (!*it) continue;
+        if (!*it || (*it)->isHidden()) continue;
         const QSize s = (*it)->sizeHint();
         right -= s.width();
         (*it)->setGeometry(right, static_cast<int>(top_) + (80 - s.height()) / 2, s.width(), s.height());

@@ -55,7 +55,7 @@ public:
     QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
     QRectF titleRect() const;
     // The actions at the bar's right end (taken over), in a row with 8 between neighbours; the
-    // title gives way to them.
+    // title gives way to them. An action hidden later takes no room (nor does a hidden leading one).
     void setTrailingActions(std::vector<QWidget*> actions);
 
 protected:

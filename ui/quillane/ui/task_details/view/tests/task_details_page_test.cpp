@@ -378,34 +378,44 @@ TEST_F(TaskDetailsPageTest, TheToolbarsButtonsAndThePopoverSitInTheWindow) {
 
 // The notes' editor sits under the sub header, made for the theme's brightness, and made again
 // when the brightness flips; a refused change of the notes shows as an error.
-TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlipsAndARefusedChangeIsShown) {
+class TaskDetailsPageNotesTest : public ::testing::Test {
+protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     QWidget window;
-    window.resize(500, 500);
-    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
     kit::PublishSubject<std::optional<TaskItemModel>> task;
+
+    // The page of task "t1" over `s`, shown in the window with its task.
+    TaskDetailsPage* open(TaskDetailsPage::Services s, QSize size) {
+        window.resize(size);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        s.taskId = "t1";
+        s.watchTask = [this](QString) { return task.stream(); };
+        auto* page = new TaskDetailsPage(std::move(s), &window);
+        page->setGeometry(window.rect());
+        window.show();
+        TaskItemModel t;
+        t.id = "t1";
+        t.title = "Trip";
+        task.add(t);
+        QApplication::processEvents();
+        return page;
+    }
+};
+
+TEST_F(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlipsAndARefusedChangeIsShown) {
     std::vector<std::pair<QPointer<QWidget>, bool>> made;
     std::vector<std::function<void()>> rejections;
     QStringList errors;
     TaskDetailsPage::Services s;
     s.showError = [&errors](const QString& message) { errors << message; };
-    s.taskId = "t1";
-    s.watchTask = [&task](QString) { return task.stream(); };
     s.makeNotes = [&made, &rejections](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
         auto* notes = new QLabel(QStringLiteral("notes"), parent);
         made.emplace_back(notes, dark);
         rejections.push_back(std::move(onPushRejected));
         return notes;
     };
-    auto* page = new TaskDetailsPage(std::move(s), &window);
-    page->setGeometry(window.rect());
-    window.show();
-    TaskItemModel t;
-    t.id = "t1";
-    t.title = "Trip";
-    task.add(t);
-    QApplication::processEvents();
+    TaskDetailsPage* page = open(std::move(s), QSize(500, 500));
     ASSERT_EQ(made.size(), 1u);
     EXPECT_FALSE(made[0].second);
     EXPECT_EQ(page->notes(), made[0].first.data());
@@ -427,6 +437,61 @@ TEST(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlipsAn
     delete page;
     rejections.back()();
     EXPECT_EQ(errors.size(), 1);
+}
+
+// The AI writer's buttons of the notes sit in the toolbar, 8 left of more options on its row, and
+// follow their width as it changes; new notes (a flip of brightness) get buttons of their own, the
+// old ones go; notes that offer none leave no buttons and no room for them.
+TEST_F(TaskDetailsPageNotesTest, TheNotesWriterButtonsSitBeforeMoreOptionsAndAreMadeAgainWithTheNotes) {
+    struct Made {
+        QPointer<QWidget> notes;
+        QPointer<QLabel> buttons;
+    };
+    std::vector<Made> made;
+    bool offer = true;
+    TaskDetailsPage::Services s;
+    s.makeNotes = [](QWidget* parent, bool, std::function<void()>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
+    s.makeWriterButtons = [&made, &offer](QWidget* notes) -> QWidget* {
+        if (!offer) return nullptr;
+        auto* buttons = new QLabel(QStringLiteral("Make"));
+        made.push_back({notes, buttons});
+        return buttons;
+    };
+    TaskDetailsPage* page = open(std::move(s), QSize(600, 500));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].notes.data(), page->notes());
+    EXPECT_EQ(page->writerButtons(), made[0].buttons.data());
+    QWidget* more = page->moreOptions()->button();
+    const auto rectIn = [this](const QWidget* w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+    const auto besideMore = [&] {
+        const QRect buttons = rectIn(page->writerButtons());
+        return page->writerButtons()->isVisible() && buttons.right() + 1 + 8 == rectIn(more).left() &&
+               std::abs(buttons.center().y() - rectIn(more).center().y()) <= 2;
+    };
+    EXPECT_TRUE(besideMore()) << rectIn(page->writerButtons()).x() << " " << rectIn(more).x();
+    // Wider (as "Stop" unfolds while making): still 8 left of more options.
+    const int narrow = page->writerButtons()->width();
+    made[0].buttons->setText(QStringLiteral("Make with a much longer label"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->writerButtons()->width() > narrow && besideMore(); }, 5000))
+        << rectIn(page->writerButtons()).x() << " " << page->writerButtons()->width();
+
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].notes.data(), page->notes()) << "made for the new notes";
+    EXPECT_TRUE(made[0].buttons.isNull()) << "the old notes' buttons are gone";
+    EXPECT_EQ(page->writerButtons(), made[1].buttons.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return besideMore(); }, 5000));
+
+    offer = false;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(page->writerButtons(), nullptr);
+    EXPECT_TRUE(made[1].buttons.isNull());
+    const QWidget* slot = page->findChild<QWidget*>(QStringLiteral("taskDetailsWriterSlot"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->isHidden()) << "no room kept for buttons that are not there";
 }
 
 TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
