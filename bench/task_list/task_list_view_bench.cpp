@@ -2,7 +2,8 @@
 // same rows in the same run:
 //   Scroll        the list moved 40 px, the posted events handled, the window drawn into a QImage;
 //                 beside it a QListView whose delegate paints the same rows (round checkbox,
-//                 title, "#label" chips on every third task, the due text).
+//                 title, and on a second line the due chip on every second task and the labels
+//                 chip on every third).
 //   TitleChange   one shown task's title changed through the list's controller (its local copy,
 //                 the row told), the window drawn; beside it setData on the QListView's model.
 //   Typing        one character typed into the open new-task row (the smart title field with its
@@ -175,36 +176,36 @@ public:
 class PlainRowDelegate final : public QStyledItemDelegate {
 public:
     explicit PlainRowDelegate(const PlainTasks& tasks) : tasks_(tasks) {}
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(kWindow.width(), 40); }
+    // A task with a due or labels has a second line under its title showing them.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const TaskItemModel& task = tasks_.tasks[std::size_t(index.row())];
+        return QSize(kWindow.width(), task.due || !task.labels.isEmpty() ? 58 : 40);
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const TaskItemModel& task = tasks_.tasks[std::size_t(index.row())];
         const QRect r = option.rect;
+        const QRect first(r.left(), r.top(), r.width(), 40);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(QColor(0x9a, 0x9a, 0xa8), 1.5));
-        painter->drawEllipse(QRectF(r.left() + 20.75, r.center().y() - 8.25, 16.5, 16.5));
+        painter->drawEllipse(QRectF(r.left() + 20.75, first.center().y() - 8.25, 16.5, 16.5));
         const QFontMetrics metrics(option.font);
-        QString due;
-        if (task.due) due = QStringLiteral("Mar 05");
-        const int dueWidth = due.isEmpty() ? 0 : metrics.horizontalAdvance(due) + 24;
-        int chipsWidth = 0;
-        for (const QString& label : task.labels) chipsWidth += metrics.horizontalAdvance(QLatin1Char('#') + label) + 22;
-        const int room = r.width() - 50 - dueWidth - 20;
-        const int titleWidth = std::min(metrics.horizontalAdvance(task.title) + 2, std::max(room / 3, room - chipsWidth));
+        const int room = r.width() - 50 - 40;
+        const int titleWidth = std::min(metrics.horizontalAdvance(task.title) + 2, room);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(QRect(r.left() + 50, r.top(), titleWidth, r.height()), Qt::AlignVCenter,
+        painter->drawText(QRect(r.left() + 50, first.top(), titleWidth, first.height()), Qt::AlignVCenter,
                           metrics.elidedText(task.title, Qt::ElideRight, titleWidth));
-        int x = r.left() + 50 + titleWidth + 10;
-        for (const QString& label : task.labels) {
-            const QString text = QLatin1Char('#') + label;
-            const int w = metrics.horizontalAdvance(text) + 16;
-            QPainterPath pill;
-            pill.addRoundedRect(QRectF(x, r.center().y() - 11, w, 22), 11, 11);
-            painter->fillPath(pill, QColor(0xee, 0xee, 0xf4));
-            painter->drawText(QRect(x, r.top(), w, r.height()), Qt::AlignCenter, text);
-            x += w + 6;
-        }
-        if (!due.isEmpty()) painter->drawText(QRect(r.right() - dueWidth - 20, r.top(), dueWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, due);
+        // The second line: a 12-point icon and the text of each chip.
+        const QRect line(r.left() + 48, r.top() + 32, r.width() - 90, 22);
+        int x = line.left();
+        const auto chip = [&](const QString& text) {
+            const int w = metrics.horizontalAdvance(text);
+            painter->drawRoundedRect(QRectF(x + 6, line.center().y() - 6, 12, 12), 3, 3);
+            painter->drawText(QRect(x + 22, line.top(), w, line.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+            x += w + 28 + 8;
+        };
+        if (task.due) chip(QStringLiteral("Mar 05"));
+        if (!task.labels.isEmpty()) chip(task.labels.join(QStringLiteral(", ")));
         painter->restore();
     }
 
@@ -222,7 +223,8 @@ struct PlainList {
     PlainList() {
         window.resize(kWindow);
         view = new QListView(&window);
-        view->setUniformItemSizes(true);
+        // The rows have one line or two.
+        view->setUniformItemSizes(false);
         view->setModel(&model);
         view->setItemDelegate(&delegate);
         view->setGeometry(0, 44, kWindow.width(), kWindow.height() - 44);

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
 
 #include "kit/async/detached.h"
@@ -199,6 +201,8 @@ TaskListView::~TaskListView() {
     // The page stays: its light switch goes off with the list that turned it on.
     if (switchWanted_)
         if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
+    if (bar_)
+        if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == bar_) overlay->hide();
     delete bar_.data();
     delete takeWidget();
     newTaskRow_ = nullptr;
@@ -493,6 +497,11 @@ void TaskListView::dropRow(const QString& key, TaskRow* row) {
 }
 
 void TaskListView::rebuild() {
+    rebuilding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rebuilding_};
     std::vector<QString> ids;
     std::vector<QString> entries;
     sections_.clear();
@@ -526,7 +535,8 @@ void TaskListView::rebuild() {
             // A task shown again in a later section has a row of its own there.
             QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
             if (!keys.insert(key).second) continue;
-            if (TaskRow::showsSubHeader(*task)) tall.insert(key);
+            // The selected row opens its second line for the empty chips.
+            if (TaskRow::showsSubHeader(*task) || key == selectedId_) tall.insert(key);
             ids.push_back(key);
             entries.push_back(key);
             sections_.emplace(key, section.id);
@@ -1235,9 +1245,19 @@ void TaskListView::resizeEvent(QResizeEvent* event) {
 void TaskListView::select(const QString& taskId) {
     if (taskId == selectedId_) return;
     if (TaskRow* previous = rowFor(selectedId_)) previous->setSelected(false);
+    const QString previous = selectedId_;
     selectedId_ = taskId;
     if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true);
+    // The selected row's second line opens (and the one left closes): the rows below move.
+    if (!rebuilding_ && (heightChanged(previous) || heightChanged(selectedId_))) rebuild();
     showActionBar();
+}
+
+bool TaskListView::heightChanged(const QString& key) const {
+    if (key.isEmpty() || !index_.count(key)) return false;
+    const std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(key));
+    if (!task) return false;
+    return (TaskRow::showsSubHeader(*task) || key == selectedId_) != (tall_.count(key) != 0);
 }
 
 void TaskListView::showActionBar() {
@@ -1249,9 +1269,13 @@ void TaskListView::showActionBar() {
     if (bar_) {
         bar_->hide();
         bar_->deleteLater();
+        bar_ = nullptr;
     }
     const std::optional<TaskItemModel> task = selectedId_.isEmpty() ? std::nullopt : props_.controller->getTask(taskOf(selectedId_));
-    if (!task) return;
+    if (!task) {
+        handBarToOverlay(nullptr);
+        return;
+    }
     TaskActionBar::Props bar;
     bar.task = *task;
     if (task->assigneeId)
@@ -1284,9 +1308,36 @@ void TaskListView::showActionBar() {
         }, Qt::QueuedConnection);
     };
     bar_ = new TaskActionBar(std::move(bar), this);
+    // A page's action-bar overlay holds the bar (and shows none); a list without one shows it at
+    // its foot.
+    if (ActionBarOverlay::maybeOf(this)) {
+        bar_->hide();
+        handBarToOverlay(bar_);
+        return;
+    }
     placeActionBar();
     bar_->show();
     bar_->raise();
+}
+
+void TaskListView::handBarToOverlay(QWidget* bar) {
+    // After the current event-loop task, as the rows' changes settle: the overlay is told of
+    // the bar shown, or that none is.
+    QPointer<TaskListView> self(this);
+    QPointer<QWidget> shown(bar);
+    const bool showing = bar != nullptr;
+    QMetaObject::invokeMethod(this, [self, shown, showing] {
+        if (!self) return;
+        ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(self);
+        if (!overlay) return;
+        if (showing) {
+            // A later bar (or none) replaced this one meanwhile.
+            if (shown && shown == self->bar_) overlay->show(shown, QStringLiteral("QuillaneTextField"));
+        } else if (!self->bar_ && (!overlay->bar() || overlay->bar()->parentWidget() == self.data())) {
+            // Empty, or still holding a bar of this list's: emptied (another view's bar stays).
+            overlay->hide();
+        }
+    }, Qt::QueuedConnection);
 }
 
 void TaskListView::placeActionBar() {
@@ -1319,8 +1370,7 @@ void TaskListView::taskDidChange(const QString& taskId) {
         for (auto& [key, row] : rows_)
             if (row && taskOf(key) == taskId) row->setTask(*task);
         // A second line coming or going changes the row's height: the rows below move.
-        const bool tall = TaskRow::showsSubHeader(*task);
-        if (index_.count(taskId) && tall != (tall_.count(taskId) != 0)) rebuild();
+        if (index_.count(taskId) && heightChanged(taskId)) rebuild();
     }
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }

@@ -276,6 +276,10 @@ private:
     std::map<QString, Motion> arriving_;
     std::map<QString, Motion> leaving_;
     bool placing_ = false;
+    // A rebuild is running (a selection it changes needs no second one).
+    bool rebuilding_ = false;
+    // Whether the row's height no longer matches its task and selection.
+    bool heightChanged(const QString& key) const;
     std::map<QString, std::int64_t> inViewSince_;
     // Whether a change of the tasks animates their rows (not before the tasks first arrived).
     bool animates_ = false;
@@ -284,6 +288,8 @@ private:
     std::vector<QString> order_;
     QString selectedId_;
     QPointer<TaskActionBar> bar_;
+    // Tells the page's action-bar overlay (when there is one) of the bar now shown, or none.
+    void handBarToOverlay(QWidget* bar);
     bool barPopoverOpen_ = false;
     bool barStale_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -40,6 +40,11 @@ constexpr int kRowHeight = TaskRow::kLineHeight;
 // The second line: its items 22 high, overlapping the first line's lower padding.
 constexpr int kSubHeaderTop = kRowHeight - 8;
 constexpr int kSubHeaderHeight = 22;
+// The second line's chips: padding, the 12-point icon and the gap before the text.
+constexpr int kChipPadding = 6;
+constexpr int kChipIcon = 12;
+constexpr int kChipGap = 4;
+constexpr int kLineSpacing = 8;
 
 // "Completed on Mar 5", "Add a due date" or "Edit due date".
 QString dueTooltip(const TaskItemModel& task) {
@@ -124,32 +129,36 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
 }
 
 bool TaskRow::showsSubHeader(const TaskItemModel& task) {
-    return task.subtasksCount > 0 || task.unreadMessages > 0 || !task.parents.empty();
+    return task.subtasksCount > 0 || task.unreadMessages > 0 || !task.parents.empty() || task.due.has_value() || !task.labels.isEmpty();
+}
+
+bool TaskRow::showsLine() const { return showsSubHeader(task_) || isSelectedRow(); }
+
+QRect TaskRow::subHeaderRect() const {
+    if (!showsLine() || height() <= kLineHeight) return {};
+    return QRect(kTitleLeft - 2, kSubHeaderTop, std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
 }
 
 void TaskRow::updateSubHeader() {
-    if (subHeader_) {
-        subHeader_->hide();
-        subHeader_->deleteLater();
-        subHeader_ = nullptr;
-    }
-    if (!showsSubHeader(task_)) return;
+    for (const QPointer<QWidget>& item : subHeaderItems_)
+        if (item) {
+            item->hide();
+            item->deleteLater();
+        }
+    subHeaderItems_.clear();
+    subtasks_ = messages_ = parents_ = nullptr;
     const AppLocalizations& l10n = AppLocalizations::current();
-    auto* line = new QWidget(this);
-    line->setObjectName(QStringLiteral("taskRowSubHeader"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QWidget* line = this;
     if (task_.subtasksCount > 0) {
         auto* subtasks = new SubTasksLabel(task_.completedSubtasksCount, task_.subtasksCount,
                                            [](int count) { return AppLocalizations::current().generalMetadataSubtaskCountTooltip(count); }, line);
         subtasks->setObjectName(QStringLiteral("taskRowSubtasks"));
-        layout->addWidget(subtasks, 0, Qt::AlignVCenter);
+        subtasks_ = subtasks;
     }
     if (task_.unreadMessages > 0) {
         auto* messages = new MessageCountButton(task_.unreadMessages, l10n.generalMetadataUnreadMessagesTooltip(), line);
         messages->setObjectName(QStringLiteral("taskRowMessages"));
-        layout->addWidget(messages, 0, Qt::AlignVCenter);
+        messages_ = messages;
     }
     if (!task_.parents.empty()) {
         TaskParentsButton::Props props;
@@ -163,20 +172,70 @@ void TaskRow::updateSubHeader() {
         };
         auto* parents = new TaskParentsButton(std::move(props), line);
         parents->setObjectName(QStringLiteral("taskRowParents"));
-        // A long list of parents is cut, never the line pushed past the row.
-        parents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        parents->setMinimumWidth(40);
-        layout->addWidget(parents, 0, Qt::AlignVCenter);
+        parents_ = parents;
     }
-    layout->addStretch(1);
-    subHeader_ = line;
+    for (QWidget* item : {subtasks_.data(), messages_.data(), parents_.data()})
+        if (item) subHeaderItems_.emplace_back(item);
     placeSubHeader();
-    line->show();
+}
+
+int TaskRow::dueChipWidth() const {
+    if (paintCache_) return paintCache_->dueWidth;
+    const QString due = dueText();
+    if (due.isEmpty()) return kEmptyChip;
+    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+    return QFontMetrics(dueFont).horizontalAdvance(due) + kChipPadding * 2 + kChipIcon + kChipGap + (task_.repetition ? kChipGap + 18 : 0);
+}
+
+TaskRow::LineLayout TaskRow::lineLayout() const {
+    LineLayout line;
+    const QRect area = subHeaderRect();
+    if (area.isEmpty()) return line;
+    // The selected row offers the due and labels chips even when the task has neither.
+    const bool emptyChips = isSelectedRow();
+    int x = area.left();
+    const int right = area.right() + 1;
+    const auto take = [&](int width) {
+        const QRect place(x, area.top(), std::max(0, std::min(width, right - x)), area.height());
+        x += width + kLineSpacing;
+        return place;
+    };
+    if (subtasks_) line.subtasks = take(subtasks_->sizeHint().width());
+    if (task_.due || emptyChips) line.due = take(dueChipWidth());
+    if (!task_.labels.isEmpty()) {
+        const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+        const ChipMeasures& measures = chipMeasures(font);
+        const int fixed = kChipPadding * 2 + kChipIcon + kChipGap;
+        // The labels give way to the messages and parents after them, down to 80 points.
+        const int reserve = (messages_ ? messages_->sizeHint().width() + kLineSpacing : 0) + (parents_ ? 40 + kLineSpacing : 0);
+        const int room = std::max(80, right - x - reserve);
+        const int width = std::min(fixed + measures.width, room);
+        line.labelsText = width < fixed + measures.width ? QFontMetrics(font).elidedText(measures.text, Qt::ElideRight, width - fixed) : measures.text;
+        line.labels = take(width);
+    } else if (emptyChips) {
+        line.labels = take(kEmptyChip);
+    }
+    if (messages_) line.messages = take(messages_->sizeHint().width());
+    // A long list of parents is cut, never the line pushed past the row.
+    if (parents_) line.parents = take(std::max(40, std::min(parents_->sizeHint().width(), right - x)));
+    return line;
 }
 
 void TaskRow::placeSubHeader() {
-    if (!subHeader_) return;
-    subHeader_->setGeometry(kTitleLeft - 2, kSubHeaderTop, std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
+    const LineLayout line = lineLayout();
+    const auto place = [](QWidget* item, const QRect& at) {
+        if (!item) return;
+        if (at.isEmpty()) {
+            item->hide();
+            return;
+        }
+        const int h = std::min(at.height(), item->sizeHint().height());
+        item->setGeometry(at.left(), at.top() + (at.height() - h) / 2, at.width(), h);
+        item->show();
+    };
+    place(subtasks_, line.subtasks);
+    place(messages_, line.messages);
+    place(parents_, line.parents);
 }
 
 void TaskRow::setTask(TaskItemModel task) {
@@ -185,6 +244,7 @@ void TaskRow::setTask(TaskItemModel task) {
                                   task.unreadMessages != task_.unreadMessages || task.parents != task_.parents;
     task_ = std::move(task);
     if (subHeaderChanged) updateSubHeader();
+    else placeSubHeader();
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
     updateFavicon();
@@ -206,26 +266,14 @@ QRect TaskRow::checkboxRect() const { return QRect(kLeading, (lineHeight() - kCh
 
 QRect TaskRow::titleRect() const { return titleRect_; }
 
-QRect TaskRow::dueTextRect() const {
-    const QString due = dueText();
-    // The selected row offers an empty due chip where the due would show.
-    if (due.isEmpty()) return isSelectedRow() ? QRect(width() - kRightMargin - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
-    int dueWidth = 0;
-    if (paintCache_) {
-        dueWidth = paintCache_->dueWidth;
-    } else {
-        const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-        dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
-    }
-    return QRect(width() - dueWidth - kRightMargin, 0, dueWidth, lineHeight());
-}
+QRect TaskRow::dueTextRect() const { return lineLayout().due; }
+
+QRect TaskRow::chipsRect() const { return lineLayout().labels; }
 
 QRect TaskRow::assigneeRect() const {
     const bool assigned = avatar_ != nullptr;
     if (!assigned && !hovered_ && !isSelectedRow()) return {};
-    const QRect due = dueTextRect();
-    // The due text carries 24 points of padding on its left.
-    const int right = due.isEmpty() ? width() - kRightMargin : due.left() + (dueText().isEmpty() ? -4 : 16);
+    const int right = width() - kRightMargin;
     return QRect(right - kEmptyChip, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
 }
 
@@ -253,32 +301,18 @@ const TaskRow::ChipMeasures& TaskRow::chipMeasures(const QFont& font) const {
         ChipMeasures measures;
         measures.font = font;
         measures.labels = task_.labels;
-        const QFontMetrics metrics(font);
-        for (const QString& label : task_.labels) measures.widths.push_back(metrics.horizontalAdvance(QLatin1Char('#') + label) + 16);
+        measures.text = task_.labels.join(QStringLiteral(", "));
+        measures.width = QFontMetrics(font).horizontalAdvance(measures.text);
         chipMeasures_ = std::move(measures);
     }
     return *chipMeasures_;
 }
 
-int TaskRow::chipsWidth() const {
-    int width = 0;
-    if (!task_.labels.isEmpty())
-        for (const int chip : chipMeasures(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont()).widths) width += chip + 6;
-    // The selected row's empty labels chip.
-    if (task_.labels.isEmpty() && isSelectedRow()) width = kEmptyChip + 6;
-    return width;
-}
-
-int TaskRow::editingTitleWidth() const {
-    const int room = std::max(0, titleRoomRight() - kTitleLeft);
-    return std::max(40, std::max(room / 3, room - chipsWidth() - 10));
-}
+int TaskRow::editingTitleWidth() const { return std::max(40, titleRoomRight() - kTitleLeft); }
 
 int TaskRow::trailingLeft() const {
     const QRect assignee = assigneeRect();
     if (!assignee.isEmpty()) return assignee.left();
-    const QRect due = dueTextRect();
-    if (!due.isEmpty()) return dueText().isEmpty() ? due.left() : due.left() + 8;
     return width() - kRightMargin + 8;
 }
 
@@ -362,16 +396,20 @@ QRect TaskRow::anchorFor(TaskRowIntent intent) const {
     switch (intent) {
     case TaskRowIntent::dueDate: return dueRect();
     case TaskRowIntent::labels:
-        if (!chipsRect_.isEmpty()) return chipsRect_;
-        return QRect(titleRect_.right() + 8, 0, 60, lineHeight());
-    default: return QRect(std::max(0, dueRect().left() - 120), 0, 100, lineHeight());
+        if (const QRect chip = chipsRect(); !chip.isEmpty()) return chip;
+        return QRect(kTitleLeft, kSubHeaderTop, 60, kSubHeaderHeight);
+    default: {
+        const QRect assignee = assigneeRect();
+        if (!assignee.isEmpty()) return assignee;
+        return QRect(std::max(0, width() - kRightMargin - 100), 0, 100, lineHeight());
+    }
     }
 }
 
 QRect TaskRow::dueRect() const {
-    const QRect text = dueTextRect();
-    if (!text.isEmpty()) return text;
-    return QRect(width() - 120, 0, 100, lineHeight());
+    const QRect chip = dueTextRect();
+    if (!chip.isEmpty()) return chip;
+    return QRect(kTitleLeft, kSubHeaderTop, 100, kSubHeaderHeight);
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
@@ -381,7 +419,10 @@ void TaskRow::paintEvent(QPaintEvent*) {
     {
         PaintCache cache;
         cache.due = dueText();
-        if (!cache.due.isEmpty()) cache.dueWidth = QFontMetrics(theme.textTheme().metadataSingle.toFont()).horizontalAdvance(cache.due) + 24;
+        if (!cache.due.isEmpty())
+            cache.dueWidth = QFontMetrics(theme.textTheme().metadataSingle.toFont()).horizontalAdvance(cache.due) + kChipPadding * 2 + kChipIcon + kChipGap +
+                             (task_.repetition ? kChipGap + 18 : 0);
+        else cache.dueWidth = kEmptyChip;
         paintCache_ = std::move(cache);
     }
     struct Reset {
@@ -429,13 +470,9 @@ void TaskRow::paintEvent(QPaintEvent*) {
     painter.setFont(titleFont);
     // A done task's title is secondary except while the pointer is over the row.
     painter.setPen(checked && !hovered_ ? colors.textSecondary : colors.textPrimary);
-    const QString due = dueText();
-    // The labels' chips follow the title; the title gives way first, down to a third of the row.
-    const QFont chipFont = theme.textTheme().metadataSingle.toFont();
     const int room = std::max(0, titleRoomRight() - kTitleLeft);
     TitleMeasures& measures = titleMeasures(titleFont);
-    const int titleWidth = std::min(measures.advance + 2, std::max(room / 3, room - chipsWidth()));
-    // An open title takes the room the chips leave; they follow it at the room's end.
+    const int titleWidth = std::min(measures.advance + 2, room);
     const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, lineHeight());
     titleRect_ = titleArea;
     if (!isEditing()) {
@@ -446,30 +483,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         }
         painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, measures.advance + 2 > titleArea.width() ? measures.elided : task_.title);
     }
-    int x = titleArea.right() + 10;
-    chipsRect_ = QRect();
-    painter.setFont(chipFont);
-    const std::vector<int>& chipWidths = task_.labels.isEmpty() ? std::vector<int>{} : chipMeasures(chipFont).widths;
-    for (qsizetype i = 0; i < task_.labels.size() && std::size_t(i) < chipWidths.size(); ++i) {
-        const QString text = QLatin1Char('#') + task_.labels[i];
-        const int w = chipWidths[std::size_t(i)];
-        if (x + w > kTitleLeft + room) break;
-        const QRectF chip(x, (lineHeight() - 22) / 2.0, w, 22);
-        QPainterPath pill;
-        pill.addRoundedRect(chip, 11, 11);
-        painter.fillPath(pill, colors.fillSubtle);
-        painter.setPen(colors.textSecondary);
-        painter.drawText(chip, Qt::AlignCenter, text);
-        chipsRect_ = chipsRect_.united(chip.toAlignedRect());
-        x += w + 6;
-    }
-
-    if (task_.labels.isEmpty() && isSelectedRow()) {
-        chipsRect_ = QRect(titleArea.right() + 10, (lineHeight() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
-        paintQuillaneIcon(painter, chipsRect_, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 16.0, colors.textSecondary},
-                          zyn::iconDefaultsAt(this));
-    }
-    paintDue(painter, theme, due, checked);
+    paintLine(painter, theme, lineLayout());
 }
 
 void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& theme) {
@@ -507,20 +521,62 @@ void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& them
     }
 }
 
-void TaskRow::paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked) {
+void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line) {
     const zyn::ColorScheme& colors = theme.colorScheme();
-    const QFont dueFont = theme.textTheme().metadataSingle.toFont();
-    if (due.isEmpty() && isSelectedRow()) {
-        paintQuillaneIcon(painter, dueTextRect(), zyn::QuillaneIconProps{zyn::QuillaneIcons::calendar, 16.0, colors.textSecondary},
-                          zyn::iconDefaultsAt(this));
+    const QFont font = theme.textTheme().metadataSingle.toFont();
+    const auto hoveredChip = [&](const QRect& chip) { return pointer_ && chip.contains(*pointer_); };
+    const auto pill = [&](const QRect& chip) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(chip), chip.height() / 2.0, chip.height() / 2.0);
+        painter.fillPath(path, colors.fillSubtle);
+    };
+    const auto icon = [&](const QRect& at, const zyn::QuillaneIconData& data, qreal size, const QColor& color) {
+        paintQuillaneIcon(painter, at, zyn::QuillaneIconProps{data, size, color}, zyn::iconDefaultsAt(this));
+    };
+    painter.setFont(font);
+    if (!line.due.isEmpty()) {
+        // A done task's due shows faded.
+        painter.save();
+        if (task_.completedAt) painter.setOpacity(0.4);
+        const bool over = hoveredChip(line.due);
+        if (over) pill(line.due);
+        QColor iconColor = over ? colors.textPrimary : colors.textSecondary;
+        if (task_.due) {
+            const TaskDueState state = TaskDueFormatter::stateFor(*task_.due);
+            if (state == TaskDueState::overdue) iconColor = QColor(QRgb(0xFFF84F39));
+            else if (state == TaskDueState::today) iconColor = colors.textPrimary;
+        }
+        const QString due = dueText();
+        const int iconLeft = due.isEmpty() ? line.due.left() + (line.due.width() - kChipIcon) / 2 : line.due.left() + kChipPadding;
+        icon(QRect(iconLeft, line.due.top() + (line.due.height() - kChipIcon) / 2, kChipIcon, kChipIcon), zyn::QuillaneIcons::calendar, kChipIcon, iconColor);
+        if (!due.isEmpty()) {
+            const int textLeft = iconLeft + kChipIcon + kChipGap;
+            const int badge = task_.repetition ? kChipGap + 18 : 0;
+            painter.setPen(over ? colors.textPrimary : colors.textSecondary);
+            painter.drawText(QRect(textLeft, line.due.top(), line.due.right() - kChipPadding - badge - textLeft + 1, line.due.height()),
+                             Qt::AlignVCenter | Qt::AlignLeft, due);
+            if (task_.repetition) {
+                const QRect round(line.due.right() - kChipPadding - 17, line.due.top() + 2, 18, 18);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(round), 9, 9);
+                painter.fillPath(path, over ? colors.textPrimary : colors.fill);
+                icon(round.adjusted(1, 1, -1, -1), zyn::QuillaneIcons::repeat, 16.0, over ? colors.textInverse : colors.textSecondary);
+            }
+        }
+        painter.restore();
     }
-    if (!due.isEmpty()) {
-        QColor dueColor = colors.textSecondary;
-        if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::overdue) dueColor = colors.red;
-        else if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::today) dueColor = colors.green;
-        painter.setFont(dueFont);
-        painter.setPen(dueColor);
-        painter.drawText(dueTextRect(), Qt::AlignVCenter | Qt::AlignRight, due);
+    if (!line.labels.isEmpty()) {
+        const bool over = hoveredChip(line.labels);
+        if (over) pill(line.labels);
+        const QColor color = over ? colors.textPrimary : colors.textSecondary;
+        const int iconLeft = line.labelsText.isEmpty() ? line.labels.left() + (line.labels.width() - kChipIcon) / 2 : line.labels.left() + kChipPadding;
+        icon(QRect(iconLeft, line.labels.top() + (line.labels.height() - kChipIcon) / 2, kChipIcon, kChipIcon), zyn::QuillaneIcons::label, kChipIcon, color);
+        if (!line.labelsText.isEmpty()) {
+            const int textLeft = iconLeft + kChipIcon + kChipGap;
+            painter.setPen(color);
+            painter.drawText(QRect(textLeft, line.labels.top(), line.labels.right() - kChipPadding - textLeft + 1, line.labels.height()),
+                             Qt::AlignVCenter | Qt::AlignLeft, line.labelsText);
+        }
     }
 }
 
@@ -547,15 +603,18 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
     dragFrom_ = at;
     // On the selected row the title's words (and 5 points around them) take a click into the
     // title; the first click on a row selects it, a double click opens the task.
-    if (hasFocus() && !isEditing() && titleRect_.adjusted(-5, -5, 5, 5).contains(at) && !chipsRect_.contains(at) && callbacks_.onTitleChanged) {
+    const LineLayout line = lineLayout();
+    if (hasFocus() && !isEditing() && titleRect_.adjusted(-5, -5, 5, 5).contains(at) && !line.labels.contains(at) && !line.due.contains(at) &&
+        callbacks_.onTitleChanged) {
         startEditing(at);
         event->accept();
         return;
     }
     if (isEditing()) stopEditing(true);
     else setFocus(Qt::MouseFocusReason);
-    if (callbacks_.onIntent && ((dueTextRect().contains(at) && callbacks_.onIntent(TaskRowIntent::dueDate)) ||
-                                (chipsRect_.contains(at) && callbacks_.onIntent(TaskRowIntent::labels)))) {
+    const LineLayout now = lineLayout();
+    if (callbacks_.onIntent && ((now.due.contains(at) && callbacks_.onIntent(TaskRowIntent::dueDate)) ||
+                                (now.labels.contains(at) && callbacks_.onIntent(TaskRowIntent::labels)))) {
         event->accept();
         return;
     }
@@ -598,6 +657,7 @@ void TaskRow::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     placeTitle();
+    placeSubHeader();
     updateAvatar();
     placeFavicon();
     update();
@@ -744,8 +804,9 @@ bool TaskRow::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString text;
-        if (dueTextRect().contains(help->pos())) text = dueTooltip(task_);
-        else if (chipsRect_.contains(help->pos())) text = labelsTooltip(int(task_.labels.size()));
+        const LineLayout line = lineLayout();
+        if (line.due.contains(help->pos())) text = dueTooltip(task_);
+        else if (line.labels.contains(help->pos())) text = labelsTooltip(int(task_.labels.size()));
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, this);
         return true;
@@ -754,6 +815,7 @@ bool TaskRow::event(QEvent* event) {
 }
 
 void TaskRow::focusInEvent(QFocusEvent* event) {
+    placeSubHeader();
     updateAvatar();
     placeFavicon();
     update();
@@ -762,6 +824,7 @@ void TaskRow::focusInEvent(QFocusEvent* event) {
 }
 
 void TaskRow::focusOutEvent(QFocusEvent* event) {
+    placeSubHeader();
     updateAvatar();
     placeFavicon();
     update();

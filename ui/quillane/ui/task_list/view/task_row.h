@@ -1,7 +1,9 @@
 #pragma once
 
-// One task of a task list as a row: the round checkbox, the title (struck through once done),
-// its label chips and the due text, coloured by whether the task is overdue, due today or later.
+// One task of a task list as a row: the round checkbox and the title (struck through once done)
+// on the first line; under it a second line of metadata: subtask progress, the due chip (its
+// calendar coloured by whether the task is overdue or due today), the labels chip, unread
+// messages and the parents. The selected row opens that line with empty due and labels chips.
 // Once clicked it holds the keyboard, and its keys go to the list as intents; Enter, Space or a
 // click on the selected row's title edits the title in place.
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -75,12 +78,14 @@ public:
         std::function<void(const QString& label)> onTitleLabel;
     };
 
-    // A row is one line of 40; a task with subtasks, unread messages or parents has a second
-    // line under its title showing them.
+    // A row is one line of 40; a task with subtasks, a due date, labels, unread messages or
+    // parents has a second line under its title showing them, and so has the selected row.
     static constexpr int kLineHeight = 40;
     static constexpr int kTallHeight = 58;
     static bool showsSubHeader(const TaskItemModel& task);
-    static int heightFor(const TaskItemModel& task) { return showsSubHeader(task) ? kTallHeight : kLineHeight; }
+    static int heightFor(const TaskItemModel& task, bool selected = false) {
+        return showsSubHeader(task) || selected ? kTallHeight : kLineHeight;
+    }
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
 
@@ -92,13 +97,13 @@ public:
     QRect checkboxRect() const;
     // The title's place as last painted.
     QRect titleRect() const;
-    // Where the due text was last painted; where a due would show when there is none.
+    // The due chip on the second line; where a due would show when there is none.
     QRect dueRect() const;
-    // The due text's place; without a due, the selected row's empty due chip, else empty.
+    // The due chip; without a due, the selected row's empty due chip, else empty.
     QRect dueTextRect() const;
-    // The label chips' place as last painted (the selected row's empty labels chip without
-    // labels); empty when none shows.
-    QRect chipsRect() const { return chipsRect_; }
+    // The labels chip (the selected row's empty labels chip without labels); empty when none
+    // shows.
+    QRect chipsRect() const;
     // The trailing assignee button (the avatar, or the person icon while hovered or selected);
     // empty when it is not shown.
     QRect assigneeRect() const;
@@ -108,8 +113,10 @@ public:
     // The drag handle in the left margin (shown while hovered on a draggable row).
     QRect handleRect() const;
     QWidget* avatar() const;
-    // The line under the title (subtask progress, unread messages, parents), or none.
-    QWidget* subHeader() const { return subHeader_.data(); }
+    // The line under the title (empty when the row shows none), and its subtask progress,
+    // unread messages and parents buttons (none when the task has none).
+    QRect subHeaderRect() const;
+    const std::vector<QPointer<QWidget>>& subHeaderItems() const { return subHeaderItems_; }
     // The favicon button of the title's last link, once its favicon is known; and that link.
     QWidget* favicon() const;
     const QString& link() const { return link_; }
@@ -154,18 +161,25 @@ private:
     void updateSubHeader();
     void placeSubHeader();
     void placeTitle();
-    // Where the title's room ends: before the assignee button, else the due text.
+    // Where the title's room ends: before the favicon or the assignee button.
     int titleRoomRight() const;
-    // The label chips' width after the title; the width an open title takes before them.
-    int chipsWidth() const;
     int editingTitleWidth() const;
+    // The second line's places, left to right: the subtask progress, the due chip, the labels
+    // chip, the message count and the parents (each empty when not shown).
+    struct LineLayout {
+        QRect subtasks, due, labels, messages, parents;
+        QString labelsText;  // the labels joined, elided to the chip
+    };
+    bool showsLine() const;
+    LineLayout lineLayout() const;
+    int dueChipWidth() const;
+    void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);
     void updateAvatar();
     void updateFavicon();
     void placeFavicon();
     // The left edge of the assignee button, else of the due text.
     int trailingLeft() const;
     void paintMargins(QPainter& painter, const zyn::QuillaneThemeData& theme);
-    void paintDue(QPainter& painter, const zyn::QuillaneThemeData& theme, const QString& due, bool checked);
     void titleFocusChanged(bool focused);
 
     TaskItemModel task_;
@@ -174,13 +188,13 @@ private:
     bool selected_ = false;
     // Where the last paint put the title.
     QRect titleRect_;
-    // Where the last paint put the label chips; empty without labels.
-    QRect chipsRect_;
     QPointer<TaskTitleField> title_;
     QPointer<QWidget> avatar_;
     QString link_;
     QPointer<QWidget> favicon_;
-    QPointer<QWidget> subHeader_;
+    // The second line's widgets, children of the row: subtasks, messages, parents.
+    std::vector<QPointer<QWidget>> subHeaderItems_;
+    QPointer<QWidget> subtasks_, messages_, parents_;
     // While a paint runs: the due text and its chip's width, worked out once for the many
     // places that measure against them.
     struct PaintCache {
@@ -200,7 +214,8 @@ private:
     struct ChipMeasures {
         QFont font;
         QStringList labels;
-        std::vector<int> widths;  // each "#label" chip, its padding included
+        QString text;  // the labels joined with ", "
+        int width = 0;  // the text's advance
     };
     mutable std::optional<TitleMeasures> titleMeasures_;
     mutable std::optional<ChipMeasures> chipMeasures_;

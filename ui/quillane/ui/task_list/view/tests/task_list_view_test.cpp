@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/completer.h"
@@ -61,6 +62,9 @@ protected:
     zyn::ZynSnackbarHost* host = nullptr;
     // Further props of the next make().
     std::function<void(TaskListView::Props&)> configure;
+    // The next make() puts the list in a page's action-bar overlay.
+    bool inOverlay = false;
+    ActionBarOverlay* overlay = nullptr;
 
     void SetUp() override {
         window.resize(600, 400);
@@ -69,7 +73,8 @@ protected:
         controller->setModel(model);
     }
     void TearDown() override {
-        delete view;
+        if (overlay) delete overlay;
+        else delete view;
         controller->dispose();
     }
     void addTask(const QString& id, const QString& title) {
@@ -93,10 +98,19 @@ protected:
         if (!host) {
             host = new zyn::ZynSnackbarHost({}, &window);
             host->setGeometry(0, 0, 600, 400);
+            // Shown with the window, also when the window was shown first.
+            host->show();
         }
-        view = new TaskListView(std::move(props), host);
-        host->setChild(view);
-        view->setGeometry(0, 0, 600, 400);
+        if (inOverlay) {
+            view = new TaskListView(std::move(props));
+            overlay = new ActionBarOverlay(view, host);
+            host->setChild(overlay);
+            overlay->setGeometry(0, 0, 600, 400);
+        } else {
+            view = new TaskListView(std::move(props), host);
+            host->setChild(view);
+            view->setGeometry(0, 0, 600, 400);
+        }
         window.show();
         QApplication::processEvents();
     }
@@ -261,8 +275,9 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         model->calls.clear();
         TaskRow* row = view->rowFor("a");
         ASSERT_NE(row, nullptr);
-        const QPoint onTitle(row->checkboxRect().right() + 30, row->height() / 2);
-        QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
+        // Beside the title: a click on the selected row's title would open it.
+        const QPoint beside(row->width() - 200, TaskRow::kLineHeight / 2);
+        QTest::mouseClick(row, Qt::LeftButton, {}, beside);
         ASSERT_EQ(QApplication::focusWidget(), row);
         QTest::keyClick(row, c.key, c.modifiers);
         if (c.key == Qt::Key_R) {
@@ -289,7 +304,7 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
     for (const auto& p : popovers) {
         SCOPED_TRACE(p.name);
         TaskRow* row = view->rowFor("a");
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
         QTest::keyClick(row, p.key, p.modifiers);
         clock.elapse(300ms);
         QWidget* shown = nullptr;
@@ -328,10 +343,46 @@ TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowT
     EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
+// In a page's action-bar overlay the selected row's bar goes to the overlay, with the text
+// fields' tap group, and shows nowhere; the page keeps all its room. Another row's selection
+// hands over its bar; Escape leaves the overlay empty.
+TEST_F(TaskListViewTest, InAPagesActionBarOverlayTheSelectedRowsBarGoesToTheOverlayUnshown) {
+    addTask("a", "first");
+    model->tasks["a"].labels = {"home"};
+    addTask("b", "second");
+    inOverlay = true;
+    make();
+    ASSERT_NE(overlay, nullptr);
+    TaskRow* row = view->rowFor("a");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
+    settle();
+    ASSERT_NE(view->actionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), view->actionBar());
+    EXPECT_EQ(overlay->tapRegionGroupId(), std::optional<QString>(QStringLiteral("QuillaneTextField")));
+    EXPECT_FALSE(view->actionBar()->isVisible());
+    EXPECT_EQ(overlay->bandHeight(), 0.0);
+    EXPECT_EQ(view->height(), overlay->height()) << "no room kept for a bar";
+    EXPECT_EQ(view->actionBar()->labelsText(), QStringLiteral("home"));
+
+    TaskRow* other = view->rowFor("b");
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
+    settle();
+    ASSERT_NE(view->actionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), view->actionBar());
+    EXPECT_EQ(view->actionBar()->labelsText(), QStringLiteral("Label"));
+    QTest::keyClick(other, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(view->actionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), nullptr);
+    EXPECT_FALSE(overlay->tapRegionGroupId().has_value());
+}
+
 // A selected row without a due or labels offers empty chips for them; the chips name what a
 // click does.
 TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     addTask("a", "first");
+    addTask("b", "second");
     window.show();
     make();
     view->resize(window.size());
@@ -339,10 +390,16 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     QApplication::processEvents();
     TaskRow* row = view->rowFor("a");
     EXPECT_TRUE(row->dueTextRect().isEmpty()) << "no chip while not selected";
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
-    row->grab();  // painted selected: the chips take their places
+    EXPECT_EQ(row->height(), TaskRow::kLineHeight);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
+    // The line under the title opens for the chips; the row below moves down.
+    EXPECT_EQ(row->height(), TaskRow::kTallHeight);
+    EXPECT_EQ(view->rowFor("b")->y(), row->y() + TaskRow::kTallHeight);
     ASSERT_FALSE(row->dueTextRect().isEmpty());
     ASSERT_FALSE(row->chipsRect().isEmpty());
+    EXPECT_GE(row->dueTextRect().top(), TaskRow::kLineHeight - 10) << "on the second line";
+    EXPECT_LT(row->dueTextRect().right(), row->chipsRect().left());
+    saveShots("task-row-selected-chips");
     const auto tooltipAt = [&](const QPoint& at) {
         QHelpEvent help(QEvent::ToolTip, at, row->mapToGlobal(at));
         QApplication::sendEvent(row, &help);
@@ -404,7 +461,7 @@ TEST_F(TaskListViewTest, TheSelectedRowsBarOpensItsPopoversAndFollowsTheTask) {
     make();
     EXPECT_EQ(view->actionBar(), nullptr);
     TaskRow* row = view->rowFor("a");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
     ASSERT_NE(view->actionBar(), nullptr);
     TaskActionBar* bar = view->actionBar();
     EXPECT_EQ(bar->dueText(), QStringLiteral("Due date"));
@@ -521,30 +578,59 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowIsFramedInTheAccentColour) {
     EXPECT_NE(idle.pixelColor(static_cast<int>(8 * ratio), y).rgb(), QColor::fromRgba(0xFFF84F39).rgb());
 }
 
-TEST_F(TaskListViewTest, ARowShowsItsLabelsAsChipsAfterTheTitleAndADoneTaskStruckThrough) {
+// The due and labels chips sit on the line under the title, the due first; an overdue due's
+// calendar is drawn in the accent red, one due today in the primary text colour.
+TEST_F(TaskListViewTest, ARowShowsItsDueAndLabelsChipsUnderTheTitleAndADoneTaskStruckThrough) {
     addTask("a", "water plants");
     model->tasks["a"].labels = QStringList{"home", "weekly"};
     model->tasks["a"].due = TaskDue::date(zyn::LocalDate::today());
+    addTask("c", "pay rent");
+    model->tasks["c"].due = TaskDue::date(zyn::LocalDate::today().addDays(-2));
     addTask("b", "done already");
     model->tasks["b"].completedAt = DateTime(zyn::UtcDateTime::now());
     make();
     window.setStyleSheet({});
+    const auto countOf = [](const QImage& image, const QRect& rect, const QColor& color) {
+        const qreal ratio = image.devicePixelRatio();
+        int n = 0;
+        for (int y = int(rect.top() * ratio); y < int((rect.bottom() + 1) * ratio); ++y)
+            for (int x = int(rect.left() * ratio); x < int((rect.right() + 1) * ratio); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                if (std::abs(at.red() - color.red()) + std::abs(at.green() - color.green()) + std::abs(at.blue() - color.blue()) < 30) ++n;
+            }
+        return n;
+    };
     for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, zyn::Brightness::light));
         QApplication::processEvents();
-        TaskRow* row = view->rows()[0];
-        const QImage image = row->grab().toImage();
+        const zyn::ColorScheme colors = zyn::QuillaneTheme::of(view).colorScheme();
+        TaskRow* a = view->rowFor("a");
+        TaskRow* c = view->rowFor("c");
+        ASSERT_TRUE(a && c);
         const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
         if (!folder.isEmpty()) view->grab().save(folder + (dark ? "/rows-dark.png" : "/rows-light.png"));
-        // The first chip's fill sits after the title, unlike the row's background further on.
-        const qreal ratio = image.devicePixelRatio();
-        const int y = static_cast<int>((row->height() / 2 - 8) * ratio);
-        const QRgb background = image.pixel(static_cast<int>((row->width() - 200) * ratio), y);
-        const int titleEnd = row->titleRect().right();
-        bool chip = false;
-        for (int x = titleEnd + 12; x < titleEnd + 30 && !chip; ++x) chip = image.pixel(static_cast<int>(x * ratio), y) != background;
-        EXPECT_TRUE(chip) << (dark ? "dark" : "light");
-        EXPECT_TRUE(view->rows()[1]->isChecked());
+        EXPECT_EQ(a->height(), TaskRow::kTallHeight);
+        EXPECT_EQ(c->y(), a->y() + TaskRow::kTallHeight) << "the row below follows the second line";
+        const QRect due = a->dueTextRect();
+        const QRect labels = a->chipsRect();
+        ASSERT_FALSE(due.isEmpty());
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_GT(due.top(), a->titleRect().center().y()) << "under the title";
+        EXPECT_EQ(labels.top(), due.top());
+        EXPECT_LT(due.right(), labels.left()) << "the due first";
+        EXPECT_GE(due.left(), a->titleRect().left() - 4);
+        const QImage imageA = a->grab().toImage();
+        const QImage imageC = c->grab().toImage();
+        const QColor red = QColor::fromRgba(0xFFF84F39);
+        EXPECT_EQ(countOf(imageA, due, red), 0) << "due today: no red";
+        EXPECT_GT(countOf(imageA, due, colors.textPrimary), 0) << "due today: the calendar in the primary colour";
+        EXPECT_GT(countOf(imageC, c->dueTextRect(), red), 4) << "overdue: the calendar in red";
+        EXPECT_GT(countOf(imageA, labels, colors.textSecondary), 4) << "the labels' icon and names";
+        EXPECT_EQ(countOf(imageA, QRect(labels.right() + 8, labels.top(), a->width() - labels.right() - 60, labels.height()), colors.textSecondary), 0)
+            << "nothing drawn past the chips";
+        EXPECT_TRUE(view->rowFor("b")->isChecked());
+        EXPECT_EQ(view->rowFor("b")->height(), TaskRow::kLineHeight) << "no metadata, one line";
     }
 }
 
@@ -556,7 +642,7 @@ TEST_F(TaskListViewTest, EnterOnTheSelectedRowEditsItsTitleWhichGoesOutOnceAQuie
     addTask("b", "call mum");
     make();
     TaskRow* row = view->rowFor("a");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 200, row->height() / 2));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 200, TaskRow::kLineHeight / 2));
     ASSERT_EQ(QApplication::focusWidget(), row);
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(row->isEditing());
@@ -586,7 +672,7 @@ TEST_F(TaskListViewTest, EscapeLeavesTheTitleThenTheSelectionAndAClickOnTheSelec
     addTask("a", "water plants");
     make();
     TaskRow* row = view->rowFor("a");
-    const QPoint onTitle(row->titleRect().left() + 11, row->height() / 2);
+    const QPoint onTitle(row->titleRect().left() + 11, TaskRow::kLineHeight / 2);
     QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
     EXPECT_FALSE(row->isEditing()) << "the first click selects";
     QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
@@ -1079,7 +1165,8 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     EXPECT_EQ(rowB->height(), TaskRow::kLineHeight);
     EXPECT_EQ(rowB->y(), TaskRow::kTallHeight) << "the row below follows the taller one";
     EXPECT_EQ(rowC->y(), TaskRow::kTallHeight + TaskRow::kLineHeight);
-    EXPECT_EQ(rowB->subHeader(), nullptr) << "no metadata, no line";
+    EXPECT_TRUE(rowB->subHeaderRect().isEmpty()) << "no metadata, no line";
+    EXPECT_TRUE(rowB->subHeaderItems().empty());
 
     struct Case {
         TaskRow* row;
@@ -1095,15 +1182,20 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     };
     for (const Case& k : cases) {
         const std::string name = k.row->task().id.toStdString();
-        QWidget* line = k.row->subHeader();
-        ASSERT_NE(line, nullptr) << name;
-        EXPECT_GE(line->y(), TaskRow::kLineHeight / 2 + 8) << name << ": under the title";
-        EXPECT_LE(line->geometry().bottom(), k.row->height()) << name;
-        EXPECT_GE(line->x(), k.row->titleRect().left() - 4) << name;
-        auto* subtasks = line->findChild<SubTasksLabel*>();
+        const QRect line = k.row->subHeaderRect();
+        ASSERT_FALSE(line.isEmpty()) << name;
+        EXPECT_GE(line.y(), TaskRow::kLineHeight / 2 + 8) << name << ": under the title";
+        EXPECT_LE(line.bottom(), k.row->height()) << name;
+        EXPECT_GE(line.x(), k.row->titleRect().left() - 4) << name;
+        for (const QPointer<QWidget>& item : k.row->subHeaderItems()) {
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(line.contains(item->geometry())) << name << ": " << item->objectName().toStdString();
+        }
+        const TaskRow* row = k.row;
+        auto* subtasks = row->findChild<SubTasksLabel*>();
         EXPECT_EQ(subtasks ? subtasks->text() : QString(), k.subtasks) << name;
-        EXPECT_EQ(line->findChild<MessageCountButton*>() != nullptr, k.messages) << name;
-        auto* parents = line->findChild<TaskParentsButton*>();
+        EXPECT_EQ(row->findChild<MessageCountButton*>() != nullptr, k.messages) << name;
+        auto* parents = row->findChild<TaskParentsButton*>();
         ASSERT_NE(parents, nullptr) << name;
         EXPECT_EQ(parents->labelText(), k.parents) << name;
         EXPECT_GT(parents->width(), 0) << name;
@@ -1136,7 +1228,7 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     model->tasks["a"].parents.clear();
     controller->taskDidChange("a");
     settle();
-    EXPECT_EQ(view->rowFor("a")->subHeader(), nullptr);
+    EXPECT_TRUE(view->rowFor("a")->subHeaderRect().isEmpty());
     EXPECT_EQ(view->rowFor("a")->height(), TaskRow::kLineHeight);
     EXPECT_EQ(view->rowFor("b")->y(), TaskRow::kLineHeight);
 }
@@ -1388,7 +1480,7 @@ TEST_F(TaskListViewTest, OffTheInboxCtrlShiftIAndTheMenuAddTheTaskToTheInbox) {
         return shown;
     };
     TaskRow* row = view->rowFor("a");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
     QTest::keyClick(row, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
     EXPECT_EQ(model->calls, (QStringList{"addToInbox a", "shortcut Task Added to Inbox"}));
