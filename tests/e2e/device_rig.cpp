@@ -373,6 +373,20 @@ void StandInDevices::type(const QString& window, const QString& text) {
     xdotool(xvfb_.display(), {"type", "--delay", "60", "--", text});
 }
 
+std::string StandInDevices::inputTrace(Device& device) {
+    std::string out = "\ninput the window received, oldest first:\n";
+    for (const auto& e : command(device, {{"method", "inputTrace"}}).value("events", json::array())) {
+        out += std::to_string(e.value("ms", 0)) + " " + e.value("event", std::string());
+        if (!e.value("text", std::string()).empty()) out += " " + e.value("text", std::string());
+        out += " b" + std::to_string(e.value("button", 0)) + "/" + std::to_string(e.value("buttons", 0)) + " (" + std::to_string(e.value("x", 0)) + "," +
+               std::to_string(e.value("y", 0)) + ") x" + std::to_string(e.value("count", 1)) + " " + e.value("receiver", std::string()) +
+               " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) + " drags=" + std::to_string(e.value("drags", 0)) +
+               " windowEvents=" + std::to_string(e.value("windowEvents", 0)) + " [" + e.value("lastWindowEvent", std::string()) + "]" +
+               (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) + "\n";
+    }
+    return out;
+}
+
 void StandInDevices::grab(Device& device, const QString& name) {
     const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
     if (folder.isEmpty()) return;

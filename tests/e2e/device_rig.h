@@ -127,6 +127,10 @@ protected:
     // The reports of the device's helper whose fingerprint is `fingerprint`.
     static int reports(const Device& device, const json& fingerprint);
 
+    // What the device's window made of the pointer and the keys lately, one event a line, for a
+    // failure message.
+    std::string inputTrace(Device& device);
+
     // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
     bool until(const std::function<bool()>& done, int timeoutMs = 30000);
 

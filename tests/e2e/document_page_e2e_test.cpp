@@ -121,7 +121,8 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         grab(alice, QString::fromStdString("share-menu-" + theme));
         keys(window, QStringLiteral("Escape"));
         keys(window, QStringLiteral("Escape"));
-        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
         // The Share button leads with Bob's face, at 40 % while his page is not open.
         EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("page-shared-" + theme));

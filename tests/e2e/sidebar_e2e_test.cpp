@@ -71,18 +71,6 @@ protected:
     bool untilMenuShows(Device& device) {
         return until([&] { return !command(device, {{"method", "screen"}}).value("menus", json::array()).empty(); });
     }
-    // What the window made of the pointer lately, one event a line, for a failure message.
-    std::string inputTrace(Device& device) {
-        std::string out = "\ninput the window received, oldest first:\n";
-        for (const auto& e : command(device, {{"method", "inputTrace"}}).value("events", json::array()))
-            out += std::to_string(e.value("ms", 0)) + " " + e.value("event", std::string()) + " b" + std::to_string(e.value("button", 0)) + "/" + std::to_string(e.value("buttons", 0)) + " (" +
-                   std::to_string(e.value("x", 0)) + "," + std::to_string(e.value("y", 0)) + ") x" + std::to_string(e.value("count", 1)) + " " +
-                   e.value("receiver", std::string()) + " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) +
-                   " drags=" + std::to_string(e.value("drags", 0)) + " windowEvents=" + std::to_string(e.value("windowEvents", 0)) + " [" +
-                   e.value("lastWindowEvent", std::string()) + "]" + (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) +
-                   "\n";
-        return out;
-    }
     QString windowOf(Device& device) {
         return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
     }

@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
@@ -69,7 +71,23 @@ protected:
         case QEvent::Drop: kind = "drop"; break;
         case QEvent::DragMove: kind = "dragMove"; break;
         case QEvent::MouseMove: kind = "move"; break;
+        case QEvent::KeyPress: kind = "keyPress"; break;
+        case QEvent::KeyRelease: kind = "keyRelease"; break;
+        // The windows coming and going and taking the keyboard: where keys went shows with them.
+        case QEvent::Show: kind = "show"; break;
+        case QEvent::Hide: kind = "hide"; break;
+        case QEvent::WindowActivate: kind = "activate"; break;
+        case QEvent::WindowDeactivate: kind = "deactivate"; break;
         default: return false;
+        }
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            if (!receiver->isWidgetType() || !static_cast<QWidget*>(receiver)->isWindow()) return false;
+            break;
+        default: break;
         }
         // Widgets pass events their children ignored up to their parents: the window's own event
         // and the first widget that receives it are what tell where the input went.
@@ -100,6 +118,9 @@ protected:
         } else if (auto* drop = dynamic_cast<QDropEvent*>(event); drop && receiver->isWidgetType()) {
             global = static_cast<QWidget*>(receiver)->mapToGlobal(drop->position());
         }
+        std::string keyText;
+        if (auto* keyEvent = dynamic_cast<QKeyEvent*>(event))
+            keyText = QKeySequence(keyEvent->keyCombination()).toString().toStdString() + (keyEvent->isAutoRepeat() ? " repeat" : "");
         std::string key = std::string(kind) + describe(receiver);
         // Moves and drag moves come in runs: one entry per run and receiver, with its count.
         if ((event->type() == QEvent::MouseMove || event->type() == QEvent::DragMove) && !entries_.empty() &&
@@ -126,6 +147,7 @@ protected:
                         {"y", int(global.y())},
                         {"button", button},
                         {"buttons", buttons},
+                        {"text", keyText},
                         {"popup", describe(QApplication::activePopupWidget())},
                         {"grabber", describe(QWidget::mouseGrabber())}};
         // What stands inside the widget a press reached, and where: a press that should have
