@@ -139,10 +139,14 @@ struct PlainPage {
     }
 };
 
+// One frame of the window into the image. What the change and the frame leave posted (the shown
+// window's own repaint, a view's deferred layout) is done here too, so that it counts for the
+// side that caused it instead of for the side timed next.
 void draw(QWidget& window, QImage& image) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.render(&image);
+    QCoreApplication::sendPostedEvents();
 }
 
 void BM_Retitle(benchmark::State& state) {
