@@ -176,7 +176,8 @@ void ActionBar::build() {
         }
         itemsLayout->addWidget(w);
     }
-    if (props_.centered) itemsLayout->addStretch(1);
+    // Centred between two stretches, else at the row's start with the room left after them.
+    itemsLayout->addStretch(1);
     items_->setParent(row_);
     layout->addStretch(1);
     new OverflowMask(this, leadingButton_ || props_.centered ? kLeadingWidth : 0);

@@ -2,6 +2,9 @@
 
 #include "ui/quillane/ui/document/editor/content/new_item_divider.h"
 #include "ui/quillane/ui/document/editor/content/editor_drops.h"
+#include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
+#include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
@@ -68,6 +71,8 @@
 #include "ui/zyn_utils/local_date.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -938,9 +943,116 @@ void ZynDocumentEditor::chooseActionBarLater() {
             return effectiveBlockType(blockTypeFromDocumentNode(node), node, attachments);
         });
         if (actionBarChoice_.kind == ActionBarKind::hide) {
+            linkEditing_ = false;
             if (auto* overlay = ActionBarOverlay::maybeOf(this)) overlay->hide();
+            if (actionBar_) actionBar_->deleteLater();
+            return;
         }
+        // The desktop's overlay shows no bar: none is built there.
+        if (zyn::hostPlatform().isMobile()) showActionBar(actionBarChoice_);
     });
+}
+
+void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
+    auto* overlay = ActionBarOverlay::maybeOf(this);
+    const auto selection = props_.composer->selection();
+    if (choice.kind == ActionBarKind::keep || !selection) return;
+    // A bar over one line: a block-type row still open for the bar before closes.
+    if (choice.leadingType && closeBlockTypePopover_) std::exchange(closeBlockTypePopover_, {})();
+    if (!overlay) {
+        if (choice.kind == ActionBarKind::document && choice.linkEditing) linkEditing_ = true;
+        return;
+    }
+    QPointer<ZynDocumentEditor> self(this);
+    const QString nodeId = selection->base.nodeId;
+    std::optional<ActionBarLeading> leading;
+    if (choice.leadingType) {
+        ActionBarLeading parts;
+        parts.type = *choice.leadingType;
+        const BlockType current = *choice.leadingType;
+        parts.contentBuilder = [self, nodeId, current](std::function<void()> close) -> QWidget* {
+            if (!self) return nullptr;
+            self->closeBlockTypePopover_ = close;
+            auto shown = std::make_shared<QPointer<DocumentActionBarBlockTypePopover>>();
+            DocumentActionBarBlockTypePopover::Props row;
+            row.selectedType = current;
+            row.itemsBuilder = self->props_.blockTypeMenuItemsBuilder;
+            row.onBlockTypeSelected = [self, nodeId, shown](BlockType type) {
+                if (!self || !*shown || type == (*shown)->selectedType()) return;
+                const auto node = self->props_.document->nodeById(nodeId);
+                // Talk from a line is not offered yet.
+                if (node && type != BlockType::talk)
+                    kit::startDetached(convertAfterConfirmation(self->editor_, self->props_.integrations, node, type));
+                (*shown)->setSelectedType(type);
+                self->chooseActionBarLater();
+            };
+            row.onClose = [self, close] {
+                if (!self) return;
+                close();
+                self->closeBlockTypePopover_ = {};
+                self->chooseActionBarLater();
+            };
+            auto* popover = new DocumentActionBarBlockTypePopover(std::move(row));
+            *shown = popover;
+            return popover;
+        };
+        parts.onPressed = [self, nodeId] {
+            if (self) self->menuNodeId_ = nodeId;
+        };
+        parts.onClosed = [self] {
+            if (self) self->menuNodeId_.reset();
+        };
+        leading = std::move(parts);
+    }
+    QWidget* bar = nullptr;
+    switch (choice.kind) {
+    case ActionBarKind::attachment: {
+        const auto node = std::dynamic_pointer_cast<const AttachmentNode>(props_.document->nodeById(nodeId));
+        if (!node) return;
+        AttachmentActionBar::Props props;
+        props.editor = editor_;
+        props.nodeId = nodeId;
+        props.attachmentId = node->attachmentId();
+        props.type = *choice.leadingType;
+        props.integrations = props_.integrations;
+        props.leading = std::move(leading);
+        bar = new AttachmentActionBar(std::move(props), this);
+        break;
+    }
+    case ActionBarKind::document: {
+        if (choice.linkEditing) linkEditing_ = true;
+        DocumentActionBar::Props props;
+        props.editor = editor_;
+        props.view = view_;
+        props.leading = std::move(leading);
+        props.showIndentButtons = choice.indentButtons;
+        props.setLinkEditing = [self](bool editing) {
+            if (self) self->linkEditing_ = editing;
+        };
+        props.unfocusEditor = [self] {
+            if (self) self->view_->clearFocus();
+        };
+        const auto urls = props_.urlHandler;
+        props.launchUrl = [urls](const QUrl& url) {
+            // Only web and mail addresses go to the system.
+            if (urls && UrlHandler::mayOpen(url.toString())) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
+        };
+        props.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+        bar = new DocumentActionBar(std::move(props), this);
+        break;
+    }
+    case ActionBarKind::empty:
+        if (!leading) return;
+        bar = makeEmptyActionBar(std::move(*leading), this);
+        break;
+    default:
+        // Task lines get the task list's own bar, which the page's task rows show.
+        return;
+    }
+    bar->hide();
+    if (actionBar_) actionBar_->deleteLater();
+    actionBar_ = bar;
+    overlay->show(bar, kZynDocumentEditorCategory);
 }
 
 void ZynDocumentEditor::setHoveredNode(std::optional<QString> nodeId) {

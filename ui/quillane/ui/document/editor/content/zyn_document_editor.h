@@ -158,6 +158,11 @@ public:
     // The action bar the selection asked for after the last edit (the page's action-bar overlay
     // shows none on this desktop; a selection gone hides its bar).
     const ActionBarChoice& actionBarChoice() const { return actionBarChoice_; }
+    // On a phone the bar for that choice, handed to the page's overlay with the tap group
+    // "ZynDocumentEditor" (editor_action_bars.h); none on the desktop, and none while no selection.
+    QWidget* actionBar() const { return actionBar_; }
+    // The link-editing flag: a document bar over a link turns it on, the selection's end off.
+    bool isInLinkEditingMode() const { return linkEditing_; }
 
     // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
     void openBlockTypeMenu(const QString& nodeId);
@@ -219,6 +224,7 @@ private:
     void showDropIndicator(std::optional<double> documentY);
     // After the current events: the action bar the selection asks for.
     void chooseActionBarLater();
+    void showActionBar(const ActionBarChoice& choice);
     void watchPointer(bool watching);
     void onEditorFocusChanged(bool focused);
     void followLightSwitch();
@@ -244,6 +250,10 @@ private:
     QPointer<QWidget> dropIndicator_;
     ActionBarChoice actionBarChoice_;
     bool actionBarPending_ = false;
+    QPointer<QWidget> actionBar_;
+    bool linkEditing_ = false;
+    // Closes the block-type row open in the bar's place, while one is.
+    std::function<void()> closeBlockTypePopover_;
     std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
     QPointer<BlockTypeSelectionMenu> menu_;
     QPointer<EditorFormatOptionsToolbar> toolbar_;

@@ -1,5 +1,13 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
+#include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_utils/host_platform.h"
+
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
@@ -25,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,6 +89,8 @@ protected:
     QStringList openedTasks;
     // A tutorial's coachmark shows.
     bool coachmark = false;
+    // Fills more of the page before the editor is made.
+    std::function<void(ZynDocumentEditorIntegrations&)> preparePage;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
@@ -89,6 +100,7 @@ protected:
             analytics << event.name + QLatin1Char(' ') + QString::fromStdString(event.properties ? event.properties->dump() : "");
         };
         page->currentUserId = [] { return std::optional<QString>(QStringLiteral("me")); };
+        if (preparePage) preparePage(*page);
         auto handler = std::make_shared<RecordingHandler>(calls);
         editor = createZynDocumentEditor(composer, document, {nullptr, page, handler, {}});
         users = std::make_shared<DocumentEditorUserTagsDelegate>(QStringLiteral("me"), [this](const QString& taskId, const User& u) {
@@ -446,6 +458,350 @@ TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
         }
         closeEditor();
     }
+}
+
+// A phone's bars, placed where a test can see and press them (the app's overlay keeps them
+// without showing them).
+class PhoneActionBarTest : public ZynDocumentEditorTest {
+protected:
+    zyn::HostPlatformScope phone{zyn::HostPlatform{.isIOS = true, .operatingSystem = QStringLiteral("ios")}};
+    ActionBarOverlay* overlay = nullptr;
+    std::map<QString, std::shared_ptr<kit::BehaviorSubject<std::optional<ZynAttachment>>>> attachments;
+    QStringList downloads;
+
+    void openOnPhone(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
+        preparePage = [this](ZynDocumentEditorIntegrations& page) {
+            page.attachmentHolder = [this](QString id) -> AttachmentHolder {
+                auto& holder = attachments[id];
+                if (!holder) holder = std::make_shared<kit::BehaviorSubject<std::optional<ZynAttachment>>>();
+                return holder;
+            };
+            page.downloadAndSaveAttachment = [this](ZynAttachment attachment) { downloads << attachment.id; };
+        };
+        open(std::move(nodes), std::move(selection), dark);
+        overlay = new ActionBarOverlay(new QWidget, &window);
+        overlay->setGeometry(0, 0, 700, 440);
+        view->setParent(overlay->child());
+        view->setGeometry(0, 0, 700, 440);
+        view->show();
+        static_cast<QWidget*>(overlay)->show();
+        view->view()->setFocus();
+        // The opening selection again, now that an overlay encloses the editor.
+        const auto opening = composer->selection();
+        composer->clearSelection();
+        select(opening);
+    }
+    void select(std::optional<DocumentSelection> selection) {
+        composer->setSelectionWithReason(std::move(selection), SelectionReason::userInteraction);
+        settle();
+    }
+    // The bar the overlay holds, shown along the window's foot.
+    QWidget* shownBar() {
+        QWidget* bar = overlay->bar();
+        if (!bar) return nullptr;
+        EXPECT_EQ(bar, view->actionBar());
+        EXPECT_EQ(overlay->tapRegionGroupId(), std::optional<QString>(QStringLiteral("ZynDocumentEditor")));
+        bar->setParent(&window);
+        bar->setGeometry(0, 452, 700, 48);
+        bar->show();
+        QApplication::processEvents();
+        return bar;
+    }
+    void press(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, widget->rect().center()));
+        settle();
+    }
+    static NodePtr linked(const char* id) {
+        AttributedText text(QStringLiteral("see the site"));
+        text.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 8, 11);
+        return std::make_shared<ParagraphNode>(QString::fromUtf8(id), text);
+    }
+    // A bar's button takes presses (a disabled one is drawn faint and has no action).
+    static bool pressable(QWidget* widget) {
+        auto* button = qobject_cast<zyn::ZynButton*>(widget);
+        return button && button->props().onPressed;
+    }
+    static DocumentSelection onNode(const char* id) {
+        return DocumentSelection::collapsed(DocumentPosition{QString::fromUtf8(id), UpstreamDownstreamNodePosition::downstream()});
+    }
+};
+
+// On a phone every selection gets its bar in the page's overlay: text the styles and the link (with
+// the indents for a list item), an attachment its file actions, another line only its block-type
+// button; several lines the document bar without one. The selection's end takes the bar away.
+TEST_F(PhoneActionBarTest, EachSelectionGetsItsBar) {
+    struct Case {
+        const char* what;
+        DocumentSelection selection;
+        QString bar;
+        bool leading;
+        QStringList items;
+        bool linkEnabled = false;
+        bool linkEditing = false;
+    };
+    const QStringList text{"link", "bold", "italics", "strikethrough"};
+    const QStringList file{"download", "delete"};
+    const Case cases[] = {
+        {"a caret in plain text", caret("p", 2), "DocumentActionBar", true, text},
+        {"a word of plain text", selection("p", 0, "p", 5), "DocumentActionBar", true, text, true},
+        {"a caret in a link", caret("l", 9), "DocumentActionBar", true, text, true, true},
+        {"a list item", caret("i", 1), "DocumentActionBar", true, text + QStringList{"unindent", "indent"}},
+        {"over two lines", selection("p", 1, "i", 2), "DocumentActionBar", false, text},
+        {"a file not yet known", onNode("a"), "AttachmentActionBar", true, file},
+        {"a divider", onNode("d"), "EmptyActionBar", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openOnPhone({paragraph("p", "plain words"), linked("l"), listItem("i", "item"), std::make_shared<AttachmentNode>(QStringLiteral("a"), QStringLiteral("att")),
+                     std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0)},
+                    c.selection);
+        QWidget* bar = shownBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->objectName(), c.bar);
+        EXPECT_EQ(view->isInLinkEditingMode(), c.linkEditing);
+        zyn::ActionBar* actions = qobject_cast<zyn::ActionBar*>(bar);
+        if (auto* document = qobject_cast<DocumentActionBar*>(bar)) {
+            actions = document->bar();
+            QStringList shown;
+            for (const char* name : {"link", "bold", "italics", "strikethrough", "unindent", "indent"})
+                if (document->item(name)) shown << name;
+            EXPECT_EQ(shown, c.items);
+            EXPECT_EQ(document->isLinkEnabled(), c.linkEnabled);
+            EXPECT_EQ(pressable(document->item("link")), c.linkEnabled);
+        } else if (auto* attachment = qobject_cast<AttachmentActionBar*>(bar)) {
+            actions = attachment->bar();
+            QStringList shown;
+            for (const char* name : {"replace", "download", "delete"})
+                if (attachment->item(name)) shown << name;
+            EXPECT_EQ(shown, c.items);
+            EXPECT_FALSE(pressable(attachment->item("download"))) << "nothing to download yet";
+            EXPECT_TRUE(pressable(attachment->item("delete")));
+        }
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->leadingButton() != nullptr, c.leading);
+
+        // No selection: the overlay's bar goes, and link editing ends.
+        composer->clearSelection();
+        settle();
+        EXPECT_EQ(overlay->bar(), nullptr);
+        EXPECT_FALSE(view->isInLinkEditingMode());
+        closeEditor();
+        delete overlay;
+    }
+}
+
+// The same selection on the desktop builds no bar at all.
+TEST_F(ZynDocumentEditorTest, OnTheDesktopNoBarIsBuilt) {
+    open({paragraph("p", "plain"), listItem("i", "item")}, caret("i", 1));
+    auto* overlay = new ActionBarOverlay(new QWidget, &window);
+    view->setParent(overlay->child());
+    view->show();
+    static_cast<QWidget*>(overlay)->show();
+    composer->setSelectionWithReason(caret("p", 2), SelectionReason::userInteraction);
+    settle();
+    EXPECT_EQ(view->actionBarChoice().kind, ActionBarKind::document);
+    EXPECT_EQ(view->actionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), nullptr);
+}
+
+// The document bar's buttons: a style at a caret is only the typing style (no edit), over words it
+// styles them; the indents move a list item; the link button shows the caret's link, which opens
+// only as a web address.
+TEST_F(PhoneActionBarTest, TheDocumentBarStylesIndentsAndOpensLinks) {
+    openOnPhone({paragraph("p", "plain words"), listItem("i", "item"), linked("l")}, caret("p", 2));
+    auto* bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    const QString before = describeDocument(*document);
+    press(bar->item("bold"));
+    EXPECT_TRUE(composer->currentAttributions().contains(*named(QStringLiteral("bold"))));
+    EXPECT_TRUE(bar->hasAttribute("bold")) << "a pending style shows as active";
+    EXPECT_EQ(describeDocument(*document), before) << "no edit at a caret";
+    press(bar->item("bold"));
+    EXPECT_FALSE(composer->currentAttributions().contains(*named(QStringLiteral("bold"))));
+    EXPECT_FALSE(bar->hasAttribute("bold"));
+
+    select(selection("p", 0, "p", 5));
+    bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    press(bar->item("italics"));
+    const auto& styled = static_cast<const TextNode&>(*document->nodeById("p")).text();
+    EXPECT_TRUE(styled.hasAttributionAt(0, *named(QStringLiteral("italics"))));
+    EXPECT_TRUE(styled.hasAttributionAt(4, *named(QStringLiteral("italics"))));
+    EXPECT_FALSE(styled.hasAttributionAt(6, *named(QStringLiteral("italics"))));
+    EXPECT_TRUE(bar->hasAttribute("italics"));
+
+    select(caret("i", 1));
+    bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    press(bar->item("indent"));
+    EXPECT_EQ(static_cast<const ListItemNode&>(*document->nodeById("i")).indent(), 1);
+    bar = qobject_cast<DocumentActionBar*>(shownBar());
+    press(bar->item("unindent"));
+    EXPECT_EQ(static_cast<const ListItemNode&>(*document->nodeById("i")).indent(), 0);
+
+    select(caret("l", 9));
+    bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isLinkActive());
+    press(bar->item("link"));
+    auto* field = bar->bar()->replacement() ? bar->bar()->replacement()->findChild<zyn::UrlField*>() : nullptr;
+    if (!field && bar->bar()->replacement()) field = qobject_cast<zyn::UrlField*>(bar->bar()->replacement());
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->state().isEditing) << "a known link opens in its display";
+    EXPECT_EQ(field->state().url, QUrl(QStringLiteral("https://example.org")));
+}
+
+// A file's bar downloads once the file is known and deletes the line; a picture's also replaces.
+TEST_F(PhoneActionBarTest, TheAttachmentBarDownloadsAndDeletes) {
+    openOnPhone({paragraph("p", "plain"), std::make_shared<AttachmentNode>(QStringLiteral("a"), QStringLiteral("att")), paragraph("q", "after")},
+                onNode("a"));
+    auto* bar = qobject_cast<AttachmentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->item("replace"), nullptr);
+    press(bar->item("download"));
+    EXPECT_TRUE(downloads.isEmpty());
+    ZynAttachment picture;
+    picture.id = QStringLiteral("att");
+    picture.fileName = QStringLiteral("beach.jpg");
+    picture.mimeType = QStringLiteral("image/jpeg");
+    attachments["att"]->add(picture);
+    settle();
+    EXPECT_TRUE(pressable(bar->item("download")));
+    press(bar->item("download"));
+    EXPECT_EQ(downloads, QStringList{"att"});
+    EXPECT_EQ(composer->selection(), std::nullopt);
+
+    // Known as a picture: the next bar replaces it too.
+    select(onNode("a"));
+    bar = qobject_cast<AttachmentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->item("replace"), nullptr);
+    EXPECT_EQ(qobject_cast<zyn::ActionBar*>(bar->bar())->leadingButton() != nullptr, true);
+    press(bar->item("delete"));
+    EXPECT_EQ(document->nodeById("a"), nullptr);
+    EXPECT_EQ(composer->selection(), std::nullopt);
+}
+
+// The bar's leading button swaps it for the row of block types; a pick converts the line, and the
+// bar comes back for the line's new type.
+TEST_F(PhoneActionBarTest, TheLeadingButtonsRowConvertsTheLine) {
+    openOnPhone({paragraph("p", "plain"), paragraph("q", "after")}, caret("p", 2));
+    auto* bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    press(bar->bar()->leadingButton());
+    auto* row = qobject_cast<DocumentActionBarBlockTypePopover*>(bar->bar()->replacement());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->selectedType(), BlockType::paragraph);
+    settle();
+    EXPECT_EQ(row->tileOpacity(BlockType::paragraph), 1.0);
+    press(row->tile(BlockType::heading2));
+    EXPECT_EQ(kindOf("p"), "header2");
+    QWidget* next = shownBar();
+    ASSERT_NE(next, nullptr);
+    auto* again = qobject_cast<DocumentActionBar*>(next);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->bar()->replacement(), nullptr) << "the row closed and the bar is back";
+    EXPECT_NE(again->bar()->leadingButton(), nullptr);
+}
+
+// The phone's bars in both themes, one above the other: text with bold active (a list item's
+// indents), a picture's file actions, a divider's lone block-type button, and the row of types.
+TEST_F(PhoneActionBarTest, TheBarsInBothThemes) {
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AttributedText bold(QStringLiteral("bold item"));
+        bold.addAttribution(named(QStringLiteral("bold")), 0, 3);
+        openOnPhone({std::make_shared<ListItemNode>(QStringLiteral("i"), ListItemType::unordered, bold),
+                     std::make_shared<AttachmentNode>(QStringLiteral("a"), QStringLiteral("att")),
+                     std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0)},
+                    selection("i", 0, "i", 4), dark);
+        ZynAttachment picture;
+        picture.id = QStringLiteral("att");
+        picture.mimeType = QStringLiteral("image/png");
+        attachments["att"]->add(picture);
+        std::vector<QImage> bars;
+        const auto grabBar = [&](QWidget* bar) {
+            ASSERT_NE(bar, nullptr);
+            bar->setGeometry(0, 452, 420, 48);
+            // The buttons' colours ease in.
+            settle();
+            bars.push_back(bar->grab().toImage());
+        };
+        grabBar(shownBar());
+        auto* textBar = qobject_cast<DocumentActionBar*>(view->actionBar());
+        ASSERT_NE(textBar, nullptr);
+        ASSERT_TRUE(textBar->hasAttribute("bold"));
+        // Bold is drawn active (the primary text colour behind its mark), italics not.
+        const QColor primary = zyn::QuillaneTheme::of(&window).colorScheme().textPrimary;
+        const auto besideMark = [&](const char* item) {
+            QWidget* button = textBar->item(QString::fromLatin1(item));
+            return QColor(bars.back().pixel(button->mapTo(textBar, button->rect().center()) + QPoint(11, 0))).rgb();
+        };
+        EXPECT_EQ(besideMark("bold"), primary.rgb());
+        EXPECT_NE(besideMark("italics"), primary.rgb());
+        select(onNode("a"));
+        grabBar(shownBar());
+        select(onNode("d"));
+        grabBar(shownBar());
+        DocumentActionBarBlockTypePopover::Props props;
+        props.selectedType = BlockType::unorderedListItem;
+        auto* row = new DocumentActionBarBlockTypePopover(std::move(props), &window);
+        row->setGeometry(0, 452, 420, 48);
+        row->show();
+        settle();
+        grabBar(row);
+        delete row;
+        QImage shot(440, 250, QImage::Format_RGB32);
+        shot.fill(zyn::QuillaneTheme::of(&window).colorScheme().background);
+        {
+            QPainter painter(&shot);
+            for (std::size_t i = 0; i < bars.size(); ++i) painter.drawImage(QPoint(10, 10 + 60 * int(i)), bars[i]);
+        }
+        if (!shots.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("phone-action-bars-%1.png").arg(dark ? "dark" : "light")));
+        // Each bar is drawn whole on the theme's secondary background, to its right end.
+        const QColor secondary = zyn::QuillaneTheme::of(&window).colorScheme().backgroundSecondary;
+        ASSERT_EQ(bars.size(), 4u);
+        for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(QColor(bars[i].pixel(418, 2)).rgb(), secondary.rgb()) << "bar " << i;
+        closeEditor();
+        delete overlay;
+    }
+}
+
+// The row of block types: the current type's tile active and scrolled to, an unavailable type
+// drawn faint and deaf to presses, the dismiss button closing it.
+TEST_F(ZynDocumentEditorTest, TheBlockTypeRowShowsTheCurrentTypeAndRefusesUnavailableOnes) {
+    open({paragraph("p", "plain")}, std::nullopt);
+    QList<BlockType> chosen;
+    int closed = 0;
+    DocumentActionBarBlockTypePopover::Props props;
+    props.selectedType = BlockType::sublist;
+    props.onBlockTypeSelected = [&](BlockType type) { chosen << type; };
+    props.onClose = [&] { ++closed; };
+    auto* row = new DocumentActionBarBlockTypePopover(std::move(props), &window);
+    row->setGeometry(0, 452, 360, 48);
+    row->show();
+    EXPECT_EQ(row->tileOpacity(BlockType::sublist), 0.0) << "the current tile waits to be scrolled to";
+    EXPECT_EQ(row->tileOpacity(BlockType::paragraph), 1.0);
+    settle();
+    EXPECT_EQ(row->tileOpacity(BlockType::sublist), 1.0);
+    EXPECT_EQ(row->tileOpacity(BlockType::task), DocumentActionBarBlockTypePopover::kDisabledOpacity);
+    ASSERT_GT(row->maxScrollOffset(), 0);
+    QWidget* current = row->tile(BlockType::sublist);
+    const double room = 360 - (6 + 36 + 4) - current->width();
+    EXPECT_NEAR(current->x() - row->scrollOffset(), std::min(DocumentActionBarBlockTypePopover::kSelectedAlignment * room, current->x() + 0.0), 1.0);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, row->tile(BlockType::task)->mapTo(&window, row->tile(BlockType::task)->rect().center()));
+    settle();
+    EXPECT_TRUE(chosen.isEmpty()) << "a sublist cannot become a task";
+    row->scrollTo(0);
+    QWidget* paragraphTile = row->tile(BlockType::paragraph);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, paragraphTile->mapTo(&window, paragraphTile->rect().center()));
+    settle();
+    EXPECT_EQ(chosen, QList<BlockType>{BlockType::paragraph});
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, row->dismissButton()->mapTo(&window, row->dismissButton()->rect().center()));
+    settle();
+    EXPECT_EQ(closed, 1);
 }
 
 }  // namespace zyn_document_editor_test
