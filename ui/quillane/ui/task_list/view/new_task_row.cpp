@@ -1,11 +1,13 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/ui/task_list/view/task_chips.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,10 @@ namespace quillane {
 
 namespace {
 constexpr int kNewRowHeight = 44;
+// The line under the open title (and the idle row's room for it without section headers).
+constexpr int kLineRoom = 18;
+constexpr int kLineTop = kNewRowHeight - 8;
+constexpr int kChipSpacing = 8;
 constexpr int kNewRowLeading = 20;
 constexpr int kNewRowIconSize = 18;
 constexpr int kNewRowTitleLeft = kNewRowLeading + kNewRowIconSize + 12;
@@ -43,6 +49,7 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
     // The row keys leave the title for this row (Ctrl+Enter opens the new task).
     title.passesUp = [this](const QKeyEvent& event) { return props_.onIntent && taskRowIntentFor(event.key(), event.modifiers()).has_value(); };
     title.onFocusChanged = [this](bool focused) {
+        updateHeight();
         place();
         update();
         if (props_.onFocusChanged) props_.onFocusChanged(focused);
@@ -57,6 +64,8 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
     title_ = new TaskTitleField(std::move(title), this);
     title_->field()->setObjectName(QStringLiteral("newTaskTitle"));
     setFocusProxy(title_);
+    setMouseTracking(true);
+    setFixedHeight(wantedHeight());
     place();
 }
 
@@ -66,9 +75,63 @@ TokenizingZynTextField* NewTaskRow::field() const { return title_->field(); }
 
 DueDateZynTextFieldPopover* NewTaskRow::dueDatePopover() const { return title_->dueDatePopover(); }
 
-QSize NewTaskRow::sizeHint() const { return {400, kNewRowHeight}; }
+QSize NewTaskRow::sizeHint() const { return {400, wantedHeight()}; }
 
-void NewTaskRow::clear() { setTitle(QString()); setDue(std::nullopt); }
+int NewTaskRow::wantedHeight() const { return kNewRowHeight + (isOpen() || !headers_ ? kLineRoom : 0); }
+
+void NewTaskRow::updateHeight() {
+    if (height() != wantedHeight()) setFixedHeight(wantedHeight());
+}
+
+void NewTaskRow::clear() {
+    setTitle(QString());
+    setDue(std::nullopt);
+    setLabels({});
+}
+
+void NewTaskRow::setLabels(QStringList labels) {
+    if (labels_ == labels) return;
+    labels_ = std::move(labels);
+    update();
+}
+
+void NewTaskRow::setSectionHeaders(bool headers) {
+    if (headers_ == headers) return;
+    headers_ = headers;
+    updateHeight();
+}
+
+void NewTaskRow::setPopoverOpen(bool open) {
+    if (popoverOpen_ == open) return;
+    popoverOpen_ = open;
+    updateHeight();
+    place();
+    update();
+}
+
+QString NewTaskRow::dueText() const { return due_ ? TaskDueFormatter::relativeDueString(*due_) : QString(); }
+
+QRect NewTaskRow::dueChipRect() const {
+    if (!isOpen()) return {};
+    const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+    return QRect(kNewRowTitleLeft - 2, kLineTop, dueChipWidth(QFontMetrics(font), dueText(), false), kChipHeight);
+}
+
+QRect NewTaskRow::labelsChipRect() const {
+    const QRect due = dueChipRect();
+    if (due.isEmpty()) return {};
+    const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+    const int left = due.right() + 1 + kChipSpacing;
+    const int width = std::min(labelsChipWidth(labels_.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(labels_.join(QStringLiteral(", ")))),
+                               std::max(kEmptyChipWidth, this->width() - 20 - left));
+    return QRect(left, kLineTop, width, kChipHeight);
+}
+
+QRect NewTaskRow::anchorFor(TaskRowIntent intent) const {
+    if (intent == TaskRowIntent::dueDate && !dueChipRect().isEmpty()) return dueChipRect();
+    if (intent == TaskRowIntent::labels && !labelsChipRect().isEmpty()) return labelsChipRect();
+    return QRect(width() - 160, 0, 140, kNewRowHeight);
+}
 
 void NewTaskRow::setTitle(const QString& title) { title_->setText(title); }
 
@@ -92,8 +155,9 @@ void NewTaskRow::setDue(std::optional<TaskDue> due) {
 }
 
 void NewTaskRow::place() {
-    const int right = due_ ? 150 : (isEditing() ? 20 : 90);
-    title_->setGeometry(kNewRowTitleLeft, (height() - title_->sizeHint().height()) / 2, std::max(40, width() - kNewRowTitleLeft - right),
+    // The due shows after the title while idle; open, it is in its chip under the title.
+    const int right = due_ && !isOpen() ? 150 : (isOpen() ? 20 : 90);
+    title_->setGeometry(kNewRowTitleLeft, (kNewRowHeight - title_->sizeHint().height()) / 2, std::max(40, width() - kNewRowTitleLeft - right),
                         title_->sizeHint().height());
 }
 
@@ -109,8 +173,26 @@ void NewTaskRow::keyPressEvent(QKeyEvent* event) {
 }
 
 void NewTaskRow::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QRect due = dueChipRect();
+    const QRect labels = labelsChipRect();
+    if (props_.onIntent && ((due.contains(at) && props_.onIntent(TaskRowIntent::dueDate)) || (labels.contains(at) && props_.onIntent(TaskRowIntent::labels)))) {
+        event->accept();
+        return;
+    }
     startEditing();
     event->accept();
+}
+
+void NewTaskRow::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position().toPoint();
+    update();
+    QWidget::mouseMoveEvent(event);
+}
+
+void NewTaskRow::leaveEvent(QEvent*) {
+    pointer_.reset();
+    update();
 }
 
 void NewTaskRow::paintEvent(QPaintEvent*) {
@@ -118,7 +200,7 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
     const zyn::ColorScheme& colors = theme.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool editing = isEditing();
+    const bool editing = isOpen();
     if (editing) {
         // The open row: a soft fill inside the accent border.
         QPainterPath frame;
@@ -128,7 +210,7 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
         painter.drawPath(frame);
     }
     // The plus in a circle where a task's checkbox sits.
-    const QRectF icon(kNewRowLeading + 0.75, (height() - kNewRowIconSize) / 2.0 + 0.75, kNewRowIconSize - 1.5, kNewRowIconSize - 1.5);
+    const QRectF icon(kNewRowLeading + 0.75, (kNewRowHeight - kNewRowIconSize) / 2.0 + 0.75, kNewRowIconSize - 1.5, kNewRowIconSize - 1.5);
     painter.setPen(QPen(editing ? colors.fillStrong : colors.textSecondary, 1.5, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     if (editing) painter.drawEllipse(icon);
@@ -138,17 +220,26 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
         painter.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
     }
     const QFont small = theme.textTheme().metadataSingle.toFont();
-    if (due_) {
-        const QString text = TaskDueFormatter::relativeDueString(*due_);
+    if (editing) {
+        // The draft's chips under the title.
+        const auto hovered = [&](const QRect& chip) { return pointer_ && chip.contains(*pointer_); };
+        painter.setFont(small);
+        const QRect due = dueChipRect();
+        paintDueChip(painter, due, DueChip{due_, dueText(), false, false, hovered(due)}, theme, this);
+        const QRect labels = labelsChipRect();
+        QString names = labels_.join(QStringLiteral(", "));
+        if (!names.isEmpty()) names = QFontMetrics(small).elidedText(names, Qt::ElideRight, labelsTextRoom(labels.width()));
+        paintLabelsChip(painter, labels, LabelsChip{names, hovered(labels)}, theme, this);
+    } else if (due_) {
         painter.setFont(small);
         painter.setPen(colors.blue);
-        painter.drawText(QRect(width() - 150, 0, 130, height()), Qt::AlignVCenter | Qt::AlignRight, text);
-    } else if (!editing && !props_.shortcutText.isEmpty()) {
+        painter.drawText(QRect(width() - 150, 0, 130, kNewRowHeight), Qt::AlignVCenter | Qt::AlignRight, dueText());
+    } else if (!props_.shortcutText.isEmpty()) {
         // The key chip.
         painter.setFont(small);
         const QFontMetrics metrics(small);
         const int w = metrics.horizontalAdvance(props_.shortcutText) + 14;
-        const QRectF chip(width() - 20 - w, (height() - 20) / 2.0, w, 20);
+        const QRectF chip(width() - 20 - w, (kNewRowHeight - 20) / 2.0, w, 20);
         QPainterPath path;
         path.addRoundedRect(chip, 5, 5);
         painter.fillPath(path, colors.fillSubtle);

@@ -3,16 +3,21 @@
 // The placeholder row at the top of Today and the Inbox: idle it reads "New task" with its key
 // chip; focused it is the task title field, in which "@" assigns, "#" labels and a due date typed
 // in words is offered (Enter takes it and the words leave the title). Enter on the title submits.
+// Open, it shows under the title the draft's due and labels chips (empty ones without), which
+// open their popovers; idle in a list without section headers it keeps that line's room empty,
+// so opening it moves nothing below.
 
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillane {
 
@@ -54,8 +59,18 @@ public:
     bool isEditing() const;
     // The title's "@"/"#" popup, or none.
     TokenSearchPopover* tokenPopover() const;
-    // The due the row's task holds (shown after the title), or none.
+    // The due the row's task holds (shown after the title while idle, in its chip while open),
+    // or none; its labels.
     void setDue(std::optional<TaskDue> due);
+    void setLabels(QStringList labels);
+    // Whether the list shows section headers: idle, the row then keeps no room for its line.
+    void setSectionHeaders(bool headers);
+    // A popover opened from the row is open: the row stays open with its chips meanwhile.
+    void setPopoverOpen(bool open);
+    // The open row's chips (empty while idle), and where a popover for `intent` is anchored.
+    QRect dueChipRect() const;
+    QRect labelsChipRect() const;
+    QRect anchorFor(TaskRowIntent intent) const;
 
     TokenizingZynTextField* field() const;
     DueDateZynTextFieldPopover* dueDatePopover() const;
@@ -66,14 +81,26 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place();
+    // Open: editing, or a popover of the row open.
+    bool isOpen() const { return isEditing() || popoverOpen_; }
+    // The height for the row's state; told to the layout when it changes.
+    int wantedHeight() const;
+    void updateHeight();
+    QString dueText() const;
 
     Props props_;
     TaskTitleField* title_ = nullptr;
     std::optional<TaskDue> due_;
+    QStringList labels_;
+    bool headers_ = false;
+    bool popoverOpen_ = false;
+    std::optional<QPoint> pointer_;
 };
 
 }  // namespace quillane

@@ -146,6 +146,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
             if (task) {
                 newTaskRow_->setTitle(task->title);
                 newTaskRow_->setDue(task->due);
+                newTaskRow_->setLabels(task->labels);
             }
         }
         layout_->addWidget(newTaskRow_);
@@ -546,6 +547,7 @@ void TaskListView::rebuild() {
         if (SectionState* state = headers_ ? stateOf(section.id.id) : nullptr) state->count = at;
     }
     tall_ = std::move(tall);
+    if (newTaskRow_) newTaskRow_->setSectionHeaders(headers_);
     std::vector<QString> before = std::move(ids_);
     ids_ = std::move(ids);
     index_.clear();
@@ -1353,7 +1355,10 @@ void TaskListView::sectionsDidChange() {
         if (auto placeholder = props_.controller->getPlaceholder()) {
             const std::optional<TaskItemModel> task = props_.controller->getTask(placeholder->taskId);
             if (task && task->title != newTaskRow_->title() && task->title.isEmpty()) newTaskRow_->clear();
-            if (task) newTaskRow_->setDue(task->due);
+            if (task) {
+                newTaskRow_->setDue(task->due);
+                newTaskRow_->setLabels(task->labels);
+            }
         }
     }
 }
@@ -1362,7 +1367,10 @@ void TaskListView::taskDidChange(const QString& taskId) {
     if (newTaskRow_ && props_.controller->isDraft(taskId)) {
         const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
         if (task && task->title.isEmpty() && !newTaskRow_->title().isEmpty()) newTaskRow_->clear();
-        if (task) newTaskRow_->setDue(task->due);
+        if (task) {
+            newTaskRow_->setDue(task->due);
+            newTaskRow_->setLabels(task->labels);
+        }
         return;
     }
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
@@ -1406,6 +1414,16 @@ void TaskListView::placeholderSelectionRequested() {
     }
 }
 
+namespace {
+
+// Waits for a popover opened from the new-task row, then lets the row close.
+QCoro::Task<> whileOpen(QPointer<NewTaskRow> row, QCoro::Task<> popover) {
+    co_await std::move(popover);
+    if (row) row->setPopoverOpen(false);
+}
+
+}  // namespace
+
 bool TaskListView::handlePlaceholderIntent(TaskRowIntent intent) {
     const std::optional<Placeholder> placeholder = props_.controller->getPlaceholder();
     if (!placeholder || !newTaskRow_) return false;
@@ -1447,11 +1465,14 @@ bool TaskListView::handlePlaceholderIntent(TaskRowIntent intent) {
     case TaskRowIntent::assignee: {
         const std::optional<TaskItemModel> draft = c.getTask(id);
         if (!draft) return false;
-        const QRect local(newTaskRow_->width() - 160, 0, 140, newTaskRow_->height());
+        const QRect local = newTaskRow_->anchorFor(intent);
         const QRectF anchor(QRectF(newTaskRow_->mapTo(newTaskRow_->window(), local.topLeft()), QSizeF(local.size())));
-        if (intent == TaskRowIntent::dueDate) kit::startDetached(openDueDateSelectionPopover(newTaskRow_, dueDatePopover(*draft), anchor));
-        else if (intent == TaskRowIntent::labels) kit::startDetached(openLabelsSelectionPopover(newTaskRow_, labelsPopover(*draft), anchor));
-        else kit::startDetached(openUsersSelectionPopover(newTaskRow_, usersPopover(*draft), anchor));
+        // The row stays open with its chips while the popover is.
+        newTaskRow_->setPopoverOpen(true);
+        const QPointer<NewTaskRow> row(newTaskRow_);
+        if (intent == TaskRowIntent::dueDate) kit::startDetached(whileOpen(row, openDueDateSelectionPopover(newTaskRow_, dueDatePopover(*draft), anchor)));
+        else if (intent == TaskRowIntent::labels) kit::startDetached(whileOpen(row, openLabelsSelectionPopover(newTaskRow_, labelsPopover(*draft), anchor)));
+        else kit::startDetached(whileOpen(row, openUsersSelectionPopover(newTaskRow_, usersPopover(*draft), anchor)));
         break;
     }
     // Completing, the inbox and lists are not the draft's.

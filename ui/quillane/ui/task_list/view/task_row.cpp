@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/task_list/view/task_chips.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
@@ -40,10 +41,6 @@ constexpr int kRowHeight = TaskRow::kLineHeight;
 // The second line: its items 22 high, overlapping the first line's lower padding.
 constexpr int kSubHeaderTop = kRowHeight - 8;
 constexpr int kSubHeaderHeight = 22;
-// The second line's chips: padding, the 12-point icon and the gap before the text.
-constexpr int kChipPadding = 6;
-constexpr int kChipIcon = 12;
-constexpr int kChipGap = 4;
 constexpr int kLineSpacing = 8;
 
 // "Completed on Mar 5", "Add a due date" or "Edit due date".
@@ -181,10 +178,8 @@ void TaskRow::updateSubHeader() {
 
 int TaskRow::dueChipWidth() const {
     if (paintCache_) return paintCache_->dueWidth;
-    const QString due = dueText();
-    if (due.isEmpty()) return kEmptyChip;
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-    return QFontMetrics(dueFont).horizontalAdvance(due) + kChipPadding * 2 + kChipIcon + kChipGap + (task_.repetition ? kChipGap + 18 : 0);
+    return quillane::dueChipWidth(QFontMetrics(dueFont), dueText(), task_.repetition.has_value());
 }
 
 TaskRow::LineLayout TaskRow::lineLayout() const {
@@ -205,15 +200,15 @@ TaskRow::LineLayout TaskRow::lineLayout() const {
     if (!task_.labels.isEmpty()) {
         const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
         const ChipMeasures& measures = chipMeasures(font);
-        const int fixed = kChipPadding * 2 + kChipIcon + kChipGap;
         // The labels give way to the messages and parents after them, down to 80 points.
         const int reserve = (messages_ ? messages_->sizeHint().width() + kLineSpacing : 0) + (parents_ ? 40 + kLineSpacing : 0);
         const int room = std::max(80, right - x - reserve);
-        const int width = std::min(fixed + measures.width, room);
-        line.labelsText = width < fixed + measures.width ? QFontMetrics(font).elidedText(measures.text, Qt::ElideRight, width - fixed) : measures.text;
+        const int full = labelsChipWidth(measures.width);
+        const int width = std::min(full, room);
+        line.labelsText = width < full ? QFontMetrics(font).elidedText(measures.text, Qt::ElideRight, labelsTextRoom(width)) : measures.text;
         line.labels = take(width);
     } else if (emptyChips) {
-        line.labels = take(kEmptyChip);
+        line.labels = take(kEmptyChipWidth);
     }
     if (messages_) line.messages = take(messages_->sizeHint().width());
     // A long list of parents is cut, never the line pushed past the row.
@@ -419,10 +414,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
     {
         PaintCache cache;
         cache.due = dueText();
-        if (!cache.due.isEmpty())
-            cache.dueWidth = QFontMetrics(theme.textTheme().metadataSingle.toFont()).horizontalAdvance(cache.due) + kChipPadding * 2 + kChipIcon + kChipGap +
-                             (task_.repetition ? kChipGap + 18 : 0);
-        else cache.dueWidth = kEmptyChip;
+        cache.dueWidth = quillane::dueChipWidth(QFontMetrics(theme.textTheme().metadataSingle.toFont()), cache.due, task_.repetition.has_value());
         paintCache_ = std::move(cache);
     }
     struct Reset {
@@ -522,62 +514,12 @@ void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& them
 }
 
 void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line) {
-    const zyn::ColorScheme& colors = theme.colorScheme();
-    const QFont font = theme.textTheme().metadataSingle.toFont();
-    const auto hoveredChip = [&](const QRect& chip) { return pointer_ && chip.contains(*pointer_); };
-    const auto pill = [&](const QRect& chip) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(chip), chip.height() / 2.0, chip.height() / 2.0);
-        painter.fillPath(path, colors.fillSubtle);
-    };
-    const auto icon = [&](const QRect& at, const zyn::QuillaneIconData& data, qreal size, const QColor& color) {
-        paintQuillaneIcon(painter, at, zyn::QuillaneIconProps{data, size, color}, zyn::iconDefaultsAt(this));
-    };
-    painter.setFont(font);
-    if (!line.due.isEmpty()) {
-        // A done task's due shows faded.
-        painter.save();
-        if (task_.completedAt) painter.setOpacity(0.4);
-        const bool over = hoveredChip(line.due);
-        if (over) pill(line.due);
-        QColor iconColor = over ? colors.textPrimary : colors.textSecondary;
-        if (task_.due) {
-            const TaskDueState state = TaskDueFormatter::stateFor(*task_.due);
-            if (state == TaskDueState::overdue) iconColor = QColor(QRgb(0xFFF84F39));
-            else if (state == TaskDueState::today) iconColor = colors.textPrimary;
-        }
-        const QString due = dueText();
-        const int iconLeft = due.isEmpty() ? line.due.left() + (line.due.width() - kChipIcon) / 2 : line.due.left() + kChipPadding;
-        icon(QRect(iconLeft, line.due.top() + (line.due.height() - kChipIcon) / 2, kChipIcon, kChipIcon), zyn::QuillaneIcons::calendar, kChipIcon, iconColor);
-        if (!due.isEmpty()) {
-            const int textLeft = iconLeft + kChipIcon + kChipGap;
-            const int badge = task_.repetition ? kChipGap + 18 : 0;
-            painter.setPen(over ? colors.textPrimary : colors.textSecondary);
-            painter.drawText(QRect(textLeft, line.due.top(), line.due.right() - kChipPadding - badge - textLeft + 1, line.due.height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, due);
-            if (task_.repetition) {
-                const QRect round(line.due.right() - kChipPadding - 17, line.due.top() + 2, 18, 18);
-                QPainterPath path;
-                path.addRoundedRect(QRectF(round), 9, 9);
-                painter.fillPath(path, over ? colors.textPrimary : colors.fill);
-                icon(round.adjusted(1, 1, -1, -1), zyn::QuillaneIcons::repeat, 16.0, over ? colors.textInverse : colors.textSecondary);
-            }
-        }
-        painter.restore();
-    }
-    if (!line.labels.isEmpty()) {
-        const bool over = hoveredChip(line.labels);
-        if (over) pill(line.labels);
-        const QColor color = over ? colors.textPrimary : colors.textSecondary;
-        const int iconLeft = line.labelsText.isEmpty() ? line.labels.left() + (line.labels.width() - kChipIcon) / 2 : line.labels.left() + kChipPadding;
-        icon(QRect(iconLeft, line.labels.top() + (line.labels.height() - kChipIcon) / 2, kChipIcon, kChipIcon), zyn::QuillaneIcons::label, kChipIcon, color);
-        if (!line.labelsText.isEmpty()) {
-            const int textLeft = iconLeft + kChipIcon + kChipGap;
-            painter.setPen(color);
-            painter.drawText(QRect(textLeft, line.labels.top(), line.labels.right() - kChipPadding - textLeft + 1, line.labels.height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, line.labelsText);
-        }
-    }
+    const auto hovered = [&](const QRect& chip) { return pointer_ && chip.contains(*pointer_); };
+    painter.setFont(theme.textTheme().metadataSingle.toFont());
+    if (!line.due.isEmpty())
+        paintDueChip(painter, line.due, DueChip{task_.due, dueText(), task_.repetition.has_value(), task_.completedAt.has_value(), hovered(line.due)}, theme,
+                     this);
+    if (!line.labels.isEmpty()) paintLabelsChip(painter, line.labels, LabelsChip{line.labelsText, hovered(line.labels)}, theme, this);
 }
 
 void TaskRow::mousePressEvent(QMouseEvent* event) {

@@ -1115,6 +1115,84 @@ TEST_F(TaskListViewTest, RowKeysInTheNewTasksTitleOpenTheNewTaskOrChangeTheDraft
 }
 
 
+// The open new-task row shows the draft's due and labels chips under its title (empty ones
+// first); a chip opens its popover, the row staying open meanwhile, and the choice goes into the
+// draft. Without section headers the idle row keeps that line's room, so opening it moves no row
+// below; with headers the idle row is one line and grows.
+TEST_F(TaskListViewTest, TheOpenNewTaskRowShowsTheDraftsChipsWhichOpenTheirPopovers) {
+    addTask("a", "first");
+    make();
+    NewTaskRow* row = view->newTaskRow();
+    const auto rowTop = [&] { return view->rowFor("a")->mapTo(view->widget(), QPoint()).y(); };
+    const int idleHeight = row->height();
+    const int idleTop = rowTop();
+    EXPECT_TRUE(row->dueChipRect().isEmpty()) << "no chips while idle";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 20));
+    settle();
+    ASSERT_TRUE(row->isEditing());
+    EXPECT_EQ(row->height(), idleHeight);
+    EXPECT_EQ(rowTop(), idleTop) << "opening the row moves nothing below";
+    const QRect emptyDue = row->dueChipRect();
+    ASSERT_FALSE(emptyDue.isEmpty());
+    ASSERT_FALSE(row->labelsChipRect().isEmpty());
+    EXPECT_GE(emptyDue.top(), row->field()->geometry().center().y()) << "under the title";
+    EXPECT_LT(emptyDue.right(), row->labelsChipRect().left());
+    QTest::keyClicks(&titleInput(), QStringLiteral("call mum"));
+    const QString draft = controller->getPlaceholder()->taskId;
+    QTest::keyClick(&titleInput(), Qt::Key_T, Qt::AltModifier);
+    controller->addLabelToTask(draft, QStringLiteral("home"));
+    settle();
+    EXPECT_GT(row->dueChipRect().width(), emptyDue.width()) << "the draft's due in its chip";
+    EXPECT_GT(row->labelsChipRect().width(), emptyDue.width()) << "the draft's label in its chip";
+    saveShots("new-task-row-chips");
+    ASSERT_TRUE(row->isEditing());
+
+    const struct {
+        const char* name;
+        std::function<QRect()> chip;
+        const char* popover;
+    } chips[] = {{"due", [&] { return row->dueChipRect(); }, "dueDateSelectionPopover"},
+                 {"labels", [&] { return row->labelsChipRect(); }, "labelsSelectionPopover"}};
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(row, Qt::LeftButton, {}, c.chip().center());
+        clock.elapse(300ms);
+        QWidget* shown = nullptr;
+        for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(c.popover)))
+            if (w->isVisible()) shown = w;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(c.chip().isEmpty()) << "the row stays open while its popover is";
+        EXPECT_EQ(rowTop(), idleTop);
+        if (std::string(c.name) == "due") {
+            ASSERT_TRUE(chooseTomorrowInTheDueDatePopover());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            clock.elapse(300ms);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+    EXPECT_EQ(controller->getTask(draft)->due, TaskDue::date(zyn::LocalDate::today().addDays(1)));
+    EXPECT_EQ(controller->getTask(draft)->labels, QStringList{"home"});
+    row->stopEditing();
+    settle();
+    EXPECT_TRUE(row->dueChipRect().isEmpty());
+    EXPECT_EQ(row->height(), idleHeight);
+
+    // With section headers the idle row is one line; open, it grows by the line.
+    delete view;
+    view = nullptr;
+    model->groups = {{Section{SectionId{"work"}, "Work"}, {"a"}}};
+    make();
+    row = view->newTaskRow();
+    const int idleGrouped = row->height();
+    EXPECT_LT(idleGrouped, idleHeight);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 20));
+    settle();
+    EXPECT_EQ(row->height(), idleHeight);
+    EXPECT_FALSE(row->dueChipRect().isEmpty());
+}
+
 // A press on the list's empty room below the rows gives up the selection and leaves a title
 // being edited (what was typed goes out).
 TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
