@@ -144,6 +144,12 @@ AllListsPage::AllListsPage(Services services, QWidget* parent) : QWidget(parent)
 
 AllListsPage::~AllListsPage() {
     *alive_ = false;
+    // The views go before the view model is disposed: the banner listens to the model's banner
+    // controller, which goes with the disposal, and unlistens as it goes.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    view_ = nullptr;
+    rowsHost_ = nullptr;
+    rowViews_.clear();
     s_.viewModel->dispose();
 }
 

@@ -3,6 +3,8 @@
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
 
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/banner/educational_banner.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -10,6 +12,11 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +50,7 @@ protected:
     kit::PublishSubject<QSet<QString>> starred;
     QStringList pushed, calls;
     AllListsPage* page = nullptr;
+    std::function<std::unique_ptr<EducationalBannerController>()> makeBanner;
 
     void start(bool dark) {
         window.resize(700, 520);
@@ -56,6 +64,7 @@ protected:
         s.star = [this](QString id) -> QCoro::Task<> { calls << "star " + id; co_return; };
         s.unstar = [this](QString id) -> QCoro::Task<> { calls << "unstar " + id; co_return; };
         s.createNewDocument = [](DocumentOwner) -> QCoro::Task<QString> { co_return QStringLiteral("fresh"); };
+        s.makeBannerController = makeBanner;
         AllListsPage::Services services;
         services.viewModel = std::make_shared<AllListsViewModel>(std::move(s));
         services.push = [this](const QString& path) { pushed << path; };
@@ -77,6 +86,34 @@ protected:
     }
     void TearDown() override { delete page; }
 };
+
+// The page's banner listens to the view model's banner controller, which goes when the page
+// disposes the view model: the banner view must be gone by then (it unlistens as it goes; after,
+// it would reach a freed controller).
+TEST_F(AllListsPageTest, TheBannerViewGoesBeforeTheControllerItListensTo) {
+    struct Witness {
+        QPointer<EducationalBanner>* banner;
+        std::optional<bool>* bannerAliveAtControllerEnd;
+        ~Witness() { *bannerAliveAtControllerEnd = !banner->isNull(); }
+    };
+    QPointer<EducationalBanner> banner;
+    std::optional<bool> bannerAlive;
+    kit::PublishSubject<bool> dismissed;
+    makeBanner = [&] {
+        // Held by the controller alone: it ends with the controller.
+        auto witness = std::make_shared<Witness>(&banner, &bannerAlive);
+        return std::make_unique<EducationalBannerController>(
+            dismissed.stream(), [witness]() -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<> { co_return; });
+    };
+    start(false);
+    dismissed.add(false);
+    drain();
+    banner = page->findChild<EducationalBanner*>();
+    ASSERT_TRUE(banner) << "the page shows its banner";
+    delete std::exchange(page, nullptr);
+    ASSERT_TRUE(bannerAlive.has_value()) << "the page's disposal ends the banner controller";
+    EXPECT_FALSE(*bannerAlive) << "the banner view outlived the controller it listens to";
+}
 
 TEST_F(AllListsPageTest, RowsFoldThroughTheChevronStarAndNewListOpensTheNewList) {
     start(qEnvironmentVariable("QUILLANE_TEST_DARK") == u"1");
