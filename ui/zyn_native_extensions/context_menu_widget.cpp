@@ -22,6 +22,9 @@ constexpr std::int64_t kLateReleaseMicros = 300000;
 struct DesktopMenus {
     kit::Mutex mutex;
     QPointer<ContextMenuWidget> active;
+    // Counts the menus shown: a menu's closed step clears `active` only while it is still its own
+    // (another opened on the same widget while this one faded out keeps it).
+    std::uint64_t shown = 0;
 };
 
 DesktopMenus& desktopMenus(kit::EngineInstance& engine) {
@@ -64,6 +67,9 @@ ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child
 
 ContextMenuWidget::~ContextMenuWidget() {
     alive_.reset();
+    // A drawn menu may outlive this view while it fades out: it must not reach the notifier.
+    for (const auto& drawn : drawn_)
+        if (drawn) drawn->releasePointerUp();
     auto& menus = desktopMenus(engine_);
     if (menus.active == this) menus.active = nullptr;
 }
@@ -74,6 +80,16 @@ bool ContextMenuWidget::drawnMenuDark() const {
 }
 
 bool ContextMenuWidget::isMenuOpen() const { return desktopMenus(engine_).active == this; }
+
+bool ContextMenuWidget::menuClosing() const {
+    bool any = false;
+    for (const auto& drawn : drawn_) {
+        if (!drawn) continue;
+        if (!drawn->isHiding()) return false;
+        any = true;
+    }
+    return any;
+}
 
 bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
     // A second click soon after the first arrives as a double click: it is a press all the same.
@@ -112,10 +128,12 @@ QCoro::Task<> ContextMenuWidget::pointerDown(QPointF globalPosition, int pointer
     auto& menus = desktopMenus(engine_);
     std::weak_ptr<bool> alive = alive_;
     auto handled = menus.mutex.protect(std::function<QCoro::Task<>()>([this, alive, &menus, globalPosition, pointerId]() -> QCoro::Task<> {
-        if (alive.expired() || menus.active) co_return;
+        // A menu fading out (a click outside closed it) does not keep the next one from opening.
+        if (alive.expired() || (menus.active && !menus.active->menuClosing())) co_return;
         auto reported = std::make_shared<kit::Completer<bool>>();
-        kit::startDetached([](ContextMenuWidget* self, std::weak_ptr<bool> alive, QPointF at,
-                              std::shared_ptr<kit::Completer<bool>> reported) -> QCoro::Task<> {
+        auto shown = std::make_shared<std::uint64_t>(0);
+        kit::startDetached([](ContextMenuWidget* self, std::weak_ptr<bool> alive, QPointF at, std::shared_ptr<kit::Completer<bool>> reported,
+                              std::shared_ptr<std::uint64_t> shown) -> QCoro::Task<> {
             std::exception_ptr failure;
             std::function<void(bool)> report = [reported](bool shown) { reported->complete(shown); };
             try {
@@ -129,17 +147,18 @@ QCoro::Task<> ContextMenuWidget::pointerDown(QPointF globalPosition, int pointer
             // The closed step, in turn with the clicks.
             if (!alive.expired()) {
                 auto& menus = desktopMenus(self->engine_);
-                auto closed = menus.mutex.protect(std::function<QCoro::Task<>()>([self, alive, &menus]() -> QCoro::Task<> {
-                    if (!alive.expired() && menus.active == self) menus.active = nullptr;
+                auto closed = menus.mutex.protect(std::function<QCoro::Task<>()>([self, alive, &menus, shown]() -> QCoro::Task<> {
+                    if (!alive.expired() && menus.active == self && menus.shown == *shown) menus.active = nullptr;
                     co_return;
                 }));
                 co_await std::move(closed);
             }
             if (failure) std::rethrow_exception(failure);
-        }(this, alive, globalPosition, reported));
+        }(this, alive, globalPosition, reported, shown));
         const bool willShow = co_await reported->future();
         if (willShow && !alive.expired()) {
             menus.active = this;
+            *shown = ++menus.shown;
             pointerId_ = pointerId;
             shownAt_ = kit::currentClock().nowMicros();
         }
@@ -147,15 +166,16 @@ QCoro::Task<> ContextMenuWidget::pointerDown(QPointF globalPosition, int pointer
     co_await std::move(handled);
 }
 
-namespace {
-QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition) {
+QCoro::Task<MenuResult> ContextMenuWidget::presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition) {
     if (!self || !self->window()) co_return MenuResult{};
     auto closed = std::make_shared<kit::Completer<MenuResult>>();
     std::function<void(MenuResult)> onClose = [closed](MenuResult result) { closed->complete(result); };
-    desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), self->drawnMenuLook());
+    auto* drawn =
+        desktop_menu::DrawnMenu::show(self, std::move(menu), globalPosition, std::move(onClose), &self->pointerUpNotifier(), self->drawnMenuLook());
+    std::erase_if(self->drawn_, [](const QPointer<desktop_menu::DrawnMenu>& menu) { return menu.isNull(); });
+    self->drawn_.emplace_back(drawn);
     co_return co_await closed->future();
 }
-}  // namespace
 
 std::function<QCoro::Task<MenuResult>()> ContextMenuWidget::drawnFallback(std::shared_ptr<const Menu> menu, QPointF globalPosition) {
     QPointer<ContextMenuWidget> self(this);

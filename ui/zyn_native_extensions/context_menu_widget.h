@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kit {
 class EngineInstance;
@@ -73,6 +74,9 @@ private:
     MenuSerializationOptions serializationOptions() const;
     // The drawn menu over this widget's window, for a menu context without platform menus.
     std::function<QCoro::Task<MenuResult>()> drawnFallback(std::shared_ptr<const Menu> menu, QPointF globalPosition);
+    static QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition);
+    // Whether the menu this widget opened is on its way out: every drawn menu it shows fades.
+    bool menuClosing() const;
 
     kit::EngineInstance& engine_;
     QWidget* child_;
@@ -89,6 +93,8 @@ private:
     // The window system's time of the press that opened the menu (milliseconds).
     std::optional<quint64> pressedAtMs_;
     std::pair<int, quint64> lastSeen_{0, 0};
+    // The drawn menus shown for this widget, the one open and any still fading out.
+    std::vector<QPointer<desktop_menu::DrawnMenu>> drawn_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -231,13 +231,19 @@ DrawnMenu::DrawnMenu(QWidget* window, std::shared_ptr<const Menu> menu, QPointF 
 DrawnMenu::~DrawnMenu() {
     qApp->removeEventFilter(this);
     releaseKeyboard();
-    if (pointerUp_ && pointerUpListener_) pointerUp_->removeListener(*pointerUpListener_);
+    releasePointerUp();
     // Gone without its fade (its window closed): the result still arrives, once.
     if (onClose_) {
         auto close = std::move(onClose_);
         onClose_ = nullptr;
         close(MenuResult{});
     }
+}
+
+void DrawnMenu::releasePointerUp() {
+    if (pointerUp_ && pointerUpListener_) pointerUp_->removeListener(*pointerUpListener_);
+    pointerUp_ = nullptr;
+    pointerUpListener_.reset();
 }
 
 int DrawnMenu::selected(int level) const { return selected_.at(level); }

@@ -104,6 +104,9 @@ public:
     // Starts the 200 ms fade (once); at its end the close callback runs and the layer goes.
     void hide();
     bool isHiding() const { return fading_; }
+    // Stops listening to the `pointerUp` notifier given to show(); its owner calls it before the
+    // notifier goes (the menu may still be fading out then).
+    void releasePointerUp();
 
     int levels() const { return int(panels_.size()); }
     const MenuPanel& panel(int level) const { return panels_[level]; }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace quillane {
 namespace {
 
@@ -172,25 +175,50 @@ TEST_F(AppMenuWindow, TheProbeReadsTheOpenMenusBottomFirst) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
 }
 
+// Rows with the app's context menus in a window, where the platform has menus of its own (the
+// app draws its own all the same).
+class ZynContextMenuWidgetTest : public ::testing::Test {
+protected:
+    ZynContextMenuWidgetTest() : ids(zyn::MenuIds::of(native.engine())) {
+        qunsetenv("QUILLANE_CONTEXT_MENUS");
+        native.serve(zyn::kMenuManagerChannel, {{"newContext", [](const panecraft::MethodCall&) { return Value(ValueMap{{"platformMenus", true}}); }},
+                                                {"registerMenu", [](const panecraft::MethodCall&) { return Value(1); }}});
+        window.resize(500, 300);
+        layout = new QVBoxLayout(&window);
+    }
+    // A row titled `title` whose menu holds one item of the same title, running `run`.
+    std::pair<QLabel*, ZynContextMenuWidget*> addRow(const QString& title, std::function<void()> run = [] {}) {
+        zyn::MenuIds* menuIds = &ids;
+        zyn::ContextMenuWidget::MenuProvider provider = [menuIds, title, run](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+            co_return std::make_shared<zyn::Menu>(
+                *menuIds, std::vector<zyn::MenuElementPtr>{std::make_shared<zyn::MenuAction>(*menuIds, run, title, ZynNativeIcons::trash())});
+        };
+        auto* label = new QLabel(title);
+        label->setMinimumHeight(40);
+        auto* view = new ZynContextMenuWidget(native.engine(), label, provider, nullptr);
+        layout->addWidget(view);
+        return {label, view};
+    }
+    // The drawn menus in the window: titled by their first item, with whether each fades out.
+    QStringList menus() const {
+        QStringList out;
+        for (DrawnMenu* drawn : window.findChildren<DrawnMenu*>())
+            out << drawn->menuAt(0).children().front()->title().value_or(QString()) + (drawn->isHiding() ? " (fading)" : "");
+        out.sort();
+        return out;
+    }
+
+    zyn::testing::NativeSide native;
+    zyn::MenuIds& ids;
+    QWidget window;
+    QVBoxLayout* layout = nullptr;
+};
+
 // A right click on a view with the app's context menu, where the platform has menus of its own:
 // the menu is drawn in the window all the same, and the platform is not asked to show one.
-TEST(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMenus) {
-    qunsetenv("QUILLANE_CONTEXT_MENUS");
-    zyn::testing::NativeSide native;
-    native.serve(zyn::kMenuManagerChannel, {{"newContext", [](const panecraft::MethodCall&) { return Value(ValueMap{{"platformMenus", true}}); }},
-                                            {"registerMenu", [](const panecraft::MethodCall&) { return Value(1); }}});
-    QWidget window;
-    window.resize(500, 300);
-    auto* layout = new QVBoxLayout(&window);
-    auto& ids = zyn::MenuIds::of(native.engine());
+TEST_F(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMenus) {
     QStringList ran;
-    zyn::ContextMenuWidget::MenuProvider provider = [&ids, &ran](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
-        co_return std::make_shared<zyn::Menu>(
-            ids, std::vector<zyn::MenuElementPtr>{std::make_shared<zyn::MenuAction>(ids, [&ran] { ran << "delete"; }, QStringLiteral("Delete"),
-                                                                                    ZynNativeIcons::trash())});
-    };
-    auto* label = new QLabel(QStringLiteral("row"));
-    layout->addWidget(new ZynContextMenuWidget(native.engine(), label, provider, nullptr));
+    QLabel* label = addRow(QStringLiteral("Delete"), [&ran] { ran << "delete"; }).first;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::mousePress(label, Qt::RightButton, {}, QPoint(20, 10));
@@ -209,6 +237,40 @@ TEST(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMenus
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
     EXPECT_EQ(ran, QStringList({"delete"}));
     EXPECT_TRUE(native.callsOf(zyn::kMenuManagerChannel, "showContextMenu").empty());
+}
+
+// Two rows with their own menus. A secondary click on the second row while the first row's menu
+// fades out opens the second row's menu at once. A row whose view goes while its menu fades out
+// leaves the menu to end by itself.
+TEST_F(ZynContextMenuWidgetTest, AMenuFadingOutNeitherBlocksTheNextNorOutlivesItsRowBadly) {
+    auto [first, firstView] = addRow(QStringLiteral("First"));
+    auto [second, secondView] = addRow(QStringLiteral("Second"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mousePress(first, Qt::RightButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menus() == QStringList({"First"}); })) << menus().join(", ").toStdString();
+    QTest::mouseRelease(first, Qt::RightButton, {}, QPoint(20, 10));
+    // Outside the open menu, on the second row.
+    QTest::mousePress(second, Qt::RightButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menus().contains("Second"); })) << "the second row's menu opens: " << menus().join(", ").toStdString();
+    QTest::mouseRelease(second, Qt::RightButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menus() == QStringList({"Second"}); })) << menus().join(", ").toStdString();
+    EXPECT_TRUE(secondView->isMenuOpen()) << "the first menu's end leaves the second one open";
+    EXPECT_FALSE(firstView->isMenuOpen());
+
+    // Escape starts the fade; the row's view goes meanwhile; the menu ends on its own.
+    QPointer<DrawnMenu> fading(window.findChild<DrawnMenu*>());
+    ASSERT_TRUE(fading);
+    QTest::keyClick(fading, Qt::Key_Escape);
+    ASSERT_TRUE(fading && fading->isHiding());
+    delete secondView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fading.isNull(); }));
+    EXPECT_TRUE(menus().isEmpty());
+    // The first row opens its menu again.
+    QTest::mousePress(first, Qt::RightButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menus() == QStringList({"First"}); })) << menus().join(", ").toStdString();
+    QTest::mouseRelease(first, Qt::RightButton, {}, QPoint(20, 10));
 }
 
 }  // namespace
