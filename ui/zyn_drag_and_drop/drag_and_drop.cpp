@@ -225,12 +225,35 @@ DraggableWidget::DraggableWidget(kit::EngineInstance& engine, QWidget* child, Is
                                  QWidget* parent)
     : QWidget(parent), engine_(engine), child_(child), isLocationDraggable_(std::move(isLocationDraggable)), hook_(std::move(hook)) {
     child_->setParent(this);
-    // Presses on the child come here: the child only shows.
-    child_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The child keeps its own presses (its taps, buttons and menus work); the presses it takes
+    // itself are watched here too, so that a press on it that moves far enough drags the item.
+    // What it leaves unhandled comes here as usual.
+    child_->installEventFilter(this);
     dragPackageOf(engine_);
 }
 
-DraggableWidget::~DraggableWidget() = default;
+bool DraggableWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched != child_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->source() != Qt::MouseEventNotSynthesized) return QWidget::eventFilter(watched, event);
+    // Seen here without taking it from the child, and without sending it on to the parents: the
+    // child fills this view, so the position is the same here. A press the child then leaves
+    // unhandled comes here once more, which records it again at the same place.
+    QMouseEvent here(type, child_->mapTo(this, mouse->position()), mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                     mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    if (type == QEvent::MouseButtonPress) mousePressEvent(&here);
+    else if (type == QEvent::MouseMove) mouseMoveEvent(&here);
+    else mouseReleaseEvent(&here);
+    return QWidget::eventFilter(watched, event);
+}
+
+DraggableWidget::~DraggableWidget() {
+    // The child goes with this view's children, after this view's own members: what it is sent
+    // meanwhile must not reach this filter.
+    if (child_) child_->removeEventFilter(this);
+}
 
 void DraggableWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

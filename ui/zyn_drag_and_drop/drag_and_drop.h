@@ -85,7 +85,9 @@ private:
 
 // The area a mouse drag of its enclosing `DragItemWidget`'s item starts on: a press with the
 // primary button alone, at a draggable place, that then moves beyond Qt's drag distance. Touch
-// and stylus presses start nothing here (the long-press interaction is not built).
+// and stylus presses start nothing here (the long-press interaction is not built). The child
+// keeps its own mouse input: its taps, buttons and menus work, and a press it takes itself still
+// starts the drag once it moves far enough.
 class DraggableWidget final : public QWidget {
 public:
     using IsLocationDraggable = std::function<bool(QPointF globalPosition)>;
@@ -112,6 +114,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void maybeStartDrag(QPointF globalPosition);

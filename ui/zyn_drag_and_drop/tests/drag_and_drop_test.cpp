@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,49 @@ TEST_F(DragAndDropTest, ADragStartsAtThePressSnappedToTheDevicePixels) {
     const Value call = native_.callsOf(kDragManagerChannel, "startDrag").front().arguments;
     EXPECT_EQ(*call.as_map()->find_key("position"), position(expected.x(), expected.y()));
     mouse(QEvent::MouseButtonRelease, press + QPointF(30, 0), Qt::LeftButton, Qt::NoButton);
+}
+
+// Through the window, as the pointer reaches it: a click on a button in the child is the
+// button's and drags nothing; a press the child takes for itself still drags the item once it
+// moves beyond the drag distance.
+TEST_F(DragAndDropTest, TheChildKeepsItsClicksAndAPressItTakesStillDrags) {
+    struct Tappable final : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent* event) override {
+            ++presses;
+            event->accept();
+        }
+    };
+    auto* child = new Tappable;
+    auto* button = new QPushButton(child);
+    button->setGeometry(250, 5, 30, 30);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto* item = new DragItemWidget(
+        (draggable_ = new DraggableWidget(native_.engine(), child)),
+        [](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> { co_return DragItem{std::make_shared<DataWriterItem>(), Value()}; },
+        [] { return std::vector<DropOperation>{DropOperation::copy}; }, {}, {}, &window_);
+    item->setGeometry(20, 30, 300, 40);
+    item->show();
+    NativeSide::settle();  // the package's first use
+    QWindow* window = window_.windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&window_, button->rect().center()));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(child->presses, 0);
+    NativeSide::settle();
+    EXPECT_TRUE(native_.callsOf(kDragManagerChannel, "startDrag").empty());
+
+    const QPoint on = child->mapTo(&window_, QPoint(10, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, on);
+    EXPECT_EQ(child->presses, 1);
+    QTest::mouseMove(window, on + QPoint(30, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return native_.callsOf(kDragManagerChannel, "startDrag").size() == 1; }));
+    EXPECT_EQ(native_.callsOf(kDragManagerChannel, "startDrag").size(), 1u);
+    EXPECT_EQ(clicks, 1);
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    QTest::mouseRelease(window, Qt::LeftButton, {}, on + QPoint(30, 0));
 }
 
 TEST_F(DragAndDropTest, AReleaseBeforeTheConfigurationIsReadyCancelsWithoutANativeCall) {

@@ -96,12 +96,21 @@ ZynDraggable::ZynDraggable(kit::EngineInstance& engine, QWidget* child, std::fun
     };
     draggable_ = new zyn::dnd::DraggableWidget(engine, child, std::move(draggableAt), std::move(hook), this);
     draggable_->installEventFilter(this);
+    // The child keeps the presses it takes itself: they are seen there.
+    if (child) child->installEventFilter(this);
+}
+
+ZynDraggable::~ZynDraggable() {
+    // The watched views go with this view's children, after its own members.
+    if (child_) child_->removeEventFilter(this);
+    if (draggable_) draggable_->removeEventFilter(this);
 }
 
 bool ZynDraggable::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == draggable_ && event->type() == QEvent::MouseButtonPress) {
+    if ((watched == draggable_ || (child_ && watched == child_)) && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
-        pressedAtY_ = draggable_->mapTo(draggable_->window(), press->position()).y();
+        const auto* widget = static_cast<QWidget*>(watched);
+        pressedAtY_ = widget->mapTo(widget->window(), press->position()).y();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -63,6 +63,7 @@ private:
 class ZynDraggable final : public QWidget {
 public:
     ZynDraggable(kit::EngineInstance& engine, QWidget* child, std::function<void()> onDragStarted = {}, QWidget* parent = nullptr);
+    ~ZynDraggable() override;
     zyn::dnd::DraggableWidget* draggable() const { return draggable_; }
     QSize sizeHint() const override { return draggable_->sizeHint(); }
     // Whether a drag may start at a point of the screen (false over a focused text field).
