@@ -314,6 +314,7 @@ kit::Json QuillaneApp::describe() const {
                 cards.push_back(entry);
             }
             out["cards"] = cards;
+            out["cardsMoving"] = home->cardLayout()->isMoving();
             out["offline"] = home->offlineBadge()->isVisibleTo(top);
             // The cover shown behind the cards (its URL), or null.
             out["hero"] = kit::Json();

@@ -334,6 +334,12 @@ void CardLayout::scrollByWheel(double dx, bool gestureEnded) {
     });
 }
 
+bool CardLayout::isMoving() const {
+    for (const auto* driver : {spineSlide_.get(), secondItem_.get(), scroll_.get(), margin_.get()})
+        if (driver && driver->isAnimating()) return true;
+    return false;
+}
+
 void CardLayout::settle() {
     settleTimer_.reset();
     const double target = snapTarget(offset_, 0, 0, cards_.size(), firstWidth(), secondaryWidth(), props_.paddingLeft,

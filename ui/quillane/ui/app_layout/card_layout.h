@@ -59,6 +59,8 @@ public:
     // gesture ends (Qt's ScrollEnd, a zero step, or 100 ms without a step: xcb sends no end).
     void scrollByWheel(double dx, bool gestureEnded);
     SpineState spineState() const;
+    // Whether a card or the hero panel is on its way somewhere (a slide, a scroll, a margin change).
+    bool isMoving() const;
     // The geometry each card has now (for tests and grabs), in this widget's coordinates.
     QRect cardGeometry(std::size_t index) const;
     QRect heroGeometry() const;

@@ -1,0 +1,185 @@
+// The All lists page in Alice's real window: opened at its route, read back through the window's
+// screen probe and driven with the pointer and keys (xdotool); Bob shares a list with her.
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace quillane::host::e2e {
+namespace {
+
+class AllListsAcrossProcesses : public StandInDevices {
+protected:
+    json screen(Device& device) { return command(device, {{"method", "screen"}}); }
+    // No layer switching and no card on its way: a card's slide or margin change moves the rows
+    // after a read, and two reads may come between two of its steps when the machine is busy.
+    bool shellStill(Device& device) {
+        const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
+        return !shell.value("switching", true) && !shell.value("cardsMoving", true);
+    }
+    // The screen once `holds` accepts it and its rows have settled where a hand reaches them: laid
+    // out one below the other, each star at its row's right end, where they stood at the read
+    // before (a row just made still has its first size, and a click aimed at it would land
+    // elsewhere), with nothing moving them meanwhile.
+    json untilScreen(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        json last, before;
+        until(
+            [&] {
+                const bool stillBefore = shellStill(device);
+                before = std::exchange(last, screen(device));
+                return stillBefore && holds(last) && laidOut(last) && last["screen"]["rows"] == before["screen"]["rows"] && shellStill(device);
+            },
+            timeoutMs);
+        return last;
+    }
+    static bool laidOut(const json& s) {
+        if (!s["screen"].is_object()) return false;
+        int bottom = 0;
+        for (const auto& row : s["screen"].value("rows", json::array())) {
+            const json rect = row.value("rect", json::object()), star = row.value("star", json::object());
+            if (rect.value("y", 0) < bottom || star.value("x", 0) < rect.value("x", 0) + rect.value("width", 0) / 2) return false;
+            bottom = rect.value("y", 0) + rect.value("height", 0);
+        }
+        return true;
+    }
+    static std::vector<std::string> rowsOf(const json& s) {
+        std::vector<std::string> out;
+        for (const auto& row : s["screen"].value("rows", json::array()))
+            out.push_back(row.value("id", std::string()) + ":" + std::to_string(row.value("level", 0)));
+        return out;
+    }
+    static json rowOf(const json& s, const std::string& id) {
+        for (const auto& row : s["screen"].value("rows", json::array()))
+            if (row.value("id", std::string()) == id) return row;
+        return json::object();
+    }
+    json shownControl(Device& device, const std::string& name) {
+        json rect;
+        until([&] {
+            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
+            return rect.value("shown", false);
+        });
+        return rect;
+    }
+    void click(const json& rect, int button = 1) {
+        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
+                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+        xdotool(xvfb_.display(), {"click", QString::number(button)});
+    }
+    // The entries of the one menu open in the window (drawn in it or the platform's), once one is
+    // open; none when no menu opens.
+    std::vector<std::string> untilMenuEntries(Device& device) {
+        std::vector<std::string> entries;
+        until([&] {
+            const json menus = command(device, {{"method", "screen"}}).value("menus", json::array());
+            if (menus.size() != 1) return false;
+            for (const auto& item : menus[0].value("items", json::array()))
+                if (item.value("kind", std::string()) == "action") entries.push_back(item.value("title", std::string()));
+            return true;
+        });
+        return entries;
+    }
+    // No menu open (one fading out is no longer listed: a secondary click then opens the next).
+    bool untilNoMenu(Device& device) {
+        return until([&] { return command(device, {{"method", "screen"}}).value("menus", json::array()).empty(); });
+    }
+    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance; the grabs' names
+    // end with the appearance.
+    void takeAppearance(Device& device) {
+        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    }
+    void shot(Device& device, const QString& name) {
+        grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+    }
+    json jobs(Device& device) { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs"); }
+    bool sidebarShows(Device& device, const std::string& text) {
+        return until([&] {
+            for (const auto& row : command(device, {{"method", "sidebar"}}).value("rows", json::array()))
+                if (row.value("text", std::string()) == text) return true;
+            return false;
+        });
+    }
+};
+
+// Alice's lists with a sublist and Bob's shared list as a tree; the sublist folds away; a star
+// reaches the sidebar; Bob's list offers to leave it; "Delete list" asks first.
+TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
+    auto [alice, bob, bobId] = aliceAndBobDevices();
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const std::string groceries = newId(), milk = newId(), work = newId(), shared = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", groceries}, {"title", "Groceries"}});
+    ok(alice, {{"method", "createDocument"}, {"documentId", milk}, {"title", "Milk"}});
+    ok(alice, {{"method", "moveSublist"}, {"sublistId", milk}, {"targetParentId", groceries}, {"index", 1}});
+    ok(alice, {{"method", "createDocument"}, {"documentId", work}, {"title", "Work"}});
+    ok(bob, {{"method", "createDocument"}, {"documentId", shared}, {"title", "Bob's trip"}});
+    ok(bob, {{"method", "shareDocument"}, {"documentId", shared}, {"userId", userId_}, {"email", "alice@example.com"}});
+    ASSERT_TRUE(until([&] { return jobs(alice) == json(0) && jobs(bob) == json(0); }, 60000)) << jobs(alice).dump() << jobs(bob).dump();
+
+    // Both windows open at the display's top left with no window manager to place them, and
+    // Bob's came last, over Alice's: it goes off the screen, so that the pointer, the keys and
+    // the grabs reach hers.
+    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    ASSERT_FALSE(bobWindow.isEmpty());
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
+    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
+    xdotool(xvfb_.display(), {"windowraise", window});
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/all-lists"}});
+    json s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 4 && rowOf(j, shared)["author"].is_string(); }, 60000);
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | Lists");
+    EXPECT_EQ(s.value("route", std::string()), "/all-lists");
+    ASSERT_EQ(rowsOf(s), (std::vector<std::string>{shared + ":0", groceries + ":0", milk + ":1", work + ":0"})) << s.dump();
+    EXPECT_EQ(rowOf(s, groceries).value("expansion", std::string()), "TreeNodeExpansion.expanded");
+    EXPECT_TRUE(rowOf(s, shared)["author"].is_string()) << "Bob's list names its author: " << s.dump();
+    EXPECT_TRUE(rowOf(s, work)["author"].is_null()) << "her own lists name nobody";
+    shot(alice, "all-lists-tree");
+
+    // The chevron folds Groceries: Milk goes; again, it comes back.
+    click(rowOf(s, groceries)["chevron"]);
+    s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 3; });
+    EXPECT_EQ(rowOf(s, groceries).value("expansion", std::string()), "TreeNodeExpansion.collapsed") << s.dump();
+    EXPECT_FALSE(rowOf(s, milk).contains("id"));
+    shot(alice, "all-lists-folded");
+    click(rowOf(s, groceries)["chevron"]);
+    s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 4; });
+    ASSERT_EQ(rowsOf(s).size(), 4u) << s.dump();
+
+    // The star pins Work in the sidebar.
+    click(rowOf(s, work)["star"]);
+    s = untilScreen(alice, [&](const json& j) { return rowOf(j, work).value("starred", false); });
+    EXPECT_TRUE(rowOf(s, work).value("starred", false)) << s.dump();
+    EXPECT_TRUE(sidebarShows(alice, "Work")) << "the starred list stands in the sidebar: " << command(alice, {{"method", "sidebar"}}).dump();
+
+    // Bob's list: its menu offers to leave it, and Escape closes it.
+    click(rowOf(s, shared)["rect"], 3);
+    EXPECT_EQ(untilMenuEntries(alice), std::vector<std::string>{"Leave shared list"});
+    shot(alice, "all-lists-leave-menu");
+    keys(window, "Escape");
+    ASSERT_TRUE(untilNoMenu(alice));
+
+    // Work's menu: "Delete list" asks first; nothing goes before the answer; Enter deletes it.
+    click(rowOf(s, work)["rect"], 3);
+    ASSERT_EQ(untilMenuEntries(alice), std::vector<std::string>{"Delete list"});
+    shot(alice, "all-lists-delete-menu");
+    keys(window, "Down Return");
+    ASSERT_TRUE(shownControl(alice, "delete_list_modal_primary_action").value("shown", false)) << "deleting asks first";
+    shot(alice, "all-lists-delete-dialog");
+    EXPECT_EQ(rowsOf(screen(alice)).size(), 4u) << "nothing deleted before the answer";
+    keys(window, "Return");
+    s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 3; });
+    EXPECT_FALSE(rowOf(s, work).contains("id")) << s.dump();
+    EXPECT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ? AND deleted_at IS NULL"),
+                             QString::fromStdString(work)) == json(0);
+    })) << "Work is deleted";
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e
