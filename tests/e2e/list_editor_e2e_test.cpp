@@ -84,6 +84,16 @@ protected:
         runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard", "-t", type}, &out);
         return out;
     }
+    // Puts the file on the clipboard as `type`. xclip's command returns before its background
+    // copy owns the selection: a paste right then would read what was there before, so the wait
+    // is for the clipboard to give the file back.
+    void copyToClipboard(const QString& file, const QString& type) {
+        ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", type, "-i", file}), 0);
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString content = QString::fromUtf8(in.readAll());
+        ASSERT_TRUE(until([&] { return clipboardOut(type) == content; }, 10000)) << clipboardOut(type).toStdString();
+    }
     static const Line* lineContaining(const std::vector<Line>& lines, const std::string& text) {
         for (const auto& line : lines)
             if (line.text.find(text) != std::string::npos) return &line;
@@ -404,7 +414,8 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("<ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"false\">Call Ann</li></ul><p>see <b>you</b></p>");
     }
-    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", file}), 0);
+    copyToClipboard(file, QStringLiteral("text/html"));
+    ASSERT_FALSE(HasFailure());
     keys(window, "Right End Return ctrl+v");
     std::vector<Line> lines;
     ASSERT_TRUE(until([&] {
@@ -538,7 +549,8 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
 
     // HTML with the same picture as a data address: its line's upload is that picture too.
     const QString html = write("pasted.html", "<p>then</p><img src=\"data:image/png;base64," + png.toBase64() + "\">");
-    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", html}), 0);
+    copyToClipboard(html, QStringLiteral("text/html"));
+    ASSERT_FALSE(HasFailure());
     keys(window, "ctrl+v");
     ASSERT_TRUE(until([&] {
         lines = serverLines(list);
@@ -579,7 +591,8 @@ TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUp
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("<p>before</p><img src=\"file:///etc/passwd\"><p>after</p>");
     }
-    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", folder.filePath("pasted.html")}), 0);
+    copyToClipboard(folder.filePath("pasted.html"), QStringLiteral("text/html"));
+    ASSERT_FALSE(HasFailure());
     keys(window, "ctrl+v");
     ASSERT_TRUE(until([&] {
         lines = serverLines(list);

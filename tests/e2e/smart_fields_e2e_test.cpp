@@ -34,19 +34,36 @@ protected:
                   0);
     }
     // Clicks into the smart field of `window` until it has the keyboard: a character typed
-    // shows in the field and goes again with a backspace. Under load the window can be mapped
-    // before the click reaches the field, and keys typed then go nowhere.
+    // shows in the field and goes again with backspaces. Under load the window can be mapped
+    // before the click reaches the field, and keys typed then go nowhere, or into the field
+    // later than the attempt waited: each attempt types a letter of its own, and once its own
+    // letter shows every earlier one has been read too (keys arrive in order), so the field's
+    // text then is all there is to erase.
     void focusField(Device& device, const QString& window, int x, int y) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string letters = "xyzuv";
+        for (std::size_t attempt = 0; attempt < letters.size(); ++attempt) {
             focusAndClick(window, x, y);
             const int from = mark(device);
-            type(QStringLiteral("x"));
-            if (!until([&] { return contains(since(device, from), field("x")); }, 5000)) continue;
-            key(QStringLiteral("BackSpace"));
-            ASSERT_TRUE(until([&] { return contains(since(device, from), field("")); })) << device.log().toStdString();
+            type(QString(QChar(letters[attempt])));
+            std::string typed;
+            if (!until([&] {
+                    typed = lastFieldText(device, from);
+                    return !typed.empty() && typed.back() == letters[attempt];
+                }, 5000))
+                continue;
+            const int erased = mark(device);
+            for (std::size_t i = 0; i < typed.size(); ++i) key(QStringLiteral("BackSpace"));
+            ASSERT_TRUE(until([&] { return contains(since(device, erased), field("")); })) << typed << "\n" << device.log().toStdString();
             return;
         }
         FAIL() << "the field never took the keyboard: " << device.log().toStdString();
+    }
+    // The field's text as it last printed it after `from` (empty when it printed none).
+    static std::string lastFieldText(Device& device, int from) {
+        std::string text;
+        for (const json& line : since(device, from))
+            if (line.contains("field")) text = line["field"].value("text", std::string());
+        return text;
     }
     static bool contains(const std::vector<json>& lines, const json& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
