@@ -450,7 +450,7 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one
 // attachment line whose upload to the stand-in is the PNG; so does the picture of pasted HTML
-// given as a data address.
+// given as a data address. Both lines then draw the picture from its uploaded address.
 TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPastesOneLineUploadingThePng) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
@@ -560,6 +560,15 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
         return attachments.size() == 2 && lineWithText(lines, "then");
     }, 30000)) << describe(lines) << alice.log().toStdString();
     expectPngUpload(attachments.back());
+    // Both lines draw the uploaded picture, fetched from its web address.
+    json shown;
+    EXPECT_TRUE(until([&] {
+        shown = ok(alice, {{"method", "editorAttachments"}});
+        const json all = shown.value("lines", json::array());
+        return all.size() == 2 && std::all_of(all.begin(), all.end(), [](const json& line) {
+                   return line.value("kind", std::string()) == "picture" && line.value("picture", json()) == json{{"width", 240}, {"height", 120}};
+               });
+    }, 30000)) << shown.dump() << alice.log().toStdString();
     grab(alice, "paste-picture-light");
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});

@@ -48,6 +48,18 @@
 
 namespace quillane {
 
+namespace {
+
+// The first list editor that shows in the application's windows (with its view), if any.
+ZynDocumentEditor* firstShownListEditor() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>())
+            if (editor->isVisible() && editor->view()) return editor;
+    return nullptr;
+}
+
+}  // namespace
+
 ProbeCommands screenProbeCommands(EngineContext& context) {
     ProbeCommands commands;
     commands.merge(smartFieldProbeCommands(context));
@@ -175,48 +187,66 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         }
         co_return kit::Json{{"shown", false}};
     };
+    // {"method": "editorAttachments"}: the attachment lines of the first shown list editor, in
+    // order: {"lines": [{"attachmentId", "kind" ("picture", "file" or "unknown"), "picture": the
+    // drawn image's {"width", "height"} (absent while none is drawn; a BlurHash placeholder is
+    // 32 x 32)}]}; {"shown": false} without an editor.
+    commands["editorAttachments"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        ZynDocumentEditor* editor = firstShownListEditor();
+        if (!editor) co_return kit::Json{{"shown", false}};
+        const auto& layout = editor->view()->documentLayout();
+        const auto& document = layout.document();
+        kit::Json lines = kit::Json::array();
+        for (int i = 0; i < document.nodeCount(); ++i) {
+            const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(layout.componentByNodeId(document.nodeAt(i)->id()));
+            const auto* vm = component ? dynamic_cast<const AttachmentComponentViewModel*>(&component->viewModel()) : nullptr;
+            if (!vm) continue;
+            using Kind = AttachmentComponentViewModel::Kind;
+            kit::Json line{{"attachmentId", vm->attachmentId.toStdString()},
+                           {"kind", vm->kind == Kind::picture ? "picture" : (vm->kind == Kind::file ? "file" : "unknown")}};
+            if (!vm->picture.isNull()) line["picture"] = kit::Json{{"width", vm->picture.width()}, {"height", vm->picture.height()}};
+            lines.push_back(line);
+        }
+        co_return kit::Json{{"shown", true}, {"lines", lines}};
+    };
     // {"method": "editorMake"}: the AI writer as a shown list editor draws it: "hint", the
     // suggestion a prompt line holding the caret shows (absent without one), and "preview", the
     // lines of a running generation's preview, each {"text", "colors"}, "colors" the colours of
     // its last six characters ("#aarrggbb", "" where none is set); {"shown": false} without an
     // editor.
     commands["editorMake"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
-                if (!editor->isVisible() || !editor->view()) continue;
-                const auto& layout = editor->view()->documentLayout();
-                const auto& document = layout.document();
-                kit::Json answer{{"shown", true}};
-                for (int i = 0; i < document.nodeCount(); ++i) {
-                    const auto* component = layout.componentByNodeId(document.nodeAt(i)->id());
-                    if (const auto* prompt = dynamic_cast<const MakePromptComponent*>(component))
-                        answer["hint"] = static_cast<const MakePromptViewModel&>(prompt->viewModel()).hintText.toStdString();
-                    const auto* preview = dynamic_cast<const MakePreviewComponent*>(component);
-                    if (!preview) continue;
-                    kit::Json lines = kit::Json::array();
-                    for (const auto& line : preview->lines()) {
-                        const auto* text = dynamic_cast<const kit::editor::TextNodeComponent*>(line.get());
-                        if (!text) {
-                            lines.push_back(kit::Json{{"text", ""}});
-                            continue;
-                        }
-                        const kit::editor::AttributedText& shown = text->textViewModel().text;
-                        kit::Json colors = kit::Json::array();
-                        for (int at = std::max(0, int(shown.text().size()) - 6); at < shown.text().size(); ++at) {
-                            QString color;
-                            for (const auto& attribution : shown.attributionsAt(at))
-                                if (const auto* argb = dynamic_cast<const kit::editor::ColorAttribution*>(attribution.get()))
-                                    color = QStringLiteral("#%1").arg(argb->argb(), 8, 16, QLatin1Char('0'));
-                            colors.push_back(color.toStdString());
-                        }
-                        lines.push_back(kit::Json{{"text", shown.text().toStdString()}, {"colors", colors}});
-                    }
-                    answer["preview"] = lines;
+        ZynDocumentEditor* editor = firstShownListEditor();
+        if (!editor) co_return kit::Json{{"shown", false}};
+        const auto& layout = editor->view()->documentLayout();
+        const auto& document = layout.document();
+        kit::Json answer{{"shown", true}};
+        for (int i = 0; i < document.nodeCount(); ++i) {
+            const auto* component = layout.componentByNodeId(document.nodeAt(i)->id());
+            if (const auto* prompt = dynamic_cast<const MakePromptComponent*>(component))
+                answer["hint"] = static_cast<const MakePromptViewModel&>(prompt->viewModel()).hintText.toStdString();
+            const auto* preview = dynamic_cast<const MakePreviewComponent*>(component);
+            if (!preview) continue;
+            kit::Json lines = kit::Json::array();
+            for (const auto& line : preview->lines()) {
+                const auto* text = dynamic_cast<const kit::editor::TextNodeComponent*>(line.get());
+                if (!text) {
+                    lines.push_back(kit::Json{{"text", ""}});
+                    continue;
                 }
-                co_return answer;
+                const kit::editor::AttributedText& shown = text->textViewModel().text;
+                kit::Json colors = kit::Json::array();
+                for (int at = std::max(0, int(shown.text().size()) - 6); at < shown.text().size(); ++at) {
+                    QString color;
+                    for (const auto& attribution : shown.attributionsAt(at))
+                        if (const auto* argb = dynamic_cast<const kit::editor::ColorAttribution*>(attribution.get()))
+                            color = QStringLiteral("#%1").arg(argb->argb(), 8, 16, QLatin1Char('0'));
+                    colors.push_back(color.toStdString());
+                }
+                lines.push_back(kit::Json{{"text", shown.text().toStdString()}, {"colors", colors}});
             }
+            answer["preview"] = lines;
         }
-        co_return kit::Json{{"shown", false}};
+        co_return answer;
     };
     // {"method": "grabWindow", "path": file}: what the screen shows of the window (a PNG); the
     // window's place on the screen and the picture's size.

@@ -256,6 +256,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     };
     lines.linkPatterns = props_.linkPatterns ? props_.linkPatterns : std::make_shared<const AutoStyleTextPatterns>();
     lines.faviconImages = std::make_shared<WindowImageCacheLoader>(this);
+    lines.pictureImages = lines.faviconImages;
     lines.playCompletionSound = props_.playCompletionSound;
     lines.reportInvalid = [errors = props_.errorReporting](QString message) {
         if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));

@@ -34,6 +34,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <typeinfo>
 
@@ -439,22 +440,24 @@ private:
     qreal textHeight_ = 0;
 };
 
-// The images task lines show (favicons, their sources' icons) by address, each loaded once;
-// the lines showing one are drawn again when it comes. One that cannot be read stays null.
+// The images lines show by address (a task line's favicon and its source's icon, an
+// attachment's picture), each loaded once through `loader`; the lines showing one are drawn
+// again when it comes. One that cannot be read stays null.
 class LineImages {
 public:
-    QImage imageFor(const QString& url, const QString& nodeId, const AppNodeViewOptions& options) const {
+    QImage imageFor(const QString& url, const QString& nodeId, const std::shared_ptr<kit::editor::EditorImageLoader>& loader,
+                    const std::shared_ptr<std::function<void(const QStringList&)>>& refresh) const {
         auto it = entries_->find(url);
         if (it == entries_->end()) {
             it = entries_->emplace(url, Entry{}).first;
             it->second.nodes->push_back(nodeId);
-            if (!options.faviconImages) return {};
+            if (!loader) return {};
             // A loader that answers at once does so inside this view model's making: the line
             // takes the image now, nothing is drawn again.
             it->second.loading = true;
             std::weak_ptr<Entries> weakEntries = entries_;
-            std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = options.refresh;
-            options.faviconImages->load(url, [weakEntries, url, weakRefresh](QImage image) {
+            std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = refresh;
+            loader->load(url, [weakEntries, url, weakRefresh](QImage image) {
                 const auto entries = weakEntries.lock();
                 if (!entries) return;
                 const auto found = entries->find(url);
@@ -564,7 +567,7 @@ public:
                 if (const auto user = options_.integrations->userById(*assignee)) vm->assigneeInitials = initialsOf(*user);
         }
         vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
-        if (vm->hasExternalSource) vm->sourceIcon = images_.imageFor(*task->externalSourceIconUrl(), node.id(), options_);
+        if (vm->hasExternalSource) vm->sourceIcon = images_.imageFor(*task->externalSourceIconUrl(), node.id(), options_.faviconImages, options_.refresh);
         vm->externalSourceUrl = task->externalSourceUrl();
         vm->popoverOpen = task->isPopoverOpen();
         if (options_.linkPatterns) {
@@ -572,7 +575,7 @@ public:
                 vm->faviconLink = *link;
                 if (const auto address = favicons_.addressFor(*link, node.id(), options_)) {
                     vm->hasFavicon = true;
-                    vm->favicon = images_.imageFor(*address, node.id(), options_);
+                    vm->favicon = images_.imageFor(*address, node.id(), options_.faviconImages, options_.refresh);
                 }
             }
         }
@@ -724,14 +727,25 @@ private:
 
 // --- attachments ---
 
-// The picture's address: an http(s) address as it is; a "file" address only below the app's
-// own folders (an address from a server must not show the user's other files).
+// The picture's file: a "file" address only below the app's own folders (an address from a
+// server must not show the user's other files).
 std::optional<QString> readablePicture(const std::optional<QString>& url, const LocalFolders& folders) {
     if (!url) return std::nullopt;
     const QUrl parsed(*url, QUrl::StrictMode);
     if (!parsed.isValid()) return std::nullopt;
     if (parsed.scheme() == QLatin1String("file")) return folders.allowedPath(parsed);
     return std::nullopt;
+}
+
+// The picture's web address (an uploaded attachment's), http or https with a host; none for
+// any other.
+std::optional<QString> webPicture(const std::optional<QString>& url) {
+    if (!url) return std::nullopt;
+    const QUrl parsed(*url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty()) return std::nullopt;
+    const QString scheme = parsed.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return *url;
 }
 
 class AttachmentComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
@@ -952,25 +966,34 @@ public:
     }
 
 private:
-    // The picture of a local file of the app's own, else the BlurHash placeholder of the
-    // metadata's size (an http picture shows its placeholder until the image cache has it).
+    // The picture of a local file of the app's own, or of a web address once it has loaded (the
+    // line is drawn again then); until then the BlurHash placeholder, at the metadata's size.
     void pictureOf(const ZynAttachment& attachment, AttachmentComponentViewModel& vm) const {
         const kit::Json& image = attachment.metadata.is_object() ? attachment.metadata.value("image", kit::Json()) : kit::Json();
-        if (image.is_object() && image.value("width", kit::Json()).is_number() && image.value("height", kit::Json()).is_number() &&
-            image.value("hash", kit::Json()).is_string()) {
-            vm.pictureSize = QSize(int(image["width"].get<double>()), int(image["height"].get<double>()));
+        if (image.is_object() && image.value("width", kit::Json()).is_number() && image.value("height", kit::Json()).is_number()) {
+            const double width = image["width"].get<double>();
+            const double height = image["height"].get<double>();
+            // A size from a server: only one that fits a picture's whole pixels.
+            constexpr double most = std::numeric_limits<int>::max();
+            if (width >= 1 && height >= 1 && width <= most && height <= most) vm.pictureSize = QSize(int(width), int(height));
+        }
+        if (vm.pictureSize.isValid() && image.value("hash", kit::Json()).is_string()) {
             const QString hash = QString::fromStdString(image["hash"].get<std::string>());
             auto& cached = placeholders_[hash];
             if (cached.isNull()) cached = decodeBlurHash(hash, 32, 32);
             vm.picture = cached;
         }
+        QImage shown;
         if (const auto path = readablePicture(attachment.url, options_.localFolders)) {
             auto& cached = pictures_[*path];
             if (cached.isNull()) cached = QImage(*path);
-            if (!cached.isNull()) {
-                vm.picture = cached;
-                if (!vm.pictureSize.isValid()) vm.pictureSize = cached.size();
-            }
+            shown = cached;
+        } else if (const auto web = webPicture(attachment.url)) {
+            shown = webPictures_.imageFor(*web, vm.nodeId, options_.pictureImages, options_.refresh);
+        }
+        if (!shown.isNull()) {
+            vm.picture = shown;
+            if (!vm.pictureSize.isValid()) vm.pictureSize = shown.size();
         }
     }
 
@@ -978,6 +1001,7 @@ private:
     HolderWatch<ZynAttachment> watch_;
     mutable std::map<QString, QImage> placeholders_;
     mutable std::map<QString, QImage> pictures_;
+    LineImages webPictures_;
 };
 
 // --- sublists ---

@@ -146,6 +146,9 @@ struct AppNodeViewOptions {
     // opens the link through `openExternalSource` ("https://" in front of a link without a scheme).
     std::shared_ptr<const AutoStyleTextPatterns> linkPatterns;
     std::shared_ptr<kit::editor::EditorImageLoader> faviconImages;
+    // An attachment line's picture at a web address (an uploaded one's), loaded through it and
+    // drawn once it comes (none: the placeholder stays).
+    std::shared_ptr<kit::editor::EditorImageLoader> pictureImages;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
     // Closes a task's details when they are open (a task line deleted from its menu).

@@ -180,6 +180,7 @@ protected:
         options.openTask = [this](QString id) { opened << id; };
         options.linkPatterns = std::make_shared<const AutoStyleTextPatterns>();
         options.faviconImages = faviconImages;
+        options.pictureImages = pictureImages;
         options.playCompletionSound = [this](bool completed) { sounds << (completed ? QStringLiteral("completed") : QStringLiteral("uncompleted")); };
         options.closeTaskDetails = [this](QString id) { pageCalls << QStringLiteral("close details ") + id; };
         options.openExternalSource = [this](QString url) {
@@ -256,6 +257,16 @@ protected:
         }
     };
     std::shared_ptr<FaviconImages> faviconImages = std::make_shared<FaviconImages>();
+    // The pictures at web addresses: each load waits until the test answers it.
+    struct PictureImages : kit::editor::EditorImageLoader {
+        QStringList loaded;
+        std::vector<std::function<void(QImage)>> waiting;
+        void load(const QString& url, std::function<void(QImage)> done) override {
+            loaded << url;
+            waiting.push_back(std::move(done));
+        }
+    };
+    std::shared_ptr<PictureImages> pictureImages = std::make_shared<PictureImages>();
     void answerFavicon(const QString& link, std::optional<QString> address) {
         auto& answer = faviconAnswers[link];
         if (!answer) answer = std::make_shared<kit::Completer<std::optional<QString>>>();
@@ -869,6 +880,65 @@ TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolder
         const QImage image = grabbed(false);
         EXPECT_TRUE(colorsIn(image, "a4").contains(c.shown));
         EXPECT_FALSE(colorsIn(image, "a4").contains(c.hidden));
+        delete view;
+        view = nullptr;
+    }
+}
+
+// An uploaded picture's web address (http or https) is loaded once for every line showing it and
+// drawn when it comes, at the metadata's proportions meanwhile; an address of another kind is
+// never loaded, and a picture that cannot be read leaves the placeholder.
+TEST_F(AppNodeComponentsTest, APicturesWebAddressIsLoadedOnceAndDrawnWhenItComes) {
+    const QRgb placeholder = qRgb(0, 160, 80);
+    const QRgb picture = qRgb(0, 0, 255);
+    struct Case {
+        const char* url;
+        bool loads;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"https://files.example/f/7Qk/beach.png", true, true},
+        {"http://127.0.0.1:8123/files/7Qk/beach.png", true, true},
+        {"https://files.example/f/broken.png", true, false},
+        {"ftp://files.example/beach.png", false, false},
+        {"javascript:alert(1)", false, false},
+        {"data:image/png;base64,iVBORw0KGgo=", false, false},
+        {"https:///no-host.png", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        pictureImages = std::make_shared<PictureImages>();
+        std::vector<NodePtr> nodes = bodyNodes();
+        // A second line of the same attachment.
+        nodes.push_back(std::make_shared<AttachmentNode>("a5", "att-picture"));
+        openNodes(std::move(nodes), false, QSize(560, 1600));
+        // The line of a 480 x 200 picture with a BlurHash.
+        const qreal height = layout().componentRect("a4")->height();
+        // As the stand-in sends it: a size, no BlurHash.
+        ZynAttachment uploaded = attachment("att-picture", "beach.png", "image/png", AttachmentUploadSuccess{},
+                                            kit::Json{{"image", {{"width", 480}, {"height", 200}}}});
+        uploaded.url = QString::fromUtf8(c.url);
+        attachments["att-picture"]->add(uploaded);
+        // Placed at the metadata's proportions before anything came.
+        EXPECT_EQ(layout().componentRect("a4")->height(), height);
+        if (!c.loads) {
+            EXPECT_TRUE(pictureImages->loaded.isEmpty()) << pictureImages->loaded.join(' ').toStdString();
+        } else {
+            ASSERT_EQ(pictureImages->loaded, QStringList{QString::fromUtf8(c.url)}) << "one load for both lines";
+            EXPECT_FALSE(colorsIn(grabbed(false), "a4").contains(picture));
+            QImage image;
+            if (c.readable) {
+                image = QImage(96, 40, QImage::Format_RGB32);
+                image.fill(picture);
+            }
+            for (auto& done : pictureImages->waiting) done(image);
+        }
+        const QImage shown = grabbed(false);
+        for (const char* line : {"a4", "a5"}) {
+            EXPECT_EQ(colorsIn(shown, line).contains(picture), c.loads && c.readable) << line;
+            EXPECT_FALSE(colorsIn(shown, line).contains(placeholder)) << line << ": no BlurHash, no placeholder colour";
+        }
+        if (c.loads && c.readable) save(shown, QStringLiteral("picture_web_light.png"));
         delete view;
         view = nullptr;
     }
