@@ -98,6 +98,10 @@ TaskActionBar::TaskActionBar(Props props, QWidget* parent) : QWidget(parent), pr
                                  props_.assigneePopover, props_.assigneePopoverWidth));
     bar.items.push_back(chipItem("labels", zyn::QuillaneIcons::label, labelsText(), props_.task.labels.isEmpty(), props_.labelsPopover,
                                  props_.labelsPopoverWidth));
+    bar.leading = props_.leading;
+    bar.leadingContentBuilder = props_.leadingContentBuilder;
+    bar.onLeadingContentOpened = props_.onLeadingContentOpened;
+    bar.onLeadingContentClosed = props_.onLeadingContentClosed;
     bar_ = new zyn::ActionBar(std::move(bar), this);
 }
 

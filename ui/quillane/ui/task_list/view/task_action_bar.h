@@ -29,6 +29,11 @@ public:
         double dueDatePopoverWidth = 290, assigneePopoverWidth = 220, labelsPopoverWidth = 220;
         // One of the chips' popovers opened, or closed again.
         std::function<void()> onPopoverOpened, onPopoverClosed;
+        // A leading button (a list editor's task line: its block type) and the content that
+        // replaces the bar while it is pressed; none: no leading button.
+        std::function<QWidget*()> leading;
+        std::function<QWidget*(std::function<void()> close)> leadingContentBuilder;
+        std::function<void()> onLeadingContentOpened, onLeadingContentClosed;
     };
 
     explicit TaskActionBar(Props props, QWidget* parent = nullptr);
@@ -38,6 +43,7 @@ public:
     QString dueText() const;
     QString assigneeText() const;
     QString labelsText() const;
+    zyn::ActionBar* bar() const { return bar_; }
     // The chip that opens `name`'s popover: "due", "assignee", "labels".
     QWidget* chip(const QString& name) const;
 

@@ -15,6 +15,9 @@
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/formatting/format_options.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar_overflow_mask.h"
@@ -335,6 +338,43 @@ QSize AttachmentActionBar::sizeHint() const { return QSize(400, kBarHeight); }
 
 void AttachmentActionBar::resizeEvent(QResizeEvent*) {
     if (bar_.bar) bar_.bar->setGeometry(rect());
+}
+
+TaskActionBar* makeTaskLineActionBar(kit::editor::Editor* editor, const TaskItemNode& line, const TaskLinePopoverFactories& factories,
+                                     const std::shared_ptr<const ZynDocumentEditorIntegrations>& integrations,
+                                     std::function<void()> openDetails, ActionBarLeading leading, QWidget* parent) {
+    TaskActionBar::Props bar;
+    bar.task.id = line.taskId();
+    bar.task.title = line.text().text();
+    if (line.dueDate()) {
+        bar.task.due = line.dueDate()->due;
+        bar.task.repetition = line.dueDate()->repetition;
+    }
+    bar.task.reminderOffset = line.reminderOffset();
+    bar.task.assigneeId = line.assigneeId();
+    bar.task.labels = line.labels();
+    if (line.assigneeId() && integrations && integrations->userById)
+        if (const std::optional<User> user = integrations->userById(*line.assigneeId())) bar.assigneeName = displayName(*user);
+    bar.onOpen = std::move(openDetails);
+    QPointer<kit::editor::Editor> guarded(editor);
+    const DueDateSelectionPopover::Props due = taskLineDueDatePopover(guarded, factories, line);
+    const LabelsSelectionPopover::Props labels = taskLineLabelsPopover(guarded, factories, line);
+    const UsersSelectionPopover::Props users = taskLineAssigneePopover(guarded, factories, line);
+    bar.dueDatePopover = [due]() -> QWidget* { return new DueDateSelectionPopover(due); };
+    bar.labelsPopover = [labels]() -> QWidget* { return new LabelsSelectionPopover(labels); };
+    bar.assigneePopover = [users]() -> QWidget* { return new UsersSelectionPopover(users); };
+    bar.dueDatePopoverWidth = DueDateSelectionPopover::popoverWidth;
+    bar.labelsPopoverWidth = LabelsSelectionPopover::popoverWidth;
+    bar.assigneePopoverWidth = UsersSelectionPopover::popoverWidth;
+    zyn::ActionBar::Props parts;
+    addLeading(parts, leading);
+    bar.leading = parts.leading;
+    bar.leadingContentBuilder = parts.leadingContentBuilder;
+    bar.onLeadingContentOpened = parts.onLeadingContentOpened;
+    bar.onLeadingContentClosed = parts.onLeadingContentClosed;
+    auto* shown = new TaskActionBar(std::move(bar), parent);
+    tintLeading(*shown->bar());
+    return shown;
 }
 
 zyn::ActionBar* makeEmptyActionBar(ActionBarLeading leading, QWidget* parent) {

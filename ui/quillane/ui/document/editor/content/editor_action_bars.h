@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/document/models/block_type.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/view/task_line_popovers.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 
 #include <QPointer>
@@ -139,6 +140,16 @@ private:
     NamedActionBarItems bar_;
     kit::Subscription attachmentListening_;
 };
+
+class TaskActionBar;
+class TaskItemNode;
+
+// The task list's bar for a task line: "Open" (its details), then its due date, assignee and
+// labels, each chip opening the line's own popover, whose choices are the line's requests; and
+// the leading block-type button.
+TaskActionBar* makeTaskLineActionBar(kit::editor::Editor* editor, const TaskItemNode& line, const TaskLinePopoverFactories& factories,
+                                     const std::shared_ptr<const ZynDocumentEditorIntegrations>& integrations,
+                                     std::function<void()> openDetails, ActionBarLeading leading, QWidget* parent = nullptr);
 
 // A bar with no items: only the leading block-type button, centred.
 zyn::ActionBar* makeEmptyActionBar(ActionBarLeading leading, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/document/editor/content/editor_drops.h"
 #include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/common/context_menu/menu_style.h"
@@ -1046,8 +1047,19 @@ void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
         if (!leading) return;
         bar = makeEmptyActionBar(std::move(*leading), this);
         break;
+    case ActionBarKind::task: {
+        const auto node = std::dynamic_pointer_cast<const TaskItemNode>(props_.document->nodeById(nodeId));
+        if (!node || !leading) return;
+        const QString taskId = node->taskId();
+        const auto openDetails = [self, taskId] {
+            if (!self) return;
+            self->view_->clearFocus();
+            if (self->props_.openTask) self->props_.openTask(taskId);
+        };
+        bar = makeTaskLineActionBar(editor_, *node, props_.taskLinePopovers, props_.integrations, openDetails, std::move(*leading), this);
+        break;
+    }
     default:
-        // Task lines get the task list's own bar, which the page's task rows show.
         return;
     }
     bar->hide();

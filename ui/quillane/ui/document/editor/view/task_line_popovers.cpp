@@ -61,6 +61,48 @@ void taskLinePopoverDismissed(const QPointer<kit::editor::Editor>& editor, const
     if (line && line->isPopoverOpen()) runner(editor, nodeId)(std::make_shared<ChangePopoverOpenRequest>(nodeId, false));
 }
 
+DueDateSelectionPopover::Props taskLineDueDatePopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                      const TaskItemNode& line) {
+    const auto run = runner(editor, line.id());
+    const QString nodeId = line.id();
+    DueDateSelectionPopover::Props props;
+    props.dueDate = line.dueDate();
+    props.reminderOffset = line.reminderOffset();
+    props.hourCycle = factories.hourCycle;
+    props.makeViewModel = factories.dueDate;
+    props.onDueDateChanged = [run, nodeId](const std::optional<DueDate>& due) { run(std::make_shared<ChangeTaskDueDateRequest>(nodeId, due)); };
+    props.onReminderChanged = [run, nodeId](const std::optional<ReminderOffset>& offset) {
+        run(std::make_shared<ChangeTaskReminderRequest>(nodeId, offset));
+    };
+    return props;
+}
+
+LabelsSelectionPopover::Props taskLineLabelsPopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                    const TaskItemNode& line) {
+    const auto run = runner(editor, line.id());
+    const QString nodeId = line.id();
+    LabelsSelectionPopover::Props props;
+    props.selectedLabels = line.labels();
+    props.makeViewModel = factories.labels;
+    props.onLabelSelected = [run, nodeId](const QString& label) { run(std::make_shared<AddLabelToTaskRequest>(nodeId, label)); };
+    props.onLabelDeselected = [run, nodeId](const QString& label) { run(std::make_shared<RemoveLabelFromTaskRequest>(nodeId, label)); };
+    props.onLabelsCleared = [run, nodeId] { run(std::make_shared<ClearLabelsFromTaskRequest>(nodeId)); };
+    return props;
+}
+
+UsersSelectionPopover::Props taskLineAssigneePopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                     const TaskItemNode& line) {
+    const auto run = runner(editor, line.id());
+    const QString nodeId = line.id();
+    UsersSelectionPopover::Props props;
+    props.selectedUserId = line.assigneeId();
+    props.makeViewModel = factories.users;
+    props.onSelectionChanged = [run, nodeId](const std::optional<User>& user) {
+        run(std::make_shared<ChangeTaskAssigneeRequest>(nodeId, user ? std::optional<QString>(user->id) : std::nullopt));
+    };
+    return props;
+}
+
 QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor::Editor> editor, TaskLinePopoverFactories factories,
                                   std::shared_ptr<const ZynDocumentEditorIntegrations> integrations, QString nodeId, TaskLinePopover kind,
                                   std::optional<QRectF> anchor) {
@@ -76,39 +118,15 @@ QCoro::Task<> openTaskLinePopover(QPointer<QWidget> opener, QPointer<kit::editor
         co_return;
     }
     switch (kind) {
-    case TaskLinePopover::dueDate: {
-        DueDateSelectionPopover::Props props;
-        props.dueDate = line->dueDate();
-        props.reminderOffset = line->reminderOffset();
-        props.hourCycle = factories.hourCycle;
-        props.makeViewModel = factories.dueDate;
-        props.onDueDateChanged = [run, nodeId](const std::optional<DueDate>& due) { run(std::make_shared<ChangeTaskDueDateRequest>(nodeId, due)); };
-        props.onReminderChanged = [run, nodeId](const std::optional<ReminderOffset>& offset) {
-            run(std::make_shared<ChangeTaskReminderRequest>(nodeId, offset));
-        };
-        co_await openDueDateSelectionPopover(opener, std::move(props), anchor);
+    case TaskLinePopover::dueDate:
+        co_await openDueDateSelectionPopover(opener, taskLineDueDatePopover(editor, factories, *line), anchor);
         break;
-    }
-    case TaskLinePopover::labels: {
-        LabelsSelectionPopover::Props props;
-        props.selectedLabels = line->labels();
-        props.makeViewModel = factories.labels;
-        props.onLabelSelected = [run, nodeId](const QString& label) { run(std::make_shared<AddLabelToTaskRequest>(nodeId, label)); };
-        props.onLabelDeselected = [run, nodeId](const QString& label) { run(std::make_shared<RemoveLabelFromTaskRequest>(nodeId, label)); };
-        props.onLabelsCleared = [run, nodeId] { run(std::make_shared<ClearLabelsFromTaskRequest>(nodeId)); };
-        co_await openLabelsSelectionPopover(opener, std::move(props), anchor);
+    case TaskLinePopover::labels:
+        co_await openLabelsSelectionPopover(opener, taskLineLabelsPopover(editor, factories, *line), anchor);
         break;
-    }
-    case TaskLinePopover::assignee: {
-        UsersSelectionPopover::Props props;
-        props.selectedUserId = line->assigneeId();
-        props.makeViewModel = factories.users;
-        props.onSelectionChanged = [run, nodeId](const std::optional<User>& user) {
-            run(std::make_shared<ChangeTaskAssigneeRequest>(nodeId, user ? std::optional<QString>(user->id) : std::nullopt));
-        };
-        co_await openUsersSelectionPopover(opener, std::move(props), anchor);
+    case TaskLinePopover::assignee:
+        co_await openUsersSelectionPopover(opener, taskLineAssigneePopover(editor, factories, *line), anchor);
         break;
-    }
     case TaskLinePopover::moveToList: {
         DocumentSelectionPopover::Props props = DocumentSelectionPopover::moveToList(taskId, [run, nodeId, opener, integrations](const DocumentStub& list) {
             run(std::make_shared<MoveTaskToAnotherDocumentRequest>(nodeId, list.id));

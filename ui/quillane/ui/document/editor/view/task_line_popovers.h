@@ -4,6 +4,9 @@
 // choices go into the editor as the line's requests; the line's popover flag is set while one
 // is open (so its controls stay shown).
 
+#include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPointer>
@@ -40,6 +43,17 @@ struct TaskLinePopoverFactories {
     std::function<std::shared_ptr<DocumentSelectionViewModel>()> documents;
     HourCycle hourCycle = HourCycle::twentyFour;
 };
+
+class TaskItemNode;
+
+// The due-date, labels and assignee popovers of a task line: what they start from, and choices
+// that become the line's requests (while the editor and the line are there).
+DueDateSelectionPopover::Props taskLineDueDatePopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                      const TaskItemNode& line);
+LabelsSelectionPopover::Props taskLineLabelsPopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                    const TaskItemNode& line);
+UsersSelectionPopover::Props taskLineAssigneePopover(QPointer<kit::editor::Editor> editor, const TaskLinePopoverFactories& factories,
+                                                     const TaskItemNode& line);
 
 // Opens `kind` for the task line `nodeId` from `opener`, at `anchor` (window coordinates), and
 // completes once it has closed. Nothing opens for a line that is not a task line, or a draft.

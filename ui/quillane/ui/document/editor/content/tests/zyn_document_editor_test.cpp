@@ -3,6 +3,8 @@
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
@@ -512,9 +514,9 @@ protected:
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, widget->rect().center()));
         settle();
     }
-    static NodePtr linked(const char* id) {
+    static NodePtr linked(const char* id, const char* url = "https://example.org") {
         AttributedText text(QStringLiteral("see the site"));
-        text.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 8, 11);
+        text.addAttribution(std::make_shared<LinkAttribution>(QString::fromUtf8(url)), 8, 11);
         return std::make_shared<ParagraphNode>(QString::fromUtf8(id), text);
     }
     // A bar's button takes presses (a disabled one is drawn faint and has no action).
@@ -609,7 +611,7 @@ TEST_F(ZynDocumentEditorTest, OnTheDesktopNoBarIsBuilt) {
 // styles them; the indents move a list item; the link button shows the caret's link, which opens
 // only as a web address.
 TEST_F(PhoneActionBarTest, TheDocumentBarStylesIndentsAndOpensLinks) {
-    openOnPhone({paragraph("p", "plain words"), listItem("i", "item"), linked("l")}, caret("p", 2));
+    openOnPhone({paragraph("p", "plain words"), listItem("i", "item"), linked("l"), linked("s", "javascript:alert(1)")}, caret("p", 2));
     auto* bar = qobject_cast<DocumentActionBar*>(shownBar());
     ASSERT_NE(bar, nullptr);
     const QString before = describeDocument(*document);
@@ -645,11 +647,23 @@ TEST_F(PhoneActionBarTest, TheDocumentBarStylesIndentsAndOpensLinks) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isLinkActive());
     press(bar->item("link"));
-    auto* field = bar->bar()->replacement() ? bar->bar()->replacement()->findChild<zyn::UrlField*>() : nullptr;
-    if (!field && bar->bar()->replacement()) field = qobject_cast<zyn::UrlField*>(bar->bar()->replacement());
+    auto* field = bar->bar()->replacement() ? qobject_cast<zyn::UrlField*>(bar->bar()->replacement()) : nullptr;
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->state().isEditing) << "a known link opens in its display";
     EXPECT_EQ(field->state().url, QUrl(QStringLiteral("https://example.org")));
+    // A press on the address opens it, only as a web or mail address.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&window, QPoint(40, field->height() / 2)));
+    settle();
+    EXPECT_EQ(urls->opened, QStringList{"https://example.org"});
+    select(caret("s", 9));
+    bar = qobject_cast<DocumentActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    press(bar->item("link"));
+    field = bar->bar()->replacement() ? qobject_cast<zyn::UrlField*>(bar->bar()->replacement()) : nullptr;
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&window, QPoint(40, field->height() / 2)));
+    settle();
+    EXPECT_EQ(urls->opened, QStringList{"https://example.org"}) << "a script address opens nothing";
 }
 
 // A file's bar downloads once the file is known and deletes the line; a picture's also replaces.
@@ -706,7 +720,8 @@ TEST_F(PhoneActionBarTest, TheLeadingButtonsRowConvertsTheLine) {
 }
 
 // The phone's bars in both themes, one above the other: text with bold active (a list item's
-// indents), a picture's file actions, a divider's lone block-type button, and the row of types.
+// indents), a picture's file actions, a divider's lone block-type button, a task line's chips and
+// the row of types.
 TEST_F(PhoneActionBarTest, TheBarsInBothThemes) {
     const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
     for (const bool dark : {false, true}) {
@@ -715,7 +730,7 @@ TEST_F(PhoneActionBarTest, TheBarsInBothThemes) {
         bold.addAttribution(named(QStringLiteral("bold")), 0, 3);
         openOnPhone({std::make_shared<ListItemNode>(QStringLiteral("i"), ListItemType::unordered, bold),
                      std::make_shared<AttachmentNode>(QStringLiteral("a"), QStringLiteral("att")),
-                     std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0)},
+                     std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0), taskLine("t", "milk")},
                     selection("i", 0, "i", 4), dark);
         ZynAttachment picture;
         picture.id = QStringLiteral("att");
@@ -745,6 +760,8 @@ TEST_F(PhoneActionBarTest, TheBarsInBothThemes) {
         grabBar(shownBar());
         select(onNode("d"));
         grabBar(shownBar());
+        select(caret("t", 2));
+        grabBar(shownBar());
         DocumentActionBarBlockTypePopover::Props props;
         props.selectedType = BlockType::unorderedListItem;
         auto* row = new DocumentActionBarBlockTypePopover(std::move(props), &window);
@@ -753,20 +770,57 @@ TEST_F(PhoneActionBarTest, TheBarsInBothThemes) {
         settle();
         grabBar(row);
         delete row;
-        QImage shot(440, 250, QImage::Format_RGB32);
+        QImage shot(440, 310, QImage::Format_RGB32);
         shot.fill(zyn::QuillaneTheme::of(&window).colorScheme().background);
         {
             QPainter painter(&shot);
             for (std::size_t i = 0; i < bars.size(); ++i) painter.drawImage(QPoint(10, 10 + 60 * int(i)), bars[i]);
         }
         if (!shots.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("phone-action-bars-%1.png").arg(dark ? "dark" : "light")));
-        // Each bar is drawn whole on the theme's secondary background, to its right end.
+        // Each of the editor's own bars is drawn whole on the theme's secondary background, to its
+        // right end (the task list's bar, the fourth, draws its own rounded frame).
         const QColor secondary = zyn::QuillaneTheme::of(&window).colorScheme().backgroundSecondary;
-        ASSERT_EQ(bars.size(), 4u);
-        for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(QColor(bars[i].pixel(418, 2)).rgb(), secondary.rgb()) << "bar " << i;
+        ASSERT_EQ(bars.size(), 5u);
+        for (std::size_t i : {0, 1, 2, 4}) EXPECT_EQ(QColor(bars[i].pixel(418, 2)).rgb(), secondary.rgb()) << "bar " << i;
         closeEditor();
         delete overlay;
     }
+}
+
+// A task line's bar is the task list's: "Open" shows its details (the editor left), and its chips
+// tell the line's due date, assignee and labels and open the line's popovers, whose choices are
+// the line's requests.
+TEST_F(PhoneActionBarTest, ATaskLinesBarOpensItsDetailsAndItsPopoversEditTheLine) {
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-t");
+    fields.authorId = QStringLiteral("me");
+    fields.assigneeId = QStringLiteral("u2");
+    fields.labels = QStringList{"home"};
+    fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    auto line = std::make_shared<TaskItemNode>(QStringLiteral("t"), fields, AttributedText(QStringLiteral("milk")));
+    openOnPhone({paragraph("p", "plain"), line}, caret("t", 1));
+    auto* bar = qobject_cast<TaskActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->dueText(), QStringLiteral("Due date"));
+    EXPECT_EQ(bar->labelsText(), QStringLiteral("home"));
+    EXPECT_NE(bar->bar()->leadingButton(), nullptr);
+    ASSERT_NE(bar->chip("labels"), nullptr);
+    press(bar->chip("labels"));
+    LabelsSelectionPopover* labels = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!labels) labels = top->findChild<LabelsSelectionPopover*>();
+    ASSERT_NE(labels, nullptr) << "the chip opens the line's labels";
+    // The labels chosen there land on the line.
+    const auto props = taskLineLabelsPopover(editor.get(), {}, static_cast<const TaskItemNode&>(*document->nodeById("t")));
+    props.onLabelSelected(QStringLiteral("work"));
+    EXPECT_EQ(static_cast<const TaskItemNode&>(*document->nodeById("t")).labels(), (QStringList{"home", "work"}));
+    // Open: the task's details, the editor left.
+    select(caret("t", 1));
+    bar = qobject_cast<TaskActionBar*>(shownBar());
+    ASSERT_NE(bar, nullptr);
+    press(bar->chip("open"));
+    EXPECT_EQ(openedTasks, QStringList{"task-t"});
+    EXPECT_FALSE(view->view()->isEditorFocused());
 }
 
 // The row of block types: the current type's tile active and scrolled to, an unavailable type
