@@ -567,6 +567,12 @@ void DocumentEditorView::layoutPass() {
         }
     }
     caret_->raise();
+    if (scroll_ != toldScroll_) {
+        // Told from the event loop: a listener that changes the views around must not run
+        // inside this pass (a pass started meanwhile would be skipped).
+        toldScroll_ = scroll_;
+        QMetaObject::invokeMethod(this, [this] { emit scrollOffsetChanged(scroll_); }, Qt::QueuedConnection);
+    }
 }
 
 QStringList DocumentEditorView::builtNodeIds() const {

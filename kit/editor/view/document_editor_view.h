@@ -83,6 +83,8 @@ class DocumentEditorView final : public QWidget,
     Q_OBJECT
 signals:
     void editorFocusChanged(bool focused);
+    // The scroll offset moved (told after the layout pass that moved it, from the event loop).
+    void scrollOffsetChanged(qreal offset);
 
 public:
     using TapDelegateFactory = std::function<std::shared_ptr<ContentTapDelegate>(EditorViewContext&)>;
@@ -261,6 +263,7 @@ private:
     mutable bool askingImage_ = false;
 
     qreal scroll_ = 0;
+    qreal toldScroll_ = 0;
     QPointer<kit::sliver::SliverScrollView> page_;
     kit::sliver::Sliver* segment_ = nullptr;
     qreal reportedExtent_ = -1;

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
+#include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
@@ -528,6 +530,8 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         return new ListEditor(listEditorServices(*c, router, listId, std::move(forPage)), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
+    // The meeting's card shows with "meetingSummaries" on; there is no transcript page to open yet.
+    if (auto flags = container.maybeGet<FeatureFlagsCache>()) services.showMeetingCard = flags->getValue(feature_flags::meetingSummaries);
     // The list's emoji and cover in the home's side pane; the home's view model knows the open
     // list's emoji and sends a new one.
     const auto homeOf = [](const QWidget* widget) -> HomePageContainer* {

@@ -101,6 +101,13 @@ QCoro::Task<> DocumentViewModel::initialize(QString documentId, std::function<vo
         notifyListeners();
     }));
     subscriptions_.push_back(watch(c_.watchForest(), [this](const Forest& forest) { onForest(forest); }));
+    if (c_.watchMeeting) {
+        subscriptions_.push_back(watch(c_.watchMeeting(id), [this](const std::optional<MeetingStub>& meeting) {
+            if (meeting_ == meeting) return;
+            meeting_ = meeting;
+            notifyListeners();
+        }));
+    }
 }
 
 void DocumentViewModel::onDocumentRow(const std::optional<Document>& row) {

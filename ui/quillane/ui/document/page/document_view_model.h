@@ -15,6 +15,7 @@
 #include "ui/quillane/database/document.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/design_system/components/avatar/user_stub.h"
+#include "ui/quillane/ui/document/page/meeting_stub.h"
 #include "ui/quillane/utils/change_notifier.h"
 #include "ui/zyn_utils/ordered_children_forest.h"
 
@@ -85,6 +86,8 @@ public:
         std::function<kit::Stream<std::optional<QString>>(const QString& id)> watchParentId;
         std::function<kit::Stream<std::vector<TeamModel>>()> watchTeams;
         std::function<kit::Stream<Forest>()> watchForest;
+        // The meeting recorded into the list, or none (not given: none).
+        std::function<kit::Stream<std::optional<MeetingStub>>(const QString& id)> watchMeeting;
         std::function<QCoro::Task<RequestDocumentAccessResult>(QString id, QString token)> requestAccess;
         std::function<QCoro::Task<>(QString id, QString title)> updateTitle;
         std::function<QCoro::Task<>(QString id, bool shown)> updateShowCompletedTasks;
@@ -124,6 +127,7 @@ public:
     bool completedTasksAreShown() const { return completedTasksAreShown_; }
     const std::vector<DocumentAncestor>& ancestors() const { return ancestors_; }
     const std::optional<Document>& parentDocument() const { return parentDocument_; }
+    const std::optional<MeetingStub>& meeting() const { return meeting_; }
     std::optional<DocumentSpaceModel> documentSpaceModel() const;
     // The owner for content the page creates; nullopt while the list's owner is unknown.
     std::optional<DocumentOwner> determineOwner() const;
@@ -171,6 +175,7 @@ private:
     bool isRequestingAccess_ = false, filteredTaskIdsLoaded_ = false, isStarred_ = false;
     kit::Completer<void> loadedSignal_;
     std::optional<Document> parentDocument_;
+    std::optional<MeetingStub> meeting_;
     std::optional<Forest> forest_;
     std::vector<DocumentAncestor> ancestors_;
     QStringList ancestorIds_;

@@ -58,6 +58,8 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     c.watchParentId = [documents](const QString& id) { return documents->watchParentDocumentIdBySublistId(id); };
     c.watchTeams = [teams] { return teams->call(); };
     c.watchForest = [forest] { return forest->call(); };
+    // The window has no watch of the helper's meetings yet: every list answers none.
+    c.watchMeeting = [](const QString&) { return kit::Stream<std::optional<MeetingStub>>::value(std::nullopt); };
     c.requestAccess = [access](QString id, QString token) { return held(access, std::move(id), std::move(token)); };
     c.updateTitle = [title](QString id, QString value) { return held(title, std::move(id), std::move(value)); };
     c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return held(showCompleted, std::move(id), shown); };

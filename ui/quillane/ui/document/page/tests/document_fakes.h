@@ -42,6 +42,7 @@ struct Fakes {
     kit::PublishSubject<bool> loading;
     kit::PublishSubject<std::vector<TeamModel>> teams;
     kit::PublishSubject<Forest> forest;
+    Subjects<std::optional<MeetingStub>> meetings;
     std::vector<std::pair<QString, QString>> titles;
     std::vector<QString> starred, unstarred;
     std::vector<std::pair<QString, QString>> accessRequests;
@@ -66,6 +67,7 @@ struct Fakes {
         c.watchParentId = [this](const QString& id) { return subject(parents, id).stream(); };
         c.watchTeams = [this] { return teams.stream(); };
         c.watchForest = [this] { return forest.stream(); };
+        c.watchMeeting = [this](const QString& id) { return subject(meetings, id).stream(); };
         c.requestAccess = [this](QString id, QString token) -> QCoro::Task<RequestDocumentAccessResult> {
             accessRequests.emplace_back(id, token);
             co_return accessResult;

@@ -244,5 +244,28 @@ TEST(DocumentViewModel, MenuCommandsActOnThisList) {
     EXPECT_EQ(f.left, std::vector<QString>{"L"});
 }
 
+// The meeting of this list, as its watch gives it: a repeat of the same meeting tells no one.
+TEST(DocumentViewModel, TheMeetingFollowsItsWatchAndARepeatChangesNothing) {
+    Fakes f;
+    auto model = f.open("L");
+    int told = 0;
+    model->addListener([&] { ++told; });
+    EXPECT_EQ(model->meeting(), std::nullopt);
+    const MeetingStub running{"m1", "L", QDateTime(QDate(2031, 3, 4), QTime(10, 0)), std::nullopt};
+    MeetingStub finished = running;
+    finished.duration = std::chrono::seconds(42 * 60);
+    f.meetings["L"]->add(running);
+    EXPECT_EQ(model->meeting(), running);
+    EXPECT_EQ(told, 1);
+    f.meetings["L"]->add(running);
+    EXPECT_EQ(told, 1) << "the same meeting again";
+    f.meetings["L"]->add(finished);
+    EXPECT_EQ(model->meeting(), finished) << "its length once it has ended";
+    EXPECT_EQ(told, 2);
+    f.meetings["L"]->add(std::nullopt);
+    EXPECT_EQ(model->meeting(), std::nullopt);
+    EXPECT_EQ(told, 3);
+}
+
 }  // namespace
 }  // namespace quillane

@@ -9,6 +9,8 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
+#include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
+#include "ui/quillane/ui/document/page/view/list_editor.h"
 #include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
@@ -21,7 +23,10 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -30,6 +35,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -110,10 +116,56 @@ private:
     zyn::ZynButtonStylePtr inner_ = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::contained);
 };
 
+// The Share button's label beside the collaborators' faces: "Share" with 8 before and 6 after
+// it; collapsing, it fades out while its room narrows to the 2 left between the faces and the
+// button's end.
+class ShareLabel final : public QWidget {
+public:
+    ShareLabel(QString text, const kit::TextStyle& style, QColor colour, QWidget* parent)
+        : QWidget(parent), text_(std::move(text)), font_(style.toFont()), colour_(colour) {
+        setObjectName(QStringLiteral("documentShareLabel"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCollapse(double collapse) {
+        if (collapse == collapse_) return;
+        collapse_ = collapse;
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font_);
+        const double open = 8 + metrics.horizontalAdvance(text_) + 6;
+        return {static_cast<int>(std::ceil(kit::lerpValue(open, 2.0, collapse_))), static_cast<int>(std::ceil(metrics.height()))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (collapse_ >= 1) return;
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        painter.setOpacity(1 - collapse_);
+        painter.setFont(font_);
+        painter.setPen(colour_);
+        const double left = kit::lerpValue(8.0, 0.0, collapse_);
+        painter.drawText(QRectF(left, 0, width() + 100, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+    QFont font_;
+    QColor colour_;
+    double collapse_ = 0;
+};
+
 }  // namespace
 
 DocumentPage::DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Services services, QWidget* parent)
-    : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
+    : QWidget(parent),
+      viewModel_(std::move(viewModel)),
+      services_(std::move(services)),
+      shareCollapse_(this, 80, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [this] { applyShareCollapse(); }) {
+    shareCollapse_.jumpTo(0);
     setObjectName(QStringLiteral("documentPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +271,13 @@ QWidget* DocumentPage::makeContent() {
     titleField_->setObjectName(QStringLiteral("documentTitleField"));
     column->addSpacing(16);
     column->addWidget(titleField_);
+    // The meeting's card, when it shows, 16 below the title and 44 in from the card's sides.
+    meetingSlot_ = new QWidget(page);
+    meetingSlot_->setObjectName(QStringLiteral("documentMeetingSlot"));
+    auto* meetingRow = new QVBoxLayout(meetingSlot_);
+    meetingRow->setContentsMargins(44 - horizontalPadding, 16, 44 - horizontalPadding, 0);
+    meetingSlot_->hide();
+    column->addWidget(meetingSlot_);
     titleListening_ = titleController_->addListener([this] {
         if (settingTitle_) return;
         viewModel_->updateTitle(titleController_->text().text());
@@ -234,6 +293,9 @@ QWidget* DocumentPage::makeContent() {
         if (QWidget* editor = services_.makeEditor(page, theme.isDark())) {
             editor->setObjectName(QStringLiteral("documentEditor"));
             new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
+            // The body scrolls under the page's head: scrolled down, the head collapses.
+            if (auto* body = qobject_cast<ListEditor*>(editor))
+                connect(body, &ListEditor::contentScrolled, this, [this](qreal offset) { setCollapsed(offset > 0); });
         }
     }
     return page;
@@ -249,8 +311,9 @@ void DocumentPage::refreshContent() {
         settingTitle_ = false;
     }
     if (services_.setWindowTitle) services_.setWindowTitle(title);
-    if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate());
+    if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate() && !collapsed_);
     refreshShareButton();
+    refreshMeetingCard();
     if (auto* star = qobject_cast<zyn::ToolbarButton*>(starButton_.data())) {
         zyn::ToolbarButton::Props props;
         props.icon = viewModel_->isStarred() ? zyn::QuillaneIcons::star_filled : zyn::QuillaneIcons::star;
@@ -258,6 +321,7 @@ void DocumentPage::refreshContent() {
         props.tooltipOffset = 18;
         props.onPressed = [this] { viewModel_->toggleDocumentStarState(); };
         star->setProps(std::move(props));
+        star->setVisible(!collapsed_);
     }
     if (breadcrumbs_) {
         const auto space = viewModel_->documentSpaceModel();
@@ -275,6 +339,11 @@ void DocumentPage::rebuild() {
     }
     shownState_ = state;
     shownCollaborators_.reset();
+    shownMeeting_.reset();
+    // A new view starts at its top: the head is expanded.
+    collapsed_ = false;
+    shareCollapse_.jumpTo(0);
+    shareLabel_ = nullptr;
     titleListening_.cancel();
     if (stateView_) delete stateView_.data();
     titleController_.reset();
@@ -349,6 +418,7 @@ void DocumentPage::refreshShareButton() {
     shownCollaborators_ = collaborators;
     zyn::ZynButton::Props props = button->props();
     if (collaborators.empty()) {
+        shareLabel_ = nullptr;
         props.label = AppLocalizations::current().shareButtonTitle();
         props.padding = std::nullopt;
         props.minSize = std::nullopt;
@@ -367,10 +437,54 @@ void DocumentPage::refreshShareButton() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new DocumentSharingIndicator(collaborators, 5, 22, row));
-    auto* text = styledLabel(AppLocalizations::current().shareButtonTitle(), theme.textTheme().controlsSingle, theme.colorScheme().textPrimary, row);
-    text->setContentsMargins(8, 0, 6, 0);
+    auto* text = new ShareLabel(AppLocalizations::current().shareButtonTitle(), theme.textTheme().controlsSingle, theme.colorScheme().textPrimary, row);
+    text->setCollapse(shareCollapse_.value());
+    shareLabel_ = text;
     layout->addWidget(text);
     button->setChild(row);
+    applyShareCollapse();
+}
+
+void DocumentPage::setCollapsed(bool collapsed) {
+    if (collapsed_ == collapsed) return;
+    collapsed_ = collapsed;
+    shareCollapse_.setTarget(collapsed ? 1.0 : 0.0);
+    if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate() && !collapsed_);
+    if (starButton_) starButton_->setVisible(!collapsed_);
+}
+
+// The Share button's label and its right inset (6 shown, 4 collapsed) where the 80 ms move has got to.
+void DocumentPage::applyShareCollapse() {
+    auto* button = qobject_cast<zyn::ZynButton*>(shareButton_.data());
+    auto* label = static_cast<ShareLabel*>(shareLabel_.data());
+    if (!button || !label) return;
+    const double collapse = shareCollapse_.value();
+    label->setCollapse(collapse);
+    zyn::ZynButton::Props props = button->props();
+    props.padding = QMarginsF(4, 0, kit::lerpValue(6.0, 4.0, collapse), 0);
+    const QSize before = button->size();
+    button->setProps(std::move(props));
+    if (button->size() == before) {
+        // The box kept its size: the faces and the label are placed again all the same.
+        QResizeEvent resize(before, before);
+        QApplication::sendEvent(button, &resize);
+    }
+}
+
+void DocumentPage::refreshMeetingCard() {
+    if (!meetingSlot_) return;
+    const std::optional<MeetingStub> meeting = services_.showMeetingCard ? viewModel_->meeting() : std::nullopt;
+    if (shownMeeting_ && *shownMeeting_ == meeting) return;
+    shownMeeting_ = meeting;
+    delete meetingCard_.data();
+    meetingSlot_->setVisible(meeting.has_value());
+    if (!meeting) return;
+    const auto open = services_.openTranscript;
+    meetingCard_ = new DocumentPageMeetingCard(*meeting, [open](const QString& id) {
+        if (open) open(id);
+    }, meetingSlot_);
+    meetingCard_->setObjectName(QStringLiteral("documentMeetingCard"));
+    meetingSlot_->layout()->addWidget(meetingCard_);
 }
 
 void DocumentPage::openShare() {

@@ -8,7 +8,9 @@
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
+#include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +43,10 @@ public:
         // takes them back); the page makes them once its list shows and keeps them.
         std::function<QWidget*()> makePageSettings;
         std::function<std::function<void()>(QWidget* page, QWidget* settings)> showPageSettings;
+        // Whether the list's meeting shows its card between the title and the body, and what
+        // opens the meeting's transcript.
+        bool showMeetingCard = false;
+        std::function<void(const QString& meetingId)> openTranscript;
     };
 
     // The view model is initialised by the caller and disposed with the page.
@@ -54,6 +60,15 @@ public:
     QWidget* contentHost() const { return contentHost_; }
     kit::editor::AttributedTextField* titleField() const { return titleField_; }
     AncestorBreadcrumbs* breadcrumbs() const { return breadcrumbs_; }
+    // The card of the list's meeting, while it shows.
+    DocumentPageMeetingCard* meetingCard() const { return meetingCard_; }
+
+    // Collapsed while the list's body has scrolled up under the page's head: "Private" and the
+    // star give way, and the Share button shrinks to its collaborators' faces over 80 ms.
+    bool isCollapsed() const { return collapsed_; }
+    void setCollapsed(bool collapsed);
+    // How far the Share button's label has gone: 0 shown, 1 gone.
+    double shareLabelCollapse() const { return shareCollapse_.value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +82,8 @@ private:
     void showMorePopover(QWidget* anchor);
     void openShare();
     void refreshShareButton();
+    void applyShareCollapse();
+    void refreshMeetingCard();
 
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;
@@ -74,6 +91,11 @@ private:
     QPointer<QWidget> stateView_, contentHost_, privateHint_, shareButton_, starButton_;
     QPointer<kit::editor::AttributedTextField> titleField_;
     QPointer<AncestorBreadcrumbs> breadcrumbs_;
+    QPointer<QWidget> meetingSlot_, shareLabel_;
+    QPointer<DocumentPageMeetingCard> meetingCard_;
+    std::optional<std::optional<MeetingStub>> shownMeeting_;
+    bool collapsed_ = false;
+    kit::AnimatedValue<double> shareCollapse_;
     std::unique_ptr<kit::editor::AttributedTextEditingController> titleController_;
     kit::Subscription titleListening_;
     int listenerId_ = -1;

@@ -6,6 +6,7 @@
 // transcript; so do Space and Enter on the focused card.
 
 #include "kit/widgets/animated_value.h"
+#include "ui/quillane/ui/document/page/meeting_stub.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -21,16 +22,6 @@ class ZynButton;
 }
 
 namespace quillane {
-
-// What the list page knows of the meeting recorded into it.
-struct MeetingStub {
-    QString id;
-    QString documentId;
-    QDateTime startedAt;
-    // Finish minus start; none while the meeting runs.
-    std::optional<std::chrono::seconds> duration;
-    friend bool operator==(const MeetingStub&, const MeetingStub&) = default;
-};
 
 // The meeting's date and length ("Mar 4, 2031 · 42 min"; the date alone while it runs).
 QString meetingTranscriptMetadata(const MeetingStub& meeting);

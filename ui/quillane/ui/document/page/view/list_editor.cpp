@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
+#include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
@@ -367,6 +368,8 @@ void ListEditor::showEditor() {
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();
+    if (kit::editor::DocumentEditorView* lines = view_->view())
+        connect(lines, &kit::editor::DocumentEditorView::scrollOffsetChanged, this, &ListEditor::contentScrolled);
     if (services_.listenRoute) {
         const QPointer<ZynDocumentEditor> shown = view_;
         routeListening_ = services_.listenRoute([shown] {

@@ -55,6 +55,10 @@ inline constexpr qreal kListEditorGutter = 32;
 
 class ListEditor final : public QWidget {
     Q_OBJECT
+signals:
+    // The body's view scrolled: how far its top has gone up under the page's head.
+    void contentScrolled(qreal offset);
+
 public:
     // What the editor asks of the engine; the commands run on after the page has gone.
     struct Services {

@@ -32,9 +32,8 @@ struct PageFixture {
     std::shared_ptr<DocumentViewModel> model;
     std::unique_ptr<DocumentPage> page;
 
-    explicit PageFixture(const QString& id) {
+    explicit PageFixture(const QString& id, DocumentPage::Services services = {}) {
         model = std::shared_ptr<DocumentViewModel>(fakes.open(id).release());
-        DocumentPage::Services services;
         services.push = [this](const QString& path) { pushed.push_back(path); };
         page = std::make_unique<DocumentPage>(model, services);
         page->resize(720, 480);
@@ -446,6 +445,167 @@ TEST(DocumentPageMeetingCard, OpensTheTranscriptByTapButtonOrKeyAndPointsOnWhile
         MeetingStub m = meeting;
         m.duration = c.duration;
         EXPECT_EQ(meetingTranscriptMetadata(m), QString::fromUtf8(c.line));
+    }
+}
+
+}  // namespace
+}  // namespace quillane
+
+#include "kit/editor/model/document_change.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "ui/quillane/ui/document/page/view/list_editor.h"
+
+namespace quillane {
+namespace {
+
+using namespace quillane::testing;
+
+// A page over the list's real body editor (without a live body: its lines are added here).
+struct ScrollingPageFixture : PageFixture {
+    static DocumentPage::Services withBody() {
+        DocumentPage::Services services;
+        services.makeEditor = [](QWidget* parent, bool dark) -> QWidget* {
+            ListEditor::Services body;
+            body.listId = QStringLiteral("L");
+            return new ListEditor(std::move(body), dark, parent);
+        };
+        return services;
+    }
+    ScrollingPageFixture() : PageFixture("L", withBody()) {
+        zyn::QuillaneTheme::provide(page.get(), zyn::QuillaneThemeData());
+        fakes.rows["L"]->add(row("L", "Trip"));
+        fakes.filtered.add({});
+    }
+    kit::editor::DocumentEditorView* lines() const {
+        auto* body = page->findChild<ListEditor*>();
+        return body && body->editorView() ? body->editorView()->view() : nullptr;
+    }
+    QWidget* star() const { return page->findChild<QWidget*>("documentStarButton"); }
+    QWidget* hint() const { return page->findChild<QWidget*>("documentPrivateHint"); }
+    zyn::ZynButton* share() const { return page->findChild<zyn::ZynButton*>("documentShareButton"); }
+    // Moves the clock on in 10 ms frames until the Share label has got to `collapse`, checking
+    // that it is on its way in between; answers the time it took.
+    int msUntilTheLabelIs(double collapse) {
+        int elapsed = 0;
+        double before = page->shareLabelCollapse();
+        while (page->shareLabelCollapse() != collapse && elapsed < 500) {
+            fakes.clock.advance(std::chrono::milliseconds(10));
+            elapsed += 10;
+            const double now = page->shareLabelCollapse();
+            EXPECT_LE(std::abs(collapse - now), std::abs(collapse - before)) << "only ever nearer, at " << elapsed << " ms";
+            before = now;
+            if (elapsed == 50) {
+                EXPECT_TRUE(now > 0 && now < 1) << "on its way at 50 ms: " << now;
+            }
+        }
+        return elapsed;
+    }
+};
+
+// Scrolled down, the body goes under the page's head: "Private" and the star give way and the
+// Share button shrinks to the faces (its label fading out over 80 ms); back at the top all of it
+// returns.
+TEST(DocumentPage, TheHeadCollapsesWhileTheBodyIsScrolledDown) {
+    ScrollingPageFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.page.get()));
+    kit::editor::DocumentEditorView* lines = f.lines();
+    ASSERT_NE(lines, nullptr);
+    auto document = f.page->findChild<ListEditor*>()->editorView()->props().document;
+    kit::editor::DocumentChangeLog added;
+    for (int i = 0; i < 80; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        added.push_back(std::make_shared<kit::editor::NodeInsertedEvent>(id, document->nodeCount()));
+        document->add(std::make_shared<kit::editor::ParagraphNode>(id, kit::editor::AttributedText(QStringLiteral("Line %1").arg(i))));
+    }
+    document->notifyListeners(added);
+    QApplication::processEvents();
+    lines->layoutNow();
+    ASSERT_GT(lines->contentHeight(), lines->height() + 200.0) << "the body is longer than the page";
+    ASSERT_TRUE(f.hint()->isVisible()) << "a list nobody else has is private";
+    ASSERT_TRUE(f.star()->isVisible());
+
+    lines->setScrollOffset(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->isCollapsed(); }));
+    EXPECT_FALSE(f.hint()->isVisible());
+    EXPECT_FALSE(f.star()->isVisible());
+    EXPECT_EQ(f.share()->props().label, QString("Share")) << "without collaborators the button keeps its label";
+    lines->setScrollOffset(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isCollapsed(); }));
+    EXPECT_TRUE(f.hint()->isVisible());
+    EXPECT_TRUE(f.star()->isVisible());
+
+    // With collaborators: the faces, then the label, which goes while collapsed.
+    f.fakes.users.add({user("bob", "Bob")});
+    f.fakes.subscribers.add({"bob"});
+    auto* label = f.share()->findChild<QWidget*>("documentShareLabel");
+    ASSERT_NE(label, nullptr);
+    QApplication::processEvents();
+    const int open = f.share()->width();
+    const int labelOpen = label->sizeHint().width();
+    EXPECT_GT(labelOpen, 20) << "\"Share\" with its insets";
+    lines->setScrollOffset(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->isCollapsed(); }));
+    EXPECT_EQ(f.page->shareLabelCollapse(), 0.0) << "the label goes over 80 ms, not at once";
+    const int going = f.msUntilTheLabelIs(1.0);
+    EXPECT_GE(going, 80);
+    EXPECT_LE(going, 100);
+    EXPECT_EQ(label->sizeHint().width(), 2) << "a gap of 2 after the faces";
+    EXPECT_EQ(f.share()->props().padding->right(), 4.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.share()->width() == open - (labelOpen - 2) - 2; })) << f.share()->width();
+    lines->setScrollOffset(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isCollapsed(); }));
+    const int coming = f.msUntilTheLabelIs(0.0);
+    EXPECT_GE(coming, 80);
+    EXPECT_LE(coming, 100);
+    EXPECT_EQ(f.share()->props().padding->right(), 6.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.share()->width() == open; })) << f.share()->width();
+}
+
+// The meeting's card shows between the title and the body only while its flag is on and the list
+// has a meeting; another meeting replaces it, and a tap opens that meeting's transcript.
+TEST(DocumentPage, TheMeetingCardShowsWithItsFlagAndFollowsTheMeeting) {
+    const MeetingStub first{"m1", "L", QDateTime(QDate(2031, 3, 4), QTime(10, 0)), std::chrono::seconds(42 * 60)};
+    const MeetingStub second{"m2", "L", QDateTime(QDate(2031, 3, 5), QTime(9, 0)), std::nullopt};
+    for (const bool flag : {false, true}) {
+        SCOPED_TRACE(flag ? "meetingSummaries on" : "meetingSummaries off");
+        Fakes fakes;
+        auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+        QStringList opened;
+        DocumentPage::Services services;
+        services.showMeetingCard = flag;
+        services.openTranscript = [&](const QString& id) { opened << id; };
+        DocumentPage page(model, services);
+        page.resize(720, 480);
+        page.show();
+        fakes.rows["L"]->add(row("L", "Trip"));
+        fakes.filtered.add({});
+        EXPECT_EQ(page.meetingCard(), nullptr) << "no meeting yet";
+        fakes.meetings["L"]->add(first);
+        if (!flag) {
+            EXPECT_EQ(page.meetingCard(), nullptr);
+            continue;
+        }
+        ASSERT_NE(page.meetingCard(), nullptr);
+        EXPECT_EQ(page.meetingCard()->meeting(), first);
+        QApplication::processEvents();
+        const QWidget* content = page.stateView();
+        const int title = page.titleField()->mapTo(content, QPoint(0, page.titleField()->height())).y();
+        const int card = page.meetingCard()->mapTo(content, QPoint(0, 0)).y();
+        const int body = page.contentHost()->mapTo(content, QPoint(0, 0)).y();
+        EXPECT_EQ(card - title, 16) << "16 below the title";
+        EXPECT_GE(body, card + page.meetingCard()->height()) << "above the body";
+        EXPECT_EQ(page.meetingCard()->mapTo(&page, QPoint(0, 0)).x(), 44) << "44 in from the card's side";
+        fakes.meetings["L"]->add(second);
+        ASSERT_NE(page.meetingCard(), nullptr);
+        EXPECT_EQ(page.meetingCard()->meeting(), second);
+        QTest::mouseClick(page.meetingCard(), Qt::LeftButton, {}, QPoint(60, page.meetingCard()->height() / 2));
+        EXPECT_EQ(opened, QStringList{"m2"});
+        fakes.meetings["L"]->add(std::nullopt);
+        EXPECT_EQ(page.meetingCard(), nullptr);
+        EXPECT_FALSE(page.findChild<QWidget*>("documentMeetingSlot")->isVisible());
     }
 }
 
