@@ -61,6 +61,16 @@ protected:
         xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     }
+    // Into the body's first line, then `count` lines typed one after another (more than the card
+    // shows: the caret carries the body up).
+    void typeLines(const QString& window, const json& editor, int count) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 120), QString::number(editor.value("y", 0) + 30)});
+        xdotool(xvfb_.display(), {"click", "1"});
+        for (int i = 1; i <= count; ++i) {
+            type(window, QStringLiteral("Line %1").arg(i));
+            keys(window, QStringLiteral("Return"));
+        }
+    }
     QString clipboardText() {
         QString out;
         runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &out);
@@ -126,6 +136,12 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         // The Share button leads with Bob's face, at 40 % while his page is not open.
         EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("page-shared-" + theme));
+        // Scrolled down, the button keeps only the face.
+        ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 30));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); }, 30000));
+        EXPECT_TRUE(until([&] { return shownControl(alice, "documentShareButton").value("width", 0) < share.value("width", 0); }, 10000))
+            << "narrower than the plain Share button";
+        grab(alice, QString::fromStdString("page-shared-collapsed-" + theme));
     }
 }
 
@@ -187,6 +203,32 @@ TEST_F(DocumentPageAcrossProcesses, PageSettingsChangeTheListsEmoji) {
                    << party.dump() << alice.log().toStdString();
         click(shownControl(alice, "pageSettingsDoneButton"));
         EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentPageSettings"}}).value("shown", true); }, 10000));
+    }
+}
+
+// Typing line after line carries the body up under the page's head, which collapses: "Private"
+// and the star give way; the wheel back at the top brings them back.
+TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        const std::string list = newId();
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
+        ASSERT_TRUE(shownControl(alice, "documentStarButton").value("shown", false));
+        ASSERT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
+        const json editor = shownControl(alice, "ZynDocumentEditorView");
+        ASSERT_NO_FATAL_FAILURE(typeLines(window, editor, 30));
+        const auto collapsed = [&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); };
+        ASSERT_TRUE(until(collapsed, 30000)) << "the caret carried the body up under the head\n" << alice.log().toStdString();
+        EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true));
+        EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "documentShareButton"}}).value("shown", false)) << "Share stays";
+        grab(alice, QString::fromStdString("page-collapsed-" + theme));
+        hover(editor);
+        const auto expanded = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", false); };
+        for (int i = 0; i < 100 && !expanded(); ++i) xdotool(xvfb_.display(), {"click", "4"});
+        EXPECT_TRUE(until(expanded, 30000)) << "back at the top the star returns";
+        EXPECT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
     }
 }
 
