@@ -151,7 +151,7 @@ struct OpenPage {
         DocumentPage::Services services;
         const auto engine = this->engine;
         const auto service = this->service;
-        services.makeEditor = [engine, service](QWidget* parent, bool dark) -> QWidget* {
+        services.makeEditor = [engine, service](QWidget* parent, bool dark, std::function<void()>) -> QWidget* {
             ListEditor::Services s;
             s.listId = QStringLiteral("list");
             s.accountId = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("me"); };

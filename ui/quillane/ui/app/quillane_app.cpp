@@ -516,7 +516,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark) -> QWidget* {
+    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -527,7 +527,9 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 },
                 failure);
         };
-        return new ListEditor(listEditorServices(*c, router, listId, std::move(forPage)), dark, parent);
+        ListEditor::Services body = listEditorServices(*c, router, listId, std::move(forPage));
+        body.onPushRejected = std::move(onPushRejected);
+        return new ListEditor(std::move(body), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
     // The meeting's card shows with "meetingSummaries" on; there is no transcript page to open yet.

@@ -21,6 +21,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QApplication>
@@ -290,7 +291,11 @@ QWidget* DocumentPage::makeContent() {
     if (services_.makeEditor) {
         // The editor reaches into the page's left padding, where the lines' "+" stand; its text
         // starts where the title's does.
-        if (QWidget* editor = services_.makeEditor(page, theme.isDark())) {
+        const QPointer<DocumentPage> self(this);
+        auto onPushRejected = [self] {
+            if (self) zyn::showSnackbar(self, QString::fromLatin1(kChangesRefused), zyn::SnackbarType::error);
+        };
+        if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(onPushRejected))) {
             editor->setObjectName(QStringLiteral("documentEditor"));
             new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
             // The body scrolls under the page's head: scrolled down, the head collapses.

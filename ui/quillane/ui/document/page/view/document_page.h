@@ -37,8 +37,9 @@ public:
         // The share popover's content for this list, opened below the Share button.
         std::function<QWidget*()> makeSharePopover;
         // The list's body editor, made over the content host (reaching into the page's left
-        // padding by the gutter it is given) each time the content is made.
-        std::function<QWidget*(QWidget* parent, bool dark)> makeEditor;
+        // padding by the gutter it is given) each time the content is made; it calls
+        // `onPushRejected` when the server refused a change of the body sent from here.
+        std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected)> makeEditor;
         // The list's page settings, and what hands them to the home's side pane (answering what
         // takes them back); the page makes them once its list shows and keeps them.
         std::function<QWidget*()> makePageSettings;
@@ -48,6 +49,9 @@ public:
         bool showMeetingCard = false;
         std::function<void(const QString& meetingId)> openTranscript;
     };
+
+    // What a refused change of the body shows (the body is then the server's version again).
+    static constexpr const char* kChangesRefused = "Could not apply your changes - sorry about that.";
 
     // The view model is initialised by the caller and disposed with the page.
     DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Services services, QWidget* parent = nullptr);

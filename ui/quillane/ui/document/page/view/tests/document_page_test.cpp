@@ -467,7 +467,7 @@ using namespace quillane::testing;
 struct ScrollingPageFixture : PageFixture {
     static DocumentPage::Services withBody() {
         DocumentPage::Services services;
-        services.makeEditor = [](QWidget* parent, bool dark) -> QWidget* {
+        services.makeEditor = [](QWidget* parent, bool dark, std::function<void()>) -> QWidget* {
             ListEditor::Services body;
             body.listId = QStringLiteral("L");
             return new ListEditor(std::move(body), dark, parent);
@@ -607,6 +607,48 @@ TEST(DocumentPage, TheMeetingCardShowsWithItsFlagAndFollowsTheMeeting) {
         EXPECT_EQ(page.meetingCard(), nullptr);
         EXPECT_FALSE(page.findChild<QWidget*>("documentMeetingSlot")->isVisible());
     }
+}
+
+}  // namespace
+}  // namespace quillane
+
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+
+namespace quillane {
+namespace {
+
+using namespace quillane::testing;
+
+// A change of the body the server refused shows the error snackbar; each editor the page makes
+// (a new theme makes the content again) gets the same handling.
+TEST(DocumentPage, ARefusedChangeOfTheBodyShowsItsSnackbar) {
+    Fakes fakes;
+    auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+    std::vector<std::function<void()>> refusals;
+    DocumentPage::Services services;
+    services.makeEditor = [&](QWidget* parent, bool, std::function<void()> onPushRejected) -> QWidget* {
+        refusals.push_back(std::move(onPushRejected));
+        return new QWidget(parent);
+    };
+    zyn::ZynSnackbarHost host({});
+    zyn::QuillaneTheme::provide(&host, zyn::QuillaneThemeData());
+    host.resize(720, 480);
+    auto* page = new DocumentPage(model, services);
+    host.setChild(page);
+    QStringList shown;
+    QObject::connect(&host, &zyn::ZynSnackbarHost::snackbarShown, [&](const QString& message) { shown << message; });
+    host.show();
+    fakes.rows["L"]->add(row("L", "Trip"));
+    fakes.filtered.add({});
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(shown.isEmpty());
+    refusals[0]();
+    EXPECT_EQ(shown, QStringList{"Could not apply your changes - sorry about that."});
+    ASSERT_EQ(host.entries(zyn::SnackbarPlacement::bottomLeft).size(), 1u);
+    zyn::QuillaneTheme::provide(&host, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    ASSERT_EQ(refusals.size(), 2u) << "the content made again in the new theme";
+    refusals[1]();
+    EXPECT_EQ(shown.size(), 2);
 }
 
 }  // namespace
