@@ -38,6 +38,8 @@
 #include "ui/quillane/ui/search/document_search_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
+#include "ui/quillane/ui/task_details/task_details_view_model.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
@@ -114,6 +116,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
             return title->call(std::move(id), std::move(text), std::move(source));
         });
     });
+    // A new view model for every task details page.
+    container.registerFactory<TaskDetailsViewModel>([](DIContainer& c) { return makeTaskDetailsViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     // Task sounds: the synthesized assets written once below the cache folder, played through the

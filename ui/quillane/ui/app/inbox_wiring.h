@@ -45,6 +45,8 @@ InboxPage::Services todayPageServices(DIContainer& container, EngineContext& eng
 // The same page as Tasks: every task, by tab and search.
 InboxPage::Services allTasksPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+// A new view model per task details page, over this engine's watches.
+std::shared_ptr<TaskDetailsViewModel> makeTaskDetailsViewModel(DIContainer& container);
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router,
                                                   const QString& taskId);
 // What a list page adds to its editor's uploads: the owner of new attachments (the list's, asked

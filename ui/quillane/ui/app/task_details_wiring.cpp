@@ -18,20 +18,20 @@
 #include "ui/quillane/business_logic/tasks/use_cases/subscribe_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/unsubscribe_from_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
+#include "ui/quillane/business_logic/messages/use_cases/message_use_cases.h"
+#include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
+#include "ui/quillane/ui/task_details/task_details_view_model.h"
 
 namespace quillane {
 
-TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router, const QString& taskId) {
-    // The task is edited exactly like an Inbox row; the page adds its own watches.
-    InboxPage::Services inbox = inboxPageServices(c, engine, router);
-    InboxModel::Services& rows = inbox.model;
-    TaskDetailsPage::Services s;
-    s.taskId = taskId;
+std::shared_ptr<TaskDetailsViewModel> makeTaskDetailsViewModel(DIContainer& c) {
+    TaskDetailsViewModel::Services s;
     auto task = c.get<WatchTaskItemModelByIdUseCase>();
     s.watchTask = [task](QString id) { return task->call(std::move(id)); };
     auto users = c.get<WatchAllUsersUseCase>();
     s.watchUsers = [users] { return users->call(); };
-    auto access = std::make_shared<WatchTaskAccessUseCase>(c.get<TasksRepository>());
+    auto tasks = c.get<TasksRepository>();
+    auto access = std::make_shared<WatchTaskAccessUseCase>(tasks);
     s.watchAccess = [access](QString id) { return access->call(std::move(id)); };
     std::shared_ptr<TeamsRepository> teamsRepository = c.maybeGet<TeamsRepository>();
     auto teams = teamsRepository ? std::make_shared<WatchAllTeamsUseCase>(teamsRepository) : nullptr;
@@ -43,8 +43,37 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
                 return names;
             });
         };
+    auto labels = std::make_shared<WatchAvailableTaskLabelsUseCase>(tasks);
+    s.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
+    auto parents = c.get<WatchTaskParentsBySubtaskIdUseCase>();
+    s.watchParents = [parents](QString id) { return parents->call(std::move(id)); };
+    auto attachments = std::make_shared<WatchAttachmentsByTaskIdUseCase>(tasks);
+    s.watchAttachments = [attachments](QString id) { return attachments->call(std::move(id)); };
+    // The conversation and the source apps, where this engine has them.
+    if (auto messages = c.maybeGet<WatchMessagesForTaskIdUseCase>())
+        s.watchMessages = [messages](QString id) { return messages->call(std::move(id)); };
+    if (auto read = c.maybeGet<MarkAllMessagesForTaskAsReadUseCase>())
+        s.markAllMessagesRead = [read](QString id) { return read->call(std::move(id)); };
+    if (auto send = c.maybeGet<SendMessageUseCase>())
+        s.sendMessage = [send](QString id, QString message, std::optional<QStringList> mentioned) {
+            return send->call(std::move(id), std::move(message), std::move(mentioned));
+        };
+    if (auto remove = c.maybeGet<DeleteMessageUseCase>())
+        s.deleteMessage = [remove](QString id, QString messageId) { return remove->call(std::move(id), std::move(messageId)); };
+    if (auto sourceApp = c.maybeGet<GetSourceAppUseCase>())
+        s.getSourceApp = [sourceApp](QString id) { return sourceApp->call(std::move(id)); };
     auto accountId = c.get<GetAccountIdUseCase>();
     s.accountId = [accountId] { return accountId->call(); };
+    return std::make_shared<TaskDetailsViewModel>(std::move(s));
+}
+
+TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router, const QString& taskId) {
+    // The task is edited exactly like an Inbox row; the page's view model watches the rest.
+    InboxPage::Services inbox = inboxPageServices(c, engine, router);
+    InboxModel::Services& rows = inbox.model;
+    TaskDetailsPage::Services s;
+    s.taskId = taskId;
+    s.viewModel = c.get<TaskDetailsViewModel>();
     s.titleSaver = c.get<TaskTitleSaver>();
     takeTaskEdits(rows, s);
     s.onCheckboxSound = std::move(inbox.onCheckboxSound);
@@ -53,11 +82,7 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);
     s.hourCycle = inbox.hourCycle;
     s.recognizers = inbox.recognizers;
-    auto labels = std::make_shared<WatchAvailableTaskLabelsUseCase>(c.get<TasksRepository>());
-    s.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
     s.confirmations = std::move(inbox.confirmations);
-    auto parents = c.get<WatchTaskParentsBySubtaskIdUseCase>();
-    s.watchParents = [parents](QString id) { return parents->call(std::move(id)); };
     auto engineOfTasks = c.get<SyncEngine<TaskEvent>>();
     auto subscribe = std::make_shared<SubscribeToTaskUseCase>(engineOfTasks);
     s.subscribe = [subscribe](QString id) { return subscribe->call(std::move(id)); };

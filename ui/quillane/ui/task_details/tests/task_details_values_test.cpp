@@ -1,31 +1,21 @@
 #include "ui/quillane/ui/task_details/task_details_values.h"
 
 #include "ui/quillane/database/link_rows.h"
+#include "ui/quillane/ui/task_details/tests/task_details_people.h"
 
 #include <gtest/gtest.h>
 
 namespace quillane {
 namespace {
 
-User user(const QString& id, const QString& first, const QString& last = {}) {
-    User u;
-    u.id = id;
-    u.firstName = first;
-    u.lastName = last;
-    return u;
-}
+using testing::person;
+using testing::userIds;
 
 TaskAccess individual(const QString& id) { return {"task", id, TaskAccessorType::individual, 1}; }
 TaskAccess team(const QString& id) { return {"task", id, TaskAccessorType::team, 1}; }
 
-QStringList ids(const std::vector<User>& users) {
-    QStringList out;
-    for (const User& u : users) out << u.id;
-    return out;
-}
-
 TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
-    const QHash<QString, User> users{{"me", user("me", "Me")}, {"u1", user("u1", "Anna")}, {"u2", user("u2", "Ben")}};
+    const QHash<QString, User> users{{"me", person("me", "Me")}, {"u1", person("u1", "Anna")}, {"u2", person("u2", "Ben")}};
     const QHash<QString, QString> teams{{"tm", "Design"}};
     struct Case {
         const char* name;
@@ -69,14 +59,14 @@ TEST(TaskAccessLinesTest, TheAccessLineNamesTeamsFirstAndCountsTheRest) {
 }
 
 TEST(TaskAccessLinesTest, AuthorFirstNameOnlyForAKnownUser) {
-    const QHash<QString, User> users{{"u1", user("u1", "Anna", "Berg")}};
+    const QHash<QString, User> users{{"u1", person("u1", "Anna", "Berg")}};
     EXPECT_EQ(taskAuthorFirstName("u1", users), QString("Anna"));
     EXPECT_EQ(taskAuthorFirstName("u9", users), std::nullopt);
 }
 
 TEST(SearchTaskDetailsUsersTest, SignedInUserFirstThenByDisplayNameFilteredByFoldedStart) {
-    const std::vector<User> users{user("z", "Zoe"), user("me", "Zack", "Me"), user("a2", "Ánna"), user("a1", "Andrew", "K"),
-                                  user("b", "Bob", "Anders")};
+    const std::vector<User> users{person("z", "Zoe"), person("me", "Zack", "Me"), person("a2", "Ánna"), person("a1", "Andrew", "K"),
+                                  person("b", "Bob", "Anders")};
     struct Case {
         QString query;
         QStringList expected;
@@ -90,9 +80,9 @@ TEST(SearchTaskDetailsUsersTest, SignedInUserFirstThenByDisplayNameFilteredByFol
         {"za", {"me"}},
         {"q", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ids(searchTaskDetailsUsers(users, "me", c.query)), c.expected) << c.query.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(userIds(searchTaskDetailsUsers(users, "me", c.query)), c.expected) << c.query.toStdString();
     // Without the signed-in user among the users, the order is by name alone.
-    EXPECT_EQ(ids(searchTaskDetailsUsers(users, "nobody", "")), (QStringList{"a1", "b", "me", "z", "a2"}));
+    EXPECT_EQ(userIds(searchTaskDetailsUsers(users, "nobody", "")), (QStringList{"a1", "b", "me", "z", "a2"}));
 }
 
 TEST(SearchTaskDetailsLabelsTest, SortedAndFilteredByFoldedStart) {

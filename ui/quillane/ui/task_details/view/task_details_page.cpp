@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
+#include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
@@ -23,7 +24,9 @@
 
 namespace quillane {
 
-TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
+TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)),
+      vm_(services_.viewModel ? services_.viewModel : std::make_shared<TaskDetailsViewModel>(TaskDetailsViewModel::Services{})) {
     setObjectName(QStringLiteral("taskDetailsPage"));
     const AppLocalizations& l10n = AppLocalizations::current();
     auto* column = new QVBoxLayout(this);
@@ -81,13 +84,9 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     titleProps.passesUp = [](const QKeyEvent& event) {
         return event.key() == Qt::Key_D && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     };
-    titleProps.tokens.searchUsers = [this](QString query) -> QCoro::Task<std::vector<User>> {
-        std::vector<User> all;
-        for (const User& user : users_) all.push_back(user);
-        co_return searchTaskDetailsUsers(all, services_.accountId ? services_.accountId() : QString(), query);
-    };
+    titleProps.tokens.searchUsers = [this](QString query) -> QCoro::Task<std::vector<User>> { co_return vm_->searchUsers(query); };
     titleProps.tokens.searchLabels = [this](QString query) -> QCoro::Task<std::vector<QString>> {
-        const QStringList found = searchTaskDetailsLabels(labels_, query);
+        const QStringList found = vm_->searchLabels(query);
         co_return std::vector<QString>(found.begin(), found.end());
     };
     titleProps.onUserChosen = [this](const User& user) {
@@ -132,65 +131,54 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent) : QWidget(p
     connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) { complete(checked); });
 
     body_->hide();
-    if (services_.watchTask)
-        taskListening_ = services_.watchTask(services_.taskId).listen([this](std::optional<TaskItemModel> task) { taskChanged(task); });
-    if (services_.watchUsers)
-        usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
-            users_.clear();
-            for (User& user : users) users_.insert(user.id, std::move(user));
-            refreshLines();
-            if (task_) subHeader_->setTask(*task_, assignee());
-        });
-    if (services_.watchLabels)
-        labelsListening_ = services_.watchLabels().listen([this](QStringList labels) { labels_ = QSet<QString>(labels.begin(), labels.end()); });
-    if (services_.watchParents)
-        parentsListening_ = services_.watchParents(services_.taskId).listen([this](std::vector<TaskParentModel> parents) {
-            subHeader_->setParents(std::move(parents));
-        });
-    if (services_.watchTeamNames)
-        teamsListening_ = services_.watchTeamNames().listen([this](QHash<QString, QString> teams) {
-            teams_ = std::move(teams);
-            refreshLines();
-        });
-    if (services_.watchAccess)
-        accessListening_ = services_.watchAccess(services_.taskId).listen([this](std::vector<TaskAccess> access) {
-            access_list_ = std::move(access);
-            refreshLines();
-        });
+    vm_->addListener([this] { refresh(); });
+    vm_->initialize(services_.taskId, [this](bool found) {
+        found_ = found;
+        refresh();
+    });
 }
 
-TaskDetailsPage::~TaskDetailsPage() = default;
+TaskDetailsPage::~TaskDetailsPage() {
+    // The notes' editor goes first: nothing of it may reach the view model once that is disposed.
+    delete notes_;
+    notes_ = nullptr;
+    vm_->dispose();
+}
 
-void TaskDetailsPage::taskChanged(const std::optional<TaskItemModel>& task) {
-    const bool found = task && !task->deletedAt;
-    body_->setVisible(found);
-    notFound_->setVisible(!found);
-    if (!found) return;
-    task_ = task;
-    // A title being typed here stays as typed; the stored one shows once the field is left.
-    if (!title_->hasTitleFocus() && title_->text() != task->title) title_->setText(task->title);
-    checkbox_->setChecked(task->completedAt.has_value());
-    subHeader_->setTask(*task, assignee());
-    if (services_.onTitleShown) services_.onTitleShown(task->title);
+void TaskDetailsPage::refresh() {
+    // Nothing until the task and the people are known; "Task not found" while it is missing.
+    const bool shown = found_ && vm_->loaded();
+    body_->setVisible(shown);
+    notFound_->setVisible(!found_);
+    if (!shown) return;
+    const TaskItemModel& task = *vm_->task();
+    const std::optional<User> assignee = vm_->taskAssignee();
+    const bool changed = !task_ || *task_ != task;
+    if (changed || shownAssignee_ != assignee) subHeader_->setTask(task, assignee);
+    shownAssignee_ = assignee;
+    if (!shownParents_ || *shownParents_ != vm_->parents()) {
+        shownParents_ = vm_->parents();
+        subHeader_->setParents(*shownParents_);
+    }
+    if (changed) {
+        task_ = task;
+        // A title being typed here stays as typed; the stored one shows once the field is left.
+        if (!title_->hasTitleFocus() && title_->text() != task.title) title_->setText(task.title);
+        checkbox_->setChecked(task.completedAt.has_value());
+        if (services_.onTitleShown) services_.onTitleShown(task.title);
+    }
     refreshLines();
 }
 
+
 void TaskDetailsPage::refreshLines() {
     if (!task_) return;
-    const std::optional<QString> author = taskAuthorFirstName(task_->authorId, users_);
+    const std::optional<QString> author = vm_->taskAuthorFirstName();
     author_->setVisible(author.has_value());
     if (author) author_->setText(AppLocalizations::current().taskDetailsCreatedBy(*author));
-    const QString me = services_.accountId ? services_.accountId() : QString();
-    const QString access = taskAccessText(taskAccessLines(access_list_, users_, teams_, me));
+    const QString access = taskAccessText(vm_->accessLines());
     access_->setVisible(!access.isEmpty());
     access_->setText(access);
-}
-
-std::optional<User> TaskDetailsPage::assignee() const {
-    if (!task_ || !task_->assigneeId) return std::nullopt;
-    const auto it = users_.constFind(*task_->assigneeId);
-    if (it == users_.constEnd()) return std::nullopt;
-    return *it;
 }
 
 void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {

@@ -21,11 +21,6 @@
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
-#include "kit/async/stream.h"
-#include "kit/async/subscription.h"
-
-#include <QHash>
-#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,6 +38,7 @@ class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class TaskDetailsMoreOptionsButton;
 class TaskDetailsSubHeader;
+class TaskDetailsViewModel;
 class TaskTitleField;
 class DateTimeRecognizers;
 class UserSelectionViewModel;
@@ -53,12 +49,9 @@ class TaskDetailsPage final : public QWidget {
 public:
     struct Services {
         QString taskId;
-        std::function<kit::Stream<std::optional<TaskItemModel>>(QString)> watchTask;
-        std::function<kit::Stream<std::vector<User>>()> watchUsers;
-        std::function<kit::Stream<std::vector<TaskAccess>>(QString)> watchAccess;
-        // Team id to name.
-        std::function<kit::Stream<QHash<QString, QString>>()> watchTeamNames;
-        std::function<QString()> accountId;
+        // A new one per page: the page initialises it with the task id and disposes it after the
+        // notes' editor is gone.
+        std::shared_ptr<TaskDetailsViewModel> viewModel;
         std::shared_ptr<TaskTitleSaver> titleSaver;
         std::function<QCoro::Task<>(QString, bool)> setCompleted;
         // Played when the checkbox or Ctrl+D completes or reopens the task.
@@ -77,8 +70,7 @@ public:
         std::function<QCoro::Task<>(QString)> markSubtasksIncomplete;
         std::function<QCoro::Task<>(QStringList ids, QString origin)> deleteTasks;
         ConfirmationDialog::Services confirmations;
-        // The sub header: the parents and the metadata the buttons change.
-        std::function<kit::Stream<std::vector<TaskParentModel>>(QString)> watchParents;
+        // The sub header: opening a parent, and the metadata the buttons change.
         std::function<void(const TaskParentModel& parent)> openParent;
         std::function<QCoro::Task<>(QString, std::optional<DueDate>)> changeDueDate;
         std::function<QCoro::Task<>(QString, std::optional<ReminderOffset>)> changeReminder;
@@ -98,8 +90,6 @@ public:
         std::function<QWidget*(QWidget* notes)> makeWriterButtons;
         // The title's due dates recognised while typing.
         std::shared_ptr<DateTimeRecognizers> recognizers;
-        // Every label in use, for the title's "#".
-        std::function<kit::Stream<QStringList>()> watchLabels;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
     // The red badge of a refused change of the notes.
@@ -120,17 +110,18 @@ public:
     QWidget* notes() const { return notes_; }
     // The AI writer's buttons of the current notes, in the toolbar; none without them.
     QWidget* writerButtons() const { return writerButtons_.data(); }
+    TaskDetailsViewModel& viewModel() const { return *vm_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void taskChanged(const std::optional<TaskItemModel>& task);
+    // Shows what the view model holds now (every notification of it).
+    void refresh();
     void refreshLines();
     void makeSubHeader(QVBoxLayout* column);
     void makeNotes();
     void makeWriterButtons();
-    std::optional<User> assignee() const;
     void style();
     void toggleCompleted();
     void complete(bool completed);
@@ -139,11 +130,12 @@ private:
     void markAllIncomplete();
 
     Services services_;
+    std::shared_ptr<TaskDetailsViewModel> vm_;
+    bool found_ = true;
+    // The task as shown, from the view model's latest found update.
     std::optional<TaskItemModel> task_;
-    QHash<QString, User> users_;
-    QHash<QString, QString> teams_;
-    QSet<QString> labels_;
-    std::optional<std::vector<TaskAccess>> access_list_;
+    std::optional<User> shownAssignee_;
+    std::optional<std::vector<TaskParentModel>> shownParents_;
     QWidget* body_ = nullptr;
     QCheckBox* checkbox_ = nullptr;
     TaskTitleField* title_ = nullptr;
@@ -159,12 +151,6 @@ private:
     QWidget* writerSlot_ = nullptr;
     QPointer<QWidget> writerButtons_;
     bool notesDark_ = false;
-    kit::Subscription parentsListening_;
-    kit::Subscription labelsListening_;
-    kit::Subscription taskListening_;
-    kit::Subscription usersListening_;
-    kit::Subscription accessListening_;
-    kit::Subscription teamsListening_;
 };
 
 }  // namespace quillane

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
+#include "ui/quillane/ui/task_details/task_details_view_model.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/behavior_subject.h"
@@ -38,7 +39,8 @@ protected:
     kit::ClockScope scope{clock, clock};
     QWidget window;
     kit::PublishSubject<std::optional<TaskItemModel>> task;
-    kit::PublishSubject<std::vector<User>> users;
+    // The page shows the task once the people are known: the signed-in user at first.
+    kit::BehaviorSubject<std::vector<User>> users{std::vector<User>{User{.id = "me", .firstName = "Me"}}};
     kit::PublishSubject<std::vector<TaskAccess>> access;
     kit::PublishSubject<std::vector<TaskParentModel>> parents;
     kit::BehaviorSubject<QStringList> labelsInUse{QStringList{}};
@@ -67,17 +69,19 @@ protected:
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         TaskDetailsPage::Services s;
         s.taskId = "t1";
-        s.watchTask = [this](QString) { return task.stream(); };
-        s.watchUsers = [this] { return users.stream(); };
-        s.watchAccess = [this](QString) { return access.stream(); };
-        s.accountId = [] { return QStringLiteral("me"); };
+        TaskDetailsViewModel::Services watches;
+        watches.watchTask = [this](QString) { return task.stream(); };
+        watches.watchUsers = [this] { return users.stream(); };
+        watches.watchAccess = [this](QString) { return access.stream(); };
+        watches.accountId = [] { return QStringLiteral("me"); };
+        watches.watchParents = [this](QString) { return parents.stream(); };
+        watches.watchLabels = [this] { return labelsInUse.stream(); };
+        s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
         s.titleSaver = saver;
         s.setCompleted = [this](QString id, bool done) -> QCoro::Task<> {
             completions << id + (done ? " done" : " open");
             co_return;
         };
-        s.watchParents = [this](QString) { return parents.stream(); };
-        s.watchLabels = [this] { return labelsInUse.stream(); };
         s.recognizers = testing::sharedRecognizers();
         s.changeAssignee = [this](QString id, std::optional<User> user) -> QCoro::Task<> {
             calls << "assign " + id + " " + (user ? user->id : QStringLiteral("none"));
@@ -384,13 +388,17 @@ protected:
     kit::ClockScope scope{clock, clock};
     QWidget window;
     kit::PublishSubject<std::optional<TaskItemModel>> task;
+    kit::BehaviorSubject<std::vector<User>> users{std::vector<User>{User{.id = "me", .firstName = "Me"}}};
 
     // The page of task "t1" over `s`, shown in the window with its task.
     TaskDetailsPage* open(TaskDetailsPage::Services s, QSize size) {
         window.resize(size);
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         s.taskId = "t1";
-        s.watchTask = [this](QString) { return task.stream(); };
+        TaskDetailsViewModel::Services watches;
+        watches.watchTask = [this](QString) { return task.stream(); };
+        watches.watchUsers = [this] { return users.stream(); };
+        s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
         auto* page = new TaskDetailsPage(std::move(s), &window);
         page->setGeometry(window.rect());
         window.show();
