@@ -77,6 +77,9 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     s.titleSaver = c.get<TaskTitleSaver>();
     takeTaskEdits(rows, s);
     s.onCheckboxSound = std::move(inbox.onCheckboxSound);
+    s.links.linkPatterns = inbox.linkPatterns;
+    s.links.getFavicon = inbox.getFavicon;
+    s.links.openUrl = inbox.openUrl;
     s.makeDueDateViewModel = std::move(inbox.makeDueDateViewModel);
     s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);
     s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);

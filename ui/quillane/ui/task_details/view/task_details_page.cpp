@@ -45,12 +45,17 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     }
     auto* toolbar = new zyn::PageCardToolbar(QString(), std::move(leading));
     moreOptions_ = new TaskDetailsMoreOptionsButton([this] { return options(); });
+    TaskDetailsToolbarLinks::Props links = services_.links;
+    if (!links.showError) links.showError = services_.showError;
+    links_ = new TaskDetailsToolbarLinks(std::move(links));
     writerSlot_ = new QWidget;
     writerSlot_->setObjectName(QStringLiteral("taskDetailsWriterSlot"));
     auto* writerRow = new QHBoxLayout(writerSlot_);
     writerRow->setContentsMargins(0, 0, 0, 0);
-    toolbar->setTrailingActions({writerSlot_, moreOptions_});
+    // The title's favicon and the source app, the AI writer, then more options.
+    toolbar->setTrailingActions({links_, writerSlot_, moreOptions_});
     writerSlot_->hide();
+    links_->hide();
     column->addWidget(toolbar);
     // The page itself is the root of its keyboard focus: Escape in the title comes back here.
     setFocusPolicy(Qt::StrongFocus);
@@ -74,6 +79,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     // The saver, not this page, holds a pending title: it is saved even when the page closes first.
     titleProps.onChanged = [this](const QString& text) {
         if (services_.titleSaver) services_.titleSaver->saveLater(services_.taskId, text);
+        links_->setTitle(text);
     };
     titleProps.onDueDate = [this](const DueDate& due) {
         if (services_.changeDueDate) kit::startDetached(services_.changeDueDate(services_.taskId, due));
@@ -166,7 +172,9 @@ void TaskDetailsPage::refresh() {
         if (!title_->hasTitleFocus() && title_->text() != task.title) title_->setText(task.title);
         checkbox_->setChecked(task.completedAt.has_value());
         if (services_.onTitleShown) services_.onTitleShown(task.title);
+        if (!title_->hasTitleFocus()) links_->setTitle(task.title);
     }
+    links_->setSource(vm_->sourceApp(), task.externalSource ? task.externalSource->url : std::nullopt);
     refreshLines();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
+#include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -90,6 +91,8 @@ public:
         std::function<QWidget*(QWidget* notes)> makeWriterButtons;
         // The title's due dates recognised while typing.
         std::shared_ptr<DateTimeRecognizers> recognizers;
+        // The toolbar's favicon of the title's last link and the source app's button.
+        TaskDetailsToolbarLinks::Props links;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
     // The red badge of a refused change of the notes.
@@ -106,6 +109,7 @@ public:
     QLabel* notFound() const { return notFound_; }
     QWidget* closeButton() const { return close_; }
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
+    TaskDetailsToolbarLinks* links() const { return links_; }
     TaskDetailsSubHeader* subHeader() const { return subHeader_; }
     QWidget* notes() const { return notes_; }
     // The AI writer's buttons of the current notes, in the toolbar; none without them.
@@ -144,6 +148,7 @@ private:
     QLabel* notFound_ = nullptr;
     QWidget* close_ = nullptr;
     TaskDetailsMoreOptionsButton* moreOptions_ = nullptr;
+    TaskDetailsToolbarLinks* links_ = nullptr;
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QWidget* notes_ = nullptr;
     QVBoxLayout* notesHost_ = nullptr;

@@ -1,5 +1,11 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
+#include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "kit/async/exception.h"
+
+#include <map>
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/behavior_subject.h"
@@ -550,6 +556,119 @@ TEST_F(TaskDetailsPageTest, DeleteStartsBeforeThePageClosesAndAsksFirstForATaskW
     page = nullptr;
     deleting.add(true);
     EXPECT_EQ(calls.last(), "deleted");
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The toolbar's favicon and source app on a page of their own: the favicon asks wait for the test,
+// the source apps are looked up at once.
+TEST(TaskDetailsPageLinksTest, TheTitlesLastLinkAndTheSourceAppOpenOnlyWebAddresses) {
+    QWidget window;
+    window.resize(600, 400);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    kit::PublishSubject<std::optional<TaskItemModel>> task;
+    kit::BehaviorSubject<std::vector<User>> users{std::vector<User>{User{.id = "me", .firstName = "Me"}}};
+    std::map<QString, std::shared_ptr<kit::PublishSubject<QString>>> favicons;
+    QStringList asked, opened, errors;
+    TaskDetailsPage::Services s;
+    s.taskId = "t1";
+    TaskDetailsViewModel::Services watches;
+    watches.watchTask = [&task](QString) { return task.stream(); };
+    watches.watchUsers = [&users] { return users.stream(); };
+    watches.getSourceApp = [](QString id) -> QCoro::Task<SourceApp> {
+        if (id == "unknown") throw kit::StateError("No source app found for unknown");
+        SourceApp app;
+        app.id = id;
+        app.names = {{"de", "Post"}, {"default", id == "mail" ? "Mail" : "Chat"}};
+        if (id == "mail") app.appIcons = {{"64x64", "https://icons.example.org/mail.png"}};
+        co_return app;
+    };
+    s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
+    s.links.linkPatterns = std::make_shared<const AutoStyleTextPatterns>();
+    s.links.getFavicon = [&](QString link) -> QCoro::Task<std::optional<QString>> {
+        asked << link;
+        auto& answer = favicons[link];
+        if (!answer) answer = std::make_shared<kit::PublishSubject<QString>>();
+        kit::Stream<QString> answered = answer->stream();
+        co_return co_await kit::first(answered);
+    };
+    s.links.openUrl = [&opened](const QString& url) { opened << url; };
+    s.showError = [&errors](const QString& message) { errors << message; };
+    auto* page = new TaskDetailsPage(std::move(s), &window);
+    page->setGeometry(window.rect());
+    window.show();
+    const auto shown = [&](const QString& title, std::optional<QString> sourceAppId, std::optional<QString> url) {
+        TaskItemModel t;
+        t.id = "t1";
+        t.title = title;
+        if (sourceAppId) t.externalSource = ExternalSource{*sourceAppId, std::nullopt, url, std::nullopt};
+        task.add(t);
+        QCoreApplication::processEvents();
+    };
+    const auto answer = [&](const QString& link) {
+        ASSERT_TRUE(favicons[link]) << link.toStdString();
+        favicons[link]->add("https://icons.example.org/" + link);
+        QCoreApplication::processEvents();
+    };
+
+    // A title with two links shows the favicon of the second; an answer for an older link is dropped.
+    shown("Read https://a.example.org/x and b.example.org/y", "mail", QStringLiteral("javascript:alert(1)"));
+    EXPECT_EQ(asked, QStringList{"b.example.org/y"});
+    shown("Read c.example.org", "mail", QStringLiteral("javascript:alert(1)"));
+    answer("b.example.org/y");
+    EXPECT_EQ(page->links()->favicon(), nullptr) << "the title no longer ends with that link";
+    answer("c.example.org");
+    ASSERT_NE(page->links()->favicon(), nullptr);
+    EXPECT_TRUE(page->links()->favicon()->isVisible());
+    QTest::mouseClick(page->links()->favicon()->findChild<zyn::ZynButton*>(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"https://c.example.org"}) << "a bare domain opens with https";
+
+    // The source app: its icon and default name; an address that is no web address is refused.
+    ASSERT_NE(page->links()->sourceApp(), nullptr);
+    const auto* name = page->links()->sourceApp()->findChild<QLabel*>("taskDetailsSourceAppName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Mail");
+    EXPECT_GT(page->links()->sourceApp()->mapTo(page, QPoint()).x(), page->links()->favicon()->mapTo(page, QPoint()).x());
+    QTest::mouseClick(page->links()->sourceApp(), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1) << "nothing handed to the desktop";
+    EXPECT_EQ(errors, QStringList{"Could not open javascript:alert(1)"});
+    // QUILLANE_GRAB_DIR keeps the toolbar's pictures in both themes.
+    if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) {
+        window.grab().save(dir + "/details-links-light.png");
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        QCoreApplication::processEvents();
+        window.grab().save(dir + "/details-links-dark.png");
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    }
+
+    struct Case {
+        const char* name;
+        std::optional<QString> sourceAppId;
+        std::optional<QString> url;
+        bool button;
+        QString label;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"a pill without an icon, opening its page", "chat", QStringLiteral("https://chat.example.org/m/1"), true, "Chat", true},
+                          Case{"inert without an address", "chat", std::nullopt, true, "Chat", false},
+                          Case{"a failed lookup keeps the app shown", "unknown", QStringLiteral("https://x.example.org"), true, "Chat", true},
+                          Case{"none without a source", std::nullopt, std::nullopt, false, {}, false}}) {
+        shown("Read c.example.org", c.sourceAppId, c.url);
+        zyn::ZynButton* button = page->links()->sourceApp();
+        ASSERT_EQ(button != nullptr, c.button) << c.name;
+        if (!button) continue;
+        EXPECT_EQ(button->props().label, c.label) << c.name;
+        EXPECT_EQ(bool(button->props().onPressed), c.enabled) << c.name;
+        if (c.enabled) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(opened.last(), *c.url) << c.name;
+        }
+    }
+    delete page;
 }
 
 }  // namespace
