@@ -14,6 +14,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -95,10 +96,14 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     placeholder_ = new SearchPlaceholder(this);
     column->addWidget(placeholder_, 1);
     field_->field().installEventFilter(this);
+    // Arrow keys between the results and back to the field reach the rows first: the task rows
+    // take Up and Down for themselves. Only keys for a widget of this page are looked at.
+    qApp->installEventFilter(this);
     updatePlaceholder();
 }
 
 SearchPage::~SearchPage() {
+    qApp->removeEventFilter(this);
     *alive_ = false;
     textListening_ = {};
     registration_ = {};
@@ -124,7 +129,40 @@ void SearchPage::sectionItemsDidChange(const SectionId& sectionId) {
     updatePlaceholder();
 }
 
+bool SearchPage::moveAmongResults(QWidget* focused, bool up) {
+    std::vector<QWidget*> lists;
+    if (documentResults_ && documentResults_->isVisible())
+        for (QWidget* row : documentResults_->rows()) lists.push_back(row);
+    QWidget* firstTask = list_ && list_->isVisible() && !list_->rows().empty() ? list_->rows().front() : nullptr;
+    QWidget* field = &field_->field();
+    QWidget* target = nullptr;
+    bool onResult = false;
+    for (std::size_t i = 0; i < lists.size() && !onResult; ++i) {
+        if (focused != lists[i] && !lists[i]->isAncestorOf(focused)) continue;
+        onResult = true;
+        if (up)
+            target = i == 0 ? field : lists[i - 1];
+        else
+            target = i + 1 < lists.size() ? lists[i + 1] : firstTask;
+    }
+    // The first task row: Up goes to the last list found, else back to the term. Its title being
+    // edited keeps the key.
+    if (!onResult && up && firstTask && focused == firstTask) target = lists.empty() ? field : lists.back();
+    if (!target) return false;
+    target->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool SearchPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && field_ && watched != &field_->field()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* focused = qobject_cast<QWidget*>(watched);
+        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        if (arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused && focused == QApplication::focusWidget() &&
+            isAncestorOf(focused) && moveAmongResults(focused, key->key() == Qt::Key_Up))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
     if (field_ && watched == &field_->field() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const kit::editor::TextSelection selection = text_->selection();

@@ -83,6 +83,9 @@ protected:
 
 private:
     void sectionItemsDidChange(const SectionId& sectionId) override;
+    // Up and Down on a found list, and Up on the first found task: the neighbouring result, or
+    // the term above the first one. False when the key is not the page's to move.
+    bool moveAmongResults(QWidget* focused, bool up);
     void updatePlaceholder();
     QCoro::Task<bool> confirmDelete();
 

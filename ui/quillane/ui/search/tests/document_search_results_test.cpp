@@ -190,15 +190,26 @@ SearchPage* makePage(QWidget& window, kit::PublishSubject<std::vector<TaskItemMo
     return page;
 }
 
-TEST(SearchPageListsTest, ATermThatFindsOnlyListsShowsThemInsteadOfThePlaceholder) {
+// A light window of the given height holding a search page over the rig's tasks and lists.
+struct SearchPageRig {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     QWidget window;
-    window.resize(600, 500);
-    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
     kit::PublishSubject<std::vector<TaskItemModel>> tasks;
     ListSources sources;
-    SearchPage* page = makePage(window, tasks, sources);
+    SearchPage* page = nullptr;
+
+    explicit SearchPageRig(int height) {
+        window.resize(600, height);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        page = makePage(window, tasks, sources);
+    }
+};
+
+TEST(SearchPageListsTest, ATermThatFindsOnlyListsShowsThemInsteadOfThePlaceholder) {
+    SearchPageRig rig(500);
+    SearchPage* page = rig.page;
+    auto& tasks = rig.tasks;
     QTest::keyClicks(&page->field()->field(), QStringLiteral("roof"));
     tasks.add({});
     QApplication::processEvents();
@@ -211,6 +222,56 @@ TEST(SearchPageListsTest, ATermThatFindsOnlyListsShowsThemInsteadOfThePlaceholde
     QApplication::processEvents();
     EXPECT_TRUE(page->placeholder()->isVisible());
     EXPECT_EQ(page->placeholder()->text(), QStringLiteral("Oops, seems like we ran out of results..."));
+    delete page;
+}
+
+// The arrows walk the results top to bottom, the found lists first, and Up from the first result
+// gives the keyboard back to the term.
+TEST(SearchPageListsTest, ArrowKeysWalkTheListsThenTheTasksAndUpFromTheTopReturnsToTheTerm) {
+    SearchPageRig rig(700);
+    SearchPage* page = rig.page;
+    auto& tasks = rig.tasks;
+    QApplication::setActiveWindow(&rig.window);
+    TaskItemModel gutter;
+    gutter.id = "t1";
+    gutter.title = "Projector cable";
+    TaskItemModel quote = gutter;
+    quote.id = "t2";
+    quote.title = "Projected costs";
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("proj"));
+    tasks.add({gutter, quote});
+    QApplication::processEvents();
+    ASSERT_EQ(page->documentResults()->rows().size(), 1u) << "Projects";
+    ASSERT_EQ(page->list()->rows().size(), 2u);
+    QWidget* field = &page->field()->field();
+    QWidget* list = page->documentResults()->rows()[0];
+    QWidget* first = page->list()->rows()[0];
+    QWidget* second = page->list()->rows()[1];
+    const auto holds = [](QWidget* widget) {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == widget || widget->isAncestorOf(focused));
+    };
+    struct Step {
+        Qt::Key key;
+        QWidget* then;
+        const char* name;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, list, "the term to the found list"}, Step{Qt::Key_Down, first, "the last list to the first task"},
+                             Step{Qt::Key_Down, second, "between the tasks, the list's own move"},
+                             Step{Qt::Key_Up, first, "back up between the tasks"}, Step{Qt::Key_Up, list, "the first task to the last list"},
+                             Step{Qt::Key_Up, field, "the first result to the term"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_TRUE(holds(step.then)) << step.name << ": " << QApplication::focusWidget()->objectName().toStdString();
+    }
+    EXPECT_EQ(page->model().searchTerm(), "proj") << "the term is as typed";
+    // Without lists found, Up from the first task goes straight to the term.
+    QTest::keyClicks(field, QStringLiteral("ector"));
+    QApplication::processEvents();
+    ASSERT_TRUE(page->documentResults()->rows().empty() || !page->documentResults()->isVisible());
+    QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_TRUE(holds(page->list()->rows()[0]));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_TRUE(holds(field));
     delete page;
 }
 
