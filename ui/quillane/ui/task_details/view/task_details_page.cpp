@@ -13,6 +13,9 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/transform_effect.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -57,6 +60,10 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     writerSlot_->hide();
     links_->hide();
     column->addWidget(toolbar);
+    // The page's light switch: while the title or the notes are edited the page fades around
+    // them. The toolbar is never covered: its writer and more-options buttons work on the notes
+    // being edited.
+    new zyn::LightSwitch(this);
     // The page itself is the root of its keyboard focus: Escape in the title comes back here.
     setFocusPolicy(Qt::StrongFocus);
 
@@ -86,6 +93,10 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     };
     titleProps.onSubmit = [this](const QString&) { setFocus(Qt::OtherFocusReason); };
     titleProps.onEscape = [this] { setFocus(Qt::OtherFocusReason); };
+    // The title's last focus change can come while the page is being taken apart: it is dropped.
+    titleProps.onFocusChanged = [this, alive = std::weak_ptr<int>(alive_)](bool focused) {
+        if (!alive.expired()) titleFocusChanged(focused);
+    };
     // The page's own keys (Ctrl+D) reach the page.
     titleProps.passesUp = [](const QKeyEvent& event) {
         return event.key() == Qt::Key_D && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
@@ -132,6 +143,17 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     column->addWidget(notFound_, 1);
     zyn::QuillaneTheme::depend(this, [this] { style(); });
     style();
+    {
+        QPointer<TaskDetailsPage> self(this);
+        dim_ = std::make_unique<kit::AnimatedValue<double>>(this, zyn::DimmingOverlay::kDurationMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93),
+                                                            [self] {
+                                                                if (self) self->applyDimming();
+                                                            });
+        dim_->jumpTo(1);
+        zyn::LightSwitch::depend(this, [self] {
+            if (self) self->followLightSwitch();
+        });
+    }
 
     // The saver, not this page, holds a pending title: it is saved even when the page closes first.
     connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) { complete(checked); });
@@ -144,7 +166,46 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     });
 }
 
+void TaskDetailsPage::titleFocusChanged(bool focused) {
+    if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this)) {
+        if (focused && data->enable) {
+            QPointer<TaskDetailsPage> self(this);
+            zyn::LightSwitchActionsBuilder done = [self](QWidget* context) -> QWidget* {
+                return new zyn::LightSwitchDoneAction([self] {
+                    if (self) self->setFocus(Qt::OtherFocusReason);
+                }, std::nullopt, context);
+            };
+            data->enable(this, std::move(done));
+        } else if (!focused && data->disable) {
+            data->disable();
+        }
+    }
+    followLightSwitch();
+}
+
+void TaskDetailsPage::followLightSwitch() {
+    const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this);
+    const bool on = data && data->isEnabled;
+    if (dim_) dim_->setTarget(on ? 1.0 - zyn::DimmingOverlay::kDimmedAlpha : 1.0);
+}
+
+void TaskDetailsPage::applyDimming() {
+    if (!dim_) return;
+    const double faded = dim_->value();
+    const bool titleEdited = title_->hasTitleFocus();
+    // What is being edited keeps its colours: the header for the title (the notes fade themselves).
+    for (QWidget* part : std::initializer_list<QWidget*>{checkbox_, title_}) kit::setFadeOpacity(part, titleEdited ? 1.0 : faded);
+    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, author_, access_}) kit::setFadeOpacity(part, faded);
+}
+
+double TaskDetailsPage::shownDimming() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
+
 TaskDetailsPage::~TaskDetailsPage() {
+    // The page goes: the switch the title turned on goes off with it, while the page is whole.
+    if (title_->hasTitleFocus())
+        if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
+    alive_.reset();
+    dim_.reset();
     // The notes' editor goes first: nothing of it may reach the view model once that is disposed.
     delete notes_;
     notes_ = nullptr;

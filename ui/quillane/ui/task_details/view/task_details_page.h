@@ -33,6 +33,11 @@ class QCheckBox;
 class QVBoxLayout;
 class QLabel;
 
+namespace kit {
+template <class T>
+class AnimatedValue;
+}
+
 namespace quillane {
 
 class DueDateSelectionViewModel;
@@ -116,6 +121,9 @@ public:
     QWidget* writerButtons() const { return writerButtons_.data(); }
     TaskDetailsViewModel& viewModel() const { return *vm_; }
 
+    // The opacity the page fades to around what is being edited (1: not faded).
+    double shownDimming() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -127,6 +135,9 @@ private:
     void makeNotes();
     void makeWriterButtons();
     void style();
+    void titleFocusChanged(bool focused);
+    void followLightSwitch();
+    void applyDimming();
     void toggleCompleted();
     void complete(bool completed);
     std::vector<TaskDetailsOption> options();
@@ -156,6 +167,9 @@ private:
     QWidget* writerSlot_ = nullptr;
     QPointer<QWidget> writerButtons_;
     bool notesDark_ = false;
+    std::unique_ptr<kit::AnimatedValue<double>> dim_;
+    // Ends when the page starts going.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace quillane

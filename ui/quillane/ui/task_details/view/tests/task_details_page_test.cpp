@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "kit/async/exception.h"
 
 #include <map>
@@ -264,6 +265,31 @@ TEST_F(TaskDetailsPageTest, EscapeLeavesTheTitleThenClosesAndCtrlDTogglesTheTask
     ASSERT_NE(page->closeButton(), nullptr);
     clickOver(page->closeButton());
     EXPECT_EQ(calls.filter("close").size(), 2);
+}
+
+// The page's light switch: the title being edited fades the page around the header; another field
+// of the page (the notes) turning it on fades the header too, and the toolbar still takes clicks.
+TEST_F(TaskDetailsPageTest, WhileAFieldIsEditedThePageFadesAroundItAndTheToolbarStaysUsable) {
+    task.add(model("Buy milk"));
+    ASSERT_NE(zyn::LightSwitch::maybeOf(page->subHeader()), nullptr);
+    EXPECT_DOUBLE_EQ(page->shownDimming(), 1.0);
+    page->titleField()->focusTitle();
+    clock.elapse(300ms);
+    ASSERT_TRUE(zyn::LightSwitch::maybeOf(page->subHeader())->isEnabled);
+    EXPECT_NEAR(page->shownDimming(), 1.0 - zyn::DimmingOverlay::kDimmedAlpha, 1e-9);
+
+    page->setFocus(Qt::OtherFocusReason);
+    clock.elapse(300ms);
+    EXPECT_FALSE(zyn::LightSwitch::maybeOf(page->subHeader())->isEnabled);
+    EXPECT_DOUBLE_EQ(page->shownDimming(), 1.0);
+
+    zyn::LightSwitch::maybeOf(page->subHeader())->enable(page->subHeader(), {});
+    clock.elapse(300ms);
+    EXPECT_NEAR(page->shownDimming(), 1.0 - zyn::DimmingOverlay::kDimmedAlpha, 1e-9);
+    EXPECT_EQ(openOptions().size(), 5) << "a click on more options still opens it";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+    clock.elapse(300ms);
+    EXPECT_FALSE(page->moreOptions()->isOpen());
 }
 
 TEST_F(TaskDetailsPageTest, TheMoreOptionsRowsFollowTheSubscriptionAndCopyTheTasksLink) {
