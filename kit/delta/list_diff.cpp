@@ -11,6 +11,10 @@ namespace {
 
 using delta_detail::SequenceEdit;
 
+// Lists mostly differ at a few places (a change of a task list): the greedy pass of the edit
+// script may keep up to this many positions (2 MB, some 700 edits) before the linear-space split.
+constexpr std::size_t kTraceBudget = std::size_t(1) << 18;
+
 // A move whose other end lies in the part of the lists not yet walked. A removal stays in the
 // list as an item; an insertion holds a placeholder slot, so `slot` counts both kinds and the
 // real position of a slot leaves the placeholders before it out.
@@ -205,7 +209,7 @@ std::vector<ListUpdate> diffLists(qsizetype oldCount, qsizetype newCount, const 
                                   const std::function<std::size_t(qsizetype)>& oldHash,
                                   const std::function<std::size_t(qsizetype)>& newHash) {
     std::vector<SequenceEdit> edits;
-    delta_detail::MyersDiff<const std::function<bool(qsizetype, qsizetype)>&>(equal, edits).run(0, oldCount, 0, newCount);
+    delta_detail::MyersDiff<const std::function<bool(qsizetype, qsizetype)>&>(equal, edits, kTraceBudget).run(0, oldCount, 0, newCount);
     return updatesOf(edits, oldCount, newCount, equal, oldHash, newHash);
 }
 
@@ -223,7 +227,7 @@ std::vector<ListUpdate> diffLists(const std::vector<QString>& before, const std:
         return x == y;
     };
     std::vector<SequenceEdit> edits;
-    delta_detail::MyersDiff<decltype(same)>(same, edits).run(0, static_cast<qsizetype>(before.size()), 0, static_cast<qsizetype>(after.size()));
+    delta_detail::MyersDiff<decltype(same)>(same, edits, kTraceBudget).run(0, static_cast<qsizetype>(before.size()), 0, static_cast<qsizetype>(after.size()));
     return updatesOf(edits, static_cast<qsizetype>(before.size()), static_cast<qsizetype>(after.size()), same,
                      [a](qsizetype i) { return static_cast<std::size_t>(qHash(a[i])); },
                      [b](qsizetype j) { return static_cast<std::size_t>(qHash(b[j])); });

@@ -4,6 +4,12 @@
 // cutting the common prefix and suffix), over any two sequences given by their lengths and an
 // equality of positions. The text diff runs it over code points, the list diff over items.
 // Included by the diff sources only (and with char_diff.h).
+//
+// With a trace budget, a stretch with few edits is solved by one greedy forward pass that keeps the
+// furthest positions of every round and walks them back: each equal run is compared once instead
+// of once per level of the linear-space recursion (about log2 of the edits), which is most of the
+// cost when long lists differ at a few scattered places. A stretch whose rounds would outgrow the
+// budget falls back to the linear-space split, whose halves try the pass again.
 
 #include <QtGlobal>
 
@@ -25,7 +31,9 @@ struct SequenceEdit {
 template <class Equal>
 class MyersDiff {
 public:
-    MyersDiff(Equal equal, std::vector<SequenceEdit>& out) : equal_(equal), out_(out) {}
+    // `traceBudget`: the most furthest positions the greedy pass may keep (0: linear space only).
+    MyersDiff(Equal equal, std::vector<SequenceEdit>& out, std::size_t traceBudget = 0)
+        : equal_(equal), out_(out), traceBudget_(traceBudget) {}
 
     void run(qsizetype a, qsizetype n, qsizetype b, qsizetype m) {
         qsizetype prefix = 0;
@@ -42,7 +50,7 @@ public:
         if (n == 0 || m == 0) {
             add(SequenceEdit::Kind::Delete, n);
             add(SequenceEdit::Kind::Insert, m);
-        } else {
+        } else if (!greedy(a, n, b, m)) {
             bisect(a, n, b, m);
         }
         add(SequenceEdit::Kind::Equal, suffix);
@@ -56,6 +64,59 @@ private:
         } else {
             out_.push_back({kind, length});
         }
+    }
+
+    // The forward pass of Myers' greedy algorithm, each round's furthest positions kept: round d
+    // holds the diagonals -d, -d + 2, ..., d from `trace_[d (d + 1) / 2]`. Ties go as in the
+    // linear-space rounds (further along the diagonal above, else a deletion), so a replaced run
+    // reads as its deletion before its insertion. False, nothing added, once the rounds would
+    // outgrow the budget.
+    bool greedy(qsizetype a, qsizetype n, qsizetype b, qsizetype m) {
+        trace_.clear();
+        for (qsizetype d = 0; d <= n + m; ++d) {
+            const auto base = static_cast<std::size_t>(d * (d + 1) / 2);
+            if (base + static_cast<std::size_t>(d) + 1 > traceBudget_) return false;
+            trace_.resize(base + static_cast<std::size_t>(d) + 1);
+            const qsizetype* previous = d > 0 ? trace_.data() + (d - 1) * d / 2 : nullptr;
+            qsizetype* current = trace_.data() + base;
+            for (qsizetype i = 0; i <= d; ++i) {
+                const qsizetype k = 2 * i - d;
+                // previous[i - 1] is diagonal k - 1 of the round before, previous[i] diagonal k + 1.
+                qsizetype x = 0;
+                if (d > 0) x = (k == -d || (k != d && previous[i - 1] < previous[i])) ? previous[i] : previous[i - 1] + 1;
+                qsizetype y = x - k;
+                while (x < n && y < m && equal_(a + x, b + y)) ++x, ++y;
+                current[i] = x;
+                if (x >= n && y >= m) {
+                    walkBack(d, n, m);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The edits of the path that reached (n, m) in round `rounds`, from its end to its start,
+    // then added in order.
+    void walkBack(qsizetype rounds, qsizetype n, qsizetype m) {
+        walked_.clear();
+        qsizetype x = n, y = m;
+        for (qsizetype d = rounds; d > 0; --d) {
+            const qsizetype* previous = trace_.data() + (d - 1) * d / 2;
+            const qsizetype k = x - y;
+            const qsizetype i = (k + d) / 2;
+            const bool down = k == -d || (k != d && previous[i - 1] < previous[i]);
+            // The step's start on the diagonal it came from, and where its equal run began.
+            const qsizetype fromX = down ? previous[i] : previous[i - 1];
+            const qsizetype fromY = fromX - (down ? k + 1 : k - 1);
+            const qsizetype runX = down ? fromX : fromX + 1;
+            walked_.push_back({SequenceEdit::Kind::Equal, x - runX});
+            walked_.push_back({down ? SequenceEdit::Kind::Insert : SequenceEdit::Kind::Delete, 1});
+            x = fromX;
+            y = fromY;
+        }
+        walked_.push_back({SequenceEdit::Kind::Equal, x});
+        for (auto edit = walked_.rbegin(); edit != walked_.rend(); ++edit) add(edit->kind, edit->length);
     }
 
     // Finds the middle snake of an optimal path and solves both halves around it. The two
@@ -141,6 +202,9 @@ private:
     std::vector<SequenceEdit>& out_;
     std::vector<qsizetype> forward_;
     std::vector<qsizetype> backward_;
+    std::size_t traceBudget_;
+    std::vector<qsizetype> trace_;
+    std::vector<SequenceEdit> walked_;
 };
 
 }  // namespace kit::delta_detail

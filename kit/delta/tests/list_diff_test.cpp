@@ -1,5 +1,7 @@
 #include "kit/delta/list_diff.h"
 
+#include "kit/delta/myers.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,69 @@ TEST(ListDiffTest, RandomEditsReplay) {
         }
         SCOPED_TRACE(QStringList(QStringList(before.begin(), before.end()).join("") + " -> " + QStringList(after.begin(), after.end()).join("")).join("").toStdString());
         expectReplaysTo(before, after, diffLists(before, after));
+    }
+}
+
+// Distinct keys with scattered removals and insertions of new keys: the shortest script removes
+// exactly the removed keys and inserts exactly the new ones. Few edits go through the greedy pass,
+// many outgrow its budget and go through the linear-space split first.
+TEST(ListDiffTest, ScatteredEditsOfALongListAreExactlyThoseUpdates) {
+    std::mt19937 random(59);
+    for (const int edits : {40, 500}) {
+        std::vector<QString> before;
+        for (int i = 0; i < 2000; ++i) before.push_back(QStringLiteral("k%1").arg(i));
+        std::vector<QString> after = before;
+        for (int e = 0; e < edits; ++e) after.erase(after.begin() + static_cast<long>(random() % after.size()));
+        for (int e = 0; e < edits; ++e) after.insert(after.begin() + static_cast<long>(random() % (after.size() + 1)), QStringLiteral("n%1").arg(e));
+        const auto list = diffLists(before, after);
+        qsizetype removed = 0, inserted = 0, moved = 0;
+        for (const auto& u : list) {
+            if (u.kind == ListUpdate::Kind::Remove) removed += u.count;
+            if (u.kind == ListUpdate::Kind::Insert) inserted += u.count;
+            if (u.kind == ListUpdate::Kind::Move) ++moved;
+        }
+        EXPECT_EQ(removed, edits);
+        EXPECT_EQ(inserted, edits);
+        EXPECT_EQ(moved, 0);
+        expectReplaysTo(before, after, list);
+    }
+}
+
+// The edit scripts of the greedy pass (within its budget), of the linear-space split, and of the
+// two mixed (a budget the top rounds outgrow) on random sequences with repeated items: each walks
+// both sequences, its equal steps pair equal items, and all are equally short.
+TEST(ListDiffTest, TheGreedyPassAndTheLinearSpaceSplitGiveScriptsOfOneLength) {
+    using delta_detail::SequenceEdit;
+    std::mt19937 random(130);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<int> a(random() % 30), b(random() % 30);
+        for (auto& x : a) x = static_cast<int>(random() % 4);
+        for (auto& y : b) y = static_cast<int>(random() % 4);
+        const auto equal = [&](qsizetype i, qsizetype j) { return a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(j)]; };
+        std::optional<qsizetype> shortest;
+        for (const std::size_t budget : {std::size_t(0), std::size_t(12), std::size_t(1) << 18}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", budget " << budget);
+            std::vector<SequenceEdit> edits;
+            delta_detail::MyersDiff<decltype(equal)>(equal, edits, budget).run(0, static_cast<qsizetype>(a.size()), 0, static_cast<qsizetype>(b.size()));
+            qsizetype x = 0, y = 0, changed = 0;
+            for (const auto& edit : edits) {
+                EXPECT_GT(edit.length, 0);
+                for (qsizetype k = 0; k < edit.length; ++k) {
+                    if (edit.kind == SequenceEdit::Kind::Equal) {
+                        ASSERT_LT(x, static_cast<qsizetype>(a.size()));
+                        ASSERT_LT(y, static_cast<qsizetype>(b.size()));
+                        EXPECT_TRUE(equal(x, y)) << x << ", " << y;
+                    }
+                    if (edit.kind != SequenceEdit::Kind::Insert) ++x;
+                    if (edit.kind != SequenceEdit::Kind::Delete) ++y;
+                }
+                if (edit.kind != SequenceEdit::Kind::Equal) changed += edit.length;
+            }
+            EXPECT_EQ(x, static_cast<qsizetype>(a.size()));
+            EXPECT_EQ(y, static_cast<qsizetype>(b.size()));
+            if (!shortest) shortest = changed;
+            EXPECT_EQ(changed, *shortest);
+        }
     }
 }
 

@@ -89,7 +89,7 @@ TEST(DiffUtilListStateTest, AnimatesExactlyTheInsertedAndRemovedRows) {
         // Moves among removals: each going row shows the item it removes, a coming row is the new one.
         {"abcde", "ecd", "-a -b e c d", "e c d"},
         {"abcdef", "fbe", "-a f b -c -d e", "f b e"},
-        {"abcdef", "cfaXd", "c f a -b +X d -e", "c f a X d"},
+        {"abcdef", "cfaXd", "-b c -e f a +X d", "c f a X d"},
     };
     for (const auto& c : cases) {
         Rig rig;
