@@ -5,7 +5,8 @@
 //     difference, the animated list's bookkeeping, one frame, one render of the view into a
 //     QImage. Between iterations (not timed) the clock runs 500 ms on so that the rows of the
 //     last change finish their animations.
-//   BM_QListViewChanges: the same 100 changes as removeRows and insertRows, one render.
+//   BM_QListViewChanges: the same 100 changes as removeRows and insertRows, the view's layout of
+//     its rows, one render.
 //   Goal: <= 2x.
 //   BM_ListDiffAlone: the difference of BM_DiffUtilList on its own (a part of it, no goal).
 #include "kit/async/fake_clock.h"
@@ -40,7 +41,11 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kRowHeight = 40;
 
+// Rows painted so far, by both lists: each benchmark reports how many rows a frame of it showed.
+long rowsPainted = 0;
+
 void paintRow(QPainter& p, const QRect& rect, const QString& text) {
+    ++rowsPainted;
     p.fillRect(rect, Qt::white);
     p.setPen(QColor(0x9a, 0x9a, 0xa6));
     p.drawEllipse(QRectF(rect.left() + 14, rect.top() + 12, 16, 16));
@@ -129,6 +134,7 @@ void BM_DiffUtilList(benchmark::State& state) {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     auto& scheduler = kit::WindowContext::of(&view).scheduler();
     scheduler.runFrame();
+    const long paintedBefore = rowsPainted;
     for (auto _ : state) {
         state.PauseTiming();
         changes.next();
@@ -146,17 +152,20 @@ void BM_DiffUtilList(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rows"] = list.state().itemsCount();
+    state.counters["painted"] = benchmark::Counter(static_cast<double>(rowsPainted - paintedBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DiffUtilList)->Unit(benchmark::kMicrosecond);
 
 // The difference alone, as a part of BM_DiffUtilList.
 void BM_ListDiffAlone(benchmark::State& state) {
     Changes changes;
+    // Outside the loop, so that the copies of the last iteration go while the timing is paused.
+    std::vector<QString> before, after;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<QString> before = changes.keys();
+        before = changes.keys();
         changes.next();
-        const std::vector<QString> after = changes.keys();
+        after = changes.keys();
         state.ResumeTiming();
         benchmark::DoNotOptimize(kit::diffLists(before, after));
     }
@@ -177,16 +186,21 @@ void BM_QListViewChanges(benchmark::State& state) {
     view.show();
     QApplication::processEvents();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    const long paintedBefore = rowsPainted;
     for (auto _ : state) {
         state.PauseTiming();
         const Change change = changes.next();
         state.ResumeTiming();
         for (int p : change.removed) model.removeRows(p, 1);
         for (const auto& [at, key] : change.inserted) model.insertRow(at, new QStandardItem(key));
+        // The view lays its rows out again on a zero timer after a change, before the window's
+        // next frame; a render before that layout paints the background and no row.
+        view.doItemsLayout();
         view.viewport()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["rows"] = model.rowCount();
+    state.counters["painted"] = benchmark::Counter(static_cast<double>(rowsPainted - paintedBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_QListViewChanges)->Unit(benchmark::kMicrosecond);
 
