@@ -763,9 +763,11 @@ TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStrea
 }
 
 // A task's details on their own page: the make button in the toolbar, left of more options,
-// puts a prompt where the caret is in the notes and then submits it; the stand-in's writer
-// writes the notes (its session told it is a task's), the Undo offered beside the button takes
-// the writing back to the prompt, and the buttons come back with the notes made again in dark.
+// puts a prompt where the caret is in the notes and then submits it; while the stand-in's writer
+// writes (its session told it is a task's), the button opens out to "Stop" and stays left of more
+// options; pressed again it stops the writing, which becomes the notes; the Undo then offered
+// beside it takes the writing back to the prompt, and the buttons come back with the notes made
+// again in dark.
 TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUndoTakesTheWritingBack) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
@@ -798,24 +800,49 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUn
     // The window has read every key of the prompt before the button is pressed again.
     ASSERT_TRUE(until([&] { return lineContaining(serverLines(taskId, 1), "Make: plan trip") != nullptr; }, 30000))
         << describe(serverLines(taskId, 1)) << alice.log().toStdString();
+    // The writer sends its lines, then waits: the generation runs until it is stopped.
+    const json frames = json::array({
+        {{"type", "create_node"}, {"node_type", "heading1"}},
+        {{"type", "append"}, {"content", "Plan a trip"}},
+        {{"type", "create_node"}, {"node_type", "task"}},
+        {{"type", "append"}, {"content", "Book the flights"}},
+        {{"type", "create_node"}, {"node_type", "task"}},
+        {{"type", "append"}, {"content", "Find a hotel"}},
+    });
+    server_.control("make-script", {{"frames", frames}, {"intervalMs", 50}, {"end", "stall"}});
+    click(button, button.value("width", 0) / 2, button.value("height", 0) / 2);
+    const int idleWidth = button.value("width", 0);
+    ASSERT_TRUE(until([&] {
+        make = ok(alice, {{"method", "editorMake"}});
+        button = control("makeButton");
+        more = control("taskDetailsMoreOptionsButton");
+        const json preview = make.value("preview", json::array());
+        return preview.size() == 3 && preview[2].value("text", std::string()) == "Find a hotel" && button.value("width", 0) > idleWidth + 20 &&
+               button.value("x", 0) + button.value("width", 0) <= more.value("x", 0);
+    }, 30000)) << make.dump() << button.dump() << more.dump();
+    grab(alice, "task-details-making-light");
+    // "Stop": what was written becomes the notes.
     click(button, button.value("width", 0) / 2, button.value("height", 0) / 2);
 
     std::vector<Line> lines;
     ASSERT_TRUE(until([&] {
         lines = serverLines(taskId, 1);
-        const Line* first = lineWithText(lines, "Choose the dates");
-        return first && first->keys.contains("task_id") && lineWithText(lines, "Book the tickets") && !lineContaining(lines, "Make:");
+        const Line* hotel = lineWithText(lines, "Find a hotel");
+        return hotel && hotel->keys.contains("task_id") && lineWithText(lines, "Plan a trip") && !lineContaining(lines, "Make:");
     }, 30000)) << describe(lines) << server_.control("make-log", json::object()).json().dump() << alice.log().toStdString();
-    json frames;
+    json log;
     EXPECT_TRUE(until([&] {
-        frames = server_.control("make-log", json::object()).json().value("frames", json::array());
-        return frames.size() >= 2;
-    })) << frames.dump();
-    ASSERT_GE(frames.size(), 2u) << frames.dump();
-    EXPECT_EQ(frames[1].value("type", std::string()), "start") << frames.dump();
-    EXPECT_EQ(frames[1].value("content", std::string()), "plan trip") << frames.dump();
-    EXPECT_EQ(frames[1]["context"].value("type", std::string()), "task") << frames.dump();
-    EXPECT_EQ(frames[1]["context"].value("uuid", std::string()), taskId) << frames.dump();
+        log = server_.control("make-log", json::object()).json().value("frames", json::array());
+        return log.size() >= 3;
+    })) << log.dump();
+    std::vector<std::string> kinds;
+    for (const auto& frame : log) kinds.push_back(frame.value("type", std::string()));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"authenticate", "start", "stop"})) << log.dump();
+    if (log.size() >= 2) {
+        EXPECT_EQ(log[1].value("content", std::string()), "plan trip") << log.dump();
+        EXPECT_EQ(log[1]["context"].value("type", std::string()), "task") << log.dump();
+        EXPECT_EQ(log[1]["context"].value("uuid", std::string()), taskId) << log.dump();
+    }
 
     json undo;
     ASSERT_TRUE(until([&] {
@@ -827,7 +854,7 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUn
     click(undo, undo.value("width", 0) / 2, undo.value("height", 0) / 2);
     EXPECT_TRUE(until([&] {
         lines = serverLines(taskId, 1);
-        return lineContaining(lines, "Make: plan trip") && !lineContaining(lines, "Choose the dates");
+        return lineContaining(lines, "Make: plan trip") && !lineContaining(lines, "Find a hotel");
     }, 30000)) << describe(lines);
     EXPECT_TRUE(until([&] { return !control("makeUndoButton").value("shown", false); })) << "Undo is offered once";
 
