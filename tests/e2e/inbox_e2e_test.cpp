@@ -968,6 +968,10 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
     })) << page.dump() << "\n" << a.log().toStdString();
     EXPECT_TRUE(command(a, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the Inbox";
     ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).dump().find("tasks/" + taskId) != std::string::npos; }));
+    EXPECT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "plan trip");
+                     return r && r->value("detailsOpen", false);
+                 }, 5000).is_null()) << "its row drawn as the open one";
     grabBoth(a, "task-details");
 
     // A title typed in the header: one title change at the stand-in, and B's row follows.

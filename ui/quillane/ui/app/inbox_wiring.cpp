@@ -29,6 +29,7 @@
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/business_logic/drag_and_drop/drag_and_drop_use_cases.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/quillane/ui/navigation/navigation_operations.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
@@ -39,6 +40,21 @@
 #include <QGuiApplication>
 
 namespace quillane {
+
+namespace {
+
+// The page's row whose details are open above it, at `pagePath`; the router's changes.
+void openedDetails(InboxModel::Services& m, kit::router::Router* router, const QString& pagePath) {
+    m.isTaskDetailOpened = [router, pagePath](const QString& taskId) { return router && isTaskDetailOpened(*router, pagePath, taskId); };
+    m.listenRoute = [router](std::function<void()> changed) {
+        if (!router) return kit::Subscription();
+        const auto id = router->addListener(std::move(changed));
+        // The window's router outlives the pages it shows.
+        return kit::Subscription([router, id] { router->removeListener(id); });
+    };
+}
+
+}  // namespace
 
 InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
     InboxPage::Services s;
@@ -91,6 +107,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/inbox/tasks/") + id);
     };
+    openedDetails(m, router, QStringLiteral("/inbox"));
     m.openList = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/lists/") + id);
     };
@@ -186,6 +203,7 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/today/tasks/") + id);
     };
+    openedDetails(m, router, QStringLiteral("/today"));
     m.openList = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/lists/") + id);
     };
@@ -203,6 +221,7 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/all-tasks/tasks/") + id);
     };
+    openedDetails(m, router, QStringLiteral("/all-tasks"));
     m.openList = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/lists/") + id);
     };

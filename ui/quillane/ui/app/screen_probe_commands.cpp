@@ -316,6 +316,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                              {"checked", row->isChecked()},
                                              {"editing", row->isEditing()},
                                              {"struck", row->isChecked()},
+                                             {"detailsOpen", row->isDetailsOpen()},
                                              {"rect", rectJson(row, row->rect())},
                                              {"checkbox", rectJson(row, row->checkboxRect())},
                                              {"open", rectJson(row, row->openDetailsRect())}});

@@ -8,6 +8,8 @@
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
+#include <utility>
+
 namespace quillane {
 
 InboxModel::Page InboxModel::Page::inbox() {
@@ -51,6 +53,25 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
             if (arranged_.awaitsUsers) arrange();
             notifySections();
         });
+    if (services_.listenRoute) routeListening_ = services_.listenRoute([this] { routeChanged(); });
+}
+
+void InboxModel::routeChanged() {
+    QString opened;
+    if (services_.isTaskDetailOpened)
+        for (const TaskItemModel& task : tasks_)
+            if (services_.isTaskDetailOpened(task.id)) {
+                opened = task.id;
+                break;
+            }
+    if (opened == openedTask_) return;
+    const QString before = std::exchange(openedTask_, opened);
+    if (!before.isEmpty()) notifyTask(before);
+    if (!opened.isEmpty()) notifyTask(opened);
+}
+
+bool InboxModel::isTaskDetailOpened(const QString& taskId) const {
+    return services_.isTaskDetailOpened && services_.isTaskDetailOpened(taskId);
 }
 
 void InboxModel::notifySections() {

@@ -73,6 +73,9 @@ public:
         // Asks whether a task with notes may go; none: it may.
         std::function<QCoro::Task<bool>()> confirmDelete;
         std::function<void(const QString& taskId)> openTaskDetails;
+        // Whether a task's details are open above the page, and the route's changes.
+        std::function<bool(const QString& taskId)> isTaskDetailOpened;
+        std::function<kit::Subscription(std::function<void()>)> listenRoute;
         // Opens a list (a task's parent list).
         std::function<void(const QString& documentId)> openList;
         // Puts the task's web link on the clipboard.
@@ -135,6 +138,7 @@ public:
     void removeTaskFromList(const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    bool isTaskDetailOpened(const QString& taskId) const override;
     void openParent(const TaskParentModel& parent) override;
     bool supportsMovingToList() const override { return static_cast<bool>(services_.moveToList); }
     bool supportsAddingToInbox() const override { return !services_.page.isInbox && static_cast<bool>(services_.addToInbox); }
@@ -178,6 +182,10 @@ private:
     kit::Subscription optionListening_;
     kit::Subscription tasksListening_;
     kit::Subscription usersListening_;
+    kit::Subscription routeListening_;
+    // The task whose details were open at the route's last change (its row told when it changes).
+    QString openedTask_;
+    void routeChanged();
 };
 
 }  // namespace quillane

@@ -104,6 +104,7 @@ public:
     void removeTaskFromList(const QString& taskId) { model().removeTaskFromList(taskId); }
     void markTaskAsSeen(const QString& taskId) { model().markTaskAsSeen(taskId); }
     void openTaskDetails(const QString& taskId) { model().openTaskDetails(taskId); }
+    bool isTaskDetailOpened(const QString& taskId) const { return model().isTaskDetailOpened(taskId); }
     std::optional<TaskLocation> dragSource() const { return model().dragSource(); }
     void taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source, const QString& taskId) {
         model().taskDidDrop(afterTaskId, sectionId, source, taskId);

@@ -111,6 +111,11 @@ public:
     virtual void removeTaskFromList(const QString& taskId) = 0;
     virtual void markTaskAsSeen(const QString& taskId) = 0;
     virtual void openTaskDetails(const QString& taskId) = 0;
+    // Whether the task's details are open above the page (its row is drawn as the open one).
+    virtual bool isTaskDetailOpened(const QString& taskId) const {
+        (void)taskId;
+        return false;
+    }
     // A row's parents button: the task's first parent opens (a task its details; a list where
     // the page can open lists).
     virtual void openParent(const TaskParentModel& parent) {

@@ -34,6 +34,9 @@ struct InboxFixture : ::testing::Test {
     int optionChanges = 0;
     std::vector<NewTask> created;
     QStringList calls;
+    // The task whose details the route shows, and the route's listener.
+    QString routeTask;
+    std::function<void()> routeChanged;
     std::shared_ptr<InboxModel> model;
     std::shared_ptr<TaskListController> controller = TaskListController::create({&clock, nullptr, [] { return QStringLiteral("new-id"); }});
     CountingDelegate delegate;
@@ -71,6 +74,11 @@ struct InboxFixture : ::testing::Test {
         };
         s.openTaskDetails = [this](const QString& id) { calls << "details of " + id; };
         s.openList = [this](const QString& id) { calls << "list " + id; };
+        s.isTaskDetailOpened = [this](const QString& id) { return id == routeTask; };
+        s.listenRoute = [this](std::function<void()> changed) {
+            routeChanged = std::move(changed);
+            return kit::Subscription([this] { routeChanged = nullptr; });
+        };
         model = std::make_shared<InboxModel>(std::move(s));
         controller->setModel(model);
         model->initialize(controller, [this] { ++optionChanges; });
@@ -313,6 +321,32 @@ TEST_F(InboxFixture, AStoredOptionRegroupsTheListAndAChoiceIsStoredOnlyWhenItDif
 // A tasks event that leaves every section as it was reaches the list as the changes of the tasks
 // that changed, so the list does not take every section anew; one that moves, adds or removes a
 // task, or reorders the tasks, gives new sections.
+// A route change tells the rows of the task whose details closed and of the one that opened;
+// one that leaves the open task as it was tells none.
+TEST_F(InboxFixture, ARouteChangeTellsTheRowsWhoseDetailsOpenedOrClosed) {
+    inbox.add({task("a"), task("b"), task("c")});
+    ASSERT_TRUE(routeChanged);
+    const struct {
+        const char* name;
+        QString opened;
+        QStringList told;
+    } cases[] = {
+        {"a opens", "a", {"a"}},
+        {"the same route again", "a", {}},
+        {"b instead", "b", {"a", "b"}},
+        {"a task the page does not hold", "z", {"b"}},
+        {"details closed", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.tasks.clear();
+        routeTask = c.opened;
+        routeChanged();
+        EXPECT_EQ(delegate.tasks, c.told);
+        for (const QString id : {"a", "b", "c"}) EXPECT_EQ(controller->isTaskDetailOpened(id), id == c.opened) << id.toStdString();
+    }
+}
+
 TEST_F(InboxFixture, ATasksEventThatKeepsTheSectionsTellsOnlyTheTasksThatChanged) {
     option.add(OrderingOption::groupByLabel);
     inbox.add({task("a", {"work"}), task("b"), task("c", {"home", "work"})});

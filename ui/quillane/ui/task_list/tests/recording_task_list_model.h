@@ -91,6 +91,9 @@ public:
     void removeTaskFromList(const QString& id) override { calls << "removeFromList " + id; }
     void markTaskAsSeen(const QString& id) override { calls << "seen " + id; }
     void openTaskDetails(const QString& id) override { calls << "open " + id; }
+    // The tasks whose details are open above the page.
+    QStringList opened;
+    bool isTaskDetailOpened(const QString& id) const override { return opened.contains(id); }
     void openParent(const TaskParentModel& parent) override { calls << "openParent " + parent.identifier.topic(); }
     void trackShortcutUsed(const QString& action) override { calls << "shortcut " + action; }
     bool supportsMovingToList() const override { return true; }

@@ -298,6 +298,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
     };
     auto* row = new TaskRow(task, std::move(callbacks), rowsArea_);
     row->setSelected(key == selectedId_);
+    row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
     return row;
 }
 
@@ -565,6 +566,7 @@ void TaskListView::rebuild() {
             continue;
         }
         if (auto task = props_.controller->getTask(taskOf(it->first))) it->second->setTask(*task);
+        it->second->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(it->first)));
         ++it;
     }
     // The rows leaving stay where they were among the others.
@@ -1375,8 +1377,12 @@ void TaskListView::taskDidChange(const QString& taskId) {
     }
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
     if (task) {
+        const bool open = props_.controller->isTaskDetailOpened(taskId);
         for (auto& [key, row] : rows_)
-            if (row && taskOf(key) == taskId) row->setTask(*task);
+            if (row && taskOf(key) == taskId) {
+                row->setTask(*task);
+                row->setDetailsOpen(open);
+            }
         // A second line coming or going changes the row's height: the rows below move.
         if (index_.count(taskId) && heightChanged(taskId)) rebuild();
     }

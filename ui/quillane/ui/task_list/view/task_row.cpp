@@ -428,9 +428,23 @@ void TaskRow::paintEvent(QPaintEvent*) {
     // title being edited shows the hover's fill, the field's caret telling the rest.
     // Selected also while the keyboard is in a popover opened from the row.
     const bool selected = isSelectedRow() && !isEditing();
-    if (hovered_ || selected || isEditing()) {
+    const QRectF fillArea = QRectF(rect()).adjusted(8, 2, -8, -2);
+    if (detailsOpen_) {
+        // The open task: the stronger fill, its right edge in the accent colour.
+        QPainterPath open;
+        open.addRoundedRect(fillArea, 8, 8);
+        // A step stronger than the selected row's fill.
+        const auto mix = [](int from, int to) { return from + (to - from) * 2 / 5; };
+        const QColor strong(mix(colors.fill.red(), colors.fillStrong.red()), mix(colors.fill.green(), colors.fillStrong.green()),
+                            mix(colors.fill.blue(), colors.fillStrong.blue()), mix(colors.fill.alpha(), colors.fillStrong.alpha()));
+        painter.fillPath(open, strong);
+        painter.save();
+        painter.setClipPath(open);
+        painter.fillRect(QRectF(fillArea.right() - 2, fillArea.top(), 2, fillArea.height()), QColor::fromRgba(0xFFF84F39));
+        painter.restore();
+    } else if (hovered_ || selected || isEditing()) {
         QPainterPath hover;
-        hover.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
+        hover.addRoundedRect(fillArea, 8, 8);
         painter.fillPath(hover, selected ? colors.fill : colors.fillSubtle);
     }
 
@@ -602,6 +616,12 @@ void TaskRow::setSelected(bool selected) {
     placeSubHeader();
     updateAvatar();
     placeFavicon();
+    update();
+}
+
+void TaskRow::setDetailsOpen(bool open) {
+    if (detailsOpen_ == open) return;
+    detailsOpen_ = open;
     update();
 }
 

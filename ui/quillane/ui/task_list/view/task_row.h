@@ -137,6 +137,10 @@ public:
     // keyboard is in a popover opened from it.
     void setSelected(bool selected);
     bool isSelectedRow() const { return selected_ || holdsFocus(); }
+    // The task's details are open above the page: the row has the opened fill and an accent
+    // border on its right edge.
+    void setDetailsOpen(bool open);
+    bool isDetailsOpen() const { return detailsOpen_; }
 
     QSize sizeHint() const override;
 
@@ -186,6 +190,7 @@ private:
     Callbacks callbacks_;
     bool hovered_ = false;
     bool selected_ = false;
+    bool detailsOpen_ = false;
     // Where the last paint put the title.
     QRect titleRect_;
     QPointer<TaskTitleField> title_;

@@ -1193,6 +1193,41 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowShowsTheDraftsChipsWhichOpenTheirPopov
     EXPECT_FALSE(row->dueChipRect().isEmpty());
 }
 
+// The row whose details are open above the page has the opened fill and the accent border on
+// its right edge, selected or not; the border follows the task the model names.
+TEST_F(TaskListViewTest, TheRowWhoseDetailsAreOpenHasTheAccentBorderOnItsRightEdge) {
+    addTask("a", "first");
+    addTask("b", "second");
+    model->opened = {"a"};
+    make();
+    const QColor accent = QColor::fromRgba(0xFFF84F39);
+    const auto edgeOf = [](TaskRow* row) {
+        const QImage image = row->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        return image.pixelColor(int((row->width() - 9) * ratio), int(row->height() / 2 * ratio)).rgb();
+    };
+    struct Case {
+        const char* name;
+        QStringList opened;
+        bool selectB;
+    };
+    for (const Case& c : {Case{"a open", {"a"}, false}, Case{"b open and selected", {"b"}, true}, Case{"none open", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        model->opened = c.opened;
+        controller->taskDidChange("a");
+        controller->taskDidChange("b");
+        if (c.selectB) QTest::mouseClick(view->rowFor("b"), Qt::LeftButton, {}, QPoint(view->rowFor("b")->width() - 200, TaskRow::kLineHeight / 2));
+        settle();
+        for (const QString id : {"a", "b"}) {
+            TaskRow* row = view->rowFor(id);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->isDetailsOpen(), c.opened.contains(id)) << id.toStdString();
+            EXPECT_EQ(edgeOf(row) == accent.rgb(), c.opened.contains(id)) << id.toStdString();
+        }
+        if (c.selectB) saveShots("task-row-details-open");
+    }
+}
+
 // A press on the list's empty room below the rows gives up the selection and leaves a title
 // being edited (what was typed goes out).
 TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
