@@ -87,14 +87,26 @@ protected:
         }
         QThread::msleep(300);
     }
-    // The shown task list once `holds` is true of it, or null.
+    // Whether the task page's banner (if the page shows one) is at rest: while it expands or
+    // collapses the rows below it move.
+    bool bannerSettled(Device& device) {
+        const json screen = command(device, json{{"method", "screen"}})["screen"];
+        if (!screen.is_object()) return false;
+        const json banner = screen.value("banner", json());
+        return !banner.is_object() || banner.value("settled", false);
+    }
+    // The shown task list once `holds` is true of it (and the rows stay where it says), or null.
     json listWhere(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
         QElapsedTimer waited;
         waited.start();
         json list;
         while (waited.elapsed() < timeoutMs) {
             list = command(device, json{{"method", "taskList"}});
-            if (list.value("shown", false) && holds(list)) return list;
+            if (list.value("shown", false) && holds(list) && bannerSettled(device)) {
+                // Read again once settled: the rows may have moved while the banner expanded.
+                list = command(device, json{{"method", "taskList"}});
+                if (list.value("shown", false) && holds(list)) return list;
+            }
             QThread::msleep(150);
         }
         ADD_FAILURE() << "the task list never matched; last: " << list.dump() << "\n"
@@ -667,6 +679,70 @@ TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {
                                                         {{"id", "today"}, {"name", "Today"}, {"taskIds", {nowId}}}}));
     ASSERT_FALSE(listWhere(a, [](const json& l) { return l["rows"].size() == 2; }).is_null());
     grabBoth(a, "today-grouped");
+}
+
+// The Inbox's banner. The backend hands a device the account as one snapshot with its dismissed
+// banners; a banner shows once its device knows them. Alice's first device changes a setting
+// (so the account has a history to fold); her second device, on its first sync, shows the
+// banner; its dismiss button sends the account event, and the banner collapses there and is
+// known dismissed on the first device too. Today's banner is its own and still shows; a new
+// visit of the Inbox shows no banner from the start.
+TEST_F(InboxAcrossProcesses, ADismissedBannerSendsTheAccountEventAndStaysHiddenOnTheNextVisit) {
+    ASSERT_EQ(server_.control("snapshots", {{"kind", "account"}, {"enabled", true}}).status, 200);
+    Device& a = firstDeviceOfAlice("A");
+    ok(a, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    ok(a, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    ASSERT_TRUE(until([&] {
+        for (const auto& [ulid, payload] : pushes("account"))
+            if (payload.contains("settingsChanged")) return true;
+        return false;
+    })) << logsOfEveryDevice();
+    Device& b = otherDeviceOfAlice("B");
+    fitWindow(b);
+    json screen;
+    auto bannerWhere = [&](Device& device, const std::function<bool(const json&)>& holds) {
+        return until([&] {
+            screen = command(device, json{{"method", "screen"}});
+            if (!screen["screen"].is_object()) return false;
+            const json banner = screen["screen"].value("banner", json());
+            return banner.is_object() && holds(banner);
+        });
+    };
+    auto isShown = [](const char* id) {
+        return [id](const json& b) {
+            return b["id"] == id && b.value("known", false) && b.value("shown", false) && b.value("settled", false) && b.contains("dismiss");
+        };
+    };
+    auto isGone = [](const char* id) {
+        return [id](const json& b) {
+            return b["id"] == id && b.value("known", false) && b.value("dismissed", false) && b.value("settled", false) && !b.value("shown", true);
+        };
+    };
+    ASSERT_TRUE(bannerWhere(b, isShown("inbox-introduction"))) << screen.dump() << logsOfEveryDevice();
+    EXPECT_EQ(screen["title"], "Quillane | Inbox");
+    ASSERT_FALSE(listWhere(b, [](const json& l) { return l.contains("newTask"); }).is_null());
+    raise(b);
+    grabBoth(b, "inbox-banner");
+    ASSERT_TRUE(bannerWhere(b, isShown("inbox-introduction"))) << screen.dump();
+    clickAt(rectOf(screen["screen"]["banner"]["dismiss"]));
+    ASSERT_TRUE(bannerWhere(b, isGone("inbox-introduction"))) << screen.dump();
+    EXPECT_EQ(screen["screen"]["banner"]["visibility"], 0.0);
+    auto dismissals = [&] {
+        int found = 0;
+        for (const auto& [ulid, payload] : pushes("account"))
+            if (payload.value("bannerDismissed", json::object()).value("bannerId", std::string()) == "inbox-introduction") ++found;
+        return found;
+    };
+    ASSERT_TRUE(until([&] { return dismissals() == 1; })) << logsOfEveryDevice();
+    // The first device hears of it and knows its banner dismissed.
+    EXPECT_TRUE(bannerWhere(a, isGone("inbox-introduction"))) << screen.dump();
+
+    ok(b, {{"method", "replaceRoute"}, {"path", "/today"}});
+    ASSERT_TRUE(bannerWhere(b, isShown("today-introduction"))) << "another banner stays: " << screen.dump();
+    ok(b, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    ASSERT_TRUE(bannerWhere(b, isGone("inbox-introduction"))) << screen.dump();
+    EXPECT_EQ(screen["screen"]["banner"]["visibility"], 0.0) << "never shown on this visit";
+    EXPECT_EQ(dismissals(), 1);
 }
 
 // "/inbox?createNewTask=true" opens the Inbox with its top row taking the typing: a task typed

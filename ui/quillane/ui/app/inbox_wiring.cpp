@@ -26,6 +26,7 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/business_logic/drag_and_drop/drag_and_drop_use_cases.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
@@ -152,6 +153,11 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     auto urls = c.maybeGet<UrlHandler>();
     if (urls) s.openUrl = [urls](const QString& url) { urls->openUrl(url, UrlHandlerLaunchMode::externalApplication); };
     s.confirmations = ConfirmationDialog::fromContainer(c);
+    // The page's banner, dismissed in the account; its article on the help centre.
+    if (auto banners = c.maybeGet<EducationalBannerControllerFactory>()) {
+        m.makeBannerController = [banners](const QString& bannerId) { return banners->create(bannerId); };
+        s.bannerLink = [banners](const QString& articlePath) { return banners->linkFor(articlePath); };
+    }
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();

@@ -40,6 +40,8 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
+#include "ui/quillane/ui/banner/educational_banner.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
@@ -205,7 +207,25 @@ kit::Json QuillaneApp::probeScreen() const {
             screen["ordering"] = orderingOptionName(page->model().orderingOption()).toStdString();
             static const char* tabNames[] = {"search", "me", "others", "upcoming", "done"};
             screen["tab"] = page->tabBar() ? kit::Json(tabNames[int(page->model().selectedTab())]) : kit::Json();
+            // The banner: whether it shows (fully, once its expansion has ended) and where its
+            // dismiss button is.
             screen["banner"] = false;
+            if (const EducationalBanner* banner = page->banner()) {
+                const EducationalBannerController* controller = page->model().bannerController();
+                kit::Json b = kit::Json::object();
+                b["id"] = page->model().bannerId().toStdString();
+                b["dismissed"] = !controller || controller->bannerIsDismissed();
+                b["visibility"] = banner->visibility();
+                b["shown"] = banner->isVisible() && banner->visibility() >= 1.0;
+                // Whether the account has answered, and whether the banner is at rest (not
+                // expanding or collapsing, so the rows below stay where they are).
+                const double target = !controller || controller->bannerIsDismissed() ? 0.0 : 1.0;
+                b["known"] = controller && controller->known();
+                b["settled"] = banner->visibility() == target;
+                for (const zyn::ZynButton* button : banner->findChildren<zyn::ZynButton*>())
+                    if (button->isVisible() && button->props().tooltip == QStringLiteral("Dismiss")) b["dismiss"] = screenRect(button);
+                screen["banner"] = b;
+            }
             kit::Json sections = kit::Json::array();
             for (const Section& section : page->model().getSections()) {
                 kit::Json ids = kit::Json::array();

@@ -30,6 +30,7 @@ const EducationalBannerKind& educationalBannerKind(const QString& bannerId) {
 EducationalBannerController::EducationalBannerController(kit::Stream<bool> dismissed, Dismiss dismiss, Launch launch)
     : dismiss_(std::move(dismiss)), launch_(std::move(launch)) {
     subscription_ = dismissed.listen([this](bool value) {
+        known_ = true;
         if (value == bannerIsDismissed_) return;
         bannerIsDismissed_ = value;
         notifyListeners();

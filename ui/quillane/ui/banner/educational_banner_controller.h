@@ -35,6 +35,8 @@ public:
 
     // True until the account's answer arrives, so a banner never flashes before it is known.
     bool bannerIsDismissed() const { return bannerIsDismissed_; }
+    // Whether the account's answer has arrived.
+    bool known() const { return known_; }
     QCoro::Task<> onBannerDismissed() { return dismiss_(); }
     // Fails with "Could not open <url>" when the link cannot be opened (nothing is tracked then).
     QCoro::Task<> onActionLaunched(QString url) { return launch_(std::move(url)); }
@@ -42,6 +44,7 @@ public:
 
 private:
     bool bannerIsDismissed_ = true;
+    bool known_ = false;
     Dismiss dismiss_;
     Launch launch_;
     kit::Subscription subscription_;

@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/utils/fuzzy_value.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
@@ -13,28 +14,33 @@
 namespace quillane {
 
 InboxModel::Page InboxModel::Page::inbox() {
-    return Page{.sectionId = section_ids::inbox, .sectionTitle = QStringLiteral("Inbox"), .menuOrigin = QStringLiteral("InboxModel/menu item")};
+    return Page{.sectionId = section_ids::inbox, .sectionTitle = QStringLiteral("Inbox"), .menuOrigin = QStringLiteral("InboxModel/menu item"),
+                .bannerId = QStringLiteral("inbox-introduction")};
 }
 
 InboxModel::Page InboxModel::Page::today() {
     return Page{.sectionId = section_ids::today, .sectionTitle = QStringLiteral("Today"), .scope = TaskCreationScope::today,
                 .slot = PlaceholderSlot::today, .dragSource = TaskLocation::quillane(QuillaneType::today),
-                .menuOrigin = QStringLiteral("TodayModel/menu item"), .isInbox = false, .isToday = true};
+                .menuOrigin = QStringLiteral("TodayModel/menu item"), .bannerId = QStringLiteral("today-introduction"), .isInbox = false,
+                .isToday = true};
 }
 
 InboxModel::Page InboxModel::Page::allTasks() {
     return Page{.sectionId = section_ids::allTasks, .sectionTitle = QStringLiteral("All Tasks"), .slot = PlaceholderSlot::none,
                 .dragSource = TaskLocation::quillane(QuillaneType::allTasks), .menuOrigin = QStringLiteral("AllTasksModel/menu item"),
-                .isInbox = false, .isAllTasks = true};
+                .bannerId = QStringLiteral("alltasks-introduction"), .isInbox = false, .isAllTasks = true};
 }
 
 InboxModel::InboxModel(Services services) : services_(std::move(services)) { arrange(); }
 
-InboxModel::~InboxModel() = default;
+InboxModel::~InboxModel() {
+    if (banner_) banner_->dispose();
+}
 
 void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::function<void()> onOrderingOptionChanged) {
     controller_ = std::move(controller);
     onOrderingOptionChanged_ = std::move(onOrderingOptionChanged);
+    if (services_.makeBannerController && !banner_) banner_ = services_.makeBannerController(services_.page.bannerId);
     // The subscriptions end with the model, so no notice reaches a model that is gone.
     if (services_.watchOrderingOption)
         optionListening_ = services_.watchOrderingOption().listen([this](OrderingOption option) {

@@ -21,6 +21,7 @@
 
 namespace quillane {
 
+class EducationalBannerController;
 class TaskListController;
 
 // The Inbox's model, and with `Page::today()` the Today page's: the tasks due today or earlier,
@@ -37,6 +38,8 @@ public:
         PlaceholderSlot slot = PlaceholderSlot::inbox;
         TaskLocation dragSource = TaskLocation::box(BoxIdentifier::inbox);
         QString menuOrigin;
+        // The page's educational banner.
+        QString bannerId;
         bool isInbox = true;
         bool isToday = false;
         // The Tasks page: every task that is neither archived nor deleted, filtered by a tab, no
@@ -92,6 +95,8 @@ public:
         std::function<void(const QString& text)> showSnackbar;
         // "Shortcut Used" with a row key's action.
         std::function<void(const QString& action)> trackShortcutUsed;
+        // The page's banner controller (the banner factory's); none: the page shows no banner.
+        std::function<std::unique_ptr<EducationalBannerController>(const QString& bannerId)> makeBannerController;
     };
 
     explicit InboxModel(Services services);
@@ -103,6 +108,10 @@ public:
     bool hasLoaded() const override { return loaded_; }
 
     OrderingOption orderingOption() const { return option_; }
+    // The page's banner controller, made by initialize and disposed with the model; none
+    // without a banner factory.
+    EducationalBannerController* bannerController() const { return banner_.get(); }
+    const QString& bannerId() const { return services_.page.bannerId; }
     // The Tasks page's tab bar: the tab lets its tasks through; the search tab's term (trimmed)
     // filters 100 ms after the last change.
     void selectTab(Tab tab);
@@ -186,6 +195,7 @@ private:
     // The task whose details were open at the route's last change (its row told when it changes).
     QString openedTask_;
     void routeChanged();
+    std::unique_ptr<EducationalBannerController> banner_;
 };
 
 }  // namespace quillane

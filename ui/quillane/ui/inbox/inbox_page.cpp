@@ -4,16 +4,20 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/banner/educational_banner.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
+#include "ui/zyn_design/src/theme/schemes.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -72,6 +76,20 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     toolbarDimming_ = new zyn::DimmingOverlay(toolbar);
     toolbar->installEventFilter(this);
     zyn::LightSwitch::depend(toolbar, [this] { showSwitchActions(); });
+    // The page's educational banner, in line with the rows and the toolbar's actions, until it
+    // is dismissed.
+    if (EducationalBannerController* controller = model_->bannerController()) {
+        const EducationalBannerKind& kind = educationalBannerKind(model_->bannerId());
+        const QString link = services.bannerLink ? services.bannerLink(kind.articlePath) : kind.articlePath;
+        auto* holder = new QWidget(this);
+        auto* row = new QHBoxLayout(holder);
+        const int side = int(zyn::SpacingScheme{}.spacingLarge);
+        row->setContentsMargins(side, 0, side, 0);
+        banner_ = new EducationalBanner({controller, kind.text(), link}, holder);
+        banner_->setObjectName(QStringLiteral("taskPageBanner"));
+        row->addWidget(banner_, 1);
+        column->addWidget(holder);
+    }
     if (allTasks) {
         tabs_ = std::make_unique<zyn::ZynTabBarController>(1);
         tabBar_ = new zyn::ZynTabBar({}, this);
@@ -179,9 +197,12 @@ void InboxPage::showEvent(QShowEvent* event) {
 InboxPage::~InboxPage() {
     tabsListening_ = {};
     if (shortcuts_) shortcuts_->newTaskShortcutNotifier().removeListener(newTaskListener_);
-    // The list leaves the controller before the controller lets go of its work.
+    // The list leaves the controller before the controller lets go of its work, and the banner
+    // stops listening to its controller before the model disposes of it.
     delete list_;
     list_ = nullptr;
+    delete banner_;
+    banner_ = nullptr;
     controller_->dispose();
 }
 

@@ -27,6 +27,7 @@ class ZynTabBarController;
 namespace quillane {
 
 class DateTimeRecognizers;
+class EducationalBanner;
 class DocumentSelectionViewModel;
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
@@ -64,6 +65,8 @@ public:
         // The route asked for a new task ("createNewTask=true"): the top row takes the typing
         // once the page shows.
         bool createNewTask = false;
+        // The address of a help-centre article (the banner's "Learn more").
+        std::function<QString(const QString& articlePath)> bannerLink;
     };
 
     InboxPage(Services services, QWidget* parent);
@@ -72,6 +75,8 @@ public:
     TaskListView* list() const { return list_; }
     OrderingOptionsButton* orderingButton() const { return ordering_; }
     zyn::ZynTabBar* tabBar() const { return tabBar_; }
+    // The educational banner under the toolbar; none when the model has no banner controller.
+    EducationalBanner* banner() const { return banner_; }
     const InboxModel& model() const { return *model_; }
     TaskListController& controller() const { return *controller_; }
 
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<TaskListController> controller_;
     TaskListView* list_ = nullptr;
     OrderingOptionsButton* ordering_ = nullptr;
+    EducationalBanner* banner_ = nullptr;
     QPointer<QWidget> toolbar_;
     QPointer<QWidget> toolbarDimming_;
     QPointer<QWidget> switchActions_;

@@ -74,8 +74,11 @@ TEST(EducationalBannerControllerTest, DismissedUntilKnownThenFollowsTheAccount) 
     int changes = 0;
     inbox->addListener([&] { ++changes; });
     EXPECT_TRUE(inbox->bannerIsDismissed());
+    EXPECT_FALSE(inbox->known());
     account.dismissed["inbox-introduction"].add(false);
     EXPECT_FALSE(inbox->bannerIsDismissed());
+    EXPECT_TRUE(inbox->known());
+    EXPECT_FALSE(today->known()) << "each banner hears its own answer";
     account.dismissed["inbox-introduction"].add(false);
     EXPECT_EQ(changes, 1) << "only a different value notifies";
 

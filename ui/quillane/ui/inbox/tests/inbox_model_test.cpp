@@ -4,6 +4,7 @@
 #include "kit/async/publish_subject.h"
 #include "kit/async/wait.h"
 #include "kit/async/operation_errors.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +380,47 @@ TEST_F(InboxFixture, ATasksEventThatKeepsTheSectionsTellsOnlyTheTasksThatChanged
         EXPECT_EQ(delegate.sections - sectionsBefore, c.newSections ? 1 : 0);
         EXPECT_EQ(shape(), c.shape);
         for (const TaskItemModel& t : c.tasks) EXPECT_EQ(controller->getTask(t.id), t) << t.id.toStdString();
+    }
+}
+
+// Each page's model makes its page's banner controller when it starts and lets it go with
+// itself: the controller follows the account's dismissed state while the model lives, and
+// stops listening when the model is gone.
+TEST(TaskPageBannerTest, EachPageMakesItsOwnBannerAndEndsItWithTheModel) {
+    struct Case {
+        InboxModel::Page page;
+        const char* bannerId;
+    };
+    for (const Case& c : {Case{InboxModel::Page::inbox(), "inbox-introduction"}, Case{InboxModel::Page::today(), "today-introduction"},
+                          Case{InboxModel::Page::allTasks(), "alltasks-introduction"}}) {
+        SCOPED_TRACE(c.bannerId);
+        kit::FakeClock clock;
+        kit::ClockScope scope{clock, clock};
+        kit::PublishSubject<bool> dismissed;
+        QStringList asked;
+        InboxModel::Services s;
+        s.page = c.page;
+        s.makeBannerController = [&](const QString& bannerId) {
+            asked << bannerId;
+            return std::make_unique<EducationalBannerController>(
+                dismissed.stream(), []() -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<> { co_return; });
+        };
+        auto model = std::make_shared<InboxModel>(std::move(s));
+        EXPECT_EQ(model->bannerController(), nullptr) << "made when the model starts";
+        auto controller = TaskListController::create({&clock, nullptr, {}});
+        controller->setModel(model);
+        model->initialize(controller);
+        EXPECT_EQ(asked, QStringList{c.bannerId});
+        EXPECT_EQ(model->bannerId(), c.bannerId);
+        ASSERT_NE(model->bannerController(), nullptr);
+        EXPECT_TRUE(model->bannerController()->bannerIsDismissed()) << "hidden until the account answers";
+        dismissed.add(false);
+        EXPECT_FALSE(model->bannerController()->bannerIsDismissed());
+        EXPECT_TRUE(dismissed.hasListener());
+        controller->dispose();
+        controller.reset();
+        model.reset();
+        EXPECT_FALSE(dismissed.hasListener()) << "the controller went with the model";
     }
 }
 
