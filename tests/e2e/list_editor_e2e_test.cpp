@@ -77,6 +77,9 @@ protected:
         EXPECT_TRUE(shown) << command(alice, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
         const QString window = windowOf(alice);
         click(editor, 40, 28);
+        // Keys typed go to the editor only once the click has given it the keyboard.
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 30000))
+            << "the click gave the editor no keyboard" << inputTrace(alice);
         return window;
     }
     QString clipboardOut(const QString& type) {

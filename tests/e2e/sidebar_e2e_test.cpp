@@ -280,10 +280,14 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
         ok(alice, {{"method", "createDocument"}, {"documentId", id}, {"title", title}});
         ok(alice, {{"method", "starDocument"}, {"documentId", id}});
     }
-    json s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); }, 60000);
-    ASSERT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << s.dump();
+    // The three stars reach the column one by one: every row is waited for.
+    const auto allThree = [&](const json& j) {
+        return rowNamed(j, "sidebarItem:" + a + "-0").contains("name") && rowNamed(j, "sidebarItem:" + b + "-0").contains("name") &&
+               rowNamed(j, "sidebarItem:" + c + "-0").contains("name");
+    };
+    json s = untilSidebar(alice, allThree, 60000);
+    ASSERT_TRUE(allThree(s)) << s.dump();
     const QString window = windowOf(alice);
-    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); });
 
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
     s = untilSidebarSettles(alice);

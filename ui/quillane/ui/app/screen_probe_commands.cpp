@@ -91,7 +91,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // curtains' value, the slide indicator's strip),
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
-    // search), "dark" (the make button: its mark is drawn in the dark set). A control on a layer of the
+    // search), "dark" (the make button: its mark is drawn in the dark set), "focused" (the keyboard
+    // goes to the control or into it). A control on a layer of the
     // signed-in page that is still moving in or out does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
@@ -103,6 +104,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
                 kit::Json answer{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
                 answer["enabled"] = widget->isEnabled();
+                // Whether the keyboard goes to the control or to a control inside it.
+                const QWidget* focus = QApplication::focusWidget();
+                answer["focused"] = focus && (focus == widget || widget->isAncestorOf(focus));
                 if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
                 if (const auto* box = qobject_cast<const QAbstractButton*>(widget); box && box->isCheckable()) answer["checked"] = box->isChecked();
