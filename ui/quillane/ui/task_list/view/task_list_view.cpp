@@ -1253,8 +1253,40 @@ void TaskListView::select(const QString& taskId) {
     selectedId_ = taskId;
     if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true);
     // The selected row's second line opens (and the one left closes): the rows below move.
-    if (!rebuilding_ && (heightChanged(previous) || heightChanged(selectedId_))) rebuild();
+    if (!rebuilding_) {
+        const bool changed = retakeHeight(previous);
+        if (retakeHeight(selectedId_) || changed) placeNewHeights();
+    }
     showActionBar();
+}
+
+bool TaskListView::retakeHeight(const QString& key) {
+    if (!heightChanged(key)) return false;
+    if (tall_.count(key)) tall_.erase(key);
+    else tall_.insert(key);
+    return true;
+}
+
+void TaskListView::placeNewHeights() {
+    // The rows' tops within their sections and the sections' heights, from the heights now.
+    std::optional<QString> section;
+    int at = 0;
+    for (const QString& key : ids_) {
+        auto it = sections_.find(key);
+        if (it == sections_.end()) continue;
+        if (section != it->second.id) {
+            if (section)
+                if (SectionState* state = headers_ ? stateOf(*section) : nullptr) state->count = at;
+            section = it->second.id;
+            at = 0;
+        }
+        posInSection_[key] = at;
+        at += fullHeightOf(key);
+    }
+    if (section)
+        if (SectionState* state = headers_ ? stateOf(*section) : nullptr) state->count = at;
+    offsetsValid_ = false;
+    placeRows();
 }
 
 bool TaskListView::heightChanged(const QString& key) const {

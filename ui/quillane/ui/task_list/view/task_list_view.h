@@ -278,8 +278,12 @@ private:
     bool placing_ = false;
     // A rebuild is running (a selection it changes needs no second one).
     bool rebuilding_ = false;
-    // Whether the row's height no longer matches its task and selection.
+    // Whether the row's height no longer matches its task and selection; that height taken
+    // (answers whether it changed); the rows placed again for the heights taken, without
+    // reading the tasks anew.
     bool heightChanged(const QString& key) const;
+    bool retakeHeight(const QString& key);
+    void placeNewHeights();
     std::map<QString, std::int64_t> inViewSince_;
     // Whether a change of the tasks animates their rows (not before the tasks first arrived).
     bool animates_ = false;

@@ -1652,6 +1652,56 @@ protected:
     }
 };
 
+// In grouped sections the selected row's opened line moves what follows it, in its section and
+// below; a fold then hides the taller section whole and unfolding brings it back as tall.
+TEST_F(TaskListSectionsTest, TheSelectedRowsOpenedLineMovesTheRowsAndSectionsBelow) {
+    makeGrouped();
+    SectionHeaderTile* home = view->headerFor(SectionId{"home"});
+    ASSERT_NE(home, nullptr);
+    const int header = SectionHeaderTile::kHeight;
+    TaskRow* b = view->rowFor("b");
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 200, TaskRow::kLineHeight / 2));
+    settle();
+    ASSERT_EQ(view->selectedTaskId(), "b");
+    EXPECT_EQ(b->height(), TaskRow::kTallHeight);
+    EXPECT_EQ(topOf(home), header + 40 + TaskRow::kTallHeight);
+    EXPECT_EQ(topOf(view->rowFor("c")), 2 * header + 40 + TaskRow::kTallHeight);
+    // Folding its section gives up the selection: unfolded, the section is as tall as before.
+    SectionHeaderTile* work = view->headerFor(SectionId{"work"});
+    const auto toggleWork = [&] {
+        QTest::mouseClick(work, Qt::LeftButton, {}, work->rect().center());
+        elapse(400ms);
+    };
+    toggleWork();
+    EXPECT_EQ(topOf(home), header) << "folded, the section takes no room";
+    EXPECT_TRUE(view->selectedTaskId().isEmpty());
+    toggleWork();
+    EXPECT_EQ(topOf(home), header + 80);
+    // A selected row of the section below keeps its line while the one above folds and unfolds.
+    TaskRow* c = view->rowFor("c");
+    // The second row of "a", in the section below.
+    const auto aInHome = [&]() -> TaskRow* {
+        for (TaskRow* row : view->rows())
+            if (row->task().id == "a" && topOf(row) > topOf(home)) return row;
+        return nullptr;
+    };
+    ASSERT_NE(aInHome(), nullptr);
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 200, TaskRow::kLineHeight / 2));
+    settle();
+    EXPECT_EQ(c->height(), TaskRow::kTallHeight);
+    EXPECT_EQ(topOf(aInHome()), 2 * header + 80 + TaskRow::kTallHeight);
+    toggleWork();
+    EXPECT_EQ(topOf(c), 2 * header);
+    EXPECT_EQ(c->height(), TaskRow::kTallHeight);
+    toggleWork();
+    EXPECT_EQ(topOf(c), 2 * header + 80);
+    // The selection given up: the line closes and the row below moves back up.
+    QTest::keyClick(c, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(c->height(), TaskRow::kLineHeight);
+    EXPECT_EQ(topOf(aInHome()), 2 * header + 80 + TaskRow::kLineHeight);
+}
+
 // Each section under its header, a task of two groups with a row in each; a press on a header
 // folds its rows away under it over 140 ms (clipped while it runs) and the sections below follow;
 // the fold is kept while the list lives, also across the section going and coming back.
