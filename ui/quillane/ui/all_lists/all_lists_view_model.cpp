@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/ui/all_lists/list_tree_rows.h"
+#include "ui/quillane/ui/all_lists/live_watch.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/ownership/document_owner_selection_utils.h"
 
@@ -34,27 +35,13 @@ AllListsViewModel::AllListsViewModel(Services services) : s_(std::move(services)
 
 AllListsViewModel::~AllListsViewModel() { *alive_ = false; }
 
-void AllListsViewModel::detach(QCoro::Task<> task) {
-    std::weak_ptr<bool> alive = alive_;
-    kit::startDetached(std::move(task), [this, alive](std::exception_ptr error) {
-        if (!alive.expired() && s_.reportError) s_.reportError(std::move(error));
-    });
-}
+void AllListsViewModel::detach(QCoro::Task<> task) { detachWhileLive(std::move(task), alive_, s_.reportError); }
 
 template <class T, class F>
 void AllListsViewModel::watch(kit::Subscription& slot, const Watch<T>& source, F onValue) {
     slot.cancel();
     if (!source) return;
-    std::weak_ptr<bool> alive = alive_;
-    slot = source().listen(
-        [this, alive, onValue](const T& value) {
-            if (alive.expired() || isDisposed()) return;
-            onValue(value);
-            notifyListeners();
-        },
-        [this, alive](std::exception_ptr error) {
-            if (!alive.expired() && s_.reportError) s_.reportError(std::move(error));
-        });
+    slot = listenWhileLive(source(), *this, alive_, std::move(onValue), s_.reportError);
 }
 
 void AllListsViewModel::initialize() {
