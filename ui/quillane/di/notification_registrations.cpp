@@ -33,6 +33,8 @@ void registerNotificationAndWidgetRows(DIContainer& container) {
     registerUseCaseOver<UpdateWidgetEnabledUseCase, HomeWidgetService>(container);
     registerUseCaseOver<RequestUpdateAllWidgetsUseCase, HomeWidgetService>(container);
     registerUseCaseOver<RequestUpdateWidgetsOfKindUseCase, HomeWidgetService>(container);
+    registerUseCaseOver<RequestInstalledWidgetsInfo, HomeWidgetService>(container);
+    registerUseCaseOver<UpdateHomeWidgetTaskOrderUseCase, HomeWidgetService>(container);
     registerUseCaseOver<WatchHomeWidgetBackgroundActionsUseCase, HomeWidgetService>(container);
     registerUseCaseOver<WatchCreateOnInboxFromHomeWidgetUseCase, HomeWidgetService>(container);
     registerUseCaseOver<WatchCreateNewTaskFromHomeWidgetUseCase, HomeWidgetService>(container);

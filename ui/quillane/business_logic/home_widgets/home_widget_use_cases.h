@@ -64,6 +64,20 @@ public:
     QCoro::Task<> call(HomeWidgetKind kind) { return service_->updateWidgets(kind); }
 };
 
+// The configuration of every installed widget (none on this desktop).
+class RequestInstalledWidgetsInfo : public HomeWidgetUseCase {
+public:
+    using HomeWidgetUseCase::HomeWidgetUseCase;
+    QCoro::Task<std::vector<HomeWidgetConfigurationInfo>> call() { return service_->getInstalledWidgetsInfo(); }
+};
+
+// List id -> its task ids in body order, for the task-list widgets.
+class UpdateHomeWidgetTaskOrderUseCase : public HomeWidgetUseCase {
+public:
+    using HomeWidgetUseCase::HomeWidgetUseCase;
+    QCoro::Task<> call(std::map<QString, QStringList> order) { return service_->saveTaskOrder(std::move(order)); }
+};
+
 class WatchHomeWidgetBackgroundActionsUseCase : public HomeWidgetUseCase {
 public:
     using HomeWidgetUseCase::HomeWidgetUseCase;

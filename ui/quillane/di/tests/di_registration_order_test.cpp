@@ -289,6 +289,8 @@ const QStringList kRegistrationOrder = {
     "quillane::UpdateWidgetEnabledUseCase",
     "quillane::RequestUpdateAllWidgetsUseCase",
     "quillane::RequestUpdateWidgetsOfKindUseCase",
+    "quillane::RequestInstalledWidgetsInfo",
+    "quillane::UpdateHomeWidgetTaskOrderUseCase",
     "quillane::WatchHomeWidgetBackgroundActionsUseCase",
     "quillane::WatchCreateOnInboxFromHomeWidgetUseCase",
     "quillane::WatchCreateNewTaskFromHomeWidgetUseCase",

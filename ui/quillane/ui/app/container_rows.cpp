@@ -40,6 +40,10 @@
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/home_widgets/home_widget_use_cases.h"
+#include "ui/quillane/ui/home_widgets/home_widget_view_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
@@ -93,6 +97,30 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
+    // The home-screen widgets' view model: one per engine, over the widget use cases and the
+    // lists' stored bodies. Nothing starts it on this desktop, which has no widgets.
+    container.registerLazySingleton<HomeWidgetViewModel>([](DIContainer& c) {
+        HomeWidgetViewModel::Services s;
+        auto installed = c.get<RequestInstalledWidgetsInfo>();
+        auto bodies = c.get<GetPersistedDeltaDocumentUseCase>();
+        auto order = c.get<UpdateHomeWidgetTaskOrderUseCase>();
+        auto ofKind = c.get<RequestUpdateWidgetsOfKindUseCase>();
+        auto all = c.get<RequestUpdateAllWidgetsUseCase>();
+        s.installedWidgets = [installed] { return installed->call(); };
+        s.listTaskIds = [bodies](QString listId) -> QCoro::Task<std::optional<QStringList>> {
+            auto reading = bodies->call(DocumentIdentifier::document(std::move(listId)));
+            const std::optional<PersistedDeltaDocument> body = co_await std::move(reading);
+            if (!body) co_return std::nullopt;
+            // Validated as a stored body, then its tasks in order.
+            const DeltaDocument document(body->contents);
+            std::optional<QStringList> ids = document.taskIds();
+            co_return ids;
+        };
+        s.saveTaskOrder = [order](std::map<QString, QStringList> taskOrder) { return order->call(std::move(taskOrder)); };
+        s.updateWidgetsOfKind = [ofKind](HomeWidgetKind kind) { return ofKind->call(kind); };
+        s.updateAllWidgets = [all] { return all->call(); };
+        return std::make_shared<HomeWidgetViewModel>(std::move(s));
+    });
     // The task pages' banners: their dismissal kept in the account, their articles on the help
     // centre the endpoints name.
     container.registerLazySingleton<EducationalBannerControllerFactory>([](DIContainer& c) {
