@@ -27,9 +27,11 @@
 #include "kit/editor/view/component_builder.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/editor/view/editor_plugin.h"
+#include "kit/editor/view/editor_popover.h"
 #include "kit/editor/view/link_tap_delegate.h"
 #include "kit/editor/view/stylesheet.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
@@ -392,7 +394,23 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         connect(view_, &DocumentEditorView::editorFocusChanged, this, [self](bool focused) {
             if (self) self->onEditorFocusChanged(focused);
         });
+        // A press anywhere else in the window than the editor, its block-type menu and its
+        // formatting toolbar leaves the editor.
+        new kit::TapRegion(this, {.groupId = kZynDocumentEditorCategory, .onTapOutside = [self](const kit::PointerEvent&) {
+                                      if (self) self->onTapOutsideEditor();
+                                  }});
     }
+}
+
+void ZynDocumentEditor::onTapOutsideEditor() {
+    hideBlockTypeMenu();
+    unfocusEditor();
+}
+
+void ZynDocumentEditor::unfocusEditor() {
+    // The focus may stand in one of the editor's own bars (a link's address field).
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view_ || kit::editor::EditorPopoverScope::around(focused, *view_))) focused->clearFocus();
 }
 
 double ZynDocumentEditor::rowsOpacity() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
@@ -405,7 +423,7 @@ void ZynDocumentEditor::onEditorFocusChanged(bool focused) {
                 const std::optional<QColor> color = self ? DominantColorScope::maybeOf(self) : std::nullopt;
                 return new zyn::LightSwitchDoneAction(
                     [self] {
-                        if (self) self->view_->clearFocus();
+                        if (self) self->unfocusEditor();
                     },
                     color, context);
             };
@@ -825,6 +843,7 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
             if (self->view_) self->view_->setFocus();
         };
         menu_ = new BlockTypeSelectionMenu(std::move(menu), host);
+        new kit::TapRegion(menu_, {.groupId = kZynDocumentEditorCategory});
         static_cast<kit::OverlayHost*>(host)->insertEntry(menu_);
     }
     menuNodeId_ = nodeId;
@@ -859,6 +878,7 @@ void ZynDocumentEditor::showFormatToolbar(bool editLink) {
         };
         toolbar.showSnackbar = props_.showSnackbar;
         toolbar_ = new EditorFormatOptionsToolbar(std::move(toolbar), host);
+        new kit::TapRegion(toolbar_, {.groupId = kZynDocumentEditorCategory});
         static_cast<kit::OverlayHost*>(host)->insertEntry(toolbar_);
     }
     if (editLink) toolbar_->setLinkEditingMode(true);
@@ -1032,7 +1052,7 @@ void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
             if (self) self->linkEditing_ = editing;
         };
         props.unfocusEditor = [self] {
-            if (self) self->view_->clearFocus();
+            if (self) self->unfocusEditor();
         };
         const auto urls = props_.urlHandler;
         props.launchUrl = [urls](const QUrl& url) {
@@ -1053,7 +1073,7 @@ void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
         const QString taskId = node->taskId();
         const auto openDetails = [self, taskId] {
             if (!self) return;
-            self->view_->clearFocus();
+            self->unfocusEditor();
             if (self->props_.openTask) self->props_.openTask(taskId);
         };
         bar = makeTaskLineActionBar(editor_, *node, props_.taskLinePopovers, props_.integrations, openDetails, std::move(*leading), this);

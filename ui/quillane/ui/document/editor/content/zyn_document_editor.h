@@ -227,6 +227,10 @@ private:
     void showActionBar(const ActionBarChoice& choice);
     void watchPointer(bool watching);
     void onEditorFocusChanged(bool focused);
+    // A press outside the editor's group: the block-type menu closes and the editor loses the focus.
+    void onTapOutsideEditor();
+    // Takes the focus from the editor (and from its own bars).
+    void unfocusEditor();
     void followLightSwitch();
     void revealRowHoldingSelectionLater(bool mayScrollUp);
     // Draws again the lines whose "Make:" look may have changed (the generation's prompt, the

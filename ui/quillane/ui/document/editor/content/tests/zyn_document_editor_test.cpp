@@ -1438,6 +1438,39 @@ TEST_F(ZynDocumentEditorTest, TheEditorTurnsThePagesLightSwitchOnAndItsRowsFadeW
     }
 }
 
+// A press elsewhere in the window than the editor and its floating parts leaves the editor and
+// closes its block-type menu; a press on its formatting toolbar or in its lines does not.
+TEST_F(ZynDocumentEditorTest, APressOutsideTheEditorLeavesItAndClosesItsMenu) {
+    open({paragraph("p", "plan the week"), paragraph("q", "after")}, selection("p", 0, "p", 4));
+    view->setGeometry(0, 0, 700, 400);
+    auto* elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(0, 420, 700, 80);
+    elsewhere->show();
+    view->view()->setFocus();
+    view->showFormatToolbar(false);
+    settle();
+    ASSERT_NE(view->formatToolbar(), nullptr);
+    ASSERT_TRUE(view->formatToolbar()->isVisible());
+    const auto pressAt = [&](QWidget* on, QPoint at) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, on->mapTo(&window, at));
+        settle();
+    };
+    // The toolbar's own edge (no button there) is part of the editor.
+    pressAt(view->formatToolbar(), QPoint(1, view->formatToolbar()->height() / 2));
+    EXPECT_TRUE(view->view()->isEditorFocused());
+    EXPECT_EQ(composer->selection(), std::optional<DocumentSelection>(selection("p", 0, "p", 4)));
+    view->openBlockTypeMenu(QStringLiteral("q"));
+    settle();
+    ASSERT_TRUE(view->blockTypeMenuController().isVisible());
+    pressAt(elsewhere, QPoint(350, 40));
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    EXPECT_FALSE(view->view()->isEditorFocused());
+    // A press in a line takes the editor back.
+    const QRect line = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("q"))).toRect();
+    pressAt(view->view(), line.center());
+    EXPECT_TRUE(view->view()->isEditorFocused());
+}
+
 // After each edit the editor chooses the bar for its selection; a selection gone hides the bar of
 // the page's overlay.
 TEST_F(ZynDocumentEditorTest, TheSelectionChoosesTheActionBarAndItsEndHidesIt) {
