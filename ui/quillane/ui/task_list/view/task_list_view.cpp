@@ -709,7 +709,9 @@ void TaskListView::settleMotions() {
 
 int TaskListView::heightOf(const QString& id) const {
     if (isHeaderKey(id)) return SectionHeaderTile::kHeight;
-    const int full = fullHeightOf(id);
+    int full = fullHeightOf(id);
+    if (auto it = reveals_.find(id); it != reveals_.end())
+        full = int(std::lround(it->second.from + (full - it->second.from) * it->second.progress->value()));
     int height = full;
     if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value())));
     else if (auto it = arriving_.find(id); it != arriving_.end())
@@ -735,8 +737,8 @@ void TaskListView::placeRows() {
     // the sum of the heights above it (kept while nothing moves).
     bool folding = false;
     for (const auto& [id, state] : sectionStates_) folding = folding || (state.fold && state.fold->isAnimating());
-    if (!arriving_.empty() || !leaving_.empty() || folding) offsetsValid_ = false;
-    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty()) {
+    if (!arriving_.empty() || !leaving_.empty() || !reveals_.empty() || folding) offsetsValid_ = false;
+    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty() && reveals_.empty()) {
         offsets_.clear();
     } else if (!offsetsValid_ || offsets_.size() != shown_.size() + 1) {
         offsets_.clear();
@@ -1262,9 +1264,38 @@ void TaskListView::select(const QString& taskId) {
 
 bool TaskListView::retakeHeight(const QString& key) {
     if (!heightChanged(key)) return false;
+    const int from = heightOf(key);
     if (tall_.count(key)) tall_.erase(key);
     else tall_.insert(key);
+    // Shown rows grow or shrink into their new height; the others take it at once.
+    if (animates_ && rowFor(key) && rowFor(key)->isVisible()) startReveal(key, from);
+    else reveals_.erase(key);
     return true;
+}
+
+void TaskListView::startReveal(const QString& key, int from) {
+    QPointer<TaskListView> self(this);
+    Reveal reveal;
+    reveal.from = from;
+    reveal.progress = std::make_unique<kit::AnimatedValue<double>>(this, kRevealMs, kit::curves::linear(), [self, key] {
+        if (!self) return;
+        self->offsetsValid_ = false;
+        self->placeRows();
+        auto it = self->reveals_.find(key);
+        if (it == self->reveals_.end() || it->second.progress->value() < 1) return;
+        // Done: the row stands at its height; the reveal goes after this tick.
+        QMetaObject::invokeMethod(self, [self, key] {
+            if (!self) return;
+            auto done = self->reveals_.find(key);
+            if (done == self->reveals_.end() || done->second.progress->value() < 1) return;
+            self->reveals_.erase(done);
+            self->offsetsValid_ = false;
+            self->placeRows();
+        }, Qt::QueuedConnection);
+    });
+    reveal.progress->jumpTo(0);
+    reveals_[key] = std::move(reveal);
+    reveals_[key].progress->setTarget(1);
 }
 
 void TaskListView::placeNewHeights() {

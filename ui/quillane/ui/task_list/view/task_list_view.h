@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -80,6 +81,10 @@ public:
     std::vector<TaskRow*> rows() const;
     // Whether a task's row is still growing or fading in.
     bool isArriving(const QString& taskId) const { return arriving_.count(taskId) != 0; }
+    // A row's second line opening or closing with its selection: it and the rows below move.
+    bool isRevealing() const {
+        return std::any_of(reveals_.begin(), reveals_.end(), [](const auto& reveal) { return reveal.second.progress->value() < 1; });
+    }
     // The last link in a text (the full or short link patterns), or none.
     static std::optional<QString> lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text);
     // The row of a task that has left the list and is still fading out, or none.
@@ -153,6 +158,15 @@ private:
     int heightOf(const QString& id) const;
     // A row's height at rest: one line, or two for a task with subtasks, messages or parents.
     int fullHeightOf(const QString& key) const { return tall_.count(key) ? TaskRow::kTallHeight : kRowHeight; }
+    // The selected row's line revealed vertically (180 ms, linear): the row grows or shrinks from
+    // the height it had.
+    static constexpr int kRevealMs = 180;
+    struct Reveal {
+        int from = 0;
+        std::unique_ptr<kit::AnimatedValue<double>> progress;  // 0 .. 1 the new height
+    };
+    std::map<QString, Reveal> reveals_;
+    void startReveal(const QString& key, int from);
     // The top of the gap before the gap-th task.
     int gapTop(int gap) const;
     double opacityOf(const QString& id) const;

@@ -392,7 +392,16 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     EXPECT_TRUE(row->dueTextRect().isEmpty()) << "no chip while not selected";
     EXPECT_EQ(row->height(), TaskRow::kLineHeight);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
-    // The line under the title opens for the chips; the row below moves down.
+    // The line under the title opens for the chips over 180 ms, linearly; the row below follows.
+    clock.elapse(90ms);
+    settle();
+    EXPECT_GT(row->height(), TaskRow::kLineHeight + 4);
+    EXPECT_LT(row->height(), TaskRow::kTallHeight - 4);
+    EXPECT_EQ(view->rowFor("b")->y(), row->y() + row->height());
+    EXPECT_TRUE(view->isRevealing());
+    clock.elapse(200ms);
+    settle();
+    EXPECT_FALSE(view->isRevealing());
     EXPECT_EQ(row->height(), TaskRow::kTallHeight);
     EXPECT_EQ(view->rowFor("b")->y(), row->y() + TaskRow::kTallHeight);
     ASSERT_FALSE(row->dueTextRect().isEmpty());
@@ -1661,7 +1670,7 @@ TEST_F(TaskListSectionsTest, TheSelectedRowsOpenedLineMovesTheRowsAndSectionsBel
     const int header = SectionHeaderTile::kHeight;
     TaskRow* b = view->rowFor("b");
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 200, TaskRow::kLineHeight / 2));
-    settle();
+    elapse(200ms);
     ASSERT_EQ(view->selectedTaskId(), "b");
     EXPECT_EQ(b->height(), TaskRow::kTallHeight);
     EXPECT_EQ(topOf(home), header + 40 + TaskRow::kTallHeight);
@@ -1687,7 +1696,7 @@ TEST_F(TaskListSectionsTest, TheSelectedRowsOpenedLineMovesTheRowsAndSectionsBel
     };
     ASSERT_NE(aInHome(), nullptr);
     QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 200, TaskRow::kLineHeight / 2));
-    settle();
+    elapse(200ms);
     EXPECT_EQ(c->height(), TaskRow::kTallHeight);
     EXPECT_EQ(topOf(aInHome()), 2 * header + 80 + TaskRow::kTallHeight);
     toggleWork();
@@ -1697,7 +1706,7 @@ TEST_F(TaskListSectionsTest, TheSelectedRowsOpenedLineMovesTheRowsAndSectionsBel
     EXPECT_EQ(topOf(c), 2 * header + 80);
     // The selection given up: the line closes and the row below moves back up.
     QTest::keyClick(c, Qt::Key_Escape);
-    settle();
+    elapse(200ms);
     EXPECT_EQ(c->height(), TaskRow::kLineHeight);
     EXPECT_EQ(topOf(aInHome()), 2 * header + 80 + TaskRow::kLineHeight);
 }
