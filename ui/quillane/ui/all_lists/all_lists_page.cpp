@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/all_lists/list_tree_row_view.h"
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
@@ -161,26 +162,10 @@ void AllListsPage::rebuildRows() {
     if (next == rows_ && stars == rowStars_) return;
     // A row that stands where it stood, as it was, keeps its view: a press on it while another
     // row changes (an author's record arriving, say) is not lost to a view being replaced.
-    std::vector<QWidget*> views(next.size(), nullptr);
-    for (std::size_t i = 0; i < next.size() && i < rows_.size() && i < rowViews_.size(); ++i)
-        if (next[i] == rows_[i] && stars[i] == rowStars_[i]) std::swap(views[i], rowViews_[i]);
-    auto* layout = static_cast<QVBoxLayout*>(rowsHost_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) delete item;
-    for (QWidget* widget : rowViews_) {
-        if (!widget) continue;
-        // Gone at once for every reader; deleted later, as its own handler may be running.
-        for (QWidget* inner : widget->findChildren<QWidget*>()) inner->setObjectName(QString());
-        widget->setObjectName(QString());
-        widget->hide();
-        widget->deleteLater();
-    }
-    rows_ = std::move(next);
-    rowStars_ = std::move(stars);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!views[i]) views[i] = makeRow(rows_[i]);
-        layout->addWidget(views[i]);
-    }
-    rowViews_ = std::move(views);
+    std::vector<AllListsDocumentModel> previous = std::exchange(rows_, std::move(next));
+    std::vector<bool> previousStars = std::exchange(rowStars_, std::move(stars));
+    const auto same = [&](std::size_t i) { return i < previous.size() && rows_[i] == previous[i] && rowStars_[i] == previousStars[i]; };
+    relayRowViews(static_cast<QVBoxLayout*>(rowsHost_->layout()), rowViews_, rows_.size(), same, [this](std::size_t i) { return makeRow(rows_[i]); });
     rowsHost_->updateGeometry();
 }
 
@@ -188,13 +173,15 @@ QWidget* AllListsPage::makeRow(const AllListsDocumentModel& row) {
     AllListsViewModel* model = s_.viewModel.get();
     std::weak_ptr<bool> alive = alive_;
     const QString id = row.id;
-    DocumentListTile::Props props;
-    props.emoji = new DocumentListTileEmojiButton(row.emoji.value_or(QString()), [model, id](const QString& emoji) { model->updateEmoji(id, emoji); });
-    DocumentListTileEmojiButton* emojiButton = props.emoji;
-    emojiButton->setOnPickerRequested([this, alive, emojiButton, id] {
-        if (!alive.expired()) pickEmoji(emojiButton, id);
-    });
-    props.title = row.title;
+    ListTreeRowView view;
+    view.id = id;
+    view.title = row.title;
+    view.emoji = row.emoji.value_or(QString());
+    view.onEmojiPicked = [model, alive, id](const QString& emoji) {
+        if (!alive.expired()) model->updateEmoji(id, emoji);
+    };
+    view.emojiCatalogue = s_.emojiCatalogue;
+    view.recentEmoji = s_.recentEmoji;
     if (row.author) {
         const auto theme = zyn::QuillaneTheme::of(rowsHost_);
         auto* author = new QWidget;
@@ -209,58 +196,29 @@ QWidget* AllListsPage::makeRow(const AllListsDocumentModel& row) {
         line->addWidget(picture);
         line->addWidget(themedLabel(row.author->displayName.value_or(QString()), theme.textTheme().metadataSingle, theme.colorScheme().textSecondary, author));
         line->addStretch(1);
-        props.subtitle = author;
+        view.subtitle = author;
     }
-    if (row.isShared) props.trailing = new DocumentListTileTrailingIcon;
-    props.isStarred = model->documentIsPinned(id);
-    props.onStarChanged = [model, id](bool) { kit::startDetached(model->toggleDocumentStarState(id)); };
-    props.expansion = row.expansion;
-    if (row.expansion != TreeNodeExpansion::nonExpandable) {
-        const bool collapse = row.expansion == TreeNodeExpansion::expanded;
-        props.onExpansionToggle = [model, id, collapse] { model->setDocumentCollapsed(id, collapse); };
-    }
-    props.level = row.level;
-    auto push = s_.push;
-    props.onTap = [push, id] {
-        if (push) push(QLatin1Char('/') + Paths::list(id));
+    if (row.isShared) view.trailing = new DocumentListTileTrailingIcon;
+    view.starred = model->documentIsPinned(id);
+    view.onStarChanged = [model, id](bool) { kit::startDetached(model->toggleDocumentStarState(id)); };
+    view.expansion = row.expansion;
+    view.onCollapse = [model, id](bool collapse) { model->setDocumentCollapsed(id, collapse); };
+    view.level = row.level;
+    view.push = s_.push;
+    view.offersDelete = AllListsViewModel::offersDelete(row);
+    view.onDelete = [this, alive, id] {
+        if (!alive.expired()) requestDelete(id);
     };
-    if (s_.engine) {
-        props.engine = s_.engine;
-        kit::EngineInstance* engine = s_.engine;
-        const bool offersDelete = AllListsViewModel::offersDelete(row);
-        props.contextMenuBuilder = [this, alive, engine, id, offersDelete](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
-            zyn::MenuIds& ids = zyn::MenuIds::of(*engine);
-            const AppLocalizations& t = AppLocalizations::current();
-            std::vector<zyn::MenuElementPtr> items;
-            if (offersDelete) {
-                items.push_back(std::make_shared<zyn::MenuAction>(
-                    ids, [this, alive, id] {
-                        if (!alive.expired()) requestDelete(id);
-                    },
-                    t.generalListDelete(), ZynNativeIcons::trash(), std::nullopt, zyn::MenuActionAttributes{false, true}));
-            } else {
-                items.push_back(std::make_shared<zyn::MenuAction>(
-                    ids, [this, alive, id] {
-                        if (!alive.expired()) leave(id);
-                    },
-                    t.generalListLeave(), ZynNativeIcons::minus()));
-            }
-            co_return std::make_shared<const zyn::Menu>(ids, std::move(items));
-        };
-    }
-    auto* tile = new DocumentListTile(std::move(props));
-    tile->setObjectName(QStringLiteral("allListsRow:") + id);
-    if (!s_.engine) return tile;
-    auto* draggable = new ZynDraggable(*s_.engine, tile);
-    auto payload = [id]() -> QCoro::Task<std::optional<LocalDragData>> { co_return LocalDragData::document(DocumentLocation::allLists(), id); };
-    return new ZynDragItem(draggable, std::move(payload), {DropOperation::copy});
+    view.onLeave = [this, alive, id] {
+        if (!alive.expired()) leave(id);
+    };
+    view.dragSource = DocumentLocation::allLists();
+    view.objectName = QStringLiteral("allListsRow:") + id;
+    view.engine = s_.engine;
+    return makeListTreeRow(std::move(view));
 }
 
-const DocumentListTile* AllListsPage::tileOf(const QString& id) const {
-    for (const QWidget* widget : rowsHost_->findChildren<QWidget*>(QStringLiteral("allListsRow:") + id))
-        if (const auto* tile = dynamic_cast<const DocumentListTile*>(widget)) return tile;
-    return nullptr;
-}
+const DocumentListTile* AllListsPage::tileOf(const QString& id) const { return listTreeTile(rowsHost_, QStringLiteral("allListsRow:") + id); }
 
 void AllListsPage::requestDelete(const QString& id) {
     const auto it = std::find_if(rows_.begin(), rows_.end(), [&id](const AllListsDocumentModel& row) { return row.id == id; });
@@ -317,20 +275,6 @@ void AllListsPage::createList() {
         const std::optional<QString> teamId = co_await std::move(choosing);
         if (teamId) createFor(*teamId);
     }(anchor, model->selectableOwners(), model->hiddenSpacesCount(), createFor));
-}
-
-void AllListsPage::pickEmoji(QWidget* anchor, const QString& id) {
-    if (!s_.emojiCatalogue) return;
-    AllListsViewModel* model = s_.viewModel.get();
-    auto catalogue = s_.emojiCatalogue;
-    auto recent = s_.recentEmoji;
-    kit::startDetached([](QPointer<QWidget> anchor, std::shared_ptr<const EmojiCatalogue> catalogue, std::shared_ptr<RecentEmoji> recent,
-                          AllListsViewModel* model, std::weak_ptr<bool> alive, QString id) -> QCoro::Task<> {
-        if (!anchor) co_return;
-        QCoro::Task<std::optional<QString>> picking = quillane::pickEmoji(anchor, std::move(catalogue), std::move(recent));
-        const std::optional<QString> emoji = co_await std::move(picking);
-        if (emoji && !alive.expired()) model->updateEmoji(id, *emoji);
-    }(anchor, catalogue, recent, model, alive_, id));
 }
 
 }  // namespace quillane

@@ -55,7 +55,6 @@ public:
 private:
     void rebuildRows();
     QWidget* makeRow(const AllListsDocumentModel& row);
-    void pickEmoji(QWidget* anchor, const QString& id);
 
     Services s_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
