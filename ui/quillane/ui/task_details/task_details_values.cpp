@@ -4,8 +4,11 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/utils/fuzzy_value.h"
+#include "ui/quillane/utils/quillane_date_format.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace quillane {
 
@@ -55,6 +58,21 @@ std::optional<QString> taskAuthorFirstName(const QString& authorId, const QHash<
     const auto user = users.constFind(authorId);
     if (user == users.cend()) return std::nullopt;
     return user->firstName;
+}
+
+QString taskAgeText(const DateTime& createdAt) {
+    const AppLocalizations& t = AppLocalizations::current();
+    const zyn::UtcDateTime at = std::visit(
+        [](const auto& value) -> zyn::UtcDateTime {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, zyn::UtcDateTime>)
+                return value;
+            else
+                return value.toUtcDateTime();
+        },
+        createdAt);
+    return QuillaneDateFormat::formatTimestamp(
+        at, [&t](int hours) { return t.messageTimeInHours(hours); }, [&t](int minutes) { return t.messageTimeInMinutes(minutes); },
+        [&t] { return t.messageTimeNow(); }, {}, [&t](int days) { return t.messageTimeInDays(days); });
 }
 
 std::vector<User> searchTaskDetailsUsers(const std::vector<User>& users, const QString& currentUserId, const QString& query) {

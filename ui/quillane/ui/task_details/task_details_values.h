@@ -4,6 +4,7 @@
 // labels its title field offers for "@" and "#" tokens: plain functions of the watched values.
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
+#include "ui/quillane/database/column_converters.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,6 +39,10 @@ QString taskAccessText(const TaskAccessLines& lines);
 
 // The author's first name, when the author is a known user.
 std::optional<QString> taskAuthorFirstName(const QString& authorId, const QHash<QString, User>& users);
+
+// How long ago the task was made, by the clock: "Now", "<n> min ago", "<n>h ago", "1 day ago",
+// "<n> days ago" (whole units).
+QString taskAgeText(const DateTime& createdAt);
 
 // Users for an "@" token: the signed-in user first (when known), then the others by display name;
 // a non-empty query keeps those whose display name starts with it (accents and case folded).

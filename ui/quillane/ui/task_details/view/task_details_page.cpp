@@ -126,15 +126,26 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     } else {
         bodyColumn->addStretch(1);
     }
-    author_ = new QLabel(body_);
+    // "Created by <name> • <age>", centred in one row.
+    authorRow_ = new QWidget(body_);
+    authorRow_->setObjectName(QStringLiteral("taskDetailsAuthorRow"));
+    auto* authorParts = new QHBoxLayout(authorRow_);
+    authorParts->setContentsMargins(0, 0, 0, 0);
+    authorParts->setSpacing(6);
+    author_ = new QLabel(authorRow_);
     author_->setObjectName(QStringLiteral("taskDetailsAuthor"));
+    bullet_ = new QLabel(QStringLiteral("\u2022"), authorRow_);
+    age_ = new QLabel(authorRow_);
+    age_->setObjectName(QStringLiteral("taskDetailsAge"));
+    authorParts->addStretch(1);
+    for (QLabel* part : {author_, bullet_, age_}) authorParts->addWidget(part);
+    authorParts->addStretch(1);
+    bodyColumn->addWidget(authorRow_);
     access_ = new QLabel(body_);
     access_->setObjectName(QStringLiteral("taskDetailsAccess"));
-    for (QLabel* line : {author_, access_}) {
-        line->setAlignment(Qt::AlignCenter);
-        line->setWordWrap(true);
-        bodyColumn->addWidget(line);
-    }
+    access_->setAlignment(Qt::AlignCenter);
+    access_->setWordWrap(true);
+    bodyColumn->addWidget(access_);
     column->addWidget(body_, 1);
     notFound_ = new QLabel(l10n.resourceNotFoundTitle(QStringLiteral("Task")), this);
     notFound_->setObjectName(QStringLiteral("taskDetailsNotFound"));
@@ -195,7 +206,7 @@ void TaskDetailsPage::applyDimming() {
     const bool titleEdited = title_->hasTitleFocus();
     // What is being edited keeps its colours: the header for the title (the notes fade themselves).
     for (QWidget* part : std::initializer_list<QWidget*>{checkbox_, title_}) kit::setFadeOpacity(part, titleEdited ? 1.0 : faded);
-    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, author_, access_}) kit::setFadeOpacity(part, faded);
+    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, authorRow_, access_}) kit::setFadeOpacity(part, faded);
 }
 
 double TaskDetailsPage::shownDimming() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
@@ -243,8 +254,11 @@ void TaskDetailsPage::refresh() {
 void TaskDetailsPage::refreshLines() {
     if (!task_) return;
     const std::optional<QString> author = vm_->taskAuthorFirstName();
-    author_->setVisible(author.has_value());
-    if (author) author_->setText(AppLocalizations::current().taskDetailsCreatedBy(*author));
+    authorRow_->setVisible(author.has_value());
+    if (author) {
+        author_->setText(AppLocalizations::current().taskDetailsCreatedBy(*author));
+        age_->setText(taskAgeText(task_->createdAt));
+    }
     const QString access = taskAccessText(vm_->accessLines());
     access_->setVisible(!access.isEmpty());
     access_->setText(access);
@@ -416,10 +430,13 @@ void TaskDetailsPage::style() {
     checkbox_->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1.5px solid %1; }"
                                             "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
                                  .arg(theme.colorScheme().textSecondary.name(), zyn::accentRed().name()));
-    for (QLabel* line : {author_, access_, notFound_}) {
+    for (QLabel* line : {author_, bullet_, age_, access_, notFound_}) {
         line->setFont(theme.textTheme().textInfo.toFont());
         QPalette palette = line->palette();
-        palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
+        QColor colour = theme.colorScheme().textSecondary;
+        // The bullet between the author and the age is fainter than both.
+        if (line == bullet_) colour.setAlphaF(colour.alphaF() * 0.5);
+        palette.setColor(QPalette::WindowText, colour);
         line->setPalette(palette);
     }
 }

@@ -109,6 +109,9 @@ public:
     TaskTitleField* titleField() const { return title_; }
     QCheckBox* checkbox() const { return checkbox_; }
     QLabel* authorLine() const { return author_; }
+    // How long ago the task was made, after the author and a bullet.
+    QLabel* ageLine() const { return age_; }
+    QWidget* authorRow() const { return authorRow_; }
     QLabel* accessLine() const { return access_; }
     // Shown instead of the task while it is missing or deleted.
     QLabel* notFound() const { return notFound_; }
@@ -154,7 +157,10 @@ private:
     QWidget* body_ = nullptr;
     QCheckBox* checkbox_ = nullptr;
     TaskTitleField* title_ = nullptr;
+    QWidget* authorRow_ = nullptr;
     QLabel* author_ = nullptr;
+    QLabel* bullet_ = nullptr;
+    QLabel* age_ = nullptr;
     QLabel* access_ = nullptr;
     QLabel* notFound_ = nullptr;
     QWidget* close_ = nullptr;

@@ -186,6 +186,30 @@ TEST_F(TaskDetailsPageTest, ShowsTheTaskWithItsAuthorAndAccessLines) {
     EXPECT_FALSE(page->notFound()->isVisible());
 }
 
+// The author line: the author's first name, a bullet and how long ago the task was made.
+TEST_F(TaskDetailsPageTest, TheAuthorLineTellsHowLongAgoTheTaskWasMade) {
+    users.add({User{.id = "me", .firstName = "Me"}, User{.id = "anna", .firstName = "Anna"}});
+    struct Case {
+        std::int64_t secondsAgo;
+        const char* shown;
+    };
+    for (const Case& c : {Case{30, "Now"}, Case{90, "1 min ago"}, Case{3 * 3600 + 59, "3h ago"}, Case{26 * 3600, "1 day ago"},
+                          Case{5 * 86400, "5 days ago"}, Case{-60, "Now"}}) {
+        TaskItemModel t = model("Buy milk " + QString::number(c.secondsAgo));
+        t.createdAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock.nowMicros() - c.secondsAgo * 1000000);
+        task.add(t);
+        EXPECT_EQ(page->ageLine()->text(), c.shown) << c.secondsAgo;
+    }
+    EXPECT_EQ(page->authorLine()->text(), "Created by Anna");
+    EXPECT_TRUE(page->authorRow()->isVisible());
+    // The age sits right of the name, on its line.
+    EXPECT_GT(page->ageLine()->mapTo(page, QPoint()).x(), page->authorLine()->mapTo(page, QPoint()).x());
+    TaskItemModel stranger = model("By someone unknown");
+    stranger.authorId = "nobody";
+    task.add(stranger);
+    EXPECT_FALSE(page->authorRow()->isVisible()) << "no line for an author nobody knows";
+}
+
 TEST_F(TaskDetailsPageTest, TypedTitleIsSavedOnce400MsAfterTheLastKeyEvenWhenThePageClosesFirst) {
     task.add(model("Buy"));
     page->titleField()->focusTitle();
