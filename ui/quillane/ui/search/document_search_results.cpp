@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include <utility>
 
 namespace quillane {
@@ -109,16 +111,40 @@ void DocumentSearchResults::refresh() {
         shown.push_back(std::move(entry));
     }
     if (shown == shown_) return;
-    shown_ = std::move(shown);
-    // The row that had the keyboard gives it to its successor.
+    // A row whose list shows as it did stays (with its focus and its widgets); only rows of lists
+    // gone or changed go, and only new or changed ones are made. A keystroke usually narrows the
+    // results, so most rows stay.
+    std::map<QString, QPointer<SearchDocumentResultItem>> kept;
+    for (std::size_t i = 0; i < rows_.size() && i < shown_.size(); ++i)
+        if (rows_[i]) kept.emplace(shown_[i].document.id, rows_[i]);
+    std::map<QString, const Shown*> wanted;
+    for (const Shown& entry : shown) wanted.emplace(entry.document.id, &entry);
     QString focusedId;
     for (const auto& row : rows_)
         if (row && row->hasFocus()) focusedId = row->props().document.id;
-    for (const auto& row : rows_) delete row.data();
+    for (std::size_t i = 0; i < rows_.size() && i < shown_.size(); ++i) {
+        const auto it = wanted.find(shown_[i].document.id);
+        if (it != wanted.end() && *it->second == shown_[i]) continue;
+        kept.erase(shown_[i].document.id);
+        delete rows_[i].data();
+    }
+    shown_ = std::move(shown);
     rows_.clear();
     std::weak_ptr<DocumentSearchViewModel> weak = props_.model;
     std::weak_ptr<bool> alive = alive_;
+    int index = 0;
     for (const Shown& entry : shown_) {
+        if (const auto stays = kept.find(entry.document.id); stays != kept.end() && stays->second) {
+            SearchDocumentResultItem* row = stays->second;
+            // In the new order: a row already at its place is left where it is.
+            if (layout_->indexOf(row) != index) {
+                layout_->removeWidget(row);
+                layout_->insertWidget(index, row);
+            }
+            rows_.push_back(row);
+            ++index;
+            continue;
+        }
         SearchDocumentResultItem::Props item;
         item.document = entry.document;
         item.parentTitles = entry.parentTitles;
@@ -150,8 +176,10 @@ void DocumentSearchResults::refresh() {
             };
         }
         auto* row = new SearchDocumentResultItem(std::move(item), this);
-        layout_->addWidget(row);
+        layout_->insertWidget(index, row);
         rows_.push_back(row);
+        ++index;
+        // The row that had the keyboard gives it to its successor.
         if (row->props().document.id == focusedId) row->setFocus(Qt::OtherFocusReason);
     }
     setVisible(!rows_.empty());

@@ -37,6 +37,7 @@ void SearchTaskListModel::dispose() {
 void SearchTaskListModel::setSearchTerm(const QString& term) {
     if (disposed_) return;
     term_ = term;
+    found_.reset();
     changed();
 }
 
@@ -66,10 +67,14 @@ void SearchTaskListModel::tasksChanged(std::vector<TaskItemModel> tasks) {
     const QStringList next = searchTaskOrder(tasks);
     order_ = loaded_ ? integrateSearchTaskOrder(order_, next) : next;
     tasks_.clear();
+    folded_.clear();
     for (TaskItemModel& task : tasks) {
         const QString id = task.id;
+        // Each title is folded once per update of the tasks, not once per keystroke.
+        folded_.insert_or_assign(id, FuzzyValue(task.title));
         tasks_.insert_or_assign(id, std::move(task));
     }
+    found_.reset();
     loaded_ = true;
     changed();
 }
@@ -93,8 +98,6 @@ void SearchTaskListModel::usersChanged(std::vector<User> users) {
     changed();
 }
 
-bool SearchTaskListModel::titleMatches(const TaskItemModel& task) const { return FuzzyValue(task.title).matches(term_.trimmed()); }
-
 bool SearchTaskListModel::hasTasks() const { return !getTasksForSection(SectionId{section_ids::search}).empty(); }
 
 std::vector<Section> SearchTaskListModel::getSections() const {
@@ -105,11 +108,16 @@ std::vector<QString> SearchTaskListModel::getTasksForSection(const SectionId& id
     if (id.id != section_ids::search)
         throw kit::UnsupportedError(QStringLiteral("SearchTaskListModel does not support section ") + id.toString());
     if (term_.trimmed().isEmpty()) return {};
+    // Asked several times per change (the list, the page's placeholder): found once per term and
+    // tasks update.
+    if (found_) return *found_;
+    const QString query = FuzzyValue::normalize(term_.trimmed());
     std::vector<QString> found;
     for (const QString& taskId : order_) {
-        const auto task = tasks_.find(taskId);
-        if (task != tasks_.end() && titleMatches(task->second)) found.push_back(taskId);
+        const auto folded = folded_.find(taskId);
+        if (folded != folded_.end() && folded->second.value().contains(query)) found.push_back(taskId);
     }
+    found_ = found;
     return found;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/quillane/utils/fuzzy_value.h"
+
 // The task results of a search as a generic task list: one headerless "_search" section holding
 // every task whose title contains the term, edited like any task row. Nothing is watched before
 // the term first changes; tasks cannot be added, dropped, moved or removed from the results.
@@ -90,7 +92,6 @@ private:
     void changed();
     void tasksChanged(std::vector<TaskItemModel> tasks);
     void usersChanged(std::vector<User> users);
-    bool titleMatches(const TaskItemModel& task) const;
     void maybeNotifyTaskDidChange(const QString& taskId);
     QCoro::Task<> thenReport(QCoro::Task<> edit, QString taskId);
 
@@ -100,6 +101,9 @@ private:
     QString term_;
     QStringList order_;
     std::map<QString, TaskItemModel> tasks_;
+    // Each task's title folded for matching, and the tasks the term finds (none: not found yet).
+    std::map<QString, FuzzyValue> folded_;
+    mutable std::optional<std::vector<QString>> found_;
     std::map<QString, User> users_;
     std::vector<User> usersList_;
     QStringList labels_;

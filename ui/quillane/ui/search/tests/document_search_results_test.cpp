@@ -126,6 +126,37 @@ TEST_F(DocumentSearchResultsTest, RowsFollowTheTermWithTheirParentsAndSharedMark
     EXPECT_EQ(row("roof")->props().parentTitles, (QStringList{"House", "Projects"}));
 }
 
+// A keystroke keeps the rows of lists that still show as they did (their widgets and the focus),
+// drops the others and makes rows only for new or changed lists, in the lists' order.
+TEST_F(DocumentSearchResultsTest, RowsThatStillShowAsTheyDidAreKeptAcrossTerms) {
+    model->setSearchTerm("o");
+    ASSERT_EQ(shownIds(), (QStringList{"groceries", "home", "projects", "roof"}));
+    const QPointer<SearchDocumentResultItem> home = row("home");
+    const QPointer<SearchDocumentResultItem> projects = row("projects");
+    const QPointer<SearchDocumentResultItem> groceries = row("groceries");
+    QApplication::setActiveWindow(&window);
+    projects->setFocus(Qt::OtherFocusReason);
+    model->setSearchTerm("oj");
+    EXPECT_EQ(shownIds(), QStringList{"projects"});
+    EXPECT_EQ(row("projects"), projects.data()) << "the same row";
+    EXPECT_TRUE(projects->hasFocus());
+    EXPECT_TRUE(home.isNull() && groceries.isNull()) << "the rows of lists no longer found are gone";
+    model->setSearchTerm("o");
+    EXPECT_EQ(shownIds(), (QStringList{"groceries", "home", "projects", "roof"})) << "back in the lists' order";
+    EXPECT_EQ(row("projects"), projects.data());
+    // A list that changed gets a row of its own with what it shows now; the others stay.
+    const QPointer<SearchDocumentResultItem> roof = row("roof");
+    sources.documents.add({list("groceries", "Groceries", true), list("home", "Home"), list("projects", "Projects"), list("roof", "Roof repair")});
+    ASSERT_EQ(shownIds(), (QStringList{"groceries", "home", "projects", "roof"}));
+    EXPECT_EQ(row("projects"), projects.data());
+    EXPECT_TRUE(roof.isNull());
+    EXPECT_EQ(row("roof")->props().document.title, "Roof repair");
+    QApplication::processEvents();
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_GT(results->rows()[i]->y(), results->rows()[i - 1]->y()) << "laid out in order";
+    }
+}
+
 TEST_F(DocumentSearchResultsTest, ARowOpensItsListAndAParentOpensThatList) {
     model->setSearchTerm("roof");
     SearchDocumentResultItem* roof = row("roof");
