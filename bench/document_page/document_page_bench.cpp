@@ -1,17 +1,13 @@
 #include "bench/support/editor_paragraphs.h"
+#include "bench/support/handing_over_body.h"
 #include "bench/support/editor_typing.h"
-#include "bench/support/process_memory.h"
+#include "bench/support/opened_page_runs.h"
 #include "kit/async/random.h"
 #include "kit/editor/model/attribution.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
-#include "ui/quillane/business_logic/delta_documents/foreground_delta_document_channel.h"
-#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
-#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
-#include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
-#include "ui/quillane/ui/document/editor/html/html_copy.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
@@ -21,7 +17,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -78,68 +73,18 @@ const kit::Delta& body() {
 
 // The same content as the editor copies it to the clipboard's HTML.
 const QString& html() {
-    static const QString text = [] {
-        std::vector<CopiedNodePart> parts;
-        for (const NodePtr& node : nodes()) {
-            const auto* line = dynamic_cast<const TextNode*>(node.get());
-            parts.push_back({node, 0, line ? line->text().length() : 0});
-        }
-        return copyNodeParts(parts).html;
-    }();
+    static const QString text = quillane::bench::copiedHtml(nodes());
     return text;
 }
 
 void ensureWidgets() { quillane::bench::ensureWidgets("document_page_bench"); }
 
-// The sync engine of the list's body: it hands the whole body to the editor that attaches and
-// takes nothing back (the benchmark makes no edit).
-class HandingOverEngine final : public RealtimeDocumentSyncEngine {
-public:
-    QCoro::Task<> attachObserver(DocumentIdentifier, std::shared_ptr<DeltaDocumentObserver> observer) override {
-        observer->onDocumentReplaced(body());
-        co_return;
-    }
-    void detachObserver(const DocumentIdentifier&, const std::shared_ptr<DeltaDocumentObserver>&) override {}
-    QCoro::Task<> pushLocalChange(kit::Delta, DocumentIdentifier, QSet<QString>, JobRetryOptions) override { co_return; }
-    void notifyPushedChangeRejected(const DocumentIdentifier&, const kit::Delta&) override {}
-    void onFullDocumentReceived(const kit::Delta&, const DocumentIdentifier&, const DateTime&, std::int64_t) override {}
-    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>&) override {}
-    void createInitialDocument(DocumentIdentifier, QSet<QString>) override {}
-    QCoro::Task<> patchDocument(DocumentIdentifier, QSet<QString>, PatchFunction) override { co_return; }
-    QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier>, QSet<QString>, PatchFunction) override { co_return; }
-};
-
-// A presence channel nobody else is on.
-class QuietChannel final : public QuillaneChannel {
-public:
-    explicit QuietChannel(QString topic) : topic_(std::move(topic)) {}
-    const QString& topic() const override { return topic_; }
-    QCoro::Task<kit::Json> join() override { co_return kit::Json(); }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<QuillaneChannelPushResponse> push(QString, kit::Json, std::optional<std::chrono::milliseconds>) override {
-        co_return QuillaneChannelPushResponseTimeout{};
-    }
-    kit::Stream<kit::Json> watch(const QString&) override { return kit::Stream<kit::Json>::never(); }
-    kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override { return kit::Stream<std::vector<UserPresenceData>>::never(); }
-
-private:
-    QString topic_;
-};
-
-class QuietService final : public RealtimeDocumentService {
-public:
-    QuietService() : RealtimeDocumentService(std::shared_ptr<ZynBackend>()) {}
-    std::shared_ptr<ForegroundDeltaDocumentChannel> channel(const QString& topic) override {
-        return std::make_shared<ForegroundDeltaDocumentChannel>(std::make_shared<QuietChannel>(topic));
-    }
-};
-
 // One open page: the view model over stand-in domains, the page with the list editor over the
 // live body, in an 800 × 600 window.
 struct OpenPage {
     quillane::testing::Fakes fakes;
-    std::shared_ptr<RealtimeDocumentSyncEngine> engine = std::make_shared<HandingOverEngine>();
-    std::shared_ptr<RealtimeDocumentService> service = std::make_shared<QuietService>();
+    std::shared_ptr<RealtimeDocumentSyncEngine> engine = std::make_shared<quillane::bench::HandingOverEngine>(body());
+    std::shared_ptr<RealtimeDocumentService> service = std::make_shared<quillane::bench::QuietService>();
     std::shared_ptr<DocumentViewModel> model;
     QWidget window;
     DocumentPage* page = nullptr;
@@ -184,79 +129,33 @@ struct OpenPage {
 // forever on a lock one of them held.
 void documentPageMemory(benchmark::State& state) {
     ensureWidgets();
-    for (auto _ : state) {
-        const long grown = ::bench::residentGrowthInChild([] { body(); }, [] {
-            auto page = std::make_shared<OpenPage>();
-            QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-            page->openAndPaint(frame);
-            return page;
-        });
-        if (grown < 0) state.SkipWithError("child failed");
-        state.counters["kB"] = double(grown);
-    }
+    quillane::bench::openedPageMemoryRun(state, [] { body(); }, [] {
+        auto page = std::make_shared<OpenPage>();
+        QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
+        page->openAndPaint(frame);
+        return page;
+    });
 }
 BENCHMARK(documentPageMemory)->Iterations(1);
 
 void textEditMemory(benchmark::State& state) {
     ensureWidgets();
-    for (auto _ : state) {
-        const long grown = ::bench::residentGrowthInChild([] { html(); }, [] {
-            auto edit = std::make_shared<QTextEdit>();
-            edit->resize(kWindow);
-            edit->show();
-            edit->setHtml(html());
-            QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-            edit->render(&frame);
-            return edit;
-        });
-        if (grown < 0) state.SkipWithError("child failed");
-        state.counters["kB"] = double(grown);
-    }
+    quillane::bench::textEditMemoryRun(state, [] { return html(); }, kWindow);
 }
 BENCHMARK(textEditMemory)->Iterations(1);
 
 void documentPageOpened(benchmark::State& state) {
     ensureWidgets();
     body();
-    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-    int shown = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto page = std::make_unique<OpenPage>();
-        state.ResumeTiming();
-        page->openAndPaint(frame);
-        benchmark::DoNotOptimize(frame.bits());
-        state.PauseTiming();
-        shown = page->lines();
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
-    if (shown != kLines) state.SkipWithError("the editor did not show the whole body");
-    state.counters["lines"] = shown;
+    quillane::bench::openedPageRun<OpenPage>(state, kWindow, kLines);
 }
 BENCHMARK(documentPageOpened)->Unit(benchmark::kMillisecond);
 
 // The same content as HTML in a QTextEdit of the same size, to its first frame.
 void textEditSetHtml(benchmark::State& state) {
     ensureWidgets();
-    const QString& text = html();
-    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto edit = std::make_unique<QTextEdit>();
-        edit->resize(kWindow);
-        edit->show();
-        state.ResumeTiming();
-        edit->setHtml(text);
-        edit->render(&frame);
-        benchmark::DoNotOptimize(frame.bits());
-        state.PauseTiming();
-        edit.reset();
-        state.ResumeTiming();
-    }
+    quillane::bench::textEditSetHtmlRun(state, html(), kWindow);
 }
 BENCHMARK(textEditSetHtml)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
