@@ -344,6 +344,54 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     }
 }
 
+// A task's details in Alice's window: editing the title turns the page's light switch on and the
+// notes fade around it; back in the notes, they are whole again (the notes being edited never fade).
+TEST_F(ListEditorAcrossProcesses, TheTaskDetailsTitleBeingEditedFadesTheNotesAndTheNotesEditedAreWhole) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string taskId = newId();
+    ASSERT_EQ(ok(alice, {{"method", "createTask"}, {"title", "Trip"}, {"taskId", taskId}}).value("taskId", std::string()), taskId);
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/tasks/" + taskId}});
+    const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
+    json notes, title;
+    ASSERT_TRUE(until([&] {
+        notes = control("ZynDocumentEditorView");
+        title = control("taskDetailsTitle");
+        return control("taskDetailsNotes").value("shown", false) && notes.value("shown", false) && title.value("shown", false);
+    }, 60000)) << command(alice, {{"method", "shell"}}).dump() << alice.log().toStdString();
+    const QString window = windowOf(alice);
+    click(notes, 40, 12);
+    ASSERT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false); }, 30000));
+    type(window, "pack bags");
+    ASSERT_TRUE(until([&] { return lineContaining(serverLines(taskId, 1), "pack bags") != nullptr; }, 30000))
+        << describe(serverLines(taskId, 1)) << alice.log().toStdString();
+    json line;
+    const auto rowsOpacity = [&] {
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}});
+        return line.value("rowsOpacity", -1.0);
+    };
+    EXPECT_EQ(rowsOpacity(), 1.0) << line.dump();
+    click(title, title.value("width", 0) / 2, title.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return rowsOpacity() >= 0 && rowsOpacity() < 0.3; }, 15000)) << line.dump() << alice.log().toStdString();
+    grab(alice, "task-details-notes-faded-light");
+    // The notes again: the editor turns the switch on for itself and its rows are whole.
+    click(line, 40, line.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false) && rowsOpacity() == 1.0; }, 15000))
+        << line.dump() << alice.log().toStdString();
+    grab(alice, "task-details-notes-edited-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        // The page is made again in the dark theme.
+        until([&] {
+            title = control("taskDetailsTitle");
+            return title.value("shown", false) && ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}}).value("shown", false);
+        }, 30000);
+        click(title, title.value("width", 0) / 2, title.value("height", 0) / 2);
+        until([&] { return rowsOpacity() >= 0 && rowsOpacity() < 0.3; }, 15000);
+        grab(alice, "task-details-notes-faded-dark");
+    }
+}
+
 // A task line's box clicked in Alice's window: the title is struck through and the task is
 // completed in the device's tasks table; clicked again, it is open again and plain.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndReopensIt) {

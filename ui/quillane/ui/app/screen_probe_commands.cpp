@@ -149,7 +149,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"
     // (its task not yet known), "checkbox" (the centre of its box, {"x", "y"}), "struckThrough"
     // (its title drawn struck through) and, once its title's last link has a favicon, "favicon":
-    // that link and "faviconImage": whether its image has come; {"shown": false} when no such
+    // that link and "faviconImage": whether its image has come; "rowsOpacity", the editor's rows'
+    // opacity (below 1 while the page's light switch dims them); {"shown": false} when no such
     // line shows.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString text = probeText(command, "text");
@@ -169,6 +170,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     const QRect row(host->mapToGlobal(inHost.topLeft().toPoint()), inHost.size().toSize());
                     kit::Json answer = rectJson(row);
                     answer["shown"] = true;
+                    answer["rowsOpacity"] = editor->rowsOpacity();
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
