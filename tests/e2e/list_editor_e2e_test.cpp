@@ -211,6 +211,9 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     type(window, "site");
     keys(window, "shift+Home");
     keys(window, "ctrl+l");
+    // The address is typed once its field shows with the keyboard, as a user would.
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "EditorToolbarUrlField"}}).value("focused", false); }))
+        << "no address field with the keyboard" << inputTrace(alice);
     type(window, "example.org");
     grab(alice, "list-editor-url-field-light");
     keys(window, "Return");
@@ -218,7 +221,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         lines = serverLines(list);
         const Line* site = lineWithText(lines, "site");
         return site && !site->links.empty() && site->links.front() == "\"https://example.org\"";
-    }, 30000)) << describe(lines);
+    }, 30000)) << describe(lines) << inputTrace(alice);
     // The gutter's "+" above the first line adds an empty line there.
     const json plus = ok(alice, {{"method", "controlRect"}, {"name", "newItemDividerButton"}});
     ASSERT_TRUE(plus.value("shown", false)) << plus.dump();

@@ -190,6 +190,7 @@ void UrlField::build() {
         });
         fp.keyboardHandlers = std::move(handlers);
         auto* field = new kit::editor::AttributedTextField(std::move(fp));
+        field->setObjectName(QStringLiteral("EditorToolbarUrlField"));
         row->addWidget(field, 1);
         auto* clear = toolbarButton(QuillaneIcons::dismiss, [this] {
             controller_->setText(AttributedText());
