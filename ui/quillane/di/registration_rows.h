@@ -84,6 +84,8 @@ void registerNotificationAndWidgetRows(DIContainer& container);
 // The task conversation's use cases and the teams' (with the hidden spaces' clean-up on a team's
 // deletion), in the first run.
 void registerMessageUseCaseRows(DIContainer& container);
+// The dictation: breadcrumbs, socket factory, API, settings service, session and use cases.
+void registerTalkRows(DIContainer& container);
 void registerTeamUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);

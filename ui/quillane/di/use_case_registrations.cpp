@@ -74,6 +74,7 @@ void registerFirstUseCaseRows(DIContainer& container, const State& state) {
     registerFeatureFlagRows(container);
     registerNotificationAndWidgetRows(container);
     registerMessageUseCaseRows(container);
+    registerTalkRows(container);
     // Sign-in, connection, settings and app services. The two navigation rows read the role
     // configuration's navigation service instead of the container.
     registerUseCaseOver<JobQueueHasPendingJobsUseCase, PersistentJobQueue>(container);

@@ -85,7 +85,7 @@ public:
         std::shared_ptr<ErrorReportingService> errors;
         std::shared_ptr<TalkBreadcrumbLogger> breadcrumbs;
         // A fresh API for each session.
-        std::function<std::unique_ptr<TalkApi>()> makeApi;
+        std::function<std::shared_ptr<TalkApi>()> makeApi;
         std::shared_ptr<GetTalkDeviceInfoUseCase> deviceInfo;
         TalkWriters writers;
     };
@@ -124,7 +124,7 @@ private:
     Collaborators c_;
     bool started_ = false;
     QString traceId_;
-    std::unique_ptr<TalkApi> writer_;
+    std::shared_ptr<TalkApi> writer_;
     CurrentTarget getCurrentTarget_;
     OnError onError_;
     OnFinalized onFinalized_;

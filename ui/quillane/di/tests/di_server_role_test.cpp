@@ -1,6 +1,11 @@
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
+#include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
+#include "ui/quillane/business_logic/talk/talk_session.h"
+#include "ui/quillane/business_logic/talk/talk_settings.h"
+#include "ui/quillane/utils/package_info_extensions.h"
+
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/microphone/microphone_service.h"
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
@@ -231,6 +236,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // A window's talk opt-in is the server's.
     await(windowContainer.get<talk::TalkRepository>()->setRecordingEnabled(true));
     EXPECT_TRUE(await(serverContainer.get<talk::TalkRepository>()->getRecordingEnabled()));
+    // The dictation's rows: the window's use case reads it there too; a session and an API are
+    // new on each request, the breadcrumbs the engine's one.
+    EXPECT_TRUE(await(windowContainer.get<talk::GetTalkRecordingEnabledUseCase>()->call()));
+    EXPECT_NE(windowContainer.get<talk::TalkSession>(), windowContainer.get<talk::TalkSession>());
+    EXPECT_NE(windowContainer.get<talk::TalkApi>(), windowContainer.get<talk::TalkApi>());
+    EXPECT_EQ(windowContainer.get<talk::TalkBreadcrumbLogger>(), windowContainer.get<talk::TalkBreadcrumbLogger>());
+    EXPECT_EQ(await(windowContainer.get<talk::GetTalkDeviceInfoUseCase>()->call()).appVersion, PackageInfoExtensions::versionName());
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
