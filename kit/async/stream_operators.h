@@ -167,6 +167,20 @@ Stream<T> takeWhile(const Stream<T>& source, Pred test) {
     });
 }
 
+// The first value, then each value that comes at least `window` after the last one passed: at
+// most one value per window, the first of each. Timed on the clock of the context that listens.
+template <class T>
+Stream<T> throttleFirst(const Stream<T>& source, Micros window) {
+    return detail::transform<T>(source, [window] {
+        return [window, clock = &currentClock(), last = std::optional<std::int64_t>()](StreamSink<T>& sink, const T& v) mutable {
+            const std::int64_t now = clock->nowMicros();
+            if (last && now - *last < window.count()) return;
+            last = now;
+            sink.add(v);
+        };
+    });
+}
+
 // `first` to each listener, at once, then the source's events.
 template <class T>
 Stream<T> startWith(const Stream<T>& source, T first) {

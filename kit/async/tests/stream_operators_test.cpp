@@ -210,6 +210,31 @@ TEST_F(TimedOperatorTest, DebounceEmitsTheLastValueOfABurstAfterTheQuietPeriod) 
     EXPECT_EQ(clock_.pendingTimers(), 0u);
 }
 
+// The first value of each window passes; a window starts at the value that passed, not on a
+// grid, and each listener has its own.
+TEST_F(TimedOperatorTest, ThrottleFirstPassesTheFirstValueOfEachWindow) {
+    const auto throttled = kit::throttleFirst(source_.stream(), 100ms);
+    listen(throttled);
+    StreamRecorder second;
+    source_.add(1);  // 0 ms
+    clock_.elapse(50ms);
+    auto sub = second.listenTo(throttled);
+    source_.add(2);  // 50 ms: the second listener's first
+    clock_.elapse(49ms);
+    source_.add(3);  // 99 ms: still the first window of both
+    clock_.elapse(1ms);
+    source_.add(4);  // 100 ms: a new window of the first listener only
+    clock_.elapse(150ms);
+    source_.add(5);  // 250 ms
+    clock_.elapse(60ms);
+    source_.add(6);  // 310 ms: within 100 ms of 5
+    source_.addError(failure("e"));
+    source_.close();
+    EXPECT_EQ(events(), (Events{"1", "4", "5", "error:StateError: e", "done"}));
+    EXPECT_EQ(second.events, (Events{"2", "5", "error:StateError: e", "done"}));
+    EXPECT_EQ(clock_.pendingTimers(), 0u);
+}
+
 TEST_F(TimedOperatorTest, CancelledDebounceLeavesNoTimerAndEmitsNothing) {
     listen(kit::debounce(source_.stream(), 100ms));
     source_.add(1);
