@@ -9,6 +9,8 @@
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
 #include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 #include "kit/editor/view/attributed_text_field.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/curves.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
@@ -131,6 +133,33 @@ bool TaskRow::showsSubHeader(const TaskItemModel& task) {
 
 bool TaskRow::showsLine() const { return showsSubHeader(task_) || isSelectedRow(); }
 
+TaskRow::~TaskRow() = default;
+
+double TaskRow::emptyChipsShown() const {
+    if (emptyChips_ && emptyChips_->hasValue()) return emptyChips_->value();
+    return isSelectedRow() ? 1.0 : 0.0;
+}
+
+void TaskRow::updateEmptyChips() {
+    const double wanted = isSelectedRow() ? 1.0 : 0.0;
+    if (!emptyChips_) {
+        if (wanted == 0.0) return;
+        QPointer<TaskRow> self(this);
+        emptyChips_ = std::make_unique<kit::AnimatedValue<double>>(this, 100, kit::curves::linear(), [self] {
+            if (!self) return;
+            self->placeSubHeader();
+            self->update();
+        });
+        emptyChips_->jumpTo(0.0);
+    }
+    if (emptyChips_->hasValue() && emptyChips_->target() == wanted) return;
+    // Beside other metadata the chips slide; a line opened for them alone grows with them.
+    if (showsSubHeader(task_) && isVisible()) emptyChips_->setTarget(wanted);
+    else emptyChips_->jumpTo(wanted);
+    placeSubHeader();
+    update();
+}
+
 QRect TaskRow::subHeaderRect() const {
     if (!showsLine() || height() <= kLineHeight) return {};
     return QRect(kTitleLeft - 2, kSubHeaderTop, std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
@@ -187,16 +216,19 @@ TaskRow::LineLayout TaskRow::lineLayout() const {
     const QRect area = subHeaderRect();
     if (area.isEmpty()) return line;
     // The selected row offers the due and labels chips even when the task has neither.
-    const bool emptyChips = isSelectedRow();
+    const double shown = emptyChipsShown();
     int x = area.left();
     const int right = area.right() + 1;
-    const auto take = [&](int width) {
+    const auto take = [&](int width, double factor = 1.0) {
         const QRect place(x, area.top(), std::max(0, std::min(width, right - x)), area.height());
-        x += width + kLineSpacing;
+        x += int(std::lround((width + kLineSpacing) * factor));
         return place;
     };
+    // An empty chip while it slides: as wide as it has got, its spacing too.
+    const auto takeEmpty = [&] { return take(int(std::lround(kEmptyChipWidth * shown)), shown); };
     if (subtasks_) line.subtasks = take(subtasks_->sizeHint().width());
-    if (task_.due || emptyChips) line.due = take(dueChipWidth());
+    if (task_.due) line.due = take(dueChipWidth());
+    else if (shown > 0) line.due = takeEmpty();
     if (!task_.labels.isEmpty()) {
         const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
         const ChipMeasures& measures = chipMeasures(font);
@@ -207,8 +239,8 @@ TaskRow::LineLayout TaskRow::lineLayout() const {
         const int width = std::min(full, room);
         line.labelsText = width < full ? QFontMetrics(font).elidedText(measures.text, Qt::ElideRight, labelsTextRoom(width)) : measures.text;
         line.labels = take(width);
-    } else if (emptyChips) {
-        line.labels = take(kEmptyChipWidth);
+    } else if (shown > 0) {
+        line.labels = takeEmpty();
     }
     if (messages_) line.messages = take(messages_->sizeHint().width());
     // A long list of parents is cut, never the line pushed past the row.
@@ -530,10 +562,18 @@ void TaskRow::paintMargins(QPainter& painter, const zyn::QuillaneThemeData& them
 void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line) {
     const auto hovered = [&](const QRect& chip) { return pointer_ && chip.contains(*pointer_); };
     painter.setFont(theme.textTheme().metadataSingle.toFont());
-    if (!line.due.isEmpty())
+    // An empty chip sliding in or out shows as much of itself as its width.
+    const bool sliding = emptyChips_ && emptyChips_->isAnimating();
+    if (!line.due.isEmpty()) {
+        if (sliding) painter.setClipRect(line.due);
         paintDueChip(painter, line.due, DueChip{task_.due, dueText(), task_.repetition.has_value(), task_.completedAt.has_value(), hovered(line.due)}, theme,
                      this);
-    if (!line.labels.isEmpty()) paintLabelsChip(painter, line.labels, LabelsChip{line.labelsText, hovered(line.labels)}, theme, this);
+    }
+    if (!line.labels.isEmpty()) {
+        if (sliding) painter.setClipRect(line.labels);
+        paintLabelsChip(painter, line.labels, LabelsChip{line.labelsText, hovered(line.labels)}, theme, this);
+    }
+    if (sliding) painter.setClipping(false);
 }
 
 void TaskRow::mousePressEvent(QMouseEvent* event) {
@@ -613,6 +653,7 @@ void TaskRow::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     placeTitle();
+    updateEmptyChips();
     placeSubHeader();
     updateAvatar();
     placeFavicon();
@@ -692,6 +733,7 @@ void TaskRow::stopEditing(bool keepSelection) {
 }
 
 void TaskRow::titleFocusChanged(bool focused) {
+    updateEmptyChips();
     if (focused) {
         update();
         if (callbacks_.onSelected) callbacks_.onSelected();
@@ -777,6 +819,7 @@ bool TaskRow::event(QEvent* event) {
 }
 
 void TaskRow::focusInEvent(QFocusEvent* event) {
+    updateEmptyChips();
     placeSubHeader();
     updateAvatar();
     placeFavicon();
@@ -786,6 +829,7 @@ void TaskRow::focusInEvent(QFocusEvent* event) {
 }
 
 void TaskRow::focusOutEvent(QFocusEvent* event) {
+    updateEmptyChips();
     placeSubHeader();
     updateAvatar();
     placeFavicon();

@@ -23,6 +23,11 @@
 
 class QPainter;
 
+namespace kit {
+template <class T>
+class AnimatedValue;
+}
+
 namespace zyn {
 class QuillaneThemeData;
 }
@@ -88,6 +93,7 @@ public:
     }
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
+    ~TaskRow() override;
 
     void setTask(TaskItemModel task);
     const TaskItemModel& task() const { return task_; }
@@ -175,6 +181,11 @@ private:
         QString labelsText;  // the labels joined, elided to the chip
     };
     bool showsLine() const;
+    // How far the selected row's empty chips are shown (0..1): beside other metadata they slide
+    // in and out over 100 ms; on a line opened for them alone they are there at once.
+    double emptyChipsShown() const;
+    void updateEmptyChips();
+    std::unique_ptr<kit::AnimatedValue<double>> emptyChips_;
     LineLayout lineLayout() const;
     int dueChipWidth() const;
     void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/task_list/view/task_chips.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/completer.h"
@@ -341,6 +342,40 @@ TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowT
     controller->sectionsDidChange();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// Beside a due the selected row's empty labels chip slides in over 100 ms and out again when
+// the row is left; on a line opened for them alone the empty chips are whole at once.
+TEST_F(TaskListViewTest, EmptyChipsSlideInBesideOtherMetadataAndComeWholeOnALineOfTheirOwn) {
+    addTask("a", "water plants");
+    model->tasks["a"].due = TaskDue::date(zyn::LocalDate::today());
+    addTask("b", "second");
+    make();
+    TaskRow* a = view->rowFor("a");
+    const QRect due = a->dueTextRect();
+    ASSERT_FALSE(due.isEmpty());
+    EXPECT_TRUE(a->chipsRect().isEmpty());
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(a->width() - 200, TaskRow::kLineHeight / 2));
+    clock.elapse(50ms);
+    settle();
+    EXPECT_GT(a->chipsRect().width(), 2);
+    EXPECT_LT(a->chipsRect().width(), kEmptyChipWidth - 2) << "midway";
+    EXPECT_EQ(a->dueTextRect(), due) << "the due stays where it is";
+    clock.elapse(150ms);
+    settle();
+    EXPECT_EQ(a->chipsRect().width(), kEmptyChipWidth);
+    EXPECT_GT(a->chipsRect().left(), due.right());
+    // Another row: a's chip slides out, b's line opens with both empty chips whole.
+    TaskRow* b = view->rowFor("b");
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 200, TaskRow::kLineHeight / 2));
+    clock.elapse(50ms);
+    settle();
+    EXPECT_EQ(b->dueTextRect().width(), kEmptyChipWidth);
+    EXPECT_EQ(b->chipsRect().width(), kEmptyChipWidth);
+    EXPECT_LT(a->chipsRect().width(), kEmptyChipWidth - 2);
+    clock.elapse(150ms);
+    settle();
+    EXPECT_TRUE(a->chipsRect().isEmpty());
 }
 
 // In a page's action-bar overlay the selected row's bar goes to the overlay, with the text
