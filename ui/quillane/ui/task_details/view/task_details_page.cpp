@@ -60,9 +60,9 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     writerSlot_->hide();
     links_->hide();
     column->addWidget(toolbar);
-    // The page's light switch: while the title or the notes are edited the page fades around
-    // them. The toolbar is never covered: its writer and more-options buttons work on the notes
-    // being edited.
+    // The page's light switch: the title and the notes turn it on while they are edited; the page
+    // fades around the title. The toolbar is never covered: its writer and more-options buttons
+    // work on the notes being edited.
     new zyn::LightSwitch(this);
     // The page itself is the root of its keyboard focus: Escape in the title comes back here.
     setFocusPolicy(Qt::StrongFocus);
@@ -196,8 +196,10 @@ void TaskDetailsPage::titleFocusChanged(bool focused) {
 
 void TaskDetailsPage::followLightSwitch() {
     const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this);
-    const bool on = data && data->isEnabled;
-    if (dim_) dim_->setTarget(on ? 1.0 - zyn::DimmingOverlay::kDimmedAlpha : 1.0);
+    // Only the title dims the page around it: while the notes are typed into, the header above
+    // them stays readable (the notes' own editor fades its lines for the title).
+    const bool dimmed = data && data->isEnabled && title_->hasTitleFocus();
+    if (dim_) dim_->setTarget(dimmed ? 1.0 - zyn::DimmingOverlay::kDimmedAlpha : 1.0);
 }
 
 void TaskDetailsPage::applyDimming() {

@@ -292,7 +292,7 @@ TEST_F(TaskDetailsPageTest, EscapeLeavesTheTitleThenClosesAndCtrlDTogglesTheTask
 }
 
 // The page's light switch: the title being edited fades the page around the header; another field
-// of the page (the notes) turning it on fades the header too, and the toolbar still takes clicks.
+// of the page (the notes) turning it on leaves the header readable, and the toolbar takes clicks.
 TEST_F(TaskDetailsPageTest, WhileAFieldIsEditedThePageFadesAroundItAndTheToolbarStaysUsable) {
     task.add(model("Buy milk"));
     ASSERT_NE(zyn::LightSwitch::maybeOf(page->subHeader()), nullptr);
@@ -301,6 +301,8 @@ TEST_F(TaskDetailsPageTest, WhileAFieldIsEditedThePageFadesAroundItAndTheToolbar
     clock.elapse(300ms);
     ASSERT_TRUE(zyn::LightSwitch::maybeOf(page->subHeader())->isEnabled);
     EXPECT_NEAR(page->shownDimming(), 1.0 - zyn::DimmingOverlay::kDimmedAlpha, 1e-9);
+    // QUILLANE_GRAB_DIR keeps the faded page.
+    if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) window.grab().save(dir + "/details-title-edited-light.png");
 
     page->setFocus(Qt::OtherFocusReason);
     clock.elapse(300ms);
@@ -309,7 +311,8 @@ TEST_F(TaskDetailsPageTest, WhileAFieldIsEditedThePageFadesAroundItAndTheToolbar
 
     zyn::LightSwitch::maybeOf(page->subHeader())->enable(page->subHeader(), {});
     clock.elapse(300ms);
-    EXPECT_NEAR(page->shownDimming(), 1.0 - zyn::DimmingOverlay::kDimmedAlpha, 1e-9);
+    ASSERT_TRUE(zyn::LightSwitch::maybeOf(page->subHeader())->isEnabled);
+    EXPECT_DOUBLE_EQ(page->shownDimming(), 1.0) << "the header stays readable above the notes";
     EXPECT_EQ(openOptions().size(), 5) << "a click on more options still opens it";
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
     clock.elapse(300ms);
