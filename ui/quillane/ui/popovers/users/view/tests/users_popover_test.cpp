@@ -4,6 +4,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
+#include "ui/quillane/database/testing/test_users.h"
 #include "ui/quillane/ui/popovers/tests/popover_test_window.h"
 #include "ui/zyn_design/src/widgets/input_fields/legacy_input_field.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
@@ -21,14 +22,8 @@ using namespace std::chrono_literals;
 namespace quillane {
 namespace {
 
-User person(const QString& id, const QString& first, const QString& last, UserStatus status = UserStatus::active) {
-    User u;
-    u.id = id;
-    u.firstName = first;
-    u.lastName = last;
-    u.email = id + "@example.com";
-    u.status = status;
-    return u;
+User person(const QString& id, const QString& first, const QString& last = {}, UserStatus status = UserStatus::active) {
+    return testing::testUser(id, first, last, status);
 }
 
 // The people: "me" is the signed-in user; the watch delivers them unsorted.
