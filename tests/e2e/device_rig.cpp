@@ -346,6 +346,20 @@ std::map<std::string, json> StandInDevices::pushes(const std::string& kind) {
     return events;
 }
 
+bool StandInDevices::trackedEvent(const std::string& name, const std::string& key, const std::string& value, std::string* seen) {
+    if (seen) seen->clear();
+    // Held here: a loop over a part of the temporary answer would read it after its end.
+    const json requests = server_.control("requests").json()["requests"];
+    for (const auto& request : requests) {
+        if (request.value("path", std::string()) != "/analytics/track") continue;
+        const json& body = request["body"];
+        if (seen) *seen += body.dump() + "\n";
+        if (body.value("event", std::string()) == name && body.value("properties", json::object()).value(key, std::string()) == value)
+            return true;
+    }
+    return false;
+}
+
 int StandInDevices::reports(const Device& device, const json& fingerprint) {
     QFile file(device.dataFile(QStringLiteral("error_reports.jsonl")));
     if (!file.open(QIODevice::ReadOnly)) return 0;

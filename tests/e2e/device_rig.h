@@ -124,6 +124,9 @@ protected:
     // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job
     // counts once), by ULID: their payloads.
     std::map<std::string, json> pushes(const std::string& kind);
+    // Whether the stand-in has received the analytics event `name` whose property `key` is
+    // `value`; `seen` gets every tracked event's body, one a line, for a failure message.
+    bool trackedEvent(const std::string& name, const std::string& key, const std::string& value, std::string* seen = nullptr);
     // The reports of the device's helper whose fingerprint is `fingerprint`.
     static int reports(const Device& device, const json& fingerprint);
 

@@ -809,6 +809,9 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
     ASSERT_TRUE(shows("search", json{milkId, rentId})) << screen.dump();
     type("rent");
     ASSERT_TRUE(shows("search", json{rentId})) << screen.dump();
+    // The typing reports its search once it pauses: "Search Term Changed" from "all-tasks".
+    std::string tracked;
+    EXPECT_TRUE(until([&] { return trackedEvent("Search Term Changed", "page", "all-tasks", &tracked); })) << tracked;
     grabBoth(a, "tasks-search");
 }
 

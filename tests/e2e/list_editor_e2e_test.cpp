@@ -270,19 +270,7 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?", secondTask) == json(1); }, 30000));
     // The stand-in hears the key's use: "Shortcut Used" {"action": "Task Completed"}.
     std::string tracked;
-    EXPECT_TRUE(until([&] {
-        tracked.clear();
-        const json requests = server_.control("requests").json()["requests"];
-        for (const auto& request : requests) {
-            if (request.value("path", std::string()) != "/analytics/track") continue;
-            const json& body = request["body"];
-            tracked += body.dump() + "\n";
-            if (body.value("event", std::string()) == "Shortcut Used" && body.contains("properties") &&
-                body["properties"].value("action", std::string()) == "Task Completed")
-                return true;
-        }
-        return false;
-    }, 30000)) << tracked;
+    EXPECT_TRUE(until([&] { return trackedEvent("Shortcut Used", "action", "Task Completed", &tracked); }, 30000)) << tracked;
     // The pointer over "first": its handle and its details arrow show.
     json first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
     ASSERT_TRUE(first.value("shown", false)) << first.dump();

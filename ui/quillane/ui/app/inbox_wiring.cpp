@@ -123,6 +123,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
         if (links) QGuiApplication::clipboard()->setText(links->getTaskUrl(id));
     };
     auto track = c.get<TrackEventUseCase>();
+    s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
     m.trackShortcutUsed = [track](const QString& action) {
         const AnalyticsEvent event = ShortcutUsedAnalyticsEvent::create(action);
         kit::startDetached(track->call(event));

@@ -6,6 +6,8 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
+#include "ui/quillane/ui/common/scaffolds/scaffolds.h"
+#include "ui/quillane/ui/common/search/search_term_analytics_reporter.h"
 #include "ui/quillane/ui/inbox/ordering_options_button.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
@@ -92,11 +94,23 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     }
     if (allTasks) {
         tabs_ = std::make_unique<zyn::ZynTabBarController>(1);
-        tabBar_ = new zyn::ZynTabBar({}, this);
-        tabBar_->setObjectName(QStringLiteral("allTasksTabBar"));
+        if (services.track) {
+            kit::TimerFactory* timers = parent ? &kit::WindowContext::of(parent).timers() : nullptr;
+            searchReporter_ = std::make_unique<SearchTermAnalyticsReporter>(QStringLiteral("all-tasks"), services.track, timers);
+        }
+        // The tab bar, centred in its scaffold; the new-task key typed into its search stays there.
+        auto* scaffold = new ZynTabBarScaffold(
+            [this](const ZynTabBarConstraints& constraints) {
+                tabBar_ = new zyn::ZynTabBar({});
+                tabBar_->setObjectName(QStringLiteral("allTasksTabBar"));
+                tabBarConstraints_ = constraints;
+                return tabBar_;
+            },
+            this);
+        blockNewTaskShortcut(scaffold);
         tabsChanged();
         tabsListening_ = tabs_->addListener([this] { tabsChanged(); });
-        column->addWidget(tabBar_);
+        column->addWidget(scaffold);
         column->addSpacing(16);
     }
     TaskListView::Props props;
@@ -168,9 +182,14 @@ void InboxPage::tabsChanged() {
     props.tabs.push_back(zyn::TabLabel::search());
     for (int i = 0; i < 4; ++i) props.tabs.push_back(zyn::TabLabel{names[i][selected == i + 1 ? 1 : 0], std::nullopt, false});
     props.controller = tabs_.get();
-    props.padding = QMarginsF(24, 0, 24, 0);
+    props.padding = tabBarConstraints_.padding;
+    props.tabsPadding = tabBarConstraints_.tabsPadding;
     props.searchHint = t.lookup(QStringLiteral("zynTabBarSearchHint"));
     tabBar_->setProps(std::move(props));
+    if (tabs_->searchTerm() != lastSearchTerm_) {
+        lastSearchTerm_ = tabs_->searchTerm();
+        if (searchReporter_) searchReporter_->scheduleSearchTermChangedAnalyticsEvent();
+    }
     if (selected >= 0 && selected < 5) model_->selectTab(order[selected]);
     model_->searchTasks(tabs_->searchTerm());
 }

@@ -4,7 +4,9 @@
 // tasks with its new-task row. The page owns its model and controller; when it goes away the
 // controller is disposed, which still sends the edits waiting for their quiet second.
 
+#include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/common/scaffolds/scaffolds.h"
 #include "ui/quillane/ui/inbox/inbox_model.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/utils/hour_cycle.h"
@@ -36,6 +38,7 @@ class AutoStyleTextPatterns;
 class GlobalShortcuts;
 class OrderingOptionsButton;
 class PlaceholderTaskSlots;
+class SearchTermAnalyticsReporter;
 class TaskListController;
 class TaskListView;
 
@@ -67,6 +70,8 @@ public:
         bool createNewTask = false;
         // The address of a help-centre article (the banner's "Learn more").
         std::function<QString(const QString& articlePath)> bannerLink;
+        // Analytics: the Tasks page reports its search term's changes, two seconds after a pause.
+        std::function<void(AnalyticsEvent)> track;
     };
 
     InboxPage(Services services, QWidget* parent);
@@ -107,6 +112,11 @@ private:
     std::unique_ptr<zyn::ZynTabBarController> tabs_;
     zyn::ZynTabBar* tabBar_ = nullptr;
     kit::Subscription tabsListening_;
+    // The search term last seen on the tab bar, and what reports its changes.
+    QString lastSearchTerm_;
+    // What the scaffold lays the tab bar out in.
+    ZynTabBarConstraints tabBarConstraints_;
+    std::unique_ptr<SearchTermAnalyticsReporter> searchReporter_;
     void tabsChanged();
 };
 
