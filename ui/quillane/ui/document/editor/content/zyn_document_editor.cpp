@@ -1083,6 +1083,8 @@ void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
         return;
     }
     bar->hide();
+    // A press on the bar is one inside the editor.
+    new kit::TapRegion(bar, {.groupId = kZynDocumentEditorCategory});
     if (actionBar_) actionBar_->deleteLater();
     actionBar_ = bar;
     overlay->show(bar, kZynDocumentEditorCategory);

@@ -618,6 +618,7 @@ TEST_F(PhoneActionBarTest, TheDocumentBarStylesIndentsAndOpensLinks) {
     press(bar->item("bold"));
     EXPECT_TRUE(composer->currentAttributions().contains(*named(QStringLiteral("bold"))));
     EXPECT_TRUE(bar->hasAttribute("bold")) << "a pending style shows as active";
+    EXPECT_TRUE(view->view()->isEditorFocused()) << "a press on the bar is inside the editor";
     EXPECT_EQ(describeDocument(*document), before) << "no edit at a caret";
     press(bar->item("bold"));
     EXPECT_FALSE(composer->currentAttributions().contains(*named(QStringLiteral("bold"))));
