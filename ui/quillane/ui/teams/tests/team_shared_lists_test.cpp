@@ -6,7 +6,7 @@
 #include "kit/async/publish_subject.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
-#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/quillane/ui/teams/tests/themed_test_window.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
@@ -53,15 +53,7 @@ protected:
     TeamSharedLists* tab = nullptr;
 
     void SetUp() override {
-        window.resize(700, 500);
-        // QUILLANE_TEST_DARK=1: the dark theme (for the grabs, QUILLANE_TEST_SHOTS=<folder>).
-        const bool dark = qEnvironmentVariable("QUILLANE_TEST_DARK") == u"1";
-        const auto theme = zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, dark ? zyn::Brightness::dark : zyn::Brightness::light);
-        zyn::QuillaneTheme::provide(&window, theme);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, theme.colorScheme().background);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
+        testing::themeTestWindow(window, QSize(700, 500));
         TeamSharedListsViewModel::Services s;
         s.accountId = [] { return QStringLiteral("me"); };
         s.watchDocumentsForest = [this] { return forest.stream(); };
@@ -91,10 +83,6 @@ protected:
         delete tab;
         model->dispose();
     }
-    void shot(const QString& name) {
-        if (const QString folder = qEnvironmentVariable("QUILLANE_TEST_SHOTS"); !folder.isEmpty())
-            window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, qEnvironmentVariable("QUILLANE_TEST_DARK") == u"1" ? "dark" : "light"));
-    }
     QStringList shown() const {
         QStringList out;
         for (const auto& row : tab->rows()) out << QStringLiteral("%1:%2").arg(row.id).arg(row.level);
@@ -110,7 +98,7 @@ TEST_F(TeamSharedListsTest, TheEmptyStateComesOnlyOnceTheListsArrivedEmptyAndIts
     documents.add({});
     drain();
     ASSERT_TRUE(tab->emptyState()->isVisible());
-    shot(QStringLiteral("team-lists-empty"));
+    testing::shot(window, QStringLiteral("team-lists-empty"));
     auto* message = tab->findChild<QLabel*>(QStringLiteral("teamSharedListsEmptyMessage"));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text(), QString::fromUtf8("This is the place for your Team’s lists.\nLists are always private until you share them"));
@@ -137,7 +125,7 @@ TEST_F(TeamSharedListsTest, RowsOpenStarAndAskBeforeDeleting) {
     drain();
     EXPECT_FALSE(tab->emptyState()->isVisible());
     ASSERT_EQ(shown(), QStringList({"A:0", "A1:1", "B:0"}));
-    shot(QStringLiteral("team-lists-rows"));
+    testing::shot(window, QStringLiteral("team-lists-rows"));
     const DocumentListTile* a = tab->tileOf("A");
     const DocumentListTile* b = tab->tileOf("B");
     ASSERT_TRUE(a && b);

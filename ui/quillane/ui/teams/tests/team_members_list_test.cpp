@@ -1,0 +1,125 @@
+// The members tab over its view model fed by subjects: the invite row first, the members in the
+// model's order with "Invite sent" and the invited dimmed, no remove button for the signed-in
+// user, and a removal that asks first.
+#include "ui/quillane/ui/teams/team_members_list.h"
+
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/database/testing/test_users.h"
+#include "ui/quillane/ui/teams/tests/themed_test_window.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+class TeamMembersListTest : public ::testing::Test {
+protected:
+    QWidget window;
+    kit::PublishSubject<std::vector<TeamMember>> members;
+    kit::PublishSubject<std::optional<TeamModel>> team;
+    QHash<QString, User> users;
+    QStringList calls, asked;
+    std::function<void()> confirm;
+    std::shared_ptr<TeamMembersViewModel> model;
+    TeamMembersList* list = nullptr;
+    int invites = 0;
+
+    void SetUp() override {
+        testing::themeTestWindow(window, QSize(600, 400));
+        for (const User& u : {testing::testUser("me", "Zoe", "Lind"), testing::testUser("bob", "Bob", "Stone"), testing::testUser("ann", "Ann", "Lée")})
+            users.insert(u.id, u);
+        TeamMembersViewModel::Services s;
+        s.accountId = [] { return QStringLiteral("me"); };
+        s.watchMembers = [this](QString) { return members.stream(); };
+        s.watchTeamById = [this](QString) { return team.stream(); };
+        s.getUserById = [this](QString id) -> QCoro::Task<std::optional<User>> {
+            const auto it = users.constFind(id);
+            if (it == users.constEnd()) co_return std::nullopt;
+            co_return *it;
+        };
+        s.removeTeamMember = [this](QString teamId, QString id) -> QCoro::Task<> {
+            calls << "remove " + teamId + " " + id;
+            co_return;
+        };
+        model = std::make_shared<TeamMembersViewModel>(std::move(s));
+        model->initialize({}, QStringLiteral("t1"));
+        TeamMembersList::Services services;
+        services.viewModel = model;
+        services.onInvite = [this] { ++invites; };
+        services.confirmRemove = [this](QWidget*, const TeamMemberDisplayModel& member, std::function<void()> onRemove) {
+            asked << member.displayName;
+            confirm = std::move(onRemove);
+        };
+        list = new TeamMembersList(std::move(services), &window);
+        list->setGeometry(0, 0, 600, 400);
+        window.show();
+        members.add({{"bob", true}, {"ann", false}, {"me", true}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf("bob") && list->rowOf("bob")->isVisible(); }));
+    }
+    void TearDown() override {
+        delete list;
+        model->dispose();
+    }
+};
+
+TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAsking) {
+    testing::shot(window, QStringLiteral("team-members"));
+    // The rows stand in the model's order, under the invite row.
+    std::vector<int> tops;
+    for (const char* id : {"me", "ann", "bob"}) {
+        QWidget* row = list->rowOf(id);
+        ASSERT_TRUE(row) << id;
+        tops.push_back(row->mapTo(list, QPoint()).y());
+    }
+    EXPECT_LT(list->inviteRow()->mapTo(list, QPoint()).y(), tops[0]);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    struct Case {
+        const char* id;
+        bool removable, inviteSent;
+        const char* name;
+    } cases[] = {{"me", false, false, "Zoe Lind"}, {"ann", true, true, "Ann Lée"}, {"bob", true, false, "Bob Stone"}};
+    for (const Case& c : cases) {
+        QWidget* row = list->rowOf(c.id);
+        EXPECT_EQ(list->removeButtonOf(c.id) != nullptr, c.removable) << c.id;
+        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("teamMemberInviteSent")) != nullptr, c.inviteSent) << c.id;
+        auto* name = row->findChild<QLabel*>(QStringLiteral("teamMemberName"));
+        ASSERT_TRUE(name) << c.id;
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.name)) << c.id;
+    }
+
+    QTest::mouseClick(list->inviteRow(), Qt::LeftButton);
+    EXPECT_EQ(invites, 1);
+
+    QTest::mouseClick(list->removeButtonOf("bob"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList({"Bob Stone"}));
+    EXPECT_TRUE(calls.isEmpty()) << "nothing is sent before the answer";
+    ASSERT_TRUE(confirm);
+    confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }));
+    EXPECT_EQ(calls, QStringList({"remove t1 bob"}));
+}
+
+TEST(RemoveTeamMemberDialogTest, TheDialogNamesTheMemberAndItsActionsRun) {
+    QStringList ran;
+    std::unique_ptr<QWidget> card(makeRemoveTeamMemberDialog("Bob Stone", [&ran] { ran << "remove"; }, [&ran] { ran << "cancel"; }));
+    auto* dialog = dynamic_cast<zyn::ModalDialog*>(card.get());
+    ASSERT_TRUE(dialog);
+    QStringList texts;
+    for (const QLabel* label : card->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("Remove Bob Stone from your team?")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Once you remove a member, they'll lose access to all lists, tasks, and content in this team."))
+        << texts.join(" | ").toStdString();
+    QTest::mouseClick(dialog->secondaryButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(ran, QStringList({"cancel", "remove"}));
+}
+
+}  // namespace
+}  // namespace quillane
