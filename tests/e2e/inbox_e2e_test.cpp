@@ -1025,8 +1025,8 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
 // with a timed due gets its notification at the due without anyone asking for it.
 // A task's details open beside the Inbox from its row's open button: a title typed in the header
 // reaches the stand-in once and the other device's row; notes typed there reach the stand-in's
-// notes of the task; "Delete task" on the task with notes asks "Delete this task?", then deletes
-// it on both devices and closes the page.
+// notes of the task and the other device's open details; "Delete task" on the task with notes asks
+// "Delete this task?", then deletes it on both devices and closes the page.
 TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDeleteAfterAsking) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -1067,7 +1067,17 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
     EXPECT_TRUE(until([&] { return titleChanges() >= 1; }));
     EXPECT_EQ(titleChanges(), 1) << "one save for the whole typing";
 
+    // B opens the same details beside its Inbox; the title typed on A is there.
+    ok(b, {{"method", "navigate"}, {"path", "/inbox/tasks/" + taskId}});
+    json onB;
+    ASSERT_TRUE(until([&] {
+        onB = control(b, "taskDetailsTitle");
+        return onB.value("shown", false) && onB.value("text", std::string()) == "plan trip to Rome";
+    })) << onB.dump() << "\n" << b.log().toStdString();
+    ASSERT_TRUE(until([&] { return control(b, "ZynDocumentEditorView").value("shown", false); }));
+
     // Notes typed under the metadata reach the stand-in's notes of the task.
+    raise(a);
     ASSERT_TRUE(until([&] { return control(a, "ZynDocumentEditorView").value("shown", false); }));
     clickAt(rectOf(control(a, "ZynDocumentEditorView")));
     type("book flights");
@@ -1078,6 +1088,11 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
                    .dump()
                    .find("book flights") != std::string::npos;
     })) << "B holds the notes";
+    json lineOnB;
+    EXPECT_TRUE(until([&] {
+        lineOnB = ok(b, {{"method", "editorLineRect"}, {"text", "book flights"}});
+        return lineOnB.value("shown", false);
+    })) << "B's open details show the notes as they are typed on A: " << lineOnB.dump();
 
     // "Delete task" asks first for a task with notes; Enter confirms; the page closes.
     clickAt(rectOf(control(a, "taskDetailsMoreOptionsButton")));
