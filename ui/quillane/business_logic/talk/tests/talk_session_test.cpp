@@ -19,6 +19,7 @@
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
 #include "ui/quillane/business_logic/talk/talk_failures.h"
 #include "ui/quillane/business_logic/talk/talk_settings.h"
+#include "ui/quillane/business_logic/talk/testing/voice_backend.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_seen_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
@@ -231,36 +232,7 @@ TEST_F(TalkWriting, StreamedNodesFollowTheBackendsRequests) {
 }
 
 namespace wire = zynpowers::talk::v1;
-
-// A voice backend on loopback that answers the end message with what the test scripted.
-struct VoiceBackend {
-    VoiceBackend() : server(QStringLiteral("voice"), QWebSocketServer::NonSecureMode) {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
-            peer = server.nextPendingConnection();
-            QObject::connect(peer, &QWebSocket::binaryMessageReceived, [this](const QByteArray& frame) {
-                wire::ClientMessage message;
-                EXPECT_TRUE(message.ParseFromArray(frame.constData(), static_cast<int>(frame.size())));
-                received.append(message);
-                if (message.has_end()) {
-                    for (const wire::ServerMessage& answer : onEnd)
-                        peer->sendBinaryMessage(QByteArray::fromStdString(answer.SerializeAsString()));
-                }
-            });
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/zynpowers/talk/v1").arg(server.serverPort())); }
-    void answer(const std::function<void(wire::ServerMessage&)>& fill) {
-        wire::ServerMessage message;
-        fill(message);
-        onEnd.append(message);
-    }
-
-    QWebSocketServer server;
-    QWebSocket* peer = nullptr;
-    QList<wire::ClientMessage> received;
-    QList<wire::ServerMessage> onEnd;
-};
+using testing::VoiceBackend;
 
 // One dictation end to end: the start carries the device and the trace id, audio is forwarded
 // (empty fragments not), the end names the target current then, and the backend's nodes land in
@@ -291,18 +263,8 @@ TEST_F(TalkWriting, ADictationOverTheVoiceBackend) {
         });
         backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
 
-        const QUrl url = backend.url();
-        const auto breadcrumbs = std::make_shared<TalkBreadcrumbLogger>(*errors);
-        TalkSession::Collaborators collaborators{
-            errors, breadcrumbs,
-            [this, url, breadcrumbs] {
-                return std::make_unique<TalkApi>(errors, breadcrumbs,
-                                                 [url](QString, QString, QString) -> QCoro::Task<std::unique_ptr<kit::WebSocketChannel>> {
-                                                     co_return std::make_unique<kit::WebSocketChannel>(url);
-                                                 });
-            },
-            std::make_shared<GetTalkDeviceInfoUseCase>(QStringLiteral("4.2.0"), device), writers()};
-        auto session = std::make_unique<TalkSession>(std::move(collaborators));
+        const auto session = testing::sessionTalkingTo(backend.url(), errors,
+                                                       std::make_shared<GetTalkDeviceInfoUseCase>(QStringLiteral("4.2.0"), device), writers());
         TalkTargetIdentifier current = InboxTargetIdentifier{};
         QStringList told;
         const auto getTarget = [&current] { return current; };
@@ -339,7 +301,6 @@ TEST_F(TalkWriting, ADictationOverTheVoiceBackend) {
             EXPECT_EQ(body(D::document("L")), bodyOfNodes({N::paragraph("a", "A"), N::paragraph("id4", "Shopping"),
                                                            N::paragraph("b", "B"), N::paragraph("c", "C"), N::paragraph("d", "D")}));
         }
-        session.reset();
     }
 }
 
