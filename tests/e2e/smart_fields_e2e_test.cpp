@@ -94,6 +94,17 @@ protected:
                                [&](const json& e) { return std::find(lines.begin(), lines.end(), e) != lines.end(); });
         });
     }
+    // Waits until the token popover lists `id` (or, for an empty id, offers the new label
+    // `term`) with a row chosen: Enter or Tab before the search's answer chooses nothing, as for
+    // a user who pressed it before the rows showed.
+    bool popoverLists(Device& device, const std::string& id, const std::string& term = {}) {
+        return until([&] {
+            const json state = ok(device, {{"method", "smartFieldPopover"}});
+            const json items = state.value("items", json::array());
+            if (state.value("selected", -1) < 0) return false;
+            return id.empty() ? state.value("term", std::string()) == term : std::find(items.begin(), items.end(), json(id)) != items.end();
+        });
+    }
     static json field(const std::string& text) {
         return {{"field", {{"text", text}, {"caret", int(QString::fromStdString(text).size())}}}};
     }
@@ -146,12 +157,14 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     int from = mark(a);
     type(QStringLiteral("@bo"));
     ASSERT_TRUE(printedAll(a, from, {field("@bo")})) << a.log().toStdString();
+    ASSERT_TRUE(popoverLists(a, bob)) << ok(a, {{"method", "smartFieldPopover"}}).dump();
     from = mark(a);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(printedAll(a, from, {{{"userSubmitted", bob}}, field("")})) << a.log().toStdString();
     from = mark(a);
     type(QStringLiteral("#wor"));
     ASSERT_TRUE(printedAll(a, from, {field("#wor")}));
+    ASSERT_TRUE(popoverLists(a, "Work")) << ok(a, {{"method", "smartFieldPopover"}}).dump();
     grab(a, "grabSmartField", QStringLiteral("title-label-popover"));
     from = mark(a);
     key(QStringLiteral("Tab"));
@@ -159,6 +172,7 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     from = mark(a);
     type(QStringLiteral("#brandnew"));
     ASSERT_TRUE(printedAll(a, from, {field("#brandnew")}));
+    ASSERT_TRUE(popoverLists(a, {}, "brandnew")) << ok(a, {{"method", "smartFieldPopover"}}).dump();
     from = mark(a);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "brandnew"}}, field("")}));
@@ -195,6 +209,7 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     from = mark(a);
     type(QStringLiteral("@bo"));
     ASSERT_TRUE(printedAll(a, from, {field("@bo")}));
+    ASSERT_TRUE(popoverLists(a, bob)) << ok(a, {{"method", "smartFieldPopover"}}).dump();
     grab(a, "grabSmartField", QStringLiteral("chat-mention-popover"));
     from = mark(a);
     key(QStringLiteral("Return"));

@@ -64,6 +64,15 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         windows->field->raise();
         co_return kit::Json();
     };
+    // What the field's token popover lists now, the row Enter or Tab would choose and the label
+    // search's term (a new label's name).
+    commands["smartFieldPopover"] = [windows](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        if (!windows->field) throw kit::StateError(QStringLiteral("No smart field is open"));
+        const TokenSearchPopover& popover = windows->field->tokenPopover();
+        kit::Json items = kit::Json::array();
+        for (const auto& item : popover.items()) items.push_back(item.id.toStdString());
+        co_return kit::Json::object({{"items", items}, {"selected", popover.selectedIndex()}, {"term", popover.searchTerm().toStdString()}});
+    };
     commands["grabSmartField"] = [windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         if (!windows->field) throw kit::StateError(QStringLiteral("No smart field is open"));
         if (command.contains("theme")) windows->field->setDark(darkTheme(command));
