@@ -933,6 +933,25 @@ TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
     grab(a, "updates-loading-light");
     ASSERT_TRUE(feedWhere([](const json& f) { return !f.value("loading", true) && f["pill"] == "99+"; })) << screen.dump();
     EXPECT_TRUE(screen["screen"]["updateIds"].empty()) << "no task came";
+
+    // Hovered, the count gives its place to the mark-all-read icon of the same size; a click on it
+    // marks all 99 read.
+    json pill;
+    ASSERT_TRUE(until([&] {
+        pill = command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}});
+        return pill.value("shown", false);
+    })) << pill.dump();
+    raise(a);
+    pill = command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}});
+    const QRect count(pill["x"].get<int>(), pill["y"].get<int>(), pill["width"].get<int>(), pill["height"].get<int>());
+    xdotool(xvfb_.display(), {"mousemove", QString::number(count.center().x()), QString::number(count.center().y())});
+    ASSERT_TRUE(feedWhere([](const json& f) { return f.value("pillHovered", false) && f["pill"] == "99+"; })) << screen.dump();
+    const json icon = command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}});
+    EXPECT_EQ(icon.value("width", 0), count.width()) << "the icon keeps the count's footprint";
+    EXPECT_EQ(icon.value("height", 0), count.height());
+    grab(a, "updates-mark-all-read-hovered-light");
+    xdotool(xvfb_.display(), {"click", "1"});
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
 }
 
 // A feed row's context menu: "Mark read" (U) for an unread entry, then "Delete update"

@@ -373,6 +373,7 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     };
     pill_ = new zyn::ZynButton(std::move(pill), this);
     pill_->setObjectName(QStringLiteral("updatesUnreadPill"));
+    pill_->installEventFilter(this);
     header->addWidget(pill_, 0, Qt::AlignVCenter);
     header->addStretch(1);
     column->addLayout(header);
@@ -534,11 +535,35 @@ void UpdatesPage::refreshHeader() {
     const int unread = model_->getUnreadCount();
     const bool shown = !model_->isLoading() && unread > 0;
     pill_->setVisible(shown);
-    if (!shown) return;
+    if (!shown) {
+        pillHovered_ = false;
+        return;
+    }
     zyn::ZynButton::Props props = pill_->props();
     props.label = unreadCountLabel(unread);
+    props.icon.reset();
+    props.fixedSize.reset();
     props.padding = QMarginsF(props.label == QLatin1String("99+") ? 7 : 6, 0, props.label == QLatin1String("99+") ? 7 : 6, 0);
+    pill_->setProps(props);
+    if (!pillHovered_) return;
+    // Hovered: the icon button, stacked in exactly the count's footprint (which keeps its size).
+    const QSize footprint = pill_->sizeHint();
+    props.label.clear();
+    props.icon = zyn::QuillaneIcons::inbox_read;
+    props.fixedSize = QSizeF(footprint);
+    props.padding = QMarginsF(0, 0, 0, 0);
     pill_->setProps(std::move(props));
+}
+
+bool UpdatesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pill_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const bool hovered = event->type() == QEvent::Enter;
+        if (hovered != pillHovered_) {
+            pillHovered_ = hovered;
+            refreshHeader();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UpdatesPage::rebuild() {
@@ -739,6 +764,7 @@ kit::Json UpdatesPage::describe() const {
                      {"updateIds", ids},
                      {"unread", unread},
                      {"pill", pill_->isVisible() ? kit::Json(unreadCountLabel(unread).toStdString()) : kit::Json()},
+                     {"pillHovered", pill_->isVisible() && pillHovered_ && pill_->props().icon.has_value()},
                      {"focused", focused_ >= 0 && focused_ < int(shownIds_.size()) ? kit::Json(shownIds_[focused_].toStdString()) : kit::Json()},
                      {"opened", opened},
                      {"loading", model_->isLoading()}};

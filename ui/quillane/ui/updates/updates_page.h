@@ -86,6 +86,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
@@ -105,6 +106,8 @@ private:
     zyn::ZynTabBar* tabBar_ = nullptr;
     QLabel* title_ = nullptr;
     zyn::ZynButton* pill_ = nullptr;
+    // Hovered, the mark-all-read button shows its icon in the count's footprint.
+    bool pillHovered_ = false;
     QStackedWidget* body_ = nullptr;
     QWidget* ghost_ = nullptr;
     QWidget* empty_ = nullptr;
