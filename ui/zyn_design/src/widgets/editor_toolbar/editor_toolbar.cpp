@@ -238,6 +238,12 @@ void EditorToolbar::setProps(Props props) {
     build();
 }
 
+void EditorToolbar::showUrlDisplay(Props props) {
+    props_ = std::move(props);
+    modes_ = EditorToolbarModes{true, false};
+    build();
+}
+
 UrlField* EditorToolbar::urlField() const { return qobject_cast<UrlField*>(content_); }
 
 QWidget* EditorToolbar::button(const QString& name) const { return content_ ? content_->findChild<QWidget*>(name) : nullptr; }

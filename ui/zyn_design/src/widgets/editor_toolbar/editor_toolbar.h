@@ -80,6 +80,9 @@ public:
     explicit EditorToolbar(Props props, QWidget* parent = nullptr);
 
     void setProps(Props props);
+    // New parameters that show the URL field's display of the given link (not its edit box,
+    // whatever the mode before): a caret placed inside a link.
+    void showUrlDisplay(Props props);
     const EditorToolbarModes& modes() const { return modes_; }
     UrlField* urlField() const;
     QWidget* button(const QString& name) const;

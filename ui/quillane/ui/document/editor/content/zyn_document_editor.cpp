@@ -47,6 +47,7 @@
 #include "ui/quillane/ui/document/editor/conversion/add_new_item_command.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/embeds/document_embed_watcher.h"
+#include "ui/quillane/ui/document/editor/formatting/format_options.h"
 #include "ui/quillane/ui/document/editor/formatting/view/editor_format_options_toolbar.h"
 #include "ui/quillane/ui/document/editor/paragraph_with_hint/text_format_keys.h"
 #include "ui/quillane/ui/document/editor/serialization/document_serializer.h"
@@ -928,8 +929,17 @@ void ZynDocumentEditor::refreshMakeLines() {
 
 void ZynDocumentEditor::onSelectionChanged() {
     const auto selection = props_.composer->selection();
-    // A caret placed elsewhere ends link editing (the URL field goes with it).
-    if (toolbar_ && toolbar_->isEditingLink() && (!selection || selection->isCollapsed())) toolbar_->setLinkEditingMode(false);
+    // A caret inside a link shows that link (its address with open, copy and edit); a caret
+    // placed elsewhere ends link editing (the URL field goes with it).
+    const bool caretInLink = selection && selection->isCollapsed() && selectedLinks(*props_.document, selection).selectionHasLink;
+    if (caretInLink) {
+        if (!toolbar_ || !toolbar_->isEditingLink()) {
+            showFormatToolbar(false);
+            if (toolbar_) toolbar_->showLinkDisplay();
+        }
+    } else if (toolbar_ && toolbar_->isEditingLink() && (!selection || selection->isCollapsed())) {
+        toolbar_->setLinkEditingMode(false);
+    }
     // An expanded selection brings the toolbar; a caret leaves it only while a link is edited.
     if (selection && !selection->isCollapsed() && !toolbar_) showFormatToolbar(false);
     placeFloatingParts();

@@ -1472,6 +1472,45 @@ TEST_F(ZynDocumentEditorTest, APressOutsideTheEditorLeavesItAndClosesItsMenu) {
     EXPECT_TRUE(view->view()->isEditorFocused());
 }
 
+// A caret inside a link shows the link's address in the formatting toolbar, with the keys still in
+// the editor; a caret in plain text, or right after the link, shows no toolbar.
+TEST_F(ZynDocumentEditorTest, ACaretInsideALinkShowsItsAddressAndTheKeysStayInTheEditor) {
+    AttributedText text(QStringLiteral("see the site now"));
+    text.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 8, 11);
+    open({std::make_shared<ParagraphNode>(QStringLiteral("l"), text), paragraph("p", "plain")}, caret("p", 2));
+    const auto toolbarShown = [&] { return view->formatToolbar() && view->formatToolbar()->isVisible(); };
+    EXPECT_FALSE(toolbarShown());
+    struct Case {
+        const char* what;
+        DocumentSelection caretAt;
+        bool shown;
+    };
+    const Case cases[] = {{"inside the link", caret("l", 9), true},
+                          {"in plain text", caret("l", 2), false},
+                          {"at the link's first letter", caret("l", 8), true},
+                          {"right after the link", caret("l", 12), false},
+                          {"in another line", caret("p", 3), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        composer->setSelectionWithReason(c.caretAt, SelectionReason::userInteraction);
+        settle();
+        EXPECT_EQ(toolbarShown(), c.shown);
+        if (!c.shown) continue;
+        zyn::UrlField* field = view->formatToolbar()->toolbar()->urlField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->state().isEditing) << "the address, not its edit box";
+        EXPECT_EQ(field->state().url, QUrl(QStringLiteral("https://example.org")));
+        EXPECT_TRUE(view->view()->hasFocus()) << "the keys stay in the editor";
+    }
+    // Typed inside the link, the letters go into the line, the address still shown.
+    composer->setSelectionWithReason(caret("l", 9), SelectionReason::userInteraction);
+    settle();
+    type(QStringLiteral("x"));
+    settle();
+    EXPECT_EQ(textOf(QStringLiteral("l")), QStringLiteral("see the sxite now"));
+    EXPECT_TRUE(toolbarShown());
+}
+
 // After each edit the editor chooses the bar for its selection; a selection gone hides the bar of
 // the page's overlay.
 TEST_F(ZynDocumentEditorTest, TheSelectionChoosesTheActionBarAndItsEndHidesIt) {

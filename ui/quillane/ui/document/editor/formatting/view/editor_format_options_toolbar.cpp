@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace quillane {
 
 using namespace kit::editor;
@@ -60,6 +62,13 @@ void EditorFormatOptionsToolbar::setDisplayBounds(std::optional<QRectF> rect) {
 
 void EditorFormatOptionsToolbar::setLinkEditingMode(bool editing) {
     isEditingLink_ = editing;
+    linkDisplayNext_ = false;
+    rebuild();
+}
+
+void EditorFormatOptionsToolbar::showLinkDisplay() {
+    isEditingLink_ = true;
+    linkDisplayNext_ = true;
     rebuild();
 }
 
@@ -88,7 +97,10 @@ void EditorFormatOptionsToolbar::rebuild() {
     props.onRemoveUrl = [self] { if (self) self->removeUrl(); };
     props.onLaunchUrl = [self](const QUrl& url) { if (self) self->launchUrl(url); };
     props.onCopyUrl = [self](const QUrl& url) { if (self) self->copyUrl(url); };
-    toolbar_->setProps(std::move(props));
+    if (std::exchange(linkDisplayNext_, false))
+        toolbar_->showUrlDisplay(std::move(props));
+    else
+        toolbar_->setProps(std::move(props));
     place();
     show();
     raise();

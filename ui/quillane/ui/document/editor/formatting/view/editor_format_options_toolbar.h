@@ -43,6 +43,9 @@ public:
     void setSelectionRect(std::optional<QRectF> rect);
     void setDisplayBounds(std::optional<QRectF> rect);
     void setLinkEditingMode(bool editing);
+    // Link editing showing the selection's link as text with its open, copy and edit buttons
+    // (a caret placed inside a link): the keyboard stays in the editor.
+    void showLinkDisplay();
     bool isEditingLink() const { return isEditingLink_; }
     zyn::EditorToolbar* toolbar() const { return toolbar_; }
 
@@ -64,6 +67,7 @@ private:
     std::optional<QRectF> selectionRect_;
     std::optional<QRectF> displayBounds_;
     bool isEditingLink_ = false;
+    bool linkDisplayNext_ = false;
     kit::Subscription selectionSubscription_;
     kit::Subscription documentSubscription_;
 };
