@@ -1509,6 +1509,16 @@ TEST_F(ZynDocumentEditorTest, ACaretInsideALinkShowsItsAddressAndTheKeysStayInTh
     settle();
     EXPECT_EQ(textOf(QStringLiteral("l")), QStringLiteral("see the sxite now"));
     EXPECT_TRUE(toolbarShown());
+    const QByteArray shots = qgetenv("QUILLANE_SHOTS_DIR");
+    if (shots.isEmpty()) return;
+    for (const bool dark : {false, true}) {
+        closeEditor();
+        open({std::make_shared<ParagraphNode>(QStringLiteral("l"), text), paragraph("p", "plain")}, caret("l", 9), dark);
+        composer->setSelectionWithReason(caret("l", 10), SelectionReason::userInteraction);
+        settle();
+        EXPECT_TRUE(toolbarShown());
+        window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("editor-caret-in-link-%1.png").arg(dark ? "dark" : "light")));
+    }
 }
 
 // After each edit the editor chooses the bar for its selection; a selection gone hides the bar of
