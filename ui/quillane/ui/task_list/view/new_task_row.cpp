@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/curves.h"
 #include "ui/quillane/ui/task_list/view/task_chips.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
@@ -8,10 +10,13 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace quillane {
 
@@ -80,7 +85,23 @@ QSize NewTaskRow::sizeHint() const { return {400, wantedHeight()}; }
 int NewTaskRow::wantedHeight() const { return kNewRowHeight + (isOpen() || !headers_ ? kLineRoom : 0); }
 
 void NewTaskRow::updateHeight() {
-    if (height() != wantedHeight()) setFixedHeight(wantedHeight());
+    const int wanted = wantedHeight();
+    if (!height_) {
+        QPointer<NewTaskRow> self(this);
+        height_ = std::make_unique<kit::AnimatedValue<double>>(this, 180, kit::curves::linear(), [self] {
+            if (!self) return;
+            const int now = int(std::lround(self->height_->value()));
+            if (self->height() != now) self->setFixedHeight(now);
+        });
+        height_->jumpTo(height());
+    }
+    if (height_->hasValue() && height_->target() == wanted) return;
+    if (isVisible()) {
+        height_->setTarget(wanted);
+    } else {
+        height_->jumpTo(wanted);
+        setFixedHeight(wanted);
+    }
 }
 
 void NewTaskRow::clear() {

@@ -19,6 +19,11 @@
 #include <memory>
 #include <optional>
 
+namespace kit {
+template <class T>
+class AnimatedValue;
+}
+
 namespace quillane {
 
 class DateTimeRecognizers;
@@ -91,7 +96,9 @@ private:
     bool isOpen() const { return isEditing() || popoverOpen_; }
     // The height for the row's state; told to the layout when it changes.
     int wantedHeight() const;
+    // Grows or shrinks to the wanted height over 180 ms, linearly, once shown (at once before).
     void updateHeight();
+    std::unique_ptr<kit::AnimatedValue<double>> height_;
     QString dueText() const;
 
     Props props_;

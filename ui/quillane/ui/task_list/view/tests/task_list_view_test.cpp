@@ -1232,6 +1232,12 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowShowsTheDraftsChipsWhichOpenTheirPopov
     const int idleGrouped = row->height();
     EXPECT_LT(idleGrouped, idleHeight);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 20));
+    // It grows by the line over 180 ms, linearly.
+    clock.elapse(90ms);
+    settle();
+    EXPECT_GT(row->height(), idleGrouped + 4);
+    EXPECT_LT(row->height(), idleHeight - 4);
+    clock.elapse(200ms);
     settle();
     EXPECT_EQ(row->height(), idleHeight);
     EXPECT_FALSE(row->dueChipRect().isEmpty());
