@@ -300,10 +300,24 @@ void UpdateRow::build(const UpdateModel& update) {
     }
     case UpdateType::Kind::newListInvite: {
         const QString listId = *update.type.listId();
-        if (!model.isListStarred(listId))
-            actions.push_back(action(t.updatesNewListInviteMessageAddToFavorites(), zyn::QuillaneIcons::star, false, [page, listId] {
-                if (page) page->viewModel().addListToSidebar(listId);
+        switch (model.addToSidebarSlot(updateId, listId)) {
+        case UpdatesViewModel::AddToSidebarSlot::hidden: break;
+        case UpdatesViewModel::AddToSidebarSlot::addAction:
+            actions.push_back(action(t.updatesNewListInviteMessageAddToFavorites(), zyn::QuillaneIcons::star, false, [page, updateId, listId] {
+                if (page) page->viewModel().addListToSidebarFromRow(updateId, listId);
             }));
+            break;
+        case UpdatesViewModel::AddToSidebarSlot::added: {
+            // "Added!" with a filled star: the contained look, not a control.
+            QWidget* added = action(t.updatesNewListInviteMessageAddedToFavorites(), zyn::QuillaneIcons::star_filled, true, {});
+            auto* button = static_cast<zyn::ZynButton*>(added);
+            zyn::ZynButton::Props props = button->props();
+            props.disabledOpacity = 1.0;
+            button->setProps(std::move(props));
+            actions.push_back(added);
+            break;
+        }
+        }
         break;
     }
     case UpdateType::Kind::taskReminderChanged:

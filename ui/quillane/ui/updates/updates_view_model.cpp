@@ -273,6 +273,25 @@ void UpdatesViewModel::addListToSidebar(const QString& listId) {
     kit::startDetached(services_.starDocument(listId));
 }
 
+UpdatesViewModel::AddToSidebarSlot UpdatesViewModel::addToSidebarSlot(const QString& updateId, const QString& listId) {
+    const bool starred = isListStarred(listId);
+    auto it = forceShowAddToSidebar_.find(updateId);
+    if (it == forceShowAddToSidebar_.end()) it = forceShowAddToSidebar_.emplace(updateId, !starred).first;
+    if (!starred) return AddToSidebarSlot::addAction;
+    return it->second ? AddToSidebarSlot::added : AddToSidebarSlot::hidden;
+}
+
+void UpdatesViewModel::addListToSidebarFromRow(const QString& updateId, const QString& listId) {
+    addListToSidebar(listId);
+    if (isDisposed()) return;
+    const std::weak_ptr<bool> alive = alive_;
+    addedTimers_[updateId] = kit::currentTimers().startTimer(addedShownFor, [this, alive, updateId] {
+        if (alive.expired() || !*alive.lock() || isDisposed()) return;
+        forceShowAddToSidebar_[updateId] = false;
+        notify();
+    });
+}
+
 void UpdatesViewModel::acceptTeamInvite(const QString& teamId) {
     if (services_.acceptTeamInvite) kit::startDetached(services_.acceptTeamInvite(teamId));
 }

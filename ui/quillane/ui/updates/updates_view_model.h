@@ -108,6 +108,15 @@ public:
     // The entry and then its siblings, each deleted for good.
     void deleteUpdate(const QString& id);
     void addListToSidebar(const QString& listId);
+    // The add-to-favorites slot of a list invitation's row. The first ask for an entry
+    // remembers whether its list was not starred then (only then does the slot show); while the
+    // list is not starred the slot offers "Add to favorites", once it is the slot says "Added!".
+    // A press of "Add to favorites" (`addListToSidebarFromRow`) stars the list and, two seconds
+    // later, lets the slot go once the list is starred. Starred from elsewhere, "Added!" stays.
+    enum class AddToSidebarSlot { hidden, addAction, added };
+    static constexpr kit::Micros addedShownFor{2'000'000};
+    AddToSidebarSlot addToSidebarSlot(const QString& updateId, const QString& listId);
+    void addListToSidebarFromRow(const QString& updateId, const QString& listId);
     void acceptTeamInvite(const QString& teamId);
     void completeTask(const QString& taskId);
     void sendMessage(const QString& message, const QString& taskId);
@@ -151,6 +160,10 @@ private:
     std::map<QString, std::shared_ptr<Load>> taskFetches_;
     std::map<QString, std::shared_ptr<Load>> documentFetches_;
     QSet<QString> cannedSent_;
+    // Per list invitation: whether its add-to-favorites slot may show although the list is
+    // starred, and the timer that ends that after a press.
+    std::map<QString, bool> forceShowAddToSidebar_;
+    std::map<QString, std::shared_ptr<kit::Timer>> addedTimers_;
     UpdatesTabType selectedTab_ = UpdatesTabType::all;
     std::optional<QString> openedUpdateId_;
     bool loadingDocuments_ = true;

@@ -281,6 +281,34 @@ TEST_F(UpdatesFixture, AddingAListToTheSidebarStarsItOnlyWhenItIsNotStarred) {
     EXPECT_EQ(sent, QStringList{"star l2"});
 }
 
+// A list invitation's add-to-favorites slot: offered while the list is not starred; a press
+// stars it, "Added!" shows and, two seconds later, the slot goes; a list starred when the row
+// first showed never shows it; one starred from elsewhere keeps "Added!", as no timer runs.
+TEST_F(UpdatesFixture, TheAddToFavoritesSlotSaysAddedForTwoSecondsAfterAPress) {
+    using Slot = UpdatesViewModel::AddToSidebarSlot;
+    starred.add({QStringLiteral("l9")});
+    EXPECT_EQ(model->addToSidebarSlot("u1", "l1"), Slot::addAction);
+    EXPECT_EQ(model->addToSidebarSlot("u9", "l9"), Slot::hidden) << "starred when first shown";
+    EXPECT_EQ(model->addToSidebarSlot("u2", "l2"), Slot::addAction);
+
+    model->addListToSidebarFromRow("u1", "l1");
+    EXPECT_EQ(sent, QStringList{"star l1"});
+    EXPECT_EQ(model->addToSidebarSlot("u1", "l1"), Slot::addAction) << "until the star comes back";
+    starred.add({QStringLiteral("l9"), QStringLiteral("l1"), QStringLiteral("l2")});
+    EXPECT_EQ(model->addToSidebarSlot("u1", "l1"), Slot::added);
+    EXPECT_EQ(model->addToSidebarSlot("u2", "l2"), Slot::added) << "starred elsewhere";
+    clock.elapse(1999ms);
+    EXPECT_EQ(model->addToSidebarSlot("u1", "l1"), Slot::added);
+    clock.elapse(1ms);
+    EXPECT_EQ(model->addToSidebarSlot("u1", "l1"), Slot::hidden);
+    clock.elapse(10s);
+    EXPECT_EQ(model->addToSidebarSlot("u2", "l2"), Slot::added) << "no press, no timer";
+    EXPECT_EQ(model->addToSidebarSlot("u9", "l9"), Slot::hidden);
+    // Unstarred elsewhere: offered again.
+    starred.add({});
+    EXPECT_EQ(model->addToSidebarSlot("u9", "l9"), Slot::addAction);
+}
+
 TEST(UpdateTexts, AgesTextsAndCutsReadAsTheRowsShowThem) {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
