@@ -218,6 +218,10 @@ TaskDetailsPage::~TaskDetailsPage() {
     if (title_->hasTitleFocus())
         if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
     alive_.reset();
+    // An open more-options popover closes while the page is whole: closing gives the keyboard
+    // back to the page, which must not be half taken apart by then.
+    delete moreOptions_;
+    moreOptions_ = nullptr;
     dim_.reset();
     // The notes' editor goes first: nothing of it may reach the view model once that is disposed.
     delete notes_;

@@ -319,6 +319,20 @@ TEST_F(TaskDetailsPageTest, WhileAFieldIsEditedThePageFadesAroundItAndTheToolbar
     EXPECT_FALSE(page->moreOptions()->isOpen());
 }
 
+// The page closing (its route popped by a key elsewhere) while its more-options popover is open:
+// the popover closes first and nothing touches the page afterwards (it crashed).
+TEST_F(TaskDetailsPageTest, ThePageClosingWithItsMoreOptionsOpenClosesThemFirst) {
+    task.add(model("Buy milk"));
+    ASSERT_EQ(openOptions().size(), 5);
+    ASSERT_FALSE(window.findChildren<zyn::PopoverTile*>().isEmpty());
+    delete page;
+    page = nullptr;
+    QApplication::processEvents();
+    clock.elapse(std::chrono::seconds(2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<zyn::PopoverTile*>().isEmpty()) << "the popover went with the page";
+}
+
 TEST_F(TaskDetailsPageTest, TheMoreOptionsRowsFollowTheSubscriptionAndCopyTheTasksLink) {
     TaskItemModel t = model("Buy milk");
     task.add(t);
