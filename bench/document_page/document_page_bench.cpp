@@ -96,7 +96,7 @@ struct OpenPage {
         DocumentPage::Services services;
         const auto engine = this->engine;
         const auto service = this->service;
-        services.makeEditor = [engine, service](QWidget* parent, bool dark, std::function<void()>) -> QWidget* {
+        services.makeEditor = [engine, service](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks) -> QWidget* {
             ListEditor::Services s;
             s.listId = QStringLiteral("list");
             s.accountId = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("me"); };

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QThread>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace quillane::host::e2e {
@@ -71,6 +73,29 @@ protected:
             keys(window, QStringLiteral("Return"));
         }
     }
+    // Alice's device and Bob's (his account registered as "Bob Builder"), both signed in; null
+    // devices when that fails (the failure recorded).
+    std::tuple<std::string, Device*, Device*> aliceAndBob() {
+        const std::string bobId = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
+        EXPECT_FALSE(bobId.empty());
+        Device& alice = firstDeviceOfAlice("alice");
+        Device& bob = nextDevice(QStringLiteral("Bob"), QStringLiteral("bob@example.com"));
+        const bool both = !bobId.empty() && signedIn(alice) && signedIn(bob);
+        EXPECT_TRUE(both) << alice.log().toStdString() << bob.log().toStdString();
+        if (!both) return {bobId, nullptr, nullptr};
+        return {bobId, &alice, &bob};
+    }
+    // The device's window in front at the top left, focused.
+    QString front(Device& device) {
+        const QString window = windowOf(device);
+        xdotool(xvfb_.display(), {"windowraise", window});
+        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        return window;
+    }
+    bool lineShows(Device& device, const char* text) {
+        return ok(device, {{"method", "editorLineRect"}, {"text", text}}).value("shown", false);
+    }
     QString clipboardText() {
         QString out;
         runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &out);
@@ -79,12 +104,10 @@ protected:
 };
 
 TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTheLink) {
-    const std::string bobId = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
-    ASSERT_FALSE(bobId.empty());
-    Device& alice = firstDeviceOfAlice("alice");
-    Device& bob = nextDevice(QStringLiteral("Bob"), QStringLiteral("bob@example.com"));
-    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
-    ASSERT_TRUE(signedIn(bob)) << bob.log().toStdString();
+    const auto [bobId, alicePtr, bobPtr] = aliceAndBob();
+    ASSERT_TRUE(alicePtr && bobPtr);
+    Device& alice = *alicePtr;
+    Device& bob = *bobPtr;
     for (const std::string theme : {"light", "dark"}) {
         const std::string list = newId();
         QString window;
@@ -230,6 +253,64 @@ TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) 
         EXPECT_TRUE(until(expanded, 30000)) << "back at the top the star returns";
         EXPECT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
     }
+}
+
+// The stand-in refuses the next change of the body: the page says so, and the line is the
+// stand-in's version again.
+TEST_F(DocumentPageAcrossProcesses, ARefusedChangeOfTheBodyIsShownAndTheLineGoesBack) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
+    const auto serverBody = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json(); };
+    ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 0));
+    type(window, QStringLiteral("before"));
+    ASSERT_TRUE(until([&] { return serverBody().dump().find("before") != std::string::npos; }, 30000)) << serverBody().dump() << alice.log().toStdString();
+    const int version = serverBody()["version"].get<int>();
+
+    server_.control("fault", {{"action", "reject"}, {"kind", "delta-documents"}, {"count", 1}});
+    type(window, QStringLiteral(" after"));
+    ASSERT_TRUE(snackbarShown(alice, "Could not apply your changes - sorry about that.")) << alice.log().toStdString();
+    grab(alice, QStringLiteral("page-refused-light"));
+    EXPECT_EQ(serverBody()["version"].get<int>(), version);
+    EXPECT_EQ(serverBody().dump().find("after"), std::string::npos);
+    const auto lineShows = [&](const char* text) { return ok(alice, {{"method", "editorLineRect"}, {"text", text}}).value("shown", false); };
+    EXPECT_TRUE(until([&] { return lineShows("before") && !lineShows("after"); }, 30000)) << "the line is the stand-in's version again";
+}
+
+// Bob opens the list Alice shared with him at its address: each one's line shows in the other's
+// window.
+TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLine) {
+    const auto [bobId, alicePtr, bobPtr] = aliceAndBob();
+    ASSERT_TRUE(alicePtr && bobPtr);
+    Device& alice = *alicePtr;
+    Device& bob = *bobPtr;
+    const std::string list = newId();
+    QString aliceWindow;
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, aliceWindow));
+    ok(alice, {{"method", "shareDocument"}, {"documentId", list}, {"userId", bobId}, {"email", "bob@example.com"}});
+    ASSERT_TRUE(until([&] {
+        return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
+    }, 30000)) << bob.log().toStdString();
+
+    // Bob opens the list at its address.
+    ok(bob, {{"method", "navigate"}, {"path", "/lists/" + list}});
+    ASSERT_TRUE(shownControl(bob, "ZynDocumentEditorView", 60000).value("shown", false)) << bob.log().toStdString();
+    EXPECT_TRUE(shownControl(bob, "documentTitleField").value("shown", false));
+    const QString bobWindow = front(bob);
+    ASSERT_NO_FATAL_FAILURE(typeLines(bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
+    type(bobWindow, QStringLiteral("Tickets from Bob"));
+    EXPECT_TRUE(until([&] { return lineShows(alice, "Tickets from Bob"); }, 15000)) << "Alice's window shows Bob's line\n" << alice.log().toStdString();
+    grab(bob, QStringLiteral("page-bob-light"));
+
+    front(alice);
+    ASSERT_NO_FATAL_FAILURE(typeLines(aliceWindow, shownControl(alice, "ZynDocumentEditorView"), 0));
+    keys(aliceWindow, QStringLiteral("End Return"));
+    type(aliceWindow, QStringLiteral("Passports from Alice"));
+    EXPECT_TRUE(until([&] { return lineShows(bob, "Passports from Alice"); }, 15000)) << "Bob's window shows Alice's line\n" << bob.log().toStdString();
+    EXPECT_TRUE(lineShows(alice, "Tickets from Bob")) << "Bob's line stays";
+    grab(alice, QStringLiteral("page-alice-and-bob-light"));
 }
 
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {

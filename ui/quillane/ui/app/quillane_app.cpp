@@ -536,7 +536,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
+    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -548,7 +548,12 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 failure);
         };
         ListEditor::Services body = listEditorServices(*c, router, listId, std::move(forPage));
-        body.onPushRejected = std::move(onPushRejected);
+        body.onPushRejected = std::move(hooks.onPushRejected);
+        body.presentUsersChanged = [present = std::move(hooks.onPresentUsersChanged)](const std::vector<User>& users) {
+            QStringList ids;
+            for (const User& user : users) ids << user.id;
+            if (present) present(ids);
+        };
         return new ListEditor(std::move(body), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);

@@ -292,10 +292,15 @@ QWidget* DocumentPage::makeContent() {
         // The editor reaches into the page's left padding, where the lines' "+" stand; its text
         // starts where the title's does.
         const QPointer<DocumentPage> self(this);
-        auto onPushRejected = [self] {
+        Services::EditorHooks hooks;
+        hooks.onPushRejected = [self] {
             if (self) zyn::showSnackbar(self, QString::fromLatin1(kChangesRefused), zyn::SnackbarType::error);
         };
-        if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(onPushRejected))) {
+        // Those present make their faces in the Share button opaque.
+        hooks.onPresentUsersChanged = [self](const QStringList& userIds) {
+            if (self && !self->viewModel_->isDisposed()) self->viewModel_->handlePresentUsersChanged(userIds);
+        };
+        if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
             editor->setObjectName(QStringLiteral("documentEditor"));
             new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
             // The body scrolls under the page's head: scrolled down, the head collapses.

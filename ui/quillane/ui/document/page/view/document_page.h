@@ -36,10 +36,15 @@ public:
         std::function<void(const QString& title)> setWindowTitle;
         // The share popover's content for this list, opened below the Share button.
         std::function<QWidget*()> makeSharePopover;
+        // What the page asks of its body editor: to be told when the server refused a change
+        // of the body sent from here, and who has the body open after each change.
+        struct EditorHooks {
+            std::function<void()> onPushRejected;
+            std::function<void(const QStringList& userIds)> onPresentUsersChanged;
+        };
         // The list's body editor, made over the content host (reaching into the page's left
-        // padding by the gutter it is given) each time the content is made; it calls
-        // `onPushRejected` when the server refused a change of the body sent from here.
-        std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected)> makeEditor;
+        // padding by the gutter it is given) each time the content is made.
+        std::function<QWidget*(QWidget* parent, bool dark, EditorHooks hooks)> makeEditor;
         // The list's page settings, and what hands them to the home's side pane (answering what
         // takes them back); the page makes them once its list shows and keeps them.
         std::function<QWidget*()> makePageSettings;

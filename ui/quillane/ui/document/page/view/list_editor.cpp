@@ -248,7 +248,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         };
         effects.onUndeleteAttachments = [](const QSet<QString>&) {};
         effects.onDeleteAttachments = [](const QSet<QString>&) {};
-        body_->attach(documentId(), controller_, s.onPushRejected, std::make_shared<UndoRedoSideEffectResolver>(effects));
+        body_->attach(documentId(), controller_, s.onPushRejected, std::make_shared<UndoRedoSideEffectResolver>(effects), s.presentUsersChanged);
     }
     if (s.makeWriterFactory) {
         MakeContext::Options make;

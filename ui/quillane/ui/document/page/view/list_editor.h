@@ -86,6 +86,8 @@ public:
         // The server refused a change of the body sent from here (the body then shows the
         // server's version); none: nothing is shown.
         std::function<void()> onPushRejected;
+        // The users who have the body open now, after each change (its presence channel).
+        std::function<void(const std::vector<User>& users)> presentUsersChanged;
         // A fresh live copy of a body (one per editor).
         std::function<std::shared_ptr<ForegroundDeltaDocument>()> makeBody;
         std::function<void(QString taskId)> openTask;

@@ -467,7 +467,7 @@ using namespace quillane::testing;
 struct ScrollingPageFixture : PageFixture {
     static DocumentPage::Services withBody() {
         DocumentPage::Services services;
-        services.makeEditor = [](QWidget* parent, bool dark, std::function<void()>) -> QWidget* {
+        services.makeEditor = [](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks) -> QWidget* {
             ListEditor::Services body;
             body.listId = QStringLiteral("L");
             return new ListEditor(std::move(body), dark, parent);
@@ -619,15 +619,16 @@ namespace {
 
 using namespace quillane::testing;
 
-// A change of the body the server refused shows the error snackbar; each editor the page makes
-// (a new theme makes the content again) gets the same handling.
-TEST(DocumentPage, ARefusedChangeOfTheBodyShowsItsSnackbar) {
+// What the body editor tells the page: a change the server refused shows the error snackbar,
+// and those who have the body open show opaque in the Share button. Each editor the page makes (a
+// new theme makes the content again) is told the same.
+TEST(DocumentPage, ARefusedChangeShowsItsSnackbarAndThosePresentShowOpaque) {
     Fakes fakes;
     auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
-    std::vector<std::function<void()>> refusals;
+    std::vector<DocumentPage::Services::EditorHooks> hooks;
     DocumentPage::Services services;
-    services.makeEditor = [&](QWidget* parent, bool, std::function<void()> onPushRejected) -> QWidget* {
-        refusals.push_back(std::move(onPushRejected));
+    services.makeEditor = [&](QWidget* parent, bool, DocumentPage::Services::EditorHooks given) -> QWidget* {
+        hooks.push_back(std::move(given));
         return new QWidget(parent);
     };
     zyn::ZynSnackbarHost host({});
@@ -640,15 +641,34 @@ TEST(DocumentPage, ARefusedChangeOfTheBodyShowsItsSnackbar) {
     host.show();
     fakes.rows["L"]->add(row("L", "Trip"));
     fakes.filtered.add({});
-    ASSERT_EQ(refusals.size(), 1u);
+    fakes.users.add({user("bob", "Bob"), user("cem", "Cem")});
+    fakes.subscribers.add({"bob", "cem"});
+    ASSERT_EQ(hooks.size(), 1u);
     EXPECT_TRUE(shown.isEmpty());
-    refusals[0]();
+    hooks[0].onPushRejected();
     EXPECT_EQ(shown, QStringList{"Could not apply your changes - sorry about that."});
     ASSERT_EQ(host.entries(zyn::SnackbarPlacement::bottomLeft).size(), 1u);
+    const auto faces = [&](const char* name) {
+        // The button's former faces go later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page->findChild<QWidget*>("documentShareButton")->findChildren<QWidget*>(name).size();
+    };
+    EXPECT_EQ(faces("absentAvatar"), 2);
+    EXPECT_EQ(faces("presentAvatar"), 0);
+    hooks[0].onPresentUsersChanged({"cem"});
+    EXPECT_EQ(faces("presentAvatar"), 1) << "Cem has the list open";
+    EXPECT_EQ(faces("absentAvatar"), 1);
+
     zyn::QuillaneTheme::provide(&host, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
-    ASSERT_EQ(refusals.size(), 2u) << "the content made again in the new theme";
-    refusals[1]();
+    ASSERT_EQ(hooks.size(), 2u) << "the content made again in the new theme";
+    hooks[1].onPushRejected();
     EXPECT_EQ(shown.size(), 2);
+    hooks[1].onPresentUsersChanged({});
+    EXPECT_EQ(faces("presentAvatar"), 0) << "nobody else has it open now";
+    delete page;
+    hooks[1].onPresentUsersChanged({"bob"});
+    hooks[1].onPushRejected();
+    EXPECT_EQ(shown.size(), 2) << "a page that is gone is told nothing";
 }
 
 }  // namespace
