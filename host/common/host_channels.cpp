@@ -106,9 +106,10 @@ void VisualEffect::on_method_call(panecraft::MethodCall call, panecraft::MethodC
         window->setAutoFillBackground(true);
         resize_window(*window);
     } else {
+        // A frameless tool window above the others, kept out of the task bar. Its size stays free:
+        // the window follows its content as that grows and shrinks.
         const bool visible = window->isVisible();
-        window->setWindowFlag(Qt::FramelessWindowHint, true);
-        window->setFixedSize(window->size());
+        window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
         set_corner_radius(*window, kQuickCommandCornerRadius);
         if (visible) window->show();
     }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <vector>
@@ -346,18 +348,35 @@ std::map<std::string, json> StandInDevices::pushes(const std::string& kind) {
     return events;
 }
 
-bool StandInDevices::trackedEvent(const std::string& name, const std::string& key, const std::string& value, std::string* seen) {
+int StandInDevices::trackedEvents(const std::string& name, const std::string& key, const std::string& value, std::string* seen) {
     if (seen) seen->clear();
     // Held here: a loop over a part of the temporary answer would read it after its end.
     const json requests = server_.control("requests").json()["requests"];
+    int found = 0;
     for (const auto& request : requests) {
         if (request.value("path", std::string()) != "/analytics/track") continue;
         const json& body = request["body"];
         if (seen) *seen += body.dump() + "\n";
         if (body.value("event", std::string()) == name && body.value("properties", json::object()).value(key, std::string()) == value)
-            return true;
+            ++found;
     }
-    return false;
+    return found;
+}
+
+std::vector<json> StandInDevices::taskEvents() {
+    const json received = server_.control("pushes", {{"topic", "tasks:" + userId_}}).json()["pushes"];
+    std::vector<json> payloads;
+    for (const auto& p : received)
+        if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(kit::parseJson(p["payload"].get<std::string>()));
+    return payloads;
+}
+
+void StandInDevices::inBerlinAwayFromMidnight() {
+    qputenv("TZ", "Europe/Berlin");
+    qputenv("LC_ALL", "C.UTF-8");
+    const QTimeZone berlin("Europe/Berlin");
+    const QTime now = QDateTime::currentDateTime().toTimeZone(berlin).time();
+    if (now > QTime(23, 58, 30)) QThread::msleep(static_cast<unsigned long>(now.msecsTo(QTime(23, 59, 59, 999)) + 2000));
 }
 
 int StandInDevices::reports(const Device& device, const json& fingerprint) {

@@ -126,7 +126,17 @@ protected:
     std::map<std::string, json> pushes(const std::string& kind);
     // Whether the stand-in has received the analytics event `name` whose property `key` is
     // `value`; `seen` gets every tracked event's body, one a line, for a failure message.
-    bool trackedEvent(const std::string& name, const std::string& key, const std::string& value, std::string* seen = nullptr);
+    bool trackedEvent(const std::string& name, const std::string& key, const std::string& value, std::string* seen = nullptr) {
+        return trackedEvents(name, key, value, seen) > 0;
+    }
+    // How many of those the stand-in has received.
+    int trackedEvents(const std::string& name, const std::string& key, const std::string& value, std::string* seen = nullptr);
+    // The payloads of the task events the stand-in received on the user's tasks channel.
+    std::vector<json> taskEvents();
+    // Due texts and "tomorrow" of one known zone (Europe/Berlin, C.UTF-8 locale) for the windows
+    // started next; just before midnight it waits for the next day, where "tomorrow" typed near
+    // the turn could mean two days.
+    static void inBerlinAwayFromMidnight();
     // The reports of the device's helper whose fingerprint is `fingerprint`.
     static int reports(const Device& device, const json& fingerprint);
 

@@ -24,12 +24,7 @@ class InboxAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {
         // The due texts and the instant of "tomorrow 5pm" are those of one known zone.
-        qputenv("TZ", "Europe/Berlin");
-        qputenv("LC_ALL", "C.UTF-8");
-        // "tomorrow" typed just before midnight could mean two days: wait the turn out.
-        const QTimeZone berlin("Europe/Berlin");
-        const QTime now = QDateTime::currentDateTime().toTimeZone(berlin).time();
-        if (now > QTime(23, 58, 30)) QThread::msleep(static_cast<unsigned long>(now.msecsTo(QTime(23, 59, 59, 999)) + 2000));
+        inBerlinAwayFromMidnight();
         // The windows play into a sound server of the test's own; its "speakers" monitor hears them.
         std::string log;
         ASSERT_TRUE(pulse_.start(&log)) << log;
@@ -153,14 +148,6 @@ protected:
         if (list.is_null()) return;
         // The pointer's motion onto the row comes before the press, so the row is hovered by then.
         clickAt(rectOf((*rowTitled(list, title))["open"]));
-    }
-    // The payloads of the task events the stand-in received on the user's tasks channel.
-    std::vector<json> taskEvents() {
-        const json received = server_.control("pushes", {{"topic", "tasks:" + userId_}}).json()["pushes"];
-        std::vector<json> payloads;
-        for (const auto& p : received)
-            if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(kit::parseJson(p["payload"].get<std::string>()));
-        return payloads;
     }
     void grab(Device& device, const QString& name) {
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");

@@ -103,7 +103,11 @@ TEST_F(HostChannelsTest, VisualEffectRestylesTheWindowByHandle) {
     EXPECT_FALSE(window_.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(call(c, kVisualEffectChannel, "enableQuickCommandWindow", Value(Value::List{Value(3)})), "null");
     EXPECT_TRUE(window_.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
+    EXPECT_TRUE(window_.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The quick command window follows its content: its size is not fixed.
+    window_.resize(624, 320);
+    EXPECT_EQ(window_.size(), QSize(624, 320));
     EXPECT_EQ(window_.property("quillaneCornerRadius").toInt(), kQuickCommandCornerRadius);
     // A closed window answers null; a float is not a handle; unknown methods are not answered.
     EXPECT_EQ(call(c, kVisualEffectChannel, "enableWindowBlur", handle("windowHandle", Value(9))), "null");

@@ -235,6 +235,7 @@ panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, s
         engine, [&engine, save, read, kindOf, content](const panecraft::Value& initData) -> std::unique_ptr<panecraft::client::WindowState> {
             const WindowKind kind = kindOf(initData);
             if (kind == WindowKind::main) return std::make_unique<MainWindowState>(engine, save, read, content);
+            if (kind == WindowKind::quickCommand && content.quickCommandWindow) return content.quickCommandWindow();
             if (!DeveloperWindowState::titleOf(kind).isEmpty()) return std::make_unique<DeveloperWindowState>(kind);
             return std::make_unique<EmptyWindowState>();
         });

@@ -92,6 +92,9 @@ private:
 struct MainWindowContent {
     std::function<QWidget*(QWidget* parent)> build;
     bool movesWindowButtons = false;
+    // The quick command window's state (the helper's quick command engine); none: an empty
+    // window that is never shown.
+    std::function<std::unique_ptr<panecraft::client::WindowState>()> quickCommandWindow;
 };
 
 // The main window: manual sizing; its set-up, position memory and closing rules are
@@ -118,7 +121,8 @@ private:
 };
 
 // Makes a client engine's root view in the engine's view slot: the main window for the main
-// kind, else (windows whose screens do not exist yet) an empty window that is never shown.
+// kind, the quick command window for its kind when the content has one, the developer windows,
+// else an empty window that is never shown.
 panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf,
                                                   MainWindowContent content = {});
 

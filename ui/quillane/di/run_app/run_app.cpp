@@ -22,6 +22,7 @@
 #include "ui/quillane/di/run_app/logger_setup.h"
 #include "ui/quillane/di/run_app/main_window.h"
 #include "ui/quillane/di/run_app/window_log.h"
+#include "ui/panecraft/window_manager.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -129,6 +130,19 @@ void onAppNotification(EngineContext& context, const panecraft::Value& notificat
 
 namespace {
 
+// The server engine's own hidden window takes the shell's handshake, then asks for the quick
+// command window.
+QCoro::Task<> createQuickCommandWindow(kit::EngineInstance& engine) {
+    panecraft::client::WindowManager& windows = panecraft::client::WindowManager::of(engine);
+    if (!windows.isInitialized()) {
+        auto initializing = windows.initialize();
+        co_await std::move(initializing);
+    }
+    const panecraft::Value initData(panecraft::ValueMap{{panecraft::Value("class"), panecraft::Value("QuickCommandWindow")}});
+    auto creating = windows.createWindow(initData);
+    co_await std::move(creating);
+}
+
 QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) {
     zyn::Logger& startup = startupLogger(loggersOf(context));
     zyn::ZynLogger::initStartupLogger(startup);
@@ -188,6 +202,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
             content.build = [contextPtr, build](QWidget* parent) { return build(*contextPtr, parent); };
             content.movesWindowButtons = EngineStartState::of(context).hooks.contentMovesWindowButtons;
         }
+        if (auto quickCommand = EngineStartState::of(context).hooks.quickCommandWindow) {
+            content.quickCommandWindow = [contextPtr, quickCommand] { return quickCommand(*contextPtr); };
+        }
         auto kindOf = [startState](const panecraft::Value& initData) {
             const WindowKind kind = startState->windowKind(initData);
             startState->windowKindKnown(kind);
@@ -201,6 +218,14 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
 
     auto common = mainCommon(context, std::move(configuration), isServer, std::move(options));
     co_await std::move(common);
+
+    // The helper's quick command window: the server engine creates it once it is up, and the
+    // window runs in an engine of its own. Nothing waits for it.
+    if (isServer && startState->engine && startState->hooks.quickCommandWindow) {
+        kit::startDetached(createQuickCommandWindow(*startState->engine), [contextPtr](std::exception_ptr error) {
+            reportUncaught(*contextPtr, std::move(error));
+        });
+    }
 
     // The probes read the process's standard input: only the main window's engine runs them, not
     // a developer or quick-command window of the same process.

@@ -20,6 +20,9 @@ class QWidget;
 namespace kit {
 class EngineInstance;
 }
+namespace panecraft::client {
+class WindowState;
+}
 
 namespace quillane {
 
@@ -48,6 +51,9 @@ struct RunAppHooks {
     // The main window's content (the application root), built when the window is; none: an
     // empty page in the window's theme.
     std::function<QWidget*(EngineContext& context, QWidget* parent)> mainWindowContent;
+    // The quick command window's state, made in the engine the helper starts for that window;
+    // none: the window stays empty and the server engine does not create it.
+    std::function<std::unique_ptr<panecraft::client::WindowState>(EngineContext& context)> quickCommandWindow;
     // Rows of the screens' view models, added to every engine's container right after it is set up.
     std::function<void(EngineContext& context, DIContainer& container)> containerRows;
     // The main window's style comes from its content: its window buttons start out of sight.

@@ -15,6 +15,12 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
+#include "ui/quillane/ui/quick_command/quick_command_window.h"
+#include "ui/quillane/business_logic/analytics/app_service_events.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/di/run_app/run_app.h"
+#include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "kit/async/detached.h"
 
 namespace quillane {
 
@@ -69,6 +75,30 @@ void registerQuickCommandRows(EngineContext& context, DIContainer& container) {
         return std::make_shared<IpcQuickCommandController>(context, std::move(s));
     });
     container.registerFactory<QuickCommandViewModel>([](DIContainer& c) { return std::make_shared<QuickCommandViewModel>(viewModelServices(c)); });
+}
+
+std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineContext& context) {
+    EngineContext* engine = &context;
+    kit::EngineInstance* instance = EngineStartState::of(context).engine;
+    if (!instance) return nullptr;
+    auto whenReady = [engine](std::function<void(QuickCommandWindowState::Parts)> give) {
+        EngineStartState::of(*engine).whenLaunched([engine, give] {
+            DIContainer& c = DIContainer::of(*engine);
+            QuickCommandWindowState::Parts parts;
+            parts.controller = std::dynamic_pointer_cast<IpcQuickCommandController>(c.get<QuickCommandController>());
+            if (!parts.controller) return;
+            parts.viewModel = c.get<QuickCommandViewModel>();
+            parts.recognizers = DateTimeRecognizers::of(*engine);
+            auto track = c.get<TrackEventUseCase>();
+            parts.trackShortcutUsed = [track] {
+                kit::startDetached(track->call(ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened"))));
+            };
+            auto errors = c.get<ErrorReportingService>();
+            parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+            give(std::move(parts));
+        });
+    };
+    return std::make_unique<QuickCommandWindowState>(*instance, context.messenger(), std::move(whenReady));
 }
 
 }  // namespace quillane

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <memory>
+
+namespace panecraft::client {
+class WindowState;
+}
+
 namespace quillane {
 
 class DIContainer;
@@ -9,5 +15,9 @@ class EngineContext;
 // server engine, the one over the helper's relay in every window engine; lazy) and the
 // `QuickCommandViewModel` factory over the use cases.
 void registerQuickCommandRows(EngineContext& context, DIContainer& container);
+
+// The helper's quick command window in the engine of `context`, over that engine's container
+// once it is up.
+std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineContext& context);
 
 }  // namespace quillane

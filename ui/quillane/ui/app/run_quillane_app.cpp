@@ -2,6 +2,8 @@
 
 #include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/ui/app/container_rows.h"
+#include "ui/quillane/ui/app/quick_command_wiring.h"
+#include "ui/panecraft/window_widget.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
@@ -13,6 +15,7 @@ void runQuillaneApp(kit::EngineInstance& engine) {
     hooks.containerRows = &registerScreenRows;
     hooks.mainWindowContent = [](EngineContext& context, QWidget* parent) -> QWidget* { return new QuillaneApp(context, parent); };
     hooks.contentMovesWindowButtons = true;
+    hooks.quickCommandWindow = &makeQuickCommandWindow;
     runApp(engine, std::move(hooks));
 }
 

@@ -29,7 +29,7 @@ constexpr int kRowHeight = 48;
 constexpr int kMaxListHeight = 200;
 constexpr int kEntryHeight = 80;
 constexpr int kBottomGap = 16;
-constexpr double kRadius = 20;
+constexpr double kRadius = QuickCommandContentView::kCornerRadius;
 
 struct Row {
     QString title;

@@ -24,6 +24,8 @@ class QuickCommandContentView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 624;
+    // The radius of the rounded frame the content draws.
+    static constexpr int kCornerRadius = 20;
 
     QuickCommandContentView(QuickCommandContentController::Host host, std::shared_ptr<DateTimeRecognizers> recognizers,
                             HourCycle hourCycle = HourCycle::twentyFour, QWidget* parent = nullptr);

@@ -1,0 +1,181 @@
+// The helper's quick command window across the real processes: Alt+Shift+Space pressed with
+// xdotool opens it over the screen, centred a quarter of the way down; what is typed there becomes
+// a task on the stand-in and in the device's db.sqlite, and the window hides again. Signed out the
+// key opens nothing but is still tracked. The window is found from outside, by the helper's
+// process id, and measured with xdotool.
+#include "tests/e2e/device_rig.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <QTimeZone>
+
+namespace quillane::host::e2e {
+namespace {
+
+struct WindowBox {
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+class QuickCommandAcrossProcesses : public StandInDevices {
+protected:
+    // The display is made with the fixture: the screen size must be set before.
+    static void SetUpTestSuite() { qputenv("QUILLANE_E2E_SCREEN", "1920x1080"); }
+    static void TearDownTestSuite() { qunsetenv("QUILLANE_E2E_SCREEN"); }
+
+    void SetUp() override {
+        // "tomorrow" is a day of one known zone.
+        inBerlinAwayFromMidnight();
+        StandInDevices::SetUp();
+    }
+
+    // The helper's window that is mapped now, if any.
+    QString shownWindowOf(pid_t helper) {
+        return xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(helper)}).section('\n', 0, 0);
+    }
+    WindowBox boxOf(const QString& window) {
+        WindowBox box;
+        for (const QString& line : xdotool(xvfb_.display(), {"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QString key = line.section('=', 0, 0);
+            const int value = line.section('=', 1).toInt();
+            if (key == "X") box.x = value;
+            else if (key == "Y") box.y = value;
+            else if (key == "WIDTH") box.width = value;
+            else if (key == "HEIGHT") box.height = value;
+        }
+        return box;
+    }
+    // Presses the hot key until the helper's window shows (the helper grabs the key a moment
+    // after it starts); the window, empty when it never showed.
+    // The helper's window as a PNG in the folder QUILLANE_E2E_SHOTS names, when it names one.
+    void shot(const QString& window, const QString& name) {
+        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+        if (folder.isEmpty()) return;
+        QThread::msleep(800);
+        runOnDisplay(xvfb_.display(), "import", {"-window", window, folder + "/" + name + ".png"});
+    }
+    pid_t helperOf(Device& device) {
+        pid_t helper = 0;
+        until([&] { return (helper = device.helperPid()) != 0; }, 30000);
+        return helper;
+    }
+    // Presses the hot key until a press is taken (the helper grabs the key a moment after it
+    // starts; a taken press is tracked), then waits for the helper's window; empty when it never
+    // showed. A press is repeated only when neither came of the last one.
+    QString openWithTheHotKey(pid_t helper) {
+        QString window;
+        const int tracked = quickCommandShortcutsTracked();
+        until([&] {
+            xdotool(xvfb_.display(), {"key", "alt+shift+space"});
+            return until([&] { return !(window = shownWindowOf(helper)).isEmpty() || quickCommandShortcutsTracked() > tracked; }, 3000);
+        }, 60000);
+        until([&] { return !(window = shownWindowOf(helper)).isEmpty(); }, 30000);
+        return window;
+    }
+    // The window that has the keyboard focus.
+    QString focusedWindow() { return xdotool(xvfb_.display(), {"getwindowfocus"}); }
+    // The analytics events "Shortcut Used" {"action": "Quick Command Opened"} the stand-in got.
+    int quickCommandShortcutsTracked() { return trackedEvents("Shortcut Used", "action", "Quick Command Opened"); }
+    // What the stand-in was asked, one request a line, for failure messages.
+    std::string requestsSeen() {
+        std::string out;
+        const json requests = server_.control("requests").json()["requests"];
+        for (const auto& request : requests)
+            out += request.value("method", std::string()) + " " + request.value("path", std::string()) + " " +
+                   (request.contains("body") ? request["body"].dump().substr(0, 200) : std::string()) + "\n";
+        return out;
+    }
+};
+
+TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskWithItsDueReachesTheStandIn) {
+    Device& a = firstDeviceOfAlice("A");
+    // Three labels in use: the quick command offers them after a "#".
+    for (const char* label : {"errands", "family", "focus"})
+        ok(a, {{"method", "createTask"}, {"title", std::string("with ") + label}, {"labels", {label}}, {"scope", "inbox"}});
+    const pid_t helper = helperOf(a);
+    ASSERT_NE(helper, 0) << a.log().toStdString();
+    const QString window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << "Alt+Shift+Space showed no helper window\n" << logsOfEveryDevice();
+
+    // It takes the keyboard focus itself: the keys typed next reach it.
+    EXPECT_TRUE(until([&] { return focusedWindow() == window; }, 10000)) << focusedWindow().toStdString() << " has the focus";
+    // 624 wide, centred on the 1920 x 1080 screen, its top a quarter of the way down.
+    WindowBox opened;
+    ASSERT_TRUE(until([&] {
+        opened = boxOf(window);
+        return opened.x == 648 && opened.y == 270 && opened.width == 624;
+    }, 10000)) << opened.x << "," << opened.y << " " << opened.width << "x" << opened.height;
+    EXPECT_GT(opened.height, 30);
+    shot(window, "quick-command-empty");
+    EXPECT_TRUE(until([&] { return quickCommandShortcutsTracked() >= 1; })) << "the key's use is tracked\n" << logsOfEveryDevice();
+
+    // A "#" opens the labels' area below the entry row: the window grows downward, its top stays.
+    type(window, "#");
+    WindowBox grown;
+    EXPECT_TRUE(until([&] {
+        grown = boxOf(window);
+        return grown.height > opened.height;
+    }, 10000)) << grown.height << " after " << opened.height;
+    EXPECT_EQ(grown.y, 270);
+    shot(window, "quick-command-labels");
+    EXPECT_EQ(grown.x, 648);
+    keys(window, "BackSpace");
+    EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height;
+
+    // White space alone creates nothing, and the window stays.
+    type(window, "   ");
+    keys(window, "Return");
+    ASSERT_FALSE(until([&] { return shownWindowOf(helper).isEmpty(); }, 1500)) << "the window stayed open";
+    keys(window, "BackSpace BackSpace BackSpace");
+
+    // "call mom tomorrow": the first Enter takes the due date, the second creates the task, and
+    // the window hides.
+    type(window, "call mom tomorrow");
+    shot(window, "quick-command-due-date");
+    keys(window, "Return");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "the window hid after the task was made";
+
+    json created;
+    ASSERT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.is_object() && payload.contains("taskCreated") && payload["taskCreated"].value("title", std::string()) == "call mom")
+                created = payload;
+        return created.is_object();
+    }, 30000)) << logsOfEveryDevice();
+    const QString tomorrow = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Berlin")).date().addDays(1).toString(Qt::ISODate);
+    EXPECT_NE(created.dump().find(tomorrow.toStdString()), std::string::npos) << created.dump();
+    EXPECT_NE(created.dump().find("quickCommandShortcut"), std::string::npos) << created.dump();
+    const QString id = QString::fromStdString(created.value("uuid", std::string()));
+    EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT title FROM tasks WHERE id = ?", id) == json("call mom"); }))
+        << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return pushes("boxes").size() >= 1; })) << "the task went into the inbox";
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title LIKE '%   %' OR trim(title) = ''"), json(0));
+
+    // Opened again, another window taking the focus hides it.
+    const QString again = openWithTheHotKey(helper);
+    ASSERT_EQ(again, window);
+    ASSERT_TRUE(until([&] { return focusedWindow() == window; }, 10000)) << focusedWindow().toStdString() << " has the focus";
+    const QString main = windowOf(a);
+    ASSERT_FALSE(main.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", main});
+    EXPECT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "focus elsewhere hid the window";
+}
+
+TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTracked) {
+    Device& device = signedOutDevice("S");
+    const pid_t helper = helperOf(device);
+    ASSERT_NE(helper, 0) << device.log().toStdString();
+    // Pressed until the helper has taken the key: each press is tracked once it has.
+    ASSERT_TRUE(until([&] {
+        xdotool(xvfb_.display(), {"key", "alt+shift+space"});
+        return until([&] { return quickCommandShortcutsTracked() >= 1; }, 2000);
+    }, 60000)) << requestsSeen() << logsOfEveryDevice();
+    EXPECT_TRUE(shownWindowOf(helper).isEmpty()) << "nothing shows while signed out";
+    const int before = quickCommandShortcutsTracked();
+    xdotool(xvfb_.display(), {"key", "alt+shift+space"});
+    EXPECT_TRUE(until([&] { return quickCommandShortcutsTracked() > before; }));
+    EXPECT_TRUE(shownWindowOf(helper).isEmpty()) << "nothing shows while signed out";
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e
