@@ -75,15 +75,6 @@ protected:
     QString focusedWindow() { return xdotool(xvfb_.display(), {"getwindowfocus"}); }
     // The analytics events "Shortcut Used" {"action": "Quick Command Opened"} the stand-in got.
     int quickCommandShortcutsTracked() { return trackedEvents("Shortcut Used", "action", "Quick Command Opened"); }
-    // What the stand-in was asked, one request a line, for failure messages.
-    std::string requestsSeen() {
-        std::string out;
-        const json requests = server_.control("requests").json()["requests"];
-        for (const auto& request : requests)
-            out += request.value("method", std::string()) + " " + request.value("path", std::string()) + " " +
-                   (request.contains("body") ? request["body"].dump().substr(0, 200) : std::string()) + "\n";
-        return out;
-    }
 };
 
 TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskWithItsDueReachesTheStandIn) {
@@ -169,7 +160,7 @@ TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTrac
     ASSERT_TRUE(until([&] {
         xdotool(xvfb_.display(), {"key", "alt+shift+space"});
         return until([&] { return quickCommandShortcutsTracked() >= 1; }, 2000);
-    }, 60000)) << requestsSeen() << logsOfEveryDevice();
+    }, 60000)) << logsOfEveryDevice();
     EXPECT_TRUE(shownWindowOf(helper).isEmpty()) << "nothing shows while signed out";
     const int before = quickCommandShortcutsTracked();
     xdotool(xvfb_.display(), {"key", "alt+shift+space"});
