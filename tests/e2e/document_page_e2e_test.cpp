@@ -313,6 +313,56 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     grab(alice, QStringLiteral("page-alice-and-bob-light"));
 }
 
+// A list whose link lets anyone in: Copy link puts "<app URL>/lists/<id>?token=" and the list's
+// 24-character token on the clipboard; Carol opening the list with that token becomes a
+// collaborator, and a wrong token is refused.
+TEST_F(DocumentPageAcrossProcesses, CarolJoinsByTheListsLinkAndAWrongTokenIsRefused) {
+    ASSERT_FALSE(registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cook").empty());
+    Device& alice = firstDeviceOfAlice("alice");
+    Device& carol = nextDevice(QStringLiteral("Carol"), QStringLiteral("carol@example.com"));
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    ASSERT_TRUE(signedIn(carol)) << carol.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
+    ok(alice, {{"method", "enableShareLink"}, {"documentId", list}});
+    const auto token = [&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT share_link_token FROM documents WHERE id = ?"), QString::fromStdString(list));
+    };
+    ASSERT_TRUE(until([&] { return token().is_string(); }, 30000)) << token().dump() << alice.log().toStdString();
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true); }, 10000))
+        << "a list with a link is not private";
+
+    click(shownControl(alice, "documentShareButton"));
+    click(shownControl(alice, "shareCopyLinkButton"));
+    const QString prefix = QString::fromStdString("/lists/" + list + "?token=");
+    QString copied;
+    EXPECT_TRUE(until([&] {
+        copied = clipboardText().trimmed();
+        return copied.contains(prefix);
+    }, 10000)) << copied.toStdString();
+    const QString copiedToken = copied.mid(copied.indexOf(prefix) + prefix.size());
+    EXPECT_EQ(copiedToken.size(), 24) << copied.toStdString();
+    EXPECT_EQ(copiedToken.toStdString(), token().get<std::string>());
+    keys(window, QStringLiteral("Escape"));
+
+    // Carol opens the list with the token the link carries.
+    ok(carol, {{"method", "navigate"}, {"path", "/lists/" + list + "?token=" + copiedToken.toStdString()}});
+    EXPECT_TRUE(snackbarShown(carol, "You're now a collaborator on this list")) << carol.log().toStdString();
+    EXPECT_TRUE(shownControl(carol, "ZynDocumentEditorView", 60000).value("shown", false)) << "the list opens for her\n" << carol.log().toStdString();
+    grab(carol, QStringLiteral("page-carol-joined-light"));
+
+    // Another list of Alice's with a link, and a token that is not its own.
+    const std::string other = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", other}, {"title", "Other"}});
+    ok(alice, {{"method", "enableShareLink"}, {"documentId", other}});
+    ASSERT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT share_link_token FROM documents WHERE id = ?"), QString::fromStdString(other)).is_string();
+    }, 30000));
+    ok(carol, {{"method", "navigate"}, {"path", "/lists/" + other + "?token=AAAAAAAAAAAAAAAAAAAAAAAA"}});
+    EXPECT_TRUE(snackbarShown(carol, "The link is invalid or has expired")) << carol.log().toStdString();
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
