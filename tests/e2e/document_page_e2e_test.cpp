@@ -363,6 +363,41 @@ TEST_F(DocumentPageAcrossProcesses, CarolJoinsByTheListsLinkAndAWrongTokenIsRefu
     EXPECT_TRUE(snackbarShown(carol, "The link is invalid or has expired")) << carol.log().toStdString();
 }
 
+// Cut off from the stand-in (sockets dropped, reconnects refused), sharing with Bob says that
+// Alice seems to be offline.
+TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
+    const std::string bobId = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
+    ASSERT_FALSE(bobId.empty());
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    // Bob becomes someone Alice knows: another list shared with him while she is online.
+    const std::string first = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", first}, {"title", "First"}});
+    ok(alice, {{"method", "shareDocument"}, {"documentId", first}, {"userId", bobId}, {"email", "bob@example.com"}});
+    ASSERT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM users WHERE id = ?"), QString::fromStdString(bobId)) == json(1);
+    }, 30000)) << alice.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
+
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    const auto offline = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("offline", false); };
+    ASSERT_TRUE(until(offline, 30000)) << command(alice, {{"method", "shell"}}).dump();
+    click(shownControl(alice, "documentShareButton"));
+    ASSERT_TRUE(shownControl(alice, "shareDocumentPopover").value("shown", false));
+    type(window, QStringLiteral("Bob"));
+    ASSERT_TRUE(shownControl(alice, "shareResult:" + bobId).value("shown", false)) << alice.log().toStdString();
+    keys(window, QStringLiteral("Return"));
+    EXPECT_TRUE(snackbarShown(alice, "It seems you are offline. Please try again once you are online again.")) << alice.log().toStdString();
+    grab(alice, QStringLiteral("share-offline-light"));
+    EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_subscribers WHERE document_id = ?"), QString::fromStdString(list)),
+              json(0))
+        << "not shared";
+    ASSERT_EQ(server_.control("reset").status, 200);
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
