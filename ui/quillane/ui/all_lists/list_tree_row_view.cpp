@@ -102,14 +102,29 @@ void relayRowViews(QVBoxLayout* layout, std::vector<QWidget*>& views, std::size_
     std::vector<QWidget*> next(count, nullptr);
     for (std::size_t i = 0; i < count && i < views.size(); ++i)
         if (views[i] && unchanged(i)) std::swap(next[i], views[i]);
-    while (QLayoutItem* item = layout->takeAt(0)) delete item;
-    for (QWidget* old : views) {
-        if (!old) continue;
+    const auto retire = [](QWidget* old) {
         for (QWidget* inner : old->findChildren<QWidget*>()) inner->setObjectName(QString());
         old->setObjectName(QString());
         old->hide();
         old->deleteLater();
+    };
+    // As many rows as before, each in its place: only the changed rows are swapped, and the
+    // layout keeps the others (a long list is not laid out from scratch for one row).
+    if (count == views.size() && std::size_t(layout->count()) == count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (next[i]) continue;
+            next[i] = make(i);
+            if (QWidget* old = views[i]) {
+                delete layout->replaceWidget(old, next[i]);
+                retire(old);
+            }
+        }
+        views = std::move(next);
+        return;
     }
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    for (QWidget* old : views)
+        if (old) retire(old);
     for (std::size_t i = 0; i < count; ++i) {
         if (!next[i]) next[i] = make(i);
         layout->addWidget(next[i]);

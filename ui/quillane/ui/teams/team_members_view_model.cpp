@@ -73,13 +73,21 @@ QCoro::Task<> TeamMembersViewModel::mapMembers(std::vector<TeamMember> members) 
         shown.push_back(TeamMemberDisplayModel{members[i].id, members[i].acceptedInvitation && user->status == UserStatus::active,
                                                members[i].id == me, displayNameOf(*user), photo});
     }
-    // The signed-in user first, the others by "<displayName>-<id>", code unit by code unit.
-    std::stable_sort(shown.begin(), shown.end(), [](const TeamMemberDisplayModel& a, const TeamMemberDisplayModel& b) {
-        if (a.id == b.id) return false;
-        if (a.isCurrentUser != b.isCurrentUser) return a.isCurrentUser;
-        return a.displayName + QLatin1Char('-') + a.id < b.displayName + QLatin1Char('-') + b.id;
+    // The signed-in user first, the others by "<displayName>-<id>", code unit by code unit (the
+    // keys made once, not at every comparison).
+    std::vector<std::pair<QString, std::size_t>> order;
+    order.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) order.emplace_back(shown[i].displayName + QLatin1Char('-') + shown[i].id, i);
+    std::stable_sort(order.begin(), order.end(), [&shown](const auto& a, const auto& b) {
+        const TeamMemberDisplayModel &x = shown[a.second], &y = shown[b.second];
+        if (x.id == y.id) return false;
+        if (x.isCurrentUser != y.isCurrentUser) return x.isCurrentUser;
+        return a.first < b.first;
     });
-    members_ = std::move(shown);
+    std::vector<TeamMemberDisplayModel> sorted;
+    sorted.reserve(shown.size());
+    for (const auto& entry : order) sorted.push_back(std::move(shown[entry.second]));
+    members_ = std::move(sorted);
     notifyListeners();
 }
 
