@@ -13,7 +13,10 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -46,6 +49,76 @@ private:
     QString full_;
 };
 
+// The invite row: a focusable button (a click, Space or Enter) laid out as a member row, with a
+// 24 add button in the contained look drawn in the row's state, and "Invite members" in the
+// main text colour while hovered, pressed or focused, else muted.
+class InviteMembersRow final : public QWidget {
+public:
+    InviteMembersRow(QString title, std::function<void()> onPressed, QWidget* parent)
+        : QWidget(parent), title_(std::move(title)), onPressed_(std::move(onPressed)) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(kMemberRowHeight);
+    }
+    bool active() const { return underMouse() || pressed_ || hasFocus(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto& colours = theme.colorScheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, (height() - kMemberAvatarSize) / 2.0, kMemberAvatarSize, kMemberAvatarSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pressed_ ? colours.fillStrong : active() ? colours.fill : colours.fillSubtle);
+        painter.drawRoundedRect(box, kMemberAvatarSize / 2.0, kMemberAvatarSize / 2.0);
+        zyn::QuillaneIconProps icon{zyn::QuillaneIcons::add, 16.0, colours.textPrimary};
+        zyn::paintQuillaneIcon(painter, box, icon, zyn::iconDefaultsAt(this));
+        painter.setFont(theme.textTheme().textSingle.toFont());
+        painter.setPen(active() ? colours.textPrimary : colours.textSecondary);
+        const QRectF text(kMemberAvatarSize + 10, 0, width() - kMemberAvatarSize - 10, height());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(title_, Qt::ElideRight, int(text.width())));
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+        return QWidget::event(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        pressed_ = true;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+        pressed_ = false;
+        update();
+        if (rect().contains(event->position().toPoint()) && onPressed_) onPressed_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (onPressed_) onPressed_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+private:
+    QString title_;
+    std::function<void()> onPressed_;
+    bool pressed_ = false;
+};
+
 }  // namespace
 
 TeamMembersList::TeamMembersList(Services services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
@@ -56,17 +129,11 @@ TeamMembersList::TeamMembersList(Services services, QWidget* parent) : QWidget(p
     column->setContentsMargins(0, 0, 0, 40);
     column->setSpacing(0);
     std::weak_ptr<bool> alive = alive_;
-    zyn::ZynButton::Props invite;
-    invite.label = t.teamMembersAdd();
-    invite.icon = zyn::QuillaneIcons::add;
-    invite.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
-    invite.onPressed = [this, alive] {
+    invite_ = new InviteMembersRow(t.teamMembersAdd(), [this, alive] {
         if (!alive.expired() && s_.onInvite) s_.onInvite();
-    };
-    auto* button = new zyn::ZynButton(std::move(invite), this);
-    button->setObjectName(QStringLiteral("teamMembersInvite"));
-    invite_ = button;
-    column->addWidget(button, 0, Qt::AlignLeft);
+    }, this);
+    invite_->setObjectName(QStringLiteral("teamMembersInvite"));
+    column->addWidget(invite_);
     rowsHost_ = new QWidget(this);
     auto* rows = new QVBoxLayout(rowsHost_);
     rows->setContentsMargins(0, 0, 0, 0);

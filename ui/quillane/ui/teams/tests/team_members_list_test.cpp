@@ -93,8 +93,12 @@ TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAski
         EXPECT_EQ(name->text(), QString::fromUtf8(c.name)) << c.id;
     }
 
+    // The invite row takes a click, Space and Enter.
     QTest::mouseClick(list->inviteRow(), Qt::LeftButton);
-    EXPECT_EQ(invites, 1);
+    list->inviteRow()->setFocus();
+    QTest::keyClick(list->inviteRow(), Qt::Key_Space);
+    QTest::keyClick(list->inviteRow(), Qt::Key_Return);
+    EXPECT_EQ(invites, 3);
 
     QTest::mouseClick(list->removeButtonOf("bob"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }));
