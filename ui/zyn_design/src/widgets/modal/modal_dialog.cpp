@@ -32,8 +32,9 @@ namespace {
 // standard curve, and only fades when closing.
 class ModalBarrier final : public QWidget {
 public:
-    ModalBarrier(QWidget* content, QMarginsF padding, QWidget* host)
-        : QWidget(host), content_(content), padding_(padding) {
+    ModalBarrier(QWidget* content, const ZynModalOptions& options, QWidget* host)
+        : QWidget(host), content_(content), padding_(options.padding.value_or(QMarginsF(8, 8, 8, 8))), barrierColor_(options.barrierColor),
+          top_(options.top) {
         setAccessibleName(QStringLiteral("Dismiss"));
         setObjectName(QStringLiteral("ModalBarrier"));
         content_->setParent(this);
@@ -55,7 +56,7 @@ protected:
     }
     void resizeEvent(QResizeEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {
-        QColor scrim = QColor::fromRgba(kModalBarrierColor);
+        QColor scrim = QColor::fromRgba(barrierColor_);
         scrim.setAlphaF(float(scrim.alphaF() * scrimOpacity_));
         QPainter(this).fillRect(rect(), scrim);
     }
@@ -84,12 +85,16 @@ private:
         size.setWidth(std::min(size.width(), int(area.width())));
         if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
         size = size.boundedTo(area.size().toSize());
-        content_->setGeometry(QRectF(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size)).toRect());
+        QPointF origin = area.center() - QPointF(size.width() / 2.0, size.height() / 2.0);
+        if (top_) origin.setY(std::min(area.top() + area.height() * *top_, area.bottom() - size.height()));
+        content_->setGeometry(QRectF(origin, QSizeF(size)).toRect());
     }
 
     inline static const kit::Curve kStandard = kit::Curve::cubic(0.4, 0.0, 0.2, 1.0);
     QWidget* content_;
     QMarginsF padding_;
+    QRgb barrierColor_;
+    std::optional<double> top_;
     RouteTransition* transition_ = nullptr;
     double scrimOpacity_ = 0;
 };
@@ -145,11 +150,20 @@ ZynButton* actionButton(const ModalDialogAction& action, ZynButtonStylePtr style
 
 QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder,
                                       std::optional<QMarginsF> padding) {
+    ZynModalOptions options;
+    options.padding = padding;
+    auto shown = showZynModalAny(context, std::move(builder), options);
+    std::any result = co_await std::move(shown);
+    co_return result;
+}
+
+QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder, ZynModalOptions options) {
     kit::OverlayHost& host = kit::WindowContext::of(context).overlay();
-    auto* barrier = new ModalBarrier(builder(), padding.value_or(QMarginsF(8, 8, 8, 8)), &host);
+    auto* barrier = new ModalBarrier(builder(), options, &host);
     kit::OverlayHost::RouteOptions route;
     route.barrier = true;
     route.barrierDismissible = true;
+    route.settings = options.settings;
     route.closeTransition = RouteTransition::closer(barrier->transition());
     kit::Completer<std::any> done;
     host.pushRoute(barrier, route, [done](std::any result) mutable { done.complete(std::move(result)); });

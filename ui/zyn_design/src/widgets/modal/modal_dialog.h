@@ -22,11 +22,23 @@ class FormInputCheckbox;
 // The scrim of a modal: black at 54 %.
 inline constexpr QRgb kModalBarrierColor = 0x8A000000;
 
+// How a modal stands over the window.
+struct ZynModalOptions {
+    QRgb barrierColor = kModalBarrierColor;
+    // Around the content (8 on every side when none).
+    std::optional<QMarginsF> padding;
+    // The content's top at this share of the padded area's height (none: centred).
+    std::optional<double> top;
+    // The route's identity for route listeners (compared by address).
+    const void* settings = nullptr;
+};
+
 // Shows `builder`'s content centred in the window inside `padding` (8 on every side) over a
 // dismissible barrier named "Dismiss": a click on it, or Escape, closes the modal with no
 // value; the content closes it with a value through closeModal().
 QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder,
                                       std::optional<QMarginsF> padding = std::nullopt);
+QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder, ZynModalOptions options);
 template <class T>
 QCoro::Task<std::optional<T>> showZynModal(QWidget* context, std::function<QWidget*()> builder,
                                            std::optional<QMarginsF> padding = std::nullopt) {
