@@ -11,6 +11,7 @@
 #include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -50,6 +51,24 @@ struct VoiceBackend {
         zynpowers::talk::v1::ServerMessage message;
         fill(message);
         onEnd.append(message);
+    }
+
+    // What arrived from index `from` on, as "start", "audio <bytes>", "end", "abort" (heartbeats
+    // left out).
+    QStringList sent(qsizetype from = 0) const {
+        QStringList out;
+        for (qsizetype i = from; i < received.size(); ++i) {
+            const auto& m = received[i];
+            if (m.has_start())
+                out.append(QStringLiteral("start"));
+            else if (m.has_audio())
+                out.append(QStringLiteral("audio %1").arg(m.audio().audio_fragment().size()));
+            else if (m.has_end())
+                out.append(QStringLiteral("end"));
+            else if (m.has_abort())
+                out.append(QStringLiteral("abort"));
+        }
+        return out;
     }
 
     QWebSocketServer server;

@@ -8,11 +8,8 @@
 #include "kit/async/stream_operators.h"
 #include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/analytics/device_info_service.h"
-#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
-#include "ui/quillane/business_logic/talk/testing/voice_backend.h"
+#include "ui/quillane/ui/talk/tests/talk_test_rig.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,31 +18,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Plumbing {
+struct Plumbing : testing::VoiceRig {
     Plumbing() {
         session = quillane::testing::sessionTalkingTo(backend.url(), errors,
-                                                      std::make_shared<GetTalkDeviceInfoUseCase>(QStringLiteral("1.0"), device),
-                                                      TalkWriters{[this] { return QStringLiteral("id%1").arg(++ids); }});
+                                                      deviceInfo(),
+                                                      writers());
         const auto target = [] { return TalkTargetIdentifier{TodayTargetIdentifier{}}; };
         const auto onError = [](std::exception_ptr, QString) {};
         const auto onFinalized = [] {};
         const auto onTargetSet = [](const TalkTargetIdentifier&) {};
         kit::testing::awaitNetwork(session->start(target, QStringLiteral("en"), onError, onFinalized, onTargetSet, 0));
         EXPECT_TRUE(receivedCount(1));
-        TalkMicrophoneStreamDelegate::Microphone microphone{
-            [this]() -> QCoro::Task<> {
-                calls.append(QStringLiteral("pause"));
-                co_return;
-            },
-            [this]() -> QCoro::Task<> {
-                calls.append(QStringLiteral("resume"));
-                co_return;
-            },
-            [this]() -> QCoro::Task<> {
-                calls.append(QStringLiteral("stop"));
-                co_return;
-            },
-        };
+        TalkMicrophoneStreamDelegate::Microphone microphone = testing::recordingMicrophone(calls);
         delegate = std::make_unique<TalkMicrophoneStreamDelegate>(
             std::move(microphone), chunks.stream(), kit::throttleFirst(chunks.stream(), 100ms), session,
             [this](const QByteArray& chunk) { waveform.append(chunk.size()); },
@@ -53,28 +37,10 @@ struct Plumbing {
     }
     bool receivedCount(qsizetype n) { return kit::testing::networkUntil([&] { return backend.received.size() == n; }); }
     // "audio <bytes>", "end", "abort" of what reached the backend after the start.
-    QStringList sent() const {
-        QStringList out;
-        for (qsizetype i = 1; i < backend.received.size(); ++i) {
-            const auto& m = backend.received[i];
-            if (m.has_audio())
-                out.append(QStringLiteral("audio %1").arg(m.audio().audio_fragment().size()));
-            else if (m.has_end())
-                out.append(QStringLiteral("end"));
-            else if (m.has_abort())
-                out.append(QStringLiteral("abort"));
-        }
-        return out;
-    }
+    QStringList sent() const { return backend.sent(1); }
 
     kit::FakeClock clock{0};
     kit::ClockScope scope{clock, kit::currentTimers()};
-    QTemporaryDir root;
-    std::shared_ptr<DeviceInfoPlusService> device = std::make_shared<DeviceInfoPlusService>(root.path());
-    std::shared_ptr<quillane::testing::RecordingErrorReportingService> errors =
-        std::make_shared<quillane::testing::RecordingErrorReportingService>();
-    quillane::testing::VoiceBackend backend;
-    int ids = 0;
     std::shared_ptr<TalkSession> session;
     kit::StreamController<QByteArray> chunks{kit::StreamKind::Broadcast};
     QStringList calls;

@@ -1,0 +1,374 @@
+// The dictation's view model against a loopback voice backend: a whole dictation from the first
+// session to the success, the connection and the application's lifecycle, a language change
+// while listening, the backend's errors by state, a microphone that cannot start, and closing the
+// dialog while recording. The microphone is a stream the test feeds.
+#include "ui/quillane/ui/talk/talk_view_model.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/stream_controller.h"
+#include "kit/async/wait.h"
+#include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
+#include "ui/quillane/ui/talk/tests/talk_test_rig.h"
+
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace quillane::talk {
+namespace {
+
+using namespace std::chrono_literals;
+namespace wire = zynpowers::talk::v1;
+
+// 16-bit samples well above the silence threshold.
+QByteArray loud(qsizetype bytes) {
+    QByteArray out(bytes, '\0');
+    for (qsizetype i = 0; i + 1 < bytes; i += 2) {
+        const qint16 sample = 20000;
+        std::memcpy(out.data() + i, &sample, 2);
+    }
+    return out;
+}
+
+struct Dictation : testing::VoiceRig {
+    explicit Dictation(bool microphoneStarts = true) {
+        TalkBaseViewModel::Collaborators base{
+            std::make_shared<TalkBreadcrumbLogger>(*errors),
+            [this]() -> QCoro::Task<DialogSet> { co_return dialogs; },
+            [this](DoNotShowAgainDialogType) -> QCoro::Task<> {
+                calls.append(QStringLiteral("do not ask again"));
+                co_return;
+            },
+            [](bool) -> QCoro::Task<> { co_return; },
+            [this] { return account.stream(); },
+            [this](QString code) -> QCoro::Task<> {
+                calls.append(QStringLiteral("save language ") + code);
+                co_return;
+            },
+            [this] { return connection.stream(); },
+            [this] { return languages.stream(); },
+        };
+        TalkViewModel::Microphone microphone{
+            [this, microphoneStarts]() -> QCoro::Task<kit::Stream<QByteArray>> {
+                calls.append(QStringLiteral("start"));
+                if (!microphoneStarts)
+                    throw kit::StateError(QStringLiteral("Microphone permission is not granted"));
+                chunks.emplace();
+                co_return chunks->stream();
+            },
+            testing::recordingMicrophone(calls),
+        };
+        TalkViewModel::Dictation dictation{
+            errors,
+            [this] {
+                // Each connection's language as the backend's address would carry it.
+                const auto breadcrumbs = std::make_shared<TalkBreadcrumbLogger>(*errors);
+                const auto makeApi = [this, breadcrumbs] {
+                    return std::make_shared<TalkApi>(errors, breadcrumbs,
+                                                     [this](QString, QString language, QString) -> QCoro::Task<std::unique_ptr<kit::WebSocketChannel>> {
+                                                         connectedLanguages.append(language);
+                                                         co_return std::make_unique<kit::WebSocketChannel>(backend.url());
+                                                     });
+                };
+                TalkSession::Collaborators collaborators{errors, breadcrumbs, makeApi,
+                                                         deviceInfo(),
+                                                         writers()};
+                return std::make_shared<TalkSession>(std::move(collaborators));
+            },
+            std::move(microphone),
+            nullptr,
+            nullptr,
+        };
+        vm = std::make_unique<TalkViewModel>(std::move(base), std::move(dictation));
+    }
+    ~Dictation() {
+        if (vm)
+            vm->dispose();
+    }
+    void initialize() {
+        const auto onCancelled = [this] { told.append(QStringLiteral("cancelled")); };
+        const auto onSuccess = [this](const TalkTargetStub& stub) { told.append(QStringLiteral("success ") + toString(stub)); };
+        const auto onState = [this](const TalkState& state) { states.append(state.toString()); };
+        kit::runPostedUntilDone(vm->initialize(false, InboxTargetIdentifier{}, onCancelled, onSuccess, onState, QStringLiteral("fr")));
+    }
+    // Initialised and listening, the Start at the backend.
+    bool listening() {
+        initialize();
+        return inState(TalkState::listening()) && sentCount(1);
+    }
+    bool until(const std::function<bool()>& condition) { return kit::testing::networkUntil(condition); }
+    bool inState(const TalkState& state) { return until([&] { return vm->state() == state; }); }
+    // What reached the backend.
+    QStringList sent() const { return backend.sent(0); }
+    bool sentCount(qsizetype n) { return until([&] { return sent().size() == n; }); }
+    void serverSays(const std::function<void(wire::ServerMessage&)>& fill) {
+        wire::ServerMessage message;
+        fill(message);
+        backend.peer->sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString()));
+    }
+
+    kit::FakeClock clock{0};
+    kit::ClockScope scope{clock, clock};
+    DialogSet dialogs;
+    kit::StreamController<std::optional<AccountSettings>> account{kit::StreamKind::Broadcast};
+    // Like the app's connection state, the current one at listen when known.
+    std::optional<bool> connectedAtListen;
+    kit::StreamController<bool> connection{kit::StreamKind::Broadcast, [this] {
+                                               if (connectedAtListen)
+                                                   connection.add(*connectedAtListen);
+                                           }};
+    kit::StreamController<std::vector<ai_voice::SupportedLanguage>> languages{kit::StreamKind::Broadcast};
+    std::optional<kit::StreamController<QByteArray>> chunks;
+    QStringList calls;
+    QStringList connectedLanguages;
+    QStringList told;
+    QStringList states;
+    std::unique_ptr<TalkViewModel> vm;
+};
+
+// Start, 10,000 bytes as two fragments of 4096 and the rest at submit, the waveform leaving its
+// waiting look at the first loud chunk, End, and the backend's Done: success with the target's
+// stub, then ready for the next dictation with the microphone stopped.
+TEST(TalkViewModelTest, ADictationFromStartToSuccess) {
+    Dictation d;
+    d.backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
+    QList<bool> silences;
+    const kit::Subscription waveform = d.vm->waveformStream().listen([&](const zyn::WaveformSnapshot& s) { silences.append(s.isSilence); });
+    d.initialize();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    EXPECT_EQ(d.calls, QStringList({"start"}));
+    EXPECT_TRUE(d.vm->isWaitingForSpeech());
+
+    d.chunks->add(loud(10000));
+    ASSERT_TRUE(d.sentCount(3));
+    EXPECT_FALSE(d.vm->isWaitingForSpeech());
+    EXPECT_EQ(silences, QList<bool>({true, false}));
+
+    d.vm->submit();
+    ASSERT_TRUE(d.inState(TalkState::restart()));
+    EXPECT_EQ(d.sent(), QStringList({"start", "audio 4096", "audio 4096", "audio 1808", "end"}));
+    EXPECT_EQ(d.told, QStringList({"success InboxTargetStub{}"}));
+    EXPECT_EQ(d.calls, QStringList({"start", "stop"}));
+    EXPECT_EQ(d.states, QStringList({"StartingSessionState", "ListeningState", "SubmittingState", "RestartState"}));
+    EXPECT_TRUE(d.vm->isWaitingForSpeech());
+    EXPECT_FALSE(d.vm->isBackFromError());
+
+    // The next dictation is a new session on a new recording.
+    d.vm->restartListening();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    ASSERT_TRUE(d.sentCount(6));
+    EXPECT_EQ(d.sent().last(), "start");
+    EXPECT_EQ(d.calls, QStringList({"start", "stop", "start"}));
+}
+
+// The connection: offline before the first session shows the no-connection error and starts
+// nothing; back online it is ready again, showing the way back for 2 seconds. Offline while
+// listening cancels the recording (Abort, microphone stopped) unless the application's
+// background paused it.
+TEST(TalkViewModelTest, TheConnectionDecidesWhetherToRecord) {
+    {
+        SCOPED_TRACE("offline at first");
+        Dictation d;
+        d.connectedAtListen = false;
+        d.initialize();
+        EXPECT_EQ(d.vm->state(), TalkState::error(ErrorStateKind::talkNoConnection()));
+        EXPECT_TRUE(d.vm->isOffline());
+        EXPECT_TRUE(d.calls.isEmpty());
+        d.connection.add(true);
+        EXPECT_EQ(d.vm->state(), TalkState::restart());
+        EXPECT_TRUE(d.vm->isBackFromError());
+        d.clock.elapse(1999ms);
+        EXPECT_TRUE(d.vm->isBackFromError());
+        d.clock.elapse(1ms);
+        EXPECT_FALSE(d.vm->isBackFromError());
+        EXPECT_TRUE(d.backend.received.isEmpty());
+    }
+    struct Case {
+        const char* name;
+        bool background;
+        TalkState after;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"listening", false, TalkState::error(ErrorStateKind::talkStreaming()), {"start", "stop"}},
+        {"paused in the background", true, TalkState::listeningPaused(), {"start", "pause"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictation d;
+        ASSERT_TRUE(d.listening());
+        if (c.background) {
+            d.vm->onAppBackgrounded();
+            ASSERT_TRUE(d.inState(TalkState::listeningPaused()));
+        }
+        d.connection.add(false);
+        ASSERT_TRUE(d.inState(c.after));
+        EXPECT_TRUE(d.vm->isOffline());
+        EXPECT_EQ(d.calls, c.calls);
+        if (!c.background) {
+            ASSERT_TRUE(d.sentCount(2));
+            EXPECT_EQ(d.sent().last(), "abort");
+        }
+    }
+}
+
+// The application's lifecycle pauses a listening dictation and resumes it on return; a pause by
+// the user stays when the application returns.
+TEST(TalkViewModelTest, TheBackgroundPausesOnlyWhatItResumes) {
+    Dictation d;
+    d.initialize();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    d.vm->onAppBackgrounded();
+    ASSERT_TRUE(d.inState(TalkState::listeningPaused()));
+    EXPECT_TRUE(d.vm->pausedByAppLifecycle());
+    d.vm->onAppForegrounded();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    EXPECT_FALSE(d.vm->pausedByAppLifecycle());
+
+    d.vm->pause();
+    ASSERT_TRUE(d.inState(TalkState::listeningPaused()));
+    d.vm->onAppBackgrounded();
+    d.vm->onAppForegrounded();
+    EXPECT_EQ(d.vm->state(), TalkState::listeningPaused());
+    EXPECT_EQ(d.calls, QStringList({"start", "pause", "resume", "pause"}));
+}
+
+// The language: the account's when set, else the system's when offered, else English; a change
+// while listening is saved and replaces the session on the same recording (the old one aborted,
+// its buffered bytes dropped) and the waveform waits for speech again; the confirmation once
+// declined is not asked again.
+TEST(TalkViewModelTest, ALanguageChangeReplacesTheSessionNotTheMicrophone) {
+    Dictation d;
+    d.dialogs = {DoNotShowAgainDialogType::deleteTaskConfirmation};
+    d.initialize();
+    EXPECT_TRUE(d.vm->askForLanguageChangeConfirmation());
+    d.languages.add({{QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("fr"), QStringLiteral("French")}});
+    d.account.add(std::nullopt);
+    EXPECT_EQ(d.vm->talkLanguageCode(), "fr");
+    AccountSettings settings;
+    settings.appearance = Appearance::dark;
+    settings.talkLanguageCode = QStringLiteral("it");
+    d.account.add(settings);
+    EXPECT_EQ(d.vm->talkLanguageCode(), "it");
+    EXPECT_EQ(d.vm->appearance(), Appearance::dark);
+    d.languages.add({{QStringLiteral("en"), QStringLiteral("English")}});
+    EXPECT_EQ(d.vm->talkLanguageCode(), "en");
+
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    d.chunks->add(loud(5000));
+    ASSERT_TRUE(d.sentCount(2));
+    ASSERT_FALSE(d.vm->isWaitingForSpeech());
+    d.vm->setTalkLanguageCode(QStringLiteral("de"));
+    EXPECT_EQ(d.vm->state(), TalkState::redefiningStream());
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    EXPECT_TRUE(d.vm->isWaitingForSpeech());
+    d.chunks->add(loud(4096));
+    ASSERT_TRUE(d.sentCount(5));
+    // Two connections: the order between them is the network's.
+    QStringList sent = d.sent();
+    sent.sort();
+    EXPECT_EQ(sent, QStringList({"abort", "audio 4096", "audio 4096", "start", "start"}));
+    EXPECT_EQ(d.calls, QStringList({"start", "save language de"}));
+    EXPECT_EQ(d.connectedLanguages, QStringList({"en", "de"}));
+
+    d.vm->setAskForLanguageChangeConfirmation(false);
+    EXPECT_TRUE(d.vm->askForLanguageChangeConfirmation());
+    d.vm->setAskForLanguageChangeConfirmation(true);
+    EXPECT_FALSE(d.vm->askForLanguageChangeConfirmation());
+    EXPECT_EQ(d.calls.last(), "do not ask again");
+}
+
+// The backend's failures by state: its Error message while listening ends in an error with its
+// text (Abort sent, microphone stopped), and while submitting too; silence after End is the
+// submitting error after 15 seconds. Its Error after the success is ignored.
+TEST(TalkViewModelTest, TheBackendsFailuresByState) {
+    struct Case {
+        const char* name;
+        bool submitFirst;
+        bool serverError;
+        TalkState after;
+    };
+    const Case cases[] = {
+        {"error while listening", false, true, TalkState::error(ErrorStateKind::customError("Quota exceeded"))},
+        {"error while submitting", true, true, TalkState::error(ErrorStateKind::customError("Quota exceeded"))},
+        {"silence after end", true, false, TalkState::error(ErrorStateKind::talkSubmitting())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictation d;
+        ASSERT_TRUE(d.listening());
+        if (c.submitFirst) {
+            d.vm->submit();
+            ASSERT_TRUE(d.sentCount(2));
+            ASSERT_EQ(d.vm->state(), TalkState::submitting());
+            EXPECT_THROW(d.vm->onTargetSetByUser(InboxTargetStub{}), kit::StateError);
+        }
+        if (c.serverError)
+            d.serverSays([](wire::ServerMessage& m) { m.mutable_error()->set_message("Quota exceeded"); });
+        else
+            d.clock.elapse(15s);
+        ASSERT_TRUE(d.inState(c.after));
+        EXPECT_TRUE(d.calls.contains("stop"));
+        EXPECT_TRUE(d.told.isEmpty());
+        d.vm->startOver();
+        EXPECT_EQ(d.vm->state(), TalkState::restart());
+        EXPECT_TRUE(d.vm->isBackFromError());
+    }
+}
+
+// A microphone that cannot start: the session is aborted, the failure reported, the connecting
+// error shown.
+TEST(TalkViewModelTest, AMicrophoneThatCannotStart) {
+    Dictation d(false);
+    d.initialize();
+    ASSERT_TRUE(d.inState(TalkState::error(ErrorStateKind::talkConnecting())));
+    ASSERT_TRUE(d.sentCount(2));
+    EXPECT_EQ(d.sent(), QStringList({"start", "abort"}));
+    ASSERT_FALSE(d.errors->reports.empty());
+    EXPECT_EQ(d.errors->reports.back().fingerprint, QStringList({"talk", "microphone stream", "starting error"}));
+}
+
+// Closing the dialog while recording aborts the session, stops the microphone and tells the view;
+// a microphone stream that fails while listening ends in the recording error; one that fails
+// while paused leaves nothing to submit, so a submit then is the submitting error rather than a
+// wait for a backend that was never asked.
+TEST(TalkViewModelTest, ClosingOrLosingTheMicrophoneWhileRecording) {
+    {
+        SCOPED_TRACE("closed");
+        Dictation d;
+        ASSERT_TRUE(d.listening());
+        d.vm->dispose();
+        ASSERT_TRUE(d.sentCount(2));
+        EXPECT_EQ(d.sent().last(), "abort");
+        EXPECT_EQ(d.told, QStringList({"cancelled"}));
+        ASSERT_TRUE(d.until([&] { return d.calls.contains("stop"); }));
+    }
+    {
+        SCOPED_TRACE("microphone failed");
+        Dictation d;
+        ASSERT_TRUE(d.listening());
+        d.chunks->addError(std::make_exception_ptr(kit::StateError(QStringLiteral("recorder gone"))));
+        ASSERT_TRUE(d.inState(TalkState::error(ErrorStateKind::talkStreaming())));
+        EXPECT_EQ(d.calls, QStringList({"start", "stop"}));
+        ASSERT_FALSE(d.errors->reports.empty());
+        EXPECT_EQ(d.errors->reports.back().fingerprint, QStringList({"talk", "microphone stream", "error"}));
+    }
+    {
+        SCOPED_TRACE("microphone failed while paused");
+        Dictation d;
+        ASSERT_TRUE(d.listening());
+        d.vm->pause();
+        ASSERT_TRUE(d.inState(TalkState::listeningPaused()));
+        d.chunks->addError(std::make_exception_ptr(kit::StateError(QStringLiteral("recorder gone"))));
+        ASSERT_TRUE(d.until([&] { return d.calls.contains("stop"); }));
+        EXPECT_EQ(d.vm->state(), TalkState::listeningPaused());
+        d.vm->submit();
+        ASSERT_TRUE(d.inState(TalkState::error(ErrorStateKind::talkSubmitting())));
+        EXPECT_EQ(d.errors->reports.back().fingerprint, QStringList({"talk", "session", "submitting error"}));
+    }
+}
+
+}  // namespace
+}  // namespace quillane::talk
