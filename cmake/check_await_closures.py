@@ -14,7 +14,16 @@ at run time, far from the line that caused it:
                (`if (co_await signedIn()) co_await signOut();`): the coroutine resumed into freed
                memory when the condition's answer came back.
 
-All are avoided by starting the call first, as the rest of the tree does (tasks start
+And one shape that QCoro itself mishandles:
+
+  returned lvalue  `co_return` of an object that outlives the coroutine: a member
+               (`co_return state_;`, `co_return self->mimeType;`), an element
+               (`co_return cache[key];`). QCoro's promise takes a non-const lvalue as a forwarding
+               reference and moves from it, so the object is left emptied for its next reader.
+               Return a copy (`co_return ApplicationState(state_);`) or, for an object that ends
+               with the coroutine anyway, say so (`co_return std::move(call.arguments);`).
+
+The co_await forms are avoided by starting the call first, as the rest of the tree does (tasks start
 eagerly), and awaiting the named task:
 
     auto showing = showModal(context, [name] { ... });
@@ -184,6 +193,28 @@ def findings_in(text):
 
 IF_START = re.compile(r"\bif\s*(constexpr\s*)?\(")
 
+# `co_return` of a member, a pointed-to object's member or an element: a chain of names, member
+# accesses and subscripts, with no call in it.
+RETURNED = re.compile(r"\bco_return\s+([^;]*);")
+LVALUE = re.compile(r"\*?\s*[A-Za-z_]\w*(\s*(->|\.)\s*[A-Za-z_]\w*|\[[^\]\[]*\])*")
+
+
+def returned_lvalues_in(text):
+    """(line, kind, text) for each `co_return` of a member or an element."""
+    found = []
+    for m in RETURNED.finditer(text):
+        operand = m.group(1).strip()
+        if not LVALUE.fullmatch(operand):
+            continue
+        plain = re.fullmatch(r"\*?\s*([A-Za-z_]\w*)", operand)
+        if plain and not plain.group(1).endswith("_"):
+            continue  # a local: it ends with the coroutine
+        if plain and plain.group(1) in ("nullptr", "true", "false", "this"):
+            continue
+        line = text.count("\n", 0, m.start()) + 1
+        found.append((line, "returned lvalue", "co_return " + " ".join(operand.split()) + ";"))
+    return found
+
 
 def awaited_ifs_in(text):
     """(line, kind, text) for each `if (... co_await ...) co_await ...;`."""
@@ -217,19 +248,20 @@ def main(argv):
                 path = os.path.join(dirpath, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                if "co_await" not in text:
+                if "co_await" not in text and "co_return" not in text:
                     continue
                 text = blank_literals_and_comments(text)
-                if "co_await" not in text:
+                if "co_await" not in text and "co_return" not in text:
                     continue
                 rel = os.path.relpath(path, root)
-                for line, kind, what in sorted(findings_in(text) + awaited_ifs_in(text)):
+                for line, kind, what in sorted(findings_in(text) + awaited_ifs_in(text) + returned_lvalues_in(text)):
                     findings.append(f"{rel}:{line}: {kind}: {what[:160]}")
     for f in findings:
         print(f)
     if findings:
-        print(f"{len(findings)} co_await form(s) that g++ 12 miscompiles; start the call into a named "
-              "task first, then co_await std::move(task)", file=sys.stderr)
+        print(f"{len(findings)} coroutine form(s) that g++ 12 or QCoro mishandle: start the call into a "
+              "named task first, then co_await std::move(task); co_return a copy of a member or an element",
+              file=sys.stderr)
         return 1
     return 0
 

@@ -31,6 +31,14 @@ CASES = [
      ["2: closure"]),
     ("captureless coroutine lambda", "Task<> f() {\n    co_await guarded(errors_, [](std::shared_ptr<B> b) -> Task<int> { co_return 1; }, backend_);\n}\n",
      []),
+    ("returned members and elements",
+     "Task<S> f() {\n    co_return state_;\n}\nTask<S> g() {\n    co_return self->mimeType;\n}\n"
+     "Task<S> h() {\n    co_return *cache[key].value;\n}\n",
+     ["2: returned lvalue", "5: returned lvalue", "8: returned lvalue"]),
+    ("returned locals, copies and moves",
+     "Task<S> f(Call call) {\n    co_return item;\n    co_return S(state_);\n    co_return std::move(call.arguments);\n"
+     "    co_return make(self->id);\n    co_return co_await next();\n    co_return nullptr;\n}\n",
+     []),
     ("words in comments and strings",
      "Task<> f() {\n    // co_await show([title] {}) would copy\n    co_await log(\"a ? b : c\");\n    co_await log(\"[x] {\");\n}\n",
      []),

@@ -294,7 +294,7 @@ struct InProcessEngines {
           serverChannel(server, quillane::bench::kBenchChannel),
           clientChannel(client, quillane::bench::kBenchChannel) {
         serverChannel.setMethodCallHandler(
-            [](const QString&, quillane::IpcMethodCall call) -> QCoro::Task<Value> { co_return call.arguments; });
+            [](const QString&, quillane::IpcMethodCall call) -> QCoro::Task<Value> { co_return std::move(call.arguments); });
         serverChannel.setEventSinkHandlers([this](const quillane::ServerEventSinkPtr& sink) { sinks.push_back(sink); }, {});
         kit::runPostedUntilDone(clientChannel.invokeMethod("warmUp"));
     }

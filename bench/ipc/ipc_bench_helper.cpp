@@ -37,7 +37,7 @@ struct BenchServer {
         channel.setMethodCallHandler([](const QString&, quillane::IpcMethodCall call) -> QCoro::Task<Value> {
             if (call.method != QLatin1String(quillane::bench::kEchoMethod))
                 throw std::invalid_argument("Unknown method " + call.method.toStdString());
-            co_return call.arguments;
+            co_return std::move(call.arguments);
         });
         channel.setEventSinkHandlers(
             [](const quillane::ServerEventSinkPtr& sink) {

@@ -222,7 +222,7 @@ QCoro::Task<> MenuState::unmaterialize() {
 }
 
 QCoro::Task<std::int64_t> MenuState::materializeLocked() {
-    if (handle_) co_return *handle_;
+    if (handle_) co_return std::int64_t(*handle_);
     elements_ = merge(menu_.build()).elements;
     materialized_ = true;
     co_await yieldOnce();

@@ -57,7 +57,7 @@ QCoro::Task<QByteArray> ImageFetcher::fetch(QUrl url) {
         if (response.status != 200) {
             throw ImageLoadException(QStringLiteral("HTTP status %1").arg(response.status));
         }
-        co_return response.body;
+        co_return std::move(response.body);
     }
 }
 

@@ -28,7 +28,7 @@ NativeChannel NativeExtensionsContext::channel(const std::string& name) {
 }
 
 QCoro::Task<std::int64_t> NativeExtensionsContext::engineHandle() {
-    if (engineHandle_) co_return *engineHandle_;
+    if (engineHandle_) co_return std::int64_t(*engineHandle_);
     auto invoked = kit::MethodChannel(engine_.uiMessenger(), kEngineContextChannel).invokeMethod("getEngineHandle");
     const panecraft::Value reply = co_await std::move(invoked);
     const auto* handle = reply.as_i64();

@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> FaviconService::fetchFavicon(QString domain)
     std::exception_ptr failure;
     try {
         FavIconApiResponse response = co_await api.favIconDomainGet(*segment);
-        if (response.success) co_return response.url;
+        if (response.success) co_return std::move(response.url);
         failure = response.error ? response.error
                                  : std::make_exception_ptr(kit::Exception(
                                        QStringLiteral("The icon request was not successful")));

@@ -24,7 +24,7 @@ struct Replies {
                 asked.push_back(call.method);
                 if (call.method == "requestSystemAudioPermission" && failRequest)
                     throw kit::PlatformException("SYSTEM_AUDIO_ERROR", "The TCC Request SPI symbol could not be found.");
-                co_return replies[call.method];
+                co_return panecraft::Value(replies[call.method]);
             });
     }
     std::map<std::string, Value> replies;

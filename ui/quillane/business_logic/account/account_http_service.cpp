@@ -57,7 +57,7 @@ QCoro::Task<std::optional<swagger::AccountCreated>> AccountHttpService::createAc
     std::exception_ptr failure;
     try {
         const auto response = co_await backend_->accountPost(std::move(body));
-        if (response.statusCode() == 201 && response.body) co_return response.body;
+        if (response.statusCode() == 201 && response.body) co_return std::move(response.body);
         requestLogger_->call(response.base);
         co_return std::nullopt;
     } catch (const kit::HttpTransportException&) {
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<QString>> CreateAccountUseCase::call(std::optional<Acc
     if (!created) co_return std::nullopt;
     if (!created->uuid) throw UserNotCreatedException(QStringLiteral("The created account has no uuid"));
     repository_->setAccountId(*created->uuid);
-    co_return created->redirectUserTo;
+    co_return std::move(created->redirectUserTo);
 }
 
 }  // namespace quillane

@@ -94,7 +94,7 @@ public:
 
     explicit ZynAppStateService(Collaborators collaborators);
 
-    QCoro::Task<ApplicationState> getState() override { co_return state_; }
+    QCoro::Task<ApplicationState> getState() override { co_return ApplicationState(state_); }
     const ApplicationState& currentState() const { return state_; }
     kit::Stream<ApplicationState> watchState() override;
     QCoro::Task<QString> getUserIdentifier() override;

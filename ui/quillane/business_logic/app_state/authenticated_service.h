@@ -109,7 +109,7 @@ public:
 
     QCoro::Task<> startConnection() override;
     QCoro::Task<> stopConnection() override;
-    QCoro::Task<AuthenticatedState> getState() override { co_return state_; }
+    QCoro::Task<AuthenticatedState> getState() override { co_return AuthenticatedState(state_); }
     kit::Stream<AuthenticatedState> watchState() override;
 
     int reconnectAttempts() const { return attempts_; }

@@ -41,9 +41,9 @@ public:
 
     QCoro::Task<> join() override;
     QCoro::Task<> leave() override;
-    QCoro::Task<std::optional<QString>> getAppRequiredVersion() override { co_return requiredVersion_; }
+    QCoro::Task<std::optional<QString>> getAppRequiredVersion() override { co_return std::optional<QString>(requiredVersion_); }
     kit::Stream<std::optional<QString>> watchAppRequiredVersion() override;
-    QCoro::Task<std::optional<bool>> getMaintenanceMode() override { co_return maintenanceMode_; }
+    QCoro::Task<std::optional<bool>> getMaintenanceMode() override { co_return std::optional<bool>(maintenanceMode_); }
     kit::Stream<std::optional<bool>> watchMaintenanceMode() override;
 
 private:

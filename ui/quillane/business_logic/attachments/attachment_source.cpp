@@ -100,7 +100,7 @@ struct AttachmentSource::State {
     }
 
     static QCoro::Task<std::optional<QString>> resolve(std::shared_ptr<State> self) {
-        if (self->resolved) co_return self->mimeType;
+        if (self->resolved) co_return std::optional<QString>(self->mimeType);
         QByteArray buffer;
         std::deque<Item> keep;  // the end or an error met while sniffing, for the reader after
         while (buffer.size() < MimeTypeChecker::headerLength) {

@@ -205,7 +205,7 @@ QCoro::Task<QString> FirebaseAuthService::getToken(bool forceRefresh) {
         refreshAfter("No token expiration time. Force refresh.");
         co_return co_await getToken(true);
     }
-    if (*result->expirationTime > kit::currentClock().nowMicros()) co_return *result->token;
+    if (*result->expirationTime > kit::currentClock().nowMicros()) co_return std::move(*result->token);
     if (forceRefresh) throw PastTokenExpirationTimeException();
     refreshAfter("Token is expired. Force refresh.");
     co_return co_await getToken(true);

@@ -79,7 +79,7 @@ kit::Stream<AuthenticationState> WatchAuthStateUseCase::call() { return kit::dis
 QCoro::Task<std::optional<QString>> GetAccountEmailUseCase::call() {
     const auto user = co_await auth_->getCurrentUser();
     if (!user) co_return std::nullopt;
-    co_return user->email;
+    co_return std::move(user->email);
 }
 
 QCoro::Task<std::optional<QString>> GetLoginEmailUseCase::call() { co_return co_await repository_->getLoginEmail(); }

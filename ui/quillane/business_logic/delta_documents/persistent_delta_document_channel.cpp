@@ -79,7 +79,7 @@ QCoro::Task<kit::Json> PersistentDeltaDocumentChannel::join() {
     }
     auto state = join_;
     co_await state->wait();
-    co_return state->result;
+    co_return kit::Json(state->result);
 }
 
 QCoro::Task<> PersistentDeltaDocumentChannel::leave() {

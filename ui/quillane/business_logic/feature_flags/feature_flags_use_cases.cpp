@@ -61,7 +61,7 @@ QCoro::Task<std::optional<bool>> GetFeatureFlagValueUseCase::call(QString key) {
     const auto repository = repository_;
     const auto flag = co_await repository->getFeatureFlagByKey(std::move(key));
     if (!flag) co_return std::nullopt;
-    co_return flag->value;
+    co_return std::move(flag->value);
 }
 
 GetActiveFeatureFlagKeysUseCase::GetActiveFeatureFlagKeysUseCase(std::shared_ptr<GetFeatureFlagValueUseCase> getValue,

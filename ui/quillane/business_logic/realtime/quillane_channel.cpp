@@ -148,7 +148,7 @@ QCoro::Task<QuillaneChannelPushResponse> PhoenixQuillaneChannel::mapResponse(QCo
 
 QCoro::Task<kit::Json> PhoenixQuillaneChannel::join() {
     auto response = co_await mapResponse(channel_->join(defaultTimeout));
-    if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&response)) co_return ok->payload;
+    if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&response)) co_return std::move(ok->payload);
     throw FailedToJoinChannelException(response);
 }
 

@@ -39,7 +39,7 @@ QCoro::Task<QString> GetSourceAppIdFromApplicationIdUseCase::call(QString applic
     const auto repository = repository_;
     const auto stored = co_await repository->getSourceAppByApplicationId(applicationId);
     if (!stored) throw noSourceAppFor(applicationId);
-    co_return stored->id;
+    co_return std::move(stored->id);
 }
 
 QCoro::Task<> CreateSourceAppWhenNotRegisteredUseCase::call(QString applicationId, QString name, QByteArray icon) {

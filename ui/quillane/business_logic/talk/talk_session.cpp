@@ -146,7 +146,7 @@ QCoro::Task<QString> SessionFinalizer::createInDocument(DocumentIdentifier docum
     }
     DeltaDocumentNode line = documentNodeOf(node, w_);
     co_await w_.addNodeToDocument->call(std::move(line), std::move(document), index);
-    co_return node.id;
+    co_return QString(node.id);
 }
 
 TalkSession::TalkSession(Collaborators collaborators) : c_(std::move(collaborators)) {}

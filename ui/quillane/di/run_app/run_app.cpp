@@ -91,7 +91,7 @@ DeepLinkRouteInfoProvider::FrillRedirect feedbackBoardOf(EngineContext& context)
         auto asked = backend->frillGet(std::move(redirect));
         const RestResponse<swagger::FrillRedirectURL> answer = co_await std::move(asked);
         if (!answer.body || !answer.body->url) co_return std::nullopt;
-        co_return *answer.body->url;
+        co_return std::move(*answer.body->url);
     };
 }
 

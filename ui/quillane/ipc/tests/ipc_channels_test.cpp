@@ -22,7 +22,7 @@ struct EchoServer {
             callers.push_back(clientId);
             if (call.method == "fail") throw kit::StateError("Broken on purpose");
             if (call.method == "slow") co_return co_await slow.future();
-            co_return call.arguments;
+            co_return std::move(call.arguments);
         });
         channel.setClientDisconnectedCallback([this](const QString& clientId) { disconnected.push_back(clientId); });
         channel.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listens.push_back(sink); },
@@ -502,7 +502,7 @@ TEST_F(IpcChannelsTest, AnUndecodableCallOrAnswerWithAReadableIdFailsItsCallerAt
     ClientMethodChannel channel(client, "Echo");
     channel.setMethodCallHandler([](IpcMethodCall call) -> QCoro::Task<IpcValue> {
         if (call.method == "deep") co_return nestedTooDeeply();
-        co_return call.arguments;
+        co_return std::move(call.arguments);
     });
     EXPECT_EQ(await(channel.invokeMethod("echo", Value(0))), Value(0));
     const QString clientId = echo.callers.at(0);

@@ -46,6 +46,8 @@ TEST_F(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
     awaitNetwork(socket->connect());
     awaitNetwork(monitor->join());
     EXPECT_EQ(awaitNetwork(monitor->getAppRequiredVersion()), QStringLiteral("0.0.0"));
+    // Read again: a read leaves the version for the next reader.
+    EXPECT_EQ(awaitNetwork(monitor->getAppRequiredVersion()), QStringLiteral("0.0.0"));
     EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), false);
 
     server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});

@@ -81,7 +81,7 @@ QCoro::Task<std::vector<swagger::PredefinedImage>> AttachmentHttpService::getPre
     std::exception_ptr failure;
     try {
         auto response = co_await backend_->predefinedImagesGet();
-        if (response.statusCode() == 200 && response.body) co_return *response.body;
+        if (response.statusCode() == 200 && response.body) co_return std::move(*response.body);
         co_return std::vector<swagger::PredefinedImage>{};
     } catch (...) {
         failure = std::current_exception();

@@ -40,7 +40,7 @@ public:
         Step step = tokenReads.front();
         tokenReads.pop_front();
         if (!step.failure.isEmpty()) throw AuthProviderException(step.failure, QStringLiteral("scripted"));
-        co_return *step.result;
+        co_return std::move(*step.result);
     }
     bool isSignInWithEmailLink(const QString&) const override { return true; }
     QCoro::Task<> signInWithEmailLink(QString, QString) override { co_await signIn(QStringLiteral("link")); }

@@ -206,7 +206,7 @@ QCoro::Task<DropOperation> DropListModel::dragOver(DropData data, std::set<DropO
         }
     }
     chosen->write(evaluation);
-    co_return evaluation.operation;
+    co_return DropOperation(evaluation.operation);
 }
 
 void DropListModel::performDrop(const DropData& data, DropOperation accepted) {

@@ -55,7 +55,7 @@ struct InboxFixture : ::testing::Test {
         s.accountId = [] { return QStringLiteral("alice"); };
         s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
             created.push_back(task);
-            co_return *task.id;
+            co_return std::move(*task.id);
         };
         s.setCompleted = [this](QString id, bool done) -> QCoro::Task<> {
             calls << id + (done ? " done" : " open");
@@ -485,7 +485,7 @@ struct TodayFixture : InboxFixture {
         s.watchOrderingOption = [this] { return option.stream(); };
         s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
             created.push_back(task);
-            co_return *task.id;
+            co_return std::move(*task.id);
         };
         s.makeDueToday = [this](QString id, TaskLocation source) -> QCoro::Task<> {
             calls << id + (source.as<TaskLocation::Box>() ? " due today, out of its box" : " due today");

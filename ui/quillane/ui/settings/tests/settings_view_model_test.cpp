@@ -27,7 +27,7 @@ TEST(SettingsViewModelTest, SignOutAsksOnlyWithQueuedJobsAndFollowsTheAnswer) {
     for (const auto& c : cases) {
         int asked = 0, loggedOut = 0;
         SettingsViewModel::Services s;
-        s.hasPendingJobs = [&c]() -> QCoro::Task<bool> { co_return c.pending; };
+        s.hasPendingJobs = [&c]() -> QCoro::Task<bool> { co_return bool(c.pending); };
         s.logout = [&loggedOut]() -> QCoro::Task<> {
             ++loggedOut;
             co_return;
@@ -36,7 +36,7 @@ TEST(SettingsViewModelTest, SignOutAsksOnlyWithQueuedJobsAndFollowsTheAnswer) {
         if (c.answer)
             model.setShowLogoutConfirmationModal([&asked, &c]() -> QCoro::Task<LogoutConfirmationResult> {
                 ++asked;
-                co_return *c.answer;
+                co_return LogoutConfirmationResult(*c.answer);
             });
         kit::startDetached(model.signOut());
         EXPECT_EQ(asked, c.asked) << c.name;
