@@ -172,7 +172,7 @@ TEST_F(SidebarAndBoxesAcrossProcesses, ChangesMadeOfflineApplyAtOnceSurviveARest
     EXPECT_TRUE(until([&] {
         const json r = sidebarRecord(b);
         return arranged(r, work, l1, l2) && r["sequenceId"] == sidebarRecord(a)["sequenceId"];
-    }, 90000)) << "B " << sidebarRecord(b).dump();
+    }, 90000)) << "B " << sidebarRecord(b).dump() << "\nA " << sidebarRecord(a).dump() << "\n" << logsOfEveryDevice();
     EXPECT_TRUE(until([&] { return inbox(b) == positioned(order) && inboxSequenceId(b) == inboxSequenceId(a); }, 90000))
         << inbox(b).dump() << " at " << inboxSequenceId(b).dump();
 }
