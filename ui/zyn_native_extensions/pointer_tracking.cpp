@@ -2,6 +2,7 @@
 
 #include "kit/async/clock.h"
 #include "kit/engine/engine_instance.h"
+#include "kit/widgets/touch_router.h"
 
 #include <QApplication>
 #include <QPointerEvent>
@@ -90,9 +91,10 @@ bool PointerDeviceKindDetector::eventFilter(QObject* watched, QEvent* event) {
 
 MultiTouchDetector::MultiTouchDetector(kit::EngineInstance& engine, QWidget* child, QWidget* parent)
     : QWidget(parent), engine_(engine), child_(child) {
-    setAttribute(Qt::WA_AcceptTouchEvents);
     child_->setParent(this);
 }
+
+MultiTouchDetector::~MultiTouchDetector() { forgetPoints(); }
 
 bool MultiTouchDetector::isMultiTouchActive(kit::EngineInstance& engine) { return activePointers(engine).ids.size() > 1; }
 
@@ -101,20 +103,34 @@ void MultiTouchDetector::resizeEvent(QResizeEvent* event) {
     if (child_) child_->setGeometry(rect());
 }
 
-bool MultiTouchDetector::event(QEvent* event) {
-    if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate || event->type() == QEvent::TouchEnd ||
-        event->type() == QEvent::TouchCancel) {
-        auto* touch = static_cast<QTouchEvent*>(event);
+void MultiTouchDetector::forgetPoints() {
+    auto& ids = activePointers(engine_).ids;
+    for (const auto& id : down_) ids.erase(id);
+    down_.clear();
+}
+
+void MultiTouchDetector::follow() {
+    if (recognizer_ && window_ == window()) return;
+    // Moved to another window: the points it followed there are over for it.
+    forgetPoints();
+    window_ = window();
+    kit::TouchRouter& router = kit::TouchRouter::of(this);
+    const void* routerKey = &router;
+    recognizer_ = router.addRecognizer(this, [this, routerKey](const kit::TouchPointEvent& point) {
+        const std::pair<const void*, int> id{routerKey, point.id};
         auto& ids = activePointers(engine_).ids;
-        for (const QEventPoint& point : touch->points()) {
-            const std::pair<const void*, int> id{touch->pointingDevice(), point.id()};
-            if (event->type() == QEvent::TouchCancel || point.state() == QEventPoint::Released) ids.erase(id);
-            else if (point.state() == QEventPoint::Pressed) ids.insert(id);
+        if (point.kind == kit::TouchPointEvent::Kind::down) {
+            ids.insert(id);
+            down_.insert(id);
+        } else if (point.kind == kit::TouchPointEvent::Kind::up || point.kind == kit::TouchPointEvent::Kind::cancel) {
+            ids.erase(id);
+            down_.erase(id);
         }
-        // Taken, so that the touch's later points (its release) come here too.
-        event->accept();
-        return true;
-    }
+    });
+}
+
+bool MultiTouchDetector::event(QEvent* event) {
+    if (event->type() == QEvent::Show) follow();
     return QWidget::event(event);
 }
 

@@ -54,6 +54,7 @@ private:
 class MultiTouchDetector final : public QWidget {
 public:
     MultiTouchDetector(kit::EngineInstance& engine, QWidget* child, QWidget* parent = nullptr);
+    ~MultiTouchDetector() override;
     // More than one pointer down on any of the engine's detectors.
     static bool isMultiTouchActive(kit::EngineInstance& engine);
 
@@ -62,8 +63,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Follows the points begun on it through its window's touch router, which takes no touch, so
+    // the primary finger still reaches the widgets inside as a mouse.
+    void follow();
+    void forgetPoints();
+
     kit::EngineInstance& engine_;
     QPointer<QWidget> child_;
+    QPointer<QWidget> window_;
+    std::shared_ptr<void> recognizer_;
+    std::set<std::pair<const void*, int>> down_;
 };
 
 struct SingleDragUpdateDetails {

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,51 @@ TEST(MultiTouchDetectorTest, TwoFingersOnTheEnginesDetectorsAreMultiTouch) {
     QTest::touchEvent(&window, touch).release(0, QPoint(20, 20)).stationary(1);
     EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
     QTest::touchEvent(&window, touch).release(1, QPoint(200, 20));
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+}
+
+// A widget counting the mouse presses Qt makes from the primary touch point.
+class PressCounter final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST(MultiTouchDetectorTest, ItTakesNoTouchSoAFingerOnItsChildIsStillAPress) {
+    kit::EngineInstance engine;
+    QWidget window;
+    window.resize(300, 100);
+    auto* child = new PressCounter;
+    auto* detector = new MultiTouchDetector(engine, child, &window);
+    detector->setGeometry(0, 0, 150, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPointingDevice* touch = QTest::createTouchDevice();
+    QTest::touchEvent(&window, touch).press(0, QPoint(20, 20));
+    QTest::touchEvent(&window, touch).stationary(0).press(1, QPoint(60, 20));
+    EXPECT_TRUE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTest::touchEvent(&window, touch).release(0, QPoint(20, 20)).release(1, QPoint(60, 20));
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTRY_COMPARE(child->presses, 1);
+    // A second window's detector of the same engine: a finger in each is two points.
+    QWidget other;
+    other.resize(100, 100);
+    new MultiTouchDetector(engine, new QWidget, &other);
+    other.findChild<MultiTouchDetector*>()->setGeometry(0, 0, 100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::touchEvent(&window, touch).press(0, QPoint(20, 20));
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTest::touchEvent(&other, touch).press(0, QPoint(20, 20));
+    EXPECT_TRUE(MultiTouchDetector::isMultiTouchActive(engine));
+    // Gone with a finger down: its point no longer counts.
+    delete detector;
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+    // Both fingers lift (a finger left down would go on steering the mouse Qt makes from it).
+    QTest::touchEvent(&window, touch).release(0, QPoint(20, 20));
+    QTest::touchEvent(&other, touch).release(0, QPoint(20, 20));
     EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
 }
 
