@@ -40,6 +40,8 @@
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/home_widgets/home_widget_use_cases.h"
@@ -146,6 +148,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     });
     // A new view model for every task details page.
     container.registerFactory<TaskDetailsViewModel>([](DIContainer& c) { return makeTaskDetailsViewModel(c); });
+    // A new dictation view model each time the talk dialog shows its content.
+    container.registerFactory<talk::TalkViewModel>([](DIContainer& c) { return makeTalkViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     // Task sounds: the synthesized assets written once below the cache folder, played through the

@@ -1,0 +1,63 @@
+#include "ui/quillane/ui/app/talk_wiring.h"
+
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
+#include "ui/quillane/business_logic/app_services/wakelock_service.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
+#include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
+#include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
+#include "ui/quillane/business_logic/talk/talk_repository.h"
+#include "ui/quillane/business_logic/talk/talk_session.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/talk/talk_view_model.h"
+
+namespace quillane {
+
+std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
+    using talk::TalkViewModel;
+    auto getDialogs = c.get<GetDoNotShowAgainDialogsUseCase>();
+    auto addDialog = c.get<AddDoNotShowAgainDialogUseCase>();
+    auto wakelock = c.get<ToggleWakelockUseCase>();
+    auto watchSettings = c.get<WatchAccountSettingsUseCase>();
+    auto changeSettings = c.get<ChangeAccountSettingsUseCase>();
+    auto connection = c.get<WatchConnectionStateForUiUseCase>();
+    auto languages = c.get<talk::WatchAvailableTalkLanguagesUseCase>();
+    TalkViewModel::Collaborators base{
+        c.get<talk::TalkBreadcrumbLogger>(),
+        [getDialogs] { return getDialogs->call(); },
+        [addDialog](DoNotShowAgainDialogType type) { return addDialog->call(type); },
+        [wakelock](bool enable) { return wakelock->call(enable); },
+        [watchSettings] { return watchSettings->call(); },
+        [changeSettings](QString code) {
+            ChangeAccountSettingsUseCase::Arguments arguments;
+            arguments.talkLanguageCode = std::move(code);
+            return changeSettings->call(std::move(arguments));
+        },
+        [connection] { return connection->call(); },
+        [languages] { return languages->call(); },
+    };
+    auto start = c.get<StartMicrophoneStreamUseCase>();
+    auto pause = c.get<PauseMicrophoneStreamUseCase>();
+    auto resume = c.get<ResumeMicrophoneStreamUseCase>();
+    auto stop = c.get<StopMicrophoneStreamUseCase>();
+    // Each session asks the engine's container for a new one.
+    DIContainer* engine = &c;
+    TalkViewModel::Dictation dictation{
+        c.get<ErrorReportingService>(),
+        [engine] { return engine->get<talk::TalkSession>(); },
+        TalkViewModel::Microphone{
+            [start] { return start->call(); },
+            {[pause] { return pause->call(); }, [resume] { return resume->call(); }, [stop] { return stop->call(); }},
+        },
+        std::make_shared<GetDocumentUseCase>(c.get<DocumentsRepository>()),
+        std::make_shared<GetTaskByIdUseCase>(c.get<TasksRepository>()),
+    };
+    return std::make_shared<TalkViewModel>(std::move(base), std::move(dictation));
+}
+
+}  // namespace quillane
