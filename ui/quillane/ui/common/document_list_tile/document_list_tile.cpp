@@ -6,12 +6,14 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillane {
 
@@ -288,7 +290,21 @@ void DocumentListTile::mousePressEvent(QMouseEvent* event) {
     }
     event->accept();
     setFocus(Qt::MouseFocusReason);
-    if (props_.onTap) props_.onTap();
+    pressedAt_ = event->position().toPoint();
+}
+
+void DocumentListTile::mouseMoveEvent(QMouseEvent* event) {
+    if (pressedAt_ && (event->position().toPoint() - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) pressedAt_.reset();
+    QWidget::mouseMoveEvent(event);
+}
+
+void DocumentListTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !std::exchange(pressedAt_, std::nullopt)) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (rect().contains(event->position().toPoint()) && props_.onTap) props_.onTap();
 }
 
 void DocumentListTile::keyPressEvent(QKeyEvent* event) {

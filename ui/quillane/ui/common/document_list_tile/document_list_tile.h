@@ -120,6 +120,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -137,6 +139,9 @@ private:
     Title* title_;
     zyn::ZynButton* star_;
     bool hovered_ = false, focused_ = false;
+    // Where a left press on the row waits for its release: the tap is the click let go on the row
+    // (a press that moves as far as a drag starts opens nothing).
+    std::optional<QPoint> pressedAt_;
 };
 
 }  // namespace quillane

@@ -4,6 +4,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,29 @@ protected:
         return row;
     }
 };
+
+// The list opens on the click's release on the row: a press alone (the start of a drag) or a
+// release away from the row opens nothing.
+TEST_F(DocumentListTileTest, TheListOpensWhenTheClickIsLetGoOnTheRow) {
+    DocumentListTile* row = tile(false);
+    const QPoint inside(200, row->height() / 2);
+    QTest::mousePress(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 0) << "a press alone";
+    QTest::mouseRelease(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 1);
+    QTest::mousePress(row, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(200, row->height() + 40));
+    EXPECT_EQ(taps, 1) << "let go below the row";
+    QTest::mouseRelease(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 1) << "a release without its press";
+    // A press that moves as far as a drag starts is no click, even let go on the row.
+    QTest::mousePress(row, Qt::LeftButton, {}, inside);
+    QMouseEvent moved(QEvent::MouseMove, QPointF(inside + QPoint(QApplication::startDragDistance() + 2, 0)), row->mapToGlobal(QPointF(inside)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &moved);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 1) << "a drag's press";
+}
 
 TEST_F(DocumentListTileTest, AClickOrTheActivateKeyOpensTheListAndCtrlDTogglesTheStar) {
     DocumentListTile* row = tile(false);
