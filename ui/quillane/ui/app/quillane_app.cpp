@@ -8,6 +8,8 @@
 #include "ui/quillane/ui/common/error_views/error_views.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ui/quick_command/quick_command_dialog.h"
+#include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
 #include "kit/widgets/overlay_host.h"
@@ -668,6 +670,23 @@ QWidget* makeAllListsRoutePage(DIContainer& container, kit::EngineInstance* engi
 
 }  // namespace
 
+namespace {
+
+QCoro::Task<> openQuickCommandDialog(QWidget* context, bool openedUsingShortcut, QuickCommandDialogParts parts,
+                                     std::shared_ptr<bool> open) {
+    std::exception_ptr failure;
+    try {
+        auto shown = showQuickCommandDialog(context, openedUsingShortcut, std::move(parts));
+        co_await std::move(shown);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *open = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 ShellServices QuillaneApp::services() {
     DIContainer& container = DIContainer::of(context_);
     ShellServices s;
@@ -795,6 +814,19 @@ ShellServices QuillaneApp::services() {
         if (urls) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
     };
     s.tutorialRunning = [] { return false; };
+    // One quick command dialog at a time; a list made there opens beside the pages.
+    auto dialogOpen = std::make_shared<bool>(false);
+    s.openQuickCommand = [c, engine, router, dialogOpen](QWidget* context, bool openedUsingShortcut) {
+        if (*dialogOpen) return;
+        QuickCommandDialogParts parts;
+        parts.viewModel = c->get<QuickCommandViewModel>();
+        parts.recognizers = DateTimeRecognizers::of(*engine);
+        parts.openList = [router](const QString& id) { router->push(QStringLiteral("/lists/") + id); };
+        auto errors = c->get<ErrorReportingService>();
+        parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+        *dialogOpen = true;
+        kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
+    };
     auto track = container.maybeGet<TrackEventUseCase>();
     s.track = [track](const QString& name) {
         if (track) kit::startDetached(track->call(AnalyticsEvent{name, std::nullopt}));

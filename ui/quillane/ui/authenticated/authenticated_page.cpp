@@ -13,6 +13,7 @@
 #include "ui/quillane/ui/authenticated/state_pages.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -101,6 +102,14 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     menuKey->setContext(Qt::WindowShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { showMenuPopup(); });
+    // Ctrl+K: the quick command dialog over the home page.
+    if (services_.openQuickCommand) {
+        auto* quickCommand = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+        quickCommand->setContext(Qt::WindowShortcut);
+        connect(quickCommand, &QShortcut::activated, this, [this] {
+            if (home_ && home_->isVisible()) services_.openQuickCommand(this, true);
+        });
+    }
     rebuild();
 }
 
@@ -168,6 +177,13 @@ void AuthenticatedPage::rebuild() {
                                       std::move(trampoline), services_.makeRoutePage);
         if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
+        if (services_.openQuickCommand) {
+            zyn::ZynButton::Props create = home_->sidebar()->quickCommandButton()->props();
+            create.onPressed = [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) services_.openQuickCommand(this, false);
+            };
+            home_->sidebar()->quickCommandButton()->setProps(std::move(create));
+        }
         if (services_.startHomeServices) homeServices_ = services_.startHomeServices();
         home_->lower();
         // The home layer comes in (its switch plays unless nothing was shown before it).

@@ -52,6 +52,9 @@ struct ShellServices {
     std::function<void(const QUrl& url)> openUrl;
     // Records an analytics event by name without waiting.
     std::function<void(const QString& name)> track;
+    // Opens the quick command dialog in the window of `context` (Ctrl+K, the sidebar's button);
+    // none: neither is offered.
+    std::function<void(QWidget* context, bool openedUsingShortcut)> openQuickCommand;
     // While the in-app tutorial runs, the initial path is not followed.
     std::function<bool()> tutorialRunning;
 };
