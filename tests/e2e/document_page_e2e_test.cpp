@@ -398,6 +398,31 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
     ASSERT_EQ(server_.control("reset").status, 200);
 }
 
+// A new list from the sidebar takes the keyboard in its title: typing "Trip" titles the window and
+// the list.
+TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const QString window = front(alice);
+    const auto shell = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()); };
+    // The header's buttons show while the pointer is over the sidebar.
+    hover(shownControl(alice, "sidebarPage:today"));
+    click(shownControl(alice, "sidebarNewListButton"));
+    std::string route;
+    ASSERT_TRUE(until([&] {
+        route = shell().value("route", std::string());
+        return route.rfind("/lists/", 0) == 0;
+    }, 30000)) << route;
+    const QString list = QString::fromStdString(route.substr(std::string("/lists/").size()));
+    ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+    type(window, QStringLiteral("Trip"));
+    const auto screen = [&] { return command(alice, {{"method", "screen"}}); };
+    EXPECT_TRUE(until([&] { return screen().dump().find("\"title\":\"Quillane | Trip\"") != std::string::npos; }, 30000)) << screen().dump();
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list) == "Trip"; }, 30000))
+        << databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list).dump();
+    grab(alice, QStringLiteral("page-new-list-light"));
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();

@@ -525,6 +525,12 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     DocumentPage::Services services;
     services.push = [router](const QString& path) { router->push(path); };
     services.replace = [router](const QString& path) { router->replace(path); };
+    // The window's title follows the list's: "Quillane | <title>" once it has one.
+    const QPointer<zyn::PageCard> titled(card);
+    const QString untitled = routePageTitle(page);
+    services.setWindowTitle = [titled, untitled](const QString& title) {
+        if (titled) titled->setTitle(title.isEmpty() ? untitled : AppLocalizations::current().appSubtitle(title));
+    };
     const auto listIt = page.data.pathParameters.find(QStringLiteral("listId"));
     const QString listId = listIt == page.data.pathParameters.end() ? QString() : listIt->second;
     DIContainer* c = &container;

@@ -259,6 +259,7 @@ QWidget* DocumentPage::makeContent() {
     column->addWidget(toolbar);
 
     titleController_ = std::make_unique<kit::editor::AttributedTextEditingController>();
+    autofocusedEmptyTitle_ = false;
     kit::editor::AttributedTextField::Props field;
     field.controller = titleController_.get();
     field.textStyle = theme.textTheme().h1;
@@ -319,6 +320,11 @@ void DocumentPage::refreshContent() {
         settingTitle_ = true;
         titleController_->setText(kit::editor::AttributedText(title));
         settingTitle_ = false;
+    }
+    // A list without a title takes the keyboard in its title, once per title field.
+    if (!autofocusedEmptyTitle_ && viewModel_->title() && titleController_->text().text().isEmpty()) {
+        autofocusedEmptyTitle_ = true;
+        titleField_->setFocus(Qt::OtherFocusReason);
     }
     if (services_.setWindowTitle) services_.setWindowTitle(title);
     if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate() && !collapsed_);

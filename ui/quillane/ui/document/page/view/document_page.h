@@ -109,6 +109,7 @@ private:
     kit::Subscription titleListening_;
     int listenerId_ = -1;
     bool settingTitle_ = false;
+    bool autofocusedEmptyTitle_ = false;
     std::optional<std::vector<DocumentCollaborator>> shownCollaborators_;
     QPointer<QWidget> pageSettings_;
     std::function<void()> removePageSettings_;

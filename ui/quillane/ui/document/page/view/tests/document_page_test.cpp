@@ -77,6 +77,23 @@ TEST(DocumentPage, TypingTheTitleSendsItOnceAfterTheDelay) {
     EXPECT_EQ(f.fakes.titles[0], std::make_pair(QString("L"), QString("Trip")));
 }
 
+// A list without a title takes the keyboard in its title field once; a titled list does not.
+TEST(DocumentPage, AnUntitledListTakesTheKeyboardInItsTitleOnce) {
+    for (const char* title : {"", "Trip"}) {
+        SCOPED_TRACE(title);
+        PageFixture f("L");
+        f.page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.page.get()));
+        f.fakes.rows["L"]->add(row("L", QString::fromUtf8(title)));
+        f.fakes.filtered.add({});
+        ASSERT_NE(f.page->titleField(), nullptr);
+        EXPECT_EQ(f.page->titleField()->hasFocus(), *title == '\0');
+        f.page->setFocus();
+        f.fakes.rows["L"]->add(row("L", QString::fromUtf8(title)));
+        EXPECT_FALSE(f.page->titleField()->hasFocus()) << "not taken again";
+    }
+}
+
 TEST(DocumentPage, ABreadcrumbOpensItsList) {
     PageFixture f("C");
     f.fakes.rows["C"]->add(row("C"));
