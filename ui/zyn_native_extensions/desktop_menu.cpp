@@ -10,10 +10,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QImage>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zyn::desktop_menu {
 namespace {
@@ -54,6 +56,40 @@ Theme theme(bool dark) {
                 QColor(0x1E, 0x88, 0xE5), QColor(0x21, 0x96, 0xF3, 77), Qt::white, QColor(0xFF, 0x45, 0x00), 128, 10};
     return {QColor(0, 0, 0, 51), Qt::white, QColor(), QColor(0xE0, 0xE0, 0xE0), QColor(0x21, 0x96, 0xF3),
             QColor(0x21, 0x96, 0xF3, 77), Qt::black, QColor(0xF4, 0x43, 0x36), 64, 12};
+}
+
+// The soft rings around a panel of `size` (the panel at kShadowMargin, kShadowMargin in the
+// picture), made once per size, theme and pixel ratio: the rings' antialiased fills were most of
+// a menu's first frame.
+const QImage& shadowPicture(QSizeF size, bool dark, qreal dpr) {
+    struct Entry {
+        QSizeF size;
+        bool dark;
+        qreal dpr;
+        QImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache) {
+        if (e.size == size && e.dark == dark && e.dpr == dpr) return e.image;
+    }
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    const QSizeF outer = size + QSizeF(2 * kShadowMargin, 2 * kShadowMargin);
+    QImage image((outer * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const Theme t = theme(dark);
+        const QRectF box(QPointF(kShadowMargin, kShadowMargin), size);
+        for (int i = t.shadowBlur; i > 0; i -= 2) {
+            painter.setBrush(QColor(0, 0, 0, t.shadowAlpha * (t.shadowBlur - i + 2) / (t.shadowBlur * 6)));
+            painter.drawRoundedRect(box.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i * 0.75), 6 + i / 2.0, 6 + i / 2.0);
+        }
+    }
+    cache.push_back({size, dark, dpr, std::move(image)});
+    return cache.back().image;
 }
 
 }  // namespace
@@ -638,12 +674,10 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
         const auto& panel = panels_[level];
         const QRectF box = panel.rect;
         // The shadow: soft rings fading outwards.
-        for (int i = t.shadowBlur; i > 0; i -= 2) {
-            QColor c(0, 0, 0, t.shadowAlpha * (t.shadowBlur - i + 2) / (t.shadowBlur * 6));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c);
-            painter.drawRoundedRect(box.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i * 0.75), 6 + i / 2.0, 6 + i / 2.0);
-        }
+        painter.drawImage(QRectF(box.topLeft() - QPointF(kShadowMargin, kShadowMargin),
+                                 box.size() + QSizeF(2 * kShadowMargin, 2 * kShadowMargin)),
+                          shadowPicture(box.size(), look_.dark, devicePixelRatioF()));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(t.outer);
         painter.drawRoundedRect(box, 6 + r, 6 + r);
         const QRectF innerBox = box.adjusted(r, r, -r, -r);

@@ -366,5 +366,45 @@ TEST_F(DrawnMenuTest, TheLooksPainterDrawsEachImageInItsItemsColour) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull() && plain.isNull(); }));
 }
 
+TEST_F(DrawnMenuTest, EachPanelCastsItsShadowInBothLooks) {
+    // The content's own colour, so that the shadow shows against it.
+    content_->setAutoFillBackground(true);
+    QPalette palette = content_->palette();
+    palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    content_->setPalette(palette);
+    auto small = std::make_shared<Menu>(ids_, std::vector<MenuElementPtr>{std::make_shared<MenuAction>(ids_, [] {}, QStringLiteral("One"))});
+    struct Case {
+        bool dark;
+        std::shared_ptr<const Menu> menu;
+        QColor panel;  // the colour inside the panel, clear of its rows' text
+    } cases[] = {
+        {false, menu_, Qt::white},
+        {false, small, Qt::white},  // another size: its own shadow
+        {true, menu_, QColor(0x42, 0x42, 0x42)},
+        {true, small, QColor(0x42, 0x42, 0x42)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dark ? "dark " : "light ") + std::to_string(c.menu->children().size()) + " items");
+        Look look;
+        look.dark = c.dark;
+        QPointer<DrawnMenu> drawn = DrawnMenu::show(content_, c.menu, window_.mapToGlobal(QPoint(100, 100)), {}, nullptr, look);
+        const QRect box = drawn->panel(0).rect.toAlignedRect();
+        const QImage picture = window_.grab().toImage();
+        const int x = box.center().x();
+        const QColor background = picture.pixelColor(x, box.bottom() + 40);
+        EXPECT_EQ(background, QColor(0xF0, 0xF0, 0xF0));
+        // Below the panel and beside it the content is darkened, more so close to the panel.
+        const QColor below = picture.pixelColor(x, box.bottom() + 4), further = picture.pixelColor(x, box.bottom() + 9);
+        const QColor beside = picture.pixelColor(box.right() + 3, box.center().y());
+        EXPECT_LT(below.lightness(), background.lightness());
+        EXPECT_LT(below.lightness(), further.lightness());
+        EXPECT_LT(beside.lightness(), background.lightness());
+        // The panel itself keeps its colour over the shadow.
+        EXPECT_EQ(picture.pixelColor(box.right() - 3, box.center().y()), c.panel);
+        drawn->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+    }
+}
+
 }  // namespace
 }  // namespace zyn::desktop_menu
