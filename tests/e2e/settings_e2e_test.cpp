@@ -41,7 +41,7 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
 
     const json bar = control(alice, "settingsTabBar");
     ASSERT_TRUE(bar.value("shown", false));
-    ASSERT_TRUE(shown(alice, "settingsTabContent"));
+    ASSERT_TRUE(shown(alice, "settingsProfileContent"));
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
     until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
     shot(alice, "settings-profile", "dark");

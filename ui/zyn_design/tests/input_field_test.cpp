@@ -1,7 +1,11 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/key_handling.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/form/form_input_field.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
+
+#include <QLabel>
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,6 +238,62 @@ TEST_F(InputFieldTest, AFocusedFieldCanBeDestroyed) {
     field = nullptr;
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// A form field turned to another variant in place keeps its text, caret and focus, and shows the
+// variant's message, colours and status icon; turned disabled, it gives the focus up.
+TEST_F(InputFieldTest, AFormFieldChangesItsVariantInPlace) {
+    AttributedTextEditingController controller;
+    FormInputField::Props props;
+    props.controller = &controller;
+    props.primaryLabel = "Last name";
+    auto* form = new FormInputField(std::move(props), &window);
+    form->setGeometry(50, 60, 320, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    InputField* inner = &form->field();
+    inner->focusNode().requestFocus();
+    controller.setText(AttributedText("Lid"));
+    controller.setSelection(TextSelection::collapsed(2));
+    const auto shownMessage = [form]() -> QString {
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->isVisibleTo(form) && label->text() != "Last name") return label->text();
+        return "(none)";
+    };
+    const auto statusIcon = [form]() -> const QuillaneIcon* {
+        for (QuillaneIcon* icon : form->findChildren<QuillaneIcon*>()) {
+            const QuillaneIconData shown = icon->props().icon;
+            if (icon->isVisibleTo(form) && (shown == QuillaneIcons::error || shown == QuillaneIcons::check)) return icon;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(shownMessage(), "(none)");
+    EXPECT_EQ(statusIcon(), nullptr);
+    struct Case {
+        const char* name;
+        FormInputFieldVariant variant;
+        QString message;
+        bool icon;
+        bool focused;
+    } cases[] = {
+        {"error", FormInputFieldVariant::error, "Please enter a name", true, true},
+        {"back to normal", FormInputFieldVariant::normal, QString(), false, true},
+        {"success with a note", FormInputFieldVariant::success, "Saved", true, true},
+        {"disabled", FormInputFieldVariant::disabled, QString(), false, false},
+    };
+    for (const auto& c : cases) {
+        form->setVariant(c.variant, c.message);
+        EXPECT_EQ(&form->field(), inner) << c.name << ": the same field";
+        EXPECT_EQ(form->variant(), c.variant) << c.name;
+        EXPECT_EQ(shownMessage(), c.message.isEmpty() ? QString("(none)") : c.message) << c.name;
+        EXPECT_EQ(statusIcon() != nullptr, c.icon) << c.name;
+        EXPECT_EQ(inner->hasFocus(), c.focused) << c.name;
+        EXPECT_EQ(controller.text().text(), "Lid") << c.name;
+        EXPECT_EQ(controller.selection().extentOffset, 2) << c.name;
+        const QuillaneThemeData theme = QuillaneTheme::of(form);
+        EXPECT_EQ(inner->shownBorder(), formFieldBorder(c.variant, theme, c.variant != FormInputFieldVariant::disabled, inner->isHovered(), c.focused))
+            << c.name;
+    }
 }
 
 }  // namespace

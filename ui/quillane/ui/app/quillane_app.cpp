@@ -94,6 +94,9 @@
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
 #include "ui/quillane/ui/licenses/licenses_page.h"
 #include "ui/quillane/ui/settings/settings_page.h"
+#include "ui/quillane/ui/settings/settings_profile_content.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -627,8 +630,10 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
 }
 
 // The settings page in its card; the sign-out goes through the helper's authentication service
-// ("Logout" tracked first, not awaited).
-QWidget* makeSettingsRoutePage(DIContainer& c, const kit::router::Page& page, QWidget* parent) {
+// ("Logout" tracked first, not awaited). The profile's state lives as long as the page; its name
+// saves go through the engine's names debouncer.
+QWidget* makeSettingsRoutePage(DIContainer& c, const std::shared_ptr<kit::Debouncer>& namesDebouncer, const kit::router::Page& page,
+                               QWidget* parent) {
     auto jobs = c.get<JobQueueHasPendingJobsUseCase>();
     auto auth = c.get<AuthService>();
     auto track = c.maybeGet<TrackEventUseCase>();
@@ -642,6 +647,20 @@ QWidget* makeSettingsRoutePage(DIContainer& c, const kit::router::Page& page, QW
     model.logout = [logout] { return logout->call(); };
     SettingsPage::Services services;
     services.model = std::make_shared<SettingsViewModel>(std::move(model));
+    auto watchUser = c.get<WatchAccountUserUseCase>();
+    auto changeProfile = c.get<ChangeAccountProfileUseCase>();
+    auto deleteAccount = c.get<DeleteAccountUseCase>();
+    ProfileViewModel::Services profileServices;
+    profileServices.watchUser = [watchUser] { return watchUser->call(); };
+    profileServices.changeProfile = [changeProfile](QString first, QString last) { return changeProfile->call(std::move(first), std::move(last)); };
+    profileServices.deleteAccount = [deleteAccount] { return deleteAccount->call(); };
+    profileServices.namesDebouncer = namesDebouncer;
+    auto profile = std::make_shared<ProfileViewModel>(std::move(profileServices));
+    profile->initialize([] {});
+    services.makeTabContent = [profile](SettingsTab tab, QWidget* parent) -> QWidget* {
+        if (tab == SettingsTab::profile) return new SettingsProfileContent(profile, parent);
+        return nullptr;
+    };
     auto* card = new zyn::PageCard(parent);
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     card->setTitle(routeCardTitle(page));
@@ -716,12 +735,14 @@ ShellServices QuillaneApp::services() {
     EngineContext* engine = &context_;
     // One window's pending list titles, sent after the pages that typed them have closed.
     auto titleSends = std::make_shared<PendingTitleSends>();
+    // The engine's one debouncer of profile name saves, shared by its settings pages.
+    auto namesDebouncer = ProfileViewModel::makeNamesDebouncer();
     kit::EngineInstance* shellEngine = s.engine;
-    s.makeRoutePage = [c, router, engine, titleSends, shellEngine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+    s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
-            return makeSettingsRoutePage(*c, page, parent);
+            return makeSettingsRoutePage(*c, namesDebouncer, page, parent);
         if (page.kind == page_kind::licenses) {
             // A fresh read of the registry each time the page opens.
             auto* card = new zyn::PageCard(parent);

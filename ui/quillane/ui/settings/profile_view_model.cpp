@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 
 #include <chrono>
+#include <vector>
 
 namespace quillane {
 
@@ -68,8 +69,27 @@ void ProfileViewModel::deleteUserAccount() {
     if (services_.deleteAccount) kit::startDetached(services_.deleteAccount());
 }
 
+kit::Subscription ProfileViewModel::addListener(std::function<void()> listener) {
+    const int id = nextListener_++;
+    (*listeners_)[id] = std::move(listener);
+    std::weak_ptr<std::map<int, std::function<void()>>> listeners = listeners_;
+    return kit::Subscription([listeners, id] {
+        if (auto l = listeners.lock()) l->erase(id);
+    });
+}
+
 void ProfileViewModel::notify() {
     if (onChanged_) onChanged_();
+    // A copy: a listener may add or remove listeners while it is told.
+    const auto listeners = listeners_;
+    std::vector<int> ids;
+    for (const auto& [id, listener] : *listeners) ids.push_back(id);
+    for (int id : ids) {
+        const auto it = listeners->find(id);
+        if (it == listeners->end()) continue;
+        const std::function<void()> listener = it->second;
+        listener();
+    }
 }
 
 }  // namespace quillane

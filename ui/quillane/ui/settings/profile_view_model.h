@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // subscription; `onChanged` is told after each change of what the view shows.
     void initialize(std::function<void()> onChanged);
     void dispose();
+    // Another party told of every change (the profile view, the deletion dialog) until the
+    // subscription goes.
+    kit::Subscription addListener(std::function<void()> listener);
 
     const std::optional<User>& user() const { return state_->user; }
     bool isFirstNameInvalid() const { return state_->firstInvalid; }
@@ -64,6 +68,8 @@ private:
     Services services_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::function<void()> onChanged_;
+    std::shared_ptr<std::map<int, std::function<void()>>> listeners_ = std::make_shared<std::map<int, std::function<void()>>>();
+    int nextListener_ = 0;
     kit::Subscription subscription_;
     bool allowDeletion_ = false;
 };

@@ -107,7 +107,7 @@ SettingsTab SettingsPage::shownTab() const {
 
 void SettingsPage::showSelectedTab() {
     delete content_.data();
-    QWidget* content = services_.makeTabContent ? services_.makeTabContent(shownTab()) : nullptr;
+    QWidget* content = services_.makeTabContent ? services_.makeTabContent(shownTab(), this) : nullptr;
     if (!content) content = new QWidget;
     content->setParent(this);
     if (content->objectName().isEmpty()) content->setObjectName(QStringLiteral("settingsTabContent"));

@@ -34,8 +34,9 @@ class SettingsPage final : public QWidget {
 public:
     struct Services {
         std::shared_ptr<SettingsViewModel> model;
-        // The content of a tab, built each time the tab is selected; none: an empty area.
-        std::function<QWidget*(SettingsTab tab)> makeTabContent;
+        // The content of a tab, built each time the tab is selected, in the page (so it reads the
+        // page's theme as it builds); none: an empty area.
+        std::function<QWidget*(SettingsTab tab, QWidget* parent)> makeTabContent;
     };
     SettingsPage(SettingsTab tab, Services services, QWidget* parent = nullptr);
     ~SettingsPage() override;

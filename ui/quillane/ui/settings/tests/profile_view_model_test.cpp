@@ -3,6 +3,8 @@
 // latest edit is empty (a cleared last name after a valid first name sends nothing).
 #include "ui/quillane/ui/settings/profile_view_model.h"
 
+#include "ui/quillane/ui/settings/tests/settings_test_support.h"
+
 #include "kit/async/behavior_subject.h"
 #include "kit/async/fake_clock.h"
 
@@ -16,41 +18,20 @@ namespace quillane {
 namespace {
 
 using namespace std::chrono_literals;
-using Names = std::pair<QString, QString>;
+using testing::Names;
 
-class ProfileViewModelTest : public ::testing::Test {
+class ProfileViewModelTest : public ::testing::Test, protected testing::RecordingProfile {
 protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    kit::BehaviorSubject<std::optional<User>> user;
-    std::vector<Names> saved;
-    int deleted = 0, changes = 0;
-    std::shared_ptr<kit::Debouncer> debouncer = ProfileViewModel::makeNamesDebouncer();
+    int changes = 0;
 
     std::unique_ptr<ProfileViewModel> make() {
-        ProfileViewModel::Services s;
-        s.watchUser = [this] { return user.stream(); };
-        s.changeProfile = [this](QString first, QString last) -> QCoro::Task<> {
-            saved.emplace_back(first, last);
-            co_return;
-        };
-        s.deleteAccount = [this]() -> QCoro::Task<> {
-            ++deleted;
-            co_return;
-        };
-        s.namesDebouncer = debouncer;
-        auto model = std::make_unique<ProfileViewModel>(std::move(s));
+        auto model = std::make_unique<ProfileViewModel>(services());
         model->initialize([this] { ++changes; });
         return model;
     }
-    static User alice() {
-        User u;
-        u.id = "u1";
-        u.email = "alice@example.com";
-        u.firstName = "Alice";
-        u.lastName = "Liddell";
-        return u;
-    }
+    static User alice() { return testing::alice(); }
 };
 
 TEST_F(ProfileViewModelTest, NameEditsSaveOnceAfterTheLastValidKeyAndNeverAnEmptyName) {

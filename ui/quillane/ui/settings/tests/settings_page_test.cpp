@@ -2,6 +2,8 @@
 // from the route selects it, and "Sign out" asks "You have unsaved changes" only with queued jobs.
 #include "ui/quillane/ui/settings/settings_page.h"
 
+#include "ui/quillane/ui/settings/tests/settings_test_support.h"
+
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
@@ -47,9 +49,9 @@ protected:
         };
         SettingsPage::Services services;
         services.model = std::make_shared<SettingsViewModel>(std::move(s));
-        services.makeTabContent = [this](SettingsTab shown) -> QWidget* {
+        services.makeTabContent = [this](SettingsTab shown, QWidget* parent) -> QWidget* {
             built.push_back(shown);
-            auto* content = new QWidget;
+            auto* content = new QWidget(parent);
             content->setObjectName(settingsTabTitle(shown));
             return content;
         };
@@ -59,14 +61,7 @@ protected:
         QApplication::setActiveWindow(&window);
         return page;
     }
-    zyn::ModalDialog* dialog() {
-        for (auto* d : window.findChildren<zyn::ModalDialog*>()) {
-            bool closing = false;
-            for (const QWidget* w = d; w; w = w->parentWidget()) closing = closing || w->testAttribute(Qt::WA_TransparentForMouseEvents);
-            if (!closing) return d;
-        }
-        return nullptr;
-    }
+    zyn::ModalDialog* dialog() { return testing::openModalDialog(window); }
     void clickSignOut(SettingsPage* page) {
         QTest::mouseClick(page->signOutButton(), Qt::LeftButton, {}, page->signOutButton()->rect().center());
     }

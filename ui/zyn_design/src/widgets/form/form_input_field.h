@@ -10,6 +10,10 @@
 class QLabel;
 
 namespace zyn {
+class QuillaneIcon;
+}
+
+namespace zyn {
 
 enum class FormInputFieldVariant { normal, error, disabled, success };
 
@@ -38,10 +42,25 @@ public:
     };
     explicit FormInputField(Props props, QWidget* parent = nullptr);
     InputField& field() const { return *field_; }
+    FormInputFieldVariant variant() const { return props_.variant; }
+    // Turns the field to another variant and message in place: the text, the caret and the
+    // keyboard focus stay (a field turned disabled gives its focus up).
+    void setVariant(FormInputFieldVariant variant, const QString& tertiaryLabel);
+    QString tertiaryLabel() const { return props_.tertiaryLabel; }
+    // The message under the field (hidden while there is none).
+    QLabel* messageLabel() const { return message_; }
 
 private:
+    InputField::Props fieldProps() const;
+    void applyVariant();
+
     Props props_;
     InputField* field_ = nullptr;
+    QLabel* label_ = nullptr;
+    QWidget* messageGap_ = nullptr;
+    QLabel* message_ = nullptr;
+    QWidget* status_ = nullptr;  // the status icon with its gap, shown for success and error
+    QuillaneIcon* statusIcon_ = nullptr;
 };
 
 }  // namespace zyn
