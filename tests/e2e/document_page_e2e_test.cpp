@@ -33,6 +33,11 @@ protected:
         }, timeoutMs);
         return rect;
     }
+    // Waits until the share popover's search field has the keyboard (it takes it once it has
+    // shown): what is typed before then goes elsewhere.
+    bool untilSharePopoverHasTheKeyboard(Device& device) {
+        return until([&] { return ok(device, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("focused", false); });
+    }
     void hover(const json& rect) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
@@ -122,6 +127,7 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         // Alice's own list sits in her personal space, which she may change.
         EXPECT_TRUE(shownControl(alice, "documentSpaceButton").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("share-empty-" + theme));
+        ASSERT_TRUE(untilSharePopoverHasTheKeyboard(alice)) << inputTrace(alice);
         type(window, QStringLiteral("bob@example.com"));
         grab(alice, QString::fromStdString("share-typed-" + theme));
         // Bob is found by his address on the stand-in (he is no known user of Alice's yet).
@@ -387,6 +393,7 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
     ASSERT_TRUE(until(offline, 30000)) << command(alice, {{"method", "shell"}}).dump();
     click(shownControl(alice, "documentShareButton"));
     ASSERT_TRUE(shownControl(alice, "shareDocumentPopover").value("shown", false));
+    ASSERT_TRUE(untilSharePopoverHasTheKeyboard(alice)) << inputTrace(alice);
     type(window, QStringLiteral("Bob"));
     ASSERT_TRUE(shownControl(alice, "shareResult:" + bobId).value("shown", false)) << alice.log().toStdString();
     keys(window, QStringLiteral("Return"));
