@@ -376,13 +376,15 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
     ASSERT_FALSE(bobId.empty());
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
-    // Bob becomes someone Alice knows: another list shared with him while she is online.
+    // Bob becomes someone Alice knows: another list shared with him while she is online. His row
+    // comes first, his name with it or later: the search finds him by his name.
     const std::string first = newId();
     ok(alice, {{"method", "createDocument"}, {"documentId", first}, {"title", "First"}});
     ok(alice, {{"method", "shareDocument"}, {"documentId", first}, {"userId", bobId}, {"email", "bob@example.com"}});
     ASSERT_TRUE(until([&] {
-        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM users WHERE id = ?"), QString::fromStdString(bobId)) == json(1);
-    }, 30000)) << alice.log().toStdString();
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM users WHERE id = ? AND first_name = 'Bob'"),
+                             QString::fromStdString(bobId)) == json(1);
+    }, 30000)) << databaseRows(alice.databaseFile(), QStringLiteral("SELECT id, first_name, last_name FROM users")).dump() << alice.log().toStdString();
     const std::string list = newId();
     QString window;
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
