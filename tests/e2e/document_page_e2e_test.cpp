@@ -376,11 +376,12 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
     ASSERT_FALSE(bobId.empty());
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
-    // Bob becomes someone Alice knows: another list shared with him while she is online. His row
-    // comes first, his name with it or later: the search finds him by his name.
+    // Bob becomes someone Alice knows: another list shared with him while she is online, as the
+    // share's search found him (with his name, which the search offline matches).
     const std::string first = newId();
     ok(alice, {{"method", "createDocument"}, {"documentId", first}, {"title", "First"}});
-    ok(alice, {{"method", "shareDocument"}, {"documentId", first}, {"userId", bobId}, {"email", "bob@example.com"}});
+    ok(alice, {{"method", "shareDocument"}, {"documentId", first}, {"userId", bobId}, {"email", "bob@example.com"}, {"firstName", "Bob"},
+               {"lastName", "Builder"}});
     ASSERT_TRUE(until([&] {
         return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM users WHERE id = ? AND first_name = 'Bob'"),
                              QString::fromStdString(bobId)) == json(1);

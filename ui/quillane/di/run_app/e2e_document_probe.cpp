@@ -85,6 +85,10 @@ ProbeCommands documentProbeCommands(DIContainer& container) {
         User user;
         user.id = probeText(command, "userId");
         user.email = probeOptionalText(command, "email").value_or(QString());
+        // The names a person found by the share's search comes with (the share stores the person
+        // as given).
+        user.firstName = probeOptionalText(command, "firstName").value_or(QString());
+        user.lastName = probeOptionalText(command, "lastName").value_or(QString());
         const auto share = c->get<ShareDocumentWithUserUseCase>();
         co_await share->call(documentOf(command), std::move(user));
         co_return kit::Json();
