@@ -239,8 +239,9 @@ protected:
                 if (mails.size() < count) return false;
                 QFile mail(outbox.filePath(mails.back()));
                 if (!mail.open(QIODevice::ReadOnly)) return false;
+                // The stand-in may still be writing it: the link counts once it is there.
                 link = QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
-                return true;
+                return !link.isEmpty();
             },
             15000);
         return link;
