@@ -30,6 +30,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QDrag>
+#include <QWindow>
 #include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -169,10 +170,12 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     dropOutline_->hide();
     {
         QPointer<TaskListView> self(this);
-        dragFade_ = std::make_unique<kit::AnimatedValue<double>>(this, kDragFadeMs, kit::curves::linear(), [self] {
-            if (self) self->applyDragFade();
-        });
-        dragFade_->jumpTo(1);
+        for (auto* fade : {&newTaskFade_, &sectionsFade_}) {
+            *fade = std::make_unique<kit::AnimatedValue<double>>(this, kDragFadeMs, kit::curves::linear(), [self] {
+                if (self) self->applyDragFade();
+            });
+            (*fade)->jumpTo(1);
+        }
         dim_ = std::make_unique<kit::AnimatedValue<double>>(this, kDimMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [self] {
             if (self) self->applyDimming();
         });
@@ -877,6 +880,26 @@ bool draggedTaskIn(const QMimeData* mime) { return draggedTask(mime).has_value()
 }  // namespace
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && watchedWindow_) {
+        // Every drag over the window, whichever widget takes it; the window's events are only
+        // watched, never taken.
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (!windowDrag_) {
+                windowDrag_ = draggedTaskIn(static_cast<QDropEvent*>(event)->mimeData());
+                updateDragFade();
+            }
+            break;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            windowDrag_.reset();
+            updateDragFade();
+            break;
+        default: break;
+        }
+        return false;
+    }
     // Only a press on the room itself, not one a row or the new-task row passed on.
     if ((watched == column_ || watched == rowsArea_) && event->type() == QEvent::MouseButtonPress &&
         !static_cast<QWidget*>(watched)->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
@@ -903,7 +926,8 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragLeave:
             dropLine_->hide();
             endDragOverSections(false);
-            if (!ownDrag_) setDragging(false);
+            rowsDrag_ = false;
+            updateDragFade();
             return true;
         case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
         default: break;
@@ -1028,10 +1052,27 @@ void TaskListView::endDragOverSections(bool dropped) {
     dropOutline_->hide();
 }
 
-void TaskListView::setDragging(bool dragging) {
-    if (dragging == dragging_) return;
-    dragging_ = dragging;
-    dragFade_->setTarget(dragging ? kDragFaded : 1.0);
+void TaskListView::updateDragFade() {
+    const bool dragging = ownDrag_ || rowsDrag_ || windowDrag_.has_value();
+    const bool takesDrops = props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled;
+    const bool refused = dragging && (!takesDrops || (windowDrag_ && !*windowDrag_));
+    newTaskFade_->setTarget(dragging ? kDragFaded : 1.0);
+    sectionsFade_->setTarget(refused ? kDragFaded : 1.0);
+}
+
+void TaskListView::watchWindow() {
+    QWindow* handle = window()->windowHandle();
+    if (handle == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = handle;
+    if (handle) handle->installEventFilter(this);
+    windowDrag_.reset();
+    updateDragFade();
+}
+
+void TaskListView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    watchWindow();
 }
 
 namespace {
@@ -1113,11 +1154,10 @@ void TaskListView::lightSwitchDone() {
 }
 
 void TaskListView::applyDragFade() {
-    if (!dragFade_) return;
-    const double opacity = std::min(dragFade_->value(), dimFor(kNewTaskKey));
-    // The new-task row takes no drops; a page that takes none fades its rows too.
-    if (newTaskRow_) setOpacity(newTaskRow_, opacity);
-    if (props_.controller->model().sectionDropMode() == TaskSectionDropMode::disabled) setOpacity(rowsArea_, opacity);
+    if (!newTaskFade_ || !sectionsFade_) return;
+    // The new-task row takes no drops; the sections fade when they refuse what is dragged.
+    if (newTaskRow_) setOpacity(newTaskRow_, std::min(newTaskFade_->value(), dimFor(kNewTaskKey)));
+    setOpacity(rowsArea_, sectionsFade_->value());
 }
 
 void TaskListView::dragOver(QDragMoveEvent* event) {
@@ -1128,7 +1168,10 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
-    setDragging(true);
+    if (!rowsDrag_) {
+        rowsDrag_ = true;
+        updateDragFade();
+    }
     // Near the view's edges the list scrolls on with the drag.
     const int inView = rowsArea_->mapTo(viewport(), event->position().toPoint()).y();
     if (inView < kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() - kRowHeight / 2);
@@ -1154,7 +1197,8 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
 
 void TaskListView::drop(QDropEvent* event) {
     dropLine_->hide();
-    if (!ownDrag_) setDragging(false);
+    rowsDrag_ = false;
+    updateDragFade();
     QString taskId;
     const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
     const std::optional<LocalDragData::Task> task = draggedTask(event->mimeData());
@@ -1231,11 +1275,14 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     drag->setHotSpot(QPoint(std::clamp(pressedAt.x() - 74, 0, width - 1), -6));
     QPointer<TaskListView> self(this);
     ownDrag_ = true;
-    setDragging(true);
+    updateDragFade();
     drag->exec(Qt::MoveAction);
     if (self) {
+        // No drag runs any more in this process, whatever the window last heard.
         ownDrag_ = false;
-        setDragging(false);
+        rowsDrag_ = false;
+        windowDrag_.reset();
+        updateDragFade();
         endDragOverSections(false);
         dropLine_->hide();
     }

@@ -33,6 +33,7 @@ class QDropEvent;
 class QLabel;
 class QMimeData;
 class QVBoxLayout;
+class QWindow;
 
 namespace quillane {
 
@@ -123,12 +124,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static constexpr int kRowHeight = 40;
     static constexpr int kFoldMs = 140;
-    // While any drag runs, what takes no task (the new-task row, a page taking no drops) shows
-    // at 30 % (200 ms).
+    // While a drag runs over the window (started here, in another of the application's windows
+    // or elsewhere), the new-task row shows at 30 % (200 ms), and so do the sections when they
+    // refuse it (a page taking no drops, or a drag of anything but a task).
     static constexpr int kDragFadeMs = 200;
     static constexpr double kDragFaded = 0.3;
     // A dragged task resting this long over a folded header unfolds its section; a section
@@ -203,8 +206,12 @@ private:
     QRect sectionBounds(const SectionId& section) const;
     void dragOverSections(QDragMoveEvent* event, const QString& taskId);
     void endDragOverSections(bool dropped);
-    void setDragging(bool dragging);
+    // The drag fades' targets from what is being dragged and where.
+    void updateDragFade();
     void applyDragFade();
+    // Follows the drags over the window the list is in (its QWindow sees every one, whichever
+    // widget takes it).
+    void watchWindow();
     // The page's light switch: on while a title is being edited (a row's or the new task's) and
     // no bar popover is open, its Done action leaving the title; while it is on, everything in
     // the list but the edited row shows dimmed.
@@ -265,9 +272,14 @@ private:
     std::set<QString> tall_;
     bool offsetsValid_ = false;
     std::optional<SectionId> dragSection_;
-    bool dragging_ = false;
+    // A row of this list is being dragged; a dragged task is over the rows; a drag is over the
+    // window, and whether it carries a task.
     bool ownDrag_ = false;
-    std::unique_ptr<kit::AnimatedValue<double>> dragFade_;
+    bool rowsDrag_ = false;
+    std::optional<bool> windowDrag_;
+    QPointer<QWindow> watchedWindow_;
+    std::unique_ptr<kit::AnimatedValue<double>> newTaskFade_;
+    std::unique_ptr<kit::AnimatedValue<double>> sectionsFade_;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
     bool switchWanted_ = false;
     // The empty state opens and closes over 140 ms (fast out, slow in), growing from the bottom;

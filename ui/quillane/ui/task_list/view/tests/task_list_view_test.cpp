@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QWindow>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -880,6 +881,80 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("taskListRows"))->acceptDrops());
 }
 
+
+// A drag over the window, started in another of the application's windows (a task of its list, a
+// group of its sidebar) or in another program, is seen wherever it is over the window, not only
+// over the rows: the new-task row fades to 30 % over 200 ms, and so do the sections when they
+// refuse it; once it leaves, or drops elsewhere in the window, all is back in full.
+TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOverTheWindow) {
+    addTask("a", "first");
+    const auto localDrag = [](const LocalDragData& data) {
+        auto* mime = new QMimeData;
+        mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(data.toJson())));
+        return mime;
+    };
+    const auto opacity = [](QWidget* widget) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    struct Case {
+        const char* what;
+        TaskSectionDropMode mode;
+        std::function<QMimeData*()> mime;
+        double sections;
+    };
+    const std::vector<Case> cases = {
+        {"a task into a page taking drops", TaskSectionDropMode::item,
+         [&] { return localDrag(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), "x")); }, 1.0},
+        {"a task into a page taking none", TaskSectionDropMode::disabled,
+         [&] { return localDrag(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), "x")); }, 0.3},
+        {"a sidebar group", TaskSectionDropMode::item, [&] { return localDrag(LocalDragData::sidebarGroup("g")); }, 0.3},
+        {"another program's text", TaskSectionDropMode::section,
+         [] {
+             auto* mime = new QMimeData;
+             mime->setText(QStringLiteral("milk"));
+             return mime;
+         },
+         0.3},
+    };
+    for (const bool dropped : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (dropped ? ", dropped" : ", leaving"));
+            delete view;
+            view = nullptr;
+            model->dropMode = k.mode;
+            make();
+            QWindow* handle = window.windowHandle();
+            ASSERT_NE(handle, nullptr);
+            // As the application's windows do, for their drops.
+            window.setAcceptDrops(true);
+            QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+            std::unique_ptr<QMimeData> mime(k.mime());
+            // Over the new-task row, away from the rows.
+            const QPoint at = view->newTaskRow()->mapTo(&window, QPoint(200, 10));
+            QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &enter);
+            QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &move);
+            clock.elapse(100ms);
+            EXPECT_NEAR(opacity(view->newTaskRow()), 0.65, 0.02) << "half way";
+            clock.elapse(150ms);
+            EXPECT_NEAR(opacity(view->newTaskRow()), 0.3, 0.01);
+            EXPECT_NEAR(opacity(rows), k.sections, 0.01);
+            if (dropped) {
+                QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(handle, &drop);
+            } else {
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(handle, &leave);
+            }
+            clock.elapse(250ms);
+            EXPECT_EQ(view->newTaskRow()->graphicsEffect(), nullptr);
+            EXPECT_EQ(rows->graphicsEffect(), nullptr);
+            EXPECT_TRUE(model->calls.filter("drop").isEmpty()) << "nothing dropped into the list";
+        }
+    }
+}
 
 // The row's margins and trailing controls: the pointer over a row shows its drag handle and the
 // open-details button (which opens the task), a task with notes shows its marker there
