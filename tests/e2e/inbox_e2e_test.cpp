@@ -60,13 +60,14 @@ protected:
     }
     quillane::testing::PulseDaemon pulse_{quillane::testing::PulseDaemon::Sinks::steady};
 
-    void fitWindow(Device& device) {
+    void fitWindow(Device& device) { placeWindow(device, QRect(0, 0, 1000, 720)); }
+    void placeWindow(Device& device, const QRect& at) {
         for (int tries = 0; tries < 300; ++tries) {
             const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
             if (!ids.isEmpty()) {
                 for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-                    xdotool(xvfb_.display(), {"windowmove", id, "0", "0"});
-                    xdotool(xvfb_.display(), {"windowsize", id, "1000", "720"});
+                    xdotool(xvfb_.display(), {"windowmove", id, QString::number(at.x()), QString::number(at.y())});
+                    xdotool(xvfb_.display(), {"windowsize", id, QString::number(at.width()), QString::number(at.height())});
                 }
                 return;
             }
@@ -487,6 +488,82 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
         return false;
     }, 3000)) << messages.dump();
     EXPECT_FALSE(listWhere(a, [&](const json& l) { return l["rows"].size() == 1 && l["rows"][0]["id"] != first["id"]; }, 10000).is_null());
+}
+
+// A drag from the other device's window (another window of the application, over X's drag and
+// drop) fades A's new-task row wherever it is over A's window (here over the strip of A's
+// sidebar that B leaves in sight); A's Inbox takes tasks, so its rows stay in full for B's task
+// row and fade for B's sidebar entry. Both come back in full once the drag has gone back to B,
+// where each ends on the place it started from.
+TEST_F(InboxAcrossProcesses, ADragFromTheOtherWindowFadesWhatTheInboxRefuses) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    Device& b = otherDeviceOfAlice("B");
+    // Wide enough for B's sidebar, over all of A but its left edge.
+    placeWindow(b, QRect(124, 0, 900, 720));
+    raise(b);
+    ASSERT_FALSE(newInboxTask(b, "from B").empty());
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return rowTitled(l, "from B").has_value(); }).is_null());
+    const json onB = listWhere(b, [](const json& l) { return rowTitled(l, "from B").has_value() && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(onB.is_null());
+    const QPoint overA(60, 400);
+    const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    const auto fades = [&] { return command(a, json{{"method", "taskList"}}).value("dragFade", json::object()); };
+    // Pressed at `from` on B, moved in steps over A, A's fades read there; then back to `from`
+    // and released. Answers the fades seen over A.
+    const auto dragOverA = [&](QPoint from, const QString& shot) {
+        pointAt(from);
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int i = 1; i <= 12; ++i) pointAt(from + (overA - from) * i / 12);
+        json seen;
+        EXPECT_TRUE(until([&] {
+            pointAt(overA + QPoint(0, 1));
+            pointAt(overA);
+            seen = fades();
+            return seen.value("newTask", 1.0) < 0.31;
+        }, 10000)) << seen.dump();
+        seen = fades();
+        if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+            // A in front for its pictures, B back in front for the way home.
+            const auto toFront = [&](Device& device) {
+                for (const QString& id : xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())})
+                                             .split('\n', Qt::SkipEmptyParts))
+                    xdotool(xvfb_.display(), {"windowraise", id});
+            };
+            toFront(a);
+            grabBoth(a, shot);
+            toFront(b);
+            QThread::msleep(300);
+        }
+        for (int i = 11; i >= 0; --i) pointAt(from + (overA - from) * i / 12);
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        json after;
+        EXPECT_TRUE(until([&] {
+            after = fades();
+            return after.value("newTask", 0.0) == 1.0 && after.value("sections", 0.0) == 1.0;
+        }, 10000)) << "back in full once the drag left: " << after.dump();
+        return seen;
+    };
+
+    // B's task row, pressed beside its title.
+    const QRect row = rectOf((*rowTitled(onB, "from B"))["rect"]);
+    const json task = dragOverA(QPoint(row.left() + row.width() / 2, row.center().y()), "inbox-task-drag-from-other-window");
+    EXPECT_NEAR(task.value("sections", 0.0), 1.0, 0.01) << "the Inbox takes tasks: " << task.dump();
+
+    // An entry of B's sidebar: no task, so A's sections fade too.
+    json sidebar;
+    std::optional<QRect> entry;
+    EXPECT_TRUE(until([&] {
+        sidebar = command(b, json{{"method", "sidebar"}});
+        for (const json& r : sidebar.value("rows", json::array()))
+            if (r.value("text", std::string()) == "Today") entry = rectOf(r["rect"]);
+        return entry.has_value();
+    }, 10000));
+    ASSERT_TRUE(entry.has_value()) << sidebar.dump() << command(b, json{{"method", "screen"}}).dump();
+    const json page = dragOverA(entry->center(), "inbox-sidebar-drag-from-other-window");
+    EXPECT_NEAR(page.value("sections", 1.0), 0.3, 0.01) << page.dump();
+    EXPECT_FALSE(listWhere(b, [](const json& l) { return l["rows"].size() == 1 && rowTitled(l, "from B").has_value(); }).is_null())
+        << "nothing moved on B";
 }
 
 // A link typed into a title: the row shows the favicon the stand-in knows for its domain.

@@ -291,7 +291,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
     // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck",
     // "rect", "checkbox", "open" (the open-details button, shown while hovered)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
-    // them ("dropLine", a rect) while one shows; the metadata popover open over it, if any, as
+    // them ("dropLine", a rect) while one shows, the drag fades' opacities ("dragFade": {"newTask",
+    // "sections"}, 1 while no drag is over the window); the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
@@ -349,6 +350,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tokenPopup"] = kit::Json{{"rows", tiles}};
                 }
                 if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
+                answer["dragFade"] = kit::Json{{"newTask", list->newTaskDragOpacity()}, {"sections", list->sectionsDragOpacity()}};
                 for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
                     for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {
                         if (!popover->isVisible()) continue;

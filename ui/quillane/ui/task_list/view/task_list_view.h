@@ -97,6 +97,9 @@ public:
     QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
     // The outline round the section a dragged task would drop into as a whole, or none.
     QWidget* dropOutline() const { return dropOutline_->isVisible() ? dropOutline_ : nullptr; }
+    // The drag fades now (1 while no drag runs): the new-task row's and the sections'.
+    double newTaskDragOpacity() const { return newTaskFade_ ? newTaskFade_->value() : 1.0; }
+    double sectionsDragOpacity() const { return sectionsFade_ ? sectionsFade_->value() : 1.0; }
     // The sections as last built, in order.
     std::vector<Section> sections() const { return shownSections_; }
     // The header of a section while the page shows headers, or none.
