@@ -1,6 +1,7 @@
 // The helper's quick command window across the real processes: Alt+Shift+Space pressed with
 // xdotool opens it over the screen, centred a quarter of the way down; what is typed there becomes
-// a task on the stand-in and in the device's db.sqlite, and the window hides again. Signed out the
+// a task on the stand-in and in the device's db.sqlite, and the window hides again, as it does
+// when another window takes the focus. Signed out the
 // key opens nothing but is still tracked. The window is found from outside, by the helper's
 // process id, and measured with xdotool.
 #include "tests/e2e/device_rig.h"
@@ -142,10 +143,19 @@ TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskW
     EXPECT_TRUE(until([&] { return pushes("boxes").size() >= 1; })) << "the task went into the inbox";
     EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title LIKE '%   %' OR trim(title) = ''"), json(0));
 
-    // Opened again, it takes the focus again. (Hiding when another window takes the focus is not
-    // checked here: under load the helper's window stayed shown in about one run in three.)
+    // Opened again, another window taking the focus hides it and clears what was typed: a "#"
+    // grows the window, and the next opening has the empty entry's height again.
     const QString again = openWithTheHotKey(helper);
     ASSERT_EQ(again, window);
+    ASSERT_TRUE(until([&] { return focusedWindow() == window; }, 10000)) << focusedWindow().toStdString() << " has the focus";
+    type(window, "#");
+    ASSERT_TRUE(until([&] { return boxOf(window).height > opened.height; }, 10000)) << boxOf(window).height;
+    const QString main = windowOf(a);
+    ASSERT_FALSE(main.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", main});
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "focus elsewhere hid the window\n" << logsOfEveryDevice();
+    ASSERT_EQ(openWithTheHotKey(helper), window);
+    EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height << " after the text was cleared";
     EXPECT_TRUE(until([&] { return focusedWindow() == window; }, 10000)) << focusedWindow().toStdString() << " has the focus";
 }
 

@@ -189,5 +189,35 @@ TEST_F(X11SessionTest, AnItemAddedToTheWindowMenuByAnUpdateGetsItsAccelerator) {
     EXPECT_EQ(program->menu_events.back().arguments, to_value(MenuAction{MenuHandle{*dev.value->as_i64()}, 3}));
 }
 
+// A window hidden while it has the focus and shown and activated again at once (before Qt has
+// heard that the focus left it) becomes the active window again, and stops being it when another
+// window takes the focus: what a window that hides when it loses the focus depends on.
+TEST_F(X11SessionTest, AWindowShownAgainRightAfterItsHidingIsActiveAgainAndLosesItToAnother) {
+    auto [window, program] = open_main_window();
+    program->call(window.value, "Window.readyToShow");
+    QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
+    ASSERT_NE(widget, nullptr);
+    const auto active = [&, window = window, program = program] {
+        const Value flags = program->call(window.value, "Window.getWindowStateFlags");
+        const auto read = from_value<WindowStateFlags>(*entry(flags, "result"));
+        return read && read->active;
+    };
+    program->call(window.value, "Window.show");
+    program->call(window.value, "Window.activate", to_value(WindowActivateRequest{false}));
+    ASSERT_TRUE(wait_until(active)) << "activated";
+
+    program->call(window.value, "Window.hide");
+    program->call(window.value, "Window.show");
+    program->call(window.value, "Window.activate", to_value(WindowActivateRequest{false}));
+    EXPECT_TRUE(wait_until(active, 3000)) << "active again after its hiding";
+
+    QWidget other;
+    other.setGeometry(700, 100, 200, 100);
+    other.show();
+    ASSERT_TRUE(wait_until([&] { return other.isVisible() && other.testAttribute(Qt::WA_Mapped); }));
+    EXPECT_TRUE(xdotool({"windowfocus", "--sync", QString::number(other.winId())}));
+    EXPECT_TRUE(wait_until([&] { return !active(); }, 3000)) << "still active with the focus elsewhere";
+}
+
 }  // namespace
 }  // namespace panecraft

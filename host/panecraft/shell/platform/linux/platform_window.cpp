@@ -11,17 +11,41 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <limits>
 
 namespace panecraft {
 namespace {
+
+// Tells its window when the X server gives it the keyboard focus; a focus that only follows the
+// pointer is not one.
+class FocusInFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit FocusInFilter(EngineWindow* window) : window_(window) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !window_->testAttribute(Qt::WA_WState_Created)) return false;
+        if (focus->event == xcb_window_t(window_->winId())) window_->focus_arriving();
+        return false;
+    }
+
+private:
+    QPointer<EngineWindow> window_;
+};
 
 const char* const kPlatformWindowLogTarget = "panecraft::shell::platform::linux::platform_window";
 constexpr int kResizeBorder = 4;
@@ -95,6 +119,22 @@ EngineWindow::EngineWindow(PlatformWindow* owner, QWidget* parent)
     });
     QObject::connect(buttons->minimize_button(), &QToolButton::clicked, this, [this] { showMinimized(); });
     QObject::connect(buttons->zoom_button(), &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+    focus_filter_ = std::make_unique<FocusInFilter>(this);
+    QCoreApplication::instance()->installNativeEventFilter(focus_filter_.get());
+}
+
+EngineWindow::~EngineWindow() {
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeNativeEventFilter(focus_filter_.get());
+}
+
+void EngineWindow::focus_arriving() {
+    // Qt takes the focus event on this pass; what it made of it is read on the next one.
+    QTimer::singleShot(0, this, [this] {
+        // Hidden while it had the focus, the window stays Qt's focus window until Qt hears of
+        // the focus leaving (a moment later); focused again before that, Qt sees no change and
+        // the window never becomes the active one. It becomes it here, as Qt would have made it.
+        if (isVisible() && !isActiveWindow() && QGuiApplication::focusWindow() == windowHandle()) QApplication::setActiveWindow(this);
+    });
 }
 
 void EngineWindow::close_for_real() {

@@ -10,6 +10,7 @@
 #include "host/panecraft/shell/platform/linux/drag_context.h"
 #include "host/panecraft/shell/window_records.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QWidget>
 
@@ -88,10 +89,13 @@ private:
 class EngineWindow : public QWidget {
 public:
     EngineWindow(PlatformWindow* owner, QWidget* parent);
+    ~EngineWindow() override;
     ContentView* content_view() const { return content_; }
     // Lets the next close through: closes the shell asks for, not the user.
     void close_for_real();
     void detach_owner() { owner_ = nullptr; }
+    // The X server gave this window the keyboard focus (the event is not Qt's yet).
+    void focus_arriving();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,10 +111,10 @@ protected:
 
 private:
     DragContext* drag_context() const;
-
     PlatformWindow* owner_;
     ContentView* content_;
     bool closing_ = false;
+    std::unique_ptr<QAbstractNativeEventFilter> focus_filter_;
 };
 
 class PlatformWindow {
