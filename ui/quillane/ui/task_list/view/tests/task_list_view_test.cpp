@@ -1670,6 +1670,35 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     EXPECT_FALSE(lightSwitch->isEnabled());
 }
 
+// In a page that takes no drops (the search results) the edited row stands out as well: the
+// light switch dims its neighbours one by one, never the rows as a whole.
+TEST_F(TaskListViewTest, InAPageTakingNoDropsTheEditedRowStillStandsOut) {
+    new zyn::LightSwitch(&window);
+    addTask("a", "first");
+    addTask("b", "second");
+    model->dropMode = TaskSectionDropMode::disabled;
+    make();
+    TaskRow* a = view->rowFor("a");
+    QTest::mouseClick(a, Qt::LeftButton, {}, a->titleRect().center());
+    QTest::keyClick(a, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(a->isEditing());
+    clock.elapse(20ms);
+    settle();
+    clock.elapse(100ms);
+    settle();
+    ASSERT_TRUE(view->isDimmed());
+    // What a row shows: its own opacity times that of every ancestor up to the list.
+    const auto shown = [&](QWidget* w) {
+        double opacity = 1;
+        for (; w && w != view; w = w->parentWidget())
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) opacity *= effect->opacity();
+        return opacity;
+    };
+    EXPECT_EQ(shown(a), 1.0);
+    EXPECT_NEAR(shown(view->rowFor("b")), 0.2, 0.01);
+}
+
 // The empty state opens when the last task goes and closes when one comes, over 140 ms each,
 // growing from nothing to its full height and back; it shows while it closes.
 TEST_F(TaskListViewTest, TheEmptyStateOpensAndClosesOverAMoment) {
