@@ -295,6 +295,8 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     const std::string list = newId();
     QString aliceWindow;
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, aliceWindow));
+    EXPECT_EQ(shownControl(alice, "documentPage").value("count", 0), 1) << "one page for the list";
+    EXPECT_EQ(shownControl(alice, "ZynDocumentEditorView").value("count", 0), 1) << "one editor in it";
     ok(alice, {{"method", "shareDocument"}, {"documentId", list}, {"userId", bobId}, {"email", "bob@example.com"}});
     ASSERT_TRUE(until([&] {
         return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
@@ -304,6 +306,13 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     ok(bob, {{"method", "navigate"}, {"path", "/lists/" + list}});
     ASSERT_TRUE(shownControl(bob, "ZynDocumentEditorView", 60000).value("shown", false)) << bob.log().toStdString();
     EXPECT_TRUE(shownControl(bob, "documentTitleField").value("shown", false));
+    EXPECT_EQ(shownControl(bob, "documentPage").value("count", 0), 1) << "one page for the list";
+    EXPECT_EQ(shownControl(bob, "ZynDocumentEditorView").value("count", 0), 1) << "one editor in it";
+    // Bob's face in Alice's Share button is opaque while his page is open (as is hers, once her
+    // device knows her).
+    const auto faces = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}).value("count", -1); };
+    EXPECT_TRUE(until([&] { return faces(alice, "presentAvatar") >= 1 && faces(alice, "absentAvatar") == 0; }, 15000))
+        << faces(alice, "presentAvatar") << " present, " << faces(alice, "absentAvatar") << " absent\n" << alice.log().toStdString() << "BOB\n" << bob.log().toStdString();
     const QString bobWindow = front(bob);
     ASSERT_NO_FATAL_FAILURE(typeLines(bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
     type(bobWindow, QStringLiteral("Tickets from Bob"));
@@ -317,6 +326,11 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     EXPECT_TRUE(until([&] { return lineShows(bob, "Passports from Alice"); }, 15000)) << "Bob's window shows Alice's line\n" << bob.log().toStdString();
     EXPECT_TRUE(lineShows(alice, "Tickets from Bob")) << "Bob's line stays";
     grab(alice, QStringLiteral("page-alice-and-bob-light"));
+
+    // Bob's page closed: his face is at 40 %.
+    ok(bob, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    EXPECT_TRUE(until([&] { return faces(alice, "absentAvatar") == 1; }, 15000))
+        << faces(alice, "presentAvatar") << " present, " << faces(alice, "absentAvatar") << " absent\n" << alice.log().toStdString() << "BOB\n" << bob.log().toStdString();
 }
 
 // A list whose link lets anyone in: Copy link puts "<app URL>/lists/<id>?token=" and the list's
@@ -425,6 +439,9 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     }, 30000)) << route;
     const QString list = QString::fromStdString(route.substr(std::string("/lists/").size()));
     ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+    // One page for the list, one editor in it.
+    EXPECT_EQ(shownControl(alice, "documentPage").value("count", 0), 1);
+    EXPECT_EQ(shownControl(alice, "ZynDocumentEditorView").value("count", 0), 1);
     type(window, QStringLiteral("Trip"));
     const auto screen = [&] { return command(alice, {{"method", "screen"}}); };
     EXPECT_TRUE(until([&] { return screen().dump().find("\"title\":\"Quillane | Trip\"") != std::string::npos; }, 30000)) << screen().dump();

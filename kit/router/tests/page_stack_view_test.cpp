@@ -48,5 +48,25 @@ TEST(PageStackView, KeepsTheViewOfAPageWhileItsNameStays) {
     delete task.data();
 }
 
+// A view that stopped following keeps what it shows and makes no page for later routes.
+TEST(PageStackView, AViewThatStoppedFollowingMakesNoMorePages) {
+    Router router(stackTable());
+    int made = 0;
+    PageStackView view(router, 1, [&](const Page& page, QWidget* parent) {
+        ++made;
+        return new QLabel(page.name, parent);
+    });
+    ASSERT_EQ(view.entries().size(), 1u);
+    QPointer<QWidget> inbox = view.entries()[0].widget;
+    EXPECT_TRUE(view.isFollowing());
+    view.stopFollowing();
+    EXPECT_FALSE(view.isFollowing());
+    router.push("tasks/T");
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(view.entries().size(), 1u);
+    EXPECT_EQ(view.entries()[0].widget, inbox) << "what it showed stays";
+    view.stopFollowing();
+}
+
 }  // namespace
 }  // namespace kit::router

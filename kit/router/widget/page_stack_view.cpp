@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace kit::router {
 
@@ -13,7 +14,12 @@ PageStackView::PageStackView(Router& router, std::size_t firstIndex, Factory fac
     sync();
 }
 
-PageStackView::~PageStackView() { router_.removeListener(listener_); }
+PageStackView::~PageStackView() { stopFollowing(); }
+
+void PageStackView::stopFollowing() {
+    if (!std::exchange(following_, false)) return;
+    router_.removeListener(listener_);
+}
 
 void PageStackView::setPresenter(Presenter presenter) {
     presenter_ = std::move(presenter);

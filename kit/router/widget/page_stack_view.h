@@ -34,6 +34,10 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // Takes the router's pages again (the router's listener calls it).
     void sync();
+    // No longer follows the router: the views shown stay as they are and no page is made any
+    // more (a view on its way out).
+    void stopFollowing();
+    bool isFollowing() const { return following_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +51,7 @@ private:
     Presenter presenter_;
     std::vector<Entry> entries_;
     Router::ListenerId listener_;
+    bool following_ = true;
 };
 
 }  // namespace kit::router

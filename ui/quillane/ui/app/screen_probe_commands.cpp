@@ -92,17 +92,20 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "focused" (the keyboard
-    // goes to the control or into it). A control on a layer of the
-    // signed-in page that is still moving in or out does not count as shown.
+    // goes to the control or into it), "count" (how many controls of that name the windows hold,
+    // shown or not). A control on a layer of the signed-in page that is still moving in or out
+    // does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
+        int count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) count += int(top->objectName() == name) + int(top->findChildren<QWidget*>(name).size());
         for (QWidget* top : QApplication::topLevelWidgets()) {
             QList<QWidget*> found = top->findChildren<QWidget*>(name);
             if (top->objectName() == name) found.prepend(top);
             for (QWidget* widget : found) {
                 if (!widget->isVisible() || onASwitchingLayer(widget)) continue;
                 const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-                kit::Json answer{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
+                kit::Json answer{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}, {"count", count}};
                 answer["enabled"] = widget->isEnabled();
                 // Whether the keyboard goes to the control or to a control inside it.
                 const QWidget* focus = QApplication::focusWidget();
@@ -142,7 +145,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 co_return answer;
             }
         }
-        co_return kit::Json{{"shown", false}};
+        co_return kit::Json{{"shown", false}, {"count", count}};
     };
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}

@@ -194,6 +194,7 @@ void AuthenticatedPage::rebuild() {
     } else if (!homeLayer && home_) {
         homeServices_.reset();
         if (leavingHome_) delete leavingHome_.data();
+        home_->leave();
         leavingHome_ = home_;
         home_ = nullptr;
         homeSwitch_->setValue(0);

@@ -203,6 +203,10 @@ void HomePageContainer::refreshCover() {
     if (cover_) cover_->updatePredefinedCoverImage(zyn::QuillaneTheme::of(this).brightness(), coverPath_);
 }
 
+void HomePageContainer::leave() { pages_->stopFollowing(); }
+
+bool HomePageContainer::isLeaving() const { return !pages_->isFollowing(); }
+
 HomePageContainer::~HomePageContainer() {
     *alive_ = false;
     delete trampoline_;

@@ -72,6 +72,10 @@ public:
     GlobalBottomNavigationBarScope* bottomBars() const { return bottomBars_.get(); }
     // Where the open page hands its settings panel (one per home page).
     PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
+    // On its way out the home page no longer follows the routes: a page opened meanwhile is made
+    // only by the home page that comes in (two would each open the list's body).
+    void leave();
+    bool isLeaving() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

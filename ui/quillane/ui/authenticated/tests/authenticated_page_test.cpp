@@ -115,6 +115,47 @@ TEST_F(AuthenticatedPageTest, EachStateShowsItsLayersAndMaintenanceKeepsTheHomeP
     EXPECT_EQ(fakes.breadcrumbs.back(), "Disposing AuthenticatedPageContainer");
 }
 
+// The state falls back to loading and comes back while the first home page is still on its way
+// out: a list opened then is made once, by the home page that came in (the one leaving would
+// open the list's body a second time, whose close later ended the first's presence).
+TEST_F(AuthenticatedPageTest, APageOpenedWhileAHomePageLeavesIsMadeOnlyByTheOneThatCameIn) {
+    kit::router::Router router(routesBuilder({}));
+    PageFakes fakes;
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    window.resize(1280, 720);
+    ShellServices s = services(fakes, router);
+    std::vector<QWidget*> homesOfListPages;
+    s.makeRoutePage = [&homesOfListPages](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.name.startsWith(QStringLiteral("/lists/"))) {
+            QWidget* home = parent;
+            while (home && !dynamic_cast<HomePageContainer*>(home)) home = home->parentWidget();
+            homesOfListPages.push_back(home);
+        }
+        return new QWidget(parent);
+    };
+    auto* container = new AuthenticatedPageContainer(true, s, &window);
+    container->resize(1280, 720);
+    window.show();
+    AuthenticatedPage* page = container->page();
+    fakes.states.add(AuthenticatedState::ok);
+    QPointer<HomePageContainer> first = page->home();
+    ASSERT_TRUE(first);
+    fakes.states.add(AuthenticatedState::initialLoading);
+    fakes.states.add(AuthenticatedState::ok);
+    ASSERT_TRUE(page->home());
+    ASSERT_NE(page->home(), first.data());
+    ASSERT_EQ(page->leavingHome(), first.data()) << "the first still plays its way out";
+    EXPECT_TRUE(first->isLeaving());
+    router.push(QStringLiteral("/lists/L"));
+    EXPECT_EQ(homesOfListPages, std::vector<QWidget*>{page->home()});
+    for (int i = 0; i < 60; ++i) clock.elapse(16ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(homesOfListPages.size(), 1u);
+    delete container;
+}
+
 // What the window shows where no layer covers the page (before the state is known, and while
 // the loading page has faded out and the home page is still faint): the theme's background,
 // never the window's default light grey, which flashed in a dark window after the survey.
