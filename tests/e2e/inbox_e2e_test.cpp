@@ -1018,6 +1018,76 @@ TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
     ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
 }
 
+// A long feed of every kind Alice's device can show: only the rows in view are built; the arrows
+// walk to the last row, which is brought into view at the bottom, and back to the first, which
+// brings the header and the tabs back; a completed task's row is struck through.
+TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSelectedOneSeen) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string trip = newId(), garden = newId(), team = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", trip}, {"title", "Trip to Lisbon"}});
+    ok(a, {{"method", "createDocument"}, {"documentId", garden}, {"title", "Garden"}});
+    ok(a, {{"method", "createTeam"}, {"teamId", team}, {"name", "Design crew"}});
+    std::vector<std::string> tasks;
+    for (int i = 0; i < 24; ++i) tasks.push_back(ok(a, {{"method", "createTask"}, {"title", "Feed task " + std::to_string(i + 1)}})["taskId"]);
+    ok(a, {{"method", "completeTask"}, {"taskId", tasks[1]}});
+    ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
+    // The stand-in sends the newest last: the feed shows these kinds at its top, newest first.
+    json entries = json::array();
+    for (int i = 23; i >= 4; --i) entries.push_back({{"kind", "newAssignment"}, {"taskId", tasks[i]}, {"actorId", newId()}});
+    entries.push_back({{"kind", "joinedList"}, {"listId", garden}, {"actorId", newId()}});
+    entries.push_back({{"kind", "invitedToTeam"}, {"teamId", team}, {"actorId", newId()}});
+    entries.push_back({{"kind", "newListInvite"}, {"listId", trip}, {"actorId", newId()}});
+    entries.push_back({{"kind", "newMention"}, {"taskId", tasks[3]}, {"actorId", newId()}, {"text", "@Alice could you check the tickets? https://example.com/tickets"}});
+    entries.push_back({{"kind", "newMessage"}, {"taskId", tasks[2]}, {"actorId", newId()}, {"text", "Booked the flights!"}});
+    entries.push_back({{"kind", "taskCompleted"}, {"taskId", tasks[1]}, {"actorId", newId()}});
+    entries.push_back({{"kind", "newAssignment"}, {"taskId", tasks[0]}, {"actorId", newId()}});
+    const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", entries}}).json();
+    ASSERT_EQ(sent.value("sent", 0), int(entries.size())) << sent.dump();
+    json screen;
+    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
+        return until([&] {
+            screen = command(a, json{{"method", "screen"}});
+            const json& feed = screen["screen"];
+            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
+        });
+    };
+    const std::size_t count = entries.size();
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["updateIds"].size() == count && !f["rows"].empty(); })) << screen.dump() << logsOfEveryDevice();
+    EXPECT_LT(screen["screen"]["rows"].size(), count / 2) << "rows are built as they come into view";
+    raise(a);
+    grabBoth(a, "updates-every-kind");
+    const json ids = screen["screen"]["updateIds"];
+    const json window = command(a, json{{"method", "controlRect"}, {"name", "updatesScroll"}});
+    const int viewBottom = window["y"].get<int>() + window["height"].get<int>();
+    auto shownRow = [](const json& feed, const json& id) -> std::optional<QRect> {
+        for (const json& row : feed["rows"])
+            if (row["id"] == id) return rectOf(row["rect"]);
+        return std::nullopt;
+    };
+
+    for (int i = 0; i < 7; ++i) key("Down");
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == ids[6] && shownRow(f, ids[6]).has_value(); })) << screen.dump();
+    EXPECT_LE(shownRow(screen["screen"], ids[6])->bottom(), viewBottom);
+    grabBoth(a, "updates-lists-and-teams");
+    for (std::size_t i = 0; i < count; ++i) key("Down");
+    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == ids.back(); })) << screen.dump();
+    std::optional<QRect> last;
+    ASSERT_TRUE(feedWhere([&](const json& f) { return (last = shownRow(f, ids.back())).has_value(); })) << screen.dump();
+    EXPECT_LE(last->bottom(), viewBottom) << "the last row is seen whole";
+    EXPECT_GT(last->top(), window["y"].get<int>());
+    grab(a, "updates-walked-to-the-end-light");
+
+    for (std::size_t i = 0; i < count + 2; ++i) key("Up");
+    // Back at the very top: the first row right under the tabs again.
+    json tabs;
+    ASSERT_TRUE(feedWhere([&](const json& f) {
+        const std::optional<QRect> first = shownRow(f, ids[0]);
+        tabs = command(a, json{{"method", "controlRect"}, {"name", "updatesTabBar"}});
+        return f["focused"] == ids[0] && first && tabs.value("shown", false) && first->top() == tabs["y"].get<int>() + tabs["height"].get<int>() + 8;
+    })) << screen.dump() << tabs.dump();
+}
+
 // A feed row's context menu: "Mark read" (U) for an unread entry, then "Delete update"
 // (Backspace), which deletes the entry.
 TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {

@@ -1,33 +1,40 @@
 #include "ui/quillane/ui/updates/updates_page.h"
 
 #include "kit/async/subscription.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/curves.h"
+#include "kit/widgets/sliver/list_controller.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/updates/updates_page_shortcuts.h"
 #include "ui/quillane/utils/quillane_date_format.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/animated_strike_through/animated_strikethrough.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
+#include "ui/zyn_design/src/widgets/loaders/state_switcher.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -98,15 +105,19 @@ private:
 }  // namespace
 
 // One entry's row: the unread tint or the selection's fill, the opened entry's red bar, the
-// unread dot, the title line, the detail line and the quick actions.
+// unread dot, the title line, the detail line and the quick actions. Built once for its entry;
+// `refresh` brings what it shows up to date in place, so that its changes animate: the title's
+// strike, the canned reply fading out once sent, the add-to-favorites slot's cross-fade.
 class UpdateRow final : public QWidget {
 public:
-    UpdateRow(UpdatesPage* page, const UpdateModel& update, QWidget* parent) : QWidget(parent), page_(page), id_(update.id) {
+    UpdateRow(UpdatesPage* page, const UpdateModel& update, QWidget* parent) : QWidget(parent), page_(page), id_(update.id), kind_(update.type.kind()), listId_(update.type.listId()) {
         setObjectName(QStringLiteral("updateRow:") + update.id);
         setCursor(Qt::PointingHandCursor);
         build(update);
+        refresh(update);
     }
     const QString& id() const { return id_; }
+    void refresh(const UpdateModel& update);
     void setLook(bool selected, bool read, bool opened, bool last) {
         if (selected == selected_ && read == read_ && opened == opened_ && last == last_) return;
         selected_ = selected;
@@ -114,6 +125,13 @@ public:
         opened_ = opened;
         last_ = last;
         update();
+    }
+    // The quick actions a hand can reach now (a canned reply once sent is not one).
+    std::vector<const zyn::ZynButton*> actions() const {
+        std::vector<const zyn::ZynButton*> shown;
+        for (const zyn::ZynButton* button : findChildren<zyn::ZynButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->objectName().startsWith(QStringLiteral("updateAction:done:"))) shown.push_back(button);
+        return shown;
     }
 
 protected:
@@ -143,7 +161,8 @@ protected:
 
 private:
     void build(const UpdateModel& update);
-    QWidget* action(const QString& text, std::optional<zyn::QuillaneIconData> iconData, bool primary, std::function<void()> onPressed) {
+    void refreshSidebarSlot(UpdatesViewModel::AddToSidebarSlot slot);
+    zyn::ZynButton* action(const QString& text, std::optional<zyn::QuillaneIconData> iconData, bool primary, std::function<void()> onPressed) {
         zyn::ZynButton::Props props;
         props.label = text;
         props.icon = std::move(iconData);
@@ -159,10 +178,27 @@ private:
 
     UpdatesPage* page_;
     QString id_;
+    UpdateType::Kind kind_;
+    std::optional<QString> listId_;
     bool selected_ = false;
     bool read_ = true;
     bool opened_ = false;
     bool last_ = false;
+    zyn::QuillaneIcon* taskIcon_ = nullptr;
+    QLabel* emoji_ = nullptr;
+    UserAvatar* teamAvatar_ = nullptr;
+    QLabel* title_ = nullptr;
+    zyn::AnimatedStrikethrough* strike_ = nullptr;
+    QLabel* trailing_ = nullptr;
+    UserAvatar* actorAvatar_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QLabel* quoted_ = nullptr;
+    QWidget* actions_ = nullptr;
+    zyn::ZynButton* complete_ = nullptr;
+    zyn::ZynButton* canned_ = nullptr;
+    std::unique_ptr<kit::AnimatedValue<double>> cannedOpacity_;
+    zyn::StateSwitcher* sidebar_ = nullptr;
+    std::optional<UpdatesViewModel::AddToSidebarSlot> sidebarShown_;
 };
 
 void UpdateRow::build(const UpdateModel& update) {
@@ -170,12 +206,6 @@ void UpdateRow::build(const UpdateModel& update) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(page_);
     const zyn::ColorScheme& colours = theme.colorScheme();
     const zyn::QuillaneTextTheme& text = theme.textTheme();
-    UpdatesViewModel& model = page_->viewModel();
-    read_ = update.read;
-    const UpdateType::Kind kind = update.type.kind();
-    const std::optional<QString> actorId = update.type.actorId();
-    const UserStub actor = actorId ? model.getUserById(*actorId).value_or(UserStub{}) : UserStub{};
-    const QString name = actor.firstName().value_or(QString());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kSide, 14, kSide, 14);
@@ -183,55 +213,175 @@ void UpdateRow::build(const UpdateModel& update) {
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(10);
     column->addLayout(titleLine);
-    QString titleText;
-    bool struck = false;
-    const std::optional<QString> taskId = update.type.taskId();
-    std::optional<TaskItemModel> task;
-    if (taskId) {
-        task = model.getTaskById(*taskId);
-        const bool completed = task && task->completedAt.has_value();
-        struck = completed || kind == UpdateType::Kind::taskCompleted;
-        titleLine->addWidget(icon(struck ? zyn::QuillaneIcons::task_filled : zyn::QuillaneIcons::task, 24, slot(colours, 13), this));
-        titleText = task ? task->title : QString();
-    } else if (const std::optional<QString> listId = update.type.listId()) {
-        const std::optional<Document> list = model.getDocumentById(*listId);
-        auto* emoji = label(list ? list->emoji : QString(), text.controlsSingle, colours.textPrimary, this);
-        QFont font = emoji->font();
+    if (update.type.taskId()) {
+        taskIcon_ = icon(zyn::QuillaneIcons::task, 24, slot(colours, 13), this);
+        titleLine->addWidget(taskIcon_);
+    } else if (update.type.listId()) {
+        emoji_ = label(QString(), text.controlsSingle, colours.textPrimary, this);
+        QFont font = emoji_->font();
         font.setPixelSize(20);
-        emoji->setFont(font);
-        emoji->setFixedSize(24, 24);
-        emoji->setAlignment(Qt::AlignCenter);
-        titleLine->addWidget(emoji);
-        titleText = list ? list->title : QString();
-    } else if (const std::optional<QString> teamId = update.type.teamId()) {
-        const std::optional<TeamModel> team = model.getTeamById(*teamId);
+        emoji_->setFont(font);
+        emoji_->setFixedSize(24, 24);
+        emoji_->setAlignment(Qt::AlignCenter);
+        titleLine->addWidget(emoji_);
+    } else if (update.type.teamId()) {
         UserAvatar::Props avatar;
-        if (team) avatar.user.photoUrl = team->avatarImageUrl;
-        avatar.user.displayName = team ? team->name : QString();
         avatar.size = 22;
-        auto* picture = new UserAvatar(std::move(avatar), this);
-        picture->setFixedSize(24, 24);
-        titleLine->addWidget(picture);
-        titleText = team ? team->name : QString();
+        teamAvatar_ = new UserAvatar(std::move(avatar), this);
+        teamAvatar_->setFixedSize(24, 24);
+        titleLine->addWidget(teamAvatar_);
     }
-    auto* title = label(titleText, text.textSingle, struck ? slot(colours, 13) : colours.textPrimary, this);
-    title->setObjectName(QStringLiteral("updateTitle"));
-    if (struck) {
-        QFont font = title->font();
-        font.setStrikeOut(true);
-        title->setFont(font);
+    title_ = label(QString(), text.textSingle, colours.textPrimary, this);
+    title_->setObjectName(QStringLiteral("updateTitle"));
+    if (taskIcon_) {
+        // Task titles are struck through, with a pen's stroke, once the task is done.
+        // A row shown for a task done already shows it struck at once.
+        const std::optional<TaskItemModel> task = page_->viewModel().getTaskById(*update.type.taskId());
+        const bool struck = (task && task->completedAt.has_value()) || kind_ == UpdateType::Kind::taskCompleted;
+        strike_ = new zyn::AnimatedStrikethrough({.struck = struck, .text = {.text = task ? task->title : QString(), .style = text.textSingle, .maxLines = 1}},
+                                                 title_, this);
+        strike_->setObjectName(QStringLiteral("updateTitleStrike"));
+        titleLine->addWidget(strike_);
+    } else {
+        titleLine->addWidget(title_);
     }
-    titleLine->addWidget(title);
-    if (kind == UpdateType::Kind::invitedToTeam) {
-        const std::optional<TeamModel> team = model.getTeamById(*update.type.teamId());
+    if (kind_ == UpdateType::Kind::invitedToTeam) {
         titleLine->addSpacing(-4);
-        titleLine->addWidget(label(t.updatesInvitedToTeamMemberCount(team ? int(team->memberCount) : 0), text.textInfo, slot(colours, 13), this));
+        trailing_ = label(QString(), text.textInfo, slot(colours, 13), this);
+        titleLine->addWidget(trailing_);
     }
     titleLine->addStretch(1);
 
     // The detail line: who did what, and when.
+    auto* detailLine = new QHBoxLayout;
+    detailLine->setContentsMargins(34, 6, 0, 0);
+    detailLine->setSpacing(8);
+    if (kind_ == UpdateType::Kind::taskReminderChanged) {
+        detailLine->addWidget(icon(zyn::QuillaneIcons::notification, 20, slot(colours, 13), this), 0, Qt::AlignTop);
+    } else {
+        UserAvatar::Props avatar;
+        avatar.size = 20;
+        actorAvatar_ = new UserAvatar(std::move(avatar), this);
+        actorAvatar_->setFixedSize(20, 20);
+        detailLine->addWidget(actorAvatar_, 0, Qt::AlignTop);
+    }
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("updateDetail"));
+    detail_->setTextFormat(Qt::RichText);
+    detail_->setWordWrap(true);
+    detail_->setFont(text.controlsMulti.toFont());
+    QPalette palette = detail_->palette();
+    palette.setColor(QPalette::WindowText, colours.textPrimary);
+    detail_->setPalette(palette);
+    detailLine->addWidget(detail_, 1);
+    column->addLayout(detailLine);
+    if (kind_ == UpdateType::Kind::newMention || kind_ == UpdateType::Kind::newMessage) {
+        quoted_ = label(QString(), text.controlsMulti, colours.textPrimary, this);
+        quoted_->setObjectName(QStringLiteral("updateText"));
+        quoted_->setWordWrap(true);
+        quoted_->setContentsMargins(62, 4, 0, 0);
+        column->addWidget(quoted_);
+    }
+
+    // The quick actions.
+    actions_ = new QWidget(this);
+    auto* line = new QHBoxLayout(actions_);
+    line->setContentsMargins(34, 8, 0, 0);
+    line->setSpacing(4);
+    const QPointer<UpdatesPage> page = page_;
+    const QString updateId = update.id;
+    const std::optional<QString> taskId = update.type.taskId();
+    const auto pushMessage = [page, taskId] {
+        if (page && taskId) page->pushTask(*taskId, QStringLiteral("message"));
+    };
+    switch (kind_) {
+    case UpdateType::Kind::invitedToTeam: {
+        const QString teamId = *update.type.teamId();
+        line->addWidget(action(t.updatesInvitedToTeamGoToTeamAction(), zyn::QuillaneIcons::arrow_up_right, true, [page, teamId, updateId] {
+            if (!page) return;
+            page->viewModel().acceptTeamInvite(teamId);
+            page->openUpdateDetails(updateId);
+        }));
+        break;
+    }
+    case UpdateType::Kind::newListInvite:
+        sidebar_ = new zyn::StateSwitcher(actions_, 300);
+        sidebar_->setObjectName(QStringLiteral("updateAddToSidebar"));
+        line->addWidget(sidebar_);
+        break;
+    case UpdateType::Kind::taskReminderChanged:
+        complete_ = action(t.updatesCompleteTaskButtonTitle(), zyn::QuillaneIcons::check, true, [page, taskId] {
+            if (page) page->viewModel().completeTask(*taskId);
+        });
+        line->addWidget(complete_);
+        break;
+    case UpdateType::Kind::taskCompleted:
+    case UpdateType::Kind::newAssignment: {
+        line->addWidget(action(t.updatesMessageButtonTitle(), std::nullopt, true, pushMessage));
+        const QString canned = kind_ == UpdateType::Kind::taskCompleted ? t.updatesCannedMessageGoodJob() : t.updatesCannedMessageOnIt();
+        canned_ = action(canned, std::nullopt, false, [page, updateId, taskId, canned] {
+            if (page && page->viewModel().sendCannedMessage(updateId, *taskId, canned)) page->cannedMessageSent(*taskId);
+        });
+        // Sent, the reply fades away but keeps its place, and a press on it does nothing.
+        cannedOpacity_ = std::make_unique<kit::AnimatedValue<double>>(canned_, 250, kit::Curve::cubic(0.24, 0.22, 0.37, 0.99), [this] {
+            kit::setFadeOpacity(canned_, cannedOpacity_->value());
+        });
+        line->addWidget(canned_);
+        break;
+    }
+    case UpdateType::Kind::newMention:
+    case UpdateType::Kind::newMessage: line->addWidget(action(t.updatesReplyButtonTitle(), std::nullopt, true, pushMessage)); break;
+    case UpdateType::Kind::joinedList: break;
+    }
+    line->addStretch(1);
+    column->addWidget(actions_);
+}
+
+void UpdateRow::refresh(const UpdateModel& update) {
+    const AppLocalizations& t = AppLocalizations::current();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(page_).colorScheme();
+    UpdatesViewModel& model = page_->viewModel();
+    read_ = update.read;
+    const std::optional<QString> actorId = update.type.actorId();
+    const std::optional<UserStub> actor = actorId ? model.getUserById(*actorId) : std::nullopt;
+    const QString name = actor ? actor->firstName().value_or(QString()) : QString();
+
+    std::optional<TaskItemModel> task;
+    QString titleText;
+    if (const std::optional<QString> taskId = update.type.taskId()) {
+        task = model.getTaskById(*taskId);
+        const bool struck = (task && task->completedAt.has_value()) || kind_ == UpdateType::Kind::taskCompleted;
+        taskIcon_->setProps({struck ? zyn::QuillaneIcons::task_filled : zyn::QuillaneIcons::task, 24, slot(colours, 13)});
+        titleText = task ? task->title : QString();
+        QPalette palette = title_->palette();
+        palette.setColor(QPalette::WindowText, struck ? slot(colours, 13) : colours.textPrimary);
+        title_->setPalette(palette);
+        zyn::AnimatedStrikethrough::Props props = strike_->props();
+        props.struck = struck;
+        props.text.text = titleText;
+        strike_->setProps(std::move(props));
+    } else if (const std::optional<QString> listId = update.type.listId()) {
+        const std::optional<Document> list = model.getDocumentById(*listId);
+        emoji_->setText(list ? list->emoji : QString());
+        titleText = list ? list->title : QString();
+    } else if (const std::optional<QString> teamId = update.type.teamId()) {
+        const std::optional<TeamModel> team = model.getTeamById(*teamId);
+        UserAvatar::Props avatar = teamAvatar_->props();
+        avatar.user = UserStub{};
+        if (team) avatar.user.photoUrl = team->avatarImageUrl;
+        avatar.user.displayName = team ? team->name : QString();
+        if (!(avatar == teamAvatar_->props())) teamAvatar_->setProps(std::move(avatar));
+        titleText = team ? team->name : QString();
+        trailing_->setText(t.updatesInvitedToTeamMemberCount(team ? int(team->memberCount) : 0));
+    }
+    if (title_->text() != titleText) {
+        title_->setText(titleText);
+        // The strike around a task's title takes the title's size.
+        if (strike_) strike_->updateGeometry();
+    }
+
     QString description;
-    switch (kind) {
+    switch (kind_) {
     case UpdateType::Kind::invitedToTeam: description = t.updatesInvitedToTeamActionDescription(name); break;
     case UpdateType::Kind::joinedList: description = t.updatesJoinedListActionDescription(name); break;
     case UpdateType::Kind::newListInvite: description = t.updatesNewListInviteActionDescription(name); break;
@@ -246,118 +396,104 @@ void UpdateRow::build(const UpdateModel& update) {
     case UpdateType::Kind::newMention: description = t.updatesNewMentionActionDescription(name); break;
     case UpdateType::Kind::newMessage: description = t.updatesNewMessageActionDescription(name); break;
     }
-    auto* detailLine = new QHBoxLayout;
-    detailLine->setContentsMargins(34, 6, 0, 0);
-    detailLine->setSpacing(8);
-    if (kind == UpdateType::Kind::taskReminderChanged) {
-        detailLine->addWidget(icon(zyn::QuillaneIcons::notification, 20, slot(colours, 13), this), 0, Qt::AlignTop);
-    } else {
-        UserAvatar::Props avatar;
-        avatar.user = actor;
-        avatar.size = 20;
-        auto* picture = new UserAvatar(std::move(avatar), this);
-        picture->setFixedSize(20, 20);
-        detailLine->addWidget(picture, 0, Qt::AlignTop);
+    if (actorAvatar_) {
+        UserAvatar::Props avatar = actorAvatar_->props();
+        avatar.user = actor.value_or(UserStub{});
+        if (!(avatar == actorAvatar_->props())) actorAvatar_->setProps(std::move(avatar));
     }
     const QString secondary = slot(colours, 13).name(QColor::HexArgb);
-    auto* detail = new QLabel(this);
-    detail->setObjectName(QStringLiteral("updateDetail"));
-    detail->setTextFormat(Qt::RichText);
-    detail->setWordWrap(true);
-    detail->setFont(text.controlsMulti.toFont());
-    QPalette palette = detail->palette();
-    palette.setColor(QPalette::WindowText, colours.textPrimary);
-    detail->setPalette(palette);
-    detail->setText(description.toHtmlEscaped() + QStringLiteral("<span style=\"color:%1\"> • %2</span>").arg(secondary, updateTimeText(update.timestamp).toHtmlEscaped()));
-    detailLine->addWidget(detail, 1);
-    column->addLayout(detailLine);
-    if (kind == UpdateType::Kind::newMention || kind == UpdateType::Kind::newMessage) {
-        auto* quoted = label(shortUpdateText(update.type.text().value_or(QString())), text.controlsMulti, colours.textPrimary, this);
-        quoted->setObjectName(QStringLiteral("updateText"));
-        quoted->setWordWrap(true);
-        quoted->setContentsMargins(62, 4, 0, 0);
-        column->addWidget(quoted);
+    const QString detail = description.toHtmlEscaped() +
+                           QStringLiteral("<span style=\"color:%1\"> • %2</span>").arg(secondary, updateTimeText(update.timestamp).toHtmlEscaped());
+    if (detail_->text() != detail) detail_->setText(detail);
+    if (quoted_) {
+        const QString quoted = shortUpdateText(update.type.text().value_or(QString()));
+        if (quoted_->text() != quoted) quoted_->setText(quoted);
     }
 
-    // The quick actions.
-    std::vector<QWidget*> actions;
-    QPointer<UpdatesPage> page = page_;
-    const QString updateId = update.id;
-    const auto pushMessage = [this, taskId] {
-        return [page = QPointer<UpdatesPage>(page_), taskId] {
-            if (page && taskId) page->pushTask(*taskId, QStringLiteral("message"));
-        };
-    };
-    switch (kind) {
-    case UpdateType::Kind::invitedToTeam: {
-        const QString teamId = *update.type.teamId();
-        actions.push_back(action(t.updatesInvitedToTeamGoToTeamAction(), zyn::QuillaneIcons::arrow_up_right, true, [page, teamId, updateId] {
-            if (!page) return;
-            page->viewModel().acceptTeamInvite(teamId);
-            page->openUpdateDetails(updateId);
-        }));
-        break;
+    bool anyAction = false;
+    if (complete_) complete_->setVisible(task && !task->completedAt);
+    if (canned_) {
+        // Offered only when the actor is known to be a person, not a service.
+        canned_->setVisible(actor && !actor->serviceAccount.value_or(true));
+        const bool done = model.isQuickActionDone(update.id);
+        canned_->setObjectName((done ? QStringLiteral("updateAction:done:") : QStringLiteral("updateAction:")) + canned_->props().label);
+        cannedOpacity_->setTarget(done ? 0.0 : 1.0);
+        kit::setFadeOpacity(canned_, cannedOpacity_->value());
     }
-    case UpdateType::Kind::newListInvite: {
-        const QString listId = *update.type.listId();
-        switch (model.addToSidebarSlot(updateId, listId)) {
-        case UpdatesViewModel::AddToSidebarSlot::hidden: break;
-        case UpdatesViewModel::AddToSidebarSlot::addAction:
-            actions.push_back(action(t.updatesNewListInviteMessageAddToFavorites(), zyn::QuillaneIcons::star, false, [page, updateId, listId] {
-                if (page) page->viewModel().addListToSidebarFromRow(updateId, listId);
-            }));
-            break;
-        case UpdatesViewModel::AddToSidebarSlot::added: {
-            // "Added!" with a filled star: the contained look, not a control.
-            QWidget* added = action(t.updatesNewListInviteMessageAddedToFavorites(), zyn::QuillaneIcons::star_filled, true, {});
-            auto* button = static_cast<zyn::ZynButton*>(added);
-            zyn::ZynButton::Props props = button->props();
-            props.disabledOpacity = 1.0;
-            button->setProps(std::move(props));
-            actions.push_back(added);
-            break;
-        }
-        }
-        break;
-    }
-    case UpdateType::Kind::taskReminderChanged:
-        if (task && !task->completedAt)
-            actions.push_back(action(t.updatesCompleteTaskButtonTitle(), zyn::QuillaneIcons::check, true, [page, taskId] {
-                if (page) page->viewModel().completeTask(*taskId);
-            }));
-        break;
-    case UpdateType::Kind::taskCompleted:
-    case UpdateType::Kind::newAssignment: {
-        actions.push_back(action(t.updatesMessageButtonTitle(), std::nullopt, true, pushMessage()));
-        if (!actor.serviceAccount.value_or(true)) {
-            const QString canned = kind == UpdateType::Kind::taskCompleted ? t.updatesCannedMessageGoodJob() : t.updatesCannedMessageOnIt();
-            QWidget* button = action(canned, std::nullopt, false, [page, updateId, taskId, canned] {
-                if (page && page->viewModel().sendCannedMessage(updateId, *taskId, canned)) page->cannedMessageSent(*taskId);
-            });
-            if (model.isQuickActionDone(update.id)) {
-                // Sent: the button fades away but keeps its place, and a press on it does nothing.
-                button->setObjectName(QStringLiteral("updateAction:done:") + canned);
-                auto* fade = new QGraphicsOpacityEffect(button);
-                fade->setOpacity(0);
-                button->setGraphicsEffect(fade);
-            }
-            actions.push_back(button);
-        }
-        break;
-    }
-    case UpdateType::Kind::newMention:
-    case UpdateType::Kind::newMessage: actions.push_back(action(t.updatesReplyButtonTitle(), std::nullopt, true, pushMessage())); break;
-    case UpdateType::Kind::joinedList: break;
-    }
-    if (!actions.empty()) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(34, 8, 0, 0);
-        line->setSpacing(4);
-        for (QWidget* a : actions) line->addWidget(a);
-        line->addStretch(1);
-        column->addLayout(line);
-    }
+    if (sidebar_) refreshSidebarSlot(model.addToSidebarSlot(update.id, listId_.value_or(QString())));
+    for (const QWidget* child : actions_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden()) anyAction = true;
+    actions_->setVisible(anyAction);
 }
+
+void UpdateRow::refreshSidebarSlot(UpdatesViewModel::AddToSidebarSlot slot) {
+    using Slot = UpdatesViewModel::AddToSidebarSlot;
+    sidebar_->setVisible(slot != Slot::hidden);
+    if (slot == Slot::hidden || sidebarShown_ == slot) return;
+    sidebarShown_ = slot;
+    const AppLocalizations& t = AppLocalizations::current();
+    const QPointer<UpdatesPage> page = page_;
+    const QString updateId = id_;
+    zyn::ZynButton* button = nullptr;
+    if (slot == Slot::addAction) {
+        const QString listId = listId_.value_or(QString());
+        button = action(t.updatesNewListInviteMessageAddToFavorites(), zyn::QuillaneIcons::star, false, [page, updateId, listId] {
+            if (page) page->viewModel().addListToSidebarFromRow(updateId, listId);
+        });
+    } else {
+        // "Added!" with a filled star: the contained look, not a control.
+        button = action(t.updatesNewListInviteMessageAddedToFavorites(), zyn::QuillaneIcons::star_filled, true, {});
+        zyn::ZynButton::Props props = button->props();
+        props.disabledOpacity = 1.0;
+        button->setProps(std::move(props));
+    }
+    // The two cross-fade into each other.
+    sidebar_->setChild(button, slot == Slot::addAction ? QStringLiteral("add") : QStringLiteral("added"));
+}
+
+// The list's row at one index: the row of the entry standing there (in its context menu), or
+// nothing at all when the entry has gone.
+class FeedRowSlot final : public QWidget {
+public:
+    FeedRowSlot() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+    }
+    UpdateRow* row() const { return row_; }
+    void show(UpdateRow* row, QWidget* holder) {
+        clear();
+        row_ = row;
+        holder_ = holder;
+        holder->setParent(this);
+        layout()->addWidget(holder);
+        holder->show();
+        updateGeometry();
+    }
+    void clear() {
+        if (!holder_) return;
+        holder_->hide();
+        holder_->deleteLater();
+        holder_ = nullptr;
+        row_ = nullptr;
+        updateGeometry();
+    }
+
+private:
+    UpdateRow* row_ = nullptr;
+    QWidget* holder_ = nullptr;
+};
+
+// A box of the page's scroll view whose height is asked each time it is measured.
+class SizedBox final : public QWidget {
+public:
+    explicit SizedBox(std::function<int()> height) : height_(std::move(height)) {}
+    QSize sizeHint() const override { return {0, std::max(0, height_())}; }
+    bool hasHeightForWidth() const override { return false; }
+
+private:
+    std::function<int()> height_;
+};
 
 UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
     setObjectName(QStringLiteral("updatesPage"));
@@ -371,10 +507,17 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     column->setSpacing(0);
     column->addWidget(new zyn::PageCardToolbar(t.updatesPageTitle()));
 
-    auto* header = new QHBoxLayout;
+    view_ = new kit::sliver::SliverScrollView(this);
+    view_->setObjectName(QStringLiteral("updatesScroll"));
+    view_->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(view_, 1);
+
+    header_ = new QWidget;
+    header_->setObjectName(QStringLiteral("updatesHeader"));
+    auto* header = new QHBoxLayout(header_);
     header->setContentsMargins(kSide, 0, kSide, 12);
     header->setSpacing(12);
-    title_ = label(t.updatesPageTitle(), theme.textTheme().h1, theme.colorScheme().textPrimary, this);
+    title_ = label(t.updatesPageTitle(), theme.textTheme().h1, theme.colorScheme().textPrimary, header_);
     header->addWidget(title_);
     zyn::ZynButton::Props pill;
     pill.label = QStringLiteral("0");
@@ -385,15 +528,18 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     pill.onPressed = [weak] {
         if (auto m = weak.lock()) m->markAllRead();
     };
-    pill_ = new zyn::ZynButton(std::move(pill), this);
+    pill_ = new zyn::ZynButton(std::move(pill), header_);
     pill_->setObjectName(QStringLiteral("updatesUnreadPill"));
     pill_->installEventFilter(this);
     header->addWidget(pill_, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    column->addLayout(header);
+    view_->addBoxRow(header_);
 
     tabs_ = std::make_unique<zyn::ZynTabBarController>(0);
-    tabBar_ = new zyn::ZynTabBar({}, this);
+    tabsRow_ = new QWidget;
+    auto* tabsColumn = new QVBoxLayout(tabsRow_);
+    tabsColumn->setContentsMargins(0, 0, 0, 8);
+    tabBar_ = new zyn::ZynTabBar({}, tabsRow_);
     tabBar_->setObjectName(QStringLiteral("updatesTabBar"));
     zyn::ZynTabBar::Props props;
     for (const QString& name : {t.updatesTabAll(), t.updatesTabTasks(), t.updatesTabMessages(), t.updatesTabLists()})
@@ -401,10 +547,20 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     props.controller = tabs_.get();
     props.padding = QMarginsF(kSide, 0, kSide, 0);
     tabBar_->setProps(std::move(props));
-    column->addWidget(tabBar_);
-    column->addSpacing(8);
+    tabsColumn->addWidget(tabBar_);
+    view_->addBoxRow(tabsRow_);
 
-    body_ = new QStackedWidget(this);
+    // While loading or when the tab has nothing: the ghost or the tab's message in the height
+    // left below the tabs; nothing while there are rows.
+    fillRow_ = new SizedBox([this] {
+        if (!fill_ || fill_->isHidden()) return 0;
+        return std::max(240, view_->height() - header_->sizeHint().height() - tabsRow_->sizeHint().height());
+    });
+    fillRow_->setObjectName(QStringLiteral("updatesFill"));
+    auto* fillColumn = new QVBoxLayout(fillRow_);
+    fillColumn->setContentsMargins(0, 0, 0, 0);
+    fill_ = new QStackedWidget(fillRow_);
+    fillColumn->addWidget(fill_);
     auto* ghostContent = new QWidget;
     auto* ghostColumn = new QVBoxLayout(ghostContent);
     ghostColumn->setContentsMargins(kSide + 20, 12, kSide, 0);
@@ -426,26 +582,22 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     ghostColumn->addStretch(1);
     ghost_ = new zyn::GhostTown(ghostContent, 500);
     ghost_->setObjectName(QStringLiteral("updatesLoadingGhost"));
-    body_->addWidget(ghost_);
+    fill_->addWidget(ghost_);
+    view_->addBoxRow(fillRow_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    rowsHost_ = new QWidget;
-    rowsHost_->setObjectName(QStringLiteral("updatesRows"));
-    rowsHost_->setAutoFillBackground(false);
-    rows_ = new QVBoxLayout(rowsHost_);
-    rows_->setContentsMargins(0, 0, 0, 54);
-    rows_->setSpacing(0);
-    rows_->addStretch(1);
-    scroll_->setWidget(rowsHost_);
-    // The card's colour shows through (the scroll area fills its widget by default).
-    rowsHost_->setAutoFillBackground(false);
-    body_->addWidget(scroll_);
-    column->addWidget(body_, 1);
+    controller_ = std::make_unique<kit::sliver::ListController>();
+    list_ = &view_->addList(
+        [this](int index) -> QWidget* {
+            auto* slot = new FeedRowSlot;
+            bind(slot, index);
+            return slot;
+        },
+        0);
+    list_->setRebind([this](QWidget* row, int index) { bind(static_cast<FeedRowSlot*>(row), index); });
+    list_->setController(controller_.get());
+    // Free space below the last row.
+    auto* tail = new SizedBox([this] { return shownIds_.isEmpty() ? 0 : 54; });
+    view_->addBoxRow(tail);
 
     tabsListening_ = tabs_->addListener([this] { tabsChanged(); });
     modelListener_ = model_->addListener([this] { scheduleRebuild(); });
@@ -468,6 +620,8 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
         QPalette palette = title_->palette();
         palette.setColor(QPalette::WindowText, zyn::QuillaneTheme::of(this).colorScheme().textPrimary);
         title_->setPalette(palette);
+        restyle_ = true;
+        emptyTab_.reset();
         scheduleRebuild();
     });
     model_->initialize();
@@ -582,45 +736,72 @@ bool UpdatesPage::eventFilter(QObject* watched, QEvent* event) {
 
 void UpdatesPage::rebuild() {
     refreshHeader();
-    if (model_->isLoading()) {
-        body_->setCurrentWidget(ghost_);
-        return;
-    }
-    const QStringList ids = model_->updateIds();
+    const bool loading = model_->isLoading();
+    const QStringList ids = loading ? QStringList() : model_->updateIds();
     if (ids.size() != shownIds_.size()) {
         // Positions changed in number: the arrows start over from the top.
         remembered_ = -1;
         if (focused_ >= ids.size()) focused_ = -1;
     }
     shownIds_ = ids;
-    if (ids.isEmpty()) {
-        if (empty_) empty_->deleteLater();
-        empty_ = makeEmptyState(model_->selectedTab());
-        body_->addWidget(empty_);
-        body_->setCurrentWidget(empty_);
+    if (loading) {
+        fill_->setCurrentWidget(ghost_);
+        fill_->show();
+    } else if (ids.isEmpty()) {
+        if (!empty_ || emptyTab_ != model_->selectedTab()) {
+            if (empty_) empty_->deleteLater();
+            empty_ = makeEmptyState(model_->selectedTab());
+            emptyTab_ = model_->selectedTab();
+            fill_->addWidget(empty_);
+        }
+        fill_->setCurrentWidget(empty_);
+        fill_->show();
     } else {
-        body_->setCurrentWidget(scroll_);
+        fill_->hide();
     }
-    for (QWidget* holder : rowHolders_) {
-        holder->hide();
-        holder->deleteLater();
+    list_->setCount(int(ids.size()));
+    // The rows built now show what stands at their index now; the rest are built when they come
+    // into view.
+    for (const auto& child : list_->render().children())
+        if (child.handle && child.index < ids.size()) bind(static_cast<FeedRowSlot*>(child.handle), child.index);
+    restyle_ = false;
+    list_->render().markItemsChanged();
+    view_->remeasureBoxRows();
+}
+
+void UpdatesPage::bind(FeedRowSlot* slot, int index) {
+    if (index < 0 || index >= shownIds_.size()) {
+        slot->clear();
+        return;
     }
-    rowWidgets_.clear();
-    rowHolders_.clear();
-    for (int i = 0; i < ids.size(); ++i) {
-        const std::optional<UpdateModel> update = model_->getUpdateById(ids[i]);
-        if (!update) continue;
-        auto* row = new UpdateRow(this, *update, rowsHost_);
-        row->setLook(i == focused_, update->read, isOpened(*update), i == ids.size() - 1);
+    const QString& id = shownIds_[index];
+    const std::optional<UpdateModel> update = model_->getUpdateById(id);
+    if (!update) {
+        // The entry went before the list caught up: nothing, not a gap.
+        slot->clear();
+        return;
+    }
+    UpdateRow* row = slot->row();
+    if (row && row->id() == id && !restyle_) {
+        row->refresh(*update);
+        slot->updateGeometry();
+    } else {
+        row = new UpdateRow(this, *update, nullptr);
         QWidget* holder = row;
-        if (s_.engine) holder = new ZynContextMenuWidget(*s_.engine, row, rowMenu(ids[i]), nullptr, {}, rowsHost_);
-        rows_->insertWidget(int(rowHolders_.size()), holder);
-        // Shown now, not once the layout gets round to it: the probe reads the rows at once.
-        holder->show();
-        row->show();
-        rowWidgets_.push_back(row);
-        rowHolders_.push_back(holder);
+        if (s_.engine) holder = new ZynContextMenuWidget(*s_.engine, row, rowMenu(id), nullptr, {});
+        slot->show(row, holder);
     }
+    row->setLook(index == focused_, update->read, isOpened(*update), index == shownIds_.size() - 1);
+}
+
+std::vector<UpdateRow*> UpdatesPage::builtRows() const {
+    std::vector<std::pair<int, UpdateRow*>> built;
+    for (const auto& child : list_->render().children())
+        if (auto* slot = static_cast<FeedRowSlot*>(child.handle); slot && slot->row()) built.emplace_back(child.index, slot->row());
+    std::sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<UpdateRow*> rows;
+    for (const auto& [index, row] : built) rows.push_back(row);
+    return rows;
 }
 
 zyn::ContextMenuWidget::MenuProvider UpdatesPage::rowMenu(const QString& updateId) {
@@ -693,12 +874,18 @@ void UpdatesPage::dismiss() {
 }
 
 void UpdatesPage::selectRow(int index, bool down) {
-    if (index < 0 || index >= int(rowWidgets_.size())) return;
+    const int n = int(shownIds_.size());
+    if (index < 0 || index >= n) return;
     remembered_ = focused_ = index;
-    UpdateRow* row = rowWidgets_[std::size_t(index)];
-    if (!down && index == 0) scroll_->verticalScrollBar()->setValue(0);
-    else scroll_->ensureWidgetVisible(row, 0, 0);
-    if (detailsOpen()) openUpdateDetails(row->id());
+    std::optional<std::pair<int, int>> visible;
+    if (controller_->attachedManager()) visible = controller_->visibleRange();
+    const UpdatesReveal reveal = updatesMakeVisible(visible, index, n, down);
+    switch (reveal.kind) {
+    case UpdatesReveal::Kind::none: break;
+    case UpdatesReveal::Kind::jumpToItem: controller_->jumpToItem(reveal.index, view_->viewport(), reveal.alignment); break;
+    case UpdatesReveal::Kind::scrollToTop: view_->animateTo(0, 0, {}); break;
+    }
+    if (detailsOpen()) openUpdateDetails(shownIds_[index]);
     else scheduleRebuild();
 }
 
@@ -716,12 +903,8 @@ void UpdatesPage::keyPressEvent(QKeyEvent* event) {
     const int n = int(shownIds_.size());
     const QString focusedId = focused_ >= 0 && focused_ < n ? shownIds_[focused_] : QString();
     switch (key) {
-    case Qt::Key_Down:
-        if (n > 0) selectRow(remembered_ < n - 1 ? remembered_ + 1 : n - 1, true);
-        return;
-    case Qt::Key_Up:
-        if (n > 0) selectRow(remembered_ >= 1 ? remembered_ - 1 : 0, false);
-        return;
+    case Qt::Key_Down: selectRow(updatesArrowTarget(remembered_, n, true), true); return;
+    case Qt::Key_Up: selectRow(updatesArrowTarget(remembered_, n, false), false); return;
     case Qt::Key_Left:
     case Qt::Key_Right: return;
     case Qt::Key_Return:
@@ -764,12 +947,10 @@ kit::Json UpdatesPage::describe() const {
         return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", w->width()}, {"height", w->height()}};
     };
     kit::Json rows = kit::Json::array();
-    for (const UpdateRow* row : rowWidgets_) {
+    for (const UpdateRow* row : builtRows()) {
         if (!row->isVisible()) continue;
         kit::Json actions = kit::Json::object();
-        for (const zyn::ZynButton* button : row->findChildren<zyn::ZynButton*>())
-            if (button->isVisible() && !button->objectName().startsWith(QStringLiteral("updateAction:done:")))
-                actions[button->props().label.toStdString()] = at(button);
+        for (const zyn::ZynButton* button : row->actions()) actions[button->props().label.toStdString()] = at(button);
         rows.push_back(kit::Json{{"id", row->id().toStdString()}, {"rect", at(row)}, {"actions", actions}});
     }
     return kit::Json{{"page", "updates"},

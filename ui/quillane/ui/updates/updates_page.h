@@ -1,8 +1,8 @@
 #pragma once
 
 // The updates page in its card: the "Updates" header with the unread pill (mark all read), the
-// All, Tasks, Messages and Lists tabs, and the feed's rows of the selected tab, each opening its
-// task, list or team beside the feed. The keyboard walks the rows: arrows select (and open, while
+// All, Tasks, Messages and Lists tabs, and the feed's rows of the selected tab (built as they come
+// into view, each opening its task, list or team beside the feed). The keyboard walks the rows: arrows select (and open, while
 // details are open), Enter opens, Escape closes the details or leaves the rows, Backspace
 // deletes, U toggles read, Ctrl+U marks all read.
 
@@ -20,13 +20,16 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace kit {
 class EngineInstance;
 }
+namespace kit::sliver {
+class ListController;
+class SliverScrollView;
+class WidgetSliverList;
+}  // namespace kit::sliver
 
 namespace zyn {
 class ZynButton;
@@ -36,6 +39,7 @@ class ZynTabBarController;
 
 namespace quillane {
 
+class FeedRowSlot;
 class UpdateRow;
 
 // What is open beside the feed, read from the route beneath the feed's page ("tasks/<id>",
@@ -92,6 +96,11 @@ private:
     void scheduleRebuild();
     void rebuild();
     void refreshHeader();
+    // Shows the entry at `index` in a built row slot (a new row for another entry, the same row
+    // brought up to date for its own), or nothing when the entry has gone.
+    void bind(FeedRowSlot* slot, int index);
+    // The rows built now, in the list's order.
+    std::vector<UpdateRow*> builtRows() const;
     void selectRow(int index, bool down);
     void dismiss();
     bool detailsOpen() const;
@@ -108,16 +117,22 @@ private:
     zyn::ZynButton* pill_ = nullptr;
     // Hovered, the mark-all-read button shows its icon in the count's footprint.
     bool pillHovered_ = false;
-    QStackedWidget* body_ = nullptr;
+    // The header, the tabs, the loading ghost or the empty tab's message filling the height left,
+    // the rows and the free space below them scroll together.
+    kit::sliver::SliverScrollView* view_ = nullptr;
+    QWidget* header_ = nullptr;
+    QWidget* tabsRow_ = nullptr;
+    QStackedWidget* fill_ = nullptr;
+    QWidget* fillRow_ = nullptr;
     QWidget* ghost_ = nullptr;
     QWidget* empty_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QWidget* rowsHost_ = nullptr;
-    QVBoxLayout* rows_ = nullptr;
-    std::vector<UpdateRow*> rowWidgets_;
-    // What the layout holds per row: the row, or the context-menu wrapper around it.
-    std::vector<QWidget*> rowHolders_;
+    std::optional<UpdatesTabType> emptyTab_;
+    // The feed's rows, built as they come into view; each slot shows the entry at its index.
+    kit::sliver::WidgetSliverList* list_ = nullptr;
+    std::unique_ptr<kit::sliver::ListController> controller_;
     QStringList shownIds_;
+    // A new theme: every row is built again.
+    bool restyle_ = false;
     // The row the arrows move from (-1: none), and the row that has the keyboard now (-1 after
     // Escape left the rows).
     int remembered_ = -1;

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/updates/updates_view_model.h"
+#include "ui/quillane/ui/updates/updates_page_shortcuts.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
@@ -340,6 +341,51 @@ TEST(UpdateTexts, AgesTextsAndCutsReadAsTheRowsShowThem) {
     EXPECT_EQ(unreadCountLabel(99), QStringLiteral("99+"));
     EXPECT_EQ(unreadCountLabel(250), QStringLiteral("99+"));
 }
+
+TEST(UpdatesKeyboard, TheArrowsSelectTheNextOrPreviousRowHeldAtTheEnds) {
+    const struct {
+        int remembered, count;
+        bool down;
+        int target;
+    } cases[] = {
+        {-1, 5, true, 0},  {-1, 5, false, 0}, {0, 5, true, 1}, {3, 5, true, 4}, {4, 5, true, 4},
+        {4, 5, false, 3},  {0, 5, false, 0},  {2, 1, true, 0}, {-1, 0, true, -1}, {-1, 0, false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(updatesArrowTarget(c.remembered, c.count, c.down), c.target) << c.remembered << " of " << c.count << (c.down ? " down" : " up");
+}
+
+TEST(UpdatesKeyboard, TheSelectedRowIsBroughtIntoViewWithTheLeastJump) {
+    using Kind = UpdatesReveal::Kind;
+    const auto range = [](int first, int last) { return std::optional<std::pair<int, int>>(std::pair{first, last}); };
+    const struct {
+        std::optional<std::pair<int, int>> visible;
+        int index, count;
+        bool down;
+        UpdatesReveal reveal;
+    } cases[] = {
+        {std::nullopt, 3, 20, true, {}},                 // not laid out yet
+        {range(2, 8), 5, 20, true, {}},                  // fully inside
+        {range(2, 8), 5, 20, false, {}},
+        {range(2, 8), 8, 20, true, {Kind::jumpToItem, 8, 1}},   // cut off at the bottom: to the bottom
+        {range(2, 8), 9, 20, true, {Kind::jumpToItem, 9, 1}},
+        {range(2, 8), 2, 20, true, {Kind::jumpToItem, 2, 0}},   // cut off at the top, moving down
+        {range(14, 19), 19, 20, true, {}},               // the last row, already the last visible one
+        {range(0, 6), 0, 20, true, {}},                  // the first row of a list at its top
+        {range(0, 6), 0, 20, false, {Kind::scrollToTop, 0, 0}},  // back to the header and the tabs
+        {range(3, 9), 3, 20, false, {Kind::jumpToItem, 3, 0}},   // cut off at the top: to the top
+        {range(3, 9), 2, 20, false, {Kind::jumpToItem, 2, 0}},
+        {range(3, 9), 9, 20, false, {Kind::jumpToItem, 9, 1}},   // below, moving up: to the bottom
+        {range(0, 0), 0, 1, false, {Kind::scrollToTop, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const UpdatesReveal got = updatesMakeVisible(c.visible, c.index, c.count, c.down);
+        EXPECT_EQ(got, c.reveal) << "row " << c.index << (c.down ? " down" : " up") << " in "
+                                 << (c.visible ? std::to_string(c.visible->first) + ".." + std::to_string(c.visible->second) : "none")
+                                 << ": kind " << int(got.kind) << " index " << got.index << " alignment " << got.alignment;
+    }
+}
+
 
 }  // namespace
 }  // namespace quillane
