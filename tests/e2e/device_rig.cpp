@@ -21,6 +21,14 @@
 
 namespace quillane::host::e2e {
 
+bool openLinkWithASecondStart(Device& device, const QString& program, const QString& link) {
+    QProcess second;
+    second.setProcessEnvironment(device.app.processEnvironment());
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.start(program, {link});
+    return second.waitForStarted(kTimeoutMs) && second.waitForFinished(15000);
+}
+
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 using devserver::testing::DevServerProcess;

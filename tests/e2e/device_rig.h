@@ -51,6 +51,10 @@ struct Device {
 // A fresh id (a UUID without braces) for a task, list, group or attachment a test creates.
 std::string newId();
 
+// Hands `link` to the device's running window as a browser does: a second start of `program`
+// (the staged quillane) with the link, which gives it on and ends. False when it did not end.
+bool openLinkWithASecondStart(Device& device, const QString& program, const QString& link);
+
 // The probe's JSON after "TASK-PROBE ", or null for another line.
 json probeJson(const QString& line);
 

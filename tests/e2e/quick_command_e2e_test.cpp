@@ -177,6 +177,33 @@ TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverThe
     EXPECT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";
 }
 
+// "quick-create" links handed to the running window as a browser hands them: mode "list" makes
+// one untitled list and opens it, another mode opens the quick command dialog; the address keeps
+// no "quickCreateMode" either way.
+TEST_F(QuickCommandAcrossProcesses, AQuickCreateLinkMakesOneListAndOpensItOrOpensTheDialog) {
+    Device& a = firstDeviceOfAlice("A");
+    ASSERT_FALSE(windowOf(a).isEmpty());
+    const auto route = [&] { return command(a, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const auto lists = [&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM documents").get<int>(); };
+    const auto dialogs = [&] { return command(a, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); };
+    ASSERT_TRUE(until([&] { return route().rfind("/inbox", 0) == 0; }, 60000)) << route();
+    const int before = lists();
+
+    ASSERT_TRUE(openLinkWithASecondStart(a, QUILLANE_STAGED_APP, "quillane://app/quick-create?mode=list")) << "the second start did not end";
+    std::string opened;
+    ASSERT_TRUE(until([&] { return (opened = route()).rfind("/lists/", 0) == 0; })) << opened << "\n" << logsOfEveryDevice();
+    EXPECT_EQ(opened.find("quickCreateMode"), std::string::npos) << opened;
+    const QString id = QString::fromStdString(opened.substr(7)).section('?', 0, 0);
+    EXPECT_TRUE(until([&] { return lists() == before + 1; })) << lists() << " lists after " << before;
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT coalesce(title, '') FROM documents WHERE id = ?", id), json(""));
+    EXPECT_FALSE(dialogs()) << "a list link opens no dialog";
+
+    ASSERT_TRUE(openLinkWithASecondStart(a, QUILLANE_STAGED_APP, "quillane://app/quick-create?mode=task")) << "the second start did not end";
+    EXPECT_TRUE(until(dialogs, 20000)) << "the task link opened no dialog\n" << logsOfEveryDevice();
+    EXPECT_EQ(route().find("quickCreateMode"), std::string::npos) << route();
+    EXPECT_EQ(lists(), before + 1) << "the task link made a list";
+}
+
 TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTracked) {
     Device& device = signedOutDevice("S");
     const pid_t helper = helperOf(device);

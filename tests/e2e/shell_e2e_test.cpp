@@ -493,12 +493,7 @@ TEST_F(ShellAcrossProcesses, PagesKeepTheirBuiltInCoverAcrossVisitsRestartsAndFo
 class ShellDeepLinks : public LoggingStandInDevices {
 protected:
     void openLink(Device& device, const QString& link) {
-        QProcess second;
-        second.setProcessEnvironment(device.app.processEnvironment());
-        second.setProcessChannelMode(QProcess::SeparateChannels);
-        second.start(QUILLANE_STAGED_APP, {link});
-        ASSERT_TRUE(second.waitForStarted(kTimeoutMs));
-        ASSERT_TRUE(second.waitForFinished(15000)) << "the second start did not end";
+        ASSERT_TRUE(openLinkWithASecondStart(device, QUILLANE_STAGED_APP, link)) << "the second start did not end";
     }
     json shell(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()); }
 };

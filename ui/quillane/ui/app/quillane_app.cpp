@@ -9,7 +9,9 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/ui/quick_command/quick_command_dialog.h"
+#include "ui/quillane/ui/quick_command/quick_command_controller.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
+#include "ui/quillane/ui/quick_command/quick_create_route_observer.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
 #include "kit/widgets/overlay_host.h"
@@ -113,6 +115,7 @@
 #include <QDBusConnection>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -725,14 +728,39 @@ ShellServices QuillaneApp::services() {
     s.makeCoverImageViewModel = [c] { return c->maybeGet<CoverImageViewModel>(); };
     kit::router::Router* router = router_.get();
     HomePageRouteObserver* observer = s.routeObserver;
-    s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
+    EngineContext* engine = &context_;
+    // One quick command dialog at a time; a list made there opens beside the pages.
+    auto dialogOpen = std::make_shared<bool>(false);
+    s.openQuickCommand = [c, engine, router, dialogOpen](QWidget* context, bool openedUsingShortcut) {
+        if (*dialogOpen) return;
+        QuickCommandDialogParts parts;
+        parts.viewModel = c->get<QuickCommandViewModel>();
+        parts.recognizers = DateTimeRecognizers::of(*engine);
+        parts.openList = [router](const QString& id) { router->push(QStringLiteral("/") + Paths::list(id)); };
+        auto errors = c->get<ErrorReportingService>();
+        parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+        *dialogOpen = true;
+        kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
+    };
+    s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand](QWidget* parent) -> QWidget* {
         SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
         SidebarPage::Props props;
         auto sidebar = c->get<SidebarViewModel>();
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router), nullptr, sidebar);
-        return new SidebarPageContainer(sidebar, services, props, parent);
+        auto* page = new SidebarPageContainer(sidebar, services, props, parent);
+        // "quick-create" links: a new list, or the quick command dialog.
+        QuickCreateRouteHandler::Services quickCreate;
+        quickCreate.quickCommandSupported = c->get<QuickCommandController>()->dialogEnabled();
+        // After the route change that is being told now.
+        quickCreate.replaceRoute = [router, page](kit::router::RouteLocation location) {
+            QTimer::singleShot(0, page, [router, location] { router->replace(location.path, location.query); });
+        };
+        quickCreate.createNewDocument = [sidebar] { return sidebar->createNewDocument(); };
+        quickCreate.pushRoute = [router](const QString& path) { router->push(path.startsWith('/') ? path : QStringLiteral("/") + path); };
+        quickCreate.showDialog = [openQuickCommand, page] { openQuickCommand(page->window(), false); };
+        new QuickCreateRouteObserver(page, *observer, *router, std::move(quickCreate));
+        return page;
     };
-    EngineContext* engine = &context_;
     // One window's pending list titles, sent after the pages that typed them have closed.
     auto titleSends = std::make_shared<PendingTitleSends>();
     // The engine's one debouncer of profile name saves, shared by its settings pages.
@@ -841,19 +869,6 @@ ShellServices QuillaneApp::services() {
         if (urls) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
     };
     s.tutorialRunning = [] { return false; };
-    // One quick command dialog at a time; a list made there opens beside the pages.
-    auto dialogOpen = std::make_shared<bool>(false);
-    s.openQuickCommand = [c, engine, router, dialogOpen](QWidget* context, bool openedUsingShortcut) {
-        if (*dialogOpen) return;
-        QuickCommandDialogParts parts;
-        parts.viewModel = c->get<QuickCommandViewModel>();
-        parts.recognizers = DateTimeRecognizers::of(*engine);
-        parts.openList = [router](const QString& id) { router->push(QStringLiteral("/lists/") + id); };
-        auto errors = c->get<ErrorReportingService>();
-        parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
-        *dialogOpen = true;
-        kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
-    };
     auto track = container.maybeGet<TrackEventUseCase>();
     s.track = [track](const QString& name) {
         if (track) kit::startDetached(track->call(AnalyticsEvent{name, std::nullopt}));

@@ -1,0 +1,39 @@
+#include "ui/quillane/ui/quick_command/quick_create_route_observer.h"
+
+#include "kit/router/router.h"
+#include "ui/quillane/ui/navigation/home_page_route_observer.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace quillane {
+
+QuickCreateRouteObserver::QuickCreateRouteObserver(QWidget* page, HomePageRouteObserver& routes, kit::router::Router& router,
+                                                   QuickCreateRouteHandler::Services services, kit::TimerFactory* timers)
+    : QObject(page), page_(page), routes_(routes), router_(router), handler_(std::move(services), timers) {
+    page_->installEventFilter(this);
+    if (page_->isVisible()) start();
+}
+
+QuickCreateRouteObserver::~QuickCreateRouteObserver() {
+    handler_.dispose();
+    if (started_) routes_.removeListener(listener_);
+}
+
+bool QuickCreateRouteObserver::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == page_ && event->type() == QEvent::Show && !started_) start();
+    return QObject::eventFilter(watched, event);
+}
+
+void QuickCreateRouteObserver::start() {
+    started_ = true;
+    listener_ = routes_.addListener([this](const kit::router::RouteData& route) { handler_.verifyAndOpenQuickCreate(route); });
+    // The route the window already had when the page came (a link that started the window).
+    QTimer::singleShot(0, this, [this] {
+        if (!router_.pages().empty()) handler_.verifyAndOpenQuickCreate(router_.pages().back().data);
+    });
+}
+
+}  // namespace quillane
