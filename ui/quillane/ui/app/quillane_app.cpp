@@ -44,6 +44,14 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
+#include "ui/quillane/ui/teams/team_cover_image_delegates.h"
+#include "ui/quillane/ui/teams/team_members_view_model.h"
+#include "ui/quillane/ui/teams/team_members_list.h"
+#include "ui/quillane/ui/teams/team_name_field.h"
+#include "ui/quillane/ui/teams/team_page.h"
+#include "ui/quillane/ui/teams/team_shared_lists_view_model.h"
+#include "ui/quillane/ui/teams/team_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
@@ -141,6 +149,76 @@ struct QuillaneAppSlot {
 kit::Json box(const QWidget* widget, const QWidget* window) {
     const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
     return kit::Json::object({{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
+}
+
+// The probe's screen line of a team page.
+kit::Json describeTeamPage(const TeamPage& page) {
+    static const char* const states[] = {"ok", "loading", "teamNotFound", "userNotMember", "spaceDisabled"};
+    static const char* const tabs[] = {"search", "sharedLists", "members"};
+    const TeamViewModel& model = page.viewModel();
+    const auto at = [](const QWidget* w) -> kit::Json {
+        if (!w || !w->isVisible()) return kit::Json();
+        const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        return kit::Json::object({{"x", origin.x()}, {"y", origin.y()}, {"width", w->width()}, {"height", w->height()}});
+    };
+    kit::Json screen = kit::Json::object();
+    const bool draft = page.isDraftPage() && model.isDraft();
+    screen["page"] = draft ? "DraftTeamPage" : "TeamPage";
+    screen["state"] = states[static_cast<int>(model.teamState())];
+    screen["view"] = page.stateView() ? page.stateView()->objectName().toStdString() : std::string();
+    screen["name"] = model.name().toStdString();
+    screen["teamId"] = model.teamId().value_or(QString()).toStdString();
+    const auto tab = page.selectedTab();
+    screen["tab"] = tab ? kit::Json(tabs[static_cast<int>(*tab)]) : kit::Json();
+    kit::Json members = kit::Json::array();
+    const TeamMembersViewModel* membersModel = page.membersViewModel();
+    if (membersModel)
+        for (const TeamMemberDisplayModel& member : membersModel->filteredMembers()) {
+            kit::Json row = kit::Json::object({{"id", member.id.toStdString()},
+                                               {"displayName", member.displayName.toStdString()},
+                                               {"active", member.isActiveMember},
+                                               {"currentUser", member.isCurrentUser}});
+            if (page.membersList()) {
+                row["rect"] = at(page.membersList()->rowOf(member.id));
+                row["remove"] = at(page.membersList()->removeButtonOf(member.id));
+            }
+            members.push_back(row);
+        }
+    screen["members"] = members;
+    kit::Json lists = kit::Json::array();
+    if (const TeamSharedLists* shared = page.sharedLists())
+        for (const TeamSharedListModel& row : shared->rows()) {
+            kit::Json entry = kit::Json::object({{"id", row.id.toStdString()}, {"level", row.level}, {"expansion", treeNodeExpansionName(row.expansion)}});
+            if (const DocumentListTile* tile = shared->tileOf(row.id); tile && tile->isVisible()) entry["rect"] = at(tile);
+            lists.push_back(entry);
+        }
+    screen["lists"] = lists;
+    screen["canCreate"] = model.canCreateTeam();
+    screen["canLeave"] = membersModel && membersModel->canLeaveTeam();
+    screen["canDelete"] = model.canDeleteTeam();
+    screen["welcome"] = page.welcomeShown();
+    screen["search"] = membersModel ? kit::Json::object({{"term", membersModel->searchTerm().toStdString()},
+                                                         {"results", static_cast<int>(membersModel->userSearchResults().size())},
+                                                         {"check", membersModel->inviteCheckResult() ? kit::Json(membersModel->inviteCheckResult()->message.toStdString()) : kit::Json()}})
+                                    : kit::Json();
+    kit::Json controls = kit::Json::object();
+    controls["more"] = at(page.moreButton());
+    controls["createList"] = at(page.createListButton());
+    controls["createTeam"] = at(page.createTeamButton());
+    controls["cancel"] = at(page.cancelButton());
+    controls["avatar"] = at(page.avatarView());
+    controls["dismiss"] = at(page.dismissButton());
+    controls["name"] = at(page.nameField());
+    controls["pencil"] = page.nameField() && page.nameField()->pencil() ? at(page.nameField()->pencil()) : kit::Json();
+    controls["invite"] = at(page.membersList() ? page.membersList()->inviteRow() : nullptr);
+    if (const zyn::ZynTabBar* bar = page.tabBar()) {
+        kit::Json rects = kit::Json::array();
+        for (const zyn::TabTileContainer* tile : bar->tiles()) rects.push_back(at(tile));
+        controls["tabs"] = rects;
+    }
+    screen["controls"] = controls;
+    screen["editing"] = page.nameField() && page.nameField()->isEditing();
+    return screen;
 }
 
 }  // namespace
@@ -275,6 +353,13 @@ kit::Json QuillaneApp::probeScreen() const {
             else continue;
             return out;
         }
+    // A team page: its state, name, tab, members and lists, and where its controls are.
+    for (const QWidget* widget : findChildren<QWidget*>()) {
+        const auto* team = dynamic_cast<const TeamPage*>(widget);
+        if (!team || !team->isVisibleTo(window())) continue;
+        out["screen"] = describeTeamPage(*team);
+        return out;
+    }
     // The page on display adds its own lines: the All lists page its rows.
     for (const QWidget* widget : findChildren<QWidget*>()) {
         const auto* lists = dynamic_cast<const AllListsPage*>(widget);
@@ -520,6 +605,79 @@ SidebarMenuActions sidebarMenuActions(DIContainer& container, kit::router::Route
     return actions;
 }
 
+// The home content around a page, none outside it.
+HomePageContainer* homeContainerOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* home = dynamic_cast<const HomePageContainer*>(w)) return const_cast<HomePageContainer*>(home);
+    return nullptr;
+}
+
+// "path?key=value&key" as the router's path and query.
+void replaceLocation(kit::router::Router& router, const QString& location) {
+    const kit::router::RouteLocation parsed = kit::router::RouteLocation::parse(location);
+    router.replace(parsed.path, parsed.query);
+}
+
+// The team page of a "team/:teamId" route: its view models made from the engine's domains; the
+// draft page with "?draft". Its cover goes behind the card and its settings to the side pane.
+QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, kit::router::Router* router, const kit::router::Page& page,
+                           QWidget* parent) {
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    const AppLocalizations& t = AppLocalizations::current();
+    card->setTitle(t.appTitle());
+    const QString teamId = page.data.pathParameter(QStringLiteral("teamId"));
+    DIContainer* c = &container;
+    TeamPage::Services services;
+    services.viewModel = std::make_shared<TeamViewModel>(TeamViewModel::fromContainer(container, *engine));
+    services.makeMembersViewModel = [c] { return std::make_shared<TeamMembersViewModel>(TeamMembersViewModel::fromContainer(*c)); };
+    services.makeSharedListsViewModel = [c] { return std::make_shared<TeamSharedListsViewModel>(TeamSharedListsViewModel::fromContainer(*c)); };
+    services.lists.engine = engine;
+    services.lists.push = [router](const QString& path) {
+        if (router) router->push(path);
+    };
+    services.lists.emojiCatalogue = EmojiCatalogue::processWide();
+    services.lists.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+    auto delegates = std::make_shared<TeamCoverImageDelegate::Services>(TeamCoverImageDelegate::fromContainer(container));
+    services.makeCoverDelegate = [delegates](const QString& id) { return std::make_shared<TeamCoverImageDelegate>(*delegates, id); };
+    services.coverImageViewModel = [](QWidget* shown) { return coverImageViewModelOf(shown); };
+    auto search = c->maybeGet<SearchImageUseCase>();
+    auto listCover = c->maybeGet<SelectListCoverImageUseCase>();
+    auto teamCover = c->maybeGet<SelectTeamCoverImageUseCase>();
+    if (search && listCover && teamCover) {
+        auto factory = std::make_shared<ImageSearchViewModelFactory>(search, listCover, teamCover);
+        services.makeImageSearch = [factory](const QString& id) { return factory->create(TeamImageSearch{id}); };
+    }
+    services.showPageSettings = [](QWidget* shown, QWidget* settings) -> std::function<void()> {
+        HomePageContainer* home = homeContainerOf(shown);
+        if (!home) return {};
+        return home->pageSettingsHost().setPageSettingsWidget(settings);
+    };
+    services.replace = [router](const QString& location) {
+        if (router) replaceLocation(*router, location);
+    };
+    services.goBack = [router] {
+        if (router) router->back();
+    };
+    services.canGoBack = [router] { return router && router->history().canGoBack(); };
+    // Beside another page (not the main "/team/<id>") the page can be dismissed.
+    services.showDismiss = router && !Routing::normalizePath(router->location().path).startsWith(QStringLiteral("/team/"));
+    const QString name = page.name;
+    services.dismiss = [router, name] {
+        if (!router) return;
+        if (router->history().index() < 1) popCurrentRoute(*router, name);
+        else router->back();
+    };
+    const QPointer<zyn::PageCard> titled(card);
+    const QString untitled = t.appTitle();
+    services.setWindowTitle = [titled, untitled](const QString& title) {
+        if (titled) titled->setTitle(title.isEmpty() ? untitled : AppLocalizations::current().appSubtitle(title));
+    };
+    const std::optional<TeamPageParameter> parameter = teamPageParameterOf(teamPageParameter(page.data));
+    card->setContent(new TeamPage(teamId, parameter, std::move(services), card));
+    return card;
+}
+
 // The list page of a "lists/:listId" route: its view model made from the engine's domains,
 // initialised with the route's id and share-link token.
 QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, const std::shared_ptr<PendingTitleSends>& titleSends,
@@ -575,11 +733,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     if (auto flags = container.maybeGet<FeatureFlagsCache>()) services.showMeetingCard = flags->getValue(feature_flags::meetingSummaries);
     // The list's emoji and cover in the home's side pane; the home's view model knows the open
     // list's emoji and sends a new one.
-    const auto homeOf = [](const QWidget* widget) -> HomePageContainer* {
-        for (const QWidget* w = widget; w; w = w->parentWidget())
-            if (auto* home = dynamic_cast<const HomePageContainer*>(w)) return const_cast<HomePageContainer*>(home);
-        return nullptr;
-    };
+    const auto homeOf = homeContainerOf;
     const QPointer<QWidget> shownCard(card);
     services.makePageSettings = [c, listId, homeOf, shownCard]() -> QWidget* {
         HomePageContainer* home = shownCard ? homeOf(shownCard) : nullptr;
@@ -769,6 +923,7 @@ ShellServices QuillaneApp::services() {
     s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
+        if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, namesDebouncer, page, parent);
         if (page.kind == page_kind::licenses) {

@@ -282,11 +282,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json{{"messages", messages}};
     };
     // {"method": "replaceRoute", "path": "/today"}: the window's route replaced, as a sidebar row
-    // does it.
+    // does it; the path may carry a query ("/team/<id>?draft").
     commands["replaceRoute"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         QuillaneApp* app = QuillaneApp::of(*engine);
         if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
-        app->router()->replace(probeText(command, "path"));
+        const kit::router::RouteLocation location = kit::router::RouteLocation::parse(probeText(command, "path"));
+        app->router()->replace(location.path, location.query);
         co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}

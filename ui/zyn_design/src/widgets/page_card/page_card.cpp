@@ -139,6 +139,12 @@ QRectF PageCardToolbar::titleRect() const {
     return place.middle->translated(24, top_);
 }
 
+void PageCardToolbar::setTitle(QString title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    QWidget::update();
+}
+
 void PageCardToolbar::setTrailingActions(std::vector<QWidget*> actions) {
     for (const auto& a : trailing_)
         if (a) a->deleteLater();

@@ -54,6 +54,8 @@ public:
     PageCardToolbar(QString title, std::vector<QWidget*> leadingActions = {}, double safeTop = 0, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
     QRectF titleRect() const;
+    const QString& title() const { return title_; }
+    void setTitle(QString title);
     // The actions at the bar's right end (taken over), in a row with 8 between neighbours; the
     // title gives way to them. An action hidden later takes no room (nor does a hidden leading one).
     void setTrailingActions(std::vector<QWidget*> actions);

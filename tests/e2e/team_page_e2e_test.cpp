@@ -1,0 +1,149 @@
+// The team pages in Alice's real window: the draft page that names and creates a team, the team
+// page's tabs, invitations, dialogs and error pages, read back through the window's screen probe,
+// the stand-in's pushes and driven with the pointer and keys (xdotool).
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace quillane::host::e2e {
+namespace {
+
+class TeamPageAcrossProcesses : public StandInDevices {
+protected:
+    json screen(Device& device) { return command(device, {{"method", "screen"}}); }
+    bool shellStill(Device& device) {
+        const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
+        return !shell.value("switching", true) && !shell.value("cardsMoving", true);
+    }
+    // The screen once `holds` accepts it, twice in a row with the shell at rest.
+    json untilScreen(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        json last, before;
+        until(
+            [&] {
+                const bool stillBefore = shellStill(device);
+                before = std::exchange(last, screen(device));
+                return stillBefore && holds(last) && last["screen"] == before["screen"] && shellStill(device);
+            },
+            timeoutMs);
+        return last;
+    }
+    static json page(const json& s) { return s.value("screen", json::object()); }
+    static json control(const json& s, const std::string& name) { return page(s).value("controls", json::object()).value(name, json()); }
+    void click(const json& rect, int button = 1) {
+        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
+                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+        xdotool(xvfb_.display(), {"click", QString::number(button)});
+    }
+    void hover(const json& rect) {
+        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to point at: " << rect.dump();
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 4),
+                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+    }
+    json shownControl(Device& device, const std::string& name) {
+        json rect;
+        until([&] {
+            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
+            return rect.value("shown", false);
+        });
+        return rect;
+    }
+    void takeAppearance(Device& device) {
+        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    }
+    void shot(Device& device, const QString& name) {
+        grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+    }
+    // The team events the stand-in took from the user, oldest first.
+    std::vector<json> teamPushes() {
+        std::vector<json> out;
+        for (const auto& [ulid, payload] : pushes("teams")) out.push_back(payload);
+        return out;
+    }
+    static int countOf(const std::vector<json>& events, const std::string& type) {
+        int n = 0;
+        for (const json& event : events)
+            if (event.dump().find("\"" + type + "\"") != std::string::npos) ++n;
+        return n;
+    }
+};
+
+// "Create team": the draft page with its built-in cover, "Acme" and Enter create the team with
+// Alice as its member, the route carries "promoted" and the members tab is open; the name is
+// renamed in place (one rename for quick edits) and Escape brings the old name back.
+TEST_F(TeamPageAcrossProcesses, TheDraftCreatesTheTeamAndItsNameChangesInPlace) {
+    Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    const std::string teamId = newId();
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + teamId + "?draft"}});
+    json s = untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) == "DraftTeamPage" && j["hero"].is_string(); }, 60000);
+    ASSERT_EQ(page(s).value("page", std::string()), "DraftTeamPage") << s.dump();
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | Name your team");
+    EXPECT_TRUE(s["hero"].is_string()) << "a built-in cover stands behind the draft: " << s.dump();
+    EXPECT_FALSE(page(s).value("canCreate", true)) << "nothing to create without a name";
+    shot(alice, "team-draft");
+
+    type(window, "Acme");
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("canCreate", false); });
+    ASSERT_TRUE(page(s).value("canCreate", false)) << s.dump();
+    shot(alice, "team-draft-named");
+    keys(window, "Return");
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) == "TeamPage" && page(j).value("state", std::string()) == "ok"; }, 60000);
+    EXPECT_EQ(s.value("route", std::string()), "/team/" + teamId + "?promoted=") << s.dump();
+    EXPECT_EQ(page(s).value("tab", json()), json("members")) << s.dump();
+    EXPECT_EQ(page(s).value("name", std::string()), "Acme");
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("members", json::array()).size() == 1; });
+    ASSERT_EQ(page(s)["members"].size(), 1u) << s.dump();
+    EXPECT_TRUE(page(s)["members"][0].value("currentUser", false));
+    ASSERT_TRUE(until([&] { return countOf(teamPushes(), "created") == 1; })) << json(teamPushes()).dump();
+    const std::string created = json(teamPushes()).dump();
+    EXPECT_NE(created.find("Acme"), std::string::npos) << created;
+    EXPECT_NE(created.find(userId_), std::string::npos) << "Alice is the member: " << created;
+    shot(alice, "team-members");
+
+    // The pencil shows over the name; three quick letters and Enter send one rename.
+    hover(control(s, "name"));
+    s = untilScreen(alice, [&](const json& j) { return control(j, "pencil").is_object(); });
+    click(control(s, "pencil"));
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("editing", false); });
+    ASSERT_TRUE(page(s).value("editing", false)) << s.dump();
+    keys(window, "End");
+    type(window, "123");
+    keys(window, "Return");
+    s = untilScreen(alice, [&](const json& j) { return !page(j).value("editing", true) && page(j).value("name", std::string()) == "Acme123"; });
+    EXPECT_EQ(page(s).value("name", std::string()), "Acme123") << s.dump();
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | Acme123");
+    const auto renames = [&](const std::string& name) {
+        int n = 0;
+        for (const json& event : teamPushes())
+            if (event.dump().find("\"name\":\"" + name + "\"") != std::string::npos) ++n;
+        return n;
+    };
+    ASSERT_TRUE(until([&] { return renames("Acme123") == 1; })) << json(teamPushes()).dump();
+    EXPECT_EQ(renames("Acme1"), 0) << "the letters typed quickly made one rename: " << json(teamPushes()).dump();
+    EXPECT_EQ(renames("Acme12"), 0) << json(teamPushes()).dump();
+
+    // Escape after a change brings the name from before editing back.
+    hover(control(s, "name"));
+    s = untilScreen(alice, [&](const json& j) { return control(j, "pencil").is_object(); });
+    click(control(s, "pencil"));
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("editing", false); });
+    keys(window, "End");
+    type(window, "xyz");
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("name", std::string()) == "Acme123xyz"; });
+    shot(alice, "team-name-editing");
+    keys(window, "Escape");
+    s = untilScreen(alice, [&](const json& j) { return !page(j).value("editing", true) && page(j).value("name", std::string()) == "Acme123"; });
+    EXPECT_EQ(page(s).value("name", std::string()), "Acme123") << s.dump();
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e

@@ -1,0 +1,59 @@
+#pragma once
+
+// The cover delegates of the team pages: a team's own cover (its watch, a built-in cover chosen,
+// an upload) and a draft team's, which draws one built-in cover of the page's brightness at
+// random once they have arrived and keeps it as the draft's.
+
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace quillane {
+
+class DIContainer;
+class TeamViewModel;
+
+class TeamCoverImageDelegate final : public CoverImageDelegate {
+public:
+    struct Services {
+        std::function<kit::Stream<std::optional<CoverImage>>(QString teamId)> watchCoverImage;
+        std::function<void(QString teamId, QString attachmentId)> changeCoverImage;
+        std::function<QCoro::Task<>(QString teamId, std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed)>
+            uploadCoverImage;
+    };
+    TeamCoverImageDelegate(Services services, QString teamId) : s_(std::move(services)), teamId_(std::move(teamId)) {}
+    static Services fromContainer(DIContainer& container);
+
+    // A team without a cover (none) keeps the last one shown: no value goes on.
+    kit::Stream<std::optional<CoverImage>> watchCoverImage() override;
+    void setCoverImage(const QString& attachmentId) override;
+    QCoro::Task<> setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed) override;
+    const QString& teamId() const { return teamId_; }
+
+private:
+    Services s_;
+    QString teamId_;
+};
+
+class DraftTeamCoverImageDelegate final : public CoverImageDelegate {
+public:
+    DraftTeamCoverImageDelegate(zyn::Brightness brightness, std::weak_ptr<CoverImageViewModel> covers, std::weak_ptr<TeamViewModel> team)
+        : brightness_(brightness), covers_(std::move(covers)), team_(std::move(team)) {}
+
+    // One value, then done: the first time the cover view model holds built-in covers of the
+    // brightness, one of them at random, stored as the draft's cover, while the team is still a
+    // draft without one; otherwise it ends without a value.
+    kit::Stream<std::optional<CoverImage>> watchCoverImage() override;
+    // A draft offers no cover choice: nothing to do.
+    void setCoverImage(const QString&) override {}
+
+private:
+    zyn::Brightness brightness_;
+    std::weak_ptr<CoverImageViewModel> covers_;
+    std::weak_ptr<TeamViewModel> team_;
+};
+
+}  // namespace quillane
