@@ -206,6 +206,57 @@ TEST_F(DocumentPageAcrossProcesses, MoreDeletesTheListAfterAskingAndEndsOnInbox)
     }
 }
 
+// A task line typed in the list joins the list's tasks; completed, More's "Hide completed tasks"
+// takes its line out of the page and "Show completed tasks" brings it back; in both themes.
+TEST_F(DocumentPageAcrossProcesses, HideCompletedTasksHidesACompletedTaskAndShowBringsItBack) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    for (const std::string theme : {"light", "dark"}) {
+        const std::string list = newId();
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
+        ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 0));
+        type(window, QStringLiteral("Keep this"));
+        keys(window, QStringLiteral("Return"));
+        type(window, QStringLiteral("[]water the plants"));
+        json line;
+        ASSERT_TRUE(until([&] {
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}});
+            return line.value("shown", false) && !line.value("draft", true) && line.contains("checkbox");
+        }, 30000)) << line.dump() << alice.log().toStdString();
+        const QString listId = QString::fromStdString(list);
+        const auto tasksOfList = [&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_tasks WHERE document_id = ?"), listId);
+        };
+        EXPECT_TRUE(until([&] { return tasksOfList() == json(1); }, 30000)) << "the typed task is one of the list's\n"
+                                                                            << databaseRows(alice.databaseFile(), QStringLiteral("SELECT * FROM documents_tasks")).dump();
+        click(line["checkbox"]);
+        const auto completed = [&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks AS t JOIN documents_tasks AS dt ON dt.task_id = t.id "
+                                                                      "WHERE dt.document_id = ? AND t.completed_at IS NOT NULL"),
+                                 listId);
+        };
+        ASSERT_TRUE(until([&] { return completed() == json(1); }, 30000)) << alice.log().toStdString();
+
+        const auto choose = [&](const std::string& tile) {
+            click(shownControl(alice, "documentMoreButton"));
+            ASSERT_TRUE(shownControl(alice, "documentMoreTile:" + tile).value("shown", false)) << alice.log().toStdString();
+            click(shownControl(alice, "documentMoreTile:" + tile));
+            EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentMorePopover"}}).value("shown", true); }, 10000));
+        };
+        ASSERT_NO_FATAL_FAILURE(choose("Hide completed tasks"));
+        EXPECT_TRUE(until([&] { return !lineShows(alice, "water the plants"); }, 15000)) << "the completed task's line is hidden";
+        EXPECT_TRUE(lineShows(alice, "Keep this"));
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT show_completed_tasks FROM documents WHERE id = ?"), listId) == json(0);
+        }, 15000));
+        grab(alice, QString::fromStdString("completed-hidden-" + theme));
+        ASSERT_NO_FATAL_FAILURE(choose("Show completed tasks"));
+        EXPECT_TRUE(until([&] { return lineShows(alice, "water the plants"); }, 15000)) << "shown again";
+        EXPECT_TRUE(lineShows(alice, "Keep this"));
+    }
+}
+
 TEST_F(DocumentPageAcrossProcesses, PageSettingsChangeTheListsEmoji) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();

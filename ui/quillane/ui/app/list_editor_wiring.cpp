@@ -62,6 +62,17 @@ void startHeld(std::shared_ptr<UseCase> useCase, Args... args) {
     kit::startDetached(callHeld(std::move(useCase), std::move(args)...));
 }
 
+// A task line typed in a list: the task, then its place among the list's tasks (what the list's
+// hidden completed tasks are read from); a task's notes have no list to add it to.
+QCoro::Task<> createTaskOfLine(std::shared_ptr<CreateTaskUseCase> create, std::shared_ptr<AddTaskIdsToDocumentUseCase> addToList,
+                               std::optional<QString> listId, NewTask task) {
+    QString id = co_await create->call(std::move(task));
+    if (!addToList || !listId) co_return;
+    QStringList ids;
+    ids << id;
+    co_await addToList->call(*listId, std::move(ids));
+}
+
 // The attachment of a pasted or dropped file: recorded, then uploaded by the queue. The line is
 // told once it exists, or that it cannot be made (too large, not recorded).
 QCoro::Task<> uploadForLine(std::shared_ptr<UploadAttachmentUseCase> upload, std::shared_ptr<AttachmentSource> file, QString attachmentId,
@@ -164,13 +175,15 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
     auto account = c.get<GetAccountIdUseCase>();
     s.accountId = [account]() -> QCoro::Task<std::optional<QString>> { co_return account->call(); };
     auto create = c.get<CreateTaskUseCase>();
-    s.createTask = [create](QString taskId, QString title, std::optional<QString> assigneeId) {
+    auto addToList = c.get<AddTaskIdsToDocumentUseCase>();
+    const std::optional<QString> listId = source.isTask() ? std::nullopt : std::optional<QString>(source.id());
+    s.createTask = [create, addToList, listId](QString taskId, QString title, std::optional<QString> assigneeId) {
         NewTask task;
         task.id = std::move(taskId);
         task.title = std::move(title);
         task.assigneeId = std::move(assigneeId);
         task.scope = TaskCreationScope::document;
-        startHeld(create, std::move(task));
+        kit::startDetached(createTaskOfLine(create, addToList, listId, std::move(task)));
     };
     auto completed = registrations::buildChangeTaskCompletedUseCase(c);
     s.setCompleted = [completed](QString id, bool done) { startHeld(completed, std::move(id), done); };

@@ -116,9 +116,11 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
 #include "ui/quillane/ui/document/page/view/document_page.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/zyn_logger/logger_registry.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
@@ -685,7 +687,19 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     auto* card = new zyn::PageCard(parent);
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     card->setTitle(routePageTitle(page));
-    auto model = std::make_shared<DocumentViewModel>(DocumentViewModel::fromContainer(container, titleSends));
+    // The list's completed tasks to hide, as the view model last read them, handed to each body
+    // the page's editor opens (a new theme makes the editor again).
+    struct HiddenTasks {
+        QSet<QString> ids;
+        std::weak_ptr<ForegroundDeltaDocument> body;
+    };
+    auto hidden = std::make_shared<HiddenTasks>();
+    DocumentViewModel::Collaborators collaborators = DocumentViewModel::fromContainer(container, titleSends);
+    collaborators.setActiveFilter = [hidden](const QStringList& ids) {
+        hidden->ids = QSet<QString>(ids.begin(), ids.end());
+        if (const auto body = hidden->body.lock()) body->setActiveDocumentFilter(hidden->ids);
+    };
+    auto model = std::make_shared<DocumentViewModel>(std::move(collaborators));
     DocumentPage::Services services;
     services.push = [router](const QString& path) { router->push(path); };
     services.replace = [router](const QString& path) { router->replace(path); };
@@ -708,7 +722,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, listId, uploads](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
+    services.makeEditor = [c, router, listId, uploads, hidden](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -720,6 +734,14 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 failure);
         };
         ListEditor::Services body = listEditorServices(*c, router, listId, std::move(forPage));
+        body.makeBody = [make = std::move(body.makeBody), hidden]() -> std::shared_ptr<ForegroundDeltaDocument> {
+            auto opened = make ? make() : nullptr;
+            if (opened) {
+                opened->setActiveDocumentFilter(hidden->ids);
+                hidden->body = opened;
+            }
+            return opened;
+        };
         body.onPushRejected = std::move(hooks.onPushRejected);
         body.presentUsersChanged = [present = std::move(hooks.onPresentUsersChanged)](const std::vector<User>& users) {
             QStringList ids;
