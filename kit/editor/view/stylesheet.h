@@ -35,6 +35,9 @@ struct Stylesheet {
     QColor hintColor;
     QColor quoteBackgroundColor;
     QColor accentColor;
+    // The scroll bar's thumb, drawn thin and round over the page (the track shows the page);
+    // none: the platform's scroll bar.
+    QColor scrollBarThumbColor;
 
     // The toolkit's stylesheet in light or dark colours.
     static Stylesheet defaults(bool dark = false);

@@ -284,6 +284,40 @@ TEST_F(EditorViewTest, TenThousandNodesAreLaidOutLazily) {
     EXPECT_LT(view->componentCount(), 60);
 }
 
+// On a dark page under the application's light palette, a dark stylesheet's scroll bar shows the
+// page through its track and a faint thumb over it: no light platform bar.
+TEST_F(EditorViewTest, ADarkStylesheetsScrollBarIsDarkOnADarkPage) {
+    struct DarkPage final : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x1C, 0x1C, 0x1E)); }
+    };
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 200; ++i) nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("Line %1").arg(i))));
+    open(std::move(nodes), caret("n0", 0), [](DocumentEditorView::Props& props) {
+        Stylesheet dark = Stylesheet::defaults(true);
+        dark.documentPadding = QMarginsF();
+        dark.maxWidth = 600;
+        props.stylesheet = dark;
+    });
+    auto* page = new DarkPage(&window);
+    page->setGeometry(window.rect());
+    page->lower();
+    page->show();
+    view->layoutNow();
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    ASSERT_GT(bar, 0);
+    const QImage image = render();
+    int lightest = 0, thumb = 0;
+    for (int x = window.width() - bar; x < window.width(); ++x)
+        for (int y = 0; y < window.height(); ++y) {
+            const int lightness = QColor(image.pixel(x, y)).lightness();
+            lightest = std::max(lightest, lightness);
+            if (lightness > QColor(0x1C, 0x1C, 0x1E).lightness() + 20) ++thumb;
+        }
+    EXPECT_LT(lightest, 110) << "no light bar over the dark page";
+    EXPECT_GT(thumb, 32) << "the thumb shows";
+}
+
 // Nodes inserted, removed or moved: every other node keeps its extent, found by its id (also
 // far off screen, where nothing lays it out again), and the column stays contiguous.
 TEST_F(EditorViewTest, StructureChangesKeepEachNodesExtentAndTheColumnContiguous) {
