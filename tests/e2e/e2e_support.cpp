@@ -45,6 +45,7 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     socket.replace("http://", "ws://");
     env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
     env.insert("QUILLANE_ZYNPOWERS_SOCKET_URL", socket + "/zynpowers");
+    env.insert("QUILLANE_ZYNPOWERS_URL", backendUrl + "/zynpowers");
     env.remove("QT_QPA_PLATFORM");
     return env;
 }

@@ -6,6 +6,8 @@
 #include "tests/e2e/e2e_support.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,54 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state unauthenticated"));
     EXPECT_TRUE(shown(alice, "introFlowScreen"));
+}
+
+TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLanguages) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ok(alice, {{"method", "navigate"}, {"path", "/settings/features"}});
+    ASSERT_TRUE(shown(alice, "settingsFeaturesContent"));
+    // The stand-in's languages, fetched and stored by the helper, sorted by name.
+    json languages;
+    EXPECT_TRUE(until([&] {
+        languages = control(alice, "featuresLanguageDropdown").value("entries", json::array());
+        return languages.size() == 3;
+    })) << languages.dump();
+    std::vector<std::string> names, codes;
+    for (const json& entry : languages) {
+        names.push_back(entry.value("title", std::string()));
+        codes.push_back(entry.value("subtitle", std::string()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Deutsch", "English", "Français"})) << languages.dump();
+    EXPECT_EQ(codes, (std::vector<std::string>{"DE", "EN", "FR"}));
+    // Alice is not staff: no developer tools.
+    EXPECT_FALSE(control(alice, "featuresStaffTools").value("shown", false));
+    shot(alice, "settings-features", "light");
+
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    const json theme = control(alice, "featuresThemeDropdown");
+    ASSERT_TRUE(theme.value("shown", false)) << theme.dump();
+    click(theme, theme.value("width", 0) / 2, theme.value("height", 0) / 2);
+    ASSERT_TRUE(shown(alice, "dropdownEntry:Blackout theme"));
+    const json blackout = control(alice, "dropdownEntry:Blackout theme");
+    click(blackout, blackout.value("width", 0) / 2, blackout.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("palette", std::string()) == "blackout"; }));
+    // One settings change with the appearance reached the stand-in.
+    EXPECT_TRUE(until([&] {
+        const json log = server_.control("socket-log").json();
+        for (const json& entry : log["entries"])
+            if (entry.value("kind", std::string()) != "join" && entry["payload"].dump().find("\"appearance\":\"blackout\"") != std::string::npos) return true;
+        return false;
+    })) << server_.control("socket-log").json().dump();
+    EXPECT_TRUE(until([&] {
+        const json shownTheme = control(alice, "featuresThemeDropdown").value("entries", json::array());
+        return shownTheme.size() == 4 && shownTheme[2].value("selected", false);
+    }));
+    shot(alice, "settings-features", "blackout");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("palette", std::string()) == "dark"; });
+    shot(alice, "settings-features", "dark");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
 TEST_F(SettingsAcrossProcesses, TheLicencesRouteListsTheComponentsInItsCard) {

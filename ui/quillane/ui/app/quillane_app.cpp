@@ -105,6 +105,11 @@
 #include "ui/quillane/ui/licenses/licenses_page.h"
 #include "ui/quillane/ui/settings/settings_page.h"
 #include "ui/quillane/ui/settings/settings_profile_content.h"
+#include "ui/quillane/ui/settings/settings_features_content.h"
+#include "ui/quillane/ui/settings/settings_integrations_content.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/quillane/ui/app/settings_wiring.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/utils/loggers.h"
@@ -124,6 +129,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QTimer>
 
@@ -397,6 +403,9 @@ kit::Json QuillaneApp::describe() const {
     kit::Json out = kit::Json::object();
     out["screen"] = screen_ ? screen_->objectName().toStdString() : std::string();
     out["dark"] = zyn::QuillaneTheme::of(this).brightness() == zyn::Brightness::dark;
+    // Which of the palettes the window paints with.
+    const zyn::ColorScheme& colors = zyn::QuillaneTheme::of(this).colorScheme();
+    out["palette"] = colors == zyn::ColorScheme::blackout() ? "blackout" : colors == zyn::ColorScheme::dark() ? "dark" : "light";
     out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
     out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
     out["historyEntries"] = router_ ? static_cast<int>(router_->history().entries().size()) : 0;
@@ -808,11 +817,45 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     return card;
 }
 
+// The integrations tab: the tiles open their page below the settings page's route; the tile of the
+// integration whose page is open is marked, again at each route change.
+QWidget* makeSettingsIntegrationsContent(std::shared_ptr<IntegrationsViewModel> model, kit::router::Router* router, std::shared_ptr<UrlHandler> urls,
+                                         const QString& helpCenter, const QString& pageName, QWidget* parent) {
+    SettingsIntegrationsContent::Services services;
+    services.model = std::move(model);
+    services.selectedId = [router]() -> QString {
+        if (!router) return {};
+        for (const kit::router::Page& shown : router->pages())
+            if (shown.kind == page_kind::integration) return shown.data.pathParameter(QStringLiteral("integrationId"));
+        return {};
+    };
+    services.open = [router, pageName](const QString& id) {
+        if (router) router->push(id, {}, pageName);
+    };
+    services.learnMore = [urls, helpCenter] {
+        if (!urls || helpCenter.isEmpty()) return;
+        QUrl address(helpCenter);
+        address.setPath(QStringLiteral("/en/collections/2736-set-up-and-configure-integrations"));
+        address.setQuery(QString());
+        urls->openUrl(address.toString());
+    };
+    auto* content = new SettingsIntegrationsContent(std::move(services), parent);
+    if (router) {
+        const QPointer<SettingsIntegrationsContent> shown(content);
+        const auto id = router->addListener([shown] {
+            if (shown) shown->showSelection();
+        });
+        // The window's router outlives the pages it shows.
+        QObject::connect(content, &QObject::destroyed, [router, id] { router->removeListener(id); });
+    }
+    return content;
+}
+
 // The settings page in its card; the sign-out goes through the helper's authentication service
 // ("Logout" tracked first, not awaited). The profile's state lives as long as the page; its name
 // saves go through the engine's names debouncer.
-QWidget* makeSettingsRoutePage(DIContainer& c, const std::shared_ptr<kit::Debouncer>& namesDebouncer, const kit::router::Page& page,
-                               QWidget* parent) {
+QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, const std::shared_ptr<kit::Debouncer>& namesDebouncer,
+                               const kit::router::Page& page, QWidget* parent) {
     auto jobs = c.get<JobQueueHasPendingJobsUseCase>();
     auto auth = c.get<AuthService>();
     auto track = c.maybeGet<TrackEventUseCase>();
@@ -834,13 +877,37 @@ QWidget* makeSettingsRoutePage(DIContainer& c, const std::shared_ptr<kit::Deboun
     profileServices.changeProfile = [changeProfile](QString first, QString last) { return changeProfile->call(std::move(first), std::move(last)); };
     profileServices.deleteAccount = [deleteAccount] { return deleteAccount->call(); };
     profileServices.namesDebouncer = namesDebouncer;
+    auto changeAvatar = c.get<ChangeAvatarUseCase>();
+    profileServices.changeAvatar = [changeAvatar](std::function<void(AttachmentUploadFailure)> onFailed) {
+        return changeAvatar->call(AvatarUploadDelegate::account(), std::move(onFailed));
+    };
+    // The page's snackbar: an error at the bottom left for 4 s.
+    auto shownCard = std::make_shared<QPointer<QWidget>>();
+    profileServices.showUploadFailure = [shownCard](AttachmentUploadFailure failure) {
+        ShowAttachmentUploadFailedSnackbar{}(
+            [shownCard](zyn::SnackbarType type, const QString& message, std::vector<zyn::ZynSnackbarAction>) {
+                if (*shownCard) zyn::showSnackbar(*shownCard, message, type);
+            },
+            failure);
+    };
     auto profile = std::make_shared<ProfileViewModel>(std::move(profileServices));
     profile->initialize([] {});
-    services.makeTabContent = [profile](SettingsTab tab, QWidget* parent) -> QWidget* {
+    auto features = makeFeaturesViewModel(c);
+    features->initialize();
+    // The list follows the table while any tab shows.
+    auto integrations = makeIntegrationsViewModel(c);
+    integrations->watchIntegrations();
+    auto urls = c.maybeGet<UrlHandler>();
+    QString helpCenter;
+    if (auto endpoints = c.maybeGet<EndpointUrlConfig>()) helpCenter = endpoints->helpCenterUrl;
+    const QString pageName = page.name;
+    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName](SettingsTab tab, QWidget* parent) -> QWidget* {
         if (tab == SettingsTab::profile) return new SettingsProfileContent(profile, parent);
-        return nullptr;
+        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, {}, parent);
+        return makeSettingsIntegrationsContent(integrations, router, urls, helpCenter, pageName, parent);
     };
     auto* card = new zyn::PageCard(parent);
+    *shownCard = card;
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     card->setTitle(routeCardTitle(page));
     card->setContent(new SettingsPage(settingsTabOfPageKind(page.kind), std::move(services), card));
@@ -947,7 +1014,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
-            return makeSettingsRoutePage(*c, namesDebouncer, page, parent);
+            return makeSettingsRoutePage(*c, router, namesDebouncer, page, parent);
         if (page.kind == page_kind::licenses) {
             // A fresh read of the registry each time the page opens.
             auto* card = new zyn::PageCard(parent);

@@ -30,6 +30,7 @@
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
@@ -91,7 +92,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // curtains' value, the slide indicator's strip),
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
-    // search), "dark" (the make button: its mark is drawn in the dark set), "focused" (the keyboard
+    // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
+    // dropdown: each entry's "title", "subtitle" and "selected"), "focused" (the keyboard
     // goes to the control or into it), "count" (how many controls of that name the windows hold,
     // shown or not). A control on a layer of the signed-in page that is still moving in or out
     // does not count as shown.
@@ -133,6 +135,14 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["items"] = items;
                 }
                 if (const auto* make = qobject_cast<const MakeButton*>(widget)) answer["dark"] = make->mark()->dark();
+                if (const auto* dropdown = qobject_cast<const zyn::FormInputDropdown*>(widget)) {
+                    kit::Json entries = kit::Json::array();
+                    for (const zyn::FormInputDropdownItem& entry : dropdown->props().entries)
+                        entries.push_back(kit::Json{{"title", entry.title.toStdString()},
+                                                    {"subtitle", entry.subtitle.value_or(QString()).toStdString()},
+                                                    {"selected", entry.isSelected}});
+                    answer["entries"] = entries;
+                }
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();
                     kit::Json links = kit::Json::array();

@@ -9,7 +9,10 @@ namespace quillane {
 
 ProfileViewModel::ProfileViewModel(Services services) : services_(std::move(services)) {}
 
-ProfileViewModel::~ProfileViewModel() { subscription_ = {}; }
+ProfileViewModel::~ProfileViewModel() {
+    *alive_ = false;
+    subscription_ = {};
+}
 
 std::shared_ptr<kit::Debouncer> ProfileViewModel::makeNamesDebouncer() {
     return std::make_shared<kit::Debouncer>(std::chrono::seconds(2));
@@ -63,6 +66,30 @@ void ProfileViewModel::setAllowAccountDeletion(std::optional<bool> allow) {
     if (!allow) return;
     allowDeletion_ = *allow;
     notify();
+}
+
+QCoro::Task<> ProfileViewModel::changeAvatar() {
+    if (!services_.changeAvatar) co_return;
+    const std::weak_ptr<bool> alive = alive_;
+    uploadingAvatar_ = true;
+    notify();
+    std::function<void(AttachmentUploadFailure)> show = services_.showUploadFailure;
+    std::function<void(AttachmentUploadFailure)> onFailed = [show](AttachmentUploadFailure failure) {
+        if (show) show(failure);
+    };
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> changing = services_.changeAvatar(std::move(onFailed));
+        co_await std::move(changing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The overlay ends in every case; an error still reaches whoever awaits.
+    if (!alive.expired()) {
+        uploadingAvatar_ = false;
+        notify();
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 void ProfileViewModel::deleteUserAccount() {

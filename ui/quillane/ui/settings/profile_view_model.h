@@ -3,6 +3,7 @@
 #include "kit/async/debouncer.h"
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/database/user.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,10 @@ public:
         std::function<QCoro::Task<>(QString firstName, QString lastName)> changeProfile;
         std::function<QCoro::Task<>()> deleteAccount;
         std::shared_ptr<kit::Debouncer> namesDebouncer;  // the engine's, 2 s
+        // Picks an image and uploads it as the account's photo, telling each failure.
+        std::function<QCoro::Task<>(std::function<void(AttachmentUploadFailure)> onFailed)> changeAvatar;
+        // Shows a failed photo change (the page's snackbar).
+        std::function<void(AttachmentUploadFailure)> showUploadFailure;
     };
     explicit ProfileViewModel(Services services);
     ~ProfileViewModel();
@@ -45,9 +50,14 @@ public:
     bool isFirstNameInvalid() const { return state_->firstInvalid; }
     bool isLastNameInvalid() const { return state_->lastInvalid; }
     bool allowAccountDeletion() const { return allowDeletion_; }
+    bool isUploadingAvatar() const { return uploadingAvatar_; }
 
     void modifyFirstName(const QString& text);
     void modifyLastName(const QString& text);
+    // Lets the person pick a photo and uploads it; uploading shows from the start until the pick
+    // and upload have ended, whatever the outcome; failures are shown, a cancelled pick is not.
+    // The new photo shows once the account's record carries it.
+    QCoro::Task<> changeAvatar();
     // An absent value is ignored.
     void setAllowAccountDeletion(std::optional<bool> allow);
     // Starts the deletion without waiting for it; its failure goes to the error hook.
@@ -72,6 +82,8 @@ private:
     int nextListener_ = 0;
     kit::Subscription subscription_;
     bool allowDeletion_ = false;
+    bool uploadingAvatar_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillane

@@ -10,7 +10,11 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quillane {
@@ -71,7 +75,41 @@ SettingsPage::SettingsPage(SettingsTab tab, Services services, QWidget* parent)
     toolbar->setTrailingActions({signOut_});
     column_->addWidget(toolbar);
 
-    auto* header = new QWidget(this);
+    // Below the pinned toolbar the title, the tabs and the tab's content scroll together.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("settingsBody"));
+    body->setAutoFillBackground(false);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    scroll->setWidget(body);
+    // The card's colour shows through.
+    body->setAutoFillBackground(false);
+    column_->addWidget(scroll, 1);
+    body_ = body;
+    // A thin bar in the theme's colours, again at each theme change.
+    const QPointer<QScrollArea> shownScroll(scroll);
+    const auto styleBar = [shownScroll, this] {
+        if (!shownScroll) return;
+        const zyn::ColorScheme& c = zyn::QuillaneTheme::of(this).colorScheme();
+        shownScroll->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0 2px 0; }"
+                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 1px 0 1px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                .arg(c.fillStrong.name(QColor::HexArgb)));
+    };
+    styleBar();
+    zyn::QuillaneTheme::depend(this, styleBar);
+
+    auto* header = new QWidget(body);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(static_cast<int>(kPageMargin), 0, static_cast<int>(kPageMargin), 0);
     headerColumn->setSpacing(12);
@@ -82,8 +120,9 @@ SettingsPage::SettingsPage(SettingsTab tab, Services services, QWidget* parent)
     tabBar_ = new zyn::ZynTabBar(std::move(bar), header);
     tabBar_->setObjectName(QStringLiteral("settingsTabBar"));
     headerColumn->addWidget(tabBar_);
-    column_->addWidget(header);
-    column_->addSpacing(16);
+    bodyColumn->addWidget(header);
+    bodyColumn->addSpacing(16);
+    column_ = bodyColumn;
 
     listener_ = controller_->addListener([this] {
         tabBar_->rebuild();
@@ -107,9 +146,9 @@ SettingsTab SettingsPage::shownTab() const {
 
 void SettingsPage::showSelectedTab() {
     delete content_.data();
-    QWidget* content = services_.makeTabContent ? services_.makeTabContent(shownTab(), this) : nullptr;
+    QWidget* content = services_.makeTabContent ? services_.makeTabContent(shownTab(), body_) : nullptr;
     if (!content) content = new QWidget;
-    content->setParent(this);
+    content->setParent(body_);
     if (content->objectName().isEmpty()) content->setObjectName(QStringLiteral("settingsTabContent"));
     content_ = content;
     column_->addWidget(content, 1);

@@ -57,7 +57,9 @@ private:
     zyn::ZynTabBar* tabBar_ = nullptr;
     zyn::ZynButton* signOut_ = nullptr;
     QPointer<QWidget> content_;
+    // The scrolled column under the toolbar: the title, the tabs and the content.
     QVBoxLayout* column_ = nullptr;
+    QWidget* body_ = nullptr;
 };
 
 // The sign-out confirmation over `context`: "Sign out" answers logout; "Cancel", the barrier

@@ -2,8 +2,8 @@
 
 #include "kit/async/detached.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
-#include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/avatar/user_stub.h"
+#include "ui/quillane/ui/settings/profile_picture.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kProfileMaxWidth = 670;
 constexpr int kProfileMargin = 24;
-constexpr double kProfileAvatarSize = 56;
 
 // Sets the controller's text only when it differs, so the caret of the field being typed in stays.
 void showText(kit::editor::AttributedTextEditingController& controller, const QString& text) {
@@ -80,9 +79,10 @@ void SettingsProfileContent::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    avatar_ = new UserAvatar({UserStub::fromUser(nullptr), kProfileAvatarSize, {}, 1, {}});
-    avatar_->setObjectName(QStringLiteral("profilePicture"));
     std::weak_ptr<ProfileViewModel> weak = model_;
+    picture_ = new ProfilePicture({UserStub::fromUser(nullptr), false, [weak] {
+                                       if (auto m = weak.lock()) kit::startDetached(m->changeAvatar());
+                                   }});
     // A name field named `name` ("profile<name>Field", its input "…Input", its message "…Message").
     const auto nameField = [content](kit::editor::AttributedTextEditingController* controller, const QString& label, const QString& name,
                                      std::function<void(const QString&)> onChanged) {
@@ -121,7 +121,7 @@ void SettingsProfileContent::build() {
     emailRow->setContentsMargins(16, 0, 16, 0);
     emailRow->addWidget(email_);
     column->addWidget(zyn::makeFormSection(
-        {zyn::makeFormGroupHeader(t.settingsProfileTitle(), t.settingsProfileSubtitle(), avatar_, content), names, emailBox}, 24,
+        {zyn::makeFormGroupHeader(t.settingsProfileTitle(), t.settingsProfileSubtitle(), picture_, content), names, emailBox}, 24,
         content));
 
     zyn::ZynButton::Props remove;
@@ -152,9 +152,10 @@ void SettingsProfileContent::showModel() {
     };
     show(firstName_, model_ && model_->isFirstNameInvalid());
     show(lastName_, model_ && model_->isLastNameInvalid());
-    UserAvatar::Props avatar = avatar_->props();
-    avatar.user = UserStub::fromUser(user ? &*user : nullptr);
-    if (!(avatar == avatar_->props())) avatar_->setProps(std::move(avatar));
+    ProfilePicture::Props picture = picture_->props();
+    picture.user = UserStub::fromUser(user ? &*user : nullptr);
+    picture.isUploading = model_ && model_->isUploadingAvatar();
+    picture_->setProps(std::move(picture));
 }
 
 QCoro::Task<> showDeleteAccountPopover(QWidget* context, std::shared_ptr<ProfileViewModel> model) {

@@ -19,9 +19,9 @@ class ZynButton;
 
 namespace quillane {
 
-class UserAvatar;
+class ProfilePicture;
 
-// The profile tab: "Personal info" with the photo, the two name fields (saved by the model) and
+// The profile tab: "Personal info" with the photo (a click changes it), the two name fields (saved by the model) and
 // the e-mail address, which cannot be edited; then "Account deletion" with its button, which
 // opens the deletion dialog. The fields follow the model whenever it changes; an empty name
 // shows "Please enter a name" under its field.
@@ -35,7 +35,7 @@ public:
     zyn::FormInputField* lastNameField() const { return lastName_; }
     zyn::FormInputField* emailField() const { return email_; }
     zyn::ZynButton* deleteAccountButton() const { return deleteAccount_; }
-    UserAvatar* avatar() const { return avatar_; }
+    ProfilePicture* picture() const { return picture_; }
 
 private:
     void build();
@@ -48,7 +48,7 @@ private:
     zyn::FormInputField* lastName_ = nullptr;
     zyn::FormInputField* email_ = nullptr;
     zyn::ZynButton* deleteAccount_ = nullptr;
-    UserAvatar* avatar_ = nullptr;
+    ProfilePicture* picture_ = nullptr;
     kit::Subscription listener_;
 };
 

@@ -6,6 +6,9 @@
 #include "ui/quillane/ui/settings/tests/settings_test_support.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,64 @@ TEST_F(ProfileViewModelTest, TheDeletionBoxIgnoresAnAbsentValueAndDeletionStarts
     EXPECT_TRUE(model->allowAccountDeletion());
     model->deleteUserAccount();
     EXPECT_EQ(deleted, 1);
+}
+
+// The photo: uploading from the start of the pick until its end whatever the outcome, each
+// failure shown (a cancelled pick shows none), an error still reaching whoever awaits.
+TEST_F(ProfileViewModelTest, APhotoChangeShowsUploadingUntilItEndsAndShowsEachFailure) {
+    struct Case {
+        const char* name;
+        std::vector<AttachmentUploadFailure> failures;
+        bool throws;
+    } cases[] = {
+        {"uploaded", {}, false},
+        {"a cancelled pick", {}, false},
+        {"too large", {AttachmentUploadFailure::fileTooLarge}, false},
+        {"the upload failed", {AttachmentUploadFailure::failed}, false},
+        {"an error", {}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<AttachmentUploadFailure> shown;
+        auto pick = std::make_shared<kit::Completer<void>>();
+        ProfileViewModel::Services s = services();
+        s.changeAvatar = [pick, &c](std::function<void(AttachmentUploadFailure)> onFailed) -> QCoro::Task<> {
+            auto waiting = pick->future();
+            co_await std::move(waiting);
+            for (AttachmentUploadFailure failure : c.failures) onFailed(failure);
+            if (c.throws) throw kit::StateError(QStringLiteral("picker gone"));
+        };
+        s.showUploadFailure = [&shown](AttachmentUploadFailure failure) { shown.push_back(failure); };
+        ProfileViewModel model(std::move(s));
+        std::vector<bool> seen;
+        auto listening = model.addListener([&] { seen.push_back(model.isUploadingAvatar()); });
+        int errors = 0;
+        kit::startDetached(model.changeAvatar(), [&errors](std::exception_ptr) { ++errors; });
+        EXPECT_TRUE(model.isUploadingAvatar()) << c.name;
+        pick->complete();
+        EXPECT_FALSE(model.isUploadingAvatar()) << c.name;
+        EXPECT_EQ(seen, (std::vector<bool>{true, false})) << c.name;
+        EXPECT_EQ(shown, c.failures) << c.name;
+        EXPECT_EQ(errors, c.throws ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(ProfileViewModelTest, APhotoChangeEndingAfterTheModelTouchesNothing) {
+    auto pick = std::make_shared<kit::Completer<void>>();
+    ProfileViewModel::Services s = services();
+    s.changeAvatar = [pick](std::function<void(AttachmentUploadFailure)>) -> QCoro::Task<> {
+        auto waiting = pick->future();
+        co_await std::move(waiting);
+    };
+    auto model = std::make_unique<ProfileViewModel>(std::move(s));
+    int ended = 0;
+    kit::startDetached([](ProfileViewModel* m, int* ended) -> QCoro::Task<> {
+        auto changing = m->changeAvatar();
+        co_await std::move(changing);
+        ++*ended;
+    }(model.get(), &ended));
+    model.reset();
+    pick->complete();
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace

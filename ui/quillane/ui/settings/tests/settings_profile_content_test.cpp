@@ -3,6 +3,7 @@
 // fields follow the record, and the deletion dialog deletes only once its box is ticked.
 #include "ui/quillane/ui/settings/settings_profile_content.h"
 
+#include "ui/quillane/ui/settings/profile_picture.h"
 #include "ui/quillane/ui/settings/settings_page.h"
 #include "ui/quillane/ui/settings/tests/settings_test_support.h"
 
@@ -105,6 +106,44 @@ TEST_F(SettingsProfileContentTest, TheFieldsFollowTheRecordAndTheEmailCannotBeEd
     EXPECT_EQ(textOf(content->firstNameField()), "Alicia");
     EXPECT_EQ(textOf(content->emailField()), "alice@example.com");
     EXPECT_TRUE(content->lastNameField()->field().hasFocus());
+}
+
+TEST_F(SettingsProfileContentTest, AClickOnThePhotoChangesItAndItsCoverFollowsHoverPressAndUpload) {
+    user.add(alice());
+    ProfilePicture* picture = content->picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(56, 56));
+    EXPECT_EQ(picture->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(picture->cover(), ProfilePicture::Cover::none);
+    picking = std::make_shared<kit::Completer<void>>();
+    // Pressed where the photo is drawn, as the pointer reaches it: on the innermost widget there.
+    QWidget* photo = picture->childAt(28, 28);
+    ASSERT_NE(photo, nullptr);
+    const QPoint middle = photo->mapFrom(picture, QPoint(28, 28));
+    QTest::mousePress(photo, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(picture->cover(), ProfilePicture::Cover::pencil);
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(60ms);
+        QApplication::processEvents();
+    }
+    EXPECT_NEAR(picture->shownScale(), 0.92, 0.005);
+    QTest::mouseRelease(photo, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(avatarPicks, 1);
+    // Not hovered (the test's mouse never entered): the plain circle while it uploads.
+    EXPECT_TRUE(model->isUploadingAvatar());
+    EXPECT_EQ(picture->cover(), ProfilePicture::Cover::circle);
+    QEnterEvent enter(QPointF(28, 28), QPointF(28, 28), picture->mapToGlobal(QPointF(28, 28)));
+    QApplication::sendEvent(picture, &enter);
+    EXPECT_EQ(picture->cover(), ProfilePicture::Cover::pencil);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picture, &leave);
+    picking->complete();
+    EXPECT_FALSE(model->isUploadingAvatar());
+    EXPECT_EQ(picture->cover(), ProfilePicture::Cover::none);
+    // A press let go outside picks nothing.
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(28, 28));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(80, 28));
+    EXPECT_EQ(avatarPicks, 1);
 }
 
 TEST_F(SettingsProfileContentTest, TypedNamesSaveOnceWithBothAndAClearedNameShowsItsErrorInPlace) {

@@ -41,6 +41,7 @@ public:
     DropdownEntryRow(FormInputDropdownItem item, std::function<void(const FormInputDropdownItem&)> choose)
         : item_(std::move(item)), choose_(std::move(choose)) {
         setFixedHeight(kDropdownRowHeight);
+        setObjectName(QStringLiteral("dropdownEntry:") + item_.title);
         setFocusPolicy(item_.isEnabled ? Qt::StrongFocus : Qt::NoFocus);
         if (item_.isEnabled) setCursor(Qt::PointingHandCursor);
     }

@@ -47,6 +47,7 @@ public:
     ~FormInputDropdown() override;
 
     void setProps(Props props);
+    const Props& props() const { return props_; }
     void openMenu();
     QWidget* menu() const { return menu_; }
     QColor shownTitleColor() const;

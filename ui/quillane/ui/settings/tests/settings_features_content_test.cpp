@@ -1,0 +1,118 @@
+// The features tab over its model in a themed window: the dropdowns list and mark what the model
+// says, a toggle's click reaches the model, and the developer tools show only for staff.
+#include "ui/quillane/ui/settings/settings_features_content.h"
+
+#include "kit/async/behavior_subject.h"
+#include "ui/quillane/ui/settings/tests/settings_test_support.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillane {
+namespace {
+
+using Change = FeaturesViewModel::SettingsChange;
+using Language = FeaturesViewModel::SupportedLanguage;
+
+class SettingsFeaturesContentTest : public ::testing::Test, protected testing::RecordingFeatures {
+protected:
+    QWidget window;
+    std::shared_ptr<FeaturesViewModel> model;
+    SettingsFeaturesContent* content = nullptr;
+
+    void open() {
+        window.resize(900, 900);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        if (!window.layout()) new QVBoxLayout(&window);
+        model = std::make_shared<FeaturesViewModel>(featuresServices());
+        model->initialize();
+        content = new SettingsFeaturesContent(
+            model,
+            [](QWidget* parent) {
+                auto* tools = new QLabel(QStringLiteral("tools"), parent);
+                return tools;
+            },
+            &window);
+        window.layout()->addWidget(content);
+        window.show();
+    }
+    static QStringList titles(zyn::FormInputDropdown* dropdown, bool selectedOnly = false, bool subtitles = false) {
+        QStringList out;
+        for (const auto& entry : dropdown->props().entries)
+            if (!selectedOnly || entry.isSelected) out << (subtitles ? entry.subtitle.value_or("") : entry.title);
+        return out;
+    }
+};
+
+TEST_F(SettingsFeaturesContentTest, TheDropdownsListTheOptionsAndMarkTheShownOnes) {
+    open();
+    EXPECT_EQ(titles(content->themeDropdown()), (QStringList{"Light theme", "Dark theme", "Blackout theme", "System preference"}));
+    EXPECT_EQ(titles(content->themeDropdown(), true), QStringList{"System preference"});
+    EXPECT_EQ(titles(content->languageDropdown(), true), QStringList{"English"});
+
+    languages.add({Language{"de", "Deutsch"}, Language{"en", "English"}, Language{"fr", "Français"}});
+    AccountSettings stored;
+    stored.appearance = Appearance::dark;
+    stored.talkLanguageCode = "de";
+    settings.add(stored);
+    EXPECT_EQ(titles(content->themeDropdown(), true), QStringList{"Dark theme"});
+    EXPECT_EQ(titles(content->languageDropdown()), (QStringList{"Deutsch", "English", "Français"}));
+    EXPECT_EQ(titles(content->languageDropdown(), false, true), (QStringList{"DE", "EN", "FR"}));
+    EXPECT_EQ(titles(content->languageDropdown(), true), QStringList{"Deutsch"});
+
+    // Choosing entries reaches the model, which sends them.
+    content->themeDropdown()->props().entries[2].onSelected();
+    content->languageDropdown()->props().entries[2].onSelected();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].appearance, Appearance::blackout);
+    EXPECT_EQ(sent[1].talkLanguageCode, "fr");
+    EXPECT_EQ(titles(content->languageDropdown(), true), QStringList{"Français"});
+
+    // With no language stored yet the dropdown lists none and still names English.
+    languages.add({});
+    EXPECT_TRUE(content->languageDropdown()->props().entries.empty());
+    EXPECT_EQ(content->languageDropdown()->props().placeholder, "English");
+}
+
+TEST_F(SettingsFeaturesContentTest, AToggleClickSendsItsSetting) {
+    open();
+    AccountSettings stored;
+    stored.lastViewedListsEnabled = true;
+    settings.add(stored);
+    QTest::mouseClick(content->lastViewedToggle(), Qt::LeftButton, {}, content->lastViewedToggle()->rect().center());
+    QTest::mouseClick(content->soundToggle(), Qt::LeftButton, {}, content->soundToggle()->rect().center());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], Change{.lastViewedListsEnabled = false});
+    EXPECT_EQ(sent[1], Change{.soundEnabled = false});
+    // The setting coming back moves the toggle.
+    stored.lastViewedListsEnabled = false;
+    settings.add(stored);
+    QTest::mouseClick(content->lastViewedToggle(), Qt::LeftButton, {}, content->lastViewedToggle()->rect().center());
+    EXPECT_EQ(sent.back(), Change{.lastViewedListsEnabled = true});
+}
+
+TEST_F(SettingsFeaturesContentTest, TheDeveloperToolsShowOnlyForStaff) {
+    for (const auto& [address, shown] : std::vector<std::pair<std::optional<QString>, bool>>{
+             {QStringLiteral("admin@staff.example.com"), true}, {QStringLiteral("anna@example.com"), false}, {std::nullopt, false}}) {
+        delete content;
+        email = address;
+        open();
+        // The staff check shows from the next change of the model.
+        settings.add(AccountSettings{});
+        EXPECT_EQ(content->staffTools() != nullptr, shown) << address.value_or("(absent)").toStdString();
+        settings.add(std::nullopt);
+    }
+}
+
+}  // namespace
+}  // namespace quillane
