@@ -334,12 +334,24 @@ void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, c
     std::string snapshotMember = reducer ? reducer->member : std::string("box_snapshot");
     // The sidebar asked for from the start gets one snapshot of the whole sidebar, a new
     // account's default when it has no events yet.
-    const auto sidebarAfter = optionalSequenceId(request);
-    if (domain.kind == QLatin1String("sidebar") && (!sidebarAfter || *sidebarAfter == 0)) {
+    const auto requestedAfter = optionalSequenceId(request);
+    if (domain.kind == QLatin1String("sidebar") && (!requestedAfter || *requestedAfter == 0)) {
         wanted.clear();
         snapshotMember = "sidebar_snapshot";
         const QString key = EventStore::resourceKey(domain, userId, userId);
         boxSnapshots.push_back(Proto3Json::write(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
+    }
+    // The account asked for from the start gets one snapshot: the names given at sign-up as its
+    // events since leave them, which is how a device first learns its own user (a new account
+    // has no events yet). A deleted account keeps its events.
+    if (domain.kind == QLatin1String("account") && (!requestedAfter || *requestedAfter == 0)) {
+        const QString key = EventStore::resourceKey(domain, userId, QString());
+        const auto account = accounts_.byId(userId);
+        if (auto folded = accountSnapshot(account ? account->firstName : std::nullopt, account ? account->lastName : std::nullopt,
+                                          store_.eventsAfter(domain, key, std::nullopt))) {
+            wanted.clear();
+            boxSnapshots.push_back(std::move(*folded));
+        }
     }
     if (snapshots) {
         for (const auto& [key, after] : wanted) {

@@ -38,60 +38,6 @@ void removeLabel(google::protobuf::RepeatedPtrField<std::string>& labels, const 
 
 std::optional<json> foldBox(const std::vector<StoredEvent>& events) { return Proto3Json::write(boxSnapshot(events)); }
 
-// The account as its events leave it. A deleted account is told by its events.
-std::optional<json> foldAccount(const std::vector<StoredEvent>& events) {
-    using quillane::account::Event;
-    quillane::account::Snapshot snapshot;
-    for (const auto& stored : events) {
-        const auto event = parsed<Event>(stored);
-        snapshot.set_sequence_id(event.sequence_id());
-        switch (event.payload_case()) {
-        case Event::kProfileChanged:
-            if (event.profile_changed().has_first_name()) snapshot.set_first_name(event.profile_changed().first_name());
-            if (event.profile_changed().has_last_name()) snapshot.set_last_name(event.profile_changed().last_name());
-            break;
-        case Event::kSettingsChanged: {
-            const auto& changed = event.settings_changed();
-            auto* settings = snapshot.mutable_settings();
-            if (changed.has_appearance()) settings->set_appearance(changed.appearance());
-            if (changed.has_last_viewed_lists_enabled()) settings->set_last_viewed_lists_enabled(changed.last_viewed_lists_enabled());
-            if (changed.has_locale()) settings->set_locale(changed.locale());
-            break;
-        }
-        case Event::kAvatarChanged:
-            if (event.avatar_changed().has_photo_url()) snapshot.set_photo_url(event.avatar_changed().photo_url());
-            else snapshot.clear_photo_url();
-            break;
-        case Event::kDeleted: return std::nullopt;
-        case Event::kBannerDismissed:
-            addOnce(*snapshot.mutable_dismissed_banner_ids(), event.banner_dismissed().banner_id());
-            break;
-        case Event::kInvitesLeft: snapshot.set_invites_left(event.invites_left().invites()); break;
-        case Event::kCoverImageChanged: {
-            // One cover image per kind of view: a new one replaces that kind's.
-            auto& covers = *snapshot.mutable_settings()->mutable_cover_images();
-            const auto type = event.cover_image_changed().type();
-            covers.erase(std::remove_if(covers.begin(), covers.end(), [&](const auto& cover) { return cover.type() == type; }),
-                         covers.end());
-            auto* cover = covers.Add();
-            cover->set_attachment_uuid(event.cover_image_changed().attachment_uuid());
-            cover->set_type(type);
-            break;
-        }
-        case Event::kCoachmarkDismissed:
-            addOnce(*snapshot.mutable_dismissed_coachmark_ids(), event.coachmark_dismissed().coachmark_id());
-            break;
-        case Event::kLabelAdded: addOnce(*snapshot.mutable_labels(), event.label_added().label()); break;
-        case Event::kLabelChanged:
-            renameLabel(*snapshot.mutable_labels(), event.label_changed().label(), event.label_changed().new_label());
-            break;
-        case Event::kLabelRemoved: removeLabel(*snapshot.mutable_labels(), event.label_removed().label()); break;
-        default: break;  // a device added changes nothing a snapshot carries
-        }
-    }
-    return Proto3Json::write(snapshot);
-}
-
 // The team as its events leave it: its author and accepted members ACTIVE, its invitations
 // PENDING, in the order they joined. A deleted team is told by its events.
 std::optional<json> foldTeam(const std::vector<StoredEvent>& events) {
@@ -160,6 +106,71 @@ std::optional<json> foldTeam(const std::vector<StoredEvent>& events) {
     if (deleted) return std::nullopt;
     return Proto3Json::write(snapshot);
 }
+
+}  // namespace
+
+std::optional<json> accountSnapshot(const std::optional<QString>& firstName, const std::optional<QString>& lastName,
+                                    const std::vector<StoredEvent>& events) {
+    using quillane::account::Event;
+    quillane::account::Snapshot snapshot;
+    if (firstName) snapshot.set_first_name(firstName->toStdString());
+    if (lastName) snapshot.set_last_name(lastName->toStdString());
+    // The settings of an account that never changed them, which a device reads as its defaults.
+    snapshot.mutable_settings()->set_appearance("systemPreference");
+    snapshot.mutable_settings()->set_last_viewed_lists_enabled(false);
+    for (const auto& stored : events) {
+        const auto event = parsed<Event>(stored);
+        snapshot.set_sequence_id(event.sequence_id());
+        switch (event.payload_case()) {
+        case Event::kProfileChanged:
+            if (event.profile_changed().has_first_name()) snapshot.set_first_name(event.profile_changed().first_name());
+            if (event.profile_changed().has_last_name()) snapshot.set_last_name(event.profile_changed().last_name());
+            break;
+        case Event::kSettingsChanged: {
+            const auto& changed = event.settings_changed();
+            auto* settings = snapshot.mutable_settings();
+            if (changed.has_appearance()) settings->set_appearance(changed.appearance());
+            if (changed.has_last_viewed_lists_enabled()) settings->set_last_viewed_lists_enabled(changed.last_viewed_lists_enabled());
+            if (changed.has_locale()) settings->set_locale(changed.locale());
+            break;
+        }
+        case Event::kAvatarChanged:
+            if (event.avatar_changed().has_photo_url()) snapshot.set_photo_url(event.avatar_changed().photo_url());
+            else snapshot.clear_photo_url();
+            break;
+        case Event::kDeleted: return std::nullopt;
+        case Event::kBannerDismissed:
+            addOnce(*snapshot.mutable_dismissed_banner_ids(), event.banner_dismissed().banner_id());
+            break;
+        case Event::kInvitesLeft: snapshot.set_invites_left(event.invites_left().invites()); break;
+        case Event::kCoverImageChanged: {
+            // One cover image per kind of view: a new one replaces that kind's.
+            auto& covers = *snapshot.mutable_settings()->mutable_cover_images();
+            const auto type = event.cover_image_changed().type();
+            covers.erase(std::remove_if(covers.begin(), covers.end(), [&](const auto& cover) { return cover.type() == type; }),
+                         covers.end());
+            auto* cover = covers.Add();
+            cover->set_attachment_uuid(event.cover_image_changed().attachment_uuid());
+            cover->set_type(type);
+            break;
+        }
+        case Event::kCoachmarkDismissed:
+            addOnce(*snapshot.mutable_dismissed_coachmark_ids(), event.coachmark_dismissed().coachmark_id());
+            break;
+        case Event::kLabelAdded: addOnce(*snapshot.mutable_labels(), event.label_added().label()); break;
+        case Event::kLabelChanged:
+            renameLabel(*snapshot.mutable_labels(), event.label_changed().label(), event.label_changed().new_label());
+            break;
+        case Event::kLabelRemoved: removeLabel(*snapshot.mutable_labels(), event.label_removed().label()); break;
+        default: break;  // a device added changes nothing a snapshot carries
+        }
+    }
+    return Proto3Json::write(snapshot);
+}
+
+namespace {
+
+std::optional<json> foldAccount(const std::vector<StoredEvent>& events) { return accountSnapshot(std::nullopt, std::nullopt, events); }
 
 const SnapshotReducer kBoxes{"box_snapshot", &foldBox};
 const SnapshotReducer kAccount{"account_snapshot", &foldAccount};

@@ -24,4 +24,10 @@ struct SnapshotReducer {
 // always travels as events.
 const SnapshotReducer* snapshotReducer(const QString& kind);
 
+// The account as the names given at sign-up and its events since leave it, over the settings of
+// an account that never changed them; none for a deleted account, whose events travel instead.
+std::optional<nlohmann::ordered_json> accountSnapshot(const std::optional<QString>& firstName,
+                                                      const std::optional<QString>& lastName,
+                                                      const std::vector<StoredEvent>& events);
+
 }  // namespace devserver

@@ -1877,12 +1877,13 @@ TEST_F(DevServerTest, AnswersAccountAndTeamRequestsWithFoldedSnapshotsWhileTheCo
         }
         return answer;
     };
-    const json accountRequest{{"useStream", true}, {"useBatches", true}};
+    // A device that knows the account up to its second event.
+    const json accountRequest{{"sequenceId", 2}, {"useStream", true}, {"useBatches", true}};
     const json teamsRequest{{"extend", true}, {"useStream", true}, {"useBatches", true}};
 
     const Answer before = request(account, "RequestAccountEvents", accountRequest);
     EXPECT_TRUE(before.snapshots.empty());
-    EXPECT_EQ(before.events.size(), 7u);
+    EXPECT_EQ(before.events.size(), 5u);
 
     EXPECT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "tasks"}, {"enabled", true}}).status, 400);
     EXPECT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "account"}}).status, 400);
@@ -1920,7 +1921,67 @@ TEST_F(DevServerTest, AnswersAccountAndTeamRequestsWithFoldedSnapshotsWhileTheCo
     ASSERT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "account"}, {"enabled", false}}).status, 200);
     const Answer after = request(account, "RequestAccountEvents", accountRequest);
     EXPECT_TRUE(after.snapshots.empty());
-    EXPECT_EQ(after.events.size(), 7u);
+    EXPECT_EQ(after.events.size(), 5u);
+}
+
+// A device asking for the account from the start (its first sync) gets it as one snapshot, the
+// names given at sign-up as its events since leave them, over the untouched settings: this is how
+// a device learns its own user. A deleted account travels as its events.
+TEST_F(DevServerTest, AnswersTheAccountAskedForFromTheStartWithOneSnapshot) {
+    const auto minted = server.mintUnregisteredToken(QStringLiteral("dora@example.com"));
+    ASSERT_TRUE(minted);
+    ASSERT_EQ(server.request("POST", QStringLiteral("/account"), DevServerProcess::clientHeaders(minted->token),
+                             R"({"first_name":"Dora","last_name":"Day","platform":"linux"})")
+                  .status,
+              201);
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(minted->token)));
+    const QString topic = QStringLiteral("account:") + minted->userId;
+    ASSERT_EQ((*client.join(topic))["status"], "ok");
+    struct Answer {
+        std::vector<json> snapshots;
+        std::size_t events = 0;
+    };
+    const auto request = [&](const json& body) {
+        Answer answer;
+        const auto reply = client.call(topic, "RequestAccountEvents", body);
+        EXPECT_TRUE(reply && (*reply)["status"] == "ok");
+        EXPECT_TRUE(client.next(topic, "EndOfStream"));
+        while (client.hasQueued(topic, "StreamSnapshot")) answer.snapshots.push_back((*client.next(topic, "StreamSnapshot"))["accountSnapshot"]);
+        while (client.hasQueued(topic, "Batch")) answer.events += (*client.next(topic, "Batch"))["events"].size();
+        return answer;
+    };
+    const auto push = [&](const json& member) {
+        json event{{"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = client.call(topic, "Event", event);
+        ASSERT_TRUE(reply && (*reply)["status"] == "ok");
+    };
+    const json defaults{{"appearance", "systemPreference"}, {"lastViewedListsEnabled", false}};
+
+    for (const json& fromStart : {json{{"useStream", true}, {"useBatches", true}}, json{{"sequenceId", 0}, {"useStream", true}}}) {
+        const Answer fresh = request(fromStart);
+        ASSERT_EQ(fresh.snapshots.size(), 1u) << fromStart.dump();
+        EXPECT_EQ(fresh.events, 0u);
+        EXPECT_EQ(fresh.snapshots[0].dump(), (json{{"firstName", "Dora"}, {"lastName", "Day"}, {"settings", defaults}}).dump());
+    }
+
+    push({{"profileChanged", {{"lastName", "Dane"}}}});
+    push({{"settingsChanged", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}}}});
+    const Answer changed = request(json{{"useStream", true}});
+    ASSERT_EQ(changed.snapshots.size(), 1u);
+    EXPECT_EQ(changed.snapshots[0].dump(),
+              (json{{"sequenceId", 2}, {"firstName", "Dora"}, {"lastName", "Dane"}, {"settings", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}}}})
+                  .dump());
+    // A device that has seen the first event gets what came after it as events.
+    const Answer later = request(json{{"sequenceId", 1}, {"useStream", true}});
+    EXPECT_TRUE(later.snapshots.empty());
+    EXPECT_EQ(later.events, 1u);
+
+    push({{"deleted", json::object()}});
+    const Answer deleted = request(json{{"useStream", true}});
+    EXPECT_TRUE(deleted.snapshots.empty());
+    EXPECT_EQ(deleted.events, 3u);
 }
 
 }  // namespace

@@ -169,6 +169,9 @@ TEST_F(SessionAcrossProcesses, ANewUserSignsInAndTheHelperCatchesUpInOrder) {
     for (const QString& key : sorted) expected.push_back(json::array({key.toStdString(), entries[key.toStdString()].get<bool>() ? 1 : 0, 0}));
     EXPECT_EQ(flags(device), expected);
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM boxes WHERE id = 'inbox'"), json(1));
+    // The user's own row: the name given at sign-up and the address signed in with.
+    EXPECT_EQ(databaseRows(device.databaseFile(), "SELECT email, first_name FROM users WHERE id = ?1", QString::fromStdString(userId)),
+              json::array({json::array({"new@example.com", "E2E"})}));
     // The integrations channel's join refreshed the catalogue: the stand-in offers each user one.
     EXPECT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM integrations") == json(1); }));
     // The user's set-up verified the messenger identity, which fetched and kept the hash.

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/account/account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
@@ -28,11 +29,9 @@ namespace quillane::registrations {
 
 namespace {
 
-// Until the sign-in's use cases arrive in this engine: no e-mail address is known, and a
-// deleted account cannot sign the user out yet, which fails (and so is reported) rather than
-// pass in silence.
-AccountEventHandler::GetAccountEmail noAccountEmail() {
-    return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+// The signed-in user's address for the account's own user row, from the sign-in.
+AccountEventHandler::GetAccountEmail accountEmailThrough(DIContainer& c) {
+    return [email = c.get<GetAccountEmailUseCase>()] { return email->call(); };
 }
 // Signs out through the server's sign-out use case; an engine without one (a window's) fails
 // loudly rather than keep a deleted account signed in.
@@ -74,7 +73,7 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
         auto users = c.get<UsersRepository>();
         auto images = c.get<zyn::ImageCacheService>();
         // A changed avatar is evicted from the engine's image cache, so the picture loads anew.
-        return std::make_shared<AccountEventHandler>(std::move(repository), std::move(users), noAccountEmail(), logoutThrough(state),
+        return std::make_shared<AccountEventHandler>(std::move(repository), std::move(users), accountEmailThrough(c), logoutThrough(state),
                                                      [images](const QString& url) { images->evictFromCache(url); });
     });
     container.registerLazySingleton<SyncEngine<AccountEvent>>([state](DIContainer& c) {

@@ -93,7 +93,11 @@ TEST_F(AccountServiceTest, APushIsAcknowledgedWithItsSequenceIdAndReachesTheOthe
     EXPECT_EQ(fetched[0], AccountEvent(AccountEvent::SettingsChanged{{Appearance::dark, true, std::nullopt, std::nullopt}},
                                        alice->userId, 2));
     EXPECT_EQ(fetched[1], AccountEvent(AccountEvent::BannerDismissed{"welcome"}, alice->userId, 3));
-    EXPECT_EQ(waitFor(device->service.requestEvents({})).size(), 3u);
+    // Asked for from the start, the account arrives as one snapshot of all that.
+    const auto whole = waitFor(device->service.requestEvents({}));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0], AccountEvent(AccountEvent::Snapshot{"Ada", "L", QString(), {Appearance::dark, true, std::nullopt, std::nullopt}, {"welcome"}},
+                                     alice->userId, 3));
 }
 
 TEST_F(AccountServiceTest, ErrorRepliesDiscardIgnoreOrRetry) {
