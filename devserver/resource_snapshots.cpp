@@ -115,9 +115,10 @@ std::optional<json> accountSnapshot(const std::optional<QString>& firstName, con
     quillane::account::Snapshot snapshot;
     if (firstName) snapshot.set_first_name(firstName->toStdString());
     if (lastName) snapshot.set_last_name(lastName->toStdString());
-    // The settings of an account that never changed them, which a device reads as its defaults.
+    // The settings of an account that never changed them, as a device shows them before it has
+    // any: the system's appearance, and Recent in the sidebar.
     snapshot.mutable_settings()->set_appearance("systemPreference");
-    snapshot.mutable_settings()->set_last_viewed_lists_enabled(false);
+    snapshot.mutable_settings()->set_last_viewed_lists_enabled(true);
     for (const auto& stored : events) {
         const auto event = parsed<Event>(stored);
         snapshot.set_sequence_id(event.sequence_id());

@@ -339,8 +339,24 @@ HttpResponse RestApi::account(const Call& call) {
 HttpResponse RestApi::createAccount(const Call& call) {
     const auto body = bodyObject(call.request);
     if (!body) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
-    if (!accounts_.registerAccount(call.userId, textMember(*body, "first_name"), textMember(*body, "last_name")))
+    const std::optional<QString> firstName = textMember(*body, "first_name"), lastName = textMember(*body, "last_name");
+    if (!accounts_.registerAccount(call.userId, firstName, lastName))
         return HttpResponse::error(409, QStringLiteral("the account exists already"));
+    // The names given are the account's first event, so a device's first sync, which gets the
+    // account as one snapshot, moves it past the start, and its later catch-ups bring events.
+    if (firstName || lastName) {
+        const Domain& domain = *domainByKind(QStringLiteral("account"));
+        json names = json::object();
+        if (firstName) names["firstName"] = text(*firstName);
+        if (lastName) names["lastName"] = text(*lastName);
+        auto event = newMessage(domain.event);
+        zyn::Proto3Json::merge(json{{"ulid", text(newUlid())}, {"profileChanged", names}}, *event,
+                               zyn::JsonReadMode::Strict);
+        const StoreOutcome stored =
+            events_.store(domain, call.userId, EventStore::resourceKey(domain, call.userId, QString()), *event, processingTime());
+        if (stored.kind != StoreOutcome::Kind::stored) return HttpResponse::error(500, QStringLiteral("the account's names could not be stored"));
+        eventStored(domain, stored);
+    }
     return HttpResponse::json(201, json{{"redirect_user_to", accountRedirect_ ? json(text(*accountRedirect_)) : json(nullptr)},
                                         {"uuid", text(call.userId)}});
 }

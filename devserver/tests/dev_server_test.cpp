@@ -1608,7 +1608,7 @@ TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 404);
     const auto createdAccount = server.request("POST", QStringLiteral("/account"), DevServerProcess::clientHeaders(token),
                                                R"({"first_name":"Dora","last_name":null,"platform":"macOS"})");
-    EXPECT_EQ(createdAccount.status, 201);
+    EXPECT_EQ(createdAccount.status, 201) << createdAccount.body.toStdString();
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 200);
     PhoenixTestClient socket;
     EXPECT_TRUE(socket.open(server.socketUrl(token)));
@@ -1957,13 +1957,15 @@ TEST_F(DevServerTest, AnswersTheAccountAskedForFromTheStartWithOneSnapshot) {
         const auto reply = client.call(topic, "Event", event);
         ASSERT_TRUE(reply && (*reply)["status"] == "ok");
     };
-    const json defaults{{"appearance", "systemPreference"}, {"lastViewedListsEnabled", false}};
+    const json defaults{{"appearance", "systemPreference"}, {"lastViewedListsEnabled", true}};
 
     for (const json& fromStart : {json{{"useStream", true}, {"useBatches", true}}, json{{"sequenceId", 0}, {"useStream", true}}}) {
         const Answer fresh = request(fromStart);
         ASSERT_EQ(fresh.snapshots.size(), 1u) << fromStart.dump();
         EXPECT_EQ(fresh.events, 0u);
-        EXPECT_EQ(fresh.snapshots[0].dump(), (json{{"firstName", "Dora"}, {"lastName", "Day"}, {"settings", defaults}}).dump());
+        // The names given at sign-up are the account's first event.
+        EXPECT_EQ(fresh.snapshots[0].dump(),
+                  (json{{"sequenceId", 1}, {"firstName", "Dora"}, {"lastName", "Day"}, {"settings", defaults}}).dump());
     }
 
     push({{"profileChanged", {{"lastName", "Dane"}}}});
@@ -1971,17 +1973,17 @@ TEST_F(DevServerTest, AnswersTheAccountAskedForFromTheStartWithOneSnapshot) {
     const Answer changed = request(json{{"useStream", true}});
     ASSERT_EQ(changed.snapshots.size(), 1u);
     EXPECT_EQ(changed.snapshots[0].dump(),
-              (json{{"sequenceId", 2}, {"firstName", "Dora"}, {"lastName", "Dane"}, {"settings", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}}}})
+              (json{{"sequenceId", 3}, {"firstName", "Dora"}, {"lastName", "Dane"}, {"settings", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}}}})
                   .dump());
     // A device that has seen the first event gets what came after it as events.
     const Answer later = request(json{{"sequenceId", 1}, {"useStream", true}});
     EXPECT_TRUE(later.snapshots.empty());
-    EXPECT_EQ(later.events, 1u);
+    EXPECT_EQ(later.events, 2u);
 
     push({{"deleted", json::object()}});
     const Answer deleted = request(json{{"useStream", true}});
     EXPECT_TRUE(deleted.snapshots.empty());
-    EXPECT_EQ(deleted.events, 3u);
+    EXPECT_EQ(deleted.events, 4u);
 }
 
 }  // namespace
