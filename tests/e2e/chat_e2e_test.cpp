@@ -161,5 +161,72 @@ TEST_F(ChatAcrossProcesses, DeletingAnAudioMessageSendsItsDeletionThenTheRecordi
     EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(0));
 }
 
+// The task's details in both users' windows: Alice's, opened for a message, put the keyboard in
+// the box under the conversation once it scrolled there; what she types and sends with Enter
+// reaches the stand-in, shows hers on the right in her details and his on the left in Bob's open
+// details, and the box is empty again.
+TEST_F(ChatAcrossProcesses, AMessageTypedInTheDetailsBoxShowsInTheOtherUsersOpenDetails) {
+    const auto bobToken = server_.mintToken("bob@example.com");
+    ASSERT_TRUE(bobToken);
+    const std::string bob = bobToken->userId.toStdString();
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = nextDevice("Bob", "bob@example.com");
+    const std::string t = newId();
+    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()), t);
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
+        << b.log().toStdString();
+
+    ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
+    ok(b, {{"method", "navigate"}, {"path", "/tasks/" + t}});
+    const auto control = [&](Device& device, const char* name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); };
+    // Each window answers for its keyboard while it is the active one.
+    const QString bobsWindow = windowOf(b);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", bobsWindow});
+    EXPECT_TRUE(until([&] { return control(b, "taskDetailsPage").value("focused", false); }, 30000)) << "Bob's page takes the keyboard" << inputTrace(b);
+    const QString window = windowOf(a);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputField").value("focused", false); }, 30000))
+        << "the box took no keyboard" << inputTrace(a);
+    type(window, "Shall we ship?");
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputField").value("text", std::string()) == "Shall we ship?"; }))
+        << control(a, "taskDetailsMessageInputField").dump();
+    keys(window, "Return");
+
+    json stored;
+    ASSERT_TRUE(until([&] {
+        stored = databaseRows(a.databaseFile(), "SELECT uuid, content FROM messages WHERE task_id = ?", QString::fromStdString(t));
+        return stored.size() == 1;
+    }, 30000)) << stored.dump() << a.log().toStdString();
+    EXPECT_EQ(stored[0][1], "Shall we ship?");
+    const std::string m = stored[0][0];
+    const auto rowOf = [&](Device& device, const std::string& side) {
+        return until([&] {
+            const json rows = control(device, "taskDetailsMessages").value("rows", json::array());
+            for (const auto& row : rows)
+                if (row.get<std::string>().rfind(m + " " + side, 0) == 0) return true;
+            return false;
+        }, 30000);
+    };
+    EXPECT_TRUE(rowOf(a, "mine")) << control(a, "taskDetailsMessages").dump();
+    EXPECT_TRUE(rowOf(b, "theirs")) << control(b, "taskDetailsMessages").dump() << b.log().toStdString();
+    EXPECT_EQ(control(a, "taskDetailsMessageInputField").value("text", std::string("?")), "");
+    // Each window on top for its picture.
+    const auto shot = [&](Device& device, const QString& of, const char* name) {
+        xdotool(xvfb_.display(), {"windowraise", of});
+        grab(device, name);
+    };
+    shot(a, window, "task-details-chat-light");
+    shot(b, bobsWindow, "task-details-chat-theirs-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        EXPECT_TRUE(rowOf(a, "mine"));
+        ok(b, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        EXPECT_TRUE(rowOf(b, "theirs"));
+        shot(a, window, "task-details-chat-dark");
+        shot(b, bobsWindow, "task-details-chat-theirs-dark");
+    }
+}
+
 }  // namespace
 }  // namespace quillane::host

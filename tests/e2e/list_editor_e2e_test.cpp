@@ -971,10 +971,20 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
         due = databaseRows(alice.databaseFile(), QStringLiteral("SELECT due_date FROM tasks WHERE id = ?"), taskId);
         return !due.empty() && due[0][0].is_string() && !due[0][0].get<std::string>().empty();
     }, 30000)) << due.dump();
-    // Alt+L at the caret in the line opens its labels popover below the title, with the
-    // account's labels.
-    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(line.value("x", 0) + 120), QString::number(line.value("y", 0) + 12)});
-    xdotool(xvfb_.display(), {"click", "1"});
+    // A click on the line opens its task's details beside the list, and they take the keyboard
+    // (as a click on a row does); a click back into the line puts the caret there. Alt+L at the
+    // caret opens the line's labels popover below its title, with the account's labels.
+    const auto clickLine = [&] {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(line.value("x", 0) + 120), QString::number(line.value("y", 0) + 12)});
+        xdotool(xvfb_.display(), {"click", "1"});
+    };
+    clickLine();
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsPage"}}).value("focused", false); }, 30000))
+        << "the details took no keyboard" << inputTrace(alice);
+    clickLine();
+    const QString listPage = QStringLiteral("routePage:/lists/") + QString::fromStdString(list);
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", listPage.toStdString()}}).value("focused", false); }, 30000))
+        << "the click gave the line no keyboard" << inputTrace(alice);
     keys(window, "alt+l");
     json labels;
     EXPECT_TRUE(until([&] {

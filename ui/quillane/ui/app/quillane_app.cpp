@@ -62,6 +62,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
+#include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/home/route_pages.h"
@@ -1047,6 +1048,7 @@ ShellServices QuillaneApp::services() {
         else if (page.kind == page_kind::task) {
             const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));
             TaskDetailsPage::Services services = taskDetailsPageServices(*c, *engine, router, taskId);
+            services.autofocus = taskDetailsAutofocusNamed(page.data.queryValue(QStringLiteral("autofocus")));
             // On its own ("/tasks/<id>") the page has nothing to close back to.
             services.showClose = page.name != QStringLiteral("/") + Paths::task(taskId);
             const QString name = page.name;

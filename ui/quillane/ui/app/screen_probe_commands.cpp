@@ -28,6 +28,7 @@
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/quillane/ui/task_details/view/task_details_messages_list.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -93,10 +95,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
-    // dropdown: each entry's "title", "subtitle" and "selected"), "focused" (the keyboard
-    // goes to the control or into it), "count" (how many controls of that name the windows hold,
-    // shown or not). A control on a layer of the signed-in page that is still moving in or out
-    // does not count as shown.
+    // dropdown: each entry's "title", "subtitle" and "selected"), "rows" (a task's conversation:
+    // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
+    // the control or into it), "count" (how many controls of that name the windows hold, shown or
+    // not). A control on a layer of the signed-in page that is still moving in or out does not
+    // count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
         int count = 0;
@@ -142,6 +145,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                     {"subtitle", entry.subtitle.value_or(QString()).toStdString()},
                                                     {"selected", entry.isSelected}});
                     answer["entries"] = entries;
+                }
+                if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) answer["text"] = edit->toPlainText().toStdString();
+                if (const auto* chat = qobject_cast<const TaskDetailsMessagesList*>(widget)) {
+                    kit::Json rows = kit::Json::array();
+                    for (const QString& row : chat->shownRows()) rows.push_back(row.toStdString());
+                    answer["rows"] = rows;
                 }
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();

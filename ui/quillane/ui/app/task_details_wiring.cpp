@@ -20,6 +20,8 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
 #include "ui/quillane/business_logic/messages/use_cases/message_use_cases.h"
 #include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 
 namespace quillane {
@@ -80,6 +82,10 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     s.links.linkPatterns = inbox.linkPatterns;
     s.links.getFavicon = inbox.getFavicon;
     s.links.openUrl = inbox.openUrl;
+    // The conversation's texts: their links open through the desktop, their mentions name people.
+    DIContainer* container = &c;
+    s.messages.makeTextViewModel = [container] { return container->get<AutoStyleTextViewModel>(); };
+    s.messages.urlHandler = c.maybeGet<UrlHandler>();
     s.makeDueDateViewModel = std::move(inbox.makeDueDateViewModel);
     s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);
     s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);

@@ -6,11 +6,19 @@
 #include "ui/quillane/utils/fuzzy_value.h"
 #include "ui/quillane/utils/quillane_date_format.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <type_traits>
 #include <variant>
 
 namespace quillane {
+
+TaskDetailsAutofocus taskDetailsAutofocusNamed(const std::optional<QString>& name) {
+    if (name == QStringLiteral("none")) return TaskDetailsAutofocus::none;
+    if (name == QStringLiteral("message")) return TaskDetailsAutofocus::message;
+    return TaskDetailsAutofocus::root;
+}
 
 TaskAccessLines taskAccessLines(const std::optional<std::vector<TaskAccess>>& access, const QHash<QString, User>& users,
                                 const QHash<QString, QString>& teamNames, const QString& currentUserId) {
@@ -27,7 +35,9 @@ TaskAccessLines taskAccessLines(const std::optional<std::vector<TaskAccess>>& ac
         }
         if (accessor.accessorId == currentUserId) continue;
         const auto user = users.constFind(accessor.accessorId);
-        if (user == users.cend())
+        // A user this device knows without a name yet (a shared task's other user before the
+        // directory has named them) is counted, not named: the line never reads " has access".
+        if (user == users.cend() || user->firstName.trimmed().isEmpty())
             ++lines.unknownAccessors;
         else
             lines.usersWithAccess << user->firstName;
@@ -103,6 +113,28 @@ QStringList searchTaskDetailsLabels(const QSet<QString>& labels, const QString& 
     for (const QString& label : sorted)
         if (FuzzyValue(label).matchesStart(query)) found << label;
     return found;
+}
+
+std::vector<ChatDay> chatMessagesByDay(const std::vector<ChatMessage>& messages) {
+    std::vector<ChatDay> days;
+    for (const ChatMessage& message : messages) {
+        const QDate day = std::visit([](const auto& at) { return QDate(at.year(), at.month(), at.day()); }, message.createdAt);
+        auto found = std::find_if(days.begin(), days.end(), [&](const ChatDay& d) { return d.day == day; });
+        if (found == days.end()) {
+            days.push_back(ChatDay{day, {}});
+            found = days.end() - 1;
+        }
+        found->messages.push_back(message);
+    }
+    std::stable_sort(days.begin(), days.end(), [](const ChatDay& a, const ChatDay& b) { return a.day < b.day; });
+    return days;
+}
+
+QString chatDayText(const QDate& day) { return QLocale(QLocale::English).toString(day, QStringLiteral("dddd, MMMM d")); }
+
+QDateTime localDateTimeOf(const DateTime& value) {
+    const std::int64_t micros = std::visit([](const auto& at) { return at.microsecondsSinceEpoch(); }, value);
+    return QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime();
 }
 
 }  // namespace quillane

@@ -2,10 +2,13 @@
 
 // What the task details page shows of who made a task and who can reach it, and the people and
 // labels its title field offers for "@" and "#" tokens: plain functions of the watched values.
+#include "ui/quillane/business_logic/messages/chat_message.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/database/column_converters.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -15,6 +18,13 @@
 #include <vector>
 
 namespace quillane {
+
+// What takes the keyboard when the details open: nothing (the feed opening a task), the page
+// itself, or the message input once the conversation has scrolled to its newest message.
+enum class TaskDetailsAutofocus { none, root, message };
+
+// The mode of the route's "autofocus" name; a missing or unknown name is `root`.
+TaskDetailsAutofocus taskDetailsAutofocusNamed(const std::optional<QString>& name);
 
 // Who has access, as the access line names them.
 struct TaskAccessLines {
@@ -50,5 +60,21 @@ std::vector<User> searchTaskDetailsUsers(const std::vector<User>& users, const Q
 
 // Labels for a "#" token: sorted; a non-empty query keeps those starting with it (folded).
 QStringList searchTaskDetailsLabels(const QSet<QString>& labels, const QString& query);
+
+// One day of a task's conversation: the day (the year, month and day that `createdAt` carries as
+// delivered, without a change of zone) and its messages in the delivered order.
+struct ChatDay {
+    QDate day;
+    std::vector<ChatMessage> messages;
+};
+
+// The conversation by day, the oldest day first.
+std::vector<ChatDay> chatMessagesByDay(const std::vector<ChatMessage>& messages);
+
+// A day's header: "Tuesday, December 29".
+QString chatDayText(const QDate& day);
+
+// The moment as the local clock shows it.
+QDateTime localDateTimeOf(const DateTime& value);
 
 }  // namespace quillane

@@ -15,7 +15,7 @@ TaskAccess individual(const QString& id) { return {"task", id, TaskAccessorType:
 TaskAccess team(const QString& id) { return {"task", id, TaskAccessorType::team, 1}; }
 
 TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
-    const QHash<QString, User> users{{"me", person("me", "Me")}, {"u1", person("u1", "Anna")}, {"u2", person("u2", "Ben")}};
+    const QHash<QString, User> users{{"me", person("me", "Me")}, {"u1", person("u1", "Anna")}, {"u2", person("u2", "Ben")}, {"nameless", person("nameless", "")}};
     const QHash<QString, QString> teams{{"tm", "Design"}};
     struct Case {
         const char* name;
@@ -28,6 +28,7 @@ TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
         {"me, two users, an unknown team",
          std::vector{individual("u2"), individual("me"), individual("u1"), team("gone")},
          {{"Ben", "Anna"}, {}, 1}},
+        {"a known user without a name yet", std::vector{individual("nameless"), individual("u1")}, {{"Anna"}, {}, 1}},
         {"known team, unknown user",
          std::vector{team("tm"), individual("stranger")},
          {{}, {"Design"}, 1}},
@@ -90,6 +91,40 @@ TEST(SearchTaskDetailsLabelsTest, SortedAndFilteredByFoldedStart) {
     EXPECT_EQ(searchTaskDetailsLabels(labels, ""), (QStringList{"Home", "errand", "work", "école"}));
     EXPECT_EQ(searchTaskDetailsLabels(labels, "E"), (QStringList{"errand", "école"}));
     EXPECT_EQ(searchTaskDetailsLabels(labels, "x"), QStringList{});
+}
+
+TEST(TaskDetailsAutofocusTest, TheRoutesNameOrRootForAMissingOrUnknownOne) {
+    EXPECT_EQ(taskDetailsAutofocusNamed(QStringLiteral("none")), TaskDetailsAutofocus::none);
+    EXPECT_EQ(taskDetailsAutofocusNamed(QStringLiteral("message")), TaskDetailsAutofocus::message);
+    for (const std::optional<QString>& other : {std::optional<QString>(QStringLiteral("root")), std::optional<QString>(),
+                                                std::optional<QString>(QStringLiteral("Message")), std::optional<QString>(QString())})
+        EXPECT_EQ(taskDetailsAutofocusNamed(other), TaskDetailsAutofocus::root) << other.value_or("(none)").toStdString();
+}
+
+// The conversation by day: days oldest first, each day's messages in the delivered order, the day
+// as the date-time carries it (a UTC moment late on the 29th stays on the 29th).
+TEST(ChatMessagesByDayTest, DaysOldestFirstAndEachDayInTheDeliveredOrder) {
+    const auto message = [](const char* id, zyn::Iso8601Value at) {
+        ChatMessage m;
+        m.id = id;
+        m.createdAt = at;
+        return m;
+    };
+    const std::vector<ChatMessage> delivered{
+        message("b1", zyn::UtcDateTime(2026, 12, 29, 23, 50)), message("c1", zyn::UtcDateTime(2026, 12, 30, 8, 0)),
+        message("a1", zyn::LocalDateTime(2026, 12, 1, 9, 0)), message("b2", zyn::UtcDateTime(2026, 12, 29, 7, 0)),
+        message("c2", zyn::LocalDateTime(2026, 12, 30, 0, 5))};
+    const std::vector<ChatDay> days = chatMessagesByDay(delivered);
+    std::vector<std::pair<QString, QStringList>> shown;
+    for (const ChatDay& day : days) {
+        QStringList ids;
+        for (const ChatMessage& m : day.messages) ids << m.id;
+        shown.emplace_back(chatDayText(day.day), ids);
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, QStringList>>{{"Tuesday, December 1", {"a1"}},
+                                                                   {"Tuesday, December 29", {"b1", "b2"}},
+                                                                   {"Wednesday, December 30", {"c1", "c2"}}}));
+    EXPECT_TRUE(chatMessagesByDay({}).empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
+#include "ui/quillane/ui/task_details/view/task_details_message_input.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
@@ -23,9 +25,32 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quillane {
+
+namespace {
+
+// The conversation's scrolling area, as tall as it asks to be.
+class MessagesArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setPreferredHeight(int height) {
+        if (height == preferred_) return;
+        preferred_ = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), preferred_); }
+    QSize minimumSizeHint() const override { return QSize(0, std::min(preferred_, 64)); }
+
+private:
+    int preferred_ = 0;
+};
+
+}  // namespace
 
 TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
@@ -47,6 +72,8 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
         leading.push_back(close_);
     }
     auto* toolbar = new zyn::PageCardToolbar(QString(), std::move(leading));
+    // Never squeezed by a tall body.
+    toolbar->setFixedHeight(toolbar->sizeHint().height());
     moreOptions_ = new TaskDetailsMoreOptionsButton([this] { return options(); });
     TaskDetailsToolbarLinks::Props links = services_.links;
     if (!links.showError) links.showError = services_.showError;
@@ -146,6 +173,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     access_->setAlignment(Qt::AlignCenter);
     access_->setWordWrap(true);
     bodyColumn->addWidget(access_);
+    makeChat(bodyColumn);
     column->addWidget(body_, 1);
     notFound_ = new QLabel(l10n.resourceNotFoundTitle(QStringLiteral("Task")), this);
     notFound_->setObjectName(QStringLiteral("taskDetailsNotFound"));
@@ -208,7 +236,7 @@ void TaskDetailsPage::applyDimming() {
     const bool titleEdited = title_->hasTitleFocus();
     // What is being edited keeps its colours: the header for the title (the notes fade themselves).
     for (QWidget* part : std::initializer_list<QWidget*>{checkbox_, title_}) kit::setFadeOpacity(part, titleEdited ? 1.0 : faded);
-    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, authorRow_, access_}) kit::setFadeOpacity(part, faded);
+    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, authorRow_, access_, messagesArea_, input_}) kit::setFadeOpacity(part, faded);
 }
 
 double TaskDetailsPage::shownDimming() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
@@ -218,6 +246,8 @@ TaskDetailsPage::~TaskDetailsPage() {
     if (title_->hasTitleFocus())
         if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
     alive_.reset();
+    scroll_.reset();
+    divider_.reset();
     // An open more-options popover closes while the page is whole: closing gives the keyboard
     // back to the page, which must not be half taken apart by then.
     delete moreOptions_;
@@ -235,6 +265,10 @@ void TaskDetailsPage::refresh() {
     body_->setVisible(shown);
     notFound_->setVisible(!found_);
     if (!shown) return;
+    if (!autofocused_) {
+        autofocused_ = true;
+        autofocus();
+    }
     const TaskItemModel& task = *vm_->task();
     const std::optional<User> assignee = vm_->taskAssignee();
     const bool changed = !task_ || *task_ != task;
@@ -254,8 +288,156 @@ void TaskDetailsPage::refresh() {
     }
     links_->setSource(vm_->sourceApp(), task.externalSource ? task.externalSource->url : std::nullopt);
     refreshLines();
+    refreshMessages();
 }
 
+void TaskDetailsPage::autofocus() {
+    switch (services_.autofocus) {
+    case TaskDetailsAutofocus::none: return;
+    case TaskDetailsAutofocus::root: setFocus(Qt::OtherFocusReason); return;
+    case TaskDetailsAutofocus::message: {
+        // The conversation's end first, then the box under it.
+        QPointer<TaskDetailsPage> self(this);
+        animateToBottom([self] {
+            if (self) self->input_->focusInput();
+        });
+        return;
+    }
+    }
+}
+
+void TaskDetailsPage::makeChat(QVBoxLayout* column) {
+    messagesArea_ = new MessagesArea(body_);
+    messagesArea_->setObjectName(QStringLiteral("taskDetailsMessagesArea"));
+    messagesArea_->setFrameShape(QFrame::NoFrame);
+    messagesArea_->setWidgetResizable(true);
+    messagesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messagesArea_->setAutoFillBackground(false);
+    messagesArea_->viewport()->setAutoFillBackground(false);
+    messages_ = new TaskDetailsMessagesList(services_.messages);
+    messagesArea_->setWidget(messages_);
+    // The area's widget fills its background by default: the page's shows through instead.
+    messages_->setAutoFillBackground(false);
+    messagesArea_->hide();
+    column->addWidget(messagesArea_);
+    connect(messages_, &TaskDetailsMessagesList::rebuilt, this, [this] { fitMessagesArea(); });
+    QScrollBar* bar = messagesArea_->verticalScrollBar();
+    // The conversation keeps to its end while it is there (the newest message stays in sight as
+    // others arrive); a scroll up leaves it where it is.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (atBottom_) bar->setValue(maximum);
+        checkOverflow();
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        atBottom_ = value >= bar->maximum();
+        checkOverflow();
+    });
+
+    inputDivider_ = new QWidget(body_);
+    inputDivider_->setObjectName(QStringLiteral("taskDetailsMessageDivider"));
+    inputDivider_->setFixedHeight(1);
+    inputDivider_->setAutoFillBackground(true);
+    column->addWidget(inputDivider_);
+    TaskDetailsMessageInput::Props props;
+    props.onSend = [this](const QString& text) {
+        if (!input_->hasInputFocus()) input_->focusInput();
+        // The view model asks to scroll to the message sent (the page consumes it as it refreshes).
+        vm_->sendChatMessage(text, std::nullopt);
+        overflowsBelow_ = true;
+        applyInputDivider();
+    };
+    props.onHasTextChanged = [this](bool) { applyInputDivider(); };
+    props.onEscape = [this] { setFocus(Qt::OtherFocusReason); };
+    props.pageKey = [this](const QKeyEvent& event) {
+        if (event.key() != Qt::Key_D || (event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+        toggleCompleted();
+        return true;
+    };
+    input_ = new TaskDetailsMessageInput(std::move(props), body_);
+    column->addSpacing(4);
+    column->addWidget(input_);
+
+    QPointer<TaskDetailsPage> self(this);
+    divider_ = std::make_unique<kit::AnimatedValue<double>>(this, 300, kit::Curve{}, [self] {
+        if (self) self->paintInputDivider();
+    });
+    divider_->jumpTo(0);
+    scroll_ = std::make_unique<kit::AnimatedValue<double>>(this, 240, kit::Curve::cubic(0.24, 0.22, 0.13, 1.0), [self] {
+        if (self && self->scroll_) self->messagesArea_->verticalScrollBar()->setValue(int(std::lround(self->scroll_->value())));
+    });
+    applyInputDivider();
+}
+
+void TaskDetailsPage::refreshMessages() {
+    messages_->setMessages(vm_->messages());
+    messagesArea_->setVisible(!messages_->isEmpty());
+    fitMessagesArea();
+    if (vm_->scrollRequest() == TaskDetailsViewModel::ScrollRequest::requested) {
+        vm_->newMessageRead();
+        animateToBottom();
+    }
+}
+
+void TaskDetailsPage::fitMessagesArea() {
+    if (!messagesArea_ || messages_->isEmpty()) return;
+    const int width = std::max(1, messagesArea_->width());
+    int wanted = messages_->heightForWidth(width);
+    if (wanted < 0) wanted = messages_->sizeHint().height();
+    // All of it up to 45 % of the page; where the page is short, it gives way down to a bubble's
+    // height before the notes do below theirs.
+    const int most = std::max(80, int(height() * 0.45));
+    const int preferred = std::min(wanted, most);
+    static_cast<MessagesArea*>(messagesArea_)->setPreferredHeight(preferred);
+    messagesArea_->setMinimumHeight(std::min(preferred, 64));
+    messagesArea_->setMaximumHeight(preferred);
+    checkOverflow();
+}
+
+void TaskDetailsPage::checkOverflow() {
+    if (!messagesArea_) return;
+    const QScrollBar* bar = messagesArea_->verticalScrollBar();
+    const bool below = messagesArea_->isVisibleTo(this) && bar->value() < bar->maximum();
+    if (below == overflowsBelow_) return;
+    overflowsBelow_ = below;
+    applyInputDivider();
+}
+
+void TaskDetailsPage::applyInputDivider() {
+    if (!divider_ || !input_) return;
+    // Appears at once, fades out.
+    if (overflowsBelow_ || input_->hasText()) divider_->jumpTo(1);
+    else divider_->setTarget(0);
+    paintInputDivider();
+}
+
+void TaskDetailsPage::paintInputDivider() {
+    if (!divider_ || !inputDivider_) return;
+    QColor colour = zyn::QuillaneTheme::of(this).colorScheme().fill;
+    colour.setAlphaF(colour.alphaF() * std::clamp(divider_->value(), 0.0, 1.0));
+    QPalette palette = inputDivider_->palette();
+    palette.setColor(QPalette::Window, colour);
+    inputDivider_->setPalette(palette);
+}
+
+double TaskDetailsPage::inputDividerOpacity() const { return divider_ && divider_->hasValue() ? divider_->value() : 0; }
+
+void TaskDetailsPage::animateToBottom(std::function<void()> then) {
+    QPointer<TaskDetailsPage> self(this);
+    kit::currentTimers().startTimer(std::chrono::milliseconds(300), [self, then = std::move(then)] {
+        if (!self || !self->scroll_) return;
+        QScrollBar* bar = self->messagesArea_->verticalScrollBar();
+        self->scroll_->jumpTo(bar->value());
+        self->scroll_->setTarget(bar->maximum());
+        kit::currentTimers().startTimer(std::chrono::milliseconds(240), [self, then] {
+            if (self && then) then();
+        });
+    });
+}
+
+void TaskDetailsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitMessagesArea();
+}
 
 void TaskDetailsPage::refreshLines() {
     if (!task_) return;
@@ -321,6 +503,8 @@ void TaskDetailsPage::makeNotes() {
     });
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
+    // The notes scroll themselves: they give way to the conversation down to a few lines.
+    notes_->setMinimumHeight(120);
     notesHost_->addWidget(notes_);
     makeWriterButtons();
 }
@@ -436,6 +620,7 @@ void TaskDetailsPage::style() {
     checkbox_->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1.5px solid %1; }"
                                             "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
                                  .arg(theme.colorScheme().textSecondary.name(), zyn::accentRed().name()));
+    if (divider_) applyInputDivider();
     for (QLabel* line : {author_, bullet_, age_, access_, notFound_}) {
         line->setFont(theme.textTheme().textInfo.toFont());
         QPalette palette = line->palette();

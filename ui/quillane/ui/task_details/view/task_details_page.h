@@ -17,7 +17,9 @@
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
+#include "ui/quillane/ui/task_details/view/task_details_messages_list.h"
 #include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
@@ -32,6 +34,7 @@
 class QCheckBox;
 class QVBoxLayout;
 class QLabel;
+class QScrollArea;
 
 namespace kit {
 template <class T>
@@ -42,6 +45,7 @@ namespace quillane {
 
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
+class TaskDetailsMessageInput;
 class TaskDetailsMoreOptionsButton;
 class TaskDetailsSubHeader;
 class TaskDetailsViewModel;
@@ -55,6 +59,8 @@ class TaskDetailsPage final : public QWidget {
 public:
     struct Services {
         QString taskId;
+        // What takes the keyboard once the task shows (the route's "autofocus").
+        TaskDetailsAutofocus autofocus = TaskDetailsAutofocus::root;
         // A new one per page: the page initialises it with the task id and disposes it after the
         // notes' editor is gone.
         std::shared_ptr<TaskDetailsViewModel> viewModel;
@@ -98,6 +104,8 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         // The toolbar's favicon of the title's last link and the source app's button.
         TaskDetailsToolbarLinks::Props links;
+        // The conversation's texts (their links and mentions).
+        TaskDetailsMessagesList::Props messages;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
     // The red badge of a refused change of the notes.
@@ -119,6 +127,13 @@ public:
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
     TaskDetailsToolbarLinks* links() const { return links_; }
     TaskDetailsSubHeader* subHeader() const { return subHeader_; }
+    // The conversation (in its own scrolling area under the lines) and the box below it.
+    TaskDetailsMessagesList* messages() const { return messages_; }
+    QScrollArea* messagesArea() const { return messagesArea_; }
+    TaskDetailsMessageInput* messageInput() const { return input_; }
+    // The line over the message box: shown while the conversation goes on below what shows, or
+    // the box holds text (it fades out over 300 ms); its opacity now.
+    double inputDividerOpacity() const;
     QWidget* notes() const { return notes_; }
     // The AI writer's buttons of the current notes, in the toolbar; none without them.
     QWidget* writerButtons() const { return writerButtons_.data(); }
@@ -129,12 +144,24 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Shows what the view model holds now (every notification of it).
     void refresh();
     void refreshLines();
+    // Once, when the task first shows: the keyboard to what the route asked for.
+    void autofocus();
     void makeSubHeader(QVBoxLayout* column);
+    void makeChat(QVBoxLayout* column);
+    void refreshMessages();
+    // The conversation's height: all of it, up to 45 % of the page.
+    void fitMessagesArea();
+    void checkOverflow();
+    void applyInputDivider();
+    void paintInputDivider();
+    // After 300 ms, scrolls to the newest message over 240 ms, then runs `then`.
+    void animateToBottom(std::function<void()> then = {});
     void makeNotes();
     void makeWriterButtons();
     void style();
@@ -150,6 +177,7 @@ private:
     Services services_;
     std::shared_ptr<TaskDetailsViewModel> vm_;
     bool found_ = true;
+    bool autofocused_ = false;
     // The task as shown, from the view model's latest found update.
     std::optional<TaskItemModel> task_;
     std::optional<User> shownAssignee_;
@@ -174,6 +202,15 @@ private:
     QPointer<QWidget> writerButtons_;
     bool notesDark_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
+    TaskDetailsMessagesList* messages_ = nullptr;
+    QScrollArea* messagesArea_ = nullptr;
+    QWidget* inputDivider_ = nullptr;
+    TaskDetailsMessageInput* input_ = nullptr;
+    bool overflowsBelow_ = false;
+    // The conversation shows its end (so it keeps there as it grows).
+    bool atBottom_ = true;
+    std::unique_ptr<kit::AnimatedValue<double>> divider_;
+    std::unique_ptr<kit::AnimatedValue<double>> scroll_;
     // Ends when the page starts going.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

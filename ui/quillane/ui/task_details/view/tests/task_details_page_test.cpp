@@ -17,6 +17,7 @@
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/ui/task_details/view/task_details_message_input.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
@@ -29,6 +30,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include <QTest>
@@ -736,6 +741,259 @@ TEST(TaskDetailsPageLinksTest, TheTitlesLastLinkAndTheSourceAppOpenOnlyWebAddres
         }
     }
     delete page;
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The route's autofocus: once the task shows (not before), the page takes the keyboard from the
+// line that opened it, unless the route asked for nothing.
+TEST_F(TaskDetailsPageNotesTest, TheRoutesAutofocusGivesThePageTheKeyboardOnceTheTaskShows) {
+    struct Case {
+        TaskDetailsAutofocus mode;
+        bool pageFocused;
+    };
+    for (const Case& c : {Case{TaskDetailsAutofocus::none, false}, Case{TaskDetailsAutofocus::root, true}}) {
+        window.resize(500, 500);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        auto* line = new QLineEdit(&window);
+        line->show();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        line->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(line->hasFocus());
+        TaskDetailsPage::Services s;
+        s.taskId = "t1";
+        s.autofocus = c.mode;
+        TaskDetailsViewModel::Services watches;
+        watches.watchTask = [this](QString) { return task.stream(); };
+        watches.watchUsers = [this] { return users.stream(); };
+        s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
+        auto* page = new TaskDetailsPage(std::move(s), &window);
+        page->setGeometry(0, 40, 500, 460);
+        page->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(line->hasFocus()) << "nothing is taken while the task is unknown";
+        TaskItemModel t;
+        t.id = "t1";
+        t.title = "Trip";
+        task.add(t);
+        QApplication::processEvents();
+        EXPECT_EQ(page->hasFocus(), c.pageFocused) << int(c.mode);
+        EXPECT_EQ(line->hasFocus(), !c.pageFocused) << int(c.mode);
+        // A later update of the task takes nothing again.
+        line->setFocus();
+        t.title = "Trip to Rome";
+        task.add(t);
+        QApplication::processEvents();
+        EXPECT_TRUE(line->hasFocus()) << int(c.mode);
+        delete page;
+        delete line;
+    }
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The conversation under the lines and the box below it, on a page of task "t1" whose messages
+// come from `messages`; what the box sends is recorded.
+class TaskDetailsPageChatTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    kit::BehaviorSubject<std::optional<TaskItemModel>> task{std::optional<TaskItemModel>(TaskItemModel{.id = "t1", .title = "Trip"})};
+    kit::BehaviorSubject<std::vector<User>> users{std::vector<User>{User{.id = "me", .firstName = "Me"}}};
+    kit::BehaviorSubject<std::vector<ChatMessage>> messages{std::vector<ChatMessage>{}};
+    QStringList sent;
+    QStringList completions;
+    TaskDetailsPage* page = nullptr;
+
+    static ChatMessage message(const QString& id, bool own, zyn::Iso8601Value at, const QString& text = QStringLiteral("Hi")) {
+        ChatMessage m;
+        m.id = id;
+        m.message = text;
+        m.isAuthorCurrentUser = own;
+        m.displayName = own ? QStringLiteral("Me Myself") : QStringLiteral("Anna Smith");
+        m.authorId = own ? QStringLiteral("me") : QStringLiteral("anna");
+        m.createdAt = at;
+        return m;
+    }
+    // Enough messages of one day that the conversation goes on below what shows.
+    static std::vector<ChatMessage> many(int count) {
+        std::vector<ChatMessage> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(message("m" + QString::number(i), i % 2 == 0, zyn::UtcDateTime(2026, 12, 29, 9, i), "Line " + QString::number(i)));
+        return all;
+    }
+
+    void open(TaskDetailsAutofocus autofocus, QSize size = QSize(500, 600)) {
+        window.resize(size);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        TaskDetailsPage::Services s;
+        s.taskId = "t1";
+        s.autofocus = autofocus;
+        s.close = [this] { sent << "closed"; };
+        s.setCompleted = [this](QString id, bool done) -> QCoro::Task<> {
+            completions << id + (done ? " done" : " open");
+            co_return;
+        };
+        TaskDetailsViewModel::Services watches;
+        watches.watchTask = [this](QString) { return task.stream(); };
+        watches.watchUsers = [this] { return users.stream(); };
+        watches.watchMessages = [this](QString) { return messages.stream(); };
+        watches.sendMessage = [this](QString id, QString text, std::optional<QStringList>) -> QCoro::Task<> {
+            sent << id + ": " + text;
+            co_return;
+        };
+        s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
+        page = new TaskDetailsPage(std::move(s), &window);
+        page->setGeometry(window.rect());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        delete page;
+        clock.elapse(std::chrono::seconds(1));
+    }
+    QWidget* box() const { return page->messageInput()->editor(); }
+    QScrollBar* bar() const { return page->messagesArea()->verticalScrollBar(); }
+};
+
+// The messages by day, oldest day first, each day in the delivered order; the signed-in person's
+// own on the right, other people's on the left with the author's first name; no rule, no area
+// without messages.
+TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) {
+    open(TaskDetailsAutofocus::none);
+    EXPECT_FALSE(page->messagesArea()->isVisible()) << "nothing without messages";
+    messages.add({message("b", false, zyn::UtcDateTime(2026, 12, 30, 10, 0)), message("a", true, zyn::UtcDateTime(2026, 12, 29, 9, 0)),
+                  message("c", true, zyn::UtcDateTime(2026, 12, 30, 11, 0))});
+    QApplication::processEvents();
+    ASSERT_TRUE(page->messagesArea()->isVisible());
+    const QStringList rows = page->messages()->shownRows();
+    ASSERT_EQ(rows.size(), 5) << rows.join(" | ").toStdString();
+    EXPECT_EQ(rows[0], "Tuesday, December 29");
+    EXPECT_TRUE(rows[1].startsWith("a mine ")) << rows[1].toStdString();
+    EXPECT_EQ(rows[2], "Wednesday, December 30");
+    EXPECT_TRUE(rows[3].startsWith("b theirs ")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[4].startsWith("c mine ")) << rows[4].toStdString();
+    QWidget* mine = page->messages()->bubbleOf("c");
+    QWidget* theirs = page->messages()->bubbleOf("b");
+    ASSERT_TRUE(mine && theirs);
+    const int middle = page->messages()->width() / 2;
+    EXPECT_GT(mine->mapTo(page->messages(), mine->rect().center()).x(), middle) << "own on the right";
+    EXPECT_LT(theirs->mapTo(page->messages(), theirs->rect().center()).x(), middle) << "others' on the left";
+    auto* author = theirs->findChild<QLabel*>("taskDetailsMessageAuthor");
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(author->text(), "Anna") << "the first word of the name";
+    EXPECT_EQ(mine->findChild<QLabel*>("taskDetailsMessageAuthor"), nullptr);
+    EXPECT_GT(page->messagesArea()->mapTo(page, QPoint()).y(), page->accessLine()->mapTo(page, QPoint()).y()) << "under the lines";
+    EXPECT_GT(page->messageInput()->mapTo(page, QPoint()).y(), page->messagesArea()->mapTo(page, QPoint()).y()) << "the box below";
+    messages.add({});
+    EXPECT_FALSE(page->messagesArea()->isVisible());
+}
+
+// Enter sends the trimmed text and empties the box; blanks are not sent and stay; Shift+Enter
+// breaks the line; the send button shows with text, sends, and goes even when blanks stay.
+TEST_F(TaskDetailsPageChatTest, EnterOrTheSendButtonSendsTheTrimmedTextAndNeverBlanks) {
+    open(TaskDetailsAutofocus::none);
+    page->messageInput()->focusInput();
+    EXPECT_FALSE(page->messageInput()->sendButton()->isVisible());
+    QTest::keyClicks(box(), "  Ship it ");
+    EXPECT_TRUE(page->messageInput()->sendButton()->isVisible());
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(sent, QStringList{"t1: Ship it"});
+    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "");
+    EXPECT_FALSE(page->messageInput()->sendButton()->isVisible());
+    QTest::keyClicks(box(), "   ");
+    QTest::keyClick(box(), Qt::Key_Enter);
+    EXPECT_EQ(sent.size(), 1) << "blanks are never sent";
+    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "   ");
+    QTest::mouseClick(page->messageInput()->sendButton(), Qt::LeftButton, {}, page->messageInput()->sendButton()->rect().center());
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_FALSE(page->messageInput()->sendButton()->isVisible()) << "the button goes, the blanks stay";
+    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "   ");
+    page->messageInput()->editor()->clear();
+    const int oneLine = page->messageInput()->height();
+    QTest::keyClicks(box(), "first");
+    QTest::keyClick(box(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(box(), "second");
+    EXPECT_EQ(sent.size(), 1) << "Shift+Enter breaks the line";
+    EXPECT_GT(page->messageInput()->height(), oneLine) << "the box grows with its lines";
+    QTest::mouseClick(page->messageInput()->sendButton(), Qt::LeftButton, {}, page->messageInput()->sendButton()->rect().center());
+    EXPECT_EQ(sent, (QStringList{"t1: Ship it", "t1: first\nsecond"}));
+    EXPECT_TRUE(page->messageInput()->hasInputFocus());
+}
+
+// "message": the conversation scrolls to its newest message (after 300 ms, over 240 ms), then the
+// box takes the keyboard; Escape gives it to the page, a second Escape closes; Ctrl+D in the box
+// completes the task. The line over the box shows while the conversation goes on below.
+TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxTakesTheKeyboard) {
+    messages.add(many(40));
+    // Scrolled away from its end, as a page whose conversation was read up.
+    open(TaskDetailsAutofocus::message);
+    ASSERT_TRUE(page->messagesArea()->isVisible());
+    ASSERT_GT(bar()->maximum(), 0) << "the conversation is taller than its area";
+    bar()->setValue(0);
+    EXPECT_FALSE(page->messageInput()->hasInputFocus());
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "the conversation goes on below";
+    clock.elapse(std::chrono::milliseconds(299));
+    EXPECT_EQ(bar()->value(), 0) << "not before 300 ms";
+    clock.elapse(std::chrono::milliseconds(120));
+    EXPECT_GT(bar()->value(), 0);
+    EXPECT_LT(bar()->value(), bar()->maximum()) << "on its way";
+    EXPECT_FALSE(page->messageInput()->hasInputFocus());
+    clock.elapse(std::chrono::milliseconds(200));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_TRUE(page->messageInput()->hasInputFocus());
+    // At the end with an empty box, the line fades out over 300 ms.
+    clock.elapse(std::chrono::milliseconds(150));
+    EXPECT_GT(page->inputDividerOpacity(), 0.0);
+    EXPECT_LT(page->inputDividerOpacity(), 1.0);
+    clock.elapse(std::chrono::milliseconds(200));
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 0.0);
+    QTest::keyClicks(box(), "x");
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "shown at once while the box holds text";
+
+    QTest::keyClick(box(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(completions, QStringList{"t1 done"});
+    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "x") << "the key is the page's";
+    QTest::keyClick(box(), Qt::Key_Escape);
+    EXPECT_TRUE(page->hasFocus());
+    EXPECT_FALSE(sent.contains("closed"));
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(sent.contains("closed"));
+}
+
+// A message that arrives while the conversation shows its end keeps it in sight; one sent scrolls
+// to it.
+TEST_F(TaskDetailsPageChatTest, TheNewestMessageStaysInSightAsMessagesArrive) {
+    messages.add(many(40));
+    open(TaskDetailsAutofocus::none);
+    ASSERT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), bar()->maximum()) << "the conversation opens at its end";
+    const int before = bar()->maximum();
+    messages.add(many(45));
+    QApplication::processEvents();
+    EXPECT_GT(bar()->maximum(), before);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    // Read up, then a message sent: the conversation scrolls down to it.
+    bar()->setValue(0);
+    page->messageInput()->focusInput();
+    QTest::keyClicks(box(), "Done");
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(sent, QStringList{"t1: Done"});
+    messages.add(many(46));
+    clock.elapse(std::chrono::milliseconds(600));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
 }  // namespace
