@@ -100,6 +100,13 @@ QWidget* TaskDetailsMessagesList::bubbleOf(const QString& messageId) const {
 
 int TaskDetailsMessagesList::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
 
+void TaskDetailsMessagesList::addRow(QWidget* row) {
+    column_->addWidget(row);
+    // Shown now, not when the layout gets to it: the height asked for right after a rebuild (a
+    // theme's change on a shown page) counts the new rows.
+    row->show();
+}
+
 void TaskDetailsMessagesList::rebuild() {
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -126,7 +133,7 @@ void TaskDetailsMessagesList::rebuild() {
     QPalette rulePalette = rule->palette();
     rulePalette.setColor(QPalette::Window, colours.fill);
     rule->setPalette(rulePalette);
-    column_->addWidget(rule);
+    addRow(rule);
     column_->addSpacing(8);
 
     for (const ChatDay& day : chatMessagesByDay(shown_)) {
@@ -134,7 +141,7 @@ void TaskDetailsMessagesList::rebuild() {
         QLabel* headerLabel = label(header, text.metadataSingle, colours.textSecondary, this);
         headerLabel->setAlignment(Qt::AlignCenter);
         headerLabel->setContentsMargins(0, 12, 0, 12);
-        column_->addWidget(headerLabel);
+        addRow(headerLabel);
         rows_ << header;
         for (const ChatMessage& message : day.messages) {
             const bool interactive = message.messageType == MessageType::dueDateChangeSuggested;
@@ -204,7 +211,7 @@ void TaskDetailsMessagesList::rebuild() {
             if (own) line->addStretch(1);
             line->addWidget(bubble);
             if (!own) line->addStretch(1);
-            column_->addWidget(row);
+            addRow(row);
             rows_ << QStringLiteral("%1 %2 %3").arg(message.id, own ? QStringLiteral("mine") : QStringLiteral("theirs"), time).trimmed();
         }
     }

@@ -50,6 +50,7 @@ public:
 
 private:
     void rebuild();
+    void addRow(QWidget* row);
 
     Props props_;
     QVBoxLayout* column_ = nullptr;

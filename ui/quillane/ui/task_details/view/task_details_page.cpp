@@ -5,7 +5,10 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/task_details/view/task_details_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_message_input.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
@@ -205,7 +208,64 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     });
 }
 
+void TaskDetailsPage::showTitleActionBar() {
+    ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this);
+    if (!overlay || !task_) return;
+    const QString id = services_.taskId;
+    TaskDetailsActionBarProps props;
+    props.task = *task_;
+    props.assignee = vm_->taskAssignee();
+    props.hourCycle = services_.hourCycle;
+    props.makeDueDateViewModel = services_.makeDueDateViewModel;
+    props.makeUsersViewModel = services_.makeUsersViewModel;
+    props.makeLabelsViewModel = services_.makeLabelsViewModel;
+    props.onDueDate = [change = services_.changeDueDate, id](const std::optional<DueDate>& due) {
+        if (change) kit::startDetached(change(id, due));
+    };
+    props.onReminder = [change = services_.changeReminder, id](const std::optional<ReminderOffset>& offset) {
+        if (change) kit::startDetached(change(id, offset));
+    };
+    props.onAssignee = [change = services_.changeAssignee, id](const std::optional<User>& user) {
+        if (change) kit::startDetached(change(id, user));
+    };
+    props.onLabelAdded = [add = services_.addLabel, id](const QString& label) {
+        if (add) kit::startDetached(add(id, label));
+    };
+    props.onLabelRemoved = [remove = services_.removeLabel, id](const QString& label) {
+        if (remove) kit::startDetached(remove(id, label));
+    };
+    QPointer<TaskDetailsPage> self(this);
+    props.onPopoverOpened = [self] {
+        if (self) self->titleBarPopoverOpen_ = true;
+    };
+    // The choice made, the title takes the keyboard back (and its bar shows the choice).
+    props.onPopoverClosed = [self] {
+        if (!self) return;
+        self->titleBarPopoverOpen_ = false;
+        self->title_->focusTitle();
+        self->showTitleActionBar();
+    };
+    if (titleBar_) {
+        titleBar_->hide();
+        titleBar_->deleteLater();
+    }
+    titleBar_ = makeTaskDetailsActionBar(std::move(props), this);
+    titleBar_->setObjectName(QStringLiteral("taskDetailsTitleActionBar"));
+    titleBar_->hide();
+    overlay->show(titleBar_, QString::fromLatin1(kTitleTapGroup));
+}
+
+TaskActionBar* TaskDetailsPage::titleActionBar() const { return static_cast<TaskActionBar*>(titleBar_.data()); }
+
+void TaskDetailsPage::hideTitleActionBar() {
+    if (titleBarPopoverOpen_) return;
+    ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this);
+    if (overlay && titleBar_ && overlay->bar() == titleBar_) overlay->hide();
+}
+
 void TaskDetailsPage::titleFocusChanged(bool focused) {
+    if (focused) showTitleActionBar();
+    else hideTitleActionBar();
     if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this)) {
         if (focused && data->enable) {
             QPointer<TaskDetailsPage> self(this);
@@ -245,6 +305,9 @@ TaskDetailsPage::~TaskDetailsPage() {
     // The page goes: the switch the title turned on goes off with it, while the page is whole.
     if (title_->hasTitleFocus())
         if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
+    // The overlay lets go of the title's bar while the page is whole.
+    if (titleBar_)
+        if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == titleBar_) overlay->hide();
     alive_.reset();
     scroll_.reset();
     divider_.reset();

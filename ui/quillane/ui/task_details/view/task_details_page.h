@@ -45,6 +45,7 @@ namespace quillane {
 
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
+class TaskActionBar;
 class TaskDetailsMessageInput;
 class TaskDetailsMoreOptionsButton;
 class TaskDetailsSubHeader;
@@ -108,6 +109,8 @@ public:
         TaskDetailsMessagesList::Props messages;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
+    // The tap group of the title and its floating bar.
+    static constexpr const char* kTitleTapGroup = "taskDetailsTitle";
     // The red badge of a refused change of the notes.
     static constexpr const char* kNotesRefused = "Could not apply your changes - sorry about that.";
 
@@ -131,6 +134,8 @@ public:
     TaskDetailsMessagesList* messages() const { return messages_; }
     QScrollArea* messagesArea() const { return messagesArea_; }
     TaskDetailsMessageInput* messageInput() const { return input_; }
+    // The title's floating bar handed to the page's action-bar overlay while the title is edited.
+    TaskActionBar* titleActionBar() const;
     // The line over the message box: shown while the conversation goes on below what shows, or
     // the box holds text (it fades out over 300 ms); its opacity now.
     double inputDividerOpacity() const;
@@ -166,6 +171,9 @@ private:
     void makeWriterButtons();
     void style();
     void titleFocusChanged(bool focused);
+    // The title's floating bar in the page's action-bar overlay, while the title is edited.
+    void showTitleActionBar();
+    void hideTitleActionBar();
     void followLightSwitch();
     void applyDimming();
     void toggleCompleted();
@@ -202,6 +210,8 @@ private:
     QPointer<QWidget> writerButtons_;
     bool notesDark_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
+    QPointer<QWidget> titleBar_;
+    bool titleBarPopoverOpen_ = false;
     TaskDetailsMessagesList* messages_ = nullptr;
     QScrollArea* messagesArea_ = nullptr;
     QWidget* inputDivider_ = nullptr;

@@ -17,7 +17,9 @@
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/task_details/view/task_details_message_input.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
@@ -897,6 +899,14 @@ TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) 
     EXPECT_EQ(mine->findChild<QLabel*>("taskDetailsMessageAuthor"), nullptr);
     EXPECT_GT(page->messagesArea()->mapTo(page, QPoint()).y(), page->accessLine()->mapTo(page, QPoint()).y()) << "under the lines";
     EXPECT_GT(page->messageInput()->mapTo(page, QPoint()).y(), page->messagesArea()->mapTo(page, QPoint()).y()) << "the box below";
+    // Made again for another theme on the shown page: as tall as before (it was measured before
+    // its new rows showed, a sliver).
+    const int tall = page->messagesArea()->height();
+    EXPECT_GT(tall, 100);
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    QApplication::processEvents();
+    EXPECT_EQ(page->messagesArea()->height(), tall);
+    EXPECT_EQ(page->messages()->shownRows(), rows);
     messages.add({});
     EXPECT_FALSE(page->messagesArea()->isVisible());
 }
@@ -994,6 +1004,62 @@ TEST_F(TaskDetailsPageChatTest, TheNewestMessageStaysInSightAsMessagesArrive) {
     messages.add(many(46));
     clock.elapse(std::chrono::milliseconds(600));
     EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// While the title is edited, the page's action-bar overlay holds the title's bar with the task's
+// due date, assignee and labels (the desktop's overlay shows none of it); leaving the title takes
+// it back; the next edit gets a bar of the task as it is then.
+TEST_F(TaskDetailsPageNotesTest, TheTitleBeingEditedHandsTheOverlayTheTasksBar) {
+    window.resize(500, 500);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    users.add({User{.id = "me", .firstName = "Me"}, User{.id = "ben", .firstName = "Ben", .lastName = "Bell"}});
+    TaskDetailsPage::Services s;
+    s.taskId = "t1";
+    s.autofocus = TaskDetailsAutofocus::none;
+    s.recognizers = testing::sharedRecognizers();
+    TaskDetailsViewModel::Services watches;
+    watches.watchTask = [this](QString) { return task.stream(); };
+    watches.watchUsers = [this] { return users.stream(); };
+    s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
+    auto* page = new TaskDetailsPage(std::move(s), nullptr);
+    auto* overlay = new ActionBarOverlay(page, &window);
+    overlay->setGeometry(window.rect());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    TaskItemModel t;
+    t.id = "t1";
+    t.title = "Trip";
+    t.assigneeId = "ben";
+    t.labels = {"errand"};
+    task.add(t);
+    QApplication::processEvents();
+    EXPECT_EQ(overlay->bar(), nullptr);
+    page->titleField()->focusTitle();
+    QApplication::processEvents();
+    ASSERT_NE(page->titleActionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), page->titleActionBar());
+    EXPECT_EQ(overlay->tapRegionGroupId(), std::optional<QString>(TaskDetailsPage::kTitleTapGroup));
+    EXPECT_EQ(page->titleActionBar()->dueText(), "Due date");
+    EXPECT_EQ(page->titleActionBar()->assigneeText(), "Ben Bell");
+    EXPECT_EQ(page->titleActionBar()->labelsText(), "errand");
+    EXPECT_FALSE(page->titleActionBar()->isVisible()) << "the desktop shows no floating bar";
+    page->setFocus(Qt::OtherFocusReason);
+    clock.elapse(std::chrono::milliseconds(300));
+    QApplication::processEvents();
+    EXPECT_EQ(overlay->bar(), nullptr) << "taken back when the title is left";
+    t.labels = {"errand", "home"};
+    task.add(t);
+    page->titleField()->focusTitle();
+    QApplication::processEvents();
+    ASSERT_NE(overlay->bar(), nullptr);
+    EXPECT_EQ(page->titleActionBar()->labelsText(), "errand, home");
+    delete overlay;
 }
 
 }  // namespace
