@@ -8,13 +8,17 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/theme/quillane_typography.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillane {
@@ -40,6 +44,10 @@ struct Row {
     QString trailingHint;
     // The empty view: no highlight, secondary colours.
     bool empty = false;
+    // The leading icon (none: the person's round avatar).
+    const zyn::QuillaneIconData* icon = nullptr;
+    // The icon in the accent colour even when the row is not highlighted (the action rows).
+    bool accentIcon = false;
 };
 
 QString displayName(const User& user) { return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed(); }
@@ -77,18 +85,28 @@ public:
             const auto actions = content_.actions();
             for (std::size_t i = 0; i < actions.size(); ++i) {
                 Row row;
+                row.accentIcon = true;
                 switch (actions[i]) {
                 case QuickCommandAction::createTask:
                     row.title = QStringLiteral("Create task");
                     row.subtitle = QStringLiteral("Use @ to assign or # to add a label");
+                    row.icon = &zyn::QuillaneIcons::task;
                     break;
-                case QuickCommandAction::createList: row.title = QStringLiteral("New list"); break;
+                case QuickCommandAction::createList:
+                    row.title = QStringLiteral("New list");
+                    row.icon = &zyn::QuillaneIcons::list;
+                    break;
                 case QuickCommandAction::talk:
                     row.title = content_.meetingSummariesEnabled() ? QStringLiteral("Voice tasks and notes") : QStringLiteral("Talk");
+                    row.icon = &zyn::QuillaneIcons::talk;
                     break;
-                case QuickCommandAction::meetingSummaries: row.title = QStringLiteral("Summarize a meeting"); break;
+                case QuickCommandAction::meetingSummaries:
+                    row.title = QStringLiteral("Summarize a meeting");
+                    row.icon = &zyn::QuillaneIcons::talk;
+                    break;
                 case QuickCommandAction::removeLinkedApp:
                     row.title = QStringLiteral("Remove linked app");
+                    row.icon = &zyn::QuillaneIcons::app_link_remove;
                     if (content_.linkedApp()) row.subtitle = content_.linkedApp()->name;
                     break;
                 }
@@ -100,7 +118,7 @@ public:
         case TokenSelectionType::user: {
             const auto& users = content_.userResults();
             if (users.empty()) {
-                out.push_back(Row{QStringLiteral("No results"), QStringLiteral("Try another name"), false, {}, true});
+                out.push_back(Row{QStringLiteral("No results"), QStringLiteral("Try another name"), false, {}, true, &zyn::QuillaneIcons::info});
             }
             for (std::size_t i = 0; i < users.size(); ++i) {
                 out.push_back(Row{displayName(users[i]), {}, static_cast<int>(i) == highlighted, {}, false});
@@ -111,15 +129,16 @@ public:
             const auto& labels = content_.labelResults();
             if (labels.isEmpty()) {
                 if (content_.hasLabels()) {
-                    out.push_back(Row{content_.searchTerm(), {}, true, QStringLiteral("Create label"), false});
+                    out.push_back(Row{content_.searchTerm(), {}, true, QStringLiteral("Create label"), false, &zyn::QuillaneIcons::label});
                 } else {
-                    out.push_back(Row{QStringLiteral("No labels exist"), QStringLiteral("Type #labelname to create one"), false, {}, true});
+                    out.push_back(Row{QStringLiteral("No labels exist"), QStringLiteral("Type #labelname to create one"), false, {}, true,
+                                      &zyn::QuillaneIcons::info});
                 }
             }
             for (int i = 0; i < labels.size(); ++i) {
                 // Only the typed term offered as a new label is ever drawn highlighted.
                 const bool offered = i == 0 && content_.createNewLabel();
-                out.push_back(Row{labels[i], {}, offered, offered ? QStringLiteral("Create label") : QString(), false});
+                out.push_back(Row{labels[i], {}, offered, offered ? QStringLiteral("Create label") : QString(), false, &zyn::QuillaneIcons::label});
             }
             break;
         }
@@ -128,7 +147,8 @@ public:
                 const QString title = due->repetition
                                           ? getLocalizedRepetition(*due, AppLocalizations::current(), hourCycle_ == HourCycle::twentyFour)
                                           : TaskDueFormatter::relativeDueString(due->due, hourCycle_ == HourCycle::twentyFour);
-                out.push_back(Row{title, {}, highlighted == 0, {}, false});
+                out.push_back(Row{title, {}, highlighted == 0, {}, false,
+                                  due->repetition ? &zyn::QuillaneIcons::repeat : &zyn::QuillaneIcons::calendar});
             }
             break;
         }
@@ -163,17 +183,19 @@ protected:
             } else if (!row.empty && rect.contains(hover_)) {
                 painter.fillRect(rect, colors.fillSubtle);
             }
-            // The leading mark in its 32-pixel square.
-            const QRectF mark(kInsetX + 8, rect.top() + (kRowHeight - 16) / 2.0, 16, 16);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(row.empty ? colors.purple : (row.highlighted ? zyn::accentRed() : colors.textSecondary));
-            if (content_.selectionType() == TokenSelectionType::user && !row.empty) {
-                painter.drawEllipse(mark.adjusted(-4, -4, 4, 4));
+            // The leading icon in its 32-pixel square, or the person's avatar.
+            const QRectF square(kInsetX, rect.top() + (kRowHeight - 32) / 2.0, 32, 32);
+            if (row.icon) {
+                const QColor tint = row.empty ? colors.purple : (row.highlighted || row.accentIcon ? zyn::accentRed() : colors.textSecondary);
+                zyn::paintQuillaneIcon(painter, square, zyn::QuillaneIconProps{*row.icon, 24.0, tint}, zyn::iconDefaultsAt(this));
+            } else {
+                const QRectF avatar(square.center() - QPointF(12, 12), QSizeF(24, 24));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(row.highlighted ? zyn::accentRed() : colors.textSecondary);
+                painter.drawEllipse(avatar);
                 painter.setPen(colors.textInverse);
                 painter.setFont(secondaryFont);
-                painter.drawText(mark.adjusted(-4, -4, 4, 4), Qt::AlignCenter, row.title.left(1).toUpper());
-            } else {
-                painter.drawRoundedRect(mark, 4, 4);
+                painter.drawText(avatar, Qt::AlignCenter, row.title.left(1).toUpper());
             }
             const int textX = kInsetX + 32 + 8;
             const int shortcutWidth = row.highlighted ? 32 + 8 : 0;
@@ -199,16 +221,8 @@ protected:
                 painter.setBrush(Qt::NoBrush);
                 painter.setPen(QPen(colors.fillStrong, 1.5));
                 painter.drawRoundedRect(chip, 8, 8);
-                painter.setPen(QPen(colors.textPrimary, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                const QPointF c = chip.center();
-                QPainterPath arrow;
-                arrow.moveTo(c.x() + 5, c.y() - 5);
-                arrow.lineTo(c.x() + 5, c.y() + 2);
-                arrow.lineTo(c.x() - 5, c.y() + 2);
-                arrow.moveTo(c.x() - 2, c.y() - 1);
-                arrow.lineTo(c.x() - 5, c.y() + 2);
-                arrow.lineTo(c.x() - 2, c.y() + 5);
-                painter.drawPath(arrow);
+                zyn::paintQuillaneIcon(painter, chip, zyn::QuillaneIconProps{zyn::QuillaneIcons::key_return, 16.0, colors.textPrimary},
+                                       zyn::iconDefaultsAt(this));
             }
         }
     }
@@ -258,28 +272,15 @@ protected:
         const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // The quick command's mark: a flowing stroke in the accent colour.
+        // The quick command's mark in the accent colour.
+        const zyn::IconThemeData defaults = zyn::iconDefaultsAt(this);
         const QRectF square(kInsetX, (height() - 32) / 2.0, 32, 32);
-        QPainterPath mark;
-        mark.moveTo(square.left() + 6, square.center().y() + 6);
-        mark.cubicTo(square.left() + 12, square.top() + 4, square.right() - 12, square.bottom() - 4, square.right() - 6,
-                     square.center().y() - 6);
-        painter.setPen(QPen(zyn::accentRed(), 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPath(mark);
+        zyn::paintQuillaneIcon(painter, square, zyn::QuillaneIconProps{zyn::QuillaneIcons::flow, 24.0, zyn::accentRed()}, defaults);
         if (!content_.labels().isEmpty()) {
-            // The labels indicator: a tag outline in secondary text colour.
-            const QRectF tag(width() - kInsetX - 26, (height() - 20) / 2.0, 20, 20);
-            painter.setPen(QPen(theme.colorScheme().textSecondary, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            QPainterPath path;
-            path.moveTo(tag.left() + 2, tag.top() + 4);
-            path.lineTo(tag.left() + 11, tag.top() + 4);
-            path.lineTo(tag.right() - 2, tag.center().y());
-            path.lineTo(tag.left() + 11, tag.bottom() - 4);
-            path.lineTo(tag.left() + 2, tag.bottom() - 4);
-            path.closeSubpath();
-            painter.drawPath(path);
-            painter.drawEllipse(QPointF(tag.left() + 7, tag.center().y()), 1.5, 1.5);
+            // The labels indicator.
+            const QRectF tag(width() - kInsetX - 32, (height() - 32) / 2.0, 32, 32);
+            zyn::paintQuillaneIcon(painter, tag, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 20.0, theme.colorScheme().textSecondary},
+                                   defaults);
         }
     }
 
@@ -288,6 +289,78 @@ private:
 };
 
 }  // namespace
+
+// The application the task will come from, beside the field: its icon (22 pixels; the source
+// placeholder without one). Hovered, a badge with the dismiss icon lies over it, whose click
+// forgets the app, and the pointer tooltip names it.
+class LinkedAppButton final : public QWidget {
+public:
+    LinkedAppButton(QuickCommandContentController& content, QWidget* parent) : QWidget(parent), content_(content) {
+        setObjectName(QStringLiteral("linkedAppButton"));
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        hide();
+    }
+
+    void refresh() {
+        const std::optional<ForegroundApp>& app = content_.linkedApp();
+        const QString tooltip = app ? QStringLiteral("Linked to: %1").arg(app->name) : QString();
+        if (app && (!shown_ || *shown_ != *app)) {
+            icon_ = app->icon ? QImage::fromData(*app->icon) : QImage();
+            if (tooltip_) tooltip_->setProps({tooltip});
+            else tooltip_ = new zyn::ZynTooltip(this, {tooltip});
+        }
+        shown_ = app;
+        setVisible(app.has_value());
+        update();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        const zyn::ColorScheme& colors = zyn::QuillaneTheme::of(this).colorScheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF icon(5, 5, 22, 22);
+        if (!icon_.isNull()) {
+            QPainterPath rounded;
+            rounded.addRoundedRect(icon, 6, 6);
+            painter.save();
+            painter.setClipPath(rounded);
+            painter.drawImage(icon, icon_);
+            painter.restore();
+        } else {
+            zyn::paintQuillaneIcon(painter, icon, zyn::QuillaneIconProps{zyn::QuillaneIcons::source_placeholder, 22.0, colors.textSecondary},
+                                   zyn::iconDefaultsAt(this));
+        }
+        if (!underMouse()) return;
+        const QRectF badge(4, 4, 24, 24);
+        QPainterPath path;
+        path.addRoundedRect(badge, 8, 8);
+        QColor tint = colors.fillSubtle;
+        tint.setAlphaF(0.85);
+        painter.fillPath(path, tint);
+        zyn::paintQuillaneIcon(painter, badge, zyn::QuillaneIconProps{zyn::QuillaneIcons::dismiss_filled, 12.0, colors.textPrimary},
+                               zyn::iconDefaultsAt(this));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !QRectF(4, 4, 24, 24).contains(event->position())) return;
+        const std::vector<QuickCommandAction> actions = content_.actions();
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            if (actions[i] == QuickCommandAction::removeLinkedApp) return content_.clickAction(static_cast<int>(i));
+    }
+
+private:
+    QuickCommandContentController& content_;
+    std::optional<ForegroundApp> shown_;
+    QImage icon_;
+    QPointer<zyn::ZynTooltip> tooltip_;
+};
 
 QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::Host host,
                                                  std::shared_ptr<DateTimeRecognizers> recognizers, HourCycle hourCycle,
@@ -348,6 +421,9 @@ QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::
     field_ = new TokenizingZynTextField(std::move(props), entryRow_);
     field_->setFixedHeight(32);
     entry->addWidget(field_);
+    entry->addSpacing(4);
+    linkedApp_ = new LinkedAppButton(*content_, entryRow_);
+    entry->addWidget(linkedApp_);
     column->addWidget(entryRow_);
 
     auto* divider = new QWidget(this);
@@ -419,6 +495,7 @@ void QuickCommandContentView::contentChanged() {
         updateGeometry();
         adjustSize();
     }
+    linkedApp_->refresh();
     entryRow_->update();
     update();
 }

@@ -18,6 +18,7 @@
 
 namespace quillane {
 
+class LinkedAppButton;
 class QuickCommandResultArea;
 
 class QuickCommandContentView final : public QWidget {
@@ -56,6 +57,7 @@ private:
     QWidget* entryRow_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
     QuickCommandResultArea* results_ = nullptr;
+    LinkedAppButton* linkedApp_ = nullptr;
     kit::Subscription textListening_;
     zyn::ChangeNotifier::ListenerId dueListening_ = 0;
     zyn::ChangeNotifier::ListenerId contentListening_ = 0;

@@ -4,7 +4,9 @@
 #include "ui/quillane/ui/quick_command/tests/quick_command_samples.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -139,6 +141,39 @@ TEST(QuickCommandContentView, BlankTextCreatesNothingAndEscapeWithNothingToCance
         const QImage image = f.view->grab().toImage();
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         EXPECT_EQ(image.width(), QuickCommandContentView::kMaxWidth * image.devicePixelRatio());
+    }
+}
+
+// The app in front when the window opened sits beside the field, drawn from its icon bytes and
+// named by its tooltip; the badge over it forgets it, and the action rows lose "Remove linked app".
+TEST(QuickCommandContentView, TheLinkedAppShowsBesideTheFieldAndItsBadgeRemovesIt) {
+    for (const bool dark : {false, true}) {
+        ViewFixture f(dark);
+        QImage picture(22, 22, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 120, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        f.view->content().onShow(ShowQuickCommandEvent{ForegroundApp{QStringLiteral("Firefox"), QStringLiteral("firefox"), png}, true, {}});
+        auto* button = f.view->findChild<QWidget*>(QStringLiteral("linkedAppButton"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }));
+        EXPECT_EQ(f.view->rowTitles(), (QStringList{"Create task", "Remove linked app"}));
+        // The app's own picture, in the button's middle.
+        const QImage drawn = button->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(0, 120, 255));
+        auto* tooltip = button->findChild<zyn::ZynTooltip*>();
+        ASSERT_NE(tooltip, nullptr);
+        QTest::mouseMove(button, QPoint(16, 16));
+        f.grab(dark ? "linked-app-dark" : "linked-app-light");
+        // A click beside the badge leaves the app.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(16, 16));
+        EXPECT_FALSE(f.view->content().linkedApp().has_value());
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(f.view->rowTitles(), (QStringList{"Create task"}));
     }
 }
 
