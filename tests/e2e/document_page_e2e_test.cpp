@@ -499,6 +499,42 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list) == "Trip"; }, 30000))
         << databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list).dump();
     grab(alice, QStringLiteral("page-new-list-light"));
+
+    // Enter takes the caret into the new list's one empty task, and makes no second one.
+    keys(window, QStringLiteral("Return"));
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 10000))
+        << inputTrace(alice);
+    type(window, QStringLiteral("Passports"));
+    json line;
+    EXPECT_TRUE(until([&] {
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "Passports"}});
+        return line.value("shown", false) && line.contains("checkbox") && !line.value("draft", true);
+    }, 30000)) << line.dump() << alice.log().toStdString();
+    const auto tasksOfList = [&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_tasks WHERE document_id = ?"), list);
+    };
+    EXPECT_TRUE(until([&] { return tasksOfList() == json(1); }, 30000)) << tasksOfList().dump();
+    QThread::msleep(1500);
+    EXPECT_EQ(tasksOfList(), json(1)) << "no second task";
+    EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip")) << "the title kept no new line";
+    grab(alice, QStringLiteral("page-new-list-first-task-light"));
+
+    // In a list with lines, Enter in the title puts a new empty task at the top, the caret in it.
+    const json title = shownControl(alice, "documentTitleField");
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(title.value("x", 0) + title.value("width", 0) - 20),
+                              QString::number(title.value("y", 0) + title.value("height", 0) / 2)});
+    xdotool(xvfb_.display(), {"click", "1"});
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); }, 10000));
+    keys(window, QStringLiteral("End Return"));
+    type(window, QStringLiteral("Tickets"));
+    EXPECT_TRUE(until([&] { return tasksOfList() == json(2); }, 30000)) << tasksOfList().dump();
+    json tickets;
+    EXPECT_TRUE(until([&] {
+        tickets = ok(alice, {{"method", "editorLineRect"}, {"text", "Tickets"}});
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "Passports"}});
+        return tickets.contains("checkbox") && line.value("shown", false) && tickets.value("y", 0) < line.value("y", 0);
+    }, 15000)) << tickets.dump() << line.dump();
+    EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip"));
 }
 
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -269,6 +270,15 @@ QWidget* DocumentPage::makeContent() {
     field.caretColor = colours.textPrimary;
     field.selectionColor = colours.selection;
     field.maxLines = std::nullopt;
+    field.keyboardHandlers = titleKeyboardHandlers();
+    // The system's "moveDown:" on the title's last line goes into the body as arrow down does.
+    field.selectorHandlers[QStringLiteral("moveDown:")] = [this](kit::editor::TextFieldContext& context) {
+        const int caret = context.controller.selection().extentOffset;
+        if (const std::optional<int> below = context.layout.getPositionOneLineDown(caret))
+            context.controller.setSelection(kit::editor::TextSelection::collapsed(*below));
+        else if (listEditor_)
+            listEditor_->focusStart();
+    };
     titleField_ = new kit::editor::AttributedTextField(std::move(field), page);
     titleField_->setObjectName(QStringLiteral("documentTitleField"));
     column->addSpacing(16);
@@ -303,6 +313,7 @@ QWidget* DocumentPage::makeContent() {
         };
         if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
             editor->setObjectName(QStringLiteral("documentEditor"));
+            listEditor_ = qobject_cast<ListEditor*>(editor);
             new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
             // The body scrolls under the page's head: scrolled down, the head collapses.
             if (auto* body = qobject_cast<ListEditor*>(editor))
@@ -310,6 +321,40 @@ QWidget* DocumentPage::makeContent() {
         }
     }
     return page;
+}
+
+// The title's keys, in order: the input method's composing Enter and Escape; the window's
+// shortcuts that must not type into the title (quick command Ctrl+K, talk Ctrl+T, a new task
+// Alt+N); Enter into the body's first task; the clipboard; arrow down on the last line into
+// the body; the caret and deletion keys.
+std::vector<kit::editor::TextFieldKeyboardHandler> DocumentPage::titleKeyboardHandlers() {
+    using Result = kit::editor::TextFieldKeyboardHandlerResult;
+    namespace defaults = kit::editor::DefaultTextFieldKeyboardHandlers;
+    std::vector<kit::editor::TextFieldKeyboardHandler> handlers{defaults::sendToOSWhenEnterIsPressedOnMacAndImeIsComposing,
+                                                                defaults::sendToOSWhenEscapeIsPressedOnMacAndImeIsComposing};
+    handlers.push_back([](const QKeyEvent& event, kit::editor::TextFieldContext&) {
+        const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+        const bool shortcut = (mods == Qt::ControlModifier && (event.key() == Qt::Key_K || event.key() == Qt::Key_T)) ||
+                              (mods == Qt::AltModifier && event.key() == Qt::Key_N);
+        return shortcut ? Result::blocked : Result::notHandled;
+    });
+    const QPointer<DocumentPage> self(this);
+    handlers.push_back([self](const QKeyEvent& event, kit::editor::TextFieldContext&) {
+        if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return Result::notHandled;
+        if (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return Result::notHandled;
+        if (self && self->listEditor_) self->listEditor_->focusFirstTask();
+        return Result::handled;
+    });
+    for (auto& handler : defaults::clipboardHandlers()) handlers.push_back(std::move(handler));
+    handlers.push_back([self](const QKeyEvent& event, kit::editor::TextFieldContext& context) {
+        if (event.key() != Qt::Key_Down || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return Result::notHandled;
+        const int caret = context.controller.selection().extentOffset;
+        if (context.layout.getPositionOneLineDown(caret)) return Result::notHandled;
+        if (self && self->listEditor_) self->listEditor_->focusStart();
+        return Result::handled;
+    });
+    for (auto& handler : defaults::editingHandlers()) handlers.push_back(std::move(handler));
+    return handlers;
 }
 
 void DocumentPage::refreshContent() {

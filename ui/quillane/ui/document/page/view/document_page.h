@@ -23,6 +23,7 @@
 namespace quillane {
 
 class DocumentViewModel;
+class ListEditor;
 
 class DocumentPage final : public QWidget {
     Q_OBJECT
@@ -93,12 +94,14 @@ private:
     void refreshShareButton();
     void applyShareCollapse();
     void refreshMeetingCard();
+    std::vector<kit::editor::TextFieldKeyboardHandler> titleKeyboardHandlers();
 
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;
     std::optional<int> shownState_;
     QPointer<QWidget> stateView_, contentHost_, privateHint_, shareButton_, starButton_;
     QPointer<kit::editor::AttributedTextField> titleField_;
+    QPointer<ListEditor> listEditor_;
     QPointer<AncestorBreadcrumbs> breadcrumbs_;
     QPointer<QWidget> meetingSlot_, shareLabel_;
     QPointer<DocumentPageMeetingCard> meetingCard_;

@@ -8,6 +8,7 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
@@ -277,6 +278,24 @@ ListEditor::~ListEditor() {
 }
 
 ZynDocumentEditor* ListEditor::editorView() const { return view_.data(); }
+
+bool ListEditor::focusStart() {
+    if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
+    const QString first = document_->firstNode()->id();
+    editor_->execute(EditRequests{std::make_shared<ClearComposingRegionRequest>(),
+                                  std::make_shared<CollapseSelectionRequest>(DocumentSelection::collapsed(textPosition(first, 0)))});
+    view_->view()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool ListEditor::focusFirstTask() {
+    if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
+    const NodePtr first = document_->firstNode();
+    const auto* task = dynamic_cast<const TaskItemNode*>(first.get());
+    const bool onlyAnEmptyTask = document_->nodeCount() == 1 && task && task->text().text().isEmpty();
+    if (!onlyAnEmptyTask) editor_->execute(EditRequests{std::make_shared<AddNewTaskRequest>(Editor::newNodeId(), std::nullopt, first->id())});
+    return focusStart();
+}
 
 const ZynDocumentEditorIntegrations& ListEditor::integrations() const { return *integrations_; }
 

@@ -144,6 +144,12 @@ public:
     // The page's AI writer (none without a writer factory).
     const std::shared_ptr<MakeContext>& makeContext() const { return make_; }
     const kit::editor::MutableDocument& document() const { return *document_; }
+    // The caret at the start of the first line, the keyboard in the editor; false (nothing
+    // done) while the body has no line or the editor does not show yet.
+    bool focusStart();
+    // Enter in the list's title: a new empty task above the first line, unless the body is only
+    // one empty task (a new list's), then the caret at the start; false as for focusStart.
+    bool focusFirstTask();
 
 private:
     QCoro::Task<> start();
