@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillane::host::e2e {
@@ -57,6 +58,34 @@ protected:
     }
     void shot(Device& device, const QString& name) {
         grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+    }
+    // Names the draft of a new team "name" and creates it; its id.
+    std::string createdTeam(Device& device, const QString& window, const std::string& name) {
+        const std::string teamId = newId();
+        ok(device, {{"method", "replaceRoute"}, {"path", "/team/" + teamId + "?draft"}});
+        untilScreen(device, [&](const json& j) { return page(j).value("page", std::string()) == "DraftTeamPage" && control(j, "name").is_object(); }, 60000);
+        type(window, QString::fromStdString(name));
+        untilScreen(device, [&](const json& j) { return page(j).value("canCreate", false); });
+        keys(window, "Return");
+        const json s = untilScreen(device, [&](const json& j) { return page(j).value("state", std::string()) == "ok" && page(j).value("members", json::array()).size() == 1; }, 60000);
+        EXPECT_EQ(page(s).value("state", std::string()), "ok") << s.dump();
+        return teamId;
+    }
+    std::vector<std::string> snackbars(Device& device) {
+        std::vector<std::string> out;
+        for (const auto& message : command(device, {{"method", "snackbars"}}).value("messages", json::array())) out.push_back(message.get<std::string>());
+        return out;
+    }
+    bool snackbarShown(Device& device, const std::string& message) {
+        return until([&] {
+            const auto shown = snackbars(device);
+            return std::find(shown.begin(), shown.end(), message) != shown.end();
+        });
+    }
+    static json memberOf(const json& s, const std::string& id) {
+        for (const auto& member : page(s).value("members", json::array()))
+            if (member.value("id", std::string()) == id) return member;
+        return json::object();
     }
     // The team events the stand-in took from the user, oldest first.
     std::vector<json> teamPushes() {
@@ -143,6 +172,101 @@ TEST_F(TeamPageAcrossProcesses, TheDraftCreatesTheTeamAndItsNameChangesInPlace) 
     keys(window, "Escape");
     s = untilScreen(alice, [&](const json& j) { return !page(j).value("editing", true) && page(j).value("name", std::string()) == "Acme123"; });
     EXPECT_EQ(page(s).value("name", std::string()), "Acme123") << s.dump();
+}
+
+// The members tab's invitations in their three situations (an address the stand-in accepts, a
+// user to pick, nothing), Bob invited and dimmed in the search; his remove dialog; the welcome
+// modal of "?accepted"; the deletion that needs its tick, lands on the Inbox; an unknown team.
+TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
+    auto [alice, bob, bobId] = aliceAndBobDevices();
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
+    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
+    xdotool(xvfb_.display(), {"windowraise", window});
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    const std::string teamId = createdTeam(alice, window, "Acme");
+    ASSERT_FALSE(HasFailure());
+
+    // An address nobody has: the stand-in's answer, and Enter invites it.
+    json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
+    click(control(s, "invite"));
+    ASSERT_TRUE(shownControl(alice, "inviteSearchField").value("shown", false));
+    until([&] { return shownControl(alice, "inviteSearchField").value("focused", false); });
+    type(window, "new@example.com");
+    json check = shownControl(alice, "inviteCheckMessage");
+    EXPECT_EQ(check.value("text", std::string()), "An invitation can be sent.") << check.dump();
+    shot(alice, "team-invite-address");
+    keys(window, "Return");
+    EXPECT_TRUE(snackbarShown(alice, "Invitation sent. Look at your team grow. 🥹")) << json(snackbars(alice)).dump();
+    EXPECT_TRUE(until([&] { return countOf(teamPushes(), "memberInvited") >= 1; })) << json(teamPushes()).dump();
+
+    // Bob by his address: picked, he is invited, and the search shows him dimmed with a check.
+    s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string("x")).empty(); });
+    type(window, "bob@example.com");
+    s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("results", 0) >= 1; });
+    ASSERT_TRUE(shownControl(alice, "inviteResult:" + bobId).value("shown", false)) << s.dump();
+    shot(alice, "team-invite-users");
+    keys(window, "Return");
+    s = untilScreen(alice, [&](const json& j) { return memberOf(j, bobId).contains("id"); }, 60000);
+    EXPECT_FALSE(memberOf(s, bobId).value("active", true)) << "Bob is invited: " << s.dump();
+    EXPECT_TRUE(until([&] { return countOf(teamPushes(), "memberInvited") >= 2; })) << json(teamPushes()).dump();
+
+    // Nothing for a term that matches nobody; Escape empties the field, again closes the popover.
+    keys(window, "ctrl+a BackSpace");
+    type(window, "zzzz");
+    s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string()) == "zzzz"; });
+    EXPECT_EQ(page(s)["search"].value("results", -1), 0) << s.dump();
+    shot(alice, "team-invite-nothing");
+    keys(window, "Escape");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "inviteSearchField"}}).value("shown", true); }));
+
+    // Bob's remove button asks first; Cancel changes nothing.
+    s = untilScreen(alice, [&](const json& j) { return memberOf(j, bobId)["remove"].is_object(); });
+    click(memberOf(s, bobId)["remove"]);
+    ASSERT_TRUE(shownControl(alice, "remove_team_member_secondary_action").value("shown", false));
+    shot(alice, "team-remove-dialog");
+    click(shownControl(alice, "remove_team_member_secondary_action"));
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "remove_team_member_secondary_action"}}).value("shown", true); }));
+
+    // The lists tab, and the welcome modal of an accepted invitation.
+    s = screen(alice);
+    click(page(s)["controls"]["tabs"][1]);
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("tab", json()) == json("sharedLists"); });
+    shot(alice, "team-lists");
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    untilScreen(alice, [&](const json& j) { return j.value("route", std::string()) == "/inbox"; });
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + teamId + "?accepted"}});
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("welcome", false); });
+    EXPECT_EQ(page(s).value("tab", json()), json("sharedLists")) << s.dump();
+    ASSERT_TRUE(shownControl(alice, "teamWelcomeModal").value("shown", false));
+    shot(alice, "team-welcome");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "teamWelcomeModal"}}).value("shown", true); }));
+
+    // The more menu's Delete team: nothing until the tick, then the deletion and the Inbox.
+    s = untilScreen(alice, [&](const json& j) { return control(j, "more").is_object(); });
+    click(control(s, "more"));
+    click(shownControl(alice, "teamDeleteButton"));
+    json primary = shownControl(alice, "team_deletion_primary_action");
+    EXPECT_FALSE(primary.value("enabled", true)) << "Delete team waits for the tick";
+    shot(alice, "team-delete-dialog");
+    click(shownControl(alice, "team_deletion_checkbox"));
+    until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "team_deletion_primary_action"}}).value("enabled", false); });
+    shot(alice, "team-delete-dialog-ticked");
+    click(shownControl(alice, "team_deletion_primary_action"));
+    EXPECT_TRUE(snackbarShown(alice, "You successfully deleted Acme")) << json(snackbars(alice)).dump();
+    EXPECT_TRUE(until([&] { return screen(alice).value("route", std::string()) == "/inbox"; }));
+    EXPECT_TRUE(until([&] { return countOf(teamPushes(), "deleted") >= 1; })) << json(teamPushes()).dump();
+
+    // A team nobody has: empty while the first synchronisation runs, then its error page.
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + newId()}});
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "teamNotFound"; }, 60000);
+    EXPECT_EQ(page(s).value("view", std::string()), "teamNotFound") << s.dump();
+    shot(alice, "team-not-found");
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/document/page/document_watches.h"
 
 namespace quillane {
+
+using document_watches::held;
 
 TeamMembersViewModel::Services TeamMembersViewModel::fromContainer(DIContainer& container) {
     Services s;
@@ -24,12 +27,13 @@ TeamMembersViewModel::Services TeamMembersViewModel::fromContainer(DIContainer& 
     s.accountId = [accountId] { return accountId->call(); };
     s.watchMembers = [members](QString id) { return members->call(std::move(id)); };
     s.watchTeamById = [team](QString id) { return team->call(std::move(id)); };
-    s.getUserById = [user](QString id) { return user->call(std::move(id)); };
-    s.searchUsers = [search](QString term) { return search->call(std::move(term)); };
-    s.checkEmailForInvitation = [check](QString email) { return check->call(std::move(email)); };
-    s.inviteTeamMember = [inviteMember](QString teamId, QString id) { return inviteMember->call(std::move(teamId), std::move(id)); };
-    s.inviteUser = [inviteUser](QString email, InviteUserScope scope) { return inviteUser->call(std::move(email), scope); };
-    s.removeTeamMember = [remove](QString teamId, QString id) { return remove->call(std::move(teamId), std::move(id)); };
+    // Each call holds its use case: an invitation or a leave may outlive the page.
+    s.getUserById = [user](QString id) { return held(user, std::move(id)); };
+    s.searchUsers = [search](QString term) { return held(search, std::move(term)); };
+    s.checkEmailForInvitation = [check](QString email) { return held(check, std::move(email)); };
+    s.inviteTeamMember = [inviteMember](QString teamId, QString id) { return held(inviteMember, std::move(teamId), std::move(id)); };
+    s.inviteUser = [inviteUser](QString email, InviteUserScope scope) { return held(inviteUser, std::move(email), scope); };
+    s.removeTeamMember = [remove](QString teamId, QString id) { return held(remove, std::move(teamId), std::move(id)); };
     s.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return s;
 }

@@ -163,6 +163,23 @@ std::optional<TeamPageParameter> teamPageParameterOf(const std::optional<QString
     return std::nullopt;
 }
 
+// The page's snackbars; once the page has gone (a leave or deletion took the user to the Inbox),
+// the window's snackbars the page stood in.
+TeamViewModel::ShowSnackbar TeamPage::pageSnackbar() {
+    const QPointer<TeamPage> self(this);
+    auto host = snackbarHost_;
+    return [self, host](zyn::SnackbarType type, const QString& message, std::chrono::milliseconds duration, zyn::SnackbarPlacement placement) {
+        if (self) *host = snackbarHostOf(self);
+        QWidget* context = self ? static_cast<QWidget*>(self.data()) : host->data();
+        if (context) zyn::showSnackbar(context, message, type, {}, duration.count(), false, std::nullopt, placement);
+    };
+}
+
+void TeamPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    *snackbarHost_ = snackbarHostOf(this);
+}
+
 TeamPage::TeamPage(QString teamId, std::optional<TeamPageParameter> parameter, Services services, QWidget* parent)
     : QWidget(parent), teamId_(std::move(teamId)), parameter_(parameter), s_(std::move(services)) {
     setObjectName(QStringLiteral("teamPage"));
@@ -171,9 +188,7 @@ TeamPage::TeamPage(QString teamId, std::optional<TeamPageParameter> parameter, S
     column->setSpacing(0);
     std::weak_ptr<bool> alive = alive_;
     const QPointer<TeamPage> self(this);
-    auto snackbar = [self](zyn::SnackbarType type, const QString& message, std::chrono::milliseconds duration, zyn::SnackbarPlacement placement) {
-        if (self) zyn::showSnackbar(self, message, type, {}, duration.count(), false, std::nullopt, placement);
-    };
+    auto snackbar = pageSnackbar();
     if (isDraftPage()) {
         std::function<void(const QString&)> onCreated = [self](const QString& id) {
             if (self && self->s_.replace) self->s_.replace(QStringLiteral("/team/") + id + QStringLiteral("?promoted"));
@@ -299,9 +314,7 @@ void TeamPage::enterAccessGranted() {
     const QPointer<TeamPage> self(this);
     if (!members_ && s_.makeMembersViewModel) {
         members_ = s_.makeMembersViewModel();
-        members_->initialize([self](zyn::SnackbarType type, const QString& message, std::chrono::milliseconds duration, zyn::SnackbarPlacement placement) {
-            if (self) zyn::showSnackbar(self, message, type, {}, duration.count(), false, std::nullopt, placement);
-        }, teamId_);
+        members_->initialize(pageSnackbar(), teamId_);
         membersListener_ = members_->addListener([this, alive] {
             if (!alive.expired()) refreshTabs();
         });

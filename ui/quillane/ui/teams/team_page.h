@@ -13,9 +13,12 @@
 #include "ui/quillane/ui/image_search/image_search_view_model.h"
 #include "ui/quillane/ui/teams/team_shared_lists.h"
 
+#include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
+
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,8 +97,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    std::function<void(zyn::SnackbarType, const QString&, std::chrono::milliseconds, zyn::SnackbarPlacement)> pageSnackbar();
     void rebuild();
     void refresh();
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
@@ -113,12 +118,12 @@ private:
     void submitName();
     void createTeamFromButton();
     void showWelcome();
-    void showSnackbar(int type, const QString& message);
 
     QString teamId_;
     std::optional<TeamPageParameter> parameter_;
     Services s_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<QPointer<QWidget>> snackbarHost_ = std::make_shared<QPointer<QWidget>>();
     zyn::ChangeNotifier::ListenerId listener_ = 0;
     std::optional<int> shownState_;
     QPointer<QWidget> stateView_;

@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/teams/team_members_view_model.h"
 #include "ui/quillane/ui/teams/team_view_model.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
@@ -118,7 +119,9 @@ void showTeamDeletionDialog(QWidget* context, std::shared_ptr<TeamViewModel> tea
             }
             props.primaryAction = {QStringLiteral("team_deletion_primary_action"), t.teamDelete(), std::move(remove), true};
             props.secondaryAction = {QStringLiteral("team_deletion_secondary_action"), t.cancel(), [close] { close(false); }, false};
-            return new zyn::ModalDialog(std::move(props), parent);
+            auto* dialog = new zyn::ModalDialog(std::move(props), parent);
+            if (auto* box = dialog->findChild<zyn::FormInputCheckbox*>()) box->setObjectName(QStringLiteral("team_deletion_checkbox"));
+            return dialog;
         };
         auto showing = showDialog(context, build, listenTo(team));
         const bool confirmed = co_await std::move(showing);
@@ -138,8 +141,12 @@ void showTeamLeavingDialog(QWidget* context, std::shared_ptr<TeamMembersViewMode
             std::function<void()> leave;
             if (members->canLeaveTeam())
                 leave = [members, close] {
-                    // Not awaited: the outcome comes as the view model's snackbar.
-                    kit::startDetached(members->leaveTeam());
+                    // Not awaited: the outcome comes as the view model's snackbar, which it
+                    // lives to show after the page went.
+                    kit::startDetached([](std::shared_ptr<TeamMembersViewModel> leaving) -> QCoro::Task<> {
+                        auto running = leaving->leaveTeam();
+                        co_await std::move(running);
+                    }(members));
                     close(true);
                 };
             props.primaryAction = {QStringLiteral("team_leaving_primary_action"), t.teamLeave(), std::move(leave), true};
