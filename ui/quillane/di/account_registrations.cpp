@@ -51,7 +51,8 @@ std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c,
     return buildSyncEngine<AccountEvent>(
         c, state, SyncDomain::account, [updater = AccountEventDefaultUpdater(repository)](const AccountEvent& e) { return updater.call(e); },
         [handler](const AccountEvent& e) { return handler->call(e); }, std::make_shared<AccountEventReferencesProvider>(repository),
-        std::move(deleter), std::move(service));
+        std::move(deleter), std::move(service),
+        [](SyncEngineParts<AccountEvent>& parts) { parts.reappliedWhileWaiting = accountEventReappliedWhileWaiting; });
 }
 
 }  // namespace

@@ -8,6 +8,11 @@ AccountEvent AccountEventDefaultUpdater::call(const AccountEvent& event) const {
     return event.copyWith({.id = accountRepository_->accountId(), .timestamp = timestamp});
 }
 
+bool accountEventReappliedWhileWaiting(const AccountEvent& event) {
+    return event.as<AccountEvent::ProfileChanged>() || event.as<AccountEvent::SettingsChanged>() || event.as<AccountEvent::AvatarChanged>() ||
+           event.as<AccountEvent::BannerDismissed>();
+}
+
 QCoro::Task<std::vector<EventReference>> AccountEventReferencesProvider::getReferences() {
     const auto id = accountRepository_->accountIdOrNull();
     if (!id) co_return {};

@@ -20,6 +20,11 @@ private:
     std::shared_ptr<AccountRepository> accountRepository_;
 };
 
+// Whether a change made here whose job has not gone out yet is applied again over what the
+// server sends (its snapshot at a device's first sync, an older event): the profile, settings,
+// avatar and banner changes, each of which sets a value, so applying one twice changes nothing.
+bool accountEventReappliedWhileWaiting(const AccountEvent& event);
+
 // The account's one reference (its id and last sequence id), none before sign-in.
 class AccountEventReferencesProvider final : public EventReferencesProvider {
 public:

@@ -67,6 +67,7 @@ struct AccountDevice {
         parts.deleter = deleter;
         parts.service = service;
         parts.socket = socket;
+        parts.reappliedWhileWaiting = accountEventReappliedWhileWaiting;
         engine = std::make_shared<ZynSyncEngine<AccountEvent>>(std::move(parts));
         reviver.registerKind<AccountEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
     }
@@ -146,6 +147,38 @@ TEST_F(AccountRoad, AFreshDeviceBuildsTheAccountFromTheSnapshotThenFollowsLive) 
     EXPECT_EQ(first->logouts + second->logouts, 0);
     EXPECT_TRUE(first->errors->reports.empty());
     EXPECT_TRUE(second->errors->reports.empty());
+}
+
+// A device's first sync brings the account as the server's snapshot, which lacks the changes
+// made here whose jobs have not gone out yet: they stay, and reach the server once the queue
+// sends them.
+TEST_F(AccountRoad, ChangesWaitingToGoOutSurviveTheFirstSyncsSnapshot) {
+    const auto token = server.mintUnregisteredToken(QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(token);
+    ASSERT_EQ(server.request("POST", QStringLiteral("/account"), devserver::testing::DevServerProcess::clientHeaders(token->token),
+                             R"({"first_name":"Ada","last_name":"Byron"})")
+                  .status,
+              201);
+    AccountDevice device(server, *token);
+    online(device);  // its queue asleep: what is sent waits in it
+    const AccountSettings dark{Appearance::dark, false, std::nullopt, std::nullopt};
+    waitFor(device.engine->sendEvent(AccountEvent(AccountEvent::SettingsChanged{dark})));
+    waitFor(device.engine->sendEvent(AccountEvent(AccountEvent::ProfileChanged{"Ada", "Lovelace"})));
+    waitFor(device.engine->sendEvent(AccountEvent(AccountEvent::BannerDismissed{"welcome"})));
+
+    catchUp(device);
+    EXPECT_EQ(device.storedAccount()["accountSettings"]["appearance"], "dark") << device.storedAccount().dump();
+    EXPECT_EQ(device.storedAccount()["dismissedBannerIds"], kit::Json::array({"welcome"}));
+    auto row = waitFor(device.users->getUserById(token->userId));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lastName, "Lovelace");
+    EXPECT_EQ(row->email, "ada@example.com");
+
+    device.queue->wakeUp();
+    ASSERT_TRUE(until([&] { return device.account->sequenceId() == 4; })) << device.storedAccount().dump();
+    EXPECT_EQ(device.storedAccount()["accountSettings"]["appearance"], "dark");
+    EXPECT_EQ(waitFor(device.users->getUserById(token->userId))->lastName, "Lovelace");
+    EXPECT_TRUE(device.errors->reports.empty());
 }
 
 // The catch-up's join step over the device's real account engine.
