@@ -1143,7 +1143,8 @@ TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {
 }
 
 // Text shared into the window by the shared-content link: the page shows it as the pending
-// task's title; "Create task" makes it an Inbox task, says so and goes to the Inbox.
+// task's title, a due date typed into it recognised; "Create task" makes it an Inbox task with
+// that due, says so and goes to the Inbox.
 TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContentPage) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -1154,7 +1155,18 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
         return screen["screen"].value("page", std::string()) == "sharedContent" && screen["screen"]["title"] == "Buy oat milk 🥛" &&
                screen["screen"]["createShown"] == true;
     })) << screen.dump();
+    EXPECT_EQ(screen["title"], "Quillane");
     raise(a);
+    // The title has the keyboard: a due date typed at its end is offered and taken with Enter,
+    // its words leaving the title; the header's due date shows it.
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}})["screen"].value("focused", false); })) << screen.dump();
+    type(" tomorrow");
+    key("Return");
+    ASSERT_TRUE(until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"]["dueSet"] == true && screen["screen"]["title"] == "Buy oat milk 🥛";
+    })) << screen.dump();
+    EXPECT_EQ(screen["screen"]["due"], "Tomorrow") << screen.dump();
     grabBoth(a, "shared-content");
     // The button once its page has stopped moving in.
     json button;
@@ -1171,7 +1183,9 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
             if (message == "New task added to your inbox") return true;
         return false;
     })) << messages.dump();
-    ASSERT_FALSE(listWhere(a, [](const json& l) { return rowTitled(l, "Buy oat milk 🥛").has_value(); }).is_null());
+    const json inbox = listWhere(a, [](const json& l) { return rowTitled(l, "Buy oat milk 🥛").has_value(); });
+    ASSERT_FALSE(inbox.is_null());
+    EXPECT_EQ(rowTitled(inbox, "Buy oat milk 🥛")->value("due", std::string()), "Tomorrow") << inbox.dump();
 }
 
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task

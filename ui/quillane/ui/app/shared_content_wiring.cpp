@@ -8,6 +8,10 @@
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
+#include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
+#include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 
 namespace quillane {
 
@@ -41,6 +45,12 @@ SharedContentPage::Services sharedContentPageServices(DIContainer& c, EngineCont
     };
     // No light switch is ever placed above the page.
     s.dimmed = [] { return false; };
+    s.recognizers = DateTimeRecognizers::of(engine);
+    s.hourCycle = HourCycle::of();
+    DIContainer* container = &c;
+    s.makeDueDateViewModel = [container] { return container->get<DueDateSelectionViewModel>(); };
+    s.makeLabelsViewModel = [container] { return container->get<LabelSelectionViewModel>(); };
+    s.makeUsersViewModel = [container] { return container->get<UserSelectionViewModel>(); };
     return s;
 }
 

@@ -38,6 +38,8 @@ QString routeCardTitle(const kit::router::Page& page) {
     if (k == page_kind::inbox || k == page_kind::today || k == page_kind::allTasks || k == page_kind::updates ||
         k == page_kind::settingsProfile || k == page_kind::settingsFeatures || k == page_kind::settingsIntegrations)
         return AppLocalizations::current().lookup(QStringLiteral("appSubtitle"), {title});
+    // Shared content is taken in by the application itself: "Quillane".
+    if (k == page_kind::sharedContent) return AppLocalizations::current().appTitle();
     return title;
 }
 

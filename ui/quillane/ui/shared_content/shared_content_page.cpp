@@ -2,6 +2,10 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/popovers/metadata/metadata_buttons.h"
+#include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
@@ -9,8 +13,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillane {
@@ -70,26 +74,14 @@ SharedContentPage::SharedContentPage(Services services, QWidget* parent) : QWidg
     column->addLayout(bar);
     column->addSpacing(28);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 0, 0, 0);
-    body->setSpacing(8);
-    title_ = new QLineEdit(this);
-    title_->setObjectName(QStringLiteral("sharedContentTitle"));
-    title_->setFrame(false);
-    title_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->changeTitle(text); });
-    body->addWidget(title_);
+    makeHeader(column);
     link_ = new QLabel(this);
     link_->setObjectName(QStringLiteral("sharedContentLink"));
     link_->setTextFormat(Qt::PlainText);
     link_->setWordWrap(true);
-    body->addWidget(link_);
-    where_ = new QLabel(this);
-    where_->setTextFormat(Qt::PlainText);
-    where_->setText(t.inboxPageTitle());
-    body->addWidget(where_);
-    column->addLayout(body);
+    // One spacing unit of the theme around it.
+    link_->setContentsMargins(16 + 8, 8, 8, 8);
+    column->addWidget(link_);
     column->addStretch(1);
 
     listener_ = model_->addListener([this] { refresh(); });
@@ -109,17 +101,18 @@ void SharedContentPage::refresh() {
     const zyn::ColorScheme& colours = theme.colorScheme();
     heading_->setFont(theme.textTheme().h4.toFont());
     paint(heading_, colours.textPrimary);
-    title_->setFont(theme.textTheme().h2.toFont());
-    paint(title_, colours.textPrimary);
     QFont underlined = theme.textTheme().textSingle.toFont();
     underlined.setUnderline(true);
     link_->setFont(underlined);
     paint(link_, zyn::accentRed());
-    where_->setFont(theme.textTheme().metadataSingle.toFont());
-    paint(where_, colours.textSecondary);
-    const QString title = model_->pendingTask() ? model_->pendingTask()->title : QString();
+    const std::optional<TaskItemModel>& task = model_->pendingTask();
+    const QString title = task ? task->title : QString();
     heading_->setText(heading_->fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, heading_->width())));
+    // Only a change from elsewhere is written back: the caret stays where the user types.
     if (title_->text() != title) title_->setText(title);
+    const std::optional<User> assignee = model_->taskAssignee();
+    assignee_->setValue(assignee);
+    if (task) subHeader_->setTask(*task, assignee);
     link_->setVisible(model_->mediaType() == SharedContentKind::url);
     link_->setText(title);
     create_->setVisible(!(s_.dimmed && s_.dimmed()));
@@ -146,9 +139,106 @@ void SharedContentPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (focusedOnce_) return;
     focusedOnce_ = true;
-    // The title takes the typing once the page shows.
-    title_->setFocus(Qt::OtherFocusReason);
-    title_->end(false);
+    // The title takes the typing once the page has been drawn.
+    std::weak_ptr<bool> alive = alive_;
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!alive.expired() && isVisible()) focusTitle();
+    });
+}
+
+void SharedContentPage::focusTitle() { title_->focusTitle(); }
+
+void SharedContentPage::makeHeader(QVBoxLayout* column) {
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(0, 4, 0, 4);
+    header->setSpacing(0);
+    std::weak_ptr<bool> alive = alive_;
+    // Each popover, once closed, gives the keyboard back to the title.
+    const auto backToTitle = [this, alive] {
+        if (!alive.expired()) focusTitle();
+    };
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    TaskTitleField::Props title;
+    title.recognizers = s_.recognizers;
+    title.hourCycle = s_.hourCycle;
+    title.textStyle = [](const zyn::QuillaneThemeData& theme) {
+        kit::TextStyle style = theme.textTheme().h3;
+        style.color.reset();
+        return style;
+    };
+    title.onChanged = [this, alive](const QString& text) {
+        if (!alive.expired()) model_->changeTitle(text);
+    };
+    title.onDueDate = [this, alive](const DueDate& due) {
+        if (alive.expired()) return;
+        model_->changeDueDate(due);
+        // The due's words leave the title; the space typed before them goes with them, once the
+        // field has taken them out.
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive.expired()) return;
+            QString text = title_->text();
+            if (!text.endsWith(QLatin1Char(' '))) return;
+            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+            title_->setText(text);
+            model_->changeTitle(text);
+        });
+    };
+    title.onEscape = [this, alive] {
+        if (!alive.expired()) setFocus(Qt::OtherFocusReason);
+    };
+    // "@" and "#" find nobody and no label for a task that does not exist yet.
+    title.tokens.searchUsers = [](QString) -> QCoro::Task<std::vector<User>> { co_return std::vector<User>{}; };
+    title.tokens.searchLabels = [](QString) -> QCoro::Task<std::vector<QString>> { co_return std::vector<QString>{}; };
+    title_ = new TaskTitleField(std::move(title), this);
+    title_->setObjectName(QStringLiteral("sharedContentTitle"));
+    row->addWidget(title_, 1);
+    AssigneeMetadataButton::Props assignee;
+    assignee.onAssigneeSelected = [this, alive](const std::optional<User>& user) {
+        if (!alive.expired()) model_->changeAssignee(user);
+    };
+    assignee.onPopoverClosed = backToTitle;
+    assignee.makeViewModel = s_.makeUsersViewModel;
+    assignee_ = new AssigneeMetadataButton(std::move(assignee), this);
+    assignee_->setObjectName(QStringLiteral("sharedContentAssignee"));
+    row->addWidget(assignee_, 0, Qt::AlignVCenter);
+    header->addLayout(row);
+    header->addSpacing(4);
+
+    TaskDetailsSubHeader::Props sub;
+    DueDateMetadataButton::Props& due = sub.dueDate;
+    due.onDueDateSelected = [this, alive](const std::optional<DueDate>& value) {
+        if (!alive.expired()) model_->changeDueDate(value);
+    };
+    due.onReminderSelected = [this, alive](const std::optional<ReminderOffset>& value) {
+        if (!alive.expired()) model_->changeReminder(value);
+    };
+    due.onPopoverClosed = backToTitle;
+    due.makeViewModel = s_.makeDueDateViewModel;
+    due.hourCycle = s_.hourCycle;
+    LabelsMetadataButton::Props& labels = sub.labels;
+    labels.onLabelAdded = [this, alive](const QString& label) {
+        if (!alive.expired()) model_->addLabel(label);
+    };
+    labels.onLabelRemoved = [this, alive](const QString& label) {
+        if (!alive.expired()) model_->removeLabel(label);
+    };
+    labels.onLabelsCleared = [this, alive] {
+        if (!alive.expired()) model_->clearLabels();
+    };
+    labels.onPopoverClosed = backToTitle;
+    labels.makeViewModel = s_.makeLabelsViewModel;
+    subHeader_ = new TaskDetailsSubHeader(std::move(sub), this);
+    subHeader_->setObjectName(QStringLiteral("sharedContentSubHeader"));
+    // The assignee sits beside the title; the list the task goes to is the inbox.
+    subHeader_->assigneeButton()->hide();
+    subHeader_->setParents({TaskParentModel{DocumentIdentifier::document(QString()), QStringLiteral("inbox"), std::nullopt}});
+    auto* indent = new QHBoxLayout;
+    indent->setContentsMargins(16, 0, 0, 0);
+    indent->addWidget(subHeader_);
+    header->addLayout(indent);
+    header->addSpacing(8);
+    column->addLayout(header);
 }
 
 kit::Json SharedContentPage::describe() const {
@@ -156,8 +246,18 @@ kit::Json SharedContentPage::describe() const {
         const QPoint origin = w->mapToGlobal(QPoint(0, 0));
         return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", w->width()}, {"height", w->height()}};
     };
+    const std::optional<TaskItemModel>& task = model_->pendingTask();
+    kit::Json labels = kit::Json::array();
+    if (task)
+        for (const QString& label : task->labels) labels.push_back(label.toStdString());
+    const std::optional<User> assignee = model_->taskAssignee();
     return kit::Json{{"page", "sharedContent"},
-                     {"title", model_->pendingTask() ? model_->pendingTask()->title.toStdString() : std::string()},
+                     {"title", task ? task->title.toStdString() : std::string()},
+                     {"due", subHeader_->dueDateButton()->button()->shownLabel().toStdString()},
+                     {"dueSet", task && task->due.has_value()},
+                     {"assigneeId", assignee ? kit::Json(assignee->id.toStdString()) : kit::Json()},
+                     {"labels", labels},
+                     {"focused", title_->hasTitleFocus()},
                      {"createShown", create_->isVisible()},
                      {"create", at(create_)},
                      {"cancel", at(cancel_)}};

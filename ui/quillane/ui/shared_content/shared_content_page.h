@@ -1,23 +1,35 @@
 #pragma once
 
-// The shared-content page: "Cancel", the pending task's title and "Create task" at the top, the
-// title to edit below them (a shared link also shown as a link), ending on the Inbox either way.
+// The shared-content page: "Cancel", the pending task's title and "Create task" at the top; below
+// them the task's header: its title to edit (a due date typed in it is recognised; "@" and "#"
+// find nobody and no label here), its assignee, and the row of its list ("inbox"), due date and
+// labels, each set through its popover, which gives the keyboard back to the title when it
+// closes; a shared link is also shown as a link. Either button ends on the Inbox.
 
 #include "kit/json/json.h"
 #include "ui/quillane/ui/shared_content/shared_content_view_model.h"
+#include "ui/quillane/utils/hour_cycle.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
-class QLineEdit;
+class QVBoxLayout;
 
 namespace zyn {
 class ZynButton;
 }
 
 namespace quillane {
+
+class AssigneeMetadataButton;
+class DateTimeRecognizers;
+class DueDateSelectionViewModel;
+class LabelSelectionViewModel;
+class TaskDetailsSubHeader;
+class TaskTitleField;
+class UserSelectionViewModel;
 
 class SharedContentPage final : public QWidget {
     Q_OBJECT
@@ -27,13 +39,20 @@ public:
         std::function<void(const QString& path)> push;
         // Whether a light switch above the page dims it (none is placed: never).
         std::function<bool()> dimmed;
+        // The title's due dates, and the popovers' state.
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        HourCycle hourCycle = HourCycle::twentyFour;
+        std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
+        std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
+        std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
     };
 
     SharedContentPage(Services services, QWidget* parent = nullptr);
     ~SharedContentPage() override;
 
     SharedContentViewModel& viewModel() const { return *model_; }
-    // The probe's view: the pending title, whether "Create task" shows, where the buttons are.
+    // The probe's view: the pending title, its due, assignee and labels as the header shows them,
+    // whether "Create task" shows, where the buttons are.
     kit::Json describe() const;
 
 protected:
@@ -42,15 +61,18 @@ protected:
 private:
     void refresh();
     void create();
+    void makeHeader(QVBoxLayout* column);
+    void focusTitle();
 
     Services s_;
     std::shared_ptr<SharedContentViewModel> model_;
     zyn::ZynButton* cancel_ = nullptr;
     zyn::ZynButton* create_ = nullptr;
     QLabel* heading_ = nullptr;
-    QLineEdit* title_ = nullptr;
+    TaskTitleField* title_ = nullptr;
+    AssigneeMetadataButton* assignee_ = nullptr;
+    TaskDetailsSubHeader* subHeader_ = nullptr;
     QLabel* link_ = nullptr;
-    QLabel* where_ = nullptr;
     bool focusedOnce_ = false;
     bool creating_ = false;
     zyn::ChangeNotifier::ListenerId listener_{};
