@@ -1067,15 +1067,17 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
     };
 
     for (int i = 0; i < 7; ++i) key("Down");
-    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == ids[6] && shownRow(f, ids[6]).has_value(); })) << screen.dump();
-    EXPECT_LE(shownRow(screen["screen"], ids[6])->bottom(), viewBottom);
+    ASSERT_TRUE(feedWhere([&](const json& f) {
+        const std::optional<QRect> row = shownRow(f, ids[6]);
+        return f["focused"] == ids[6] && row && row->bottom() <= viewBottom;
+    })) << screen.dump();
     grabBoth(a, "updates-lists-and-teams");
     for (std::size_t i = 0; i < count; ++i) key("Down");
-    ASSERT_TRUE(feedWhere([&](const json& f) { return f["focused"] == ids.back(); })) << screen.dump();
-    std::optional<QRect> last;
-    ASSERT_TRUE(feedWhere([&](const json& f) { return (last = shownRow(f, ids.back())).has_value(); })) << screen.dump();
-    EXPECT_LE(last->bottom(), viewBottom) << "the last row is seen whole";
-    EXPECT_GT(last->top(), window["y"].get<int>());
+    // The last row is seen whole.
+    ASSERT_TRUE(feedWhere([&](const json& f) {
+        const std::optional<QRect> last = shownRow(f, ids.back());
+        return f["focused"] == ids.back() && last && last->bottom() <= viewBottom && last->top() > window["y"].get<int>();
+    })) << screen.dump();
     grab(a, "updates-walked-to-the-end-light");
 
     for (std::size_t i = 0; i < count + 2; ++i) key("Up");

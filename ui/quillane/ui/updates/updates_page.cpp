@@ -882,9 +882,20 @@ void UpdatesPage::selectRow(int index, bool down) {
     const UpdatesReveal reveal = updatesMakeVisible(visible, index, n, down);
     switch (reveal.kind) {
     case UpdatesReveal::Kind::none: break;
-    case UpdatesReveal::Kind::jumpToItem: controller_->jumpToItem(reveal.index, view_->viewport(), reveal.alignment); break;
+    case UpdatesReveal::Kind::jumpToItem:
+        // A row not built yet is reached by the list's estimate first; a built row is placed
+        // exactly (its measured height, not the estimate, meets the edge).
+        if (!list_->rowFor(reveal.index)) {
+            controller_->jumpToItem(reveal.index, view_->viewport(), reveal.alignment);
+            view_->layoutNow();
+        }
+        if (QWidget* row = list_->rowFor(reveal.index)) view_->reveal(row, QRectF(row->rect()), 0);
+        break;
     case UpdatesReveal::Kind::scrollToTop: view_->animateTo(0, 0, {}); break;
     }
+    // Laid out at once, so that the next key (a held arrow repeats faster than frames come)
+    // reads the rows in view after this move.
+    if (reveal.kind != UpdatesReveal::Kind::none) view_->layoutNow();
     if (detailsOpen()) openUpdateDetails(shownIds_[index]);
     else scheduleRebuild();
 }
