@@ -1,6 +1,8 @@
 // Starts the active-window observer on an X server, then plays another application: makes a
 // window with a class and an icon and marks it active on the root window, as a window manager
 // does. Prints what the observer reported and exits 0, or exits 2 when nothing came in time.
+// With --stay it prints the same and keeps its window (the application in front) until it is
+// ended.
 #include "host/common/active_window_observer.h"
 
 #include <QGuiApplication>
@@ -25,11 +27,14 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    auto observer = quillane::host::ActiveWindowObserver::start([](const quillane::host::AppInfo& info) {
+    const bool stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
+    bool reported = false;
+    auto observer = quillane::host::ActiveWindowObserver::start([stay, &reported](const quillane::host::AppInfo& info) {
         const QImage icon = QImage::fromData(info.icon.data(), int(info.icon.size()), "PNG");
         std::printf("ACTIVE %s %s %dx%d\n", info.name.c_str(), info.bundleId.c_str(), icon.width(), icon.height());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        reported = true;
+        if (!stay) QCoreApplication::exit(0);
     });
     if (!observer) return 3;
 
@@ -48,7 +53,9 @@ int main(int argc, char** argv) {
                             32, 1, &window);
         xcb_flush(other);
     });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(10000, [&reported] {
+        if (!reported) QCoreApplication::exit(2);
+    });
     const int status = app.exec();
     xcb_disconnect(other);
     return status;

@@ -7,8 +7,15 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTimeZone>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace quillane::host::e2e {
 namespace {
@@ -52,7 +59,17 @@ protected:
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
         if (folder.isEmpty()) return;
         QThread::msleep(800);
-        runOnDisplay(xvfb_.display(), "import", {"-window", window, folder + "/" + name + ".png"});
+        // The window's pixels as the X server has them (24-bit depth, 32 bits a pixel).
+        xcb_connection_t* connection = xcb_connect(xvfb_.display().toUtf8().constData(), nullptr);
+        const WindowBox box = boxOf(window);
+        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window.toUInt(), 0, 0, std::uint16_t(box.width),
+                                          std::uint16_t(box.height), ~0u);
+        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr)) {
+            const QImage image(xcb_get_image_data(reply), box.width, box.height, box.width * 4, QImage::Format_RGB32);
+            image.copy().save(folder + "/" + name + ".png");
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
     }
     pid_t helperOf(Device& device) {
         pid_t helper = 0;
@@ -74,6 +91,32 @@ protected:
     }
     // The window that has the keyboard focus.
     QString focusedWindow() { return xdotool(xvfb_.display(), {"getwindowfocus"}); }
+    // Plays another application coming to the front (a window with a class and an icon, marked
+    // active on the root window as a window manager marks it), which stays there while `probe`
+    // runs; true once the probe's own observer saw it.
+    bool bringTheProbeToTheFront(QProcess& probe) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", xvfb_.display());
+        env.remove("QT_QPA_PLATFORM");
+        probe.setProcessEnvironment(env);
+        probe.start(QUILLANE_ACTIVE_WINDOW_PROBE, {"--stay"});
+        return probe.waitForStarted(kTimeoutMs) && until([&] { return probe.waitForReadyRead(200) || probe.bytesAvailable() > 0; }, kTimeoutMs) &&
+               probe.readAllStandardOutput().contains("ACTIVE Probe probe");
+    }
+    // Opens the window until the app in front has reached it (the helper hears of the app a
+    // moment after it came): the window with the linked app's row, empty when it never came.
+    QString openOverTheProbe(pid_t helper, int plainHeight) {
+        QString window;
+        until([&] {
+            window = openWithTheHotKey(helper);
+            if (window.isEmpty() || !until([&] { return focusedWindow() == window; }, 10000)) return false;
+            if (until([&] { return boxOf(window).height == plainHeight + 48; }, 2000)) return true;
+            keys(window, "Escape");
+            until([&] { return shownWindowOf(helper).isEmpty(); }, 10000);
+            return false;
+        }, 60000);
+        return window;
+    }
     // The analytics events "Shortcut Used" {"action": "Quick Command Opened"} the stand-in got.
     int quickCommandShortcutsTracked() { return trackedEvents("Shortcut Used", "action", "Quick Command Opened"); }
 };
@@ -157,6 +200,48 @@ TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskW
     ASSERT_EQ(openWithTheHotKey(helper), window);
     EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height << " after the text was cleared";
     EXPECT_TRUE(until([&] { return focusedWindow() == window; }, 10000)) << focusedWindow().toStdString() << " has the focus";
+}
+
+// The application in front when the window opens becomes the new task's source: its rows offer
+// "Remove linked app" (one row more), a task typed then keeps the app as its source, and Down,
+// Enter forgets the app (one row less).
+TEST_F(QuickCommandAcrossProcesses, TheApplicationInFrontBecomesTheSourceAppAndDownEnterRemovesIt) {
+    Device& a = firstDeviceOfAlice("A");
+    const pid_t helper = helperOf(a);
+    ASSERT_NE(helper, 0) << a.log().toStdString();
+    const QString window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] { return focusedWindow() == window; }, 10000));
+    const int plain = boxOf(window).height;
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "Escape hid the window";
+
+    QProcess probe;
+    ASSERT_TRUE(bringTheProbeToTheFront(probe));
+    ASSERT_EQ(openOverTheProbe(helper, plain), window) << "the app in front never reached the window\n" << logsOfEveryDevice();
+    shot(window, "quick-command-linked-app");
+    type(window, "from the probe");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "the window hid after the task was made";
+    json source;
+    EXPECT_TRUE(until([&] {
+        source = databaseValue(a.databaseFile(), "SELECT external_source_source_app_id FROM tasks WHERE title = ?", "from the probe");
+        return source.is_string() && !source.get<std::string>().empty();
+    })) << source.dump() << "\n" << logsOfEveryDevice();
+
+    ASSERT_EQ(openOverTheProbe(helper, plain), window) << "the app in front is offered again\n" << logsOfEveryDevice();
+    keys(window, "Down");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] { return boxOf(window).height == plain; }, 10000)) << boxOf(window).height << ": the app stayed";
+    EXPECT_FALSE(shownWindowOf(helper).isEmpty()) << "removing the app keeps the window";
+    type(window, "without a source");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] {
+        return databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ? AND external_source_source_app_id IS NULL",
+                             "without a source") == json(1);
+    })) << logsOfEveryDevice();
+    probe.kill();
+    probe.waitForFinished(kTimeoutMs);
 }
 
 TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverTheMainWindow) {
