@@ -19,6 +19,8 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/ui/document/make/view/make_toolbar.h"
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "ui/quillane/ui/document/page/view/list_editor.h"
 #include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
@@ -1072,6 +1074,12 @@ ShellServices QuillaneApp::services() {
                 ListEditor::Services notes = taskNotesEditorServices(*c, router, taskId, name);
                 notes.onPushRejected = std::move(onPushRejected);
                 return new ListEditor(std::move(notes), dark, parent);
+            };
+            // The compact layout's bottom bar puts new lines at the top of the notes.
+            services.bottomBarPath = page.data.path;
+            services.addNotesLine = [](QWidget* notes, BlockType type) {
+                if (auto* editor = qobject_cast<ListEditor*>(notes))
+                    if (ZynDocumentEditor* view = editor->editorView()) view->addLineAtTop(type);
             };
             // The AI writer of the notes, from the page's toolbar.
             auto track = c->maybeGet<TrackEventUseCase>();

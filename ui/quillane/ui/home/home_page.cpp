@@ -27,8 +27,8 @@ namespace quillane {
 namespace {
 
 // The bottom bar content a route's page registers under its path, for the pages that have one:
-// a list's block toolbar (type document), a task's toolbar (type task details; the two only
-// cross-fade into each other), the task lists' and the All lists page's bars.
+// a list's block toolbar (type document), the task lists' and the All lists page's bars. The task
+// details register their own toolbar (type task details; it only cross-fades with a list's).
 std::optional<BottomBarContentBuilder> pageBottomBarContent(const QString& kind) {
     if (kind == page_kind::list) {
         return [] {
@@ -36,16 +36,6 @@ std::optional<BottomBarContentBuilder> pageBottomBarContent(const QString& kind)
             content.type = BottomBarContentType::document;
             content.animation = [](std::optional<BottomBarContentType> previous) {
                 return previous ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
-            };
-            return content;
-        };
-    }
-    if (kind == page_kind::task) {
-        return [] {
-            GlobalBottomNavigationBarContent content;
-            content.type = BottomBarContentType::taskDetails;
-            content.animation = [](std::optional<BottomBarContentType> previous) {
-                return previous == BottomBarContentType::document ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
             };
             return content;
         };

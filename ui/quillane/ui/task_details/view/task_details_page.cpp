@@ -6,7 +6,9 @@
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/task_details/view/task_details_action_bar.h"
+#include "ui/quillane/ui/task_details/view/task_details_bottom_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_message_input.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
@@ -200,6 +202,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     // The saver, not this page, holds a pending title: it is saved even when the page closes first.
     connect(checkbox_, &QCheckBox::clicked, this, [this](bool checked) { complete(checked); });
 
+    registerBottomBar();
     body_->hide();
     vm_->addListener([this] { refresh(); });
     vm_->initialize(services_.taskId, [this](bool found) {
@@ -429,6 +432,29 @@ void TaskDetailsPage::makeChat(QVBoxLayout* column) {
         if (self && self->scroll_) self->messagesArea_->verticalScrollBar()->setValue(int(std::lround(self->scroll_->value())));
     });
     applyInputDivider();
+}
+
+void TaskDetailsPage::registerBottomBar() {
+    if (!services_.bottomBarPath) return;
+    QPointer<TaskDetailsPage> self(this);
+    registerBottomNavigationBarContent(this, *services_.bottomBarPath, [self] {
+        GlobalBottomNavigationBarContent content;
+        content.type = BottomBarContentType::taskDetails;
+        // Cross-fades with a list's bar, slides in over any other.
+        content.animation = [](std::optional<BottomBarContentType> previous) {
+            return previous == BottomBarContentType::document ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
+        };
+        content.child = [self](QWidget* parent) -> QWidget* {
+            if (!self) return nullptr;
+            TaskDetailsBottomNavigationBar::Props props;
+            props.taskId = self->services_.taskId;
+            props.onBlockTypeSelected = [self](BlockType type) {
+                if (self && self->notes_ && self->services_.addNotesLine) self->services_.addNotesLine(self->notes_, type);
+            };
+            return new TaskDetailsBottomNavigationBar(std::move(props), parent);
+        };
+        return content;
+    });
 }
 
 void TaskDetailsPage::refreshMessages() {

@@ -13,6 +13,7 @@
 // "Delete this task?" when the task has notes). The delete is started before the page closes, so
 // nothing of it runs on a closed page.
 
+#include "ui/quillane/business_logic/document/models/block_type.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
@@ -107,6 +108,10 @@ public:
         TaskDetailsToolbarLinks::Props links;
         // The conversation's texts (their links and mentions).
         TaskDetailsMessagesList::Props messages;
+        // The route path under which the page registers its compact layout's bottom bar (none:
+        // no bar), and what puts a new line of a block type before the first line of the notes.
+        std::optional<QString> bottomBarPath;
+        std::function<void(QWidget* notes, BlockType type)> addNotesLine;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
     // The tap group of the title and its floating bar.
@@ -159,6 +164,7 @@ private:
     void autofocus();
     void makeSubHeader(QVBoxLayout* column);
     void makeChat(QVBoxLayout* column);
+    void registerBottomBar();
     void refreshMessages();
     // The conversation's height: all of it, up to 45 % of the page.
     void fitMessagesArea();

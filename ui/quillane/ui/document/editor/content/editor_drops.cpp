@@ -101,7 +101,10 @@ void droppedFiles(const EditorDropContext& context, const DropData& data, int in
     });
 }
 
-void droppedNewLine(const EditorDropContext& context, BlockType type, const std::optional<QString>& anchor) {
+
+}  // namespace
+
+void addNewLine(const EditorDropContext& context, BlockType type, const std::optional<QString>& anchor) {
     // Talk from a dropped line is not offered in this application.
     if (type == BlockType::talk || !context.editor) return;
     const kit::editor::Document& document = context.editor->document();
@@ -129,8 +132,6 @@ void droppedNewLine(const EditorDropContext& context, BlockType type, const std:
         make();
     }
 }
-
-}  // namespace
 
 DropAnchorSentinels dropAnchorSentinels(const kit::editor::Document& document, const DocumentLayout& layout) {
     if (document.nodeCount() == 0) return {0.0, 0.0};
@@ -219,7 +220,7 @@ void performEditorDrop(const EditorDropContext& context, const DropData& data, D
     } else if (const auto* line = local->as<LocalDragData::DocumentNode>()) {
         droppedLine(context, *line, operation, index);
     } else if (const auto* fresh = local->as<LocalDragData::NewDocumentNode>()) {
-        droppedNewLine(context, fresh->blockType, anchor);
+        addNewLine(context, fresh->blockType, anchor);
     }
 }
 

@@ -81,6 +81,11 @@ struct EditorDropContext {
     std::function<QString()> newNodeId;
 };
 
+// A new line of `type` after `anchor` (none: before the first line; nothing in an empty
+// document), the caret in it when it takes text; a make line as a "Make:" prompt there. Talk lines
+// are not made.
+void addNewLine(const EditorDropContext& context, BlockType type, const std::optional<QString>& anchor);
+
 // Carries out a drop of `data` after `anchor` (none: at the top).
 void performEditorDrop(const EditorDropContext& context, const DropData& data, DropOperation operation, const std::optional<QString>& anchor);
 

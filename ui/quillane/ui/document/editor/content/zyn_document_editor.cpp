@@ -1369,6 +1369,22 @@ bool ZynDocumentEditor::handleDragEvent(QEvent* event) {
     // The operation the user chose (Ctrl makes a copy where the drag allows one).
     const DropOperation operation = drop->proposedAction() == Qt::CopyAction ? DropOperation::copy : DropOperation::move;
     drop->acceptProposedAction();
+    try {
+        performEditorDrop(dropContext(), *data, operation, *anchor);
+    } catch (...) {
+        if (props_.errorReporting) props_.errorReporting->report(std::current_exception());
+    }
+    return true;
+}
+
+void ZynDocumentEditor::addLineAtTop(BlockType type) {
+    EditorDropContext context = dropContext();
+    // At once: no drag's picture to wait for.
+    context.runLater = nullptr;
+    addNewLine(context, type, std::nullopt);
+}
+
+EditorDropContext ZynDocumentEditor::dropContext() {
     EditorDropContext context;
     context.documentId = props_.documentId;
     context.integrations = props_.integrations;
@@ -1385,12 +1401,7 @@ bool ZynDocumentEditor::handleDragEvent(QEvent* event) {
     context.runLater = [self](int milliseconds, std::function<void()> run) {
         if (self) QTimer::singleShot(milliseconds, self, std::move(run));
     };
-    try {
-        performEditorDrop(context, *data, operation, *anchor);
-    } catch (...) {
-        if (props_.errorReporting) props_.errorReporting->report(std::current_exception());
-    }
-    return true;
+    return context;
 }
 
 ZynDocumentEditorScope ZynDocumentEditorScope::of(const QWidget* widget) {

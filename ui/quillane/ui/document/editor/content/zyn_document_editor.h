@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
 #include "ui/quillane/ui/document/editor/content/action_bar_choice.h"
+#include "ui/quillane/ui/document/editor/content/editor_drops.h"
 #include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/shortcuts/editor_view_shortcuts.h"
@@ -188,6 +189,9 @@ public:
     // The page's bottom bar and drops of a new "Make" line: a prompt at `nodeIndex` (or where the
     // caret is), or its submission; while a generation runs, its stop.
     void insertMakeNode(int nodeIndex);
+    // The page's bottom bar: a new line of `type` before the first line (nothing in an empty
+    // document), the caret in it when it takes text; make: a prompt at the top.
+    void addLineAtTop(BlockType type);
     MenuContext menuContext();
     // The menu a right click shows (Cut, Copy, Paste); the caller owns it. The selection is
     // prepared for `globalPosition` first.
@@ -202,6 +206,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a drop or the bottom bar's new line needs of this editor.
+    EditorDropContext dropContext();
     std::vector<kit::editor::KeyboardAction> keyboardActions();
     std::vector<kit::editor::KeyboardAction> clipboardAndMakeKeys();
     void cut();

@@ -18,7 +18,10 @@
 #include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
+#include "ui/quillane/ui/task_details/view/task_details_bottom_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_message_input.h"
+#include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
@@ -1060,6 +1063,68 @@ TEST_F(TaskDetailsPageNotesTest, TheTitleBeingEditedHandsTheOverlayTheTasksBar) 
     ASSERT_NE(overlay->bar(), nullptr);
     EXPECT_EQ(page->titleActionBar()->labelsText(), "errand, home");
     delete overlay;
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// Under a phone's compact layout the page registers its bottom bar under its route path: the
+// row of block types ("New task" first), which never takes the keyboard, cross-fades with a
+// list's bar and slides in over others; a press puts a new line of its type into the notes; the
+// registration goes with the page.
+TEST_F(TaskDetailsPageNotesTest, InTheCompactLayoutThePageRegistersItsBlockTypesBar) {
+    zyn::HostPlatformScope phone(zyn::HostPlatform{.isIOS = true});
+    std::vector<std::function<void()>> posted;
+    GlobalBottomNavigationBarScope scope(&window, {}, [&posted](std::function<void()> f) { posted.push_back(std::move(f)); }, true);
+    QStringList added;
+    TaskDetailsPage::Services s;
+    s.bottomBarPath = QStringLiteral("/inbox/tasks/t1");
+    s.makeNotes = [](QWidget* parent, bool, std::function<void()>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
+    s.addNotesLine = [&added](QWidget* notes, BlockType type) { added << notes->objectName() + " " + blockTypeName(type); };
+    TaskDetailsPage* page = open(std::move(s), QSize(400, 700));
+    for (auto& f : std::exchange(posted, {})) f();
+    ASSERT_EQ(scope.contentBuilders().count("/inbox/tasks/t1"), 1u);
+    const GlobalBottomNavigationBarContent content = scope.contentBuilders().at("/inbox/tasks/t1")();
+    EXPECT_EQ(content.type, BottomBarContentType::taskDetails);
+    EXPECT_EQ(content.animationFrom(BottomBarContentType::document), BottomBarContentAnimation::fade);
+    EXPECT_EQ(content.animationFrom(std::nullopt), BottomBarContentAnimation::slide);
+    ASSERT_TRUE(bool(content.child));
+    QWidget host;
+    auto* bar = qobject_cast<TaskDetailsBottomNavigationBar*>(content.child(&host));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    const std::vector<BlockType>& types = TaskDetailsBottomNavigationBar::blockTypes();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), BlockType::task);
+    auto* task = static_cast<zyn::ZynButton*>(bar->button(BlockType::task));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->props().label, "New task");
+    for (BlockType type : types) {
+        QWidget* button = bar->button(type);
+        ASSERT_NE(button, nullptr) << blockTypeName(type).toStdString();
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    }
+    host.resize(560, 52);
+    bar->setGeometry(host.rect());
+    zyn::QuillaneTheme::provide(&host, zyn::QuillaneThemeData());
+    host.show();
+    QApplication::processEvents();
+    if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) {
+        host.grab().save(dir + "/details-bottom-bar-light.png");
+        zyn::QuillaneTheme::provide(&host, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        QApplication::processEvents();
+        host.grab().save(dir + "/details-bottom-bar-dark.png");
+    }
+    for (BlockType type : {BlockType::heading2, BlockType::task}) {
+        QWidget* button = bar->button(type);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    EXPECT_EQ(added, (QStringList{"taskDetailsNotes heading2", "taskDetailsNotes task"}));
+    delete page;
+    EXPECT_EQ(scope.contentBuilders().count("/inbox/tasks/t1"), 0u) << "gone with the page";
 }
 
 }  // namespace

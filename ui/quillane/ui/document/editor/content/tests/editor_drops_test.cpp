@@ -2,6 +2,7 @@
 // each drop does, over the assembled editor and a page that records its calls.
 
 #include "ui/quillane/ui/document/editor/content/editor_drops.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
 #include "ui/quillane/ui/document/editor/content/tests/fixed_line_layout.h"
 
 #include "kit/async/exception.h"
@@ -236,6 +237,36 @@ TEST_F(EditorDropsOnTheEditorTest, DropsFromElsewhereGoToThePage) {
     performEditorDrop(context(), line(std::make_shared<AttachmentNode>(QStringLiteral("f"), QStringLiteral("att"))), DropOperation::copy, QStringLiteral("b"));
     EXPECT_EQ(calls, (QStringList{"from box inbox to L: x at 1", "from document M: y at 0", "from task P: z at 3", "add to L: ta at 3",
                                   "sublist M into L at 0", "line q from Q at 1", "attachment f from Q at 1"}));
+}
+
+// A new line of a block type at the top (the details' bottom bar): before the first line, of that
+// type, the caret asked into it when it takes text; a make line becomes a prompt there; nothing
+// in an empty document, nothing for talk.
+TEST_F(EditorDropsOnTheEditorTest, ANewLineAtTheTopComesBeforeTheFirstLine) {
+    EditorDropContext c = context();
+    int focused = 0;
+    QList<int> prompts;
+    c.requestFocus = [&focused] { ++focused; };
+    c.insertMakeNode = [&prompts](int index) { prompts << index; };
+    int made = 0;
+    c.newNodeId = [&made] { return QStringLiteral("n%1").arg(++made); };
+    addNewLine(c, BlockType::heading1, std::nullopt);
+    EXPECT_EQ(order(), (QStringList{"n1", "a", "b", "p", "s"}));
+    EXPECT_EQ(blockTypeFromDocumentNode(*document->nodeAt(0)), BlockType::heading1);
+    EXPECT_EQ(focused, 1);
+    addNewLine(c, BlockType::divider, std::nullopt);
+    EXPECT_EQ(order().first(), "n2");
+    EXPECT_EQ(blockTypeFromDocumentNode(*document->nodeAt(0)), BlockType::divider);
+    EXPECT_EQ(focused, 1) << "a divider takes no text";
+    addNewLine(c, BlockType::make, std::nullopt);
+    EXPECT_EQ(prompts, QList<int>{0});
+    addNewLine(c, BlockType::talk, std::nullopt);
+    EXPECT_EQ(document->nodeCount(), 6);
+    open({});
+    c = context();
+    c.newNodeId = [&made] { return QStringLiteral("n%1").arg(++made); };
+    addNewLine(c, BlockType::paragraph, std::nullopt);
+    EXPECT_EQ(document->nodeCount(), 0) << "nothing to stand before";
 }
 
 // Files from another program upload, each becoming an attachment line at the drop's index.
