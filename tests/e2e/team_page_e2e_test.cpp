@@ -53,10 +53,21 @@ protected:
         });
         return rect;
     }
+    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (asked again until it
+    // does: the account's first synchronisation may still bring the stored setting).
     void takeAppearance(Device& device) {
-        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") != u"dark") return;
+        EXPECT_TRUE(until(
+            [&] {
+                ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+                return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 3000);
+            },
+            60000))
+            << "the window turns dark";
     }
     void shot(Device& device, const QString& name) {
+        if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
+        takeAppearance(device);
         grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
     }
     // Names the draft of a new team "name" and creates it; its id.

@@ -189,9 +189,14 @@ kit::Json describeTeamPage(const TeamPage& page) {
                                                {"displayName", member.displayName.toStdString()},
                                                {"active", member.isActiveMember},
                                                {"currentUser", member.isCurrentUser}});
-            if (page.membersList()) {
-                row["rect"] = at(page.membersList()->rowOf(member.id));
-                row["remove"] = at(page.membersList()->removeButtonOf(member.id));
+            if (const TeamMembersList* list = page.membersList(); list && list->isVisible()) {
+                const auto inList = [list](const std::optional<QRect>& r) -> kit::Json {
+                    if (!r) return kit::Json();
+                    const QPoint origin = list->mapToGlobal(r->topLeft());
+                    return kit::Json::object({{"x", origin.x()}, {"y", origin.y()}, {"width", r->width()}, {"height", r->height()}});
+                };
+                row["rect"] = inList(list->rowRect(member.id));
+                row["remove"] = inList(list->removeButtonRect(member.id));
             }
             members.push_back(row);
         }

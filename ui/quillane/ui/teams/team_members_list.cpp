@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/widgets/transform_effect.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/avatar/user_initials.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/all_lists/list_tree_row_view.h"
@@ -12,6 +13,7 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +23,9 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+
 namespace quillane {
 namespace {
 
@@ -28,26 +33,6 @@ constexpr int kMemberRowHeight = 40;
 constexpr int kMemberAvatarSize = 24;
 constexpr int kMemberTrailingSize = 32;
 constexpr double kInvitedOpacity = 0.6;
-
-// One line, cut with an ellipsis where the room ends.
-class ElidedLabel final : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(full_);
-    }
-    const QString& fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
 
 // The invite row: a focusable button (a click, Space or Enter) laid out as a member row, with a
 // 24 add button in the contained look drawn in the row's state, and "Invite members" in the
@@ -121,6 +106,176 @@ private:
 
 }  // namespace
 
+// The member rows, painted by one widget (a team of thousands costs no widget per member): each
+// 40 high, the avatar (the photo, else the initials on the member's colour; 60 % for the
+// invited), the name cut with an ellipsis, "Invite sent" for the invited, and the remove cross
+// in its 32 box for everybody but the signed-in user, filled while the pointer is over it. Only
+// members with a photo get a picture widget of their own, which loads it.
+class TeamMemberRows final : public QWidget {
+public:
+    TeamMemberRows(std::function<void(const QString& id)> onRemove, QWidget* parent) : QWidget(parent), onRemove_(std::move(onRemove)) {
+        setObjectName(QStringLiteral("teamMemberRows"));
+        setMouseTracking(true);
+        setFixedHeight(0);
+    }
+    void setMembers(const std::vector<TeamMemberDisplayModel>& members) {
+        members_ = &members;
+        setFixedHeight(int(members.size()) * kMemberRowHeight);
+        placePhotos();
+        update();
+    }
+    int indexOf(const QString& id) const {
+        if (!members_) return -1;
+        for (std::size_t i = 0; i < members_->size(); ++i)
+            if ((*members_)[i].id == id) return int(i);
+        return -1;
+    }
+    QRect rowRect(int index) const { return QRect(0, index * kMemberRowHeight, width(), kMemberRowHeight); }
+    QRect removeRect(int index) const {
+        if (index < 0 || !members_ || (*members_)[std::size_t(index)].isCurrentUser) return {};
+        const QRect row = rowRect(index);
+        return QRect(row.right() + 1 - kMemberTrailingSize, row.top() + (kMemberRowHeight - kMemberTrailingSize) / 2, kMemberTrailingSize, kMemberTrailingSize);
+    }
+    // The name as drawn in the row's room.
+    QString shownName(int index) const {
+        const TeamMemberDisplayModel& member = (*members_)[std::size_t(index)];
+        return QFontMetrics(font()).elidedText(member.displayName, Qt::ElideRight, nameRect(index).width());
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) update();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (!members_ || members_->empty()) return;
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto& colours = theme.colorScheme();
+        const AppLocalizations& t = AppLocalizations::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont nameFont = theme.textTheme().textSingle.toFont();
+        const QFont labelFont = theme.textTheme().metadataSingle.toFont();
+        const QString sent = t.teamMemberInviteSent();
+        const int first = std::max(0, event->rect().top() / kMemberRowHeight);
+        const int last = std::min(int(members_->size()) - 1, event->rect().bottom() / kMemberRowHeight);
+        for (int i = first; i <= last; ++i) {
+            const TeamMemberDisplayModel& member = (*members_)[std::size_t(i)];
+            const QRect row = rowRect(i);
+            const QRectF avatar(row.left(), row.top() + (kMemberRowHeight - kMemberAvatarSize) / 2.0, kMemberAvatarSize, kMemberAvatarSize);
+            if (!member.photoUrl) {
+                painter.setOpacity(member.isActiveMember ? 1.0 : kInvitedOpacity);
+                paintInitials(painter, avatar, resolveInitials(member.displayName), initialsColor(colorIndexFor(member.id, member.displayName)));
+                painter.setOpacity(1.0);
+            }
+            painter.setFont(nameFont);
+            painter.setPen(member.isActiveMember ? colours.textPrimary : colours.textSecondary);
+            const QRect name = nameRect(i);
+            painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(member.displayName, Qt::ElideRight, name.width()));
+            if (!member.isActiveMember) {
+                painter.setFont(labelFont);
+                painter.setPen(colours.textSecondary);
+                painter.drawText(labelRect(i), Qt::AlignRight | Qt::AlignVCenter, sent);
+            }
+            const QRect remove = removeRect(i);
+            if (remove.isEmpty()) continue;
+            if (hoveredRemove_ == i) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(pressedRemove_ == i ? colours.fillStrong : colours.fill);
+                painter.drawRoundedRect(QRectF(remove), kMemberTrailingSize / 2.0, kMemberTrailingSize / 2.0);
+            }
+            zyn::QuillaneIconProps cross{zyn::QuillaneIcons::dismiss, 16.0, colours.textPrimary};
+            zyn::paintQuillaneIcon(painter, QRectF(remove), cross, zyn::iconDefaultsAt(this));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        setHoveredRemove(removeAt(event->position().toPoint()));
+        QWidget::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        setHoveredRemove(-1);
+        QWidget::leaveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int at = removeAt(event->position().toPoint());
+        if (event->button() != Qt::LeftButton || at < 0) return QWidget::mousePressEvent(event);
+        pressedRemove_ = at;
+        update(removeRect(at));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || pressedRemove_ < 0) return QWidget::mouseReleaseEvent(event);
+        const int pressed = std::exchange(pressedRemove_, -1);
+        update(removeRect(pressed));
+        if (removeAt(event->position().toPoint()) == pressed && onRemove_) onRemove_((*members_)[std::size_t(pressed)].id);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        placePhotos();
+    }
+
+private:
+    QRect labelRect(int index) const {
+        const QRect row = rowRect(index);
+        const int right = row.right() + 1 - kMemberTrailingSize - 8;
+        const int width = QFontMetrics(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont()).horizontalAdvance(AppLocalizations::current().teamMemberInviteSent());
+        return QRect(right - width, row.top(), width, kMemberRowHeight);
+    }
+    QRect nameRect(int index) const {
+        const QRect row = rowRect(index);
+        const int left = kMemberAvatarSize + 10;
+        int right = row.right() + 1 - kMemberTrailingSize - 8;
+        if (!(*members_)[std::size_t(index)].isActiveMember) right = labelRect(index).left();
+        return QRect(left, row.top(), std::max(0, right - left), kMemberRowHeight);
+    }
+    int removeAt(QPoint point) const {
+        if (!members_ || point.y() < 0) return -1;
+        const int index = point.y() / kMemberRowHeight;
+        if (index >= int(members_->size())) return -1;
+        return removeRect(index).contains(point) ? index : -1;
+    }
+    void setHoveredRemove(int index) {
+        if (index == hoveredRemove_) return;
+        if (hoveredRemove_ >= 0) update(removeRect(hoveredRemove_));
+        hoveredRemove_ = index;
+        if (index >= 0) update(removeRect(index));
+        setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    // A picture widget per member with a photo, kept by member id while the photo stays.
+    void placePhotos() {
+        std::map<QString, QPointer<UserAvatar>> kept;
+        if (members_)
+            for (std::size_t i = 0; i < members_->size(); ++i) {
+                const TeamMemberDisplayModel& member = (*members_)[i];
+                if (!member.photoUrl) continue;
+                QPointer<UserAvatar> picture;
+                if (auto it = photos_.find(member.id); it != photos_.end() && it->second && it->second->props().user.photoUrl == member.photoUrl) {
+                    picture = it->second;
+                    photos_.erase(it);
+                } else {
+                    UserAvatar::Props avatar;
+                    avatar.user.userId = member.id;
+                    avatar.user.displayName = member.displayName;
+                    avatar.user.photoUrl = member.photoUrl;
+                    avatar.size = kMemberAvatarSize;
+                    picture = new UserAvatar(std::move(avatar), this);
+                    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+                    picture->show();
+                }
+                kit::setFadeOpacity(picture, member.isActiveMember ? 1.0 : kInvitedOpacity);
+                const QRect row = rowRect(int(i));
+                picture->setGeometry(row.left(), row.top() + (kMemberRowHeight - kMemberAvatarSize) / 2, kMemberAvatarSize, kMemberAvatarSize);
+                kept.emplace(member.id, picture);
+            }
+        for (auto& [id, picture] : photos_) delete picture.data();
+        photos_ = std::move(kept);
+    }
+
+    std::function<void(const QString& id)> onRemove_;
+    const std::vector<TeamMemberDisplayModel>* members_ = nullptr;
+    std::map<QString, QPointer<UserAvatar>> photos_;
+    int hoveredRemove_ = -1, pressedRemove_ = -1;
+};
+
 TeamMembersList::TeamMembersList(Services services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
     setObjectName(QStringLiteral("TeamMembersList"));
     if (!s_.confirmRemove) s_.confirmRemove = showRemoveTeamMemberDialog;
@@ -134,11 +289,10 @@ TeamMembersList::TeamMembersList(Services services, QWidget* parent) : QWidget(p
     }, this);
     invite_->setObjectName(QStringLiteral("teamMembersInvite"));
     column->addWidget(invite_);
-    rowsHost_ = new QWidget(this);
-    auto* rows = new QVBoxLayout(rowsHost_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    column->addWidget(rowsHost_);
+    rows_ = new TeamMemberRows([this, alive](const QString& id) {
+        if (!alive.expired()) requestRemove(id);
+    }, this);
+    column->addWidget(rows_);
     column->addStretch(1);
     listener_ = s_.viewModel->addListener([this, alive] {
         if (!alive.expired()) rebuild();
@@ -154,71 +308,26 @@ TeamMembersList::~TeamMembersList() {
 void TeamMembersList::rebuild() {
     std::vector<TeamMemberDisplayModel> next = s_.viewModel->filteredMembers();
     if (next == shown_) return;
-    const std::vector<TeamMemberDisplayModel> previous = std::exchange(shown_, std::move(next));
-    const auto same = [&](std::size_t i) { return i < previous.size() && shown_[i] == previous[i]; };
-    relayRowViews(static_cast<QVBoxLayout*>(rowsHost_->layout()), rowViews_, shown_.size(), same, [this](std::size_t i) { return makeRow(shown_[i]); });
+    shown_ = std::move(next);
+    rows_->setMembers(shown_);
 }
 
-QWidget* TeamMembersList::makeRow(const TeamMemberDisplayModel& member) {
-    const auto theme = zyn::QuillaneTheme::of(this);
-    const AppLocalizations& t = AppLocalizations::current();
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("teamMember:") + member.id);
-    row->setFixedHeight(kMemberRowHeight);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    UserAvatar::Props avatar;
-    avatar.user.userId = member.id;
-    avatar.user.displayName = member.displayName;
-    avatar.user.photoUrl = member.photoUrl;
-    avatar.size = kMemberAvatarSize;
-    auto* picture = new UserAvatar(std::move(avatar), row);
-    picture->setFixedSize(kMemberAvatarSize, kMemberAvatarSize);
-    if (!member.isActiveMember) kit::setFadeOpacity(picture, kInvitedOpacity);
-    line->addWidget(picture, 0, Qt::AlignVCenter);
-    line->addSpacing(10);
-    auto* name = new ElidedLabel(member.displayName, row);
-    name->setObjectName(QStringLiteral("teamMemberName"));
-    name->setFont(theme.textTheme().textSingle.toFont());
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, member.isActiveMember ? theme.colorScheme().textPrimary : theme.colorScheme().textSecondary);
-    name->setPalette(palette);
-    line->addWidget(name, 1, Qt::AlignVCenter);
-    if (!member.isActiveMember) {
-        QLabel* sent = styledLabel(t.teamMemberInviteSent(), theme.textTheme().metadataSingle, theme.colorScheme().textSecondary, row);
-        sent->setObjectName(QStringLiteral("teamMemberInviteSent"));
-        line->addWidget(sent, 0, Qt::AlignVCenter);
-    }
-    line->addSpacing(8);
-    if (member.isCurrentUser) {
-        // Nobody removes themselves here: an empty place of the button's size.
-        line->addSpacing(kMemberTrailingSize);
-    } else {
-        std::weak_ptr<bool> alive = alive_;
-        const QString id = member.id;
-        zyn::ZynButton::Props remove;
-        remove.icon = zyn::QuillaneIcons::dismiss;
-        remove.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
-        remove.fixedSize = QSizeF(kMemberTrailingSize, kMemberTrailingSize);
-        remove.padding = QMarginsF();
-        remove.onPressed = [this, alive, id] {
-            if (!alive.expired()) requestRemove(id);
-        };
-        auto* button = new zyn::ZynButton(std::move(remove), row);
-        button->setObjectName(QStringLiteral("teamMemberRemove"));
-        line->addWidget(button, 0, Qt::AlignVCenter);
-    }
-    return row;
+std::optional<QRect> TeamMembersList::rowRect(const QString& memberId) const {
+    const int index = rows_->indexOf(memberId);
+    if (index < 0) return std::nullopt;
+    return rows_->rowRect(index).translated(rows_->pos());
 }
 
-QWidget* TeamMembersList::rowOf(const QString& memberId) const {
-    return rowsHost_->findChild<QWidget*>(QStringLiteral("teamMember:") + memberId, Qt::FindDirectChildrenOnly);
+std::optional<QRect> TeamMembersList::removeButtonRect(const QString& memberId) const {
+    const QRect remove = rows_->removeRect(rows_->indexOf(memberId));
+    if (remove.isEmpty()) return std::nullopt;
+    return remove.translated(rows_->pos());
 }
 
-QWidget* TeamMembersList::removeButtonOf(const QString& memberId) const {
-    QWidget* row = rowOf(memberId);
-    return row ? row->findChild<QWidget*>(QStringLiteral("teamMemberRemove")) : nullptr;
+std::optional<QString> TeamMembersList::shownName(const QString& memberId) const {
+    const int index = rows_->indexOf(memberId);
+    if (index < 0) return std::nullopt;
+    return rows_->shownName(index);
 }
 
 void TeamMembersList::requestRemove(const QString& memberId) {

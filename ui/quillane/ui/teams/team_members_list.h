@@ -1,18 +1,22 @@
 #pragma once
 
-// The team page's members tab: the invite row, then one row per shown member (avatar, name,
-// "Invite sent" for an invited member, and a remove button for everybody but the signed-in
+// The team page's members tab: the invite row, then one painted row per shown member (avatar,
+// name, "Invite sent" for an invited member, and a remove button for everybody but the signed-in
 // user, asking first), 40 below the last row.
 
 #include "ui/quillane/ui/teams/team_members_view_model.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
+
+class TeamMemberRows;
 
 class TeamMembersList final : public QWidget {
 public:
@@ -30,23 +34,22 @@ public:
     explicit TeamMembersList(Services services, QWidget* parent = nullptr);
     ~TeamMembersList() override;
 
-    // The row of a member, or null.
-    QWidget* rowOf(const QString& memberId) const;
-    // The remove button of a member's row, or null (none for the signed-in user).
-    QWidget* removeButtonOf(const QString& memberId) const;
+    // Where a member's row is, and its remove button (none for the signed-in user), in the list's
+    // coordinates; the name as the row draws it. None for a member not shown.
+    std::optional<QRect> rowRect(const QString& memberId) const;
+    std::optional<QRect> removeButtonRect(const QString& memberId) const;
+    std::optional<QString> shownName(const QString& memberId) const;
     QWidget* inviteRow() const { return invite_; }
     void requestRemove(const QString& memberId);
 
 private:
     void rebuild();
-    QWidget* makeRow(const TeamMemberDisplayModel& member);
 
     Services s_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QWidget* invite_ = nullptr;
-    QWidget* rowsHost_ = nullptr;
+    TeamMemberRows* rows_ = nullptr;
     std::vector<TeamMemberDisplayModel> shown_;
-    std::vector<QWidget*> rowViews_;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
 };
 

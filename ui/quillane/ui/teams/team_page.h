@@ -11,6 +11,8 @@
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/common/scaffolds/scaffolds.h"
 #include "ui/quillane/ui/image_search/image_search_view_model.h"
+#include "ui/quillane/ui/teams/team_members_list.h"
+#include "ui/quillane/ui/teams/team_name_field.h"
 #include "ui/quillane/ui/teams/team_shared_lists.h"
 
 #include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
@@ -31,9 +33,7 @@ class PageCardToolbar;
 
 namespace quillane {
 
-class TeamMembersList;
 class TeamMembersViewModel;
-class TeamNameField;
 class TeamSharedListsViewModel;
 class TeamViewModel;
 

@@ -60,7 +60,7 @@ protected:
         list->setGeometry(0, 0, 600, 400);
         window.show();
         members.add({{"bob", true}, {"ann", false}, {"me", true}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf("bob") && list->rowOf("bob")->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowRect("bob").has_value(); }));
     }
     void TearDown() override {
         delete list;
@@ -73,9 +73,9 @@ TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAski
     // The rows stand in the model's order, under the invite row.
     std::vector<int> tops;
     for (const char* id : {"me", "ann", "bob"}) {
-        QWidget* row = list->rowOf(id);
+        const std::optional<QRect> row = list->rowRect(id);
         ASSERT_TRUE(row) << id;
-        tops.push_back(row->mapTo(list, QPoint()).y());
+        tops.push_back(row->top());
     }
     EXPECT_LT(list->inviteRow()->mapTo(list, QPoint()).y(), tops[0]);
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
@@ -84,13 +84,18 @@ TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAski
         bool removable, inviteSent;
         const char* name;
     } cases[] = {{"me", false, false, "Zoe Lind"}, {"ann", true, true, "Ann Lée"}, {"bob", true, false, "Bob Stone"}};
+    // "Invite sent" is drawn at the row's end, left of the remove button: its pixels differ from
+    // the background there only for the invited.
+    const QImage grab = list->grab().toImage();
+    const QColor background = grab.pixelColor(list->width() / 2, list->height() - 2);
     for (const Case& c : cases) {
-        QWidget* row = list->rowOf(c.id);
-        EXPECT_EQ(list->removeButtonOf(c.id) != nullptr, c.removable) << c.id;
-        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("teamMemberInviteSent")) != nullptr, c.inviteSent) << c.id;
-        auto* name = row->findChild<QLabel*>(QStringLiteral("teamMemberName"));
-        ASSERT_TRUE(name) << c.id;
-        EXPECT_EQ(name->text(), QString::fromUtf8(c.name)) << c.id;
+        EXPECT_EQ(list->removeButtonRect(c.id).has_value(), c.removable) << c.id;
+        EXPECT_EQ(list->shownName(c.id), QString::fromUtf8(c.name)) << c.id;
+        const QRect row = *list->rowRect(c.id);
+        bool inked = false;
+        for (int x = row.right() - 32 - 8 - 60; x < row.right() - 32 - 8; ++x)
+            for (int y = row.top() + 12; y < row.bottom() - 12; ++y) inked = inked || grab.pixelColor(x, y) != background;
+        EXPECT_EQ(inked, c.inviteSent) << c.id;
     }
 
     // The invite row takes a click, Space and Enter.
@@ -100,7 +105,11 @@ TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAski
     QTest::keyClick(list->inviteRow(), Qt::Key_Return);
     EXPECT_EQ(invites, 3);
 
-    QTest::mouseClick(list->removeButtonOf("bob"), Qt::LeftButton);
+    // The press goes where a pointer at the button would land.
+    const QPoint at = list->removeButtonRect("bob")->center();
+    QWidget* under = list->childAt(at);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(list, at));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList({"Bob Stone"}));
     EXPECT_TRUE(calls.isEmpty()) << "nothing is sent before the answer";
