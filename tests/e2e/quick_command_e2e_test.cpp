@@ -59,17 +59,21 @@ protected:
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
         if (folder.isEmpty()) return;
         QThread::msleep(800);
-        // The window's pixels as the X server has them (24-bit depth, 32 bits a pixel).
+        pixelsOf(window).save(folder + "/" + name + ".png");
+    }
+    // The window's pixels as the X server has them (24-bit depth, 32 bits a pixel).
+    QImage pixelsOf(const QString& window) {
+        QImage image;
         xcb_connection_t* connection = xcb_connect(xvfb_.display().toUtf8().constData(), nullptr);
         const WindowBox box = boxOf(window);
         const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window.toUInt(), 0, 0, std::uint16_t(box.width),
                                           std::uint16_t(box.height), ~0u);
         if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr)) {
-            const QImage image(xcb_get_image_data(reply), box.width, box.height, box.width * 4, QImage::Format_RGB32);
-            image.copy().save(folder + "/" + name + ".png");
+            image = QImage(xcb_get_image_data(reply), box.width, box.height, box.width * 4, QImage::Format_RGB32).copy();
             std::free(reply);
         }
         xcb_disconnect(connection);
+        return image;
     }
     pid_t helperOf(Device& device) {
         pid_t helper = 0;
@@ -242,6 +246,40 @@ TEST_F(QuickCommandAcrossProcesses, TheApplicationInFrontBecomesTheSourceAppAndD
     })) << logsOfEveryDevice();
     probe.kill();
     probe.waitForFinished(kTimeoutMs);
+}
+
+// The window follows the account's appearance, as the main windows do: dark once the account
+// asks for dark, whatever the desktop's preference.
+TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
+    Device& a = firstDeviceOfAlice("A");
+    for (const char* label : {"errands", "family", "focus"})
+        ok(a, {{"method", "createTask"}, {"title", std::string("with ") + label}, {"labels", {label}}, {"scope", "inbox"}});
+    const pid_t helper = helperOf(a);
+    ASSERT_NE(helper, 0) << a.log().toStdString();
+    // The entry row's background, right of the hint.
+    const auto background = [&](const QString& window) {
+        const QImage image = pixelsOf(window);
+        return image.isNull() ? QColor() : image.pixelColor(image.width() - 60, 20);
+    };
+    QString window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] { return background(window).lightness() > 200; }, 10000)) << background(window).name().toStdString();
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000));
+
+    ok(a, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return background(window).lightness() < 60; }, 20000)) << background(window).name().toStdString() << "\n"
+                                                                                  << logsOfEveryDevice();
+    shot(window, "quick-command-empty-dark");
+    const int plain = boxOf(window).height;
+    type(window, "#");
+    EXPECT_TRUE(until([&] { return boxOf(window).height > plain; }, 10000)) << boxOf(window).height;
+    shot(window, "quick-command-labels-dark");
+    keys(window, "BackSpace");
+    type(window, "call mom tomorrow");
+    shot(window, "quick-command-due-date-dark");
 }
 
 TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverTheMainWindow) {

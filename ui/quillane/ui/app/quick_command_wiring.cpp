@@ -13,6 +13,7 @@
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "ui/quillane/ui/quick_command/quick_command_window.h"
@@ -95,6 +96,7 @@ std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineCon
             };
             auto errors = c.get<ErrorReportingService>();
             parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+            parts.theme = c.maybeGet<InterfaceThemeViewModel>();
             give(std::move(parts));
         });
     };

@@ -5,6 +5,7 @@
 #include "kit/engine/method_channel.h"
 #include "ui/panecraft/shell_managers.h"
 #include "ui/panecraft/window_manager.h"
+#include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_placement.h"
@@ -89,15 +90,26 @@ QuickCommandWindowState::QuickCommandWindowState(kit::EngineInstance& engine, ki
     }
 }
 
-QuickCommandWindowState::~QuickCommandWindowState() = default;
+QuickCommandWindowState::~QuickCommandWindowState() {
+    if (parts_ && parts_->theme) parts_->theme->dispose();
+}
 
 panecraft::Value QuickCommandWindowState::toInitData() {
     return panecraft::Value(panecraft::ValueMap{{panecraft::Value("class"), panecraft::Value("QuickCommandWindow")}});
 }
 
 void QuickCommandWindowState::take(Parts parts) {
+    const bool first = !parts_;
     parts_ = std::move(parts);
     for (auto& waiter : std::exchange(readyWaiters_, {})) waiter();
+    if (first && parts_->theme) {
+        InterfaceThemeViewModel* theme = parts_->theme.get();
+        std::weak_ptr<bool> alive = alive_;
+        theme->addListener([this, alive, theme] {
+            if (!alive.expired() && windowTheme_) windowTheme_->setSetting(theme->interfaceTheme());
+        });
+        theme->initialize();
+    }
     if (holder_ && !content_) {
         QuickCommandContentController::Host host;
         QuickCommandViewModel* model = parts_->viewModel.get();
@@ -148,8 +160,9 @@ QWidget* QuickCommandWindowState::build(QWidget* parent) {
     auto* probe = new panecraft::client::WindowLayoutProbe(holder, parent);
     probe->setAttribute(Qt::WA_TranslucentBackground);
     auto* brightness = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), probe);
-    new zyn::WindowTheme(probe, brightness, std::nullopt);
+    windowTheme_ = new zyn::WindowTheme(probe, brightness, std::nullopt);
     if (parts_) {
+        if (parts_->theme) windowTheme_->setSetting(parts_->theme->interfaceTheme());
         Parts parts = *parts_;
         take(std::move(parts));
     }

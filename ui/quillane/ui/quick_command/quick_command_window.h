@@ -26,9 +26,14 @@ class BinaryMessenger;
 class EngineInstance;
 }  // namespace kit
 
+namespace zyn {
+class WindowTheme;
+}
+
 namespace quillane {
 
 class DateTimeRecognizers;
+class InterfaceThemeViewModel;
 class IpcQuickCommandController;
 class QuickCommandViewModel;
 
@@ -50,6 +55,9 @@ public:
         std::function<void()> trackShortcutUsed;
         // Where failures of what nobody waits for go (a task that could not be made).
         std::function<void(std::exception_ptr)> reportError;
+        // The account's appearance, which the window follows as the main windows do (none: the
+        // desktop's).
+        std::shared_ptr<InterfaceThemeViewModel> theme;
     };
     // Calls its argument once with the parts, when the engine's container is ready.
     using WhenReady = std::function<void(std::function<void(Parts)>)>;
@@ -90,6 +98,7 @@ private:
     std::optional<Parts> parts_;
     std::vector<std::function<void()>> readyWaiters_;
     QPointer<QWidget> holder_;
+    QPointer<zyn::WindowTheme> windowTheme_;
     QPointer<QuickCommandContentView> content_;
     std::shared_ptr<zyn::HotKey> hotKey_;
     bool shown_ = false;
