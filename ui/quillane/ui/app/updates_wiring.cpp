@@ -12,6 +12,8 @@
 #include "ui/quillane/business_logic/updates/feed_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
@@ -22,6 +24,9 @@ UpdatesPage::Services updatesPageServices(DIContainer& c, kit::router::Router* r
                                           kit::EngineInstance* engine) {
     UpdatesPage::Services s;
     s.engine = engine;
+    DIContainer* container = &c;
+    s.makeTextViewModel = [container] { return container->get<AutoStyleTextViewModel>(); };
+    s.urlHandler = c.maybeGet<UrlHandler>();
     UpdatesViewModel::Services& m = s.viewModel;
     auto watchUpdates = c.get<WatchUpdatesUseCase>();
     m.watchUpdates = [watchUpdates] { return watchUpdates->call(); };

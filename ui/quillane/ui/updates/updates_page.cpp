@@ -8,6 +8,7 @@
 #include "kit/widgets/transform_effect.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/updates/updates_page_shortcuts.h"
@@ -192,7 +193,10 @@ private:
     QLabel* trailing_ = nullptr;
     UserAvatar* actorAvatar_ = nullptr;
     QLabel* detail_ = nullptr;
+    // A message's or mention's text: its links and mentions styled, where the page can.
     QLabel* quoted_ = nullptr;
+    AutoStyleText* styledQuote_ = nullptr;
+    QString quotedText_;
     QWidget* actions_ = nullptr;
     zyn::ZynButton* complete_ = nullptr;
     zyn::ZynButton* canned_ = nullptr;
@@ -276,11 +280,26 @@ void UpdateRow::build(const UpdateModel& update) {
     detailLine->addWidget(detail_, 1);
     column->addLayout(detailLine);
     if (kind_ == UpdateType::Kind::newMention || kind_ == UpdateType::Kind::newMessage) {
-        quoted_ = label(QString(), text.controlsMulti, colours.textPrimary, this);
-        quoted_->setObjectName(QStringLiteral("updateText"));
-        quoted_->setWordWrap(true);
-        quoted_->setContentsMargins(62, 4, 0, 0);
-        column->addWidget(quoted_);
+        auto* indent = new QHBoxLayout;
+        indent->setContentsMargins(62, 4, 0, 0);
+        if (page_->services().makeTextViewModel) {
+            AutoStyleText::Props styled;
+            styled.style = text.controlsMulti;
+            styled.style.color = colours.textPrimary;
+            // Its links open on a click (a press elsewhere on it selects text).
+            styled.selectable = true;
+            styled.viewModel = page_->services().makeTextViewModel();
+            styled.urlHandler = page_->services().urlHandler;
+            styledQuote_ = new AutoStyleText(std::move(styled), this);
+            styledQuote_->setObjectName(QStringLiteral("updateText"));
+            indent->addWidget(styledQuote_, 1);
+        } else {
+            quoted_ = label(QString(), text.controlsMulti, colours.textPrimary, this);
+            quoted_->setObjectName(QStringLiteral("updateText"));
+            quoted_->setWordWrap(true);
+            indent->addWidget(quoted_, 1);
+        }
+        column->addLayout(indent);
     }
 
     // The quick actions.
@@ -405,9 +424,13 @@ void UpdateRow::refresh(const UpdateModel& update) {
     const QString detail = description.toHtmlEscaped() +
                            QStringLiteral("<span style=\"color:%1\"> • %2</span>").arg(secondary, updateTimeText(update.timestamp).toHtmlEscaped());
     if (detail_->text() != detail) detail_->setText(detail);
-    if (quoted_) {
+    if (quoted_ || styledQuote_) {
         const QString quoted = shortUpdateText(update.type.text().value_or(QString()));
-        if (quoted_->text() != quoted) quoted_->setText(quoted);
+        if (quoted != quotedText_) {
+            quotedText_ = quoted;
+            if (quoted_) quoted_->setText(quoted);
+            else styledQuote_->setText(quoted);
+        }
     }
 
     bool anyAction = false;

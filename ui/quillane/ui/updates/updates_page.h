@@ -39,8 +39,10 @@ class ZynTabBarController;
 
 namespace quillane {
 
+class AutoStyleTextViewModel;
 class FeedRowSlot;
 class UpdateRow;
+class UrlHandler;
 
 // What is open beside the feed, read from the route beneath the feed's page ("tasks/<id>",
 // "lists/<id>" or "team/<id>" after it); none when nothing is.
@@ -70,12 +72,17 @@ public:
         QString pagePath = QStringLiteral("/updates");
         // The rows' context menus (Mark read or unread, Delete update); none: no menus.
         kit::EngineInstance* engine = nullptr;
+        // Message and mention texts with their links and mentions styled, links opening through
+        // the handler (web and mail addresses only); none: plain text.
+        std::function<std::shared_ptr<AutoStyleTextViewModel>()> makeTextViewModel;
+        std::shared_ptr<UrlHandler> urlHandler;
     };
 
     UpdatesPage(Services services, QWidget* parent = nullptr);
     ~UpdatesPage() override;
 
     UpdatesViewModel& viewModel() const { return *model_; }
+    const Services& services() const { return s_; }
     // The probe's view: the tab, the shown ids, the unread count, the pill's label, the focused
     // and the opened entry, whether it still loads.
     kit::Json describe() const;
