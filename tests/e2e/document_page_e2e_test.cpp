@@ -537,6 +537,65 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip"));
 }
 
+// "/" Sublist in a list makes the sublist and adds it; in the tenth of a chain of lists, whose
+// breadcrumbs share their room, one more level is refused with the message.
+TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelIsRefused) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    std::vector<std::string> chain;
+    for (int level = 0; level < 10; ++level) {
+        chain.push_back(newId());
+        ok(alice, {{"method", "createDocument"}, {"documentId", chain.back()}, {"title", "Level " + std::to_string(level)}});
+        if (level > 0) ok(alice, {{"method", "moveSublist"}, {"sublistId", chain.back()}, {"targetParentId", chain[size_t(level - 1)]}, {"index", 1}});
+    }
+    const auto sublistsOf = [&](const std::string& list) {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_sublists WHERE document_id = ?"), QString::fromStdString(list));
+    };
+    ASSERT_TRUE(until([&] { return sublistsOf(chain[8]) == json(1); }, 60000)) << alice.log().toStdString();
+    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+    const QString window = front(alice);
+    const auto route = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const auto newSublistIn = [&](const std::string& list) {
+        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        ASSERT_TRUE(until([&] { return route() == "/lists/" + list; }, 30000)) << route();
+        ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+        ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("shown", false); }, 30000));
+        // Into the body's one empty line, once it shows.
+        json first;
+        ASSERT_TRUE(until([&] {
+            first = ok(alice, {{"method", "editorLineRect"}, {"text", ""}});
+            return first.value("shown", false);
+        }, 30000)) << first.dump();
+        const auto focused = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); };
+        for (int attempt = 0; attempt < 3 && !focused(); ++attempt) {
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 40), QString::number(first.value("y", 0) + first.value("height", 0) / 2)});
+            xdotool(xvfb_.display(), {"click", "1"});
+            until(focused, 3000);
+        }
+        ASSERT_TRUE(focused()) << first.dump() << inputTrace(alice);
+        type(window, QStringLiteral("/sublist"));
+        // The typed tag's anchor shows once the window has read "/sublist" (its menu opens on it).
+        const bool menu = until([&] {
+            return lineShows(alice, "/sublist") && ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).value("shown", false);
+        }, 15000);
+        ASSERT_TRUE(menu) << lineShows(alice, "/sublist") << ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).dump();
+        keys(window, QStringLiteral("Return"));
+    };
+    // A list of its own takes a sublist, made with its line.
+    const std::string single = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", single}, {"title", "Trip"}});
+    ASSERT_NO_FATAL_FAILURE(newSublistIn(single));
+    EXPECT_TRUE(until([&] { return sublistsOf(single) == json(1); }, 30000))
+        << databaseRows(alice.databaseFile(), QStringLiteral("SELECT * FROM documents_sublists")).dump() << alice.log().toStdString();
+    grab(alice, QStringLiteral("page-new-sublist-light"));
+    // The tenth of the chain (nine above it) takes none.
+    ASSERT_NO_FATAL_FAILURE(newSublistIn(chain[9]));
+    EXPECT_TRUE(snackbarShown(alice, "At the moment it's not possible to nest more than 10 lists")) << alice.log().toStdString();
+    grab(alice, QStringLiteral("page-breadcrumbs-nesting-limit-light"));
+    QThread::msleep(1000);
+    EXPECT_EQ(sublistsOf(chain[9]), json(0)) << "no eleventh level";
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();

@@ -124,7 +124,11 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
 #include "ui/quillane/ui/document/page/view/document_page.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 #include "ui/zyn_logger/logger_registry.h"
 
 #include <QPointer>
@@ -697,6 +701,12 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
     return card;
 }
 
+QCoro::Task<> createSublistOf(std::shared_ptr<CreateNewDocumentUseCase> create, std::shared_ptr<AddSublistToDocumentUseCase> add, QString listId,
+                              QString sublistId, std::optional<DocumentOwner> owner, std::optional<QString> title) {
+    QString made = co_await create->call(std::move(sublistId), std::move(owner), std::move(title));
+    co_await add->call(std::move(listId), std::move(made));
+}
+
 // The list page of a "lists/:listId" route: its view model made from the engine's domains,
 // initialised with the route's id and share-link token.
 QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, const std::shared_ptr<PendingTitleSends>& titleSends,
@@ -739,7 +749,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, listId, uploads, hidden](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
+    services.makeEditor = [c, router, listId, uploads, hidden, ownerOf](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -758,6 +768,29 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 hidden->body = opened;
             }
             return opened;
+        };
+        // A sublist line's list: made in this list's space, then added to it; one level too
+        // deep is refused with the page's message.
+        auto createList = c->get<CreateNewDocumentUseCase>();
+        auto addSublist = c->get<AddSublistToDocumentUseCase>();
+        body.createSublist = [createList, addSublist, listId, ownerOf](QString sublistId, std::optional<QString> title) {
+            const auto m = ownerOf.lock();
+            kit::startDetached(createSublistOf(createList, addSublist, listId, std::move(sublistId), m ? m->determineOwner() : std::nullopt,
+                                               std::move(title)));
+        };
+        body.mayAddSublist = [ownerOf](std::optional<QString> sublistId) {
+            const auto m = ownerOf.lock();
+            return m && !m->isDisposed() && m->validateAddingSublist(sublistId);
+        };
+        auto documents = c->get<DocumentsRepository>();
+        body.watchSublist = [documents](QString sublistId) {
+            return kit::map(documents->watchDocumentById(std::move(sublistId)), [](const std::optional<Document>& row) -> std::optional<Sublist> {
+                if (!row) return std::nullopt;
+                return Sublist{row->id, row->title, row->emoji};
+            });
+        };
+        body.openList = [router](QString id) {
+            if (router) router->push(QStringLiteral("/lists/") + id);
         };
         body.onPushRejected = std::move(hooks.onPushRejected);
         body.presentUsersChanged = [present = std::move(hooks.onPresentUsersChanged)](const std::vector<User>& users) {

@@ -86,22 +86,32 @@ private:
 
 }  // namespace
 
-struct ListEditor::AttachmentWatches {
-    std::function<kit::Stream<std::optional<ZynAttachment>>(QString)> watch;
-    std::map<QString, std::pair<AttachmentHolder, kit::Subscription>> byId;
+namespace {
 
-    AttachmentHolder holder(const QString& id) {
+// One holder per id, filled by its watch for as long as the editor lives.
+template <class T>
+struct HolderWatches {
+    using Holder = std::shared_ptr<kit::BehaviorSubject<std::optional<T>>>;
+    std::function<kit::Stream<std::optional<T>>(QString)> watch;
+    std::map<QString, std::pair<Holder, kit::Subscription>> byId;
+
+    Holder holder(const QString& id) {
         auto found = byId.find(id);
         if (found != byId.end()) return found->second.first;
-        auto holder = std::make_shared<kit::BehaviorSubject<std::optional<ZynAttachment>>>();
-        std::weak_ptr<kit::BehaviorSubject<std::optional<ZynAttachment>>> filled = holder;
-        kit::Subscription watching = watch(id).listen([filled](const std::optional<ZynAttachment>& attachment) {
-            if (auto h = filled.lock()) h->add(attachment);
+        auto holder = std::make_shared<kit::BehaviorSubject<std::optional<T>>>();
+        std::weak_ptr<kit::BehaviorSubject<std::optional<T>>> filled = holder;
+        kit::Subscription watching = watch(id).listen([filled](const std::optional<T>& value) {
+            if (auto h = filled.lock()) h->add(value);
         });
         byId.emplace(id, std::make_pair(holder, std::move(watching)));
         return holder;
     }
 };
+
+}  // namespace
+
+struct ListEditor::AttachmentWatches : HolderWatches<ZynAttachment> {};
+struct ListEditor::SublistWatches : HolderWatches<Sublist> {};
 
 namespace {
 
@@ -186,7 +196,21 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
             return w ? w->holder(attachmentId) : nullptr;
         };
     }
-    page.openList = {};
+    page.openList = s.openList;
+    if (!s.taskId) {
+        page.createSublist = s.createSublist;
+        page.mayAddSublist = s.mayAddSublist;
+        page.generateSublistLink = s.listLink;
+        if (s.watchSublist) {
+            sublistWatches_ = std::make_shared<SublistWatches>();
+            sublistWatches_->watch = s.watchSublist;
+            std::weak_ptr<SublistWatches> watches = sublistWatches_;
+            page.sublistHolder = [watches](QString sublistId) -> SublistHolder {
+                auto w = watches.lock();
+                return w ? w->holder(sublistId) : nullptr;
+            };
+        }
+    }
     // Turning a sublist line into another block type loses the sublist's contents: ask first.
     if (s.confirmConvertSublist) {
         page.confirmNodeTypeConversion = [confirm = s.confirmConvertSublist, self](NodePtr node) -> QCoro::Task<bool> {
@@ -273,6 +297,7 @@ ListEditor::~ListEditor() {
     usersListening_ = {};
     labelsListening_ = {};
     attachmentWatches_.reset();
+    sublistWatches_.reset();
     if (controller_) controller_->dispose();
     if (body_) body_->detach();
 }

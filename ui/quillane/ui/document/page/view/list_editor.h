@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/business_logic/document/models/document_values.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
@@ -104,6 +105,13 @@ public:
         // The web links the task lines' and sublists' "Copy link" copy (none: no such item).
         std::function<QString(QString taskId)> taskLink;
         std::function<QString(QString listId)> listLink;
+        // A list's sublist lines (none: a task's notes, which hold none): a new sublist made
+        // with its line, whether one more level may be added (false: the page has said why),
+        // the sublist's title and emoji as they change, and opening it.
+        std::function<void(QString sublistId, std::optional<QString> title)> createSublist;
+        std::function<bool(std::optional<QString> sublistId)> mayAddSublist;
+        std::function<kit::Stream<std::optional<Sublist>>(QString sublistId)> watchSublist;
+        std::function<void(QString listId)> openList;
         LocalFolders localFolders;
         // Closes a task's details when the route shows them.
         std::function<void(QString taskId)> closeTaskDetails;
@@ -178,6 +186,9 @@ private:
     // The attachment lines' holders, one per attachment, each filled by its watch.
     struct AttachmentWatches;
     std::shared_ptr<AttachmentWatches> attachmentWatches_;
+    // The sublist lines' holders likewise.
+    struct SublistWatches;
+    std::shared_ptr<SublistWatches> sublistWatches_;
 };
 
 }  // namespace quillane
