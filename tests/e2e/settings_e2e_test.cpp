@@ -54,7 +54,7 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
     EXPECT_TRUE(signOut.value("enabled", false));
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state unauthenticated"));
-    EXPECT_TRUE(shown(alice, "introFlowScreen"));
+    EXPECT_TRUE(shown(alice, "introFlowScreen")) << command(alice, {{"method", "shell"}}).dump() << logsOfEveryDevice();
 }
 
 TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLanguages) {
