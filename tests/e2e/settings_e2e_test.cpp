@@ -105,6 +105,78 @@ TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLa
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
+TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheServerRefusesIt) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    // The window within the screen (1024 wide), where the pointer reaches all of it.
+    const QString window =
+        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(alice.app.processId())}).section('\n', 0, 0);
+    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
+    ok(alice, {{"method", "navigate"}, {"path", "/settings/integrations"}});
+    ASSERT_TRUE(shown(alice, "settingsIntegrationsContent"));
+    // The stand-in's catalogue, stored by the helper at the connection's catch-up.
+    ASSERT_TRUE(shown(alice, "integrationTile:standin-notes"));
+    shot(alice, "settings-integrations", "light");
+    const json tile = control(alice, "integrationTile:standin-notes");
+    click(tile, tile.value("width", 0) / 2, tile.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] {
+        return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()) == "/settings/integrations/standin-notes";
+    }));
+    ASSERT_TRUE(shown(alice, "integrationDetailLoaded"));
+    const char* toggleName = "integrationSettingToggle:two_way";
+    ASSERT_TRUE(shown(alice, toggleName));
+    // The card has slid in: its switch lies inside the window.
+    EXPECT_TRUE(until([&] {
+        const json at = control(alice, toggleName);
+        const json shell = ok(alice, {{"method", "shell"}}).value("shell", json::object());
+        return at.value("x", 0) > 0 && at.value("x", 0) + at.value("width", 0) <= shell["window"].value("width", 0);
+    })) << control(alice, toggleName).dump();
+    EXPECT_FALSE(control(alice, toggleName).value("checked", true));
+    shot(alice, "integration-detail", "light");
+
+    // Switched on: shown at once, posted as the key and the value.
+    ASSERT_EQ(server_.control("requests", {{"clear", true}}).status, 200);
+    json toggle = control(alice, toggleName);
+    click(toggle, toggle.value("width", 0) / 2, toggle.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control(alice, toggleName).value("checked", false); }));
+    std::string settingsPath;
+    EXPECT_TRUE(until([&] {
+        const json log = server_.control("requests").json();
+        for (const json& request : log["requests"])
+            if (request.value("method", std::string()) == "POST" && request["body"] == json{{"key", "two_way"}, {"value", "on"}}) {
+                settingsPath = request.value("path", std::string());
+                return true;
+            }
+        return false;
+    })) << server_.control("requests").json().dump();
+
+    // Refused with a 500: the switch goes back and the error shows.
+    ASSERT_FALSE(settingsPath.empty());
+    ASSERT_EQ(server_.control("rest-fault", {{"method", "POST"}, {"path", settingsPath}, {"status", 500}}).status, 200);
+    toggle = control(alice, toggleName);
+    click(toggle, toggle.value("width", 0) / 2, toggle.value("height", 0) / 2);
+    bool snackbar = false;
+    EXPECT_TRUE(until([&] {
+        const json answer = command(alice, json{{"method", "snackbars"}});
+        for (const json& message : answer.value("messages", json::array()))
+            if (message == "It was not possible to perform this action. Please try again later.") snackbar = true;
+        return snackbar;
+    })) << server_.control("requests").json().dump();
+    EXPECT_TRUE(until([&] { return control(alice, toggleName).value("checked", false); })) << "the switch returned to on";
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    shot(alice, "integration-detail", "dark");
+    // The dismiss button goes back to the list, its tile no longer marked.
+    const json dismiss = control(alice, "integrationDetailDismiss");
+    ASSERT_TRUE(dismiss.value("shown", false));
+    click(dismiss, dismiss.value("width", 0) / 2, dismiss.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] {
+        return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()) == "/settings/integrations";
+    }));
+    shot(alice, "settings-integrations", "dark");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
 TEST_F(SettingsAcrossProcesses, TheLicencesRouteListsTheComponentsInItsCard) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());

@@ -7,6 +7,7 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_design/src/widgets/text_field/quillane_text_field_tap_region.h"
 #include "ui/zyn_design/src/widgets/toggles/checkbox_button_base.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -123,6 +124,27 @@ TEST_F(BasicButtonsTest, IconButtonStatesAndDisabling) {
     EXPECT_EQ(button->iconDefaults().color, colors().textSecondary);
     QTest::mouseClick(handle(), Qt::LeftButton, {}, {56, 56});
     EXPECT_EQ(presses, 3);
+}
+
+// A page closed by its own button goes with the pointer still on the button: the controls hear the
+// pointer leave inside QWidget's destructor, after their own parts are gone (this crashed).
+TEST_F(BasicButtonsTest, ControlsDeletedUnderThePointerTouchNothingOfTheirs) {
+    for (int kind = 0; kind < 3; ++kind) {
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 300, 200);
+        QWidget* control = nullptr;
+        if (kind == 0) control = new ZynIconButton({.icon = QuillaneIcons::dismiss, .onPressed = [] {}}, page);
+        if (kind == 1) control = new ZynToggleButton({.isOn = true, .onToggle = [] {}, .size = ZynToggleButtonSize::large}, page);
+        if (kind == 2) control = new ZynCheckbox({}, page);
+        control->move(40, 40);
+        page->show();
+        show();
+        QTest::mouseMove(handle(), control->mapTo(&window, control->rect().center()));
+        ASSERT_TRUE(control->underMouse()) << kind;
+        delete page;
+        clock.advance(100ms);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(BasicButtonsTest, TactileScalesTheChildWhilePressedAndTheButtonInsideStillClicks) {

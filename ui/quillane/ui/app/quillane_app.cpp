@@ -110,6 +110,7 @@
 #include "ui/quillane/ui/settings/settings_profile_content.h"
 #include "ui/quillane/ui/settings/settings_features_content.h"
 #include "ui/quillane/ui/settings/settings_integrations_content.h"
+#include "ui/quillane/ui/settings/integration_detail_page.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/quillane/ui/app/settings_wiring.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
@@ -892,6 +893,35 @@ QWidget* makeSettingsIntegrationsContent(std::shared_ptr<IntegrationsViewModel> 
     return content;
 }
 
+// One integration's page ("settings/integrations/<id>") in its card: a new state from the engine's
+// domains, its failures as error snackbars; the dismiss button closes it back to the list.
+QWidget* makeIntegrationRoutePage(DIContainer& c, kit::router::Router* router, const kit::router::Page& page, QWidget* parent) {
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    const AppLocalizations& t = AppLocalizations::current();
+    card->setTitle(t.appSubtitle(t.settingsIntegrationsTitle()));
+    auto model = makeIntegrationDetailViewModel(c);
+    IntegrationDetailPage::Services services;
+    services.model = model;
+    const QString name = page.name;
+    services.dismiss = [router, name] {
+        if (router) popCurrentRoute(*router, name);
+    };
+    auto urls = c.maybeGet<UrlHandler>();
+    services.openUrl = [urls](const QString& url) {
+        if (urls) urls->openUrl(url);
+    };
+    auto* view = new IntegrationDetailPage(std::move(services), card);
+    card->setContent(view);
+    const QPointer<QWidget> shown(view);
+    model->initialize(page.data.pathParameter(QStringLiteral("integrationId")), [shown](QString message) {
+        if (shown) zyn::showSnackbar(shown, message, zyn::SnackbarType::error);
+    });
+    // The page's state lives as long as its view.
+    QObject::connect(view, &QObject::destroyed, [model] { model->dispose(); });
+    return card;
+}
+
 // The settings page in its card; the sign-out goes through the helper's authentication service
 // ("Logout" tracked first, not awaited). The profile's state lives as long as the page; its name
 // saves go through the engine's names debouncer.
@@ -1056,6 +1086,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, router, namesDebouncer, page, parent);
+        if (page.kind == page_kind::integration) return makeIntegrationRoutePage(*c, router, page, parent);
         if (page.kind == page_kind::licenses) {
             // A fresh read of the registry each time the page opens.
             auto* card = new zyn::PageCard(parent);

@@ -32,6 +32,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
@@ -88,7 +89,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label, an input field, a task's title field), "checked" (a checkable button, the terms row), "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field, a task's title field), "checked" (a checkable button, a switch, the terms row), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
@@ -138,6 +139,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["items"] = items;
                 }
                 if (const auto* make = qobject_cast<const MakeButton*>(widget)) answer["dark"] = make->mark()->dark();
+                if (const auto* toggle = qobject_cast<const zyn::ZynToggleButton*>(widget)) answer["checked"] = toggle->isOn();
                 if (const auto* dropdown = qobject_cast<const zyn::FormInputDropdown*>(widget)) {
                     kit::Json entries = kit::Json::array();
                     for (const zyn::FormInputDropdownItem& entry : dropdown->props().entries)

@@ -2,7 +2,10 @@
 
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/integrations/integration_repository.h"
 #include "ui/quillane/business_logic/integrations/models/integration_use_cases.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
@@ -13,6 +16,15 @@
 #include <QtGlobal>
 
 namespace quillane {
+
+namespace {
+
+// A request whose answer nobody reads; its failure still reaches the awaiting caller.
+QCoro::Task<> withoutAnswer(QCoro::Task<std::optional<kit::Json>> request) {
+    co_await std::move(request);
+}
+
+}  // namespace
 
 std::shared_ptr<FeaturesViewModel> makeFeaturesViewModel(DIContainer& c) {
     auto watchSettings = c.get<WatchAccountSettingsUseCase>();
@@ -50,6 +62,31 @@ std::shared_ptr<FeaturesViewModel> makeFeaturesViewModel(DIContainer& c) {
 std::shared_ptr<IntegrationsViewModel> makeIntegrationsViewModel(DIContainer& c) {
     auto watch = c.get<WatchIntegrationsUseCase>();
     return std::make_shared<IntegrationsViewModel>([watch] { return watch->call(); });
+}
+
+std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DIContainer& c) {
+    auto rows = c.get<IntegrationRepository>();
+    auto watchSettings = c.get<WatchAccountSettingsUseCase>();
+    auto details = c.get<GetIntegrationDetailsUseCase>();
+    auto action = c.get<IntegrationActionUseCase>();
+    auto setting = c.get<UpdateIntegrationSettingUseCase>();
+    auto urls = c.maybeGet<UrlHandler>();
+    IntegrationDetailViewModel::Services s;
+    s.watchIntegrationUrl = [rows](QString id) {
+        return kit::map(rows->watchIntegration(std::move(id)), [](const std::optional<Integration>& row) -> std::optional<QString> {
+            if (!row) return std::nullopt;
+            return IntegrationMapper::localToCache(*row).integrationUrl;
+        });
+    };
+    s.watchSettings = [watchSettings] { return watchSettings->call(); };
+    s.getDetails = [details](QString url) { return details->call(std::move(url)); };
+    s.performAction = [action](QString method, QString endpoint) { return withoutAnswer(action->call(std::move(method), std::move(endpoint))); };
+    s.updateSetting = [setting](QString url, QString key, QString value) {
+        return withoutAnswer(setting->call(std::move(url), std::move(key), std::move(value)));
+    };
+    // A server-named address opens only through the handler (http, https, mailto).
+    if (urls) s.openUrl = [urls](QString url) { urls->openUrl(url); };
+    return std::make_shared<IntegrationDetailViewModel>(std::move(s));
 }
 
 }  // namespace quillane

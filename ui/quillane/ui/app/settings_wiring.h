@@ -6,11 +6,15 @@ namespace quillane {
 class DIContainer;
 class FeaturesViewModel;
 class IntegrationsViewModel;
+class IntegrationDetailViewModel;
 
 // The settings' features tab state over this engine's account settings, talk languages and
 // sounds; staff by the "QUILLANE_STAFF_EMAIL_DOMAIN" setting.
 std::shared_ptr<FeaturesViewModel> makeFeaturesViewModel(DIContainer& c);
 // The integrations tab's list over this engine's stored catalogue.
 std::shared_ptr<IntegrationsViewModel> makeIntegrationsViewModel(DIContainer& c);
+// One integration's page state over the stored row, the account's appearance and the requests to
+// the addresses the integration's document names.
+std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DIContainer& c);
 
 }  // namespace quillane

@@ -1,7 +1,7 @@
 #include "ui/quillane/ui/settings/settings_integrations_content.h"
 
 #include "kit/widgets/text_style.h"
-#include "ui/quillane/design_system/components/images/cached_image.h"
+#include "ui/quillane/ui/settings/circle_image.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -25,21 +25,6 @@ constexpr int kTilePadding = 12;
 constexpr int kIntegrationsMargin = 24;
 constexpr int kIntegrationsMaxWidth = 670;
 
-// The app-link mark in a circle, standing in while the icon loads or when it cannot.
-class IconPlaceholder final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.colorScheme().fill);
-        painter.drawEllipse(QRectF(rect()));
-        zyn::paintQuillaneIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), {zyn::QuillaneIcons::app_link, 20.0, theme.colorScheme().textSecondary},
-                               theme.iconTheme());
-    }
-};
-
 }  // namespace
 
 IntegrationTile::IntegrationTile(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
@@ -47,24 +32,7 @@ IntegrationTile::IntegrationTile(Props props, QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kIconSize + 2 * kTilePadding);
-    const auto placeholder = [] { return static_cast<QWidget*>(new IconPlaceholder); };
-    RemoteImage::Props icon;
-    icon.url = props_.integration.icon;
-    icon.placeholder = placeholder;
-    icon.errorPlaceholder = placeholder;
-    icon.width = kIconSize;
-    icon.height = kIconSize;
-    // Drawn inside the circle.
-    icon.imageBuilder = [](QPainter& painter, const QRectF& rect, const QImage& image) {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipPath(circle);
-        paintImageFitted(painter, rect, image, ImageFit::cover);
-        painter.restore();
-    };
-    auto* image = new CachedImage(std::move(icon), this);
+    QWidget* image = makeCircleImage(props_.integration.icon, kIconSize, zyn::QuillaneIcons::app_link, this);
     image->setObjectName(QStringLiteral("integrationIcon"));
     image->setGeometry(kTilePadding, kTilePadding, kIconSize, kIconSize);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);

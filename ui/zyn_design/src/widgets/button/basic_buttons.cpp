@@ -33,7 +33,11 @@ ZynIconButton::ZynIconButton(Props props, QWidget* parent)
     setProps(props_);
 }
 
-ZynIconButton::~ZynIconButton() = default;
+ZynIconButton::~ZynIconButton() {
+    // Deleted under the pointer, the button hears a synthetic leave inside QWidget's destructor,
+    // after its members are gone; the interaction's state change must not reach them then.
+    interaction_->setOnStateChanged({});
+}
 
 ZynButtonStylePtr ZynIconButton::style() const {
     static const ZynButtonStylePtr fallback = IconZynButtonStyle::make(ZynButtonVariant::text);

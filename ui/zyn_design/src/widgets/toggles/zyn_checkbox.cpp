@@ -41,7 +41,11 @@ ZynCheckbox::ZynCheckbox(Props props, QWidget* parent)
     setProps(std::move(initial));
 }
 
-ZynCheckbox::~ZynCheckbox() = default;
+ZynCheckbox::~ZynCheckbox() {
+    // Deleted under the pointer or with the focus, it hears so inside QWidget's destructor, after
+    // its animations are gone.
+    interaction_->setOnStateChanged({});
+}
 
 void ZynCheckbox::setProps(Props props) {
     const bool changed = props.value != props_.value;
@@ -133,6 +137,12 @@ void ZynCheckbox::paintEvent(QPaintEvent*) {
 ZynToggleButton::Metrics ZynToggleButton::metricsFor(ZynToggleButtonSize size) {
     if (size == ZynToggleButtonSize::small) return platformAdaptiveValue(Metrics{30, 16, 12}, Metrics{40, 24, 20});
     return platformAdaptiveValue(Metrics{34, 20, 16}, Metrics{52, 30, 26});
+}
+
+ZynToggleButton::~ZynToggleButton() {
+    // A switch deleted under the pointer or with the focus hears it inside QWidget's destructor,
+    // after its animations are gone.
+    interaction_->setOnStateChanged({});
 }
 
 ZynToggleButton::ZynToggleButton(Props props, QWidget* parent)

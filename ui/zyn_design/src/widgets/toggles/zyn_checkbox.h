@@ -84,7 +84,9 @@ public:
     static Metrics metricsFor(ZynToggleButtonSize size);
 
     explicit ZynToggleButton(Props props, QWidget* parent = nullptr);
+    ~ZynToggleButton() override;
     void setProps(Props props);
+    bool isOn() const { return props_.isOn; }
     double knobLeft() const;  // of the knob's box, in track coordinates
     double shownScale() const { return scale_.value(); }
     QColor shownTrack() const { return track_.value(); }
