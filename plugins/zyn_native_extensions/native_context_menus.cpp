@@ -8,6 +8,7 @@
 #include "kit/engine/platform_exception.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -149,7 +150,9 @@ QCoro::Task<Value> NativeContextMenus::show(std::int64_t handle, double x, doubl
     auto it = menus_.find(handle);
     if (it == menus_.end()) throw kit::PlatformException("invalid_argument", std::string("unknown menu"));
     if (open_) open_->close();
-    auto* menu = new QMenu();
+    // A popup of the window it opens over (that window's probe lists it, and it goes with it).
+    auto* menu = new QMenu(QApplication::topLevelAt(QPoint(int(x), int(y))));
+    menu->setObjectName(QStringLiteral("platformContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (const Value* content = map_member(it->second, "content"))
         if (const Value* children = map_member(*content, "children")) fill(*menu, *children);
@@ -159,6 +162,10 @@ QCoro::Task<Value> NativeContextMenus::show(std::int64_t handle, double x, doubl
     // Qt hides the menu before it triggers the chosen action: the reply waits a pass, so that
     // "onAction" goes first.
     QObject::connect(menu, &QMenu::aboutToHide, menu, [selected, closed] {
+        QTimer::singleShot(0, [selected, closed] { closed->complete(*selected); });
+    });
+    // A window that goes with the menu open closes it too (a second completion is ignored).
+    QObject::connect(menu, &QObject::destroyed, [selected, closed] {
         QTimer::singleShot(0, [selected, closed] { closed->complete(*selected); });
     });
     open_ = menu;

@@ -46,6 +46,9 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
     env.insert("QUILLANE_ZYNPOWERS_SOCKET_URL", socket + "/zynpowers");
     env.insert("QUILLANE_ZYNPOWERS_URL", backendUrl + "/zynpowers");
+    // The screens' tests read and drive the drawn menus (on X11 the platform's are the default):
+    // a test of the platform's menus sets QUILLANE_CONTEXT_MENUS=platform in its own process.
+    if (!env.contains("QUILLANE_CONTEXT_MENUS")) env.insert("QUILLANE_CONTEXT_MENUS", "drawn");
     env.remove("QT_QPA_PLATFORM");
     return env;
 }

@@ -27,7 +27,8 @@ struct Runtime {
 };
 
 // The runtime's environment for a staged quillane window on `display` against the stand-in
-// backend at `backendUrl`, with the sign-in probe on.
+// backend at `backendUrl`, with the sign-in probe on and the drawn context menus (unless this
+// process sets QUILLANE_CONTEXT_MENUS).
 QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString& display, const QString& backendUrl);
 
 // The runtime's environment for a staged quillane with its IPC probe on (which prints the

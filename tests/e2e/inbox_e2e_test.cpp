@@ -156,6 +156,7 @@ protected:
         QThread::msleep(800);
         command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
     }
+    void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
     void grabBoth(Device& device, const QString& name) {
         grab(device, name + "-light");
         ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
@@ -567,9 +568,10 @@ TEST_F(InboxAcrossProcesses, ADragFromTheOtherWindowFadesWhatTheInboxRefuses) {
 }
 
 // A link typed into a title: the row shows the favicon the stand-in knows for its domain.
-// The row's drawn menu in the running window: Escape runs nothing, an entry chosen by keys runs
-// ("Copy link" puts the task's link on the clipboard).
-TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOnEscape) {
+// The row's menu in the running window, of `kind` ("drawn" or "platform"): at the pointer, with
+// the entries' shortcuts as the platform writes them; Escape runs nothing, an entry chosen by keys
+// runs ("Copy link" puts the task's link on the clipboard).
+void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kind) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
@@ -593,10 +595,19 @@ TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOn
     // Escape closes the menu and runs nothing.
     pointAt(pressAt);
     xdotool(xvfb_.display(), {"click", "3"});
-    ASSERT_EQ(openMenus(1).size(), 1u);
+    const json shown = openMenus(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["kind"], kind);
+    std::map<std::string, json> shortcuts;
+    for (const json& item : shown[0]["items"])
+        if (item["kind"] == "action") shortcuts[item["title"].get<std::string>()] = item["shortcut"];
+    EXPECT_EQ(shortcuts["Remove from Inbox"], "Ctrl+Shift+R") << shown.dump();
+    EXPECT_EQ(shortcuts["Add due date"], "Alt+D") << shown.dump();
+    EXPECT_TRUE(shortcuts.count("Copy link")) << shown.dump();
     key("Escape");
     openMenus(0);
-    EXPECT_TRUE(until([&] { return !ok(a, {{"method", "controlRect"}, {"name", "drawnContextMenu"}}).value("shown", true); }, 5000));
+    if (kind == "drawn")
+        EXPECT_TRUE(until([&] { return !ok(a, {{"method", "controlRect"}, {"name", "drawnContextMenu"}}).value("shown", true); }, 5000));
     EXPECT_TRUE(rowTitled(command(a, json{{"method", "taskList"}}), "take out the bins").has_value());
 
     // By keys: "Copy link" is the first entry after the second separator.
@@ -617,6 +628,18 @@ TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOn
         return clipboard.contains(QString::fromStdString(taskId));
     }, 5000)) << clipboard.toStdString();
     openMenus(0);
+}
+
+TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOnEscape) { rowMenuRunsAnEntryChosenByKeys("drawn"); }
+
+// On X11 the row's menu is the platform's by default (here asked for by name: the rig's windows
+// take the drawn menus otherwise).
+TEST_F(InboxAcrossProcesses, TheRowsPlatformMenuRunsAnEntryChosenByKeysAndNothingOnEscape) {
+    struct PlatformMenus {
+        PlatformMenus() { qputenv("QUILLANE_CONTEXT_MENUS", "platform"); }
+        ~PlatformMenus() { qunsetenv("QUILLANE_CONTEXT_MENUS"); }
+    } platformMenus;
+    rowMenuRunsAnEntryChosenByKeys("platform");
 }
 
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {

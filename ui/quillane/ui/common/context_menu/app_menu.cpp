@@ -3,10 +3,18 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -83,9 +91,85 @@ zyn::desktop_menu::Look appMenuLook(const QWidget* context) {
     return look;
 }
 
+bool platformShowsAppMenus() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariable("QUILLANE_CONTEXT_MENUS") != QLatin1String("drawn");
+}
+
+namespace {
+
+// The platform menu's entries for `children`; `chosen` is set to the action picked.
+void fillPlatformMenu(QMenu& menu, const std::vector<zyn::MenuElementPtr>& children, const zyn::desktop_menu::Look& look,
+                      const std::shared_ptr<const zyn::MenuAction*>& chosen) {
+    const QColor colour = menu.palette().color(QPalette::Active, QPalette::Text);
+    const double ratio = menu.devicePixelRatioF();
+    const auto iconOf = [&](const std::optional<zyn::MenuImage>& image) {
+        if (!image || !look.paintImage) return QIcon();
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        look.paintImage(painter, QRectF(0, 0, 16, 16), *image, colour);
+        return QIcon(pixmap);
+    };
+    for (const auto& child : children) {
+        switch (child->kind()) {
+        case zyn::MenuElement::Kind::separator:
+            menu.addSeparator();
+            break;
+        case zyn::MenuElement::Kind::menu: {
+            QMenu* sub = menu.addMenu(iconOf(child->image()), child->title().value_or(QString()));
+            fillPlatformMenu(*sub, static_cast<const zyn::Menu&>(*child).children(), look, chosen);
+            break;
+        }
+        case zyn::MenuElement::Kind::action: {
+            const auto* action = static_cast<const zyn::MenuAction*>(child.get());
+            QString title = action->title().value_or(QString());
+            // Shown beside the title as the platform writes it, not registered as a shortcut.
+            if (action->activator()) title += QLatin1Char('\t') + zyn::desktop_menu::activatorText(*action->activator());
+            QAction* entry = menu.addAction(iconOf(action->image()), title);
+            entry->setEnabled(!action->attributes().disabled);
+            QObject::connect(entry, &QAction::triggered, entry, [chosen, action] { *chosen = action; });
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+QPointer<QMenu> openPlatformContextMenu(QWidget* context, std::shared_ptr<const zyn::Menu> menu, QPoint globalPosition,
+                                        std::function<void()> onClosed) {
+    if (!context || !menu) return nullptr;
+    auto* popup = new QMenu(context->window());
+    popup->setObjectName(QStringLiteral("platformContextMenu"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto chosen = std::make_shared<const zyn::MenuAction*>(nullptr);
+    fillPlatformMenu(*popup, menu->children(), appMenuLook(context), chosen);
+    // Qt hides the menu before it triggers the chosen entry: the choice runs a pass later, with the
+    // focus back where it was, then the close.
+    // The menu's elements live as long as this step may run the choice; a window that goes with
+    // the menu open ends it too.
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [menu, chosen, ended, onClosed = std::move(onClosed)] {
+        QTimer::singleShot(0, [menu, chosen, ended, onClosed] {
+            if (std::exchange(*ended, true)) return;
+            if (*chosen) (*chosen)->run();
+            if (onClosed) onClosed();
+        });
+    };
+    QObject::connect(popup, &QMenu::aboutToHide, end);
+    QObject::connect(popup, &QObject::destroyed, end);
+    popup->popup(globalPosition);
+    return popup;
+}
+
 QPointer<zyn::desktop_menu::DrawnMenu> openAppContextMenu(QWidget* context, std::shared_ptr<const zyn::Menu> menu, QPoint globalPosition,
                                                           std::function<void()> onClosed) {
     if (!context || !menu) return nullptr;
+    if (platformShowsAppMenus()) {
+        openPlatformContextMenu(context, std::move(menu), globalPosition, std::move(onClosed));
+        return nullptr;
+    }
     zyn::desktop_menu::DrawnMenu::OnClose close = [onClosed = std::move(onClosed)](zyn::MenuResult) {
         if (onClosed) onClosed();
     };

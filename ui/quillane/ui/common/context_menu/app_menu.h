@@ -1,11 +1,13 @@
 #pragma once
 
-// The app's own context menus: drawn in the window, in the app theme's light or dark look, with
-// the app's icons beside the items.
+// The app's own context menus: the platform's menu where the platform shows menus of its own
+// (X11), else drawn in the window, in the app theme's light or dark look; both with the app's
+// icons beside the items.
 
 #include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/menu.h"
 
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 
@@ -36,13 +38,26 @@ std::optional<zyn::MenuActivator> menuActivatorFromText(const QString& shortcut)
 // The app icon drawn for a system image name, none when the app has no such icon.
 std::optional<zyn::QuillaneIconData> appIconForSystemImage(const QString& systemName);
 
-// Opens `menu` as the app's context menu at `globalPosition` over `context`'s top-level window,
-// in `appMenuLook(context)`. Pointer and keys as in the drawn menu (hover, arrows, Enter, Escape,
+// Whether the app's menus are the platform's: on X11 (where the platform layer shows menus of its
+// own), unless QUILLANE_CONTEXT_MENUS=drawn asks for the drawn ones.
+bool platformShowsAppMenus();
+
+// Opens `menu` as the app's context menu at `globalPosition` over `context`'s top-level window:
+// the platform's menu where `platformShowsAppMenus()`, else the drawn one in
+// `appMenuLook(context)`. Pointer and keys as in the drawn menu (hover, arrows, Enter, Escape,
 // a press outside closes it). A chosen action runs on the next pass once focus is back where it
 // was; `onClosed` runs once after the menu has gone, chosen or not, also when the window goes
-// first. The menu deletes itself; the answer is its guard (null when `context` or `menu` is none,
-// and then `onClosed` is not called).
+// first. The menu deletes itself; the answer is the drawn menu's guard (null for the platform's
+// menu, and when `context` or `menu` is none, and then `onClosed` is not called).
 QPointer<zyn::desktop_menu::DrawnMenu> openAppContextMenu(QWidget* context, std::shared_ptr<const zyn::Menu> menu, QPoint globalPosition,
                                                           std::function<void()> onClosed = {});
+
+// Pops `menu` up as the platform's menu at `globalPosition`, a popup of `context`'s window: titles
+// with their shortcuts as the platform writes them, the app's icons, submenus; separators; a disabled
+// action greyed out. The chosen action runs once the menu has hidden, then `onClosed` (once,
+// chosen or not). The menu deletes itself; the answer is its guard (null when `context` or `menu`
+// is none, and then `onClosed` is not called).
+QPointer<QMenu> openPlatformContextMenu(QWidget* context, std::shared_ptr<const zyn::Menu> menu, QPoint globalPosition,
+                                        std::function<void()> onClosed = {});
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "ui/zyn_native_extensions/context_menu_widget.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QWidget>
@@ -70,10 +71,19 @@ kit::Json probeOpenMenus(const QWidget* window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const auto* menu = qobject_cast<const QMenu*>(top);
         if (!menu || !menu->isVisible() || menu->parentWidget() == nullptr || menu->parentWidget()->window() != window) continue;
-        kit::Json items = kit::Json::array();
-        for (const QAction* action : menu->actions())
-            items.push_back(kit::Json{{"title", action->text().toStdString()}, {"kind", action->isSeparator() ? "separator" : "action"}});
         const QPoint at = window->mapFromGlobal(menu->pos());
+        kit::Json items = kit::Json::array();
+        for (QAction* action : menu->actions()) {
+            // "Title\tShortcut": the shortcut as the platform writes it beside the title.
+            const QStringList parts = action->text().split(QLatin1Char('\t'));
+            const char* kind = action->isSeparator() ? "separator" : action->menu() ? "menu" : "action";
+            items.push_back(kit::Json{{"title", parts.front().toStdString()},
+                                      {"kind", kind},
+                                      {"shortcut", parts.size() > 1 ? kit::Json(parts.back().toStdString()) : kit::Json()},
+                                      {"selected", menu->activeAction() == action},
+                                      {"enabled", action->isEnabled()},
+                                      {"rect", rectJson(QRectF(menu->actionGeometry(action).translated(at)))}});
+        }
         out.push_back(kit::Json{{"kind", "platform"},
                                 {"level", 0},
                                 {"title", menu->title().toStdString()},

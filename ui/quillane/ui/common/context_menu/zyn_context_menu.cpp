@@ -74,9 +74,8 @@ ZynContextMenuWidget::ZynContextMenuWidget(kit::EngineInstance& engine, QWidget*
     : zyn::ContextMenuWidget(engine, child, zynMenuProvider(zyn::MenuIds::of(engine), std::move(menuProvider), editor),
                              contextMenuIsAllowed ? std::move(contextMenuIsAllowed) : PermissionTest([](QPointF) { return true; }),
                              editor ? editor->writingToolsConfiguration : WritingToolsProvider{}, parent) {
-    // The app's menus are drawn in the window, in the app's theme (which follows the platform's
-    // brightness unless the user picked one) and with its icons.
-    setPrefersDrawnMenu(true);
+    // Where the platform shows no menus of its own, the menu is drawn in the window in the app's
+    // theme (which follows the platform's brightness unless the user picked one) with its icons.
     setDrawnMenuDark([this] { return zyn::QuillaneTheme::of(this).isDark(); });
     setDrawnMenuImages(appMenuLook(this).paintImage);
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -175,14 +176,77 @@ TEST_F(AppMenuWindow, TheProbeReadsTheOpenMenusBottomFirst) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
 }
 
-// Rows with the app's context menus in a window, where the platform has menus of its own (the
-// app draws its own all the same).
+// The platform's menu of the app's menu: its entries with their shortcuts as the platform writes
+// them and the app's icons, read by the probe; the entry chosen by keys runs once the menu has
+// hidden, then the close; a window that goes with the menu open still tells the close once.
+TEST_F(AppMenuWindow, ThePlatformsMenuListsTheEntriesAndRunsTheChoiceAfterItHides) {
+    show(false);
+    zyn::MenuActivator ctrlO;
+    ctrlO.trigger = QStringLiteral("O");
+    ctrlO.meta = true;
+    auto submenu = std::make_shared<zyn::Menu>(
+        ids_, std::vector<zyn::MenuElementPtr>{std::make_shared<zyn::MenuAction>(ids_, [this] { log_ << "work"; }, QStringLiteral("Work"))},
+        QStringLiteral("Move to"));
+    auto menu = std::make_shared<zyn::Menu>(
+        ids_, std::vector<zyn::MenuElementPtr>{
+                  std::make_shared<zyn::MenuAction>(ids_, [this] { log_ << "open"; }, QStringLiteral("Open"), ZynNativeIcons::link(), ctrlO),
+                  submenu, std::make_shared<zyn::MenuSeparator>(ids_),
+                  std::make_shared<zyn::MenuAction>(ids_, [this] { log_ << "delete"; }, QStringLiteral("Delete"), ZynNativeIcons::trash(),
+                                                    std::nullopt, zyn::MenuActionAttributes{false, true})});
+    QPointer<QMenu> popup = openPlatformContextMenu(content_, menu, window_.mapToGlobal(QPoint(40, 30)), [this] { log_ << "closed"; });
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const QList<QAction*> actions = popup->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Open\tCtrl+O"));
+    EXPECT_FALSE(actions[0]->icon().isNull()) << "the app's link icon";
+    ASSERT_TRUE(actions[1]->menu());
+    EXPECT_EQ(actions[1]->menu()->actions().front()->text(), QStringLiteral("Work"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_FALSE(actions[3]->icon().isNull());
+    const kit::Json menus = probeOpenMenus(&window_);
+    ASSERT_EQ(menus.size(), 1u) << menus.dump();
+    EXPECT_EQ(menus[0]["kind"], "platform");
+    EXPECT_EQ(menus[0]["items"][0]["title"], "Open");
+    EXPECT_EQ(menus[0]["items"][0]["shortcut"], "Ctrl+O");
+    EXPECT_EQ(menus[0]["items"][1]["kind"], "menu");
+    EXPECT_EQ(menus[0]["items"][2]["kind"], "separator");
+    EXPECT_TRUE(menus[0]["items"][3]["shortcut"].is_null());
+    // Down past the submenu and the separator to "Delete".
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    EXPECT_EQ(probeOpenMenus(&window_)[0]["items"][3]["selected"], true);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.size() == 2; }));
+    EXPECT_EQ(log_, QStringList({"delete", "closed"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }));
+    EXPECT_EQ(probeOpenMenus(&window_), kit::Json::array());
+    // Nothing to show: no menu, no close.
+    EXPECT_FALSE(openPlatformContextMenu(content_, nullptr, QPoint(), [this] { log_ << "closed"; }));
+
+    log_.clear();
+    auto* other = new QWidget;
+    other->resize(200, 100);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    popup = openPlatformContextMenu(other, menu, other->mapToGlobal(QPoint(10, 10)), [this] { log_ << "closed"; });
+    ASSERT_TRUE(popup);
+    delete other;
+    EXPECT_TRUE(popup.isNull()) << "the menu goes with its window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log_.isEmpty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(log_, QStringList({"closed"}));
+}
+
+// Rows with the app's context menus in a window, where the platform has menus of its own.
 class ZynContextMenuWidgetTest : public ::testing::Test {
 protected:
     ZynContextMenuWidgetTest() : ids(zyn::MenuIds::of(native.engine())) {
         qunsetenv("QUILLANE_CONTEXT_MENUS");
         native.serve(zyn::kMenuManagerChannel, {{"newContext", [](const panecraft::MethodCall&) { return Value(ValueMap{{"platformMenus", true}}); }},
-                                                {"registerMenu", [](const panecraft::MethodCall&) { return Value(1); }}});
+                                                {"registerMenu", [](const panecraft::MethodCall&) { return Value(1); }},
+                                                {"showContextMenu", [](const panecraft::MethodCall&) { return Value(ValueMap{{"itemSelected", false}}); }}});
         window.resize(500, 300);
         layout = new QVBoxLayout(&window);
     }
@@ -214,9 +278,35 @@ protected:
     QVBoxLayout* layout = nullptr;
 };
 
+// The same rows where QUILLANE_CONTEXT_MENUS=drawn asks for the drawn menus.
+class DrawnZynContextMenuWidgetTest : public ZynContextMenuWidgetTest {
+protected:
+    DrawnZynContextMenuWidgetTest() { qputenv("QUILLANE_CONTEXT_MENUS", "drawn"); }
+    ~DrawnZynContextMenuWidgetTest() override { qunsetenv("QUILLANE_CONTEXT_MENUS"); }
+};
+
 // A right click on a view with the app's context menu, where the platform has menus of its own:
-// the menu is drawn in the window all the same, and the platform is not asked to show one.
-TEST_F(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMenus) {
+// the platform shows the menu at the click, and nothing is drawn in the window.
+TEST_F(ZynContextMenuWidgetTest, ARightClickShowsThePlatformsMenuWhereThePlatformHasMenus) {
+    QLabel* label = addRow(QStringLiteral("Delete")).first;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mousePress(label, Qt::RightButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native.callsOf(zyn::kMenuManagerChannel, "showContextMenu").empty(); }));
+    QTest::mouseRelease(label, Qt::RightButton, {}, QPoint(20, 10));
+    const auto shows = native.callsOf(zyn::kMenuManagerChannel, "showContextMenu");
+    ASSERT_EQ(shows.size(), 1u);
+    const QPoint at = label->mapToGlobal(QPoint(20, 10));
+    const ValueMap* argument = shows[0].arguments.as_map();
+    ASSERT_TRUE(argument);
+    EXPECT_EQ(*argument->find_key("menuHandle"), Value(1));
+    EXPECT_EQ(*argument->find_key("location"), Value(ValueMap{{"x", double(at.x())}, {"y", double(at.y())}}));
+    EXPECT_EQ(window.findChild<DrawnMenu*>(), nullptr);
+}
+
+// Under QUILLANE_CONTEXT_MENUS=drawn the menu is drawn in the window, with the app's icons, and
+// the platform is not asked to show one.
+TEST_F(DrawnZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuWhenItIsAskedFor) {
     QStringList ran;
     QLabel* label = addRow(QStringLiteral("Delete"), [&ran] { ran << "delete"; }).first;
     window.show();
@@ -242,7 +332,7 @@ TEST_F(ZynContextMenuWidgetTest, ARightClickOpensTheDrawnMenuEvenWithPlatformMen
 // Two rows with their own menus. A secondary click on the second row while the first row's menu
 // fades out opens the second row's menu at once. A row whose view goes while its menu fades out
 // leaves the menu to end by itself.
-TEST_F(ZynContextMenuWidgetTest, AMenuFadingOutNeitherBlocksTheNextNorOutlivesItsRowBadly) {
+TEST_F(DrawnZynContextMenuWidgetTest, AMenuFadingOutNeitherBlocksTheNextNorOutlivesItsRowBadly) {
     auto [first, firstView] = addRow(QStringLiteral("First"));
     auto [second, secondView] = addRow(QStringLiteral("Second"));
     window.show();
