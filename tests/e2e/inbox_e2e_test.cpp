@@ -589,7 +589,7 @@ void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kin
             menus = ok(a, {{"method", "screen"}})["menus"];
             return menus.size() == count;
         }, 5000);
-        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump();
+        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
         return menus;
     };
     // Escape closes the menu and runs nothing.
@@ -604,13 +604,17 @@ void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kin
     EXPECT_EQ(shortcuts["Remove from Inbox"], "Ctrl+Shift+R") << shown.dump();
     EXPECT_EQ(shortcuts["Add due date"], "Alt+D") << shown.dump();
     EXPECT_TRUE(shortcuts.count("Copy link")) << shown.dump();
+    grab(a, QString::fromStdString("inbox-row-" + kind + "-menu-light"));
     key("Escape");
     openMenus(0);
-    if (kind == "drawn")
+    if (kind == "drawn") {
         EXPECT_TRUE(until([&] { return !ok(a, {{"method", "controlRect"}, {"name", "drawnContextMenu"}}).value("shown", true); }, 5000));
+    }
     EXPECT_TRUE(rowTitled(command(a, json{{"method", "taskList"}}), "take out the bins").has_value());
 
-    // By keys: "Copy link" is the first entry after the second separator.
+    // By keys: "Copy link" is the first entry after the second separator. (The press comes once
+    // a double click's time has passed: a second press that soon is the menu's double click.)
+    QThread::msleep(600);
     xdotool(xvfb_.display(), {"click", "3"});
     const json menus = openMenus(1);
     ASSERT_EQ(menus.size(), 1u);

@@ -70,7 +70,7 @@ kit::Json probeOpenMenus(const QWidget* window) {
     // The platform's menus are windows of their own, parented to the window they opened over.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const auto* menu = qobject_cast<const QMenu*>(top);
-        if (!menu || !menu->isVisible() || menu->parentWidget() == nullptr || menu->parentWidget()->window() != window) continue;
+        if (!menu || !menu->isVisible() || menu->parentWidget() == nullptr || menu->parentWidget()->window() != window->window()) continue;
         const QPoint at = window->mapFromGlobal(menu->pos());
         kit::Json items = kit::Json::array();
         for (QAction* action : menu->actions()) {

@@ -199,11 +199,17 @@ TEST_F(AppMenuWindow, ThePlatformsMenuListsTheEntriesAndRunsTheChoiceAfterItHide
     const QList<QAction*> actions = popup->actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Open\tCtrl+O"));
-    EXPECT_FALSE(actions[0]->icon().isNull()) << "the app's link icon";
+    // The app's icons, drawn (not an empty picture).
+    for (int i : {0, 3}) {
+        const QImage icon = actions[i]->icon().pixmap(QSize(16, 16)).toImage();
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) drawn += qAlpha(icon.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 10) << "icon of entry " << i;
+    }
     ASSERT_TRUE(actions[1]->menu());
     EXPECT_EQ(actions[1]->menu()->actions().front()->text(), QStringLiteral("Work"));
     EXPECT_TRUE(actions[2]->isSeparator());
-    EXPECT_FALSE(actions[3]->icon().isNull());
     const kit::Json menus = probeOpenMenus(&window_);
     ASSERT_EQ(menus.size(), 1u) << menus.dump();
     EXPECT_EQ(menus[0]["kind"], "platform");
