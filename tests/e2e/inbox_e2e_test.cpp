@@ -1047,7 +1047,8 @@ TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
 
 // A long feed of every kind Alice's device can show: only the rows in view are built; the arrows
 // walk to the last row, which is brought into view at the bottom, and back to the first, which
-// brings the header and the tabs back; a completed task's row is struck through.
+// brings the header and the tabs back; a shared list's "Add to favorites" stars it and says
+// "Added!" until its slot goes.
 TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSelectedOneSeen) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -1099,6 +1100,28 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
         return f["focused"] == ids[6] && row && row->bottom() <= viewBottom;
     })) << screen.dump();
     grabBoth(a, "updates-lists-and-teams");
+    // "Add to favorites" on the shared list: "Added!" in its place, the list starred in the
+    // sidebar; two seconds later the slot goes.
+    json invite;
+    for (const json& row : screen["screen"]["rows"])
+        if (row["actions"].contains("Add to favorites")) invite = row;
+    ASSERT_EQ(invite.value("favoritesSlot", std::string()), "add") << screen.dump();
+    clickAt(rectOf(invite["actions"]["Add to favorites"]));
+    ASSERT_TRUE(feedWhere([&](const json& f) {
+        for (const json& row : f["rows"])
+            if (row["id"] == invite["id"]) return row.value("favoritesSlot", std::string()) == "added";
+        return false;
+    })) << screen.dump();
+    json sidebar;
+    EXPECT_TRUE(until([&] {
+        sidebar = command(a, json{{"method", "sidebar"}});
+        return sidebar.dump().find("Trip to Lisbon") != std::string::npos;
+    })) << sidebar.dump();
+    ASSERT_TRUE(feedWhere([&](const json& f) {
+        for (const json& row : f["rows"])
+            if (row["id"] == invite["id"]) return !row.contains("favoritesSlot");
+        return false;
+    })) << screen.dump();
     for (std::size_t i = 0; i < count; ++i) key("Down");
     // The last row is seen whole.
     ASSERT_TRUE(feedWhere([&](const json& f) {

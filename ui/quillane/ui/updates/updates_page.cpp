@@ -127,6 +127,11 @@ public:
         last_ = last;
         update();
     }
+    // A list invitation's add-to-favorites slot as shown: "add", "added", or none.
+    std::optional<QString> sidebarSlot() const {
+        if (!sidebar_ || sidebar_->isHidden() || !sidebarShown_) return std::nullopt;
+        return *sidebarShown_ == UpdatesViewModel::AddToSidebarSlot::added ? QStringLiteral("added") : QStringLiteral("add");
+    }
     // The quick actions a hand can reach now (a canned reply once sent is not one).
     std::vector<const zyn::ZynButton*> actions() const {
         std::vector<const zyn::ZynButton*> shown;
@@ -985,7 +990,9 @@ kit::Json UpdatesPage::describe() const {
         if (!row->isVisible()) continue;
         kit::Json actions = kit::Json::object();
         for (const zyn::ZynButton* button : row->actions()) actions[button->props().label.toStdString()] = at(button);
-        rows.push_back(kit::Json{{"id", row->id().toStdString()}, {"rect", at(row)}, {"actions", actions}});
+        kit::Json entry{{"id", row->id().toStdString()}, {"rect", at(row)}, {"actions", actions}};
+        if (const std::optional<QString> slot = row->sidebarSlot()) entry["favoritesSlot"] = slot->toStdString();
+        rows.push_back(std::move(entry));
     }
     return kit::Json{{"page", "updates"},
                      {"rows", rows},
