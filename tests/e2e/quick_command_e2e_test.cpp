@@ -296,8 +296,42 @@ TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverThe
     grab(a, "quick-command-dialog");
     keys(main, "Escape");
     ASSERT_TRUE(until([&] { return !dialogs(); }, 20000)) << "Escape closed it";
+    // The window's corner, as the window draws it.
+    const QString picture = a.runtime.home.filePath("corner.png");
+    const auto corner = [&] {
+        ok(a, {{"method", "grabWindow"}, {"path", picture.toStdString()}});
+        return QImage(picture).pixelColor(4, 4);
+    };
+    const QColor before = corner();
     keys(main, "ctrl+k");
-    EXPECT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";
+    ASSERT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";
+    // A second Ctrl+K opens no second dialog: one barrier, black at 0x33 over the corner once.
+    keys(main, "ctrl+k");
+    EXPECT_FALSE(until([&] { return shownNamed("ModalBarrier").value("count", 0) > 1; }, 1500)) << shownNamed("ModalBarrier").dump();
+    QColor darkened;
+    EXPECT_TRUE(until([&] {
+        darkened = corner();
+        return std::abs(darkened.red() - before.red() * 204 / 255) <= 2 && std::abs(darkened.blue() - before.blue() * 204 / 255) <= 2;
+    }, 10000)) << darkened.name().toStdString() << " over " << before.name().toStdString();
+    // A click on the scrim closes it.
+    xdotool(xvfb_.display(), {"mousemove", "--window", main, "4", "4", "click", "1"});
+    ASSERT_TRUE(until([&] { return !dialogs(); }, 20000)) << "a click on the scrim closed it";
+
+    // "Groceries", Down onto "New list", Enter: the list is made and opened.
+    keys(main, "ctrl+k");
+    ASSERT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";
+    type(main, "Groceries");
+    keys(main, "Down");
+    keys(main, "Return");
+    std::string route;
+    ASSERT_TRUE(until([&] {
+        route = command(a, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string());
+        return route.rfind("/lists/", 0) == 0;
+    })) << route << "\n" << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return !dialogs(); }, 20000)) << "the dialog closed";
+    const QString id = QString::fromStdString(route.substr(7)).section('?', 0, 0);
+    EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT title FROM documents WHERE id = ?", id) == json("Groceries"); }))
+        << logsOfEveryDevice();
 }
 
 // "quick-create" links handed to the running window as a browser hands them: mode "list" makes
