@@ -994,8 +994,11 @@ kit::Json UpdatesPage::describe() const {
         if (const std::optional<QString> slot = row->sidebarSlot()) entry["favoritesSlot"] = slot->toStdString();
         rows.push_back(std::move(entry));
     }
+    kit::Json tabs = kit::Json::array();
+    for (const zyn::TabTileContainer* tile : tabBar_->tiles()) tabs.push_back(at(tile));
     return kit::Json{{"page", "updates"},
                      {"rows", rows},
+                     {"tabs", tabs},
                      {"tab", tabNames[int(model_->selectedTab())]},
                      {"updateIds", ids},
                      {"unread", unread},
