@@ -15,6 +15,10 @@ namespace {
 
 class TeamPageAcrossProcesses : public StandInDevices {
 protected:
+    // A screen as wide as the window with the side pane beside its card (the window opens at
+    // 1280 wide).
+    static void SetUpTestSuite() { qputenv("QUILLANE_E2E_SCREEN", "1600x900"); }
+    static void TearDownTestSuite() { qunsetenv("QUILLANE_E2E_SCREEN"); }
     json screen(Device& device) { return command(device, {{"method", "screen"}}); }
     bool shellStill(Device& device) {
         const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
@@ -33,6 +37,7 @@ protected:
         return last;
     }
     static json page(const json& s) { return s.value("screen", json::object()); }
+    static json settingsOf(const json& s) { return page(s).value("settings", json::object()); }
     static json control(const json& s, const std::string& name) { return page(s).value("controls", json::object()).value(name, json()); }
     void click(const json& rect, int button = 1) {
         ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
@@ -278,6 +283,44 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "teamNotFound"; }, 60000);
     EXPECT_EQ(page(s).value("view", std::string()), "teamNotFound") << s.dump();
     shot(alice, "team-not-found");
+}
+
+// The team's settings in the side pane: "Customize team" with the cover choice, whose photo
+// search ("Search Unsplash") picks a library photo that becomes the cover behind the card.
+TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
+    Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    createdTeam(alice, window, "Acme");
+    ASSERT_FALSE(HasFailure());
+    const json cover = shownControl(alice, "sideWindowPaneCover");
+    ASSERT_TRUE(cover.value("shown", false)) << alice.log().toStdString();
+    hover(cover);
+    click(shownControl(alice, "pageSettingsButton"));
+    ASSERT_TRUE(shownControl(alice, "teamPageSettings").value("shown", false)) << "the side pane shows the team's settings";
+    json s = untilScreen(alice, [&](const json& j) { return page(j).contains("settings"); });
+    ASSERT_EQ(settingsOf(s).value("title", std::string()), "Customize team") << s.dump();
+    ASSERT_TRUE(shownControl(alice, "teamCoverImageSelector").value("shown", false));
+    shot(alice, "team-settings");
+    click(shownControl(alice, "imageSearchButton"));
+    s = untilScreen(alice, [&](const json& j) { return settingsOf(j).value("search", false); });
+    EXPECT_EQ(settingsOf(s).value("title", std::string()), "Search Unsplash") << s.dump();
+    // Into the search's field, at the top of the search.
+    json search = shownControl(alice, "teamImageSearch");
+    click(json{{"x", search.value("x", 0)}, {"y", search.value("y", 0)}, {"width", search.value("width", 0)}, {"height", 40}});
+    type(window, "sea");
+    s = untilScreen(alice, [&](const json& j) { return !settingsOf(j).value("photos", json::array()).empty(); }, 30000);
+    ASSERT_FALSE(settingsOf(s)["photos"].empty()) << s.dump();
+    shot(alice, "team-settings-search");
+    const std::string before = s.value("hero", std::string());
+    const std::string photo = settingsOf(s)["photos"][0].value("id", std::string());
+    click(settingsOf(s)["photos"][0]["rect"]);
+    s = untilScreen(alice, [&](const json& j) { return j["hero"].is_string() && j["hero"].get<std::string>() != before; }, 30000);
+    EXPECT_NE(s.value("hero", std::string()), before) << "the picked photo is the cover behind the card: " << s.dump();
+    EXPECT_NE(s.value("hero", std::string()).find(photo), std::string::npos) << photo << " " << s.dump();
 }
 
 }  // namespace

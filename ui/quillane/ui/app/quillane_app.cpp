@@ -51,6 +51,7 @@
 #include "ui/quillane/ui/teams/team_members_list.h"
 #include "ui/quillane/ui/teams/team_name_field.h"
 #include "ui/quillane/ui/teams/team_page.h"
+#include "ui/quillane/ui/teams/team_page_dialogs.h"
 #include "ui/quillane/ui/teams/team_shared_lists_view_model.h"
 #include "ui/quillane/ui/teams/team_view_model.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
@@ -238,6 +239,14 @@ kit::Json describeTeamPage(const TeamPage& page) {
         controls["tabs"] = rects;
     }
     screen["controls"] = controls;
+    // The settings panel while it shows: its title, whether it searches photos, the photos shown.
+    if (const auto* settings = dynamic_cast<const TeamPageSettings*>(page.settingsPanel()); settings && settings->isVisible()) {
+        kit::Json photos = kit::Json::array();
+        for (const QWidget* photo : settings->findChildren<QWidget*>())
+            if (photo->isVisible() && photo->objectName().startsWith(QStringLiteral("photo-")))
+                photos.push_back(kit::Json::object({{"id", photo->objectName().mid(6).toStdString()}, {"rect", at(photo)}}));
+        screen["settings"] = kit::Json::object({{"title", settings->title().toStdString()}, {"search", settings->showsImageSearch()}, {"photos", photos}});
+    }
     screen["editing"] = page.nameField() && page.nameField()->isEditing();
     return screen;
 }
@@ -676,6 +685,20 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
         HomePageContainer* home = homeContainerOf(shown);
         if (!home) return {};
         return home->pageSettingsHost().setPageSettingsWidget(settings);
+    };
+    services.isOnline = [](QWidget* shown) {
+        HomePageContainer* home = homeContainerOf(shown);
+        return home && !home->viewModel().isOffline();
+    };
+    services.listenOnline = [](QWidget* shown, std::function<void()> onChange) -> std::function<void()> {
+        HomePageContainer* home = homeContainerOf(shown);
+        if (!home) return {};
+        HomePageViewModel* model = &home->viewModel();
+        const auto id = model->addListener(std::move(onChange));
+        const QPointer<HomePageContainer> held(home);
+        return [held, model, id] {
+            if (held && !model->isDisposed()) model->removeListener(id);
+        };
     };
     services.replace = [router](const QString& location) {
         if (router) replaceLocation(*router, location);

@@ -339,12 +339,23 @@ void TeamPage::enterAccessGranted() {
                                               this);
         settings->hide();
         settings_ = settings;
+        if (s_.isOnline) {
+            const QPointer<TeamPageSettings> shown(settings);
+            auto online = s_.isOnline;
+            const QPointer<TeamPage> self(this);
+            auto follow = [shown, online, self] {
+                if (shown && self) shown->setOnline(online(self));
+            };
+            follow();
+            if (s_.listenOnline) unlistenOnline_ = s_.listenOnline(this, follow);
+        }
         removeSettings_ = s_.showPageSettings(this, settings);
     }
 }
 
 void TeamPage::leaveAccessGranted() {
     removeDelegate();
+    if (unlistenOnline_) std::exchange(unlistenOnline_, nullptr)();
     if (removeSettings_) std::exchange(removeSettings_, nullptr)();
     delete settings_.data();
     delete membersList_.data();

@@ -58,6 +58,10 @@ public:
         std::function<std::unique_ptr<ImageSearchViewModel>(const QString& teamId)> makeImageSearch;
         // Hands the settings panel to the home's side pane; answers what takes it back.
         std::function<std::function<void()>(QWidget* page, QWidget* settings)> showPageSettings;
+        // Whether the home reports a connection to the server, and what tells each change of it
+        // (answering what stops telling); the settings offer the photo search only while connected.
+        std::function<bool(QWidget* page)> isOnline;
+        std::function<std::function<void()>(QWidget* page, std::function<void()> onChange)> listenOnline;
         // Replaces the route with a location ("/team/<id>?promoted", "/inbox").
         std::function<void(const QString& location)> replace;
         // The router's history: going back, and whether there is somewhere to go.
@@ -90,6 +94,8 @@ public:
     QWidget* cancelButton() const { return cancel_; }
     QWidget* avatarView() const { return avatar_; }
     QWidget* dismissButton() const { return dismiss_; }
+    // The settings panel the page handed to the home's side pane, while the team shows.
+    QWidget* settingsPanel() const { return settings_; }
     // What the invite row opens.
     void openInvitePopover();
     void openMoreMenu();
@@ -134,7 +140,7 @@ private:
     std::weak_ptr<CoverImageViewModel> coverModel_;
     int delegateGeneration_ = 0;
     QPointer<QWidget> settings_;
-    std::function<void()> removeSettings_;
+    std::function<void()> removeSettings_, unlistenOnline_;
     std::unique_ptr<zyn::ZynTabBarController> tabs_;
     kit::Subscription tabsListening_;
     int shownSelected_ = -1;

@@ -225,6 +225,11 @@ QString TeamPageSettings::title() const {
     return showImageSearch_ ? t.unsplashTitle() : t.teamCustomize();
 }
 
+void TeamPageSettings::setOnline(bool online) {
+    online_ = online;
+    if (auto* selector = static_cast<CoverImageSelector*>(selector_.data())) selector->setOnline(online);
+}
+
 void TeamPageSettings::toggleImageSearch() {
     showImageSearch_ = !showImageSearch_;
     rebuild();
@@ -262,6 +267,8 @@ void TeamPageSettings::rebuild() {
             if (self) self->toggleImageSearch();
         }, TeamImageSearch{teamId_});
         cover->setObjectName(QStringLiteral("teamCoverImageSelector"));
+        cover->setOnline(online_);
+        selector_ = cover;
         column->addWidget(section(t.pageSettingsCoverImageSectionHeader(), cover, true));
     } else if (makeImageSearch_) {
         imageSearch_ = makeImageSearch_();

@@ -63,6 +63,8 @@ public:
     QString title() const;
     bool showsImageSearch() const { return showImageSearch_; }
     void toggleImageSearch();
+    // While connected to the server the cover choice offers the photo search.
+    void setOnline(bool online);
 
 private:
     void rebuild();
@@ -71,7 +73,8 @@ private:
     QString teamId_;
     std::function<std::unique_ptr<ImageSearchViewModel>()> makeImageSearch_;
     bool showImageSearch_ = false;
-    QPointer<QWidget> body_;
+    bool online_ = false;
+    QPointer<QWidget> body_, selector_;
     std::unique_ptr<ImageSearchViewModel> imageSearch_;
 };
 
