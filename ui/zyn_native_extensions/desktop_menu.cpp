@@ -58,10 +58,13 @@ Theme theme(bool dark) {
             QColor(0x21, 0x96, 0xF3, 77), Qt::black, QColor(0xF4, 0x43, 0x36), 64, 12};
 }
 
-// The soft rings around a panel of `size` (the panel at kShadowMargin, kShadowMargin in the
-// picture), made once per size, theme and pixel ratio: the rings' antialiased fills were most of
-// a menu's first frame.
-const QImage& shadowPicture(QSizeF size, bool dark, qreal dpr) {
+// A panel of `size` with its soft shadow rings around it (the panel at kShadowMargin,
+// kShadowMargin in the picture): its outer and inner rounded boxes and the border over the rings.
+// Made once per size, theme and pixel ratio, so that a menu's frame draws its chrome as one
+// picture: the rings' and boxes' antialiased fills were most of a menu's first frame, and the
+// raster engine spreads each fill as tall as a menu over its threads, whose waking costs more
+// than the fill.
+const QImage& panelPicture(QSizeF size, bool dark, qreal dpr) {
     struct Entry {
         QSizeF size;
         bool dark;
@@ -87,6 +90,14 @@ const QImage& shadowPicture(QSizeF size, bool dark, qreal dpr) {
             painter.setBrush(QColor(0, 0, 0, t.shadowAlpha * (t.shadowBlur - i + 2) / (t.shadowBlur * 6)));
             painter.drawRoundedRect(box.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i * 0.75), 6 + i / 2.0, 6 + i / 2.0);
         }
+        // The panel's boxes over the rings, as if drawn over them in the frame.
+        const double r = 1.0 / dpr;
+        painter.setBrush(t.outer);
+        painter.drawRoundedRect(box, 6 + r, 6 + r);
+        const QRectF innerBox = box.adjusted(r, r, -r, -r);
+        painter.setBrush(t.inner);
+        if (t.border.isValid()) painter.setPen(QPen(t.border, 1));
+        painter.drawRoundedRect(t.border.isValid() ? innerBox.adjusted(0.5, 0.5, -0.5, -0.5) : innerBox, 6, 6);
     }
     cache.push_back({size, dark, dpr, std::move(image)});
     return cache.back().image;
@@ -673,22 +684,17 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
     for (int level = 0; level < levels(); ++level) {
         const auto& panel = panels_[level];
         const QRectF box = panel.rect;
-        // The shadow: soft rings fading outwards.
-        painter.drawImage(QRectF(box.topLeft() - QPointF(kShadowMargin, kShadowMargin),
-                                 box.size() + QSizeF(2 * kShadowMargin, 2 * kShadowMargin)),
-                          shadowPicture(box.size(), look_.dark, devicePixelRatioF()));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(t.outer);
-        painter.drawRoundedRect(box, 6 + r, 6 + r);
+        // The panel over its shadow: soft rings fading outwards.
+        painter.drawImage(box.topLeft() - QPointF(kShadowMargin, kShadowMargin), panelPicture(box.size(), look_.dark, devicePixelRatioF()));
         const QRectF innerBox = box.adjusted(r, r, -r, -r);
-        painter.setBrush(t.inner);
-        if (t.border.isValid()) painter.setPen(QPen(t.border, 1));
-        painter.drawRoundedRect(t.border.isValid() ? innerBox.adjusted(0.5, 0.5, -0.5, -0.5) : innerBox, 6, 6);
         painter.setPen(Qt::NoPen);
         painter.save();
-        QPainterPath clip;
-        clip.addRoundedRect(innerBox, 6, 6);
-        painter.setClipPath(clip);
+        // Rows scroll under the panel's rounded edge; unscrolled they stand inside it.
+        if (panel.maxScroll() > 0) {
+            QPainterPath clip;
+            clip.addRoundedRect(innerBox, 6, 6);
+            painter.setClipPath(clip);
+        }
         const auto& children = entries_[level].menu->children();
         const bool focused = level == focusedLevel_;
         for (int i = 0; i < int(children.size()); ++i) {
