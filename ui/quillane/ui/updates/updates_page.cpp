@@ -111,13 +111,16 @@ private:
 // strike, the canned reply fading out once sent, the add-to-favorites slot's cross-fade.
 class UpdateRow final : public QWidget {
 public:
-    UpdateRow(UpdatesPage* page, const UpdateModel& update, QWidget* parent) : QWidget(parent), page_(page), id_(update.id), kind_(update.type.kind()), listId_(update.type.listId()) {
+    UpdateRow(UpdatesPage* page, const UpdateModel& update, int theme, QWidget* parent)
+        : QWidget(parent), page_(page), id_(update.id), kind_(update.type.kind()), listId_(update.type.listId()), theme_(theme) {
         setObjectName(QStringLiteral("updateRow:") + update.id);
         setCursor(Qt::PointingHandCursor);
         build(update);
         refresh(update);
     }
     const QString& id() const { return id_; }
+    // The page's theme the row was built in (a new theme builds rows again).
+    int theme() const { return theme_; }
     void refresh(const UpdateModel& update);
     void setLook(bool selected, bool read, bool opened, bool last) {
         if (selected == selected_ && read == read_ && opened == opened_ && last == last_) return;
@@ -186,6 +189,7 @@ private:
     QString id_;
     UpdateType::Kind kind_;
     std::optional<QString> listId_;
+    int theme_;
     bool selected_ = false;
     bool read_ = true;
     bool opened_ = false;
@@ -648,7 +652,7 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
         QPalette palette = title_->palette();
         palette.setColor(QPalette::WindowText, zyn::QuillaneTheme::of(this).colorScheme().textPrimary);
         title_->setPalette(palette);
-        restyle_ = true;
+        ++theme_;
         emptyTab_.reset();
         scheduleRebuild();
     });
@@ -792,7 +796,6 @@ void UpdatesPage::rebuild() {
     // into view.
     for (const auto& child : list_->render().children())
         if (child.handle && child.index < ids.size()) bind(static_cast<FeedRowSlot*>(child.handle), child.index);
-    restyle_ = false;
     list_->render().markItemsChanged();
     view_->remeasureBoxRows();
 }
@@ -810,11 +813,11 @@ void UpdatesPage::bind(FeedRowSlot* slot, int index) {
         return;
     }
     UpdateRow* row = slot->row();
-    if (row && row->id() == id && !restyle_) {
+    if (row && row->id() == id && row->theme() == theme_) {
         row->refresh(*update);
         slot->updateGeometry();
     } else {
-        row = new UpdateRow(this, *update, nullptr);
+        row = new UpdateRow(this, *update, theme_, nullptr);
         QWidget* holder = row;
         if (s_.engine) holder = new ZynContextMenuWidget(*s_.engine, row, rowMenu(id), nullptr, {});
         slot->show(row, holder);

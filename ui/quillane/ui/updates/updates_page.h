@@ -138,8 +138,9 @@ private:
     kit::sliver::WidgetSliverList* list_ = nullptr;
     std::unique_ptr<kit::sliver::ListController> controller_;
     QStringList shownIds_;
-    // A new theme: every row is built again.
-    bool restyle_ = false;
+    // Counts the themes the page has had: a row built in an older one is built again when next
+    // shown (rows waiting in the list's pool too).
+    int theme_ = 0;
     // The row the arrows move from (-1: none), and the row that has the keyboard now (-1 after
     // Escape left the rows).
     int remembered_ = -1;
