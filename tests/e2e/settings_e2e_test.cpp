@@ -177,6 +177,49 @@ TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheS
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
+TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUntilTheFireIsClicked) {
+    // The staff domain is a setting of the app; this case's window starts with it.
+    qputenv("QUILLANE_STAFF_EMAIL_DOMAIN", "staff.example.com");
+    Device& admin = firstDevice("admin", "admin@staff.example.com");
+    ASSERT_FALSE(HasFailure());
+    // The window within the screen, where the pointer reaches all of it.
+    const QString window =
+        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(admin.app.processId())}).section('\n', 0, 0);
+    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
+    ok(admin, {{"method", "navigate"}, {"path", "/settings/features"}});
+    ASSERT_TRUE(shown(admin, "settingsFeaturesContent"));
+    ASSERT_TRUE(shown(admin, "featuresStaffTools")) << admin.log().toStdString();
+    const char* toggleName = "featureFlagToggle:inAppTutorial";
+    const char* fireName = "featureFlagFire:inAppTutorial";
+    ASSERT_TRUE(shown(admin, toggleName));
+    EXPECT_FALSE(control(admin, fireName).value("shown", false));
+    // The list lies below the tab's other sections: scrolled into view by the wheel over the page.
+    const auto bringIntoView = [&](const char* name) {
+        json at = control(admin, name);
+        for (int i = 0; i < 60 && at.value("y", 0) + at.value("height", 0) > 700; ++i) {
+            const json content = control(admin, "settingsFeaturesContent");
+            xdotool(xvfb_.display(), {"mousemove", QString::number(content.value("x", 0) + 100), "400", "click", "5"});
+            at = control(admin, name);
+        }
+        return at;
+    };
+    json toggle = bringIntoView(toggleName);
+    const bool before = toggle.value("checked", false);
+    click(toggle, toggle.value("width", 0) / 2, toggle.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control(admin, fireName).value("shown", false); })) << "the flag set here shows the fire";
+    EXPECT_TRUE(until([&] { return control(admin, toggleName).value("checked", before) != before; }));
+    shot(admin, "settings-feature-flags", "light");
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    ASSERT_TRUE(shown(admin, fireName));
+    shot(admin, "settings-feature-flags", "dark");
+    const json fire = bringIntoView(fireName);
+    click(fire, fire.value("width", 0) / 2, fire.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return !control(admin, fireName).value("shown", true); })) << "the fire clears the mark";
+    EXPECT_EQ(control(admin, toggleName).value("checked", before), !before) << "the value stays until the next start";
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
 TEST_F(SettingsAcrossProcesses, TheLicencesRouteListsTheComponentsInItsCard) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());

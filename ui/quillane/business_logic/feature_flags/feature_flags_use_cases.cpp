@@ -87,6 +87,18 @@ kit::Stream<std::optional<bool>> WatchFeatureFlagValueUseCase::call(QString key)
 
 kit::Stream<std::vector<FeatureFlag>> WatchFeatureFlagsUseCase::call() { return kit::distinct(repository_->watchFeatureFlags()); }
 
+QCoro::Task<> OverrideFeatureFlagUseCase::call(QString key, bool value) {
+    const auto repository = repository_;
+    auto writing = repository->updateFeatureFlag(std::move(key), true, value);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> ClearFeatureFlagSourceUseCase::call(QString key) {
+    const auto repository = repository_;
+    auto writing = repository->updateFeatureFlag(std::move(key), false, std::nullopt);
+    co_await std::move(writing);
+}
+
 QCoro::Task<> OverrideFeatureFlagsNotSetByUserUseCase::call(std::map<QString, bool> values) {
     const auto repository = repository_;
     QStringList keys;

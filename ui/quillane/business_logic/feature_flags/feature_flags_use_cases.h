@@ -88,6 +88,28 @@ private:
     std::shared_ptr<FeatureFlagsRepository> repository_;
 };
 
+// Sets one flag's value on this installation: stored as set by the user, so the remote value is
+// ignored from then on.
+class OverrideFeatureFlagUseCase {
+public:
+    explicit OverrideFeatureFlagUseCase(std::shared_ptr<FeatureFlagsRepository> repository) : repository_(std::move(repository)) {}
+    QCoro::Task<> call(QString key, bool value);
+
+private:
+    std::shared_ptr<FeatureFlagsRepository> repository_;
+};
+
+// Drops this installation's value of a flag: no longer set by the user, the stored value kept
+// until the remote configuration is applied again at the next start.
+class ClearFeatureFlagSourceUseCase {
+public:
+    explicit ClearFeatureFlagSourceUseCase(std::shared_ptr<FeatureFlagsRepository> repository) : repository_(std::move(repository)) {}
+    QCoro::Task<> call(QString key);
+
+private:
+    std::shared_ptr<FeatureFlagsRepository> repository_;
+};
+
 // Sets the given values on the stored flags the user did not set and marks them as set by the
 // user. The writes are started, not awaited; keys without a row are skipped.
 class OverrideFeatureFlagsNotSetByUserUseCase {

@@ -995,9 +995,12 @@ QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, cons
     QString helpCenter;
     if (auto endpoints = c.maybeGet<EndpointUrlConfig>()) helpCenter = endpoints->helpCenterUrl;
     const QString pageName = page.name;
-    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName](SettingsTab tab, QWidget* parent) -> QWidget* {
+    // The staff's developer tools in the features tab.
+    DIContainer* container = &c;
+    const SettingsFeaturesContent::MakeStaffTools makeStaffTools = [container](QWidget* parent) { return makeFeatureFlagsList(*container, parent); };
+    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName, makeStaffTools](SettingsTab tab, QWidget* parent) -> QWidget* {
         if (tab == SettingsTab::profile) return new SettingsProfileContent(profile, parent);
-        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, {}, parent);
+        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, makeStaffTools, parent);
         return makeSettingsIntegrationsContent(integrations, router, urls, helpCenter, pageName, parent);
     };
     auto* card = new zyn::PageCard(parent);

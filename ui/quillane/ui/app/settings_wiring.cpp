@@ -3,12 +3,15 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/integrations/integration_repository.h"
 #include "ui/quillane/business_logic/integrations/models/integration_use_cases.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/dev/feature_flags_list.h"
 #include "ui/quillane/ui/settings/features_view_model.h"
 #include "ui/quillane/ui/settings/integrations_view_model.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
@@ -87,6 +90,20 @@ std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DICon
     // A server-named address opens only through the handler (http, https, mailto).
     if (urls) s.openUrl = [urls](QString url) { urls->openUrl(url); };
     return std::make_shared<IntegrationDetailViewModel>(std::move(s));
+}
+
+QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent) {
+    auto repository = c.get<FeatureFlagsRepository>();
+    auto watch = c.get<WatchFeatureFlagsUseCase>();
+    auto overrideFlag = std::make_shared<OverrideFeatureFlagUseCase>(repository);
+    auto clearFlag = std::make_shared<ClearFeatureFlagSourceUseCase>(repository);
+    FeatureFlagsViewModel::Services s;
+    s.watchFlags = [watch] { return watch->call(); };
+    s.overrideFlag = [overrideFlag](QString key, bool value) { return overrideFlag->call(std::move(key), value); };
+    s.clearFlag = [clearFlag](QString key) { return clearFlag->call(std::move(key)); };
+    auto model = std::make_shared<FeatureFlagsViewModel>(std::move(s));
+    model->initialize();
+    return new FeatureFlagsList(std::move(model), parent);
 }
 
 }  // namespace quillane

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace quillane {
 class DIContainer;
 class FeaturesViewModel;
@@ -16,5 +18,8 @@ std::shared_ptr<IntegrationsViewModel> makeIntegrationsViewModel(DIContainer& c)
 // One integration's page state over the stored row, the account's appearance and the requests to
 // the addresses the integration's document names.
 std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DIContainer& c);
+
+// The staff's feature-flag list over this engine's stored flags, its state living as long as it.
+QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent);
 
 }  // namespace quillane

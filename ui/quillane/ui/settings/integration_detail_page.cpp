@@ -32,12 +32,8 @@ constexpr int kSide = 24;
 constexpr int kToolbarHeight = 84;
 
 QLabel* label(const QString& text, const kit::TextStyle& style, const QColor& color, QWidget* parent, int maxLines = 0) {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = zyn::makeFormLabel(text, style, color, parent);
     l->setWordWrap(maxLines != 1);
-    l->setFont(style.toFont());
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
     if (maxLines > 1) l->setMaximumHeight(int(style.lineHeight() * maxLines + 1));
     return l;
 }

@@ -240,6 +240,17 @@ TEST_F(UpdateFeatureFlagsTest, ActiveKeysAndOverridesFollowTheStoredRows) {
     EXPECT_EQ(kit::testing::awaitNetwork(getValue->call(QStringLiteral("absent"))), std::nullopt);
 }
 
+// A developer's switch: the value set on this installation and marked; cleared, the mark goes and
+// the value stays until the remote values come again.
+TEST_F(UpdateFeatureFlagsTest, AnOverrideMarksTheFlagAndClearingItKeepsTheValue) {
+    kit::testing::awaitNetwork(repository->clearFeatureFlags());
+    kit::testing::awaitNetwork(repository->upsertFeatureFlag(row("inAppTutorial", false, false)));
+    kit::testing::awaitNetwork(OverrideFeatureFlagUseCase(repository).call(QStringLiteral("inAppTutorial"), true));
+    EXPECT_EQ(stored(), std::vector<FeatureFlag>{row("inAppTutorial", true, true)});
+    kit::testing::awaitNetwork(ClearFeatureFlagSourceUseCase(repository).call(QStringLiteral("inAppTutorial")));
+    EXPECT_EQ(stored(), std::vector<FeatureFlag>{row("inAppTutorial", true, false)});
+}
+
 // The cache and the value watch of a window, over the server's database through the IPC.
 class FeatureFlagsCacheTest : public testing::FeatureFlagsWindowFixture {};
 

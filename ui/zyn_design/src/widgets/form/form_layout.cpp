@@ -13,15 +13,7 @@ namespace zyn {
 
 namespace {
 
-QLabel* text(const QString& value, const kit::TextStyle& style, QColor color) {
-    auto* label = new QLabel(value);
-    label->setWordWrap(true);
-    label->setFont(style.toFont());
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
+QLabel* text(const QString& value, const kit::TextStyle& style, QColor color) { return makeFormLabel(value, style, color); }
 
 class Link final : public QLabel {
 public:
@@ -50,6 +42,16 @@ protected:
 };
 
 }  // namespace
+
+QLabel* makeFormLabel(const QString& value, const kit::TextStyle& style, QColor color, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    label->setWordWrap(true);
+    label->setFont(style.toFont());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
 
 QWidget* makeFormTabHeader(const QString& title, const QString& description, const QString& linkText,
                            std::function<void()> onLinkTap, QWidget* parent) {

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "kit/widgets/text_style.h"
+
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QLabel;
+
 namespace zyn {
 
 // The stateless layout pieces of settings screens.
+
+// A wrapping label in the style and colour (the texts of the pieces below).
+QLabel* makeFormLabel(const QString& value, const kit::TextStyle& style, QColor color, QWidget* parent = nullptr);
 
 // Title (h2), description, and a link "<text> ↗" in blue that calls onLinkTap.
 QWidget* makeFormTabHeader(const QString& title, const QString& description, const QString& linkText,
