@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/event_sourcing/owner.h"
 #include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/document.h"
+#include "ui/zyn_utils/utc_date_time.h"
 #include "ui/quillane/business_logic/tasks/models/bulk_task_data.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -49,6 +50,15 @@ QString documentLinkOperationName(DocumentLinkKind kind, bool adding);
 // the link to `itemId` (the task, sublist, attachment, team or user) is written or removed. A
 // task or sublist removal with removeRelationLocally false only stamps. Teams and subscribers
 // carry who invited them and when.
+// The meeting recorded into a list: when it started and, once over, when it finished.
+struct DocumentMeeting {
+    QString id;
+    QString documentId;
+    DateTime startedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+    std::optional<DateTime> finishedAt;
+    bool operator==(const DocumentMeeting&) const = default;
+};
+
 struct DocumentLinkChange {
     QString documentId;
     QString itemId;
@@ -62,8 +72,8 @@ struct DocumentLinkChange {
 // The reads and watches every form has, as X(result, name, (parameters)). "Live" is neither
 // deleted nor archived. Instants are compared as their stored text: a deletion instant matches
 // only the very same millisecond. Watches deliver the current result, then a new one after
-// writes to the tables their query reads; the completed task ids, the attachments and the cover
-// image drop results equal to the one before. The parent of a sublist fails when two live lists
+// writes to the tables their query reads; the completed task ids, the attachments, the cover
+// image and the meeting drop results equal to the one before. The parent of a sublist fails when two live lists
 // hold it.
 #define QUILLANE_DOCUMENTS_READS(X)                                                                                 \
     X(kit::Stream<std::optional<Document>>, watchDocumentById, (QString id))                                        \
@@ -87,7 +97,8 @@ struct DocumentLinkChange {
     X(kit::Stream<std::optional<ZynAttachment>>, watchCoverImageByDocumentId, (QString documentId))                 \
     X(kit::Stream<QStringList>, watchDocumentTeamSubscriberIds, (QString documentId))                               \
     X(kit::Stream<QStringList>, watchDocumentDirectUserSubscriberIds, (QString documentId))                         \
-    X(kit::Stream<QStringList>, watchAllDocumentUserSubscriberIds, (QString documentId))
+    X(kit::Stream<QStringList>, watchAllDocumentUserSubscriberIds, (QString documentId))                         \
+    X(kit::Stream<std::optional<DocumentMeeting>>, watchMeetingByDocumentId, (QString documentId))
 
 #define QUILLANE_DECLARE_READ_OVERRIDE(R, name, args) R name args override;
 

@@ -63,6 +63,27 @@ std::optional<ZynAttachment> optionalAttachmentOf(const Json& json) {
     return ZynAttachment::fromJson(json);
 }
 
+// {"id", "documentId", "startedAt", "finishedAt" (null while it runs)}, or null for none.
+Json meetingJson(const std::optional<DocumentMeeting>& meeting) {
+    if (!meeting) return Json();
+    Json json = Json::object();
+    json["id"] = meeting->id;
+    json["documentId"] = meeting->documentId;
+    json["startedAt"] = timeJson(meeting->startedAt);
+    json["finishedAt"] = meeting->finishedAt ? timeJson(*meeting->finishedAt) : Json();
+    return json;
+}
+
+std::optional<DocumentMeeting> meetingOf(const Json& json) {
+    if (json.is_null()) return std::nullopt;
+    DocumentMeeting meeting;
+    meeting.id = textOf(entry(json, "id"), QStringLiteral("id"));
+    meeting.documentId = textOf(entry(json, "documentId"), QStringLiteral("documentId"));
+    meeting.startedAt = timeOf(entry(json, "startedAt"), QStringLiteral("startedAt"));
+    if (const Json& finished = entry(json, "finishedAt"); !finished.is_null()) meeting.finishedAt = timeOf(finished, QStringLiteral("finishedAt"));
+    return meeting;
+}
+
 std::int64_t integerOf(const Json& json) {
     if (!json.is_number_integer()) throw kit::FormatException(QStringLiteral("Expected an integer"), kit::dumpJsonText(json));
     return json.get<std::int64_t>();
@@ -180,6 +201,10 @@ kit::Stream<std::vector<ZynAttachment>> IpcDocumentsRepository::watchAttachments
 QCoro::Task<std::optional<ZynAttachment>> IpcDocumentsRepository::getCoverImageByDocumentId(QString documentId) {
     const Json reply = co_await callOver(channel_, QStringLiteral("getCoverImageByDocumentId"), textArgument(documentId));
     co_return optionalAttachmentOf(reply);
+}
+
+kit::Stream<std::optional<DocumentMeeting>> IpcDocumentsRepository::watchMeetingByDocumentId(QString documentId) {
+    return watchOver<std::optional<DocumentMeeting>>(channel_, "watchMeetingByDocumentId", textArgument(documentId), meetingOf);
 }
 
 kit::Stream<std::optional<ZynAttachment>> IpcDocumentsRepository::watchCoverImageByDocumentId(QString documentId) {
@@ -309,6 +334,7 @@ void addDocumentsReadStreams(std::map<QString, Starter>& streams, DocumentsRepos
         streamOf(repository, &R::watchParentDocumentIdBySublistId, QStringLiteral("sublistId"), textOrNull);
     streams[QStringLiteral("watchAttachmentsByDocumentId")] =
         streamOf(repository, &R::watchAttachmentsByDocumentId, documentId, jsonList<ZynAttachment>);
+    streams[QStringLiteral("watchMeetingByDocumentId")] = streamOf(repository, &R::watchMeetingByDocumentId, documentId, meetingJson);
     streams[QStringLiteral("watchCoverImageByDocumentId")] =
         streamOf(repository, &R::watchCoverImageByDocumentId, documentId, optionalJson<ZynAttachment>);
     streams[QStringLiteral("watchDocumentTeamSubscriberIds")] = streamOf(repository, &R::watchDocumentTeamSubscriberIds, documentId, idsJson);

@@ -181,6 +181,23 @@ kit::Stream<std::optional<ZynAttachment>> ZynDatabaseDocumentsRepository::watchC
     return kit::distinct(database_->watch<std::optional<ZynAttachment>>(q::coverImageByDocumentId, {documentId}, {}, attachmentOf).stream());
 }
 
+kit::Stream<std::optional<DocumentMeeting>> ZynDatabaseDocumentsRepository::watchMeetingByDocumentId(QString documentId) {
+    return kit::distinct(database_
+                             ->watch<std::optional<DocumentMeeting>>(q::meetingByDocument, {documentId}, {},
+                                                                     [](const Rows& rows) -> std::optional<DocumentMeeting> {
+                                                                         if (rows.empty()) return std::nullopt;
+                                                                         const auto& row = rows.front();
+                                                                         DocumentMeeting meeting;
+                                                                         meeting.id = row.text(QStringLiteral("id"));
+                                                                         meeting.documentId = row.text(QStringLiteral("document_id"));
+                                                                         meeting.startedAt = converters::dateTimeFromSql(row.text(QStringLiteral("started_at")));
+                                                                         if (const auto finished = row.textOrNull(QStringLiteral("finished_at")))
+                                                                             meeting.finishedAt = converters::dateTimeFromSql(*finished);
+                                                                         return meeting;
+                                                                     })
+                             .stream());
+}
+
 kit::Stream<QStringList> ZynDatabaseDocumentsRepository::watchDocumentTeamSubscriberIds(QString documentId) {
     return database_
         ->watch<QStringList>(q::documentTeamSubscriberIds, {documentId}, {}, [](const Rows& rows) { return textsOf(rows, QStringLiteral("team_id")); })

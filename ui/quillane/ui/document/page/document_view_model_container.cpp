@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
@@ -17,11 +18,33 @@
 #include "ui/quillane/ui/document/page/document_watches.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
 
+#include <QDateTime>
+
+#include <chrono>
 #include <utility>
+#include <variant>
 
 namespace quillane {
 
 using document_watches::held;
+
+namespace {
+
+QDateTime coreDateTimeOf(const DateTime& value) {
+    if (const auto* utc = std::get_if<zyn::UtcDateTime>(&value)) return utc->toCoreUtc();
+    return QDateTime::fromString(converters::dateTimeToSql(value), Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+MeetingStub meetingStubOf(const DocumentMeeting& meeting) {
+    MeetingStub stub;
+    stub.id = meeting.id;
+    stub.documentId = meeting.documentId;
+    stub.startedAt = coreDateTimeOf(meeting.startedAt);
+    if (meeting.finishedAt) stub.duration = std::chrono::seconds(stub.startedAt.secsTo(coreDateTimeOf(*meeting.finishedAt)));
+    return stub;
+}
 
 DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& container,
                                                                   std::shared_ptr<PendingTitleSends> titleSends) {
@@ -58,8 +81,13 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     c.watchParentId = [documents](const QString& id) { return documents->watchParentDocumentIdBySublistId(id); };
     c.watchTeams = [teams] { return teams->call(); };
     c.watchForest = [forest] { return forest->call(); };
-    // The window has no watch of the helper's meetings yet: every list answers none.
-    c.watchMeeting = [](const QString&) { return kit::Stream<std::optional<MeetingStub>>::value(std::nullopt); };
+    // The meeting recorded into the list, as the helper's database has it.
+    c.watchMeeting = [documents](const QString& id) {
+        return kit::map(documents->watchMeetingByDocumentId(id), [](const std::optional<DocumentMeeting>& meeting) -> std::optional<MeetingStub> {
+            if (!meeting) return std::nullopt;
+            return meetingStubOf(*meeting);
+        });
+    };
     c.requestAccess = [access](QString id, QString token) { return held(access, std::move(id), std::move(token)); };
     c.updateTitle = [title](QString id, QString value) { return held(title, std::move(id), std::move(value)); };
     c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return held(showCompleted, std::move(id), shown); };

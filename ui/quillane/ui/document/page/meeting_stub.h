@@ -19,4 +19,8 @@ struct MeetingStub {
     friend bool operator==(const MeetingStub&, const MeetingStub&) = default;
 };
 
+struct DocumentMeeting;
+// The list's meeting as the page shows it: its start, and its length once it has finished.
+MeetingStub meetingStubOf(const DocumentMeeting& meeting);
+
 }  // namespace quillane

@@ -276,6 +276,39 @@ TEST_F(DocumentsReadsTest, AWindowReadsWhatTheHelpersDatabaseHolds) {
     EXPECT_THROW(std::rethrow_exception(twoParents.errors->front()), RemoteException);
 }
 
+// A list's meeting reaches a window as it is recorded: none, started, finished; another list's
+// meeting is not its own.
+TEST_F(DocumentsReadsTest, AListsMeetingReachesAWindowFromItsStartToItsFinish) {
+    IpcDocumentsRepository window(startClient());
+    auto meeting = record(window.watchMeetingByDocumentId("a"));
+    auto direct = record(repository->watchMeetingByDocumentId("a"));
+    pump();
+    ASSERT_EQ(meeting.values->size(), 1u);
+    EXPECT_EQ(meeting.values->back(), std::nullopt);
+
+    change("meetings", "INSERT INTO meetings (id, document_id, started_at, finished_at) VALUES ('m0', 'b', '2025-03-04T09:00:00.000Z', NULL)");
+    change("meetings", "INSERT INTO meetings (id, document_id, started_at, finished_at) VALUES ('m1', 'a', '2025-03-04T10:00:00.000Z', NULL)");
+    pump();
+    ASSERT_FALSE(direct.values->empty());
+    ASSERT_TRUE(direct.values->back().has_value());
+    ASSERT_TRUE(meeting.errors->empty());
+    ASSERT_TRUE(meeting.values->back().has_value());
+    EXPECT_EQ(meeting.values->back()->id, "m1");
+    EXPECT_EQ(meeting.values->back()->documentId, "a");
+    EXPECT_EQ(meeting.values->back()->startedAt, DateTime(kDeletedAtUtc));
+    EXPECT_EQ(meeting.values->back()->finishedAt, std::nullopt) << "still running";
+
+    change("meetings", "UPDATE meetings SET finished_at = '2025-03-04T10:25:30.000Z' WHERE id = 'm1'");
+    pump();
+    ASSERT_TRUE(meeting.values->back().has_value());
+    EXPECT_EQ(meeting.values->back()->finishedAt, std::optional<DateTime>(zyn::UtcDateTime(2025, 3, 4, 10, 25, 30)));
+    EXPECT_EQ(meeting.values->back(), direct.values->back()) << "the window sees what the helper's database holds";
+    const std::size_t seen = direct.values->size();
+    change("meetings", "UPDATE meetings SET finished_at = '2025-03-04T09:30:00.000Z' WHERE id = 'm0'");
+    pump();
+    EXPECT_EQ(direct.values->size(), seen) << "an unchanged meeting is not delivered again";
+}
+
 TEST_F(DocumentsReadsTest, AWindowsWritesAndRefusals) {
     IpcDocumentsRepository window(startClient());
 

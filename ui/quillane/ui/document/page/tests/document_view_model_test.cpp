@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/ui/document/page/meeting_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,19 @@ TEST(DocumentViewModel, TheMeetingFollowsItsWatchAndARepeatChangesNothing) {
     f.meetings["L"]->add(std::nullopt);
     EXPECT_EQ(model->meeting(), std::nullopt);
     EXPECT_EQ(told, 3);
+}
+
+// The page's stub of a list's meeting: its start, and its length once it has finished.
+TEST(MeetingStubTest, AMeetingsStubHasItsStartAndOnceFinishedItsLength) {
+    DocumentMeeting running{QStringLiteral("m1"), QStringLiteral("a"), zyn::UtcDateTime(2025, 3, 4, 10), std::nullopt};
+    const MeetingStub stub = meetingStubOf(running);
+    EXPECT_EQ(stub.id, QStringLiteral("m1"));
+    EXPECT_EQ(stub.documentId, QStringLiteral("a"));
+    EXPECT_EQ(stub.startedAt, QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(stub.duration, std::nullopt) << "still running";
+    DocumentMeeting finished = running;
+    finished.finishedAt = zyn::UtcDateTime(2025, 3, 4, 10, 25, 30);
+    EXPECT_EQ(meetingStubOf(finished).duration, std::optional<std::chrono::seconds>(std::chrono::seconds(1530)));
 }
 
 }  // namespace
