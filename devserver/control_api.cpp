@@ -7,6 +7,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/json_limits.h"
 #include "devserver/make_writer.h"
+#include "devserver/talk_stand_in.h"
 #include "devserver/rest_api.h"
 #include "devserver/upload_api.h"
 
@@ -268,6 +269,16 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         makeWriter_->setNextScript(std::move(script));
         return HttpResponse::json(200, json{{"scripted", true}});
     }
+    if (name == QLatin1String("talk-script") && talk_) {
+        try {
+            talk_->setNextScript(TalkStandIn::parseScript(body));
+        } catch (const std::invalid_argument& e) {
+            return HttpResponse::error(422, QString::fromUtf8(e.what()));
+        }
+        return HttpResponse::json(200, json{{"scripted", true}});
+    }
+    if (name == QLatin1String("voice-log") && talk_)
+        return HttpResponse::json(200, json{{"connections", talk_->log(body.value("clear", false))}});
     if (name == QLatin1String("make-log") && makeWriter_)
         return HttpResponse::json(200, json{{"frames", makeWriter_->log(body.value("clear", false))}});
     if (name == QLatin1String("socket-log")) return HttpResponse::json(200, json{{"entries", router_.socketLog(body.value("clear", false))}});

@@ -14,6 +14,7 @@ class ControlScript;
 class DeltaDocumentChannel;
 class EventChannel;
 class MakeWriter;
+class TalkStandIn;
 class RestApi;
 class UploadApi;
 
@@ -38,6 +39,8 @@ public:
     void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
     // What "make-script" and "make-log" script and read.
     void setMakeWriter(MakeWriter* writer) { makeWriter_ = writer; }
+    // What "talk-script" and "voice-log" script and read.
+    void setTalk(TalkStandIn* talk) { talk_ = talk; }
 
 private:
     HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
@@ -51,6 +54,7 @@ private:
     const UploadApi* uploads_ = nullptr;
     DeltaDocumentChannel* deltas_ = nullptr;
     MakeWriter* makeWriter_ = nullptr;
+    TalkStandIn* talk_ = nullptr;
 };
 
 }  // namespace devserver

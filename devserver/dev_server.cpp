@@ -44,6 +44,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
     router_.setScript(&script_);
     control_.setUploads(&uploads_);
     control_.setMakeWriter(&makeWriter_);
+    control_.setTalk(&talk_);
     control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
@@ -148,6 +149,16 @@ void DevServer::upgrade(QTcpSocket* socket, const HttpRequest& request) {
         webSockets_.handleConnection(socket);
         return;
     }
+    if (TalkStandIn::isTalkPath(request.path)) {
+        // The dictation's socket carries the ID token in its query, as the realtime socket does.
+        if (talk_.takeRefusal() || script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
+        const auto claims = tokens_.verify(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
+        if (!claims || !accounts_.byId(claims->userId)) return refuse(403, QStringLiteral("invalid or expired ID token"));
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+        webSockets_.handleConnection(socket);
+        return;
+    }
     if (request.path != QLatin1String(kSocketPath)) return refuse(404, QStringLiteral("no socket at %1").arg(request.path));
     if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
     const QString version = request.query.queryItemValue(QStringLiteral("vsn"));
@@ -166,6 +177,12 @@ void DevServer::onWebSocket() {
             socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
             socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
             makeWriter_.accept(socket);
+            continue;
+        }
+        if (TalkStandIn::isTalkPath(socket->requestUrl().path())) {
+            socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+            socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+            talk_.accept(socket, QUrlQuery(socket->requestUrl()));
             continue;
         }
         const QUrlQuery query(socket->requestUrl());

@@ -1,6 +1,8 @@
 #include "kit/widgets/curves.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace kit {
 
@@ -43,6 +45,22 @@ Curve easeIn() { return Curve::cubic(0.42, 0.0, 1.0, 1.0); }
 Curve easeOut() { return Curve::cubic(0.0, 0.0, 0.58, 1.0); }
 Curve easeInOut() { return Curve::cubic(0.42, 0.0, 0.58, 1.0); }
 Curve easeInOutCubic() { return Curve::cubic(0.645, 0.045, 0.355, 1.0); }
+
+namespace {
+class ElasticOut final : public Curve::Function {
+public:
+    explicit ElasticOut(double period) : period_(period) {}
+    double transform(double t) const override {
+        const double shift = period_ / 4.0;
+        return std::pow(2.0, -10.0 * t) * std::sin((t - shift) * (std::numbers::pi * 2.0) / period_) + 1.0;
+    }
+
+private:
+    double period_;
+};
+}  // namespace
+
+Curve elasticOut(double period) { return Curve::fromFunction(std::make_shared<ElasticOut>(period)); }
 }  // namespace curves
 
 }  // namespace kit

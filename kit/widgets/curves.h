@@ -43,6 +43,9 @@ Curve easeIn();         // (0.42, 0, 1, 1)
 Curve easeOut();        // (0, 0, 0.58, 1)
 Curve easeInOut();      // (0.42, 0, 0.58, 1)
 Curve easeInOutCubic(); // (0.645, 0.045, 0.355, 1)
+// Overshoots and settles like a released spring: 2^(-10t) * sin((t - p/4) * 2pi / p) + 1, for
+// the oscillation period p (in units of t).
+Curve elasticOut(double period = 0.4);
 }  // namespace curves
 
 }  // namespace kit

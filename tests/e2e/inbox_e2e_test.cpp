@@ -5,8 +5,10 @@
 #include "tests/support/pulse_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <optional>
 
 #include <QDateTime>
 #include <QDir>
@@ -164,6 +166,86 @@ protected:
         ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
     }
 };
+
+// Dictation from the talk shortcut on the Inbox: Ctrl+T opens the talk dialog listening, "Done"
+// disabled until a tone plays into the room (the microphone); "Done" sends the recording to the
+// stand-in (Start first, fragments of 4096 bytes but the last, End on the Inbox), whose task
+// "Dictated <n> bytes" lands in the Inbox, and the dialog says where; Escape closes it.
+TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    server_.control("voice-log", {{"clear", true}});
+    const QString window = windowOf(alice);
+    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
+    json shown;
+    keys(window, "ctrl+t");
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
+    })) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Done");
+    EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.waiting");
+    EXPECT_EQ(shown.value("target", std::string()), "InboxTargetStub{}");
+
+    std::optional<quillane::testing::TonePlayer> tone;
+    tone.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown["main"].value("enabled", false);
+    })) << shown.dump() << (tone->playing() ? "" : tone->error());
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
+    grabBoth(alice, "talk-dialog-listening");
+    QThread::msleep(600);
+    clickAt(rectOf(talk()["main"]["rect"]));
+    const json landed = listWhere(alice, [](const json& l) {
+        for (const json& row : l.value("rows", json::array()))
+            if (row.value("title", std::string()).rfind("Dictated ", 0) == 0) return true;
+        return false;
+    });
+    ASSERT_FALSE(landed.is_null()) << alice.log().toStdString();
+    tone.reset();
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown.value("state", std::string()) == "RestartState";
+    })) << shown.dump();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
+    grabBoth(alice, "talk-dialog-done");
+
+    // What reached the stand-in: the query in its order, Start first, 4096-byte fragments but the
+    // last, End on the Inbox; the task's title counts the bytes.
+    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
+    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    std::vector<std::string> keysInOrder;
+    for (const json& pair : connections[0]["query"]) keysInOrder.push_back(pair[0].get<std::string>());
+    EXPECT_EQ(keysInOrder.front(), "content_type") << connections[0]["query"].dump();
+    const json& frames = connections[0]["frames"];
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().value("kind", std::string()), "start");
+    std::vector<long> fragments;
+    long total = 0;
+    json end;
+    for (const json& frame : frames) {
+        if (frame.value("kind", std::string()) == "audio") {
+            fragments.push_back(frame["bytes"].get<long>());
+            total += fragments.back();
+        }
+        if (frame.value("kind", std::string()) == "end") end = frame;
+    }
+    ASSERT_GE(fragments.size(), 2u) << frames.dump();
+    for (std::size_t i = 0; i + 1 < fragments.size(); ++i) EXPECT_EQ(fragments[i], 4096) << i;
+    EXPECT_LE(fragments.back(), 4096);
+    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_INBOX") << frames.dump();
+    bool titled = false;
+    for (const json& row : landed["rows"]) titled = titled || row.value("title", std::string()) == "Dictated " + std::to_string(total) + " bytes";
+    EXPECT_TRUE(titled) << landed.dump() << " total " << total;
+
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump();
+}
 
 TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {
     Device& a = firstDeviceOfAlice("A");

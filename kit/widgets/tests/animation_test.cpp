@@ -39,6 +39,16 @@ TEST(Curves, NamedCurvesHaveTheirCssPoints) {
     EXPECT_FALSE(curves::easeIn() == curves::easeOut());
 }
 
+// The released spring overshoots past 1 and comes back, starting from 0 and ending at 1.
+TEST(Curves, ElasticOutOvershootsAndSettles) {
+    const Curve curve = curves::elasticOut(1.1);
+    EXPECT_NEAR(curve.transform(0.1), 0.5794, 0.001);
+    EXPECT_NEAR(curve.transform(0.5), 1.0300, 0.001);
+    EXPECT_NEAR(curves::elasticOut().transform(0.3), 1.0, 0.001);
+    EXPECT_EQ(curve.transform(0), 0);
+    EXPECT_EQ(curve.transform(1), 1);
+}
+
 TEST(SpringSimulationTest, UnderDampedSpringFollowsItsClosedForm) {
     SpringSimulation spring({1, 405, 27}, 0, 1, 0);
     for (double t : {0.05, 0.1545, 0.2105, 0.3, 0.5}) {

@@ -1,5 +1,10 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
+#include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/ui/talk/talk_view_model.h"
+#include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
+#include "ui/zyn_design/src/widgets/waveform/waveform.h"
+
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
@@ -296,6 +301,31 @@ void QuillaneApp::followDialogs() {
     }
 }
 
+namespace {
+
+// The open talk dialog for the probe: its capture state, the waveform's look, the target, the
+// language, the last snackbar and its main button (label, enabled, screen rectangle); null
+// while none is open.
+kit::Json talkProbe(QWidget* window) {
+    const talk::TalkContainer* container = talk::openTalkContainer(window);
+    if (!container || !container->content()) return kit::Json();
+    const talk::TalkContent* content = container->content();
+    const zyn::ZynButton* main = content->mainButton();
+    const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+    kit::Json out = kit::Json::object();
+    out["state"] = content->viewModel().state().toString().toStdString();
+    out["waveform"] = zyn::toString(content->waveform()->props().state).toStdString();
+    out["target"] = talk::toString(content->viewModel().currentStub()).toStdString();
+    out["language"] = content->viewModel().talkLanguageCode().toStdString();
+    out["snackbar"] = content->lastSnackbar().toStdString();
+    out["main"] = kit::Json{{"label", main->props().label.toStdString()},
+                            {"enabled", bool(main->props().onPressed)},
+                            {"rect", kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", main->width()}, {"height", main->height()}}}};
+    return out;
+}
+
+}  // namespace
+
 kit::Json QuillaneApp::probeScreen() const {
     kit::Json out = kit::Json::object();
     out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
@@ -309,6 +339,7 @@ kit::Json QuillaneApp::probeScreen() const {
     out["menus"] = probeOpenMenus(window());
     out["menuHeld"] = probeContextMenuHeld(window());
     out["screen"] = kit::Json::object();
+    out["talk"] = talkProbe(const_cast<QuillaneApp*>(this));
     // A task page: its ordering (with its button and, while open, the popover's rows by option
     // name, in screen coordinates) and its sections.
     auto screenRect = [](const QWidget* widget) {
@@ -503,10 +534,16 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     layout->addWidget(screen_);
     std::weak_ptr<bool> alive = alive_;
     // The window's shortcuts: the quick command's controller of a window engine is the no-op one
-    // until the quick command exists (its key does nothing), talk opens nothing yet, search
-    // opens "/search".
+    // until the quick command exists (its key does nothing), talk opens the dictation on the
+    // route's target while signed in, search opens "/search".
     GlobalShortcuts::Actions actions;
-    actions.openTalk = [] {};
+    actions.openTalk = [this, alive] {
+        if (alive.expired() || !router_ || !appViewModel_) return;
+        if (!std::holds_alternative<ApplicationAuthenticated>(appViewModel_->applicationState())) return;
+        kit::EngineInstance* shown = EngineStartState::of(context_).engine;
+        openTalkFromShell(this, DIContainer::of(context_), router_.get(), shown ? &kit::AppLifecycle::of(*shown) : nullptr,
+                          talk::TalkOpenedSource::shortcuts);
+    };
     actions.openSearch = [this, alive] {
         if (!alive.expired() && router_) router_->push(QStringLiteral("/search"));
     };

@@ -14,7 +14,17 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/quillane/ui/talk/talk_content_presentation.h"
+#include "ui/quillane/ui/talk/talk_language_selection_view_model.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
+#include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+
+#include <QLocale>
+#include <QPointer>
 
 namespace quillane {
 
@@ -58,6 +68,59 @@ std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
         std::make_shared<GetTaskByIdUseCase>(c.get<TasksRepository>()),
     };
     return std::make_shared<TalkViewModel>(std::move(base), std::move(dictation));
+}
+
+namespace {
+
+// The system locale's language subtag, deprecated codes replaced by their current ones.
+QString systemLanguageCode() {
+    QString code = QLocale::system().name().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    if (code == QStringLiteral("iw")) return QStringLiteral("he");
+    if (code == QStringLiteral("in")) return QStringLiteral("id");
+    if (code == QStringLiteral("ji")) return QStringLiteral("yi");
+    return code;
+}
+
+}  // namespace
+
+talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle) {
+    talk::TalkContainerServices s;
+    DIContainer* engine = &c;
+    s.makeViewModel = [engine] { return engine->get<talk::TalkViewModel>(); };
+    s.makeDocumentsViewModel = [engine] { return engine->get<DocumentSelectionViewModel>(); };
+    s.makeLanguagesViewModel = [engine] {
+        return std::make_shared<talk::TalkLanguageSelectionViewModel>(engine->get<talk::FetchAvailableTalkLanguagesUseCase>(),
+                                                                      engine->get<talk::WatchAvailableTalkLanguagesUseCase>());
+    };
+    auto track = c.maybeGet<TrackEventUseCase>();
+    s.track = [track](AnalyticsEvent event) {
+        if (track) kit::startDetached(track->call(std::move(event)));
+    };
+    s.breadcrumbs = c.get<talk::TalkBreadcrumbLogger>();
+    s.openRoute = [router](const QString& route) {
+        if (!router) return;
+        // "tasks/<id>" opens beside the current page.
+        if (route.startsWith(QLatin1Char('/')))
+            router->push(route);
+        else
+            router->push(router->location().path + QLatin1Char('/') + route);
+    };
+    s.lifecycle = lifecycle;
+    s.systemLanguageCode = systemLanguageCode();
+    return s;
+}
+
+void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+                       talk::TalkOpenedSource source, talk::TalkMode mode) {
+    if (!context || talk::isTalkDialogOpen(context)) return;
+    talk::TalkDialogOptions options;
+    options.source = source;
+    options.mode = mode;
+    options.initialTarget = router ? talk::talkTargetFromRoute(router->location().path) : std::nullopt;
+    const bool list = options.initialTarget && std::holds_alternative<talk::ListTargetIdentifier>(*options.initialTarget);
+    options.fixedTarget = list;
+    options.successBehavior = list ? talk::TalkSuccessBehavior::closeDialog : talk::TalkSuccessBehavior::showSnackbar;
+    kit::startDetached(talk::showTalkDialog(context, std::move(options), talkContainerServices(c, router, lifecycle)));
 }
 
 }  // namespace quillane

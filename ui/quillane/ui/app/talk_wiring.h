@@ -1,6 +1,18 @@
 #pragma once
 
+#include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
+#include "ui/quillane/ui/talk/view/talk_container.h"
+
 #include <memory>
+
+class QWidget;
+
+namespace kit {
+class AppLifecycle;
+namespace router {
+class Router;
+}
+}  // namespace kit
 
 namespace quillane {
 class DIContainer;
@@ -10,5 +22,16 @@ class TalkViewModel;
 
 // A new dictation view model over this engine's microphone, sessions and settings.
 std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c);
+
+// What the talk dialog takes from this engine and window: a new view model per content, the
+// list picker's and the languages' view models, analytics, the breadcrumbs, the window's router
+// (for the success's Open) and its lifecycle.
+talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle);
+
+// The app shell's open-talk action (the talk shortcut, the quick command's Talk and Meeting):
+// the dialog from the window's bottom centre on the current route's target, fixed for a list
+// (closing on success), else the Inbox with the success snackbar.
+void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+                       talk::TalkOpenedSource source, talk::TalkMode mode = talk::TalkMode::talk);
 
 }  // namespace quillane

@@ -413,7 +413,11 @@ QCoro::Task<bool> TalkViewModel::cancelStream() {
 }
 
 void TalkViewModel::dropStream() {
-    delegate_.reset();
+    // The stream is dropped also from inside its own session's report (the backend's error while
+    // listening cancels it, on the stack of the session's socket): the delegate, and the session
+    // it holds, go once that report has returned.
+    if (delegate_)
+        QTimer::singleShot(0, QCoreApplication::instance(), [held = std::shared_ptr<TalkMicrophoneStreamDelegate>(std::move(delegate_))] {});
     microphone_.cancel();
     recording_.reset();
 }

@@ -1,0 +1,186 @@
+// The stand-in voice backend at "/zynpowers/talk/v1" of the real quillane-devserver: the token on
+// the upgrade, the Start it requires, heartbeats, the default task at End, the scripted
+// connections and the voice log.
+#include "devserver/testing/dev_server_process.h"
+#include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace devserver::tests {
+namespace {
+
+using json = nlohmann::ordered_json;
+using testing::DevServerProcess;
+namespace wire = quillane::zynpowers::talk::v1;
+
+constexpr int kTalkWaitMs = 10'000;
+
+class TalkClient {
+public:
+    TalkClient() {
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& frame) {
+            wire::ServerMessage message;
+            message.ParseFromArray(frame.constData(), static_cast<int>(frame.size()));
+            received.push_back(message);
+        });
+    }
+    // Whether the upgrade was taken (a refused one ends the wait at once).
+    bool open(const QUrl& url) {
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QSignalSpy failed(&socket, &QWebSocket::disconnected);
+        socket.open(url);
+        QElapsedTimer waited;
+        waited.start();
+        while (connected.isEmpty() && failed.isEmpty() && waited.elapsed() < kTalkWaitMs) connected.wait(50);
+        return !connected.isEmpty();
+    }
+    void send(const wire::ClientMessage& message) { socket.sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString())); }
+    void start() {
+        wire::ClientMessage m;
+        auto* s = m.mutable_start();
+        s->set_encoding(wire::ClientMessage::ENCODING_LINEAR16);
+        s->set_sample_rate(16000);
+        s->set_time_offset_in_minutes(60);
+        (*s->mutable_device_info())["app_version"] = "1.0";
+        (*s->mutable_device_info())["device_model"] = "linux";
+        (*s->mutable_device_info())["os_version"] = "12";
+        send(m);
+    }
+    void audio(int bytes) {
+        wire::ClientMessage m;
+        m.mutable_audio()->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\1'));
+        send(m);
+    }
+    // Waits until `count` messages came, or the socket closed.
+    bool waitFor(std::size_t count) {
+        while (received.size() < count) {
+            if (socket.state() == QAbstractSocket::UnconnectedState) return false;
+            QSignalSpy message(&socket, &QWebSocket::binaryMessageReceived);
+            if (!message.wait(kTalkWaitMs)) return received.size() >= count;
+        }
+        return true;
+    }
+    bool waitClosed() {
+        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        return closed.wait(kTalkWaitMs);
+    }
+    QWebSocket socket;
+    std::vector<wire::ServerMessage> received;
+};
+
+class TalkStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        auto minted = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(minted);
+        token = minted->token;
+    }
+    QUrl url(const QString& withToken, const QString& root = QStringLiteral("/zynpowers")) const {
+        QUrl u(server.baseUrl().replace(QLatin1String("http://"), QLatin1String("ws://")) + root + QStringLiteral("/talk/v1"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("content_type"), QStringLiteral("audio/l16"));
+        query.addQueryItem(QStringLiteral("language"), QStringLiteral("en"));
+        query.addQueryItem(QStringLiteral("token"), withToken);
+        u.setQuery(query);
+        return u;
+    }
+    json log() { return server.control(QStringLiteral("voice-log"), json{{"clear", true}}).json()["connections"]; }
+
+    DevServerProcess server;
+    QString token;
+};
+
+// Start, a heartbeat (answered), 5000 audio bytes, End on a list: a task "Dictated 5000 bytes"
+// and Done; the log holds the query in order with the token left out, and every frame.
+TEST_F(TalkStandInTest, ADictationGetsItsTaskAndTheLogShowsIt) {
+    for (const QString& root : {QStringLiteral("/zynpowers"), QStringLiteral("/zynpowers-experimental")}) {
+        SCOPED_TRACE(root.toStdString());
+        TalkClient client;
+        ASSERT_TRUE(client.open(url(token, root)));
+        client.start();
+        wire::ClientMessage heartbeat;
+        heartbeat.mutable_heartbeat();
+        client.send(heartbeat);
+        ASSERT_TRUE(client.waitFor(1));
+        EXPECT_TRUE(client.received[0].has_heartbeat());
+        client.audio(4096);
+        client.audio(904);
+        wire::ClientMessage end;
+        end.mutable_end()->set_context_location(wire::ClientMessage::CONTEXT_LOCATION_LIST);
+        end.mutable_end()->set_context_uuid("list-1");
+        client.send(end);
+        ASSERT_TRUE(client.waitFor(4));
+        EXPECT_EQ(client.received[1].create_node().node_type(), wire::ServerMessage::NODE_TYPE_TASK);
+        EXPECT_FALSE(client.received[1].create_node().task_uuid().empty());
+        EXPECT_EQ(client.received[2].append().content(), "Dictated 5000 bytes");
+        EXPECT_TRUE(client.received[3].has_done());
+
+        const json connections = log();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_EQ(connections[0]["query"],
+                  json::parse(R"([["content_type","audio/l16"],["language","en"],["token","<redacted>"]])"));
+        std::vector<std::string> kinds;
+        for (const json& frame : connections[0]["frames"]) kinds.push_back(frame["kind"].get<std::string>());
+        EXPECT_EQ(kinds, (std::vector<std::string>{"start", "heartbeat", "audio", "audio", "end"}));
+        EXPECT_EQ(connections[0]["frames"][4]["location"], "CONTEXT_LOCATION_LIST");
+        EXPECT_EQ(connections[0]["frames"][4]["uuid"], "list-1");
+        EXPECT_EQ(connections[0]["frames"][2]["bytes"], 4096);
+    }
+}
+
+// A first frame that is not a valid Start gets an Error and a close; a bad token is refused at
+// the upgrade.
+TEST_F(TalkStandInTest, AWrongStartOrTokenIsRefused) {
+    TalkClient client;
+    ASSERT_TRUE(client.open(url(token)));
+    client.audio(10);
+    ASSERT_TRUE(client.waitFor(1));
+    EXPECT_EQ(client.received[0].error().message(), "The first message must be Start");
+    EXPECT_TRUE(client.waitClosed());
+
+    TalkClient stranger;
+    EXPECT_FALSE(stranger.open(url(QStringLiteral("not-a-token"))));
+}
+
+// A script: an Error at start, a close after 4096 audio bytes, unanswered heartbeats; a refused
+// upgrade; a bad script is refused with its reason.
+TEST_F(TalkStandInTest, ScriptedConnections) {
+    json script = json::parse(R"({"answerHeartbeats": false, "steps": [
+        {"when": "start", "send": [{"message": {"error": {"message": "Quota exceeded"}}}, {"text": "ignored"}]},
+        {"when": "audioBytes", "value": 4096, "send": [{"close": 1011, "reason": "scripted"}]}]})");
+    ASSERT_EQ(server.control(QStringLiteral("talk-script"), script).status, 200);
+    TalkClient client;
+    ASSERT_TRUE(client.open(url(token)));
+    client.start();
+    wire::ClientMessage heartbeat;
+    heartbeat.mutable_heartbeat();
+    client.send(heartbeat);
+    ASSERT_TRUE(client.waitFor(1));
+    EXPECT_EQ(client.received[0].error().message(), "Quota exceeded");
+    client.audio(4096);
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.socket.closeCode(), QWebSocketProtocol::CloseCodeBadOperation);
+    EXPECT_EQ(client.received.size(), 1u) << "the heartbeat went unanswered";
+
+    ASSERT_EQ(server.control(QStringLiteral("talk-script"), json{{"refuse", true}}).status, 200);
+    TalkClient refused;
+    EXPECT_FALSE(refused.open(url(token)));
+    TalkClient next;
+    EXPECT_TRUE(next.open(url(token))) << "the refusal is for one connection";
+
+    EXPECT_EQ(server.control(QStringLiteral("talk-script"), json::parse(R"({"steps": [{"when": "end", "send": [{"message": {"nope": 1}}]}]})")).status,
+              422);
+}
+
+}  // namespace
+}  // namespace devserver::tests

@@ -1,0 +1,313 @@
+#include "ui/quillane/ui/talk/view/talk_container.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "kit/engine/app_lifecycle.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/metadata_button/document_metadata_button.h"
+#include "ui/quillane/ui/talk/talk_content_presentation.h"
+#include "ui/quillane/ui/talk/talk_view_model.h"
+#include "ui/quillane/ui/talk/view/language_selection_button.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_design/src/widgets/waveform/waveform.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <variant>
+
+namespace quillane::talk {
+
+namespace {
+
+std::optional<DocumentStub> documentStubFor(const TalkTargetStub& stub) {
+    if (const auto* list = std::get_if<ListTargetStub>(&stub)) return DocumentStub{list->id, list->title, list->emoji};
+    if (const auto* task = std::get_if<TaskTargetStub>(&stub)) return DocumentMetadataButton::taskStub(task->id, task->title);
+    if (std::holds_alternative<TodayTargetStub>(stub)) return DocumentMetadataButton::todayStub();
+    return std::nullopt;
+}
+
+bool isLightAppearance(Appearance appearance, const QWidget* widget) {
+    if (appearance == Appearance::light) return true;
+    if (appearance == Appearance::systemPreference) return !zyn::QuillaneTheme::of(widget).isDark();
+    return false;
+}
+
+}  // namespace
+
+TalkContent::TalkContent(TalkContainerServices services, TalkContainerOptions options, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)) {
+    setObjectName(QStringLiteral("talkContent"));
+    setMinimumSize(100, 200);
+    vm_ = services_.makeViewModel();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    targetRow_ = new QWidget(this);
+    auto* targetLayout = new QHBoxLayout(targetRow_);
+    targetLayout->setContentsMargins(16, 16, 16, 0);
+    targetLayout->addStretch();
+    targetLayout->addStretch();
+    column->addWidget(targetRow_);
+
+    waveform_ = new zyn::Waveform(zyn::Waveform::Props{zyn::WaveformState::inactive, vm_->waveformStream(), true}, this);
+    waveform_->setObjectName(QStringLiteral("talkWaveform"));
+    auto* waveRow = new QHBoxLayout;
+    waveRow->setContentsMargins(24, 0, 24, 0);
+    waveRow->addWidget(waveform_);
+    column->addLayout(waveRow, 1);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("talkBottomBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(14, 0, 14, 14);
+    barLayout->setSpacing(8);
+    LanguageSelectionButton::Props language;
+    language.makeViewModel = services_.makeLanguagesViewModel;
+    language_ = new LanguageSelectionButton(std::move(language), bar);
+    barLayout->addWidget(language_);
+    barLayout->addStretch();
+    pause_ = new zyn::ZynButton(zyn::ZynButton::Props{}, bar);
+    pause_->setObjectName(QStringLiteral("talkPauseButton"));
+    barLayout->addWidget(pause_);
+    main_ = new zyn::ZynButton(zyn::ZynButton::Props{}, bar);
+    main_->setObjectName(QStringLiteral("talkMainButton"));
+    // The keys that press a focused button run its action while it is enabled.
+    main_->setFocusPolicy(Qt::StrongFocus);
+    main_->installEventFilter(this);
+    barLayout->addWidget(main_);
+    column->addWidget(bar);
+
+    std::weak_ptr<bool> alive = alive_;
+    listener_ = vm_->addListener([this, alive] {
+        if (!alive.expired()) sync();
+    });
+    sync();
+
+    // What the view model tells the view.
+    QPointer<TalkContent> self(this);
+    // Told while the content goes (closing the dialog disposes its view model): no view then.
+    const auto trackCancelled = services_.track;
+    const auto onCancelled = [trackCancelled] {
+        if (trackCancelled) trackCancelled(AnalyticsEvent{QStringLiteral("Talk cancelled"), std::nullopt});
+    };
+    const auto onSuccess = [self, alive](const TalkTargetStub& stub) {
+        if (!alive.expired() && self) self->onSuccess(stub);
+    };
+    const auto onState = [self, alive](const TalkState&) {
+        if (!alive.expired() && self) self->onStateChanged();
+    };
+    kit::startDetached(vm_->initialize(options_.fixedTarget, options_.initialTarget, onCancelled, onSuccess, onState,
+                                       services_.systemLanguageCode));
+    track(QStringLiteral("Talk started"));
+    if (services_.lifecycle) {
+        lifecycleListener_ = services_.lifecycle->addListener([self, alive](kit::AppLifecycleState state) {
+            if (alive.expired() || !self) return;
+            if (state == kit::AppLifecycleState::paused)
+                self->vm_->onAppBackgrounded();
+            else
+                self->vm_->onAppForegrounded();
+        });
+    }
+}
+
+TalkContent::~TalkContent() {
+    alive_.reset();
+    if (services_.lifecycle) services_.lifecycle->removeListener(lifecycleListener_);
+    if (dismissSnackbar_) dismissSnackbar_();
+    vm_->removeListener(listener_);
+    // A running dictation is cancelled; a submitted one still writes its results.
+    vm_->dispose();
+}
+
+void TalkContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    main_->setFocus(Qt::OtherFocusReason);
+}
+
+void TalkContent::sync() {
+    const TalkState state = vm_->state();
+    const bool waiting = vm_->isWaitingForSpeech();
+    const bool offline = vm_->isOffline();
+    syncTarget();
+
+    zyn::Waveform::Props wave = waveform_->props();
+    wave.state = talkWaveformState(state, vm_->previousState(), vm_->isBackFromError(), waiting);
+    wave.isLightAppearance = isLightAppearance(vm_->appearance(), this);
+    if (wave.state != waveform_->props().state || wave.isLightAppearance != waveform_->props().isLightAppearance) waveform_->setProps(wave);
+
+    LanguageSelectionButton::Props language = language_->props();
+    language.languageCode = vm_->talkLanguageCode();
+    language.enabled = talkLanguageButtonEnabled(state, offline);
+    language.askForConfirmation = talkLanguageChangeAsks(state, vm_->askForLanguageChangeConfirmation());
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<TalkViewModel> vm = vm_;
+    language.onLanguageSelected = [vm, alive](const QString& code) {
+        if (!alive.expired()) vm->setTalkLanguageCode(code);
+    };
+    language.onDoNotShowAgain = [vm, alive](bool doNotShowAgain) {
+        if (!alive.expired()) vm->setAskForLanguageChangeConfirmation(doNotShowAgain);
+    };
+    language_->setProps(std::move(language));
+
+    zyn::ZynButton::Props pause;
+    pause.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::contained);
+    const bool paused = state.kind() == TalkState::Kind::listeningPaused;
+    pause.icon = paused ? zyn::QuillaneIcons::play : zyn::QuillaneIcons::pause;
+    pause.minSize = QSizeF(36, 36);
+    if (talkPauseEnabled(state)) {
+        QPointer<TalkContent> self(this);
+        pause.onPressed = [self, paused] {
+            if (!self) return;
+            if (paused) {
+                self->vm_->resume();
+                self->track(QStringLiteral("Talk resumed"));
+            } else {
+                self->vm_->pause();
+                self->track(QStringLiteral("Talk paused"));
+            }
+        };
+    }
+    pause_->setProps(std::move(pause));
+
+    const TalkMainButton shown = talkMainButton(state, waiting, offline);
+    zyn::ZynButton::Props main;
+    main.label = shown.label;
+    main.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::highContrast);
+    main.minSize = QSizeF(36, 36);
+    main.animationScale = 0.95;
+    if (shown.enabled) {
+        QPointer<TalkContent> self(this);
+        main.onPressed = [self] {
+            if (self) self->runMainAction();
+        };
+    }
+    main_->setProps(std::move(main));
+}
+
+void TalkContent::syncTarget() {
+    const TalkTargetStub stub = options_.mode == TalkMode::meeting ? TalkTargetStub(InboxTargetStub{}) : vm_->currentStub();
+    const bool enabled = options_.mode == TalkMode::talk && talkTargetSelectable(vm_->state(), vm_->isTargetFixed());
+    if (shownTarget_ && shownTarget_->first == stub && shownTarget_->second == enabled) return;
+    shownTarget_ = std::make_pair(stub, enabled);
+    delete target_;
+    DocumentMetadataButton::Props props;
+    props.document = documentStubFor(stub);
+    props.enabled = enabled;
+    props.makeViewModel = services_.makeDocumentsViewModel;
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<TalkViewModel> vm = vm_;
+    props.onDocumentSelected = [vm, alive](const std::optional<DocumentStub>& document) {
+        if (alive.expired()) return;
+        // A pick while submitting is refused by the view model; the selector is locked then.
+        try {
+            if (document)
+                vm->onTargetSetByUser(ListTargetStub{document->id, document->title, document->emoji});
+            else
+                vm->onTargetSetByUser(InboxTargetStub{});
+        } catch (const kit::Exception&) {
+        }
+    };
+    target_ = new DocumentMetadataButton(std::move(props), targetRow_);
+    target_->setObjectName(QStringLiteral("talkTargetButton"));
+    static_cast<QHBoxLayout*>(targetRow_->layout())->insertWidget(1, target_);
+}
+
+void TalkContent::runMainAction() {
+    const TalkMainButton shown = talkMainButton(vm_->state(), vm_->isWaitingForSpeech(), vm_->isOffline());
+    if (!shown.enabled) return;
+    switch (shown.action) {
+    case TalkMainButton::Action::startOver: vm_->startOver(); break;
+    case TalkMainButton::Action::submit:
+        vm_->submit();
+        track(QStringLiteral("Talk submitted"));
+        break;
+    case TalkMainButton::Action::restartListening: vm_->restartListening(); break;
+    case TalkMainButton::Action::none: break;
+    }
+}
+
+bool TalkContent::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            runMainAction();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TalkContent::mousePressEvent(QMouseEvent* event) {
+    // A tap on the content in the restart state listens again.
+    if (vm_->state().kind() == TalkState::Kind::restart && !vm_->isOffline()) {
+        vm_->restartListening();
+        track(QStringLiteral("Talk started"));
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TalkContent::onStateChanged() {
+    const TalkState& state = vm_->state();
+    if (state.isError() && state.errorKind()) showSnackbar(talkErrorText(*state.errorKind()), zyn::SnackbarType::error, nullptr);
+}
+
+void TalkContent::onSuccess(const TalkTargetStub& stub) {
+    if (options_.successBehavior == TalkSuccessBehavior::closeDialog) {
+        if (options_.closeDialog) options_.closeDialog();
+        return;
+    }
+    const QString message = talkSuccessPrefix(stub) + talkTargetName(stub).value_or(QString());
+    const QString route = talkTargetRoute(stub);
+    auto close = options_.closeDialog;
+    auto openRoute = services_.openRoute;
+    auto trackOpened = services_.track;
+    showSnackbar(message, zyn::SnackbarType::success, [close, openRoute, trackOpened, route] {
+        if (close) close();
+        if (openRoute) openRoute(route);
+        if (trackOpened) trackOpened(AnalyticsEvent{QStringLiteral("Talk result opened"), std::nullopt});
+    });
+}
+
+void TalkContent::showSnackbar(const QString& message, zyn::SnackbarType type, std::function<void()> open) {
+    if (dismissSnackbar_) dismissSnackbar_();
+    lastSnackbar_ = message;
+    std::vector<zyn::ZynSnackbarAction> actions;
+    if (open) actions.push_back(zyn::ZynSnackbarAction{AppLocalizations::current().talkSnackbarActionOpen(), std::nullopt, std::move(open)});
+    try {
+        dismissSnackbar_ = zyn::showSnackbar(this, message, type, std::move(actions), 4000, false, 4, options_.snackbarPlacement);
+    } catch (const kit::Exception&) {
+        // No snackbar host around the dialog: nothing to show it in.
+        dismissSnackbar_ = nullptr;
+    }
+}
+
+void TalkContent::track(const QString& event) {
+    if (services_.track) services_.track(AnalyticsEvent{event, std::nullopt});
+}
+
+TalkContainer::TalkContainer(TalkContainerServices services, TalkContainerOptions options, QWidget* parent)
+    : QWidget(parent), source_(options.source), breadcrumbs_(services.breadcrumbs) {
+    setObjectName(QStringLiteral("talkContainer"));
+    if (breadcrumbs_) breadcrumbs_->opened(source_);
+    if (services.track) services.track(TalkAnalyticsEvent::opened(source_));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = new TalkContent(std::move(services), std::move(options), this);
+    layout->addWidget(content_);
+}
+
+TalkContainer::~TalkContainer() {
+    if (breadcrumbs_) breadcrumbs_->closed(source_);
+}
+
+}  // namespace quillane::talk

@@ -1,0 +1,239 @@
+// The talk dialog in a real 800 x 600 window over a dictation against a loopback voice backend:
+// it grows from the bottom centre and stands docked, "Done" waits for sound, a dictation submits
+// and shows its success, the backend's error shows its text with "Try again", a success that
+// closes closes it, only one opens at a time, and the language button asks before a restart.
+#include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
+
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/talk/talk_content_presentation.h"
+#include "ui/quillane/ui/talk/tests/dictation_rig.h"
+#include "ui/quillane/ui/talk/view/language_selection_button.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_design/src/widgets/waveform/waveform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane::talk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::loud;
+namespace wire = zynpowers::talk::v1;
+
+struct TalkDialogFixture : ::testing::Test {
+    // The dictation (with the clock the window's frames run on) and what the dialog tells
+    // outlive the window.
+    testing::Dictation dictation;
+    QStringList events;
+    QStringList routes;
+    bool closed = false;
+    std::optional<QCoro::Task<>> showing;
+    QWidget window;
+
+    void SetUp() override {
+        window.resize(800, 600);
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void TearDown() override {
+        if (isTalkDialogOpen(&window)) host().removeRoute(host().topRoute());
+        if (showing) settled([&] { return closed; });
+        // The closing animation ends and lets the content go.
+        run(400ms);
+    }
+    TalkContainerServices services() {
+        TalkContainerServices s;
+        s.makeViewModel = [this] { return dictation.vm; };
+        s.track = [this](AnalyticsEvent event) { events << event.name; };
+        s.breadcrumbs = std::make_shared<TalkBreadcrumbLogger>(*dictation.errors);
+        s.openRoute = [this](const QString& route) { routes << route; };
+        s.systemLanguageCode = QStringLiteral("en");
+        return s;
+    }
+    static QCoro::Task<> awaitDialog(QWidget* context, TalkDialogOptions options, TalkContainerServices services, bool* closed) {
+        auto shown = showTalkDialog(context, std::move(options), std::move(services));
+        co_await std::move(shown);
+        *closed = true;
+    }
+    TalkContent* open(TalkDialogOptions options = {}) {
+        closed = false;
+        showing.emplace(awaitDialog(&window, std::move(options), services(), &closed));
+        TalkContainer* container = openTalkContainer(&window);
+        return container ? container->content() : nullptr;
+    }
+    // Runs the fake clock a frame at a time and the loopback network until `done` holds; false
+    // when it does not within 5 seconds of fake time.
+    bool settled(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 300; ++frame) {
+            if (kit::testing::networkUntil(done, std::chrono::milliseconds(20))) return true;
+            dictation.clock.advance(16ms);
+        }
+        return done();
+    }
+    // Runs `span` of fake time a frame at a time.
+    void run(std::chrono::milliseconds span) {
+        for (auto passed = 0ms; passed < span; passed += 16ms) {
+            QCoreApplication::processEvents();
+            dictation.clock.advance(16ms);
+        }
+        QCoreApplication::processEvents();
+    }
+    kit::OverlayHost& host() { return kit::WindowContext::of(&window).overlay(); }
+    static QString label(zyn::ZynButton* button) { return button->props().label; }
+    static bool enabled(zyn::ZynButton* button) { return bool(button->props().onPressed); }
+    static QRect frameOf(TalkContent* content) { return content->parentWidget()->geometry(); }
+    // Saves the window, once its transitions have run, where QUILLANE_GRAB_DIR says.
+    void grab(const QString& name) {
+        if (qEnvironmentVariable("QUILLANE_GRAB_DIR").isEmpty()) return;
+        run(500ms);
+        if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) window.grab().save(QDir(dir).filePath(name));
+    }
+};
+
+TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
+    dictation.backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
+    const void* settings = nullptr;
+    const auto listener = host().addRouteListener([&](kit::OverlayHost::RouteEvent event, QWidget*, const void* s) {
+        if (event == kit::OverlayHost::RouteEvent::pushed) settings = s;
+    });
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(settings, talkDialogRoute());
+    host().removeRouteListener(listener);
+    EXPECT_EQ(events, QStringList({"Talk opened", "Talk started"}));
+
+    // It grows from the window's bottom centre to its docked place, 20 above the bottom.
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
+    // Past the elastic overshoot.
+    run(600ms);
+    const QRect frame = frameOf(content);
+    EXPECT_EQ(frame.width(), 322);
+    EXPECT_EQ(frame.left(), (800 - 322) / 2);
+    EXPECT_NEAR(frame.bottom() + 1, 600 - 20, 1);
+    // Listening, no sound yet: "Done" disabled, the waveform waiting; pause and language usable.
+    EXPECT_EQ(label(content->mainButton()), "Done");
+    EXPECT_FALSE(enabled(content->mainButton()));
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::waiting);
+    EXPECT_TRUE(enabled(content->pauseButton()));
+    EXPECT_TRUE(content->languageButton()->props().enabled);
+    EXPECT_EQ(content->languageButton()->button()->props().label, "EN");
+    grab("talk-dialog-listening-light.png");
+
+    // Sound: "Done" takes the press (Enter on the focused button), the backend's Done succeeds.
+    dictation.chunks->add(loud(5000));
+    ASSERT_TRUE(settled([&] { return enabled(content->mainButton()); }));
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::talking);
+    content->mainButton()->setFocus();
+    QTest::keyClick(content->mainButton(), Qt::Key_Return);
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::restart(); }));
+    EXPECT_EQ(dictation.sent(), QStringList({"start", "audio 4096", "audio 904", "end"}));
+    EXPECT_EQ(content->lastSnackbar(), QStringLiteral("Tasks created in: \U0001F4E5 Inbox"));
+    EXPECT_EQ(label(content->mainButton()), "Go again");
+    EXPECT_TRUE(events.contains("Talk submitted"));
+    grab("talk-dialog-success-light.png");
+
+    // A click beside the dialog closes it.
+    QTest::mouseClick(host().topRoute(), Qt::LeftButton, {}, {20, 20});
+    EXPECT_TRUE(settled([&] { return closed; }));
+}
+
+TEST_F(TalkDialogFixture, TheBackendsErrorShowsItsTextAndTryAgain) {
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening() && dictation.backend.peer; }));
+    dictation.serverSays([](wire::ServerMessage& m) { m.mutable_error()->set_message("Quota exceeded"); });
+    ASSERT_TRUE(settled([&] { return dictation.vm->state().isError(); }));
+    EXPECT_EQ(content->lastSnackbar(), "Quota exceeded");
+    EXPECT_EQ(label(content->mainButton()), "Try again");
+    EXPECT_TRUE(enabled(content->mainButton()));
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::sad);
+    grab("talk-dialog-error-light.png");
+    // "Try again" goes back to the restart state, whose tap listens again.
+    QTest::keyClick(content->mainButton(), Qt::Key_Space);
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::restart(); }));
+    QTest::mouseClick(content, Qt::LeftButton, {}, {content->width() / 2, content->height() / 2});
+    EXPECT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
+}
+
+TEST_F(TalkDialogFixture, ASuccessThatClosesAndOnlyOneDialogAtATime) {
+    dictation.backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
+    TalkDialogOptions options;
+    options.successBehavior = TalkSuccessBehavior::closeDialog;
+    options.initialTarget = TodayTargetIdentifier{};
+    options.fixedTarget = true;
+    TalkContent* content = open(options);
+    ASSERT_NE(content, nullptr);
+    // A second opener while it is open does nothing.
+    bool secondClosed = false;
+    auto second = awaitDialog(&window, {}, services(), &secondClosed);
+    EXPECT_TRUE(secondClosed);
+    EXPECT_EQ(openTalkContainer(&window)->content(), content);
+
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
+    EXPECT_EQ(dictation.vm->currentStub(), TalkTargetStub(TodayTargetStub{}));
+    dictation.chunks->add(loud(100));
+    ASSERT_TRUE(settled([&] { return enabled(content->mainButton()); }));
+    QTest::keyClick(content->mainButton(), Qt::Key_Return);
+    EXPECT_TRUE(settled([&] { return closed; }));
+    EXPECT_FALSE(isTalkDialogOpen(&window));
+}
+
+TEST_F(TalkDialogFixture, TheLanguageButtonAsksBeforeARestart) {
+    QStringList told;
+    LanguageSelectionButton::Props props;
+    props.languageCode = QStringLiteral("en-GB");
+    props.askForConfirmation = true;
+    props.onLanguageSelected = [&](const QString& code) { told << "language " + code; };
+    props.onDoNotShowAgain = [&](bool value) { told << QStringLiteral("do not ask %1").arg(value); };
+    auto* button = new LanguageSelectionButton(props, &window);
+    button->show();
+    EXPECT_EQ(button->button()->props().label, "EN");
+    // The current language neither asks nor calls back.
+    auto same = button->choose("en-GB");
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(host().routeCount(), 0);
+
+    struct Case {
+        bool restart, tick;
+        QStringList expected;
+    } cases[] = {
+        {false, false, {}},
+        {true, true, {"language de", "do not ask 1"}},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        std::optional<QCoro::Task<>> choosing;
+        choosing.emplace(button->choose("de"));
+        ConfirmationDialog* dialog = nullptr;
+        ASSERT_TRUE(settled([&] {
+            // The dialog has no meta-object of its own: found by its name.
+            // The one of the open route (the last one may still be fading out).
+            QWidget* route = host().topRoute();
+            dialog = route ? static_cast<ConfirmationDialog*>(route->findChild<QWidget*>(QStringLiteral("talkRestartConfirmation"))) : nullptr;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(dialog->props().title, "Restart recording?");
+        grab("talk-language-confirmation-light.png");
+        if (c.tick) QTest::mouseClick(dialog->doNotShowAgainBox(), Qt::LeftButton);
+        if (c.restart)
+            dialog->confirm();
+        else
+            dialog->cancel();
+        EXPECT_TRUE(settled([&] { return choosing->isReady(); }));
+        EXPECT_EQ(told, c.expected) << told.join(", ").toStdString();
+    }
+    delete button;
+}
+
+}  // namespace
+}  // namespace quillane::talk
