@@ -221,7 +221,8 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     ASSERT_EQ(connections.size(), 1u) << connections.dump();
     std::vector<std::string> keysInOrder;
     for (const json& pair : connections[0]["query"]) keysInOrder.push_back(pair[0].get<std::string>());
-    EXPECT_EQ(keysInOrder.front(), "content_type") << connections[0]["query"].dump();
+    EXPECT_EQ(keysInOrder, (std::vector<std::string>{"accept", "record", "accept-language", "trace_id", "token"}))
+        << connections[0]["query"].dump();
     const json& frames = connections[0]["frames"];
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().value("kind", std::string()), "start");
@@ -244,7 +245,7 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     EXPECT_TRUE(titled) << landed.dump() << " total " << total;
 
     keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump();
+    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
 }
 
 TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {

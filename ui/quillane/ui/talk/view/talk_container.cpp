@@ -14,6 +14,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/waveform/waveform.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,6 +46,7 @@ TalkContent::TalkContent(TalkContainerServices services, TalkContainerOptions op
     : QWidget(parent), services_(std::move(services)), options_(std::move(options)) {
     setObjectName(QStringLiteral("talkContent"));
     setMinimumSize(100, 200);
+    setFocusPolicy(Qt::StrongFocus);
     vm_ = services_.makeViewModel();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +82,6 @@ TalkContent::TalkContent(TalkContainerServices services, TalkContainerOptions op
     main_ = new zyn::ZynButton(zyn::ZynButton::Props{}, bar);
     main_->setObjectName(QStringLiteral("talkMainButton"));
     // The keys that press a focused button run its action while it is enabled.
-    main_->setFocusPolicy(Qt::StrongFocus);
     main_->installEventFilter(this);
     barLayout->addWidget(main_);
     column->addWidget(bar);
@@ -129,7 +130,27 @@ TalkContent::~TalkContent() {
 
 void TalkContent::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    main_->setFocus(Qt::OtherFocusReason);
+    // After the route has given the keyboard to its first control: the content holds it for the
+    // main button, which takes no focus while disabled.
+    QPointer<TalkContent> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TalkContent::keepKeyboard() {
+    // A button that had the keyboard lets it go when it is disabled or made again.
+    if (isVisible() && !window()->focusWidget()) setFocus(Qt::OtherFocusReason);
+}
+
+void TalkContent::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && event->modifiers() == Qt::NoModifier) {
+        runMainAction();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TalkContent::sync() {
@@ -190,6 +211,7 @@ void TalkContent::sync() {
         };
     }
     main_->setProps(std::move(main));
+    keepKeyboard();
 }
 
 void TalkContent::syncTarget() {
@@ -197,6 +219,8 @@ void TalkContent::syncTarget() {
     const bool enabled = options_.mode == TalkMode::talk && talkTargetSelectable(vm_->state(), vm_->isTargetFixed());
     if (shownTarget_ && shownTarget_->first == stub && shownTarget_->second == enabled) return;
     shownTarget_ = std::make_pair(stub, enabled);
+    // The keyboard stays inside the dialog when the button that had it goes.
+    if (target_ && (target_ == QApplication::focusWidget() || target_->isAncestorOf(QApplication::focusWidget()))) setFocus(Qt::OtherFocusReason);
     delete target_;
     DocumentMetadataButton::Props props;
     props.document = documentStubFor(stub);

@@ -89,8 +89,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Return, Enter and Space run the main button's action while it is enabled.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void keepKeyboard();
     void sync();
     void syncTarget();
     void runMainAction();

@@ -120,6 +120,7 @@ TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
     EXPECT_EQ(frame.width(), 322);
     EXPECT_EQ(frame.left(), (800 - 322) / 2);
     EXPECT_NEAR(frame.bottom() + 1, 600 - 20, 1);
+    EXPECT_EQ(window.focusWidget(), content) << "the content holds the keyboard for its main button";
     // Listening, no sound yet: "Done" disabled, the waveform waiting; pause and language usable.
     EXPECT_EQ(label(content->mainButton()), "Done");
     EXPECT_FALSE(enabled(content->mainButton()));
@@ -133,13 +134,13 @@ TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
     dictation.chunks->add(loud(5000));
     ASSERT_TRUE(settled([&] { return enabled(content->mainButton()); }));
     EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::talking);
-    content->mainButton()->setFocus();
-    QTest::keyClick(content->mainButton(), Qt::Key_Return);
+    QTest::keyClick(content, Qt::Key_Return);
     ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::restart(); }));
     EXPECT_EQ(dictation.sent(), QStringList({"start", "audio 4096", "audio 904", "end"}));
     EXPECT_EQ(content->lastSnackbar(), QStringLiteral("Tasks created in: \U0001F4E5 Inbox"));
     EXPECT_EQ(label(content->mainButton()), "Go again");
     EXPECT_TRUE(events.contains("Talk submitted"));
+    EXPECT_EQ(window.focusWidget(), content) << "still, after the target button was made again";
     grab("talk-dialog-success-light.png");
 
     // A click beside the dialog closes it.
@@ -159,10 +160,13 @@ TEST_F(TalkDialogFixture, TheBackendsErrorShowsItsTextAndTryAgain) {
     EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::sad);
     grab("talk-dialog-error-light.png");
     // "Try again" goes back to the restart state, whose tap listens again.
-    QTest::keyClick(content->mainButton(), Qt::Key_Space);
+    QTest::keyClick(content, Qt::Key_Space);
     ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::restart(); }));
     QTest::mouseClick(content, Qt::LeftButton, {}, {content->width() / 2, content->height() / 2});
     EXPECT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
+    // Escape closes the dialog.
+    QTest::keyClick(content, Qt::Key_Escape);
+    EXPECT_TRUE(settled([&] { return closed; }));
 }
 
 TEST_F(TalkDialogFixture, ASuccessThatClosesAndOnlyOneDialogAtATime) {
