@@ -208,8 +208,9 @@ namespace {
 
 TalkDialogPage* openPage(QWidget* context) {
     kit::OverlayHost& host = kit::WindowContext::of(context).overlay();
-    for (TalkDialogPage* page : host.findChildren<TalkDialogPage*>(Qt::FindDirectChildrenOnly))
-        if (host.isRouteContent(page)) return page;
+    // The page has no meta-object of its own (findChildren would take every widget for one).
+    for (QWidget* child : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* page = dynamic_cast<TalkDialogPage*>(child); page && host.isRouteContent(page)) return page;
     return nullptr;
 }
 

@@ -177,6 +177,11 @@ TEST_F(TalkDialogFixture, ASuccessThatClosesAndOnlyOneDialogAtATime) {
     options.fixedTarget = true;
     TalkContent* content = open(options);
     ASSERT_NE(content, nullptr);
+    // Another route (a popover) is no talk dialog.
+    auto* popover = new QWidget;
+    host().pushRoute(popover, {}, [](std::any) {});
+    EXPECT_EQ(openTalkContainer(&window)->content(), content);
+    host().removeRoute(popover);
     // A second opener while it is open does nothing.
     bool secondClosed = false;
     auto second = awaitDialog(&window, {}, services(), &secondClosed);
@@ -193,6 +198,13 @@ TEST_F(TalkDialogFixture, ASuccessThatClosesAndOnlyOneDialogAtATime) {
 }
 
 TEST_F(TalkDialogFixture, TheLanguageButtonAsksBeforeARestart) {
+    // Other routes are no talk dialog: one still opens over them.
+    auto* popover = new QWidget;
+    host().pushRoute(popover, {}, [](std::any) {});
+    EXPECT_FALSE(isTalkDialogOpen(&window));
+    EXPECT_EQ(openTalkContainer(&window), nullptr);
+    host().removeRoute(popover);
+
     QStringList told;
     LanguageSelectionButton::Props props;
     props.languageCode = QStringLiteral("en-GB");
