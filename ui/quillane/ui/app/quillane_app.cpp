@@ -1116,6 +1116,13 @@ ShellServices QuillaneApp::services() {
         parts.openList = [router](const QString& id) { router->push(QStringLiteral("/") + Paths::list(id)); };
         auto errors = c->get<ErrorReportingService>();
         parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+        // "Talk" opens the dictation on the route's target, as the talk shortcut does.
+        kit::EngineInstance* shown = EngineStartState::of(*engine).engine;
+        kit::AppLifecycle* lifecycle = shown ? &kit::AppLifecycle::of(*shown) : nullptr;
+        QPointer<QWidget> window(context);
+        parts.openTalk = [c, router, lifecycle, window] {
+            if (window) openTalkFromShell(window, *c, router, lifecycle, talk::TalkOpenedSource::quickCommand);
+        };
         *dialogOpen = true;
         kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
     };

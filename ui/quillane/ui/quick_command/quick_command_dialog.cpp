@@ -57,6 +57,11 @@ QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
         host.dismiss = [view] {
             if (*view) zyn::closeModal(*view);
         };
+        if (shared->openTalk)
+            host.openTalk = [shared, view] {
+                if (*view) zyn::closeModal(*view);
+                shared->openTalk();
+            };
         model->initialize();
         auto* content = new QuickCommandContentView(std::move(host), shared->recognizers);
         *view = content;

@@ -31,6 +31,8 @@ struct QuickCommandDialogParts {
     std::function<void(const QString& listId)> openList;
     // Where failures of what nobody waits for go (a task that could not be made).
     std::function<void(std::exception_ptr)> reportError;
+    // Optional: the "Talk" row, which closes the dialog and opens the dictation.
+    std::function<void()> openTalk;
 };
 
 // The dialog's one route identity ({"modal": "QuickCommandDialog"}), for the open-dialog checks.

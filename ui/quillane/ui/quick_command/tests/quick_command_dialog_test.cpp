@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillane {
 namespace {
 
@@ -71,8 +73,9 @@ struct DialogFixture : ::testing::Test {
         co_await std::move(shown);
         *closed = true;
     }
-    QuickCommandContentView* open(bool shortcut) {
+    QuickCommandContentView* open(bool shortcut, std::function<void()> openTalk = {}) {
         QuickCommandDialogParts parts;
+        parts.openTalk = std::move(openTalk);
         parts.viewModel = viewModel();
         parts.recognizers = testing::sharedRecognizers();
         parts.openList = [this](const QString& id) { opened << id; };
@@ -150,6 +153,26 @@ TEST_F(DialogFixture, EscapeOrTheScrimClosesItAndItsRouteHasTheDialogsIdentity) 
     EXPECT_TRUE(settled([&] { return closed; }));
     EXPECT_TRUE(created.empty());
     host().removeRouteListener(listener);
+}
+
+// With a talk opener the dialog offers "Talk": it closes the dialog and opens the dictation.
+TEST_F(DialogFixture, TheTalkRowClosesTheDialogAndOpensTheDictation) {
+    QuickCommandContentView* view = open(false);
+    ASSERT_NE(view, nullptr);
+    const std::vector<QuickCommandAction> without = view->content().actions();
+    EXPECT_EQ(std::find(without.begin(), without.end(), QuickCommandAction::talk), without.end());
+    QTest::keyClick(input(view), Qt::Key_Escape);
+    ASSERT_TRUE(settled([&] { return closed; }));
+
+    int talks = 0;
+    view = open(false, [&] { ++talks; });
+    ASSERT_NE(view, nullptr);
+    const std::vector<QuickCommandAction> actions = view->content().actions();
+    const auto talk = std::find(actions.begin(), actions.end(), QuickCommandAction::talk);
+    ASSERT_NE(talk, actions.end());
+    view->content().clickAction(int(talk - actions.begin()));
+    EXPECT_TRUE(settled([&] { return closed; }));
+    EXPECT_EQ(talks, 1);
 }
 
 }  // namespace
