@@ -729,6 +729,31 @@ TEST_F(InboxAcrossProcesses, TheRowsPlatformMenuRunsAnEntryChosenByKeysAndNothin
     rowMenuRunsAnEntryChosenByKeys("platform");
 }
 
+// A finger's tap on a row's checkbox, on the window's touch screen: the window's touch router
+// takes no touch, so Qt makes it a click for the checkbox, which completes the task; no menu
+// opens. A lift of a finger that is not down is refused.
+TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "water plants");
+    ASSERT_FALSE(created.is_null());
+    const QPoint at = rectOf((*rowTitled(created, "water plants"))["checkbox"]).center();
+    const json refused = command(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"up", {at.x(), at.y()}}}})}});
+    EXPECT_NE(refused.value("error", std::string()).find("finger 1 is not down"), std::string::npos) << refused.dump();
+
+    const json tapped = ok(a, {{"method", "touch"},
+                               {"steps", json::array({{{"id", 1}, {"down", {at.x(), at.y()}}},
+                                                      {{"id", 1}, {"up", {at.x(), at.y()}}, {"after", 60}}})}});
+    EXPECT_EQ(tapped.value("steps", 0), 2);
+    EXPECT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "water plants");
+                     return !r || r->value("checked", false);
+                 }, 5000).is_null()) << inputTrace(a);
+    EXPECT_TRUE(ok(a, {{"method", "screen"}})["menus"].empty());
+}
+
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
     Device& a = firstDeviceOfAlice("A");

@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
+#include "ui/quillane/ui/app/touch_probe.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
@@ -70,6 +71,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     commands.merge(sidebarProbeCommands(context));
     commands.merge(bodyProbeCommands(DIContainer::of(context)));
     commands.merge(inputTraceProbeCommands());
+    commands.merge(touchProbeCommands());
     EngineContext* engine = &context;
     // {"method": "changeAccountSettings", "appearance": "dark", "lastViewedListsEnabled": true}:
     // the account's appearance (and whether the sidebar shows Recent), as the settings change it.

@@ -1,0 +1,112 @@
+#include "ui/quillane/ui/app/touch_probe.h"
+
+#include "kit/async/exception.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quillane {
+namespace {
+
+QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+struct TouchStep {
+    enum class Kind { down, move, up } kind = Kind::down;
+    int id = 0;
+    QPoint at;
+    int afterMs = 0;
+};
+
+std::vector<TouchStep> readSteps(const kit::Json& command) {
+    const auto fail = [](const char* why) { throw kit::ArgumentError(std::nullopt, QStringLiteral("steps"), QLatin1String(why)); };
+    if (!command.contains("steps") || !command["steps"].is_array() || command["steps"].empty()) fail("\"steps\" must be a list of steps");
+    std::vector<TouchStep> steps;
+    for (const kit::Json& step : command["steps"]) {
+        if (!step.is_object() || !step.contains("id") || !step["id"].is_number_integer()) fail("each step needs an integer \"id\"");
+        TouchStep read;
+        read.id = step["id"].get<int>();
+        int kinds = 0;
+        for (const auto& [name, kind] : {std::pair{"down", TouchStep::Kind::down}, std::pair{"move", TouchStep::Kind::move},
+                                         std::pair{"up", TouchStep::Kind::up}}) {
+            if (!step.contains(name)) continue;
+            const kit::Json& point = step[name];
+            if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+                fail("a step's point is [x, y] in screen coordinates");
+            read.kind = kind;
+            read.at = QPoint(int(point[0].get<double>()), int(point[1].get<double>()));
+            ++kinds;
+        }
+        if (kinds != 1) fail("each step is one of \"down\", \"move\" or \"up\"");
+        if (step.contains("after")) {
+            if (!step["after"].is_number_integer() || step["after"].get<int>() < 0) fail("\"after\" is a count of milliseconds");
+            read.afterMs = step["after"].get<int>();
+        }
+        steps.push_back(read);
+    }
+    return steps;
+}
+
+QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
+    const std::vector<TouchStep> steps = readSteps(command);
+    QPointer<QWindow> window;
+    // The fingers down now, at their last points (window coordinates).
+    std::map<int, QPoint> down;
+    for (const TouchStep& step : steps) {
+        if (step.afterMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
+        if (!window) {
+            if (!down.empty()) throw kit::StateError(QStringLiteral("touch: the window went while fingers were down"));
+            QWidget* top = QApplication::topLevelAt(step.at);
+            if (!top || !top->windowHandle()) throw kit::StateError(QStringLiteral("touch: no window under the first point"));
+            window = top->windowHandle();
+        }
+        const QPoint at = window->mapFromGlobal(step.at);
+        const bool isDown = down.count(step.id) > 0;
+        if ((step.kind == TouchStep::Kind::down) == isDown)
+            throw kit::ArgumentError(std::nullopt, QStringLiteral("steps"),
+                                     QStringLiteral("finger %1 is %2 down").arg(step.id).arg(isDown ? "already" : "not"));
+        QTest::QTouchEventSequence sequence = QTest::touchEvent(window, touchScreen());
+        // The other fingers stay where they are (a new sequence knows no earlier points to keep).
+        for (const auto& [id, point] : down)
+            if (id != step.id) sequence.move(id, point, window);
+        switch (step.kind) {
+        case TouchStep::Kind::down:
+            sequence.press(step.id, at, window);
+            down[step.id] = at;
+            break;
+        case TouchStep::Kind::move:
+            sequence.move(step.id, at, window);
+            down[step.id] = at;
+            break;
+        case TouchStep::Kind::up:
+            sequence.release(step.id, at, window);
+            down.erase(step.id);
+            break;
+        }
+        sequence.commit();
+    }
+    co_return kit::Json{{"steps", steps.size()}};
+}
+
+}  // namespace
+
+ProbeCommands touchProbeCommands() {
+    ProbeCommands commands;
+    commands["touch"] = touch;
+    return commands;
+}
+
+}  // namespace quillane
