@@ -5,6 +5,7 @@
 #include "ui/quillane/design_system/components/images/cached_image.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
+#include "ui/quillane/ui/settings/circle_image.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"

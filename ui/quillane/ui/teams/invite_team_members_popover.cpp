@@ -57,6 +57,8 @@ InviteTeamMembersPopover::InviteTeamMembersPopover(std::shared_ptr<TeamMembersVi
     refresh();
 }
 
+SearchItemField* InviteTeamMembersPopover::field() const { return field_; }
+
 InviteTeamMembersPopover::~InviteTeamMembersPopover() {
     *alive_ = false;
     if (!model_->isDisposed()) model_->removeListener(listener_);

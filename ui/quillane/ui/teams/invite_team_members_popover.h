@@ -26,7 +26,7 @@ public:
     InviteTeamMembersPopover(std::shared_ptr<TeamMembersViewModel> viewModel, int width, QWidget* parent = nullptr);
     ~InviteTeamMembersPopover() override;
 
-    SearchItemField* field() const { return field_; }
+    SearchItemField* field() const;
     // "inviteResults" (users), "inviteCheckMessage" (the server's message) or none.
     QWidget* results() const { return results_; }
     QSize sizeHint() const override;

@@ -52,6 +52,8 @@ TeamNameField::TeamNameField(std::shared_ptr<TeamViewModel> viewModel, Props pro
     rebuild();
 }
 
+kit::editor::AttributedTextField* TeamNameField::field() const { return field_; }
+
 TeamNameField::~TeamNameField() {
     *alive_ = false;
     typing_.cancel();

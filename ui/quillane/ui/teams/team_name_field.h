@@ -41,7 +41,7 @@ public:
     void setEditing(bool editing);
     bool isEditing() const { return props_.isEditing; }
     // While editing: the field; else null.
-    kit::editor::AttributedTextField* field() const { return field_; }
+    kit::editor::AttributedTextField* field() const;
     // While not editing: the pencil and how visible it is (0 to 1).
     QWidget* pencil() const { return pencil_; }
     double pencilOpacity() const { return pencilOpacity_.value(); }
