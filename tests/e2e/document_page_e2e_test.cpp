@@ -535,6 +535,10 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
         return tickets.contains("checkbox") && line.value("shown", false) && tickets.value("y", 0) < line.value("y", 0);
     }, 15000)) << tickets.dump() << line.dump();
     EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip"));
+    // Arrow up on the first line goes back to the title.
+    keys(window, QStringLiteral("Up"));
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); }, 10000))
+        << inputTrace(alice);
 }
 
 // "/" Sublist in a list makes the sublist and adds it; in the tenth of a chain of lists, whose

@@ -853,6 +853,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         body.openList = [router](QString id) {
             if (router) router->push(QStringLiteral("/lists/") + id);
         };
+        body.focusTitle = std::move(hooks.focusTitle);
         body.onPushRejected = std::move(hooks.onPushRejected);
         body.presentUsersChanged = [present = std::move(hooks.onPresentUsersChanged)](const std::vector<User>& users) {
             QStringList ids;

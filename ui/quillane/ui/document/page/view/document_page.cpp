@@ -311,6 +311,11 @@ QWidget* DocumentPage::makeContent() {
         hooks.onPresentUsersChanged = [self](const QStringList& userIds) {
             if (self && !self->viewModel_->isDisposed()) self->viewModel_->handlePresentUsersChanged(userIds);
         };
+        hooks.focusTitle = [self] {
+            if (!self || !self->titleField_) return;
+            self->titleController_->setSelection(kit::editor::TextSelection::collapsed(0));
+            self->titleField_->setFocus(Qt::OtherFocusReason);
+        };
         if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
             editor->setObjectName(QStringLiteral("documentEditor"));
             listEditor_ = qobject_cast<ListEditor*>(editor);

@@ -42,6 +42,8 @@ public:
         struct EditorHooks {
             std::function<void()> onPushRejected;
             std::function<void(const QStringList& userIds)> onPresentUsersChanged;
+            // Arrow up on the body's first line: the keyboard to the start of the title.
+            std::function<void()> focusTitle;
         };
         // The list's body editor, made over the content host (reaching into the page's left
         // padding by the gutter it is given) each time the content is made.

@@ -24,6 +24,8 @@
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/tags/document_editor_tag_delegates.h"
 #include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_controller.h"
+#include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 
@@ -138,6 +140,24 @@ void refuseSublists(ZynDocumentEditorIntegrations& page) {
     };
     page.mayAddSublist = [](std::optional<QString>) { return false; };
     page.confirmSublistConversion = []() -> QCoro::Task<bool> { co_return false; };
+}
+
+// Arrow up with the caret on the first line of the body's first node: the page's title.
+KeyboardAction arrowUpOnFirstLineFocusesTitle(std::function<void()> focusTitle, std::function<bool()> menuOpen) {
+    return [focusTitle, menuOpen](EditorViewContext& context, const KeyEvent& key) {
+        const auto held = Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+        if (!key.isDownOrRepeat() || key.key != Qt::Key_Up || (key.modifiers & held) || menuOpen()) return ExecutionInstruction::continueExecution;
+        const auto selection = context.composer.selection();
+        if (!selection || !selection->isCollapsed() || context.document.isEmpty()) return ExecutionInstruction::continueExecution;
+        const NodePtr first = context.document.firstNode();
+        if (selection->extent.nodeId != first->id()) return ExecutionInstruction::continueExecution;
+        const std::optional<int> offset = selection->extent.textOffset();
+        const auto* component = context.documentLayout().componentByNodeId(first->id());
+        const auto* text = component ? component->textLayout() : nullptr;
+        if (offset && text && text->getPositionOneLineUp(*offset)) return ExecutionInstruction::continueExecution;
+        focusTitle();
+        return ExecutionInstruction::haltExecution;
+    };
 }
 
 // The "/" menu: a task's notes show the sublist entry disabled.
@@ -395,6 +415,16 @@ void ListEditor::showEditor() {
     props.blockTypeMenuItemsBuilder = blockTypeMenuFor(services_.taskId.has_value());
     props.taskItemNodeUpdateHandler = updates_;
     props.leadingKeyboardActions = controller_->keyboardActions();
+    if (services_.focusTitle) {
+        // Not while a menu of the editor's takes the arrows.
+        QPointer<ListEditor> self(this);
+        const auto menuOpen = [self] {
+            if (!self || !self->view_) return false;
+            const auto* tags = self->view_->tagsPopover();
+            return (tags && tags->isShown()) || self->view_->blockTypeMenuController().isVisible();
+        };
+        props.leadingKeyboardActions.push_back(arrowUpOnFirstLineFocusesTitle(services_.focusTitle, menuOpen));
+    }
     props.tagsPlugin = tags_.get();
     props.urlHandler = services_.urlHandler;
     props.linkPatterns = services_.linkPatterns;

@@ -112,6 +112,9 @@ public:
         std::function<bool(std::optional<QString> sublistId)> mayAddSublist;
         std::function<kit::Stream<std::optional<Sublist>>(QString sublistId)> watchSublist;
         std::function<void(QString listId)> openList;
+        // Arrow up on the body's first line: the keyboard goes to the page's title (none: the
+        // key stays in the body).
+        std::function<void()> focusTitle;
         LocalFolders localFolders;
         // Closes a task's details when the route shows them.
         std::function<void(QString taskId)> closeTaskDetails;
