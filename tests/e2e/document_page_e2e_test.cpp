@@ -592,6 +592,13 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
     EXPECT_TRUE(until([&] { return sublistsOf(single) == json(1); }, 30000))
         << databaseRows(alice.databaseFile(), QStringLiteral("SELECT * FROM documents_sublists")).dump() << alice.log().toStdString();
     grab(alice, QStringLiteral("page-new-sublist-light"));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 10000);
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
+        grab(alice, QStringLiteral("page-new-sublist-dark"));
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    }
     // The tenth of the chain (nine above it) takes none.
     ASSERT_NO_FATAL_FAILURE(newSublistIn(chain[9]));
     EXPECT_TRUE(snackbarShown(alice, "At the moment it's not possible to nest more than 10 lists")) << alice.log().toStdString();
