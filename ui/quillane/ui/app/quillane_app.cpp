@@ -1127,7 +1127,9 @@ ShellServices QuillaneApp::services() {
         *dialogOpen = true;
         kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
     };
-    s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand](QWidget* parent) -> QWidget* {
+    // One quick create request is acted on once in this window, by whichever sidebar page hears it first.
+    auto quickCreateClaim = QuickCreateRouteObserver::sharedClaim();
+    s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand, quickCreateClaim](QWidget* parent) -> QWidget* {
         SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
         SidebarPage::Props props;
         auto sidebar = c->get<SidebarViewModel>();
@@ -1143,7 +1145,7 @@ ShellServices QuillaneApp::services() {
         quickCreate.createNewDocument = [sidebar] { return sidebar->createNewDocument(); };
         quickCreate.pushRoute = [router](const QString& path) { router->push(path.startsWith('/') ? path : QStringLiteral("/") + path); };
         quickCreate.showDialog = [openQuickCommand, page] { openQuickCommand(page->window(), false); };
-        new QuickCreateRouteObserver(page, *observer, *router, std::move(quickCreate));
+        new QuickCreateRouteObserver(page, *observer, *router, std::move(quickCreate), quickCreateClaim);
         return page;
     };
     // One window's pending list titles, sent after the pages that typed them have closed.

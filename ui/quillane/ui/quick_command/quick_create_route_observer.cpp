@@ -8,11 +8,26 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 namespace quillane {
 
+QuickCreateRouteObserver::Claim QuickCreateRouteObserver::sharedClaim() {
+    auto claimed = std::make_shared<std::optional<kit::router::RouteLocation>>();
+    return [claimed](const kit::router::RouteData& route) {
+        if (!route.queryValue(QStringLiteral("quickCreateMode"))) {
+            claimed->reset();
+            return false;
+        }
+        if (*claimed == route.request) return false;
+        *claimed = route.request;
+        return true;
+    };
+}
+
 QuickCreateRouteObserver::QuickCreateRouteObserver(QWidget* page, HomePageRouteObserver& routes, kit::router::Router& router,
-                                                   QuickCreateRouteHandler::Services services, kit::TimerFactory* timers)
-    : QObject(page), page_(page), routes_(routes), router_(router), handler_(std::move(services), timers) {
+                                                   QuickCreateRouteHandler::Services services, Claim claim, kit::TimerFactory* timers)
+    : QObject(page), page_(page), routes_(routes), router_(router), handler_(std::move(services), timers), claim_(std::move(claim)) {
     page_->installEventFilter(this);
     if (page_->isVisible()) start();
 }
@@ -29,11 +44,15 @@ bool QuickCreateRouteObserver::eventFilter(QObject* watched, QEvent* event) {
 
 void QuickCreateRouteObserver::start() {
     started_ = true;
-    listener_ = routes_.addListener([this](const kit::router::RouteData& route) { handler_.verifyAndOpenQuickCreate(route); });
+    listener_ = routes_.addListener([this](const kit::router::RouteData& route) { take(route); });
     // The route the window already had when the page came (a link that started the window).
     QTimer::singleShot(0, this, [this] {
-        if (!router_.pages().empty()) handler_.verifyAndOpenQuickCreate(router_.pages().back().data);
+        if (!router_.pages().empty()) take(router_.pages().back().data);
     });
+}
+
+void QuickCreateRouteObserver::take(const kit::router::RouteData& route) {
+    if (!claim_ || claim_(route)) handler_.verifyAndOpenQuickCreate(route);
 }
 
 }  // namespace quillane
