@@ -1112,7 +1112,9 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     };
     ASSERT_TRUE(until([&] { return deleted(message) && deleted(assignment); })) << logsOfEveryDevice();
     ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); })) << logsOfEveryDevice();
-    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM updates"), json(0)) << logsOfEveryDevice();
+    // A deletion's acknowledgement comes back after its job has gone (it deletes what a history
+    // fetched meanwhile brought back): the file is empty once it is in.
+    EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM updates") == json(0); })) << logsOfEveryDevice();
     EXPECT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
 }
 
