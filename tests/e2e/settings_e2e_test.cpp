@@ -220,6 +220,41 @@ TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUnt
     ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
+TEST_F(SettingsAcrossProcesses, TheDebugPageListsTheLogAndCopiesAnEmptyPendingJobsTab) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ok(alice, {{"method", "navigate"}, {"path", "/debug"}});
+    ASSERT_TRUE(shown(alice, "debugPage"));
+    // Everything the helper logged since it started, the sign-in's sync among it.
+    EXPECT_TRUE(until([&] { return control(alice, "debugRows").value("rows", 0) > 0; }));
+    shot(alice, "debug", "light");
+    const auto clipboard = [&] {
+        QString out;
+        runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &out);
+        return out;
+    };
+    const auto copy = [&] {
+        const json button = control(alice, "debugCopy");
+        click(button, button.value("width", 0) / 2, button.value("height", 0) / 2);
+    };
+    copy();
+    EXPECT_TRUE(until([&] { return clipboard().startsWith("DebugLogEntry{"); })) << clipboard().toStdString();
+    // "Pending Jobs", with nothing waiting: "Copy" leaves an empty text.
+    const json bar = control(alice, "debugTabBar");
+    ASSERT_EQ(bar.value("tabs", json::array()).size(), 2u) << bar.dump();
+    const json jobsTab = bar["tabs"][1];
+    click(jobsTab, jobsTab.value("width", 0) / 2, jobsTab.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control(alice, "debugRows").value("rows", -1) == 0; }));
+    copy();
+    EXPECT_TRUE(until([&] { return clipboard().isEmpty(); })) << clipboard().toStdString();
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    click(bar["tabs"][0], 10, 10);
+    EXPECT_TRUE(until([&] { return control(alice, "debugRows").value("rows", 0) > 0; }));
+    shot(alice, "debug", "dark");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
 TEST_F(SettingsAcrossProcesses, TheLicencesRouteListsTheComponentsInItsCard) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());

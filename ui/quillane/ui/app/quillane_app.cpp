@@ -1160,6 +1160,13 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
             return makeSettingsRoutePage(*c, router, namesDebouncer, page, parent);
         if (page.kind == page_kind::integration) return makeIntegrationRoutePage(*c, router, page, parent);
+        if (page.kind == page_kind::debug) {
+            auto* card = new zyn::PageCard(parent);
+            card->setObjectName(QStringLiteral("routePage:") + page.name);
+            card->setTitle(routeCardTitle(page));
+            card->setContent(makeDebugPage(*c, card));
+            return card;
+        }
         if (page.kind == page_kind::licenses) {
             // A fresh read of the registry each time the page opens.
             auto* card = new zyn::PageCard(parent);

@@ -34,6 +34,8 @@
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+#include "ui/quillane/ui/dev/debug_page.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
@@ -98,7 +100,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
-    // dropdown: each entry's "title", "subtitle" and "selected"), "rows" (a task's conversation:
+    // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
+    // rectangles), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
@@ -142,6 +145,15 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 }
                 if (const auto* make = qobject_cast<const MakeButton*>(widget)) answer["dark"] = make->mark()->dark();
                 if (const auto* toggle = qobject_cast<const zyn::ZynToggleButton*>(widget)) answer["checked"] = toggle->isOn();
+                if (const auto* bar = qobject_cast<const zyn::ZynTabBar*>(widget)) {
+                    kit::Json tabs = kit::Json::array();
+                    for (const QWidget* tile : bar->tiles()) {
+                        const QPoint at = tile->mapToGlobal(QPoint(0, 0));
+                        tabs.push_back(kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", tile->width()}, {"height", tile->height()}});
+                    }
+                    answer["tabs"] = tabs;
+                }
+                if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
                 if (const auto* dropdown = qobject_cast<const zyn::FormInputDropdown*>(widget)) {
                     kit::Json entries = kit::Json::array();
                     for (const zyn::FormInputDropdownItem& entry : dropdown->props().entries)

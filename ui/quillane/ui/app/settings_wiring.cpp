@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/integrations/integration_repository.h"
@@ -11,11 +12,16 @@
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/dev/debug_page.h"
 #include "ui/quillane/ui/dev/feature_flags_list.h"
 #include "ui/quillane/ui/settings/features_view_model.h"
 #include "ui/quillane/ui/settings/integrations_view_model.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace quillane {
@@ -90,6 +96,24 @@ std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DICon
     // A server-named address opens only through the handler (http, https, mailto).
     if (urls) s.openUrl = [urls](QString url) { urls->openUrl(url); };
     return std::make_shared<IntegrationDetailViewModel>(std::move(s));
+}
+
+QWidget* makeDebugPage(DIContainer& c, QWidget* parent) {
+    auto entries = c.get<WatchDebugLogEntriesUseCase>();
+    auto jobs = c.get<WatchPendingJobsUseCase>();
+    auto folder = c.get<FetchDebugLogDirectoryUseCase>();
+    DebugViewModel::Services s;
+    s.watchEntries = [entries] { return entries->call(); };
+    s.watchPendingJobs = [jobs] { return jobs->call(); };
+    s.logDirectory = [folder] { return folder->call(); };
+    auto model = std::make_shared<DebugViewModel>(std::move(s));
+    model->initialize();
+    DebugPage::Services page;
+    page.model = model;
+    page.copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    // The app's own log folder: the one file address this program opens.
+    page.openFolder = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return new DebugPage(std::move(page), parent);
 }
 
 QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent) {

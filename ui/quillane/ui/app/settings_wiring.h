@@ -19,6 +19,10 @@ std::shared_ptr<IntegrationsViewModel> makeIntegrationsViewModel(DIContainer& c)
 // the addresses the integration's document names.
 std::shared_ptr<IntegrationDetailViewModel> makeIntegrationDetailViewModel(DIContainer& c);
 
+// The debug page over this engine's debug log and job queue: "Copy" to the clipboard, the log
+// folder opened in the file manager.
+QWidget* makeDebugPage(DIContainer& c, QWidget* parent);
+
 // The staff's feature-flag list over this engine's stored flags, its state living as long as it.
 QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent);
 

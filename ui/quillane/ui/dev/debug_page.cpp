@@ -1,0 +1,270 @@
+#include "ui/quillane/ui/dev/debug_page.h"
+
+#include "kit/json/json.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+constexpr int kMinRowHeight = 48;
+constexpr int kPad = 8;
+constexpr int kGap = 12;
+constexpr int kFirstLine = 20;
+constexpr int kSide = 24;
+
+QColor severityColor(DebugLogEntrySeverity severity, bool dark) {
+    switch (severity) {
+    case DebugLogEntrySeverity::debug: return QColor::fromRgba(dark ? 0xFF8E8DA0 : 0xFF72718A);
+    case DebugLogEntrySeverity::info: return QColor::fromRgba(dark ? 0xFF2281D9 : 0xFF2590F2);
+    case DebugLogEntrySeverity::warning: return QColor::fromRgba(dark ? 0xFF8F89FA : 0xFF6B66DA);
+    case DebugLogEntrySeverity::error: return zyn::accentRed();
+    }
+    return {};
+}
+
+const zyn::QuillaneIconData& categoryIcon(DebugLogEntryCategory::Kind kind) {
+    switch (kind) {
+    case DebugLogEntryCategory::Kind::queue: return zyn::QuillaneIcons::arrow_import;
+    case DebugLogEntryCategory::Kind::send: return zyn::QuillaneIcons::arrow_right;
+    case DebugLogEntryCategory::Kind::response: return zyn::QuillaneIcons::arrow_left;
+    case DebugLogEntryCategory::Kind::receive: return zyn::QuillaneIcons::arrow_right;
+    case DebugLogEntryCategory::Kind::sync: return zyn::QuillaneIcons::arrow_counterclockwise;
+    case DebugLogEntryCategory::Kind::auxiliary: return zyn::QuillaneIcons::info;
+    }
+    return zyn::QuillaneIcons::info;
+}
+
+// The payload's lines: "{", a line per key ("key: " and the value as indented JSON), "}".
+struct PayloadLine {
+    QString text;
+    int indent;
+};
+std::vector<PayloadLine> payloadLines(const kit::Json& payload) {
+    std::vector<PayloadLine> lines{{QStringLiteral("{"), 22}};
+    if (payload.is_object()) {
+        for (const auto& [key, value] : payload.items()) {
+            const QStringList valueLines = QString::fromStdString(value.dump(2)).split(u'\n');
+            for (int i = 0; i < valueLines.size(); ++i)
+                lines.push_back({(i == 0 ? QString::fromStdString(key) + QStringLiteral(":  ") : QString()) + valueLines[i], 40});
+        }
+    } else {
+        lines.push_back({QString::fromStdString(payload.dump(2)), 40});
+    }
+    lines.push_back({QStringLiteral("}"), 22});
+    return lines;
+}
+
+}  // namespace
+
+DebugRows::DebugRows(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("debugRows"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void DebugRows::setRows(std::vector<Row> rows, std::optional<QString> highlighted, std::function<void(const DebugLogEntry&)> onTap) {
+    rows_ = std::move(rows);
+    highlighted_ = std::move(highlighted);
+    onTap_ = std::move(onTap);
+    relayout();
+}
+
+bool DebugRows::isExpanded(int index) const {
+    return index >= 0 && index < rowCount() && std::find(expandedKeys_.begin(), expandedKeys_.end(), rows_[std::size_t(index)].key) != expandedKeys_.end();
+}
+
+int DebugRows::heightOf(int index) const {
+    const kit::TextStyle text = zyn::QuillaneTheme::of(this).textTheme().controlsSingle;
+    int height = kPad + kFirstLine + kGap + int(text.lineHeight()) + kPad;
+    const Row& row = rows_[std::size_t(index)];
+    if (row.payload && isExpanded(index)) height += kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+    return std::max(height, kMinRowHeight) + 1;  // and the divider
+}
+
+void DebugRows::relayout() {
+    tops_.clear();
+    int y = 0;
+    for (int i = 0; i < rowCount(); ++i) {
+        tops_.push_back(y);
+        y += heightOf(i);
+    }
+    tops_.push_back(y);
+    setFixedHeight(std::max(y, 1));
+    updateGeometry();
+    update();
+}
+
+QSize DebugRows::sizeHint() const { return {400, tops_.empty() ? 1 : tops_.back()}; }
+
+void DebugRows::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    const auto& c = theme.colorScheme();
+    const bool dark = theme.brightness() == zyn::Brightness::dark;
+    const kit::TextStyle text = theme.textTheme().controlsSingle;
+    const QRect visible = event->rect();
+    // The first row reaching into the region, found by its top.
+    auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, visible.top());
+    int index = std::max(0, int(first - tops_.begin()) - 1);
+    painted_ = 0;
+    for (; index < rowCount() && tops_[std::size_t(index)] < visible.bottom() + 1; ++index) {
+        ++painted_;
+        const Row& row = rows_[std::size_t(index)];
+        const int top = tops_[std::size_t(index)];
+        const int height = tops_[std::size_t(index) + 1] - top - 1;
+        const QRect box(0, top, width(), height);
+        if (row.entry && row.entry->groupId && row.entry->groupId == highlighted_) painter.fillRect(box, c.fillSubtle);
+        double x = kSide;
+        if (row.category && row.severity) {
+            zyn::paintQuillaneIcon(painter, QRectF(x, top + kPad + 2, 16, 16), {categoryIcon(*row.category), 16.0, severityColor(*row.severity, dark)},
+                                   theme.iconTheme());
+            x += 16 + kGap;
+        }
+        painter.setFont(text.toFont());
+        painter.setPen(c.textSecondary);
+        painter.drawText(QRectF(x, top + kPad, width() - x - kSide - 24, kFirstLine), Qt::AlignVCenter | Qt::AlignLeft, row.time);
+        if (row.payload) {
+            const bool open = isExpanded(index);
+            zyn::paintQuillaneIcon(painter, QRectF(width() - kSide - 20, top + kPad, 20, 20),
+                                   zyn::expandChevronIcon(!open, c.textSecondary), theme.iconTheme());
+        }
+        painter.setPen(c.textPrimary);
+        const double titleTop = top + kPad + kFirstLine + kGap;
+        painter.drawText(QRectF(kSide, titleTop, width() - 2 * kSide, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetricsF(text.toFont()).elidedText(row.title, Qt::ElideRight, width() - 2 * kSide));
+        if (row.payload && isExpanded(index)) {
+            double y = titleTop + text.lineHeight() + kGap;
+            painter.setPen(c.textSecondary);
+            for (const PayloadLine& line : payloadLines(*row.payload)) {
+                painter.drawText(QRectF(line.indent, y, width() - 2 * line.indent, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft, line.text);
+                y += text.lineHeight();
+            }
+        }
+        painter.fillRect(QRect(kSide, top + height, width() - 2 * kSide, 1), c.fill);
+    }
+}
+
+void DebugRows::mouseReleaseEvent(QMouseEvent* event) {
+    const int y = int(event->position().y());
+    auto at = std::upper_bound(tops_.begin(), tops_.end() - 1, y);
+    const int index = int(at - tops_.begin()) - 1;
+    if (index < 0 || index >= rowCount()) return;
+    const Row& row = rows_[std::size_t(index)];
+    const int top = tops_[std::size_t(index)];
+    // The chevron's area opens or closes the payload.
+    if (row.payload && QRect(width() - kSide - 24, top, 24 + kSide, kPad + kFirstLine + 4).contains(event->position().toPoint())) {
+        const auto found = std::find(expandedKeys_.begin(), expandedKeys_.end(), row.key);
+        if (found == expandedKeys_.end()) expandedKeys_.push_back(row.key);
+        else expandedKeys_.erase(found);
+        relayout();
+        return;
+    }
+    if (row.entry && onTap_) onTap_(*row.entry);
+}
+
+DebugPage::DebugPage(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), tabs_(std::make_unique<zyn::ZynTabBarController>(0)) {
+    setObjectName(QStringLiteral("debugPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toolbar = new zyn::PageCardToolbar(QString());
+    std::weak_ptr<DebugViewModel> weak = services_.model;
+    zyn::ZynButton::Props open;
+    open.label = QStringLiteral("Open logs directory");
+    open.icon = zyn::QuillaneIcons::archive;
+    open.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
+    auto openFolder = services_.openFolder;
+    open.onPressed = [weak, openFolder] {
+        auto m = weak.lock();
+        if (m && m->logDirectory() && openFolder) openFolder(*m->logDirectory());
+    };
+    auto* openButton = new zyn::ZynButton(std::move(open));
+    openButton->setObjectName(QStringLiteral("debugOpenLogsDirectory"));
+    openFolder_ = openButton;
+    zyn::ZynButton::Props copy;
+    copy.label = QStringLiteral("Copy");
+    copy.icon = zyn::QuillaneIcons::copy;
+    copy.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
+    auto copyText = services_.copy;
+    copy.onPressed = [weak, copyText] {
+        if (auto m = weak.lock(); m && copyText) copyText(m->copyText());
+    };
+    auto* copyButton = new zyn::ZynButton(std::move(copy));
+    copyButton->setObjectName(QStringLiteral("debugCopy"));
+    toolbar->setTrailingActions({openButton, copyButton});
+    column->addWidget(toolbar);
+    zyn::ZynTabBar::Props bar;
+    bar.tabs = {zyn::TabLabel{QStringLiteral("Log"), std::nullopt, false}, zyn::TabLabel{QStringLiteral("Pending Jobs"), std::nullopt, false}};
+    bar.controller = tabs_.get();
+    auto* tabBar = new zyn::ZynTabBar(std::move(bar), this);
+    tabBar->setObjectName(QStringLiteral("debugTabBar"));
+    auto* barRow = new QVBoxLayout;
+    barRow->setContentsMargins(kSide, 0, kSide, 0);
+    barRow->addWidget(tabBar);
+    column->addLayout(barRow);
+    column->addSpacing(24);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    rows_ = new DebugRows;
+    scroll->setWidget(rows_);
+    rows_->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    tabsListener_ = tabs_->addListener([this, tabBar] {
+        tabBar->rebuild();
+        if (services_.model) services_.model->setTab(tabs_->selectedIndex() == 1 ? DebugTab::pendingJobs : DebugTab::log);
+        showModel();
+    });
+    zyn::QuillaneTheme::depend(this, [this] { showModel(); });
+    if (services_.model) listener_ = services_.model->addListener([this] { showModel(); });
+    showModel();
+}
+
+DebugPage::~DebugPage() {
+    tabsListener_ = {};
+    if (services_.model && listener_) services_.model->removeListener(listener_);
+}
+
+void DebugPage::showModel() {
+    if (!services_.model) return;
+    const DebugViewModel& m = *services_.model;
+    openFolder_->setVisible(m.logDirectory().has_value());
+    std::vector<DebugRows::Row> rows;
+    if (m.tab() == DebugTab::log) {
+        const std::vector<DebugLogEntry> entries = m.entries();
+        const std::size_t count = entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const DebugLogEntry& e = entries[i];
+            rows.push_back({QString::number(count - i), e.timestamp.toString(), e.title, e.payload, e, e.severity, e.category.kind});
+        }
+    } else {
+        for (const PendingJob& job : m.pendingJobs())
+            rows.push_back({job.id, converters::dateTimeToSql(job.persistedAt), job.name, std::optional<kit::Json>(std::in_place, job.arguments), std::nullopt, std::nullopt, std::nullopt});
+    }
+    std::weak_ptr<DebugViewModel> weak = services_.model;
+    rows_->setRows(std::move(rows), m.highlightedGroup(), [weak](const DebugLogEntry& entry) {
+        if (auto model = weak.lock()) model->tapEntry(entry);
+    });
+}
+
+}  // namespace quillane

@@ -1,0 +1,97 @@
+// The debug page over its model: the rows newest first in one painted list that draws only the
+// rows in view, "Open logs directory" only once the folder is known, "Copy" of each tab, and a
+// chevron opening a payload.
+#include "ui/quillane/ui/dev/debug_page.h"
+
+#include "kit/async/behavior_subject.h"
+#include "kit/async/replay_subject.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+class DebugPageTest : public ::testing::Test {
+protected:
+    QWidget window;
+    kit::ReplaySubject<DebugLogEntry> log;
+    kit::BehaviorSubject<std::vector<PendingJob>> jobs;
+    QStringList copied, opened;
+    std::shared_ptr<DebugViewModel> model;
+    DebugPage* page = nullptr;
+
+    void open(std::optional<QString> folder) {
+        window.resize(800, 600);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        new QVBoxLayout(&window);
+        DebugViewModel::Services s;
+        s.watchEntries = [this] { return log.stream(); };
+        s.watchPendingJobs = [this] { return jobs.stream(); };
+        s.logDirectory = [folder]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(folder); };
+        model = std::make_shared<DebugViewModel>(std::move(s));
+        model->initialize();
+        page = new DebugPage({model, [this](const QString& text) { copied << text; }, [this](const QString& f) { opened << f; }}, &window);
+        window.layout()->addWidget(page);
+        window.show();
+        QApplication::processEvents();
+    }
+    static DebugLogEntry entry(int n) {
+        DebugLogEntry e;
+        e.title = QStringLiteral("entry %1").arg(n);
+        e.category = DebugLogEntryCategory::sync();
+        e.payload = kit::Json{{"n", n}};
+        return e;
+    }
+};
+
+TEST_F(DebugPageTest, ManyEntriesDrawOnlyTheRowsInViewAndCopyAndTheFolderButtonFollowTheModel) {
+    for (int n = 0; n < 2000; ++n) log.add(entry(n));
+    open(std::nullopt);
+    EXPECT_EQ(page->rows()->rowCount(), 2000);
+    page->rows()->repaint();
+    EXPECT_GT(page->rows()->paintedRows(), 0);
+    EXPECT_LT(page->rows()->paintedRows(), 30) << "only the rows in view are drawn";
+    EXPECT_FALSE(page->findChild<QWidget*>("debugOpenLogsDirectory")->isVisible()) << "no folder yet";
+    auto* copy = page->findChild<QWidget*>("debugCopy");
+    QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].startsWith(entry(1999).toString() + "\n\n")) << "newest first";
+    // The "Pending Jobs" tab, by a click on it.
+    auto* bar = page->findChild<zyn::ZynTabBar*>("debugTabBar");
+    ASSERT_EQ(bar->tiles().size(), 2u);
+    QWidget* jobsTab = bar->tiles()[1];
+    QTest::mouseClick(jobsTab, Qt::LeftButton, {}, jobsTab->rect().center());
+    EXPECT_EQ(model->tab(), DebugTab::pendingJobs);
+    EXPECT_EQ(page->rows()->rowCount(), 0);
+    QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+    EXPECT_EQ(copied.last(), "") << "no pending jobs: an empty text";
+}
+
+TEST_F(DebugPageTest, TheChevronOpensThePayloadAndTheFolderOpensOnceKnown) {
+    log.add(entry(1));
+    open(QStringLiteral("/tmp/quillane-logs"));
+    QWidget* folder = page->findChild<QWidget*>("debugOpenLogsDirectory");
+    ASSERT_TRUE(folder->isVisible());
+    QTest::mouseClick(folder, Qt::LeftButton, {}, folder->rect().center());
+    EXPECT_EQ(opened, QStringList{"/tmp/quillane-logs"});
+    DebugRows* rows = page->rows();
+    const int closed = rows->height();
+    EXPECT_FALSE(rows->isExpanded(0));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
+    EXPECT_TRUE(rows->isExpanded(0));
+    EXPECT_GT(rows->height(), closed);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
+    EXPECT_FALSE(rows->isExpanded(0));
+}
+
+}  // namespace
+}  // namespace quillane
