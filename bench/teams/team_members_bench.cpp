@@ -1,7 +1,7 @@
 // A team page's members tab with 1,000 members, offscreen in 1200 × 800: one iteration changes one
 // member (their invitation accepted or not) in the members watch; the view model maps the list
-// (users from an in-memory cache) and sorts it, the members tab is rebuilt (only the changed row
-// is made again) and one frame is drawn into a QImage. Beside it, in the same run: the 1,000
+// (users from an in-memory cache) and sorts it, the members tab takes the new rows (one widget
+// paints them all) and one frame is drawn into a QImage. Beside it, in the same run: the 1,000
 // display strings built from a std::unordered_map, sorted, set into a QListView's model and one
 // frame drawn. The resident-memory growth of building each side, per member row, is reported as a
 // counter ("rss_per_row_kib").
