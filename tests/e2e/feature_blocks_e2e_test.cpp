@@ -29,10 +29,12 @@ struct Gallery {
     std::unique_ptr<LineReader> out;
     QString window;
 
-    bool start(const QString& page, const QString& theme) {
+    // `contextMenus`: QUILLANE_CONTEXT_MENUS for the gallery (none: the platform's menus).
+    bool start(const QString& page, const QString& theme, const QString& contextMenus = {}) {
         if (xvfb.display().isEmpty()) return false;
         auto env = runtime.environment();
         env.insert("DISPLAY", xvfb.display());
+        if (!contextMenus.isEmpty()) env.insert("QUILLANE_CONTEXT_MENUS", contextMenus);
         env.insert("QT_QPA_PLATFORM", "xcb");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -198,6 +200,52 @@ TEST_P(FeatureBlocksTest, ARightClickOnARowShowsItsNativeMenuAndEscapeClosesIt) 
     EXPECT_TRUE(g.says("menu shown: Call the garage")) << g.out->transcript().toStdString();
     xdotool(g.xvfb.display(), {"key", "Escape"});
     EXPECT_TRUE(g.says("menu hidden: Call the garage")) << g.out->transcript().toStdString();
+}
+
+// The menus page's drawn menus (QUILLANE_CONTEXT_MENUS=drawn): a right click opens target A's
+// menu; the arrows walk into "Move to" and its nested "More", past the separator, and Return runs
+// "Trash"; Escape closes a menu and runs nothing; at B, against the window's right edge, the
+// submenu opens flipped to the left, so the key back out of it is Right.
+TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsNothing) {
+    Gallery g;
+    ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
+    const auto targetAt = [&](const QString& name) -> std::optional<QPoint> {
+        const auto line = g.out->find([&](const QString& l) { return l.startsWith("target: " + name + " at "); }, 5000);
+        if (!line) return std::nullopt;
+        const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
+        return QPoint(xy[0].toInt(), xy[1].toInt());
+    };
+    const auto a = targetAt("A");
+    const auto b = targetAt("B");
+    ASSERT_TRUE(a && b) << g.out->transcript().toStdString();
+    const auto openAt = [&](QPoint at, const QString& name) {
+        const qsizetype from = g.out->count();
+        xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(at.x()), QString::number(at.y()), "click", "3"});
+        return g.saysAfter(from, "menu shown: " + name);
+    };
+    const auto keys = [&](const QStringList& names) {
+        for (const QString& name : names) g.key(name);
+    };
+
+    ASSERT_TRUE(openAt(*a, "A")) << g.out->transcript().toStdString();
+    qsizetype from = g.out->count();
+    // Open, Move to ▸ (Work, Home, More ▸ (Archive, Trash)).
+    keys({"Down", "Down", "Right", "Down", "Down", "Right", "Down", "Return"});
+    EXPECT_TRUE(g.saysAfter(from, "menu action: Trash")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+
+    ASSERT_TRUE(openAt(*a, "A")) << g.out->transcript().toStdString();
+    from = g.out->count();
+    keys({"Down", "Escape"});
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+    for (qsizetype i = from; i < g.out->count(); ++i) EXPECT_FALSE(g.out->line(i).startsWith("menu action: ")) << g.out->line(i).toStdString();
+
+    // At the right edge "Move to" opens on the left of its menu, so Right, the key towards the
+    // menu it came from, walks back out of it (to "Move to"; Up then reaches "Open").
+    ASSERT_TRUE(openAt(*b, "B")) << g.out->transcript().toStdString();
+    from = g.out->count();
+    keys({"Down", "Down", "Right", "Down", "Right", "Up", "Return"});
+    EXPECT_TRUE(g.saysAfter(from, "menu action: Open")) << g.out->transcript().toStdString();
 }
 
 // Another program's window drags a file into a list: the line shows where it goes, the list reads

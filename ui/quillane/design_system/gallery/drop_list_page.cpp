@@ -565,7 +565,8 @@ QWidget* animatedListPage(bool dark, QWidget* parent) {
 // The drawn and platform context menus on two targets: A at the left, B against the right edge
 // (where its submenus flip). Each target's menu: "Open" (Ctrl+O), "Move to" with a submenu and a
 // nested "More", a separator, "Duplicate" with an icon and the destructive "Delete"; a chosen
-// action prints "menu action: <title>".
+// action prints "menu action: <title>", a menu shown and hidden "menu shown: <target>" and
+// "menu hidden: <target>".
 std::shared_ptr<const zyn::Menu> galleryMenu(kit::EngineInstance& engine) {
     auto& ids = zyn::MenuIds::of(engine);
     auto action = [&ids](const char* title, bool destructive = false, std::optional<zyn::MenuImage> image = std::nullopt,
@@ -604,7 +605,10 @@ QWidget* menusPage(bool dark, QWidget* parent) {
             palette.setColor(QPalette::Window, dark ? QColor(0x33, 0x36, 0x3b) : QColor(0xe8, 0xea, 0xee));
             palette.setColor(QPalette::WindowText, dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x30, 0x30, 0x30));
             label->setPalette(palette);
-            zyn::ContextMenuWidget::MenuProvider provider = [&engine](std::shared_ptr<zyn::MenuRequest>) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+            const QString name = QLatin1String(t.name);
+            zyn::ContextMenuWidget::MenuProvider provider = [&engine, name](std::shared_ptr<zyn::MenuRequest> request) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
+                request->onShowMenu.addListener([name] { say(QStringLiteral("menu shown: ") + name); });
+                request->onHideMenu.addListener([name] { say(QStringLiteral("menu hidden: ") + name); });
                 co_return galleryMenu(engine);
             };
             auto* target = new zyn::ContextMenuWidget(engine, label, provider, {}, {}, held);
