@@ -251,8 +251,23 @@ TEST_F(DocumentPageAcrossProcesses, HideCompletedTasksHidesACompletedTaskAndShow
             return databaseValue(alice.databaseFile(), QStringLiteral("SELECT show_completed_tasks FROM documents WHERE id = ?"), listId) == json(0);
         }, 15000));
         grab(alice, QString::fromStdString("completed-hidden-" + theme));
+        // While they are hidden, a task completed there closes its line and is completed.
+        const json keep = ok(alice, {{"method", "editorLineRect"}, {"text", "Keep this"}});
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(keep.value("x", 0) + keep.value("width", 0) - 40),
+                                  QString::number(keep.value("y", 0) + keep.value("height", 0) / 2)});
+        xdotool(xvfb_.display(), {"click", "1"});
+        keys(window, QStringLiteral("End Return"));
+        type(window, QStringLiteral("[]buy stamps"));
+        json stamps;
+        ASSERT_TRUE(until([&] {
+            stamps = ok(alice, {{"method", "editorLineRect"}, {"text", "buy stamps"}});
+            return stamps.value("shown", false) && !stamps.value("draft", true) && stamps.contains("checkbox");
+        }, 30000)) << stamps.dump() << inputTrace(alice);
+        click(stamps["checkbox"]);
+        EXPECT_TRUE(until([&] { return completed() == json(2); }, 30000)) << alice.log().toStdString();
+        EXPECT_TRUE(until([&] { return !lineShows(alice, "buy stamps"); }, 15000)) << "its line closed";
         ASSERT_NO_FATAL_FAILURE(choose("Show completed tasks"));
-        EXPECT_TRUE(until([&] { return lineShows(alice, "water the plants"); }, 15000)) << "shown again";
+        EXPECT_TRUE(until([&] { return lineShows(alice, "water the plants") && lineShows(alice, "buy stamps"); }, 15000)) << "shown again";
         EXPECT_TRUE(lineShows(alice, "Keep this"));
     }
 }

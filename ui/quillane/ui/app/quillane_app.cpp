@@ -854,6 +854,10 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
             if (router) router->push(QStringLiteral("/lists/") + id);
         };
         body.focusTitle = std::move(hooks.focusTitle);
+        body.completedTasksShown = [ownerOf] {
+            const auto m = ownerOf.lock();
+            return !m || m->completedTasksAreShown();
+        };
         body.onPushRejected = std::move(hooks.onPushRejected);
         body.presentUsersChanged = [present = std::move(hooks.onPresentUsersChanged)](const std::vector<User>& users) {
             QStringList ids;

@@ -204,7 +204,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     };
     page.trackAnalyticsEvent = s.track;
     page.addTaskToBox = s.addTaskToBox;
-    page.completedTasksShown = [] { return true; };
+    page.completedTasksShown = s.completedTasksShown ? s.completedTasksShown : [] { return true; };
     page.uploadAttachment = s.uploadAttachment;
     page.downloadPastedFile = s.downloadPastedFile;
     if (s.watchAttachment) {

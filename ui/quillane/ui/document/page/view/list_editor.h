@@ -115,6 +115,9 @@ public:
         // Arrow up on the body's first line: the keyboard goes to the page's title (none: the
         // key stays in the body).
         std::function<void()> focusTitle;
+        // Whether the page shows completed tasks (a completed line then stays; else it closes
+        // before its task is completed). None: shown.
+        std::function<bool()> completedTasksShown;
         LocalFolders localFolders;
         // Closes a task's details when the route shows them.
         std::function<void(QString taskId)> closeTaskDetails;
