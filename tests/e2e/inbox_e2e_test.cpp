@@ -248,6 +248,47 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
 }
 
+// The dictation's failures in the running window: the stand-in's Error while recording shows its
+// text with "Try again", which leads to "Go again" and a new recording; a refused upgrade shows
+// "Error while connecting".
+TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    const QString window = windowOf(alice);
+    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
+    json shown;
+    const auto inState = [&](const std::string& state) {
+        return until([&] {
+            shown = talk();
+            return shown.is_object() && shown.value("state", std::string()) == state;
+        });
+    };
+    server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 4096, "send": [{"message": {"error": {"message": "Quota exceeded"}}}]}]})"));
+    keys(window, "ctrl+t");
+    ASSERT_TRUE(inState("ErrorState(CustomError(Quota exceeded))")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Quota exceeded");
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.sad");
+    grabBoth(alice, "talk-dialog-error");
+    clickAt(rectOf(shown["main"]["rect"]));
+    ASSERT_TRUE(inState("RestartState")) << shown.dump();
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
+    ASSERT_TRUE(until([&] { return talk()["main"].value("enabled", false); }));
+    clickAt(rectOf(talk()["main"]["rect"]));
+    EXPECT_TRUE(inState("ListeningState")) << shown.dump();
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return talk().is_null(); })) << inputTrace(alice);
+
+    server_.control("talk-script", {{"refuse", true}});
+    keys(window, "ctrl+t");
+    ASSERT_TRUE(inState("ErrorState(TalkConnecting)")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Error while connecting");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return talk().is_null(); }));
+}
+
 TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);

@@ -47,7 +47,8 @@ void TalkMicrophoneStreamDelegate::onStreamFailure(std::exception_ptr error) {
 QCoro::Task<> TalkMicrophoneStreamDelegate::cancelAndTell(std::exception_ptr error) {
     // Told once the delegate has let go of the session and the microphone.
     const std::weak_ptr<bool> alive = alive_;
-    co_await cancel();
+    QCoro::Task<> cancelling = cancel();
+    co_await std::move(cancelling);
     if (!alive.expired() && onMicrophoneError_)
         onMicrophoneError_(std::move(error));
 }

@@ -32,7 +32,8 @@ QCoro::Task<> TalkTargetManager::initialize(bool fixed, TalkTargetIdentifier tar
     onChanged_ = std::move(onChanged);
     currentTarget_ = target;
     const std::shared_ptr<bool> alive = alive_;
-    TalkTargetStub stub = co_await toStub(std::move(target));
+    QCoro::Task<TalkTargetStub> looking = toStub(std::move(target));
+    TalkTargetStub stub = co_await std::move(looking);
     if (*alive)
         currentStub_ = std::move(stub);
 }
@@ -58,7 +59,8 @@ QCoro::Task<> TalkTargetManager::onSetByServer(TalkTargetIdentifier target) {
     if (fixed_ || setByUser_ || target == currentTarget_)
         co_return;
     const std::shared_ptr<bool> alive = alive_;
-    TalkTargetStub stub = co_await toStub(target);
+    QCoro::Task<TalkTargetStub> looking = toStub(target);
+    TalkTargetStub stub = co_await std::move(looking);
     // The user may have picked a target meanwhile; that pick wins.
     if (!*alive || fixed_ || setByUser_)
         co_return;

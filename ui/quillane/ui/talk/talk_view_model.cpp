@@ -424,7 +424,11 @@ void TalkViewModel::dropStream() {
 
 QCoro::Task<> TalkViewModel::handleStartingSession() {
     const std::weak_ptr<bool> alive = alive_;
-    if (!co_await cancelStream())
+    // A named task: g++ 12 mishandles a temporary task inside a co_await expression, and the
+    // handler resumed into a freed frame once the cancel really waited (the window's microphone
+    // stops over the IPC).
+    QCoro::Task<bool> cancelling = cancelStream();
+    if (!co_await std::move(cancelling))
         co_return;
 
     std::shared_ptr<TalkSession> session = newSession();
@@ -432,7 +436,8 @@ QCoro::Task<> TalkViewModel::handleStartingSession() {
     activeSession_ = session.get();
     bool sessionStarted = false;
     try {
-        co_await startSession(session, finishing_);
+        QCoro::Task<> opening = startSession(session, finishing_);
+        co_await std::move(opening);
         sessionStarted = true;
         auto starting = d_.microphone.start();
         kit::Stream<QByteArray> chunks = co_await std::move(starting);
@@ -493,7 +498,8 @@ QCoro::Task<> TalkViewModel::handleRedefiningStream() {
             throw kit::StateError(QStringLiteral("Cannot redefine stream without a stream"));
         std::shared_ptr<TalkSession> session = newSession();
         auto keep = std::make_shared<std::shared_ptr<TalkSession>>();
-        co_await startSession(session, keep);
+        QCoro::Task<> opening = startSession(session, keep);
+        co_await std::move(opening);
         if (alive.expired()) {
             session->abort();
             co_return;
@@ -557,7 +563,8 @@ QCoro::Task<> TalkViewModel::handleSubmitting() {
 }
 
 QCoro::Task<> TalkViewModel::handleCancelListening(std::optional<QString> message) {
-    if (!co_await cancelStream())
+    QCoro::Task<bool> cancelling = cancelStream();
+    if (!co_await std::move(cancelling))
         co_return;
     if (!isIn(TalkState::Kind::cancellingStreaming))
         co_return;
