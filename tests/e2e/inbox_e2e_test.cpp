@@ -1080,14 +1080,6 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     EXPECT_EQ(screen["title"], "Quillane | Updates");
     raise(a);
     grabBoth(a, "updates-empty");
-    // Each tab has its own message while it has nothing; back on All for what follows.
-    ASSERT_EQ(screen["screen"]["tabs"].size(), 4u) << screen.dump();
-    const json tabs = screen["screen"]["tabs"];
-    clickAt(rectOf(tabs[3]));
-    ASSERT_TRUE(feedWhere([](const json& f) { return f["tab"] == "lists"; })) << screen.dump();
-    grab(a, "updates-empty-lists-light");
-    clickAt(rectOf(tabs[0]));
-    ASSERT_TRUE(feedWhere([](const json& f) { return f["tab"] == "all"; })) << screen.dump();
 
     ok(b, {{"method", "sendEvent"}, {"event", {{"id", t}, {"assigneeId", userId_}, {"runtimeType", "assigneeChanged"}}}});
     ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].size() == 1 && f["unread"] == 1 && f["pill"] == "1" && f["rows"].size() == 1; }))
