@@ -5,6 +5,7 @@
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
@@ -202,7 +203,14 @@ void showInviteTeamMembersPopover(QWidget* row, std::shared_ptr<TeamMembersViewM
     const QPoint corner = row->mapTo(root, QPoint(0, 0));
     options.anchorRect = QRectF(corner.x(), corner.y(), width, row->height());
     options.positioning = zyn::PopoverPositioningType::topLeftAligned;
-    options.builder = [viewModel, width]() -> QWidget* { return new InviteTeamMembersPopover(viewModel, width); };
+    // The popover stands in the window's overlay, beside the page: it takes the page's image cache
+    // (the people's photos).
+    std::shared_ptr<zyn::ImageCacheService> images = imageCacheAt(row);
+    options.builder = [viewModel, width, images]() -> QWidget* {
+        auto* popover = new InviteTeamMembersPopover(viewModel, width);
+        if (images) provideImageCache(popover, images);
+        return popover;
+    };
     kit::startDetached([](QPointer<QWidget> row, zyn::PopoverOptions options, std::shared_ptr<TeamMembersViewModel> model) -> QCoro::Task<> {
         auto opening = zyn::openPopoverAny(row, std::move(options));
         co_await std::move(opening);
