@@ -397,6 +397,22 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     ok(bob, {{"method", "replaceRoute"}, {"path", "/inbox"}});
     EXPECT_TRUE(until([&] { return faces(alice, "absentAvatar") == 1; }, 15000))
         << faces(alice, "presentAvatar") << " present, " << faces(alice, "absentAvatar") << " absent\n" << alice.log().toStdString() << "BOB\n" << bob.log().toStdString();
+
+    // Bob, who did not make the list, may leave it (his device knows him): More's "Leave shared
+    // list" ends on Inbox, and the list leaves his device.
+    ok(bob, {{"method", "navigate"}, {"path", "/lists/" + list}});
+    ASSERT_TRUE(shownControl(bob, "ZynDocumentEditorView", 60000).value("shown", false)) << bob.log().toStdString();
+    front(bob);
+    click(shownControl(bob, "documentMoreButton"));
+    ASSERT_TRUE(shownControl(bob, "documentMorePopover").value("shown", false)) << bob.log().toStdString();
+    EXPECT_FALSE(ok(bob, {{"method", "controlRect"}, {"name", "documentMoreTile:Delete list"}}).value("shown", false));
+    click(shownControl(bob, "documentMoreTile:Leave shared list"));
+    const auto route = [&] { return command(bob, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    EXPECT_TRUE(until([&] { return route() == "/inbox"; }, 30000)) << route();
+    EXPECT_TRUE(until([&] {
+        return databaseValue(bob.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ? AND deleted_at IS NULL"),
+                             QString::fromStdString(list)) == json(0);
+    }, 30000)) << databaseRows(bob.databaseFile(), QStringLiteral("SELECT id, deleted_at, title FROM documents")).dump() << bob.log().toStdString();
 }
 
 // A list whose link lets anyone in: Copy link puts "<app URL>/lists/<id>?token=" and the list's
