@@ -1132,7 +1132,7 @@ ShellServices QuillaneApp::services() {
         kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
     };
     // One quick create request is acted on once in this window, by whichever sidebar page hears it first.
-    auto quickCreateClaim = QuickCreateRouteObserver::sharedClaim();
+    auto quickCreateClaim = std::make_shared<QuickCreateClaim>();
     s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand, quickCreateClaim](QWidget* parent) -> QWidget* {
         SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
         SidebarPage::Props props;

@@ -12,27 +12,34 @@
 
 namespace quillane {
 
-QuickCreateRouteObserver::Claim QuickCreateRouteObserver::sharedClaim() {
-    auto claimed = std::make_shared<std::optional<kit::router::RouteLocation>>();
-    return [claimed](const kit::router::RouteData& route) {
-        if (!route.queryValue(QStringLiteral("quickCreateMode"))) {
-            claimed->reset();
-            return false;
-        }
-        if (*claimed == route.request) return false;
-        *claimed = route.request;
-        return true;
-    };
+int QuickCreateClaim::join() {
+    members_.push_back(next_);
+    return next_++;
+}
+
+void QuickCreateClaim::leave(int member) { std::erase(members_, member); }
+
+bool QuickCreateClaim::take(int member, const kit::router::RouteData& route) {
+    if (!route.queryValue(QStringLiteral("quickCreateMode"))) {
+        taken_.reset();
+        return false;
+    }
+    if (members_.empty() || members_.back() != member || taken_ == route.request) return false;
+    taken_ = route.request;
+    return true;
 }
 
 QuickCreateRouteObserver::QuickCreateRouteObserver(QWidget* page, HomePageRouteObserver& routes, kit::router::Router& router,
-                                                   QuickCreateRouteHandler::Services services, Claim claim, kit::TimerFactory* timers)
+                                                   QuickCreateRouteHandler::Services services, std::shared_ptr<QuickCreateClaim> claim,
+                                                   kit::TimerFactory* timers)
     : QObject(page), page_(page), routes_(routes), router_(router), handler_(std::move(services), timers), claim_(std::move(claim)) {
+
     page_->installEventFilter(this);
     if (page_->isVisible()) start();
 }
 
 QuickCreateRouteObserver::~QuickCreateRouteObserver() {
+    if (claim_ && started_) claim_->leave(member_);
     handler_.dispose();
     if (started_) routes_.removeListener(listener_);
 }
@@ -44,6 +51,7 @@ bool QuickCreateRouteObserver::eventFilter(QObject* watched, QEvent* event) {
 
 void QuickCreateRouteObserver::start() {
     started_ = true;
+    if (claim_) member_ = claim_->join();
     listener_ = routes_.addListener([this](const kit::router::RouteData& route) { take(route); });
     // The route the window already had when the page came (a link that started the window).
     QTimer::singleShot(0, this, [this] {
@@ -52,7 +60,7 @@ void QuickCreateRouteObserver::start() {
 }
 
 void QuickCreateRouteObserver::take(const kit::router::RouteData& route) {
-    if (!claim_ || claim_(route)) handler_.verifyAndOpenQuickCreate(route);
+    if (!claim_ || claim_->take(member_, route)) handler_.verifyAndOpenQuickCreate(route);
 }
 
 }  // namespace quillane

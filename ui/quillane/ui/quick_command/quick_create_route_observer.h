@@ -9,7 +9,8 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <vector>
 #include <memory>
 
 class QWidget;
@@ -22,19 +23,28 @@ namespace quillane {
 
 class HomePageRouteObserver;
 
+// What a window's quick create observers share, so that a request is acted on once however many
+// sidebar pages the window holds and however often the route is told before its replacement: only
+// the newest observer (the page that came in last, not one on its way out) takes a request, and
+// only at its first telling, until a route without a request comes.
+class QuickCreateClaim {
+public:
+    int join();
+    void leave(int member);
+    bool take(int member, const kit::router::RouteData& route);
+
+private:
+    std::vector<int> members_;
+    int next_ = 1;
+    std::optional<kit::router::RouteLocation> taken_;
+};
+
 class QuickCreateRouteObserver final : public QObject {
 public:
-    // Whether this observer acts on a route: a window's observers share one, so that a request
-    // is acted on once however many sidebar pages the window holds (one on its way out beside
-    // the one coming in) and however often the route is told before its replacement.
-    using Claim = std::function<bool(const kit::router::RouteData&)>;
-    // One claim for a window's observers: true for the first telling of a route that asks for a
-    // quick creation, false for the same route again until a route without the request came.
-    static Claim sharedClaim();
-
     // A child of `page`; it acts from the page's first show until it goes with the page.
     QuickCreateRouteObserver(QWidget* page, HomePageRouteObserver& routes, kit::router::Router& router,
-                             QuickCreateRouteHandler::Services services, Claim claim, kit::TimerFactory* timers = nullptr);
+                             QuickCreateRouteHandler::Services services, std::shared_ptr<QuickCreateClaim> claim,
+                             kit::TimerFactory* timers = nullptr);
     ~QuickCreateRouteObserver() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +57,8 @@ private:
     HomePageRouteObserver& routes_;
     kit::router::Router& router_;
     QuickCreateRouteHandler handler_;
-    Claim claim_;
+    std::shared_ptr<QuickCreateClaim> claim_;
+    int member_ = 0;
     std::uint64_t listener_ = 0;
     bool started_ = false;
 };

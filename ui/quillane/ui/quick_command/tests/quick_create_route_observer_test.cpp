@@ -12,24 +12,31 @@ kit::router::RouteData routeTo(const QString& location) {
     return data;
 }
 
-// A window's observers share one claim: a request told twice (to a second sidebar page, or again
-// before its replacement) is taken once; once a route without it came, the next is taken again.
-TEST(QuickCreateRouteObserver, AWindowsClaimTakesEachRequestOnce) {
+// A window's observers share one claim: only the newest observer takes a request (a page on its
+// way out beside the one coming in takes none), each request once however often it is told, and
+// after a route without a request the next is taken again.
+TEST(QuickCreateClaim, OnlyTheNewestObserverTakesEachRequestOnce) {
+    QuickCreateClaim claim;
+    const int leaving = claim.join();
+    const int coming = claim.join();
     const struct {
+        int member;
         const char* route;
         bool taken;
     } cases[] = {
-        {"/inbox?quickCreateMode=list", true},
-        {"/inbox?quickCreateMode=list", false},
-        {"/inbox", false},
-        {"/inbox?quickCreateMode=list", true},
-        {"/inbox?quickCreateMode=task", true},
-        {"/inbox?quickCreateMode=task", false},
+        {leaving, "/inbox?quickCreateMode=list", false},
+        {coming, "/inbox?quickCreateMode=list", true},
+        {coming, "/inbox?quickCreateMode=list", false},
+        {leaving, "/inbox", false},
+        {coming, "/inbox?quickCreateMode=list", true},
+        {coming, "/inbox?quickCreateMode=task", true},
+        {coming, "/inbox?quickCreateMode=task", false},
     };
-    const QuickCreateRouteObserver::Claim claim = QuickCreateRouteObserver::sharedClaim();
-    for (const auto& c : cases) EXPECT_EQ(claim(routeTo(QString::fromUtf8(c.route))), c.taken) << c.route;
-    const QuickCreateRouteObserver::Claim another = QuickCreateRouteObserver::sharedClaim();
-    EXPECT_TRUE(another(routeTo(QStringLiteral("/inbox?quickCreateMode=task")))) << "each window has its own";
+    for (const auto& c : cases) EXPECT_EQ(claim.take(c.member, routeTo(QString::fromUtf8(c.route))), c.taken) << c.member << " " << c.route;
+    // The newest gone, the one left takes the next request.
+    claim.leave(coming);
+    EXPECT_FALSE(claim.take(leaving, routeTo(QStringLiteral("/inbox"))));
+    EXPECT_TRUE(claim.take(leaving, routeTo(QStringLiteral("/inbox?quickCreateMode=task"))));
 }
 
 }  // namespace
