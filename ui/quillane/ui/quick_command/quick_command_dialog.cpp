@@ -1,13 +1,13 @@
 #include "ui/quillane/ui/quick_command/quick_command_dialog.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
 #include <QPointer>
 
-#include <map>
 
 namespace quillane {
 
@@ -25,7 +25,8 @@ QCoro::Task<> createListThenOpen(std::shared_ptr<QuickCommandDialogParts> parts,
 }  // namespace
 
 const void* quickCommandDialogRoute() {
-    static const std::map<QString, QString> route{{QStringLiteral("modal"), QStringLiteral("QuickCommandDialog")}};
+    // The identity every dialog route carries, which the window's dialog observer reads.
+    static const DialogRouteSettings route{"QuickCommandDialog"};
     return &route;
 }
 

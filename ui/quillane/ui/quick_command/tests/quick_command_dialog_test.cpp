@@ -4,6 +4,7 @@
 #include "kit/async/publish_subject.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
@@ -145,6 +146,8 @@ TEST_F(DialogFixture, EscapeOrTheScrimClosesItAndItsRouteHasTheDialogsIdentity) 
     QuickCommandContentView* view = open(true);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(settings, quickCommandDialogRoute());
+    // The window's dialog observer reads every route's settings as a dialog's identity.
+    EXPECT_EQ(DialogNavigatorObserver::dialogNameOf(nullptr, settings), QStringLiteral("QuickCommandDialog"));
     QTest::keyClick(input(view), Qt::Key_Escape);
     EXPECT_TRUE(settled([&] { return closed; }));
 
