@@ -682,6 +682,18 @@ HomePageContainer* homeContainerOf(const QWidget* widget) {
     return nullptr;
 }
 
+// Tells `onChange` each change of the home's view model (its connection among them); answers what
+// stops telling (nothing without a home).
+std::function<void()> listenHome(HomePageContainer* home, std::function<void()> onChange) {
+    if (!home) return {};
+    HomePageViewModel* model = &home->viewModel();
+    const auto id = model->addListener(std::move(onChange));
+    const QPointer<HomePageContainer> held(home);
+    return [held, model, id] {
+        if (held && !model->isDisposed()) model->removeListener(id);
+    };
+}
+
 // "path?key=value&key" as the router's path and query.
 void replaceLocation(kit::router::Router& router, const QString& location) {
     const kit::router::RouteLocation parsed = kit::router::RouteLocation::parse(location);
@@ -727,15 +739,8 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
         HomePageContainer* home = homeContainerOf(shown);
         return home && !home->viewModel().isOffline();
     };
-    services.listenOnline = [](QWidget* shown, std::function<void()> onChange) -> std::function<void()> {
-        HomePageContainer* home = homeContainerOf(shown);
-        if (!home) return {};
-        HomePageViewModel* model = &home->viewModel();
-        const auto id = model->addListener(std::move(onChange));
-        const QPointer<HomePageContainer> held(home);
-        return [held, model, id] {
-            if (held && !model->isDisposed()) model->removeListener(id);
-        };
+    services.listenOnline = [](QWidget* shown, std::function<void()> onChange) {
+        return listenHome(homeContainerOf(shown), std::move(onChange));
     };
     services.replace = [router](const QString& location) {
         if (router) replaceLocation(*router, location);
@@ -883,6 +888,9 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         settings.onEmojiSelected = [shownHome, homeModel](const QString& emoji) {
             if (shownHome) homeModel->updateDocumentEmoji(emoji);
         };
+        // The cover offers the photo search while the home is connected.
+        settings.isOnline = [shownHome, homeModel] { return shownHome && !homeModel->isOffline(); };
+        settings.listenOnline = [shownHome](std::function<void()> onChange) { return listenHome(shownHome.data(), std::move(onChange)); };
         settings.openPicker = [](QWidget* opener, std::function<void(const QString&)> onPicked) {
             kit::startDetached([](QPointer<QWidget> opener, std::function<void(const QString&)> onPicked) -> QCoro::Task<> {
                 if (!opener) co_return;

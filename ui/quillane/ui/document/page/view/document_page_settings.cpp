@@ -132,10 +132,15 @@ DocumentPageSettings::DocumentPageSettings(QString documentId, Services services
     zyn::QuillaneTheme::depend(this, [self] {
         if (self) self->rebuild();
     });
+    if (services_.isOnline) online_ = services_.isOnline();
+    if (services_.listenOnline) unlistenOnline_ = services_.listenOnline([self] {
+        if (self) self->followOnline();
+    });
     rebuild();
 }
 
 DocumentPageSettings::~DocumentPageSettings() {
+    if (unlistenOnline_) std::exchange(unlistenOnline_, nullptr)();
     // The search's view goes before its view model.
     delete body_.data();
 }
@@ -143,6 +148,12 @@ DocumentPageSettings::~DocumentPageSettings() {
 QString DocumentPageSettings::title() const {
     const AppLocalizations& t = AppLocalizations::current();
     return showImageSearch_ ? t.unsplashTitle() : t.documentCustomizeListTitle();
+}
+
+void DocumentPageSettings::followOnline() {
+    if (!services_.isOnline) return;
+    online_ = services_.isOnline();
+    if (cover_) cover_->setOnline(online_);
 }
 
 void DocumentPageSettings::toggleImageSearch() {
@@ -188,6 +199,8 @@ void DocumentPageSettings::rebuild() {
             if (self) self->toggleImageSearch();
         }, ListImageSearch{documentId_});
         cover->setObjectName(QStringLiteral("documentCoverImageSelector"));
+        cover->setOnline(online_);
+        cover_ = cover;
         column->addWidget(section(t.pageSettingsCoverImageSectionHeader(), cover, true));
     } else {
         if (services_.makeImageSearch) imageSearch_ = services_.makeImageSearch();

@@ -4,6 +4,7 @@
 // list's emoji (its own one, if any, then four defaults, and the picker) and its cover image; the
 // cover's "Search Unsplash" turns the panel into the photo search and back.
 
+#include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
 #include "ui/quillane/ui/image_search/image_search_view_model.h"
 
 #include <QPointer>
@@ -65,6 +66,10 @@ public:
         std::function<void(QWidget* opener, std::function<void(const QString& emoji)> onPicked)> openPicker;
         // The photo search of this list's cover (none: the search shows nothing to search with).
         std::function<std::unique_ptr<ImageSearchViewModel>()> makeImageSearch;
+        // Whether the home reports a connection to the server, and what tells each change of it
+        // (answering what stops telling); the cover offers the photo search only while connected.
+        std::function<bool()> isOnline;
+        std::function<std::function<void()>(std::function<void()> onChange)> listenOnline;
     };
     DocumentPageSettings(QString documentId, Services services, QWidget* parent = nullptr);
     ~DocumentPageSettings() override;
@@ -74,8 +79,11 @@ public:
     // What the cover selector's "Search Unsplash" does: the search in place of the settings, or back.
     void toggleImageSearch();
     EmojiSelector* emojiSelector() const { return emoji_; }
+    // The cover choice while the settings show (not the photo search).
+    CoverImageSelector* coverSelector() const { return cover_; }
 
 private:
+    void followOnline();
     void rebuild();
     QWidget* section(const QString& title, QWidget* child, bool padded);
 
@@ -85,6 +93,9 @@ private:
     QPointer<QWidget> body_;
     QPointer<EmojiSelector> emoji_;
     QPointer<QWidget> titleLabel_;
+    QPointer<CoverImageSelector> cover_;
+    bool online_ = false;
+    std::function<void()> unlistenOnline_;
     std::unique_ptr<ImageSearchViewModel> imageSearch_;
 };
 

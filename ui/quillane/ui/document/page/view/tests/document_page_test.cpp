@@ -11,6 +11,7 @@
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
 #include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -348,6 +349,51 @@ TEST(DocumentPageSettings, TheImageSearchTakesThePanelAndGivesItBack) {
     EXPECT_EQ(settings->emojiSelector(), nullptr);
     settings->toggleImageSearch();
     EXPECT_EQ(settings->title(), QString("Customize list"));
+}
+
+TEST(DocumentPageSettings, TheCoverOffersThePhotoSearchWhileTheHomeIsConnected) {
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    bool online = false;
+    std::function<void()> changed;
+    int unlistened = 0;
+    DocumentPageSettings::Services services;
+    services.isOnline = [&] { return online; };
+    services.listenOnline = [&](std::function<void()> onChange) -> std::function<void()> {
+        changed = std::move(onChange);
+        return [&] { ++unlistened; };
+    };
+    auto* settings = new DocumentPageSettings(QStringLiteral("L"), std::move(services), &window);
+    window.resize(360, 600);
+    settings->resize(360, 600);
+    window.show();
+    ASSERT_TRUE(changed);
+    ASSERT_NE(settings->coverSelector(), nullptr);
+    EXPECT_FALSE(settings->coverSelector()->offersImageSearch()) << "offline: no photo search";
+    online = true;
+    changed();
+    EXPECT_TRUE(settings->coverSelector()->offersImageSearch()) << "the connection came";
+    settings->toggleImageSearch();
+    EXPECT_EQ(settings->coverSelector(), nullptr);
+    settings->toggleImageSearch();
+    ASSERT_NE(settings->coverSelector(), nullptr);
+    EXPECT_TRUE(settings->coverSelector()->offersImageSearch()) << "back from the search, still connected";
+    online = false;
+    changed();
+    EXPECT_FALSE(settings->coverSelector()->offersImageSearch()) << "the connection went";
+    delete settings;
+    EXPECT_EQ(unlistened, 1) << "the settings stop listening as they go";
+}
+
+TEST(DocumentPageSettings, ConnectedWhenOpenedTheCoverOffersThePhotoSearchAtOnce) {
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    DocumentPageSettings::Services services;
+    services.isOnline = [] { return true; };
+    auto* settings = new DocumentPageSettings(QStringLiteral("L"), std::move(services), &window);
+    window.show();
+    ASSERT_NE(settings->coverSelector(), nullptr);
+    EXPECT_TRUE(settings->coverSelector()->offersImageSearch());
 }
 
 }  // namespace
