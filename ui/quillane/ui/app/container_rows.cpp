@@ -41,6 +41,7 @@
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
@@ -134,7 +135,7 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
         s.watchBannerIsDismissed = [watch](QString bannerId) { return watch->call(std::move(bannerId)); };
         s.dismissBanner = [dismiss](QString bannerId) { return dismiss->call(std::move(bannerId)); };
         s.openUrl = [urls](QString url) { urls->openUrl(url); };
-        s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
+        s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
         s.helpCenterUrl = c.get<EndpointUrlConfig>()->helpCenterUrl;
         return std::make_shared<EducationalBannerControllerFactory>(std::move(s));
     });

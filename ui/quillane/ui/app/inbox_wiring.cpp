@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
@@ -123,10 +124,10 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
         if (links) QGuiApplication::clipboard()->setText(links->getTaskUrl(id));
     };
     auto track = c.get<TrackEventUseCase>();
-    s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
+    s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
     m.trackShortcutUsed = [track](const QString& action) {
         const AnalyticsEvent event = ShortcutUsedAnalyticsEvent::create(action);
-        kit::startDetached(track->call(event));
+        startHeld(track, event);
     };
     DIContainer* container = &c;
     s.makeDueDateViewModel = [container] { return container->get<DueDateSelectionViewModel>(); };

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
@@ -49,18 +50,6 @@
 namespace quillane {
 
 namespace {
-
-// Starts a use case's call with the use case held by the call's frame: a command the page
-// starts runs on after the page, and the lambda that held the use case, have gone.
-template <class UseCase, class... Args>
-QCoro::Task<> callHeld(std::shared_ptr<UseCase> held, Args... values) {
-    co_await held->call(std::move(values)...);
-}
-
-template <class UseCase, class... Args>
-void startHeld(std::shared_ptr<UseCase> useCase, Args... args) {
-    kit::startDetached(callHeld(std::move(useCase), std::move(args)...));
-}
 
 // A task line typed in a list: the task, then its place among the list's tasks (what the list's
 // hidden completed tasks are read from); a task's notes have no list to add it to.

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/quick_command_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
@@ -92,7 +93,7 @@ std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineCon
             parts.recognizers = DateTimeRecognizers::of(*engine);
             auto track = c.get<TrackEventUseCase>();
             parts.trackShortcutUsed = [track] {
-                kit::startDetached(track->call(ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened"))));
+                startHeld(track, ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened")));
             };
             auto errors = c.get<ErrorReportingService>();
             parts.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };

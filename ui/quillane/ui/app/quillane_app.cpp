@@ -119,6 +119,7 @@
 #include "ui/quillane/ui/settings/integration_detail_page.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/quillane/ui/app/settings_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
@@ -1005,7 +1006,7 @@ QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, cons
     auto track = c.maybeGet<TrackEventUseCase>();
     auto logout = std::make_shared<TrackedLogoutUseCase>(
         [track] {
-            if (track) kit::startDetached(track->call(AnalyticsEvent{QStringLiteral("Logout"), std::nullopt}));
+            if (track) startHeld(track, AnalyticsEvent{QStringLiteral("Logout"), std::nullopt});
         },
         [auth] { return auth->logout(); });
     SettingsViewModel::Services model;
@@ -1248,7 +1249,7 @@ ShellServices QuillaneApp::services() {
                 auto* editor = qobject_cast<ListEditor*>(notes);
                 if (!editor || !editor->makeContext()) return nullptr;
                 return new MakeToolbar(editor->makeContext(), [track](AnalyticsEvent event) {
-                    if (track) kit::startDetached(track->call(std::move(event)));
+                    if (track) startHeld(track, std::move(event));
                 });
             };
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
@@ -1286,7 +1287,7 @@ ShellServices QuillaneApp::services() {
     s.tutorialRunning = [] { return false; };
     auto track = container.maybeGet<TrackEventUseCase>();
     s.track = [track](const QString& name) {
-        if (track) kit::startDetached(track->call(AnalyticsEvent{name, std::nullopt}));
+        if (track) startHeld(track, AnalyticsEvent{name, std::nullopt});
     };
     return s;
 }

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 
 #include "kit/async/stream_operators.h"
 #include "kit/async/detached.h"
@@ -38,7 +39,7 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
     };
     s.emojiCatalogue = EmojiCatalogue::processWide();
     auto track = c.get<TrackEventUseCase>();
-    s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
+    s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
     s.recognizers = std::move(inbox.recognizers);
     s.hourCycle = inbox.hourCycle;
     return s;

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/ui/app/held_call.h"
 
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
@@ -81,13 +82,6 @@ QString systemLanguageCode() {
     return code;
 }
 
-// Sends the event, the use case held until it has: the dialog's last event ("Talk cancelled")
-// goes out as the dialog and its services go.
-QCoro::Task<> trackHolding(std::shared_ptr<TrackEventUseCase> track, AnalyticsEvent event) {
-    QCoro::Task<> sending = track->call(std::move(event));
-    co_await std::move(sending);
-}
-
 }  // namespace
 
 talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle) {
@@ -101,7 +95,7 @@ talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::R
     };
     auto track = c.maybeGet<TrackEventUseCase>();
     s.track = [track](AnalyticsEvent event) {
-        if (track) kit::startDetached(trackHolding(track, std::move(event)));
+        if (track) startHeld(track, std::move(event));
     };
     s.breadcrumbs = c.get<talk::TalkBreadcrumbLogger>();
     s.openRoute = [router](const QString& route) {

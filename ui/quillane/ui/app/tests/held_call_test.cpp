@@ -1,0 +1,70 @@
+// An analytics event a page sends as it goes: its use case (a factory row, held by the page's
+// services) waits for the window's anonymous id over the IPC, and the page is gone by the time
+// the helper answers.
+#include "ui/quillane/ui/app/container_rows.h"
+#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
+
+#include "ui/quillane/business_logic/analytics/analytics_event.h"
+#include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/di/di_configuration.h"
+#include "ui/quillane/di/tests/role_registrations_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quillane {
+namespace {
+
+// The window's repository, counting the answers it passes on.
+class AnsweringRepository final : public AnalyticsRepository {
+public:
+    explicit AnsweringRepository(std::shared_ptr<AnalyticsRepository> inner) : inner_(std::move(inner)) {}
+
+    QCoro::Task<QString> anonymousId() override {
+        QCoro::Task<QString> asking = inner_->anonymousId();
+        QString id = co_await std::move(asking);
+        ++answered;
+        co_return std::move(id);
+    }
+    QCoro::Task<> clear() override { return inner_->clear(); }
+
+    int answered = 0;
+
+private:
+    std::shared_ptr<AnalyticsRepository> inner_;
+};
+
+TEST_F(RoleRegistrationsTest, AnEventAPageSendsAsItGoesKeepsItsUseCaseUntilTheAnswerComes) {
+    containerOf(*server_);
+    std::weak_ptr<AnsweringRepository> repository;
+    EngineContext& engine = startClient();
+    DIContainer& window = containerOf(engine, [&](DIConfiguration& configuration) {
+        auto answering = std::make_shared<AnsweringRepository>(configuration.analyticsRepository);
+        repository = answering;
+        configuration.analyticsRepository = std::move(answering);
+    });
+    registerScreenRows(engine, window);
+    // A first page settles the rows the pages share: what holds the repository then, apart
+    // from a page's use cases.
+    inboxPageServices(window, engine, nullptr);
+    const long held = repository.use_count();
+
+    auto page = std::make_optional(inboxPageServices(window, engine, nullptr));
+    ASSERT_GT(repository.use_count(), held);
+    page->track(AnalyticsEvent{QStringLiteral("Inbox closed"), std::nullopt});
+    page->model.trackShortcutUsed(QStringLiteral("Close"));
+    page.reset();
+
+    // Both calls wait for the helper's answer, each holding the use case it runs in.
+    EXPECT_EQ(repository.use_count(), held + 1);
+    EXPECT_EQ(repository.lock()->answered, 0);
+    pump();
+    EXPECT_EQ(repository.lock()->answered, 2);
+}
+
+}  // namespace
+}  // namespace quillane
