@@ -8,7 +8,7 @@
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/body_window.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"

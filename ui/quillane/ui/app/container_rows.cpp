@@ -41,7 +41,7 @@
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/talk_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"

@@ -1,5 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"

@@ -1,5 +1,5 @@
 #include "ui/quillane/ui/app/quick_command_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"

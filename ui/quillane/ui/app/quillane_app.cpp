@@ -119,7 +119,7 @@
 #include "ui/quillane/ui/settings/integration_detail_page.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/quillane/ui/app/settings_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"

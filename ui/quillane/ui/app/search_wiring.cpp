@@ -1,5 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include "kit/async/stream_operators.h"
 #include "kit/async/detached.h"

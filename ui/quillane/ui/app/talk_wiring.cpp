@@ -1,5 +1,5 @@
 #include "ui/quillane/ui/app/talk_wiring.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"

@@ -10,6 +10,7 @@
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -71,7 +72,7 @@ LoginServices LoginServices::fromContainer(DIContainer& container) {
     services.updateApp = [update] { return update->call(); };
     auto track = container.get<TrackEventUseCase>();
     services.trackEvent = [track](QString name) {
-        kit::startDetached(track->call(AnalyticsEvent{std::move(name), std::nullopt}), [](std::exception_ptr) {});
+        kit::startDetached(callHeld(track, AnalyticsEvent{std::move(name), std::nullopt}), [](std::exception_ptr) {});
     };
     auto errors = container.get<ErrorReportingService>();
     services.report = [errors](std::exception_ptr error) { errors->report(std::move(error)); };

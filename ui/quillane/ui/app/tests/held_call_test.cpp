@@ -2,7 +2,7 @@
 // services) waits for the window's anonymous id over the IPC, and the page is gone by the time
 // the helper answers.
 #include "ui/quillane/ui/app/container_rows.h"
-#include "ui/quillane/ui/app/held_call.h"
+#include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
 
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
