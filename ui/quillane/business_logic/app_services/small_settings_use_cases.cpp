@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -12,7 +13,7 @@ kit::Stream<bool> WatchShowCoverImageUseCase::call() const { return kit::distinc
 
 void ToggleShowCoverImageUseCase::call() const {
     const bool shown = settings_->showCoverImage();
-    kit::startDetached(trackEvent_->call(shown ? CoverImageAnalyticsEvents::hide() : CoverImageAnalyticsEvents::show()));
+    startHeld(trackEvent_, shown ? CoverImageAnalyticsEvents::hide() : CoverImageAnalyticsEvents::show());
     kit::startDetached(settings_->updateShowCoverImage(!shown));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/home_widgets/home_widget_service.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -27,8 +28,8 @@ void trackWidgetLink(const std::shared_ptr<TrackEventUseCase>& track, const QStr
     std::optional<QString> kind;
     if (query.hasQueryItem(QStringLiteral("kind"))) kind = query.queryItemValue(QStringLiteral("kind"), QUrl::FullyDecoded);
     const bool createNewTask = query.queryItemValue(QStringLiteral("createNewTask"), QUrl::FullyDecoded) == QStringLiteral("true");
-    kit::startDetached(track->call(HomeWidgetsAnalyticsEvents::appOpened(kind)));
-    if (createNewTask) kit::startDetached(track->call(HomeWidgetsAnalyticsEvents::createTaskIntent(kind)));
+    startHeld(track, HomeWidgetsAnalyticsEvents::appOpened(kind));
+    if (createNewTask) startHeld(track, HomeWidgetsAnalyticsEvents::createTaskIntent(kind));
 }
 
 WatchAppLinksUseCase::WatchAppLinksUseCase(std::shared_ptr<LocalNotificationsService> local, std::shared_ptr<PushNotificationsService> push,

@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/zyn_utils/whole_milliseconds.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -33,7 +34,7 @@ QCoro::Task<QString> CreateNewDocumentUseCase::call(std::optional<QString> id, s
     QSet<QString> origins;
     origins.insert(QStringLiteral("CreateNewDocumentUseCase"));
     realtime_->createInitialDocument(DocumentIdentifier::document(documentId), std::move(origins));
-    if (trackListCreated_) kit::startDetached(trackListCreated_->call());
+    if (trackListCreated_) startHeld(trackListCreated_);
     co_return documentId;
 }
 
@@ -45,7 +46,7 @@ QCoro::Task<> DeleteDocumentUseCase::call(QString documentId, QString origin, st
     if (!removeDocumentFromParents) co_return;
     const auto parent = co_await documents_->getParentDocumentIdBySublistId(documentId);
     if (!parent) co_return;
-    kit::startDetached(removeSublist_->call(*parent, documentId, false));
+    startHeld(removeSublist_, *parent, documentId, false);
     if (sourceDocumentIdentifier && sourceDocumentIdentifier->id() == *parent) co_return;
     QSet<QString> origins;
     origins.insert(origin);
@@ -105,7 +106,7 @@ QCoro::Task<> UndeleteDocumentUseCase::restoreTree(QString documentId, DateTime 
     if (!taskIds.isEmpty()) running.push_back(undeleteTasks_->call(taskIds, false));
     if (reAddDocumentToParents) {
         const auto parent = co_await documents_->getParentDocumentIdBySublistId(documentId);
-        if (parent) kit::startDetached(addSublist_->call(*parent, documentId));
+        if (parent) startHeld(addSublist_, *parent, documentId);
     }
     co_await kit::awaitAll(std::move(running));
 }

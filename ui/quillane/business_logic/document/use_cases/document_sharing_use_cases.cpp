@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/utils/token_generator.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -13,7 +14,7 @@ QCoro::Task<> ShareDocumentWithUserUseCase::call(QString documentId, User user) 
     auto event = E::accessGranted({.id = documentId, .subscriberId = user.id});
     co_await engine_->sendSynchronousEvent(std::move(event));
     co_await users_->upsert(std::move(user));
-    if (trackShare_) kit::startDetached(trackShare_->call(documentId));
+    if (trackShare_) startHeld(trackShare_, documentId);
 }
 
 QCoro::Task<> UnshareDocumentWithUserUseCase::call(QString documentId, QString userToRemoveId) {

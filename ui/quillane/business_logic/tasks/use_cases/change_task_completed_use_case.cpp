@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/task_analytics_event.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -43,7 +44,7 @@ QCoro::Task<> ChangeTaskCompletedUseCase::call(QString taskId, bool completed) c
         auto event = TaskEvent::dueDateChanged(std::move(moved));
         co_await syncEngine_->sendEvent(std::move(event));
         notifications_->post(std::make_shared<TaskRescheduledNotification>(next->due));
-        kit::startDetached(trackEvent_->call(TaskAnalyticsEvent::repeatingTaskCompleted(taskId)));
+        startHeld(trackEvent_, TaskAnalyticsEvent::repeatingTaskCompleted(taskId));
     }
     const bool askForReview = co_await canRequestReview_->call();
     if (askForReview) co_await requestReview_->call();

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/task_analytics_event.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
@@ -33,7 +34,7 @@ QCoro::Task<> ChangeTaskDueDateUseCase::call(QString taskId, std::optional<DueDa
     if (previous != repetition) {
         auto tracked = previous ? TaskAnalyticsEvent::taskRepetitionUpdated(repetition, taskId)
                                 : TaskAnalyticsEvent::taskRepetitionSet(repetition, taskId);
-        kit::startDetached(trackEvent_->call(std::move(tracked)));
+        startHeld(trackEvent_, std::move(tracked));
     }
     const bool hadReminder = row && row->reminderOffsetInMinutes;
     if (!hadReminder && dueDate && !dueDate->due.isDate()) {
