@@ -125,11 +125,16 @@ TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheS
     ASSERT_TRUE(shown(alice, "integrationDetailLoaded"));
     const char* toggleName = "integrationSettingToggle:two_way";
     ASSERT_TRUE(shown(alice, toggleName));
-    // The card has slid in: its switch lies inside the window.
+    // The card has slid in: its switch lies inside the window and no longer moves (a click while
+    // it slides lands where the switch was).
+    QRect settled;
     EXPECT_TRUE(until([&] {
         const json at = control(alice, toggleName);
         const json shell = ok(alice, {{"method", "shell"}}).value("shell", json::object());
-        return at.value("x", 0) > 0 && at.value("x", 0) + at.value("width", 0) <= shell["window"].value("width", 0);
+        const QRect place(at.value("x", 0), at.value("y", 0), at.value("width", 0), at.value("height", 0));
+        const bool still = place == settled;
+        settled = place;
+        return still && at.value("x", 0) > 0 && at.value("x", 0) + at.value("width", 0) <= shell["window"].value("width", 0);
     })) << control(alice, toggleName).dump();
     EXPECT_FALSE(control(alice, toggleName).value("checked", true));
     shot(alice, "integration-detail", "light");
