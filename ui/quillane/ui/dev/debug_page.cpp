@@ -82,35 +82,55 @@ void DebugRows::setRows(std::vector<Row> rows, std::optional<QString> highlighte
     rows_ = std::move(rows);
     highlighted_ = std::move(highlighted);
     onTap_ = std::move(onTap);
-    relayout();
+    remeasureFrom(0);
 }
+
+void DebugRows::addRows(std::vector<Row> rows) {
+    if (rows.empty()) return;
+    const std::size_t first = rows_.size();
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    remeasureFrom(first);
+}
+
+bool DebugRows::isStoredExpanded(std::size_t stored) const {
+    return std::find(expandedKeys_.begin(), expandedKeys_.end(), rows_[stored].key) != expandedKeys_.end();
+}
+
+const DebugRows::Row& DebugRows::row(int index) const { return rows_[rows_.size() - 1 - std::size_t(index)]; }
 
 bool DebugRows::isExpanded(int index) const {
-    return index >= 0 && index < rowCount() && std::find(expandedKeys_.begin(), expandedKeys_.end(), rows_[std::size_t(index)].key) != expandedKeys_.end();
+    return index >= 0 && index < rowCount() && isStoredExpanded(rows_.size() - 1 - std::size_t(index));
 }
 
-int DebugRows::heightOf(int index) const {
+int DebugRows::heightOf(std::size_t stored) {
+    ++measured_;
     const kit::TextStyle text = zyn::QuillaneTheme::of(this).textTheme().controlsSingle;
     int height = kPad + kFirstLine + kGap + int(text.lineHeight()) + kPad;
-    const Row& row = rows_[std::size_t(index)];
-    if (row.payload && isExpanded(index)) height += kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+    const Row& row = rows_[stored];
+    if (row.payload && isStoredExpanded(stored)) height += kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
     return std::max(height, kMinRowHeight) + 1;  // and the divider
 }
 
-void DebugRows::relayout() {
-    tops_.clear();
-    int y = 0;
-    for (int i = 0; i < rowCount(); ++i) {
-        tops_.push_back(y);
+void DebugRows::remeasureFrom(std::size_t stored) {
+    ends_.resize(std::min(stored, ends_.size()));
+    int y = ends_.empty() ? 0 : ends_.back();
+    for (std::size_t i = ends_.size(); i < rows_.size(); ++i) {
         y += heightOf(i);
+        ends_.push_back(y);
     }
-    tops_.push_back(y);
     setFixedHeight(std::max(y, 1));
     updateGeometry();
     update();
 }
 
-QSize DebugRows::sizeHint() const { return {400, tops_.empty() ? 1 : tops_.back()}; }
+std::optional<std::size_t> DebugRows::rowAt(int y) const {
+    if (y < 0 || y >= total()) return std::nullopt;
+    // Row i reaches from (ends_[i - 1], ends_[i]] above the bottom.
+    const auto found = std::lower_bound(ends_.begin(), ends_.end(), total() - y);
+    return std::size_t(found - ends_.begin());
+}
+
+QSize DebugRows::sizeHint() const { return {400, std::max(total(), 1)}; }
 
 void DebugRows::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -120,15 +140,15 @@ void DebugRows::paintEvent(QPaintEvent* event) {
     const bool dark = theme.brightness() == zyn::Brightness::dark;
     const kit::TextStyle text = theme.textTheme().controlsSingle;
     const QRect visible = event->rect();
-    // The first row reaching into the region, found by its top.
-    auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, visible.top());
-    int index = std::max(0, int(first - tops_.begin()) - 1);
     painted_ = 0;
-    for (; index < rowCount() && tops_[std::size_t(index)] < visible.bottom() + 1; ++index) {
+    const std::optional<std::size_t> first = rowAt(std::max(visible.top(), 0));
+    // Down from the row reaching into the region's top: stored indices fall.
+    for (std::size_t stored = first ? *first + 1 : 0; stored-- > 0;) {
+        if (topOf(stored) > visible.bottom()) break;
         ++painted_;
-        const Row& row = rows_[std::size_t(index)];
-        const int top = tops_[std::size_t(index)];
-        const int height = tops_[std::size_t(index) + 1] - top - 1;
+        const Row& row = rows_[stored];
+        const int top = topOf(stored);
+        const int height = ends_[stored] - (stored == 0 ? 0 : ends_[stored - 1]) - 1;
         const QRect box(0, top, width(), height);
         if (row.entry && row.entry->groupId && row.entry->groupId == highlighted_) painter.fillRect(box, c.fillSubtle);
         double x = kSide;
@@ -141,7 +161,7 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         painter.setPen(c.textSecondary);
         painter.drawText(QRectF(x, top + kPad, width() - x - kSide - 24, kFirstLine), Qt::AlignVCenter | Qt::AlignLeft, row.time);
         if (row.payload) {
-            const bool open = isExpanded(index);
+            const bool open = isStoredExpanded(stored);
             zyn::paintQuillaneIcon(painter, QRectF(width() - kSide - 20, top + kPad, 20, 20),
                                    zyn::expandChevronIcon(!open, c.textSecondary), theme.iconTheme());
         }
@@ -149,7 +169,7 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         const double titleTop = top + kPad + kFirstLine + kGap;
         painter.drawText(QRectF(kSide, titleTop, width() - 2 * kSide, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(text.toFont()).elidedText(row.title, Qt::ElideRight, width() - 2 * kSide));
-        if (row.payload && isExpanded(index)) {
+        if (row.payload && isStoredExpanded(stored)) {
             double y = titleTop + text.lineHeight() + kGap;
             painter.setPen(c.textSecondary);
             for (const PayloadLine& line : payloadLines(*row.payload)) {
@@ -162,18 +182,16 @@ void DebugRows::paintEvent(QPaintEvent* event) {
 }
 
 void DebugRows::mouseReleaseEvent(QMouseEvent* event) {
-    const int y = int(event->position().y());
-    auto at = std::upper_bound(tops_.begin(), tops_.end() - 1, y);
-    const int index = int(at - tops_.begin()) - 1;
-    if (index < 0 || index >= rowCount()) return;
-    const Row& row = rows_[std::size_t(index)];
-    const int top = tops_[std::size_t(index)];
+    const std::optional<std::size_t> stored = rowAt(int(event->position().y()));
+    if (!stored) return;
+    const Row& row = rows_[*stored];
+    const int top = topOf(*stored);
     // The chevron's area opens or closes the payload.
     if (row.payload && QRect(width() - kSide - 24, top, 24 + kSide, kPad + kFirstLine + 4).contains(event->position().toPoint())) {
         const auto found = std::find(expandedKeys_.begin(), expandedKeys_.end(), row.key);
         if (found == expandedKeys_.end()) expandedKeys_.push_back(row.key);
         else expandedKeys_.erase(found);
-        relayout();
+        remeasureFrom(*stored);
         return;
     }
     if (row.entry && onTap_) onTap_(*row.entry);
@@ -233,11 +251,11 @@ DebugPage::DebugPage(Services services, QWidget* parent)
     tabsListener_ = tabs_->addListener([this, tabBar] {
         tabBar->rebuild();
         if (services_.model) services_.model->setTab(tabs_->selectedIndex() == 1 ? DebugTab::pendingJobs : DebugTab::log);
-        showModel();
+        showModel(false);
     });
-    zyn::QuillaneTheme::depend(this, [this] { showModel(); });
-    if (services_.model) listener_ = services_.model->addListener([this] { showModel(); });
-    showModel();
+    zyn::QuillaneTheme::depend(this, [this] { showModel(false); });
+    if (services_.model) listener_ = services_.model->addListener([this] { showModel(true); });
+    showModel(false);
 }
 
 DebugPage::~DebugPage() {
@@ -245,22 +263,39 @@ DebugPage::~DebugPage() {
     if (services_.model && listener_) services_.model->removeListener(listener_);
 }
 
-void DebugPage::showModel() {
+namespace {
+
+DebugRows::Row logRow(const DebugLogEntry& e, std::size_t number) {
+    return {QString::number(number), e.timestamp.toString(), e.title, e.payload, e, e.severity, e.category.kind};
+}
+
+}  // namespace
+
+void DebugPage::showModel(bool appendOnly) {
     if (!services_.model) return;
     const DebugViewModel& m = *services_.model;
     openFolder_->setVisible(m.logDirectory().has_value());
+    const std::vector<DebugLogEntry>& log = m.log();
+    if (appendOnly && shownTab_ == DebugTab::log && m.tab() == DebugTab::log && shownHighlight_ == m.highlightedGroup() &&
+        log.size() >= shownEntries_) {
+        std::vector<DebugRows::Row> rows;
+        for (std::size_t i = shownEntries_; i < log.size(); ++i) rows.push_back(logRow(log[i], i + 1));
+        shownEntries_ = log.size();
+        rows_->addRows(std::move(rows));
+        return;
+    }
     std::vector<DebugRows::Row> rows;
     if (m.tab() == DebugTab::log) {
-        const std::vector<DebugLogEntry> entries = m.entries();
-        const std::size_t count = entries.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const DebugLogEntry& e = entries[i];
-            rows.push_back({QString::number(count - i), e.timestamp.toString(), e.title, e.payload, e, e.severity, e.category.kind});
-        }
+        for (std::size_t i = 0; i < log.size(); ++i) rows.push_back(logRow(log[i], i + 1));
     } else {
-        for (const PendingJob& job : m.pendingJobs())
-            rows.push_back({job.id, converters::dateTimeToSql(job.persistedAt), job.name, std::optional<kit::Json>(std::in_place, job.arguments), std::nullopt, std::nullopt, std::nullopt});
+        // The rows put the last given on top; the jobs read in their own order from the top.
+        const std::vector<PendingJob>& jobs = m.pendingJobs();
+        for (auto job = jobs.rbegin(); job != jobs.rend(); ++job)
+            rows.push_back({job->id, converters::dateTimeToSql(job->persistedAt), job->name, std::optional<kit::Json>(std::in_place, job->arguments), std::nullopt, std::nullopt, std::nullopt});
     }
+    shownTab_ = m.tab();
+    shownHighlight_ = m.highlightedGroup();
+    shownEntries_ = m.tab() == DebugTab::log ? log.size() : 0;
     std::weak_ptr<DebugViewModel> weak = services_.model;
     rows_->setRows(std::move(rows), m.highlightedGroup(), [weak](const DebugLogEntry& entry) {
         if (auto model = weak.lock()) model->tapEntry(entry);

@@ -33,9 +33,16 @@ public:
     DebugRows* rows() const { return rows_; }
 
 private:
-    void showModel();
+
+    // A full rebuild of the rows, or (`appendOnly`, when nothing but new log entries can differ)
+    // only the entries the rows do not hold yet.
+    void showModel(bool appendOnly);
 
     Services services_;
+    // What the rows show: the tab, its highlight and how many log entries.
+    std::optional<DebugTab> shownTab_;
+    std::optional<QString> shownHighlight_;
+    std::size_t shownEntries_ = 0;
     std::unique_ptr<zyn::ZynTabBarController> tabs_;
     DebugRows* rows_ = nullptr;
     QWidget* openFolder_ = nullptr;
@@ -43,8 +50,9 @@ private:
     kit::Subscription tabsListener_;
 };
 
-// The rows of one tab in one painted widget as tall as they are together; only the rows inside
-// the visible region are drawn.
+// The rows of one tab in one painted widget as tall as they are together, the last given on top;
+// only the rows inside the visible region are drawn. Rows are measured from the bottom, so that
+// rows added on top leave every other row's measure alone: adding costs only the new rows.
 class DebugRows final : public QWidget {
     Q_OBJECT
 public:
@@ -58,11 +66,17 @@ public:
         std::optional<DebugLogEntryCategory::Kind> category;
     };
     explicit DebugRows(QWidget* parent = nullptr);
+    // The rows, the first given at the bottom.
     void setRows(std::vector<Row> rows, std::optional<QString> highlighted, std::function<void(const DebugLogEntry&)> onTap);
+    // Further rows, shown above the others (the last given on top).
+    void addRows(std::vector<Row> rows);
     int rowCount() const { return int(rows_.size()); }
+    // Indices count from the top row (0) down.
+    const Row& row(int index) const;
     bool isExpanded(int index) const;
-    // How many rows the last paint drew.
+    // How many rows the last paint drew, and how many rows have been measured since the start.
     int paintedRows() const { return painted_; }
+    long long measuredRows() const { return measured_; }
     QSize sizeHint() const override;
 
 protected:
@@ -70,15 +84,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    int heightOf(int index) const;
-    void relayout();
+    // `stored` counts from the bottom row (0) up, as `rows_` holds them.
+    int heightOf(std::size_t stored);
+    bool isStoredExpanded(std::size_t stored) const;
+    // Measures the rows from `stored` up again and resizes.
+    void remeasureFrom(std::size_t stored);
+    int total() const { return ends_.empty() ? 0 : ends_.back(); }
+    int topOf(std::size_t stored) const { return total() - ends_[stored]; }
+    // The stored index of the row at height y, or none past the rows.
+    std::optional<std::size_t> rowAt(int y) const;
 
-    std::vector<Row> rows_;
-    std::vector<int> tops_;
+    std::vector<Row> rows_;   // bottom row first
+    std::vector<int> ends_;   // ends_[i]: the height of rows 0..i together
     std::vector<QString> expandedKeys_;
     std::optional<QString> highlighted_;
     std::function<void(const DebugLogEntry&)> onTap_;
     int painted_ = 0;
+    long long measured_ = 0;
 };
 
 }  // namespace quillane

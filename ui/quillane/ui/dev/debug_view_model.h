@@ -35,6 +35,8 @@ public:
 
     // Newest first.
     std::vector<DebugLogEntry> entries() const;
+    // Oldest first, as received: a view that showed the first n shows the rest by appending them.
+    const std::vector<DebugLogEntry>& log() const { return log_; }
     const std::vector<PendingJob>& pendingJobs() const { return jobs_; }
     const std::optional<QString>& logDirectory() const { return directory_; }
 

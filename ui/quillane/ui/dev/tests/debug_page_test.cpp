@@ -1,6 +1,6 @@
 // The debug page over its model: the rows newest first in one painted list that draws only the
-// rows in view, "Open logs directory" only once the folder is known, "Copy" of each tab, and a
-// chevron opening a payload.
+// rows in view and takes a new entry without measuring the others again, "Open logs directory"
+// only once the folder is known, "Copy" of each tab, and a chevron opening a payload.
 #include "ui/quillane/ui/dev/debug_page.h"
 
 #include "kit/async/behavior_subject.h"
@@ -74,6 +74,29 @@ TEST_F(DebugPageTest, ManyEntriesDrawOnlyTheRowsInViewAndCopyAndTheFolderButtonF
     EXPECT_EQ(page->rows()->rowCount(), 0);
     QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
     EXPECT_EQ(copied.last(), "") << "no pending jobs: an empty text";
+}
+
+TEST_F(DebugPageTest, AnEntryArrivingGoesOnTopMeasuredAloneAndOpenRowsStayOpen) {
+    for (int n = 0; n < 2000; ++n) log.add(entry(n));
+    open(std::nullopt);
+    DebugRows* rows = page->rows();
+    const int row = rows->height() / 2000;
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
+    ASSERT_TRUE(rows->isExpanded(0));
+    const int height = rows->height();
+    const long long measured = rows->measuredRows();
+    for (int n = 2000; n < 2003; ++n) log.add(entry(n));
+    EXPECT_EQ(rows->measuredRows() - measured, 3) << "only the new rows are measured";
+    ASSERT_EQ(rows->rowCount(), 2003);
+    EXPECT_EQ(rows->row(0).title, "entry 2002");
+    EXPECT_EQ(rows->row(2002).title, "entry 0");
+    EXPECT_EQ(rows->height(), height + 3 * row);
+    EXPECT_TRUE(rows->isExpanded(3)) << "the open row is still open under the new ones";
+    EXPECT_FALSE(rows->isExpanded(0));
+    // Clicks find the rows where they are drawn now: the open one, three rows down, closes.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 3 * row + 18));
+    EXPECT_FALSE(rows->isExpanded(3));
+    EXPECT_EQ(rows->height(), 2003 * row);
 }
 
 TEST_F(DebugPageTest, TheChevronOpensThePayloadAndTheFolderOpensOnceKnown) {
