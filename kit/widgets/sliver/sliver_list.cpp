@@ -257,6 +257,18 @@ SliverGeometry RenderZynSliverList::performLayout() {
     return result;
 }
 
+void RenderZynSliverList::releaseKeptAlive(int childCount) {
+    for (auto it = keptAlive_.begin(); it != keptAlive_.end();) {
+        if (it->first < childCount && host_.wantsKeepAlive(it->second.handle)) {
+            ++it;
+            continue;
+        }
+        const ItemHost::Handle handle = it->second.handle;
+        it = keptAlive_.erase(it);
+        host_.destroyItem(handle);
+    }
+}
+
 double RenderZynSliverList::layoutKeptAliveChildren() {
     if (!layoutKeptAlive_ || keptAlive_.empty()) return 0;
     double correction = 0;
@@ -303,6 +315,7 @@ SliverGeometry RenderZynSliverList::performLayoutInner() {
 
     const int childCount = host_.childCount();
     manager_.resize(childCount);
+    releaseKeptAlive(childCount);
 
     bool crossAxisChanged = false;
     if (rememberedConstraints_ && rememberedConstraints_->crossAxisExtent != cross) {

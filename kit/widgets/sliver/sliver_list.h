@@ -72,7 +72,8 @@ public:
     // Lays the item out at the cross-axis extent and returns its main-axis extent.
     virtual double layoutItem(Handle item, double crossAxisExtent) = 0;
     virtual void destroyItem(Handle item) = 0;
-    // Whether a collected item stays built (kept alive) instead of being destroyed.
+    // Whether a collected item stays built (kept alive) instead of being destroyed; asked again
+    // at each layout, an item no longer wanted (or past the end of the list) is destroyed then.
     virtual bool wantsKeepAlive(Handle) { return false; }
     // The item's layout offset within the list changed (placement for hosts that paint).
     virtual void placeItem(Handle, double /*layoutOffset*/) {}
@@ -149,6 +150,8 @@ private:
     double offscreenPrecalculation(LayoutPass& pass);
     void markNeedsLayoutDelayed(LayoutPass& pass);
     double layoutKeptAliveChildren();
+    // Destroys the kept-alive items past the end or no longer wanted.
+    void releaseKeptAlive(int childCount);
     void updateVisibleChildren(double paint);
     double childScrollOffsetForReveal(int index);
     double actualPrecedingScrollExtent();

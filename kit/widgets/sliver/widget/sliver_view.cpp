@@ -154,10 +154,42 @@ void WidgetSliverList::destroyItem(Handle item) {
     row->deleteLater();
 }
 
+bool WidgetSliverList::wantsKeepAlive(Handle item) { return keepAlive_ && keepAlive_(static_cast<QWidget*>(item)); }
+
+void WidgetSliverList::setKeepAlive(KeepAlive keepAlive) {
+    keepAlive_ = std::move(keepAlive);
+    render_->setLayoutKeptAlive(static_cast<bool>(keepAlive_));
+    render_->markNeedsLayout();
+}
+
 QWidget* WidgetSliverList::rowFor(int index) const {
     for (const auto& child : render_->children())
         if (child.index == index) return static_cast<QWidget*>(child.handle);
+    if (auto kept = render_->keptAlive().find(index); kept != render_->keptAlive().end())
+        return static_cast<QWidget*>(kept->second.handle);
     return nullptr;
+}
+
+double WidgetSliverList::origin() const { return render_->paintOffset() - render_->constraints().scrollOffset; }
+
+QRectF WidgetSliverList::itemRect(int index) {
+    const double width = view_.width();
+    for (const auto& child : render_->children())
+        if (child.index == index && child.hasOffset) return {0, origin() + child.layoutOffset, width, child.extent};
+    // The extents follow the count at the next layout.
+    const int at = std::clamp(index, 0, render_->extentManager().numberOfItems());
+    const double extent = at < render_->extentManager().numberOfItems() ? render_->extentManager().extentOf(at) : 0.0;
+    return {0, origin() + render_->offsetForIndex(at), width, extent};
+}
+
+std::optional<int> WidgetSliverList::indexAt(double y) {
+    const double offset = y - origin();
+    if (offset < 0 || count_ == 0) return std::nullopt;
+    for (const auto& child : render_->children())
+        if (child.hasOffset && offset >= child.layoutOffset && offset < child.end()) return child.index;
+    const std::optional<int> index = render_->indexForOffset(offset);
+    if (!index || *index >= count_) return std::nullopt;
+    return index;
 }
 
 SliverScrollView::SliverScrollView(QWidget* parent)
@@ -330,8 +362,8 @@ void SliverScrollView::place() {
             }
             if (t.clipsWhilePainting()) clip = std::make_pair(t.paintOffset(), t.paintOffset() + t.geometry().paintExtent);
         }
-        const double origin = render.paintOffset() - render.constraints().scrollOffset;
-        for (const auto& child : render.children()) {
+        const double origin = list->origin();
+        const auto placeRow = [&](const RenderZynSliverList::Child& child) {
             auto* rowWidget = static_cast<QWidget*>(child.handle);
             const QRect r(0, static_cast<int>(std::lround(origin + child.layoutOffset)), w, static_cast<int>(child.extent));
             rowWidget->setGeometry(r);
@@ -340,7 +372,7 @@ void SliverScrollView::place() {
                 const int bottom = std::min(r.top() + r.height(), static_cast<int>(std::ceil(clip->second)));
                 if (bottom <= top) {
                     rowWidget->hide();
-                    continue;
+                    return;
                 }
                 if (top > r.top() || bottom < r.top() + r.height()) rowWidget->setMask(QRegion(0, top - r.top(), w, bottom - top));
                 else rowWidget->clearMask();
@@ -348,8 +380,14 @@ void SliverScrollView::place() {
                 rowWidget->clearMask();
             }
             rowWidget->show();
+        };
+        for (const auto& child : render.children()) placeRow(child);
+        // Kept-alive rows stand where the list has them, outside the view: shown (a hidden
+        // widget would give up the keyboard) yet not seen.
+        for (const auto& [index, child] : render.keptAlive()) {
+            if (child.hasOffset) placeRow(child);
+            else static_cast<QWidget*>(child.handle)->hide();
         }
-        for (const auto& [index, child] : render.keptAlive()) static_cast<QWidget*>(child.handle)->hide();
     }
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();

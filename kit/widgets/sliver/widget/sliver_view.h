@@ -9,9 +9,12 @@
 #include "kit/widgets/sliver/sliver_list.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace kit {
@@ -74,20 +77,36 @@ public:
     using Builder = std::function<QWidget*(int index)>;
     using Rebind = std::function<void(QWidget* row, int index)>;
 
+    // Whether a built row scrolled away stays built, as the row holding the keyboard does.
+    using KeepAlive = std::function<bool(QWidget* row)>;
+
     int childCount() override { return count_; }
     Handle createItem(int index) override;
     double layoutItem(Handle item, double crossAxisExtent) override;
     void destroyItem(Handle item) override;
+    bool wantsKeepAlive(Handle item) override;
 
     void setCount(int count);
     void setRebind(Rebind rebind) { rebind_ = std::move(rebind); }
+    // A row the predicate wants is kept when it leaves the built area: laid out at the view's
+    // width and placed where the list has it, outside the view yet shown, so it keeps the
+    // keyboard and its state; asked again at each layout, it goes once no longer wanted.
+    void setKeepAlive(KeepAlive keepAlive);
+    // What the predicate answers changed: asked again at the next frame's layout.
+    void keepAliveChanged() { render_->markNeedsLayout(); }
     // Binds the controller to this list while it is in a view (replacing the one bound before).
     void setController(ListController* controller);
     ListController* controller() const { return controller_; }
 
     RenderZynSliverList& render() { return *render_; }
-    // The row built for the item, if it is built.
+    // The row built for the item, if it is built (kept alive included).
     QWidget* rowFor(int index) const;
+    // The item's top and height in the view's coordinates from the list's layout: rows laid out
+    // where they are, the others by their extents (measured or estimated); `index` == count is
+    // the list's end, 0 high. Meaningful once the list has been laid out.
+    QRectF itemRect(int index);
+    // The item at a height of the view (none above or below the list's items).
+    std::optional<int> indexAt(double y);
     int pooledRows() const { return static_cast<int>(pool_.size()); }
 
     ~WidgetSliverList() override;
@@ -96,10 +115,13 @@ private:
     friend class SliverScrollView;
     WidgetSliverList(SliverScrollView& view, Builder builder, int count);
     void attached(bool inViewport);
+    // Where the list's item offsets start in the view.
+    double origin() const;
 
     SliverScrollView& view_;
     Builder builder_;
     Rebind rebind_;
+    KeepAlive keepAlive_;
     int count_;
     std::unique_ptr<RenderZynSliverList> render_;
     std::vector<QPointer<QWidget>> pool_;

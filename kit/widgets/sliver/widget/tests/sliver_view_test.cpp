@@ -3,10 +3,13 @@
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/window_context.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kit::sliver {
 namespace {
@@ -169,6 +172,80 @@ TEST_F(SliverViewTest, ControllerMovedToAnotherListServesTheNewOne) {
     EXPECT_EQ(controller.attachedManager(), &second.render().extentManager());
     EXPECT_EQ(controller.visibleRange()->first, 0);
     EXPECT_EQ(controller.visibleRange()->second, 9);
+}
+
+// The row holding the keyboard stays built while scrolled far away: the same widget, with the
+// keyboard still, placed where the list has it outside the view, and back in its place on return;
+// it goes (to the pool) once it no longer holds the keyboard, or when the list ends before it.
+TEST_F(SliverViewTest, AKeptAliveRowKeepsTheKeyboardAwayAndGoesOnceUnwanted) {
+    QApplication::setActiveWindow(view.get());
+    list->setKeepAlive([](QWidget* row) { return row->hasFocus(); });
+    struct Case {
+        const char* name;
+        std::function<void()> release;
+    };
+    for (const Case& c : {Case{"the keyboard moves on",
+                               [this] {
+                                   list->rowFor(3)->clearFocus();
+                                   list->keepAliveChanged();
+                               }},
+                          Case{"the list ends before it", [this] { list->setCount(2); }}}) {
+        list->setCount(100'000);
+        view->viewport().jumpTo(0);
+        settle();
+        QWidget* row = list->rowFor(3);
+        ASSERT_NE(row, nullptr) << c.name;
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->setFocus();
+        ASSERT_TRUE(row->hasFocus()) << c.name;
+        const int placed = row->y();
+        for (int i = 0; i < 30; ++i) {
+            view->scrollBy(400);
+            settle(2);
+        }
+        EXPECT_EQ(list->rowFor(3), row) << c.name;
+        EXPECT_TRUE(row->hasFocus()) << c.name;
+        EXPECT_TRUE(row->isVisible()) << c.name;
+        EXPECT_EQ(row->y(), placed - 12'000) << c.name << ": where the list has it, above the view";
+        EXPECT_EQ(list->itemRect(3).top(), row->y()) << c.name;
+        view->scrollBy(-12'000);
+        settle(2);
+        EXPECT_EQ(list->rowFor(3), row) << c.name;
+        EXPECT_EQ(row->y(), placed) << c.name;
+        view->scrollBy(12'000);
+        settle(2);
+        c.release();
+        settle(2);
+        EXPECT_EQ(list->rowFor(3), nullptr) << c.name;
+        EXPECT_FALSE(row->property("sliverIndex").isValid()) << c.name << ": collected like any row (pooled)";
+        EXPECT_FALSE(row->isVisible()) << c.name;
+    }
+}
+
+// Where the items stand, from the list's layout, for rows built and not: a built row's rect is its
+// widget's, the rects follow each other without gap to the list's end, and the item under a
+// height is the one whose rect holds it.
+TEST_F(SliverViewTest, ItemRectsAndTheItemAtAHeightFollowTheLayout) {
+    view->viewport().jumpTo(50'000);
+    settle();
+    const int first = list->render().children().front().index;
+    for (int i = first; i < first + 20; ++i) {
+        QWidget* row = list->rowFor(i);
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(list->itemRect(i).toRect(), row->geometry()) << i;
+        EXPECT_EQ(list->indexAt(row->y() + row->height() / 2.0), i) << i;
+        EXPECT_EQ(list->indexAt(row->y()), i) << i;
+    }
+    for (int i : {0, 10, 99'000}) {
+        EXPECT_EQ(list->rowFor(i), nullptr) << i << " is not built";
+        EXPECT_DOUBLE_EQ(list->itemRect(i).bottom(), list->itemRect(i + 1).top()) << i;
+        EXPECT_EQ(list->indexAt(list->itemRect(i).top() + 1), i) << i;
+    }
+    const QRectF end = list->itemRect(100'000);
+    EXPECT_EQ(end.height(), 0);
+    EXPECT_DOUBLE_EQ(end.top(), view->viewport().maxScrollExtent() + 600 - view->viewport().pixels());
+    EXPECT_EQ(list->indexAt(end.top() + 1), std::nullopt);
+    EXPECT_EQ(list->indexAt(list->itemRect(0).top() - 1), std::nullopt);
 }
 
 TEST_F(SliverViewTest, GrabShowsRowsInOrder) {

@@ -77,6 +77,10 @@ bool AnimatedListState::isOutgoing(const RowAnimation* animation) const {
     return std::any_of(outgoing_.begin(), outgoing_.end(), [&](const Active& a) { return a.animation.get() == animation; });
 }
 
+bool AnimatedListState::isIncoming(const RowAnimation* animation) const {
+    return std::any_of(incoming_.begin(), incoming_.end(), [&](const Active& a) { return a.animation.get() == animation; });
+}
+
 const RowAnimation* AnimatedListState::removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs) {
     const int k = indexToItemIndex(index);
     std::shared_ptr<RowAnimation> animation;

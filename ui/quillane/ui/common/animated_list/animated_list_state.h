@@ -54,8 +54,9 @@ public:
     // A row still coming in turns back from where it is. The animation of the going row, which
     // it keeps until it is gone.
     const RowAnimation* removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);
-    // Whether `animation` is that of a row going out now.
+    // Whether `animation` is that of a row going out now, or of one coming in.
     bool isOutgoing(const RowAnimation* animation) const;
+    bool isIncoming(const RowAnimation* animation) const;
     // The row at `from` goes to `to` (its place once moved) at once; a row coming in keeps its
     // animation, and the animations of the rows around follow their rows.
     void moveItem(int from, int to);

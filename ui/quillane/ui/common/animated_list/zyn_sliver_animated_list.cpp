@@ -49,8 +49,13 @@ public:
         }
         removal_ = removal;
     }
-    void setAnimation(const RowAnimation* animation) {
+    // `sizes`: the row's height follows the animation (else only its opacity does).
+    void setAnimation(const RowAnimation* animation, bool sizes = true) {
         animation_ = animation;
+        if (sizes != sizes_) {
+            sizes_ = sizes;
+            remeasure_ = true;
+        }
         apply();
     }
     void apply() {
@@ -62,7 +67,9 @@ public:
         }
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return static_cast<int>(std::round(fullHeight(width) * FadeCollapse::sizeFactor(progress_))); }
+    int heightForWidth(int width) const override {
+        return static_cast<int>(std::round(fullHeight(width) * FadeCollapse::sizeFactor(progress_, sizes_)));
+    }
     QSize sizeHint() const override { return {content_->sizeHint().width(), heightForWidth(width())}; }
 
 protected:
@@ -78,6 +85,7 @@ private:
     QWidget* content_ = nullptr;
     std::uint64_t removal_ = 0;
     const RowAnimation* animation_ = nullptr;
+    bool sizes_ = true;
     double progress_ = 0;
     bool remeasure_ = false;
 };
@@ -108,7 +116,25 @@ ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view
 
 ZynSliverAnimatedList::~ZynSliverAnimatedList() { *alive_ = false; }
 
-void ZynSliverAnimatedList::insertItem(int index, std::int64_t durationMs) { state_->insertItem(index, durationMs); }
+void ZynSliverAnimatedList::insertItem(int index, std::int64_t durationMs) {
+    if (insertionsThisFrame_++ == 0 && view_) {
+        const std::weak_ptr<bool> alive = alive_;
+        kit::WindowContext::of(view_).scheduler().addEndOfFrameCallback([this, alive] {
+            if (!alive.expired()) insertionsThisFrame_ = 0;
+        });
+    }
+    const bool grows = insertionsThisFrame_ <= kGrowingInsertionsPerFrame;
+    state_->batch([&] {
+        state_->insertItem(index, durationMs);
+        const RowAnimation* animation = state_->rowAt(state_->indexToItemIndex(index)).animation;
+        if (!grows && animation) fadeOnly_.insert(animation);
+    });
+}
+
+bool ZynSliverAnimatedList::fadesInOnly(int itemIndex) const {
+    const RowAnimation* animation = state_->rowAt(itemIndex).animation;
+    return animation && fadeOnly_.count(animation) != 0;
+}
 
 void ZynSliverAnimatedList::removeItem(int index, RemovedItemBuilder removed, std::int64_t durationMs) {
     // The builder is known before the rows are rebuilt: the rebuild comes at the end of a batch.
@@ -157,7 +183,7 @@ ZynSliverAnimatedList::Row* ZynSliverAnimatedList::makeRow(int itemIndex) {
     } else {
         row = new Row(build_(shown.index));
     }
-    row->setAnimation(shown.animation);
+    row->setAnimation(shown.animation, !fadeOnly_.count(shown.animation));
     return row;
 }
 
@@ -175,7 +201,14 @@ void ZynSliverAnimatedList::bind(Row* row, int itemIndex) {
     } else if (rebind_(row->content(), shown.index)) {
         row->updateGeometry();
     }
-    row->setAnimation(shown.animation);
+    row->setAnimation(shown.animation, !fadeOnly_.count(shown.animation));
+}
+
+void ZynSliverAnimatedList::forEachBuiltRow(const std::function<void(Row*, int)>& visit) const {
+    for (const auto& child : list_->render().children())
+        if (child.handle) visit(static_cast<Row*>(child.handle), child.index);
+    for (const auto& [itemIndex, child] : list_->render().keptAlive())
+        if (child.handle) visit(static_cast<Row*>(child.handle), itemIndex);
 }
 
 // The rows shift with each change: the built ones show what now stands at their index. The
@@ -186,11 +219,16 @@ void ZynSliverAnimatedList::refresh() {
         if (state_->isOutgoing(it->first)) ++it;
         else it = removals_.erase(it);
     }
+    // A row turned back while coming in shrinks as it goes, like any going row.
+    for (auto it = fadeOnly_.begin(); it != fadeOnly_.end();) {
+        if (state_->isIncoming(*it)) ++it;
+        else it = fadeOnly_.erase(it);
+    }
     list_->setCount(state_->itemsCount());
     // Rows past a shorter list stay built until the next layout drops them: nothing to show.
-    for (const auto& child : list_->render().children()) {
-        if (child.handle && child.index < state_->itemsCount()) bind(static_cast<Row*>(child.handle), child.index);
-    }
+    forEachBuiltRow([this](Row* row, int itemIndex) {
+        if (itemIndex < state_->itemsCount()) bind(row, itemIndex);
+    });
     list_->render().markItemsChanged();
     if (state_->animating() && !ticking_) {
         ticking_ = true;
@@ -200,9 +238,7 @@ void ZynSliverAnimatedList::refresh() {
 
 void ZynSliverAnimatedList::tick() {
     if (!view_) return;
-    for (const auto& child : list_->render().children()) {
-        if (child.handle) static_cast<Row*>(child.handle)->apply();
-    }
+    forEachBuiltRow([](Row* row, int) { row->apply(); });
     if (!state_->animating()) {
         ticking_ = false;
         return;

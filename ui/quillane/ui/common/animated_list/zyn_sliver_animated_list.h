@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kit::sliver {
 class SliverScrollView;
@@ -27,6 +28,10 @@ namespace quillane {
 
 class ZynSliverAnimatedList {
 public:
+    // Of the insertions in one frame of the window, the first ten grow to their height as they
+    // fade in; the others fade in at their full height (the count starts over after each frame).
+    static constexpr int kGrowingInsertionsPerFrame = 10;
+
     // The content of the row at the caller's index.
     using ItemBuilder = std::function<QWidget*(int index)>;
     // Makes content built for some row show the row at the caller's index; whether what it
@@ -43,7 +48,8 @@ public:
     ZynSliverAnimatedList(const ZynSliverAnimatedList&) = delete;
     ZynSliverAnimatedList& operator=(const ZynSliverAnimatedList&) = delete;
 
-    // Starts the insertion of a row at the caller's index.
+    // Starts the insertion of a row at the caller's index (growing, or past the frame's tenth
+    // only fading in).
     void insertItem(int index, std::int64_t durationMs = AnimatedListState::kInsertDurationMs);
     // Starts the removal of the row at the caller's index; `removed` builds what it shows while
     // it goes. A row still coming in turns back from where it is.
@@ -60,6 +66,8 @@ public:
     kit::sliver::WidgetSliverList& list() const { return *list_; }
     // The content the built row at the item index shows, none when that row is not built.
     QWidget* contentAt(int itemIndex) const;
+    // Whether the row at the item index comes in at its full height (only fading in).
+    bool fadesInOnly(int itemIndex) const;
 
 private:
     class Row;
@@ -72,6 +80,8 @@ private:
     Row* makeRow(int itemIndex);
     void bind(Row* row, int itemIndex);
     QWidget* buildRemoved(const RowAnimation* animation, std::uint64_t& serial);
+    // The built rows (kept-alive ones too) with their item indices.
+    void forEachBuiltRow(const std::function<void(Row*, int itemIndex)>& visit) const;
     void refresh();
     void tick();
 
@@ -85,6 +95,10 @@ private:
     // whether it shows this removal's content.
     std::unordered_map<const RowAnimation*, Removal> removals_;
     std::uint64_t nextSerial_ = 1;
+    // The insertions since the window's last frame ended, and those of the rows coming in at
+    // their full height.
+    int insertionsThisFrame_ = 0;
+    std::unordered_set<const RowAnimation*> fadeOnly_;
     bool ticking_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -131,5 +131,51 @@ TEST_F(ZynSliverAnimatedListTest, AnInsertionTurnedBackGoesFromWhereItWasAndTheR
     EXPECT_FALSE(list->state().animating());
 }
 
+// Twenty rows arriving in one frame: the first ten grow to their height as they fade in, the
+// other ten fade in at their full height. The count starts over after the frame; a row that came
+// in at full height and is turned back shrinks as it goes, like any going row.
+TEST_F(ZynSliverAnimatedListTest, OfTheInsertionsOfOneFrameTheFirstTenGrowAndTheOthersOnlyFadeIn) {
+    const auto height = [this](int itemIndex) {
+        QWidget* row = list->list().rowFor(itemIndex);
+        return row ? row->height() : -1;
+    };
+    list->batch([&] {
+        for (int i = 0; i < 20; ++i) {
+            items.insert(items.begin() + i, QString("n%1").arg(i));
+            list->insertItem(i);
+        }
+    });
+    frame();
+    clock.elapse(84ms);
+    frame();  // about 100 of 400 ms in
+    for (int i = 0; i < 20; ++i) {
+        if (i < ZynSliverAnimatedList::kGrowingInsertionsPerFrame) {
+            EXPECT_NEAR(height(i), 10, 3) << "row " << i << " grows: " << rows().toStdString();
+            EXPECT_FALSE(list->fadesInOnly(i)) << i;
+        } else {
+            EXPECT_EQ(height(i), 40) << "row " << i << " only fades in: " << rows().toStdString();
+            EXPECT_TRUE(list->fadesInOnly(i)) << i;
+        }
+    }
+    items.insert(items.begin(), "late");
+    list->insertItem(0);
+    frame();
+    clock.elapse(84ms);
+    frame();
+    EXPECT_NEAR(height(0), 10, 3) << "a later frame's insertion grows again: " << rows().toStdString();
+    EXPECT_FALSE(list->fadesInOnly(0));
+    remove(16);  // "n15", still coming in at its full height
+    frame();
+    clock.elapse(84ms);
+    frame();
+    EXPECT_TRUE(rows().split(' ').at(16).startsWith("gone-n15:")) << rows().toStdString();
+    EXPECT_LT(height(16), 40) << "it shrinks as it goes: " << rows().toStdString();
+    EXPECT_FALSE(list->fadesInOnly(16));
+    clock.elapse(600ms);
+    frame();
+    EXPECT_FALSE(list->state().animating());
+    for (const QString& row : rows().split(' ')) EXPECT_TRUE(row.endsWith(":40")) << rows().toStdString();
+}
+
 }  // namespace
 }  // namespace quillane
