@@ -118,6 +118,11 @@ QCoro::Task<PhoenixReply> PhoenixChannel::leave(std::chrono::milliseconds timeou
             if (failure) std::rethrow_exception(failure);
             co_return reply;
         }
+        // A join sent while the leave was on its way stands: its state and ref are its own.
+        if (state_ != State::leaving) {
+            if (failure) std::rethrow_exception(failure);
+            co_return reply;
+        }
         if (failure) {
             state_ = State::closed;
             joinRef_.reset();

@@ -39,6 +39,7 @@ public:
     QCoro::Task<PhoenixReply> join(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QCoro::Task<PhoenixReply> push(QString event, Json payload,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Closes the channel once answered, unless it was joined again meanwhile.
     QCoro::Task<PhoenixReply> leave(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // The server's messages on this topic (replies excluded).

@@ -196,6 +196,27 @@ TEST_F(SocketFixture, ARefusedRejoinIsRetriedOnTheRejoinDelaysUntilItJoins) {
     EXPECT_EQ(joinsSent(), afterLeave);
 }
 
+// A list closed in one window and opened in another at once: the join sent while the leave is
+// still unanswered is the one that stands (the leave's answer used to close it again, and the
+// join's answer was then dropped).
+TEST_F(SocketFixture, AJoinSentWhileTheLeaveIsUnansweredEndsJoined) {
+    socket->connect();
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    auto channel = socket->channel(QStringLiteral("tasks:") + alice->userId);
+    ASSERT_TRUE(await(channel->join()).isOk());
+
+    auto leaving = channel->leave();
+    auto joining = channel->join();
+    EXPECT_TRUE(await(std::move(leaving)).isOk());
+    const auto joined = await(std::move(joining));
+    EXPECT_TRUE(joined.isOk()) << joined.status.toStdString();
+    EXPECT_TRUE(channel->isJoined());
+    EXPECT_TRUE(channel->joinRef().has_value());
+
+    ASSERT_TRUE(await(channel->leave()).isOk());
+    EXPECT_EQ(channel->state(), PhoenixChannel::State::closed);
+}
+
 // A connect awaited just before a join resumes inside the open event: a channel joined then,
 // whether made before the connect or in the listener, goes out to the server as one join.
 TEST_F(SocketFixture, ChannelsJoinedWhenTheOpenIsHeardAreJoinedOnce) {

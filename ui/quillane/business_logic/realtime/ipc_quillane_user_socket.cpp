@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 
+#include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/ipc/ipc_values.h"
@@ -133,7 +134,17 @@ IpcQuillaneChannelHandler::IpcQuillaneChannelHandler(EngineContext& context, std
 IpcQuillaneChannelHandler::IpcQuillaneChannelHandler(EngineContext& context, ChannelFactory factory)
     : factory_(std::move(factory)), channel_(context, kQuillaneChannelChannel) {
     channel_.setMethodCallHandler(
-        [this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
+        [this](const QString& clientId, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(clientId, std::move(call)); });
+    // A window that went away leaves nothing joined on its behalf.
+    channel_.setClientDisconnectedCallback([this](const QString& clientId) {
+        std::vector<QString> topics;
+        for (const auto& [topic, clients] : joins_) {
+            if (clients.contains(clientId)) topics.push_back(topic);
+        }
+        for (const auto& topic : topics) {
+            if (releaseJoin(topic, clientId, true)) kit::startDetached(leaveChannel(topic), [](std::exception_ptr) {});
+        }
+    });
     channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
                                   [this](const ServerEventSinkPtr& sink) {
                                       subscriptions_.erase(sink->id());
@@ -143,9 +154,30 @@ IpcQuillaneChannelHandler::IpcQuillaneChannelHandler(EngineContext& context, Cha
                                   });
 }
 
-QCoro::Task<IpcValue> IpcQuillaneChannelHandler::handle(IpcMethodCall call) {
+bool IpcQuillaneChannelHandler::releaseJoin(const QString& topic, const QString& clientId, bool all) {
+    auto found = joins_.find(topic);
+    if (found == joins_.end()) return true;
+    auto& clients = found->second;
+    auto client = clients.find(clientId);
+    if (client != clients.end() && (all || --client->second == 0)) clients.erase(client);
+    if (!clients.empty()) return false;
+    joins_.erase(found);
+    return true;
+}
+
+QCoro::Task<> IpcQuillaneChannelHandler::leaveChannel(QString topic) {
+    pending_.erase(topic);
+    auto found = channels_.find(topic);
+    if (found == channels_.end()) co_return;
+    auto channel = std::move(found->second);
+    channels_.erase(found);
+    co_await channel->leave();
+}
+
+QCoro::Task<IpcValue> IpcQuillaneChannelHandler::handle(QString clientId, IpcMethodCall call) {
     if (call.method == QLatin1String("join")) {
         const auto data = channelDataOf(call.arguments);
+        ++joins_[data.topic][clientId];
         auto& slot = channels_[data.topic];
         if (!slot) slot = factory_(data.topic, data.params);
         auto channel = slot;
@@ -155,12 +187,8 @@ QCoro::Task<IpcValue> IpcQuillaneChannelHandler::handle(IpcMethodCall call) {
     }
     if (call.method == QLatin1String("leave")) {
         const auto data = channelDataOf(call.arguments);
-        pending_.erase(data.topic);
-        auto found = channels_.find(data.topic);
-        if (found == channels_.end()) co_return IpcValue();
-        auto channel = std::move(found->second);
-        channels_.erase(found);
-        co_await channel->leave();
+        // Another window still showing the topic keeps it joined.
+        if (releaseJoin(data.topic, clientId, false)) co_await leaveChannel(data.topic);
         co_return IpcValue();
     }
     if (call.method == QLatin1String("push")) {

@@ -70,10 +70,12 @@ private:
     ServerMethodChannel channel_;
 };
 
-// Keeps the real channels for every client engine, one per topic from its first "join" to its
-// next "leave" ("push" sends on a joined one; other methods fail with "Cannot handle method
-// call!"). Streams asked for before the topic's channel exists start inside its next join,
-// before the channel is joined, so nothing after the join is missed.
+// Keeps the real channels for every client engine, one per topic from its first "join" until
+// every join of it has been matched by a "leave" or its client engine has gone away (two windows
+// showing one list share the topic: the first to close leaves it for neither). "push" sends on a
+// joined one; other methods fail with "Cannot handle method call!". Streams asked for before the
+// topic's channel exists start inside its next join, before the channel is joined, so nothing
+// after the join is missed.
 class IpcQuillaneChannelHandler {
 public:
     using ChannelFactory = std::function<std::shared_ptr<QuillaneChannel>(const QString& topic, const kit::Json& params)>;
@@ -83,11 +85,16 @@ public:
     IpcQuillaneChannelHandler(EngineContext& context, std::shared_ptr<QuillaneUserSocket> socket);
 
 private:
-    QCoro::Task<IpcValue> handle(IpcMethodCall call);
+    QCoro::Task<IpcValue> handle(QString clientId, IpcMethodCall call);
     void listen(const ServerEventSinkPtr& sink);
+    // Forgets one join of the topic by the client (every one when `all`); true when none is left.
+    bool releaseJoin(const QString& topic, const QString& clientId, bool all);
+    QCoro::Task<> leaveChannel(QString topic);
 
     ChannelFactory factory_;
     std::map<QString, std::shared_ptr<QuillaneChannel>> channels_;
+    // Per topic, the joins of each client engine not yet matched by a leave.
+    std::map<QString, std::map<QString, int>> joins_;
     // Stream starts waiting for their topic's channel, with the id of their sink.
     std::map<QString, std::vector<std::pair<QString, std::function<void(QuillaneChannel&)>>>> pending_;
     std::map<QString, kit::Subscription> subscriptions_;

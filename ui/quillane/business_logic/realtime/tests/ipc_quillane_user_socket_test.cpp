@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/http/testing/await_network.h"
@@ -111,6 +112,57 @@ TEST_F(IpcSocketTest, ChannelsAreSharedJoinedWatchedPushedAndLeftForClientEngine
     ASSERT_EQ(broadcast("after rejoin").status, 200);
     ASSERT_TRUE(waitUntil([&] { return later.size() == 1; }));
     EXPECT_EQ(later[0]["taskTitleChanged"]["title"], "after rejoin");
+}
+
+TEST_F(IpcSocketTest, ATopicStaysJoinedUntilEveryJoinOfEveryWindowIsLeftOrItsWindowIsGone) {
+    awaitNetwork(socket->connect());
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    const auto real = std::dynamic_pointer_cast<PhoenixQuillaneChannel>(socket->channel(topic));
+    ASSERT_TRUE(real);
+    auto first = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    auto one = first->channel(topic);
+    awaitNetwork(one->join());
+    const auto clientsBefore = relay_.connectedClients();
+    auto second = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    auto other = second->channel(topic);
+    std::vector<kit::Json> seenByOther;
+    auto watch = other->watch(QStringLiteral("TaskEvent")).listen([&](const kit::Json& payload) { seenByOther.push_back(payload); });
+    pump();
+    awaitNetwork(other->join());
+    // The same window shows the topic twice (a page coming in while another goes).
+    awaitNetwork(other->join());
+    QString otherId;
+    for (const auto& id : relay_.connectedClients()) {
+        if (!clientsBefore.contains(id)) otherId = id;
+    }
+    ASSERT_FALSE(otherId.isEmpty());
+
+    // The first window leaves (twice: its second leave matches no join): the other still hears the topic.
+    awaitNetwork(one->leave());
+    awaitNetwork(one->leave());
+    EXPECT_TRUE(real->isJoined());
+    const auto broadcast = [&](const char* title) {
+        return server.control(QStringLiteral("broadcast"),
+                              {{"topic", topic.toStdString()}, {"event", "TaskEvent"},
+                               {"payload", {{"uuid", "99999999-9999-4999-8999-999999999999"}, {"sequenceId", 1},
+                                            {"taskTitleChanged", {{"title", title}}}}}});
+    };
+    ASSERT_EQ(broadcast("still joined").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return seenByOther.size() == 1; }));
+    EXPECT_EQ(seenByOther[0]["taskTitleChanged"]["title"], "still joined");
+
+    // One of the other window's two joins is left: still joined. Its window goes away: left.
+    awaitNetwork(other->leave());
+    EXPECT_TRUE(real->isJoined());
+    relay_.dropClient(otherId);
+    pump();
+    ASSERT_TRUE(waitUntil([&] { return !real->isJoined(); }));
+
+    // Joined again, the last leave leaves it.
+    awaitNetwork(one->join());
+    EXPECT_TRUE(real->isJoined());
+    awaitNetwork(one->leave());
+    EXPECT_FALSE(real->isJoined());
 }
 
 TEST_F(IpcSocketTest, PresencesCrossAsUserIds) {
