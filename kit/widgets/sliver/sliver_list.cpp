@@ -257,6 +257,70 @@ SliverGeometry RenderZynSliverList::performLayout() {
     return result;
 }
 
+void RenderZynSliverList::itemsMoved(const std::function<std::optional<int>(ItemHost::Handle)>& newIndexOf) {
+    if (children_.empty() && keptAlive_.empty()) return;
+    const int count = host_.childCount();
+    const int first = children_.empty() ? 0 : children_.front().index;
+    int last = children_.empty() ? -1 : std::min(children_.back().index, count - 1);
+    // Items inserted inside the run move its last item on: the run grows to keep it (not when
+    // it went far away).
+    if (!children_.empty()) {
+        const std::optional<int> moved = newIndexOf(children_.back().handle);
+        const int most = last + static_cast<int>(children_.size());
+        if (moved && *moved > last && *moved <= most) last = std::min(*moved, count - 1);
+    }
+    const std::optional<double> start =
+        !children_.empty() && children_.front().hasOffset ? std::optional(children_.front().layoutOffset) : std::nullopt;
+    std::map<int, Child> placed;
+    std::vector<ItemHost::Handle> gone;
+    const auto sort = [&](Child child) {
+        const std::optional<int> index = newIndexOf(child.handle);
+        if (!index || *index < 0 || *index >= count || placed.count(*index)) {
+            gone.push_back(child.handle);
+            return;
+        }
+        child.index = *index;
+        placed[*index] = child;
+    };
+    for (const Child& child : children_) sort(child);
+    for (const auto& [index, child] : keptAlive_) sort(child);
+    children_.clear();
+    keptAlive_.clear();
+    for (auto it = placed.begin(); it != placed.end();) {
+        if (it->first >= first && it->first <= last) {
+            ++it;
+            continue;
+        }
+        if (host_.wantsKeepAlive(it->second.handle)) keptAlive_[it->first] = it->second;
+        else gone.push_back(it->second.handle);
+        it = placed.erase(it);
+    }
+    for (ItemHost::Handle handle : gone) host_.destroyItem(handle);
+    for (int index = first; index <= last; ++index) {
+        Child child;
+        if (auto it = placed.find(index); it != placed.end()) {
+            child = it->second;
+            placed.erase(it);
+        } else {
+            child.index = index;
+            child.handle = host_.createItem(index);
+            if (!child.handle) break;
+        }
+        child.hasOffset = false;
+        children_.push_back(child);
+    }
+    if (!children_.empty() && start) {
+        children_.front().layoutOffset = *start;
+        children_.front().hasOffset = true;
+    }
+    // Items of the run past one that could not be built.
+    for (auto& [index, child] : placed) {
+        if (host_.wantsKeepAlive(child.handle)) keptAlive_[index] = child;
+        else host_.destroyItem(child.handle);
+    }
+    markNeedsLayout();
+}
+
 void RenderZynSliverList::releaseKeptAlive(int childCount) {
     for (auto it = keptAlive_.begin(); it != keptAlive_.end();) {
         if (it->first < childCount && host_.wantsKeepAlive(it->second.handle)) {

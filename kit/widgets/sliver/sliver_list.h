@@ -126,6 +126,13 @@ public:
     void clearChildScrollOffsetEstimation() { estimation_.reset(); }
     // The item count may have changed: lay out again.
     void markItemsChanged() { markNeedsLayout(); }
+    // The host's items moved between indices (items inserted or removed before them, or moved):
+    // each built item, kept-alive ones too, goes to the index `newIndexOf` gives it (none: its
+    // item has gone). The built run keeps its indices and where it starts; an index in it whose
+    // item was not built gets a new one (after the items left over were destroyed, so a pooling
+    // host serves it from them); built items now outside the run are kept alive where the host
+    // wants them, else destroyed. Laid out again at the next layout.
+    void itemsMoved(const std::function<std::optional<int>(ItemHost::Handle)>& newIndexOf);
 
     std::optional<int> indexForOffset(double offset) { return manager_.indexForOffset(offset); }
     double offsetForIndex(int index) { return manager_.offsetForIndex(index); }

@@ -162,6 +162,12 @@ void WidgetSliverList::setKeepAlive(KeepAlive keepAlive) {
     render_->markNeedsLayout();
 }
 
+void WidgetSliverList::itemsMoved(const std::function<std::optional<int>(QWidget* row)>& newIndexOf) {
+    render_->itemsMoved([&](Handle item) { return newIndexOf(static_cast<QWidget*>(item)); });
+    for (const auto& child : render_->children()) static_cast<QWidget*>(child.handle)->setProperty("sliverIndex", child.index);
+    for (const auto& [index, child] : render_->keptAlive()) static_cast<QWidget*>(child.handle)->setProperty("sliverIndex", index);
+}
+
 QWidget* WidgetSliverList::rowFor(int index) const {
     for (const auto& child : render_->children())
         if (child.index == index) return static_cast<QWidget*>(child.handle);

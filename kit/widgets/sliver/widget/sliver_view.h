@@ -94,6 +94,10 @@ public:
     void setKeepAlive(KeepAlive keepAlive);
     // What the predicate answers changed: asked again at the next frame's layout.
     void keepAliveChanged() { render_->markNeedsLayout(); }
+    // The items moved between indices: each built row (kept-alive ones too) follows its item to
+    // the index `newIndexOf` gives it, none when its item has gone (see
+    // `RenderZynSliverList::itemsMoved`); call it after `setCount`.
+    void itemsMoved(const std::function<std::optional<int>(QWidget* row)>& newIndexOf);
     // Binds the controller to this list while it is in a view (replacing the one bound before).
     void setController(ListController* controller);
     ListController* controller() const { return controller_; }

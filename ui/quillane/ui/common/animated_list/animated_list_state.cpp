@@ -61,6 +61,7 @@ void AnimatedListState::insertItem(int index, std::int64_t durationMs) {
     RowAnimation* raw = animation.get();
     addSorted(incoming_, Active{animation, k, std::nullopt});
     ++itemsCount_;
+    notifyMoved([k](int i) { return std::optional(i >= k ? i + 1 : i); });
     changed();
     // The finished row is found by its animation: later changes may have moved its index.
     raw->runTo(1, [this, raw, alive = std::weak_ptr<bool>(alive_)] {
@@ -106,6 +107,7 @@ const RowAnimation* AnimatedListState::removeItem(int index, std::optional<QStri
             }
         }
         --itemsCount_;
+        notifyMoved([gone](int i) { return i == gone ? std::optional<int>() : std::optional<int>(i > gone ? i - 1 : i); });
         changed();
     });
     return raw;
@@ -135,6 +137,11 @@ void AnimatedListState::moveItem(int from, int to) {
         moved->itemIndex = target;
         addSorted(incoming_, std::move(*moved));
     }
+    notifyMoved([k, target](int i) {
+        if (i == k) return std::optional(target);
+        const int out = i > k ? i - 1 : i;
+        return std::optional(out >= target ? out + 1 : out);
+    });
     changed();
 }
 

@@ -62,6 +62,11 @@ public:
     void moveItem(int from, int to);
     // Runs the changes with one rebuild at their end.
     void batch(const std::function<void()>& changes);
+    // Told of each change that moves rows between item indices (an insertion, a move, a going
+    // row gone), before its rebuild: where the row at an item index before it stands after it
+    // (none for the row gone).
+    using ItemIndexMap = std::function<std::optional<int>(int itemIndex)>;
+    void setItemsMoved(std::function<void(const ItemIndexMap&)> itemsMoved) { itemsMoved_ = std::move(itemsMoved); }
 
 private:
     struct Active {
@@ -77,6 +82,10 @@ private:
     int itemsCount_;
     Animations animations_;
     std::function<void()> rebuild_;
+    std::function<void(const ItemIndexMap&)> itemsMoved_;
+    void notifyMoved(const ItemIndexMap& map) {
+        if (itemsMoved_) itemsMoved_(map);
+    }
     Actives incoming_, outgoing_;
     int batching_ = 0;
     bool pendingRebuild_ = false;

@@ -103,6 +103,14 @@ ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view
         [this, alive] {
             if (!alive.expired()) refresh();
         });
+    state_->setItemsMoved([this](const AnimatedListState::ItemIndexMap& map) {
+        if (!moves_) {
+            moves_.emplace();
+            forEachBuiltRow([this](Row* row, int itemIndex) { (*moves_)[row] = itemIndex; });
+        }
+        for (auto& [row, index] : *moves_)
+            if (index) index = map(*index);
+    });
     list_ = &view.addList(
         [this, alive](int itemIndex) -> QWidget* {
             if (alive.expired()) return new QWidget;
@@ -225,6 +233,12 @@ void ZynSliverAnimatedList::refresh() {
         else it = fadeOnly_.erase(it);
     }
     list_->setCount(state_->itemsCount());
+    if (auto moves = std::exchange(moves_, std::nullopt)) {
+        list_->itemsMoved([&moves](QWidget* row) -> std::optional<int> {
+            const auto found = moves->find(row);
+            return found == moves->end() ? std::nullopt : found->second;
+        });
+    }
     // Rows past a shorter list stay built until the next layout drops them: nothing to show.
     forEachBuiltRow([this](Row* row, int itemIndex) {
         if (itemIndex < state_->itemsCount()) bind(row, itemIndex);

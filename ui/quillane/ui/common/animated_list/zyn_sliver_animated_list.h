@@ -3,7 +3,8 @@
 // An animated list in a segment of a scrolling view (`WidgetSliverList`): a row inserted fades
 // and grows in, a row removed stays shown, built by the builder its removal gave, while it fades
 // and shrinks away; the list maps between the caller's indices, which leave the going rows out,
-// and its rows' item indices. Only the rows in view are built; built rows are rebound to what
+// and its rows' item indices. Only the rows in view are built (and those the list keeps alive);
+// built rows follow their items through insertions, moves and rows gone, and are rebound to what
 // stands at their index after each change.
 
 #include "ui/quillane/ui/common/animated_list/animated_list_state.h"
@@ -98,6 +99,9 @@ private:
     // The insertions since the window's last frame ended, and those of the rows coming in at
     // their full height.
     int insertionsThisFrame_ = 0;
+    // Since the last rebuild: where each row built then now stands (none: its item has gone), so
+    // that built rows follow their items and keep their content.
+    std::optional<std::unordered_map<QWidget*, std::optional<int>>> moves_;
     std::unordered_set<const RowAnimation*> fadeOnly_;
     bool ticking_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

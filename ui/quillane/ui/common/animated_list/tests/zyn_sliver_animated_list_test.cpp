@@ -177,5 +177,70 @@ TEST_F(ZynSliverAnimatedListTest, OfTheInsertionsOfOneFrameTheFirstTenGrowAndThe
     for (const QString& row : rows().split(' ')) EXPECT_TRUE(row.endsWith(":40")) << rows().toStdString();
 }
 
+// Built rows follow their items: after an insertion before them, a move and a row gone, each
+// item's content is the same widget at the item's new place; only the new item is built.
+TEST_F(ZynSliverAnimatedListTest, BuiltRowsFollowTheirItemsThroughInsertionsMovesAndRowsGone) {
+    QWidget* c = list->contentAt(2);
+    QWidget* e = list->contentAt(4);
+    const int before = built;
+    items.insert(items.begin(), "X");
+    list->insertItem(0);
+    frame();
+    EXPECT_EQ(list->contentAt(3), c);
+    EXPECT_EQ(list->contentAt(5), e);
+    items = {"X", "a", "b", "d", "e", "c"};
+    list->moveItem(3, 5);
+    frame();
+    EXPECT_EQ(list->contentAt(5), c);
+    EXPECT_EQ(list->contentAt(4), e);
+    remove(0);
+    clock.elapse(600ms);
+    frame();
+    EXPECT_EQ(list->contentAt(4), c);
+    EXPECT_EQ(list->contentAt(3), e);
+    EXPECT_EQ(built, before + 1) << "only X was built";
+    EXPECT_EQ(rows(), "a:40 b:40 d:40 e:40 c:40");
+}
+
+// The row holding the keyboard, kept alive far above the view, follows its item through an
+// insertion before it: back in view it is the same widget, still with the keyboard, showing its
+// item at the item's new place.
+TEST_F(ZynSliverAnimatedListTest, AKeptAliveRowFollowsItsItemWhileScrolledAway) {
+    list->batch([&] {
+        for (int i = 0; i < 100; ++i) {
+            items.push_back(QString("t%1").arg(i));
+            list->insertItem(static_cast<int>(items.size()) - 1, 0);
+        }
+    });
+    frame();
+    QApplication::setActiveWindow(&window);
+    list->list().setKeepAlive([](QWidget* row) { return row->isAncestorOf(QApplication::focusWidget()); });
+    QWidget* b = list->contentAt(1);
+    ASSERT_NE(b, nullptr);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
+    view->scrollBy(3000);
+    frame();
+    EXPECT_EQ(list->contentAt(1), b) << "kept alive";
+    EXPECT_EQ(list->list().render().keptAlive().count(1), 1U);
+    items.insert(items.begin(), {"Y", "Z"});
+    list->batch([&] {
+        list->insertItem(0, 0);
+        list->insertItem(0, 0);
+    });
+    frame();
+    EXPECT_EQ(list->contentAt(3), b);
+    EXPECT_EQ(list->list().render().keptAlive().count(3), 1U);
+    view->scrollBy(-1e6);
+    frame();
+    frame();
+    EXPECT_EQ(list->contentAt(3), b);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(static_cast<QLabel*>(b)->text(), "b");
+    EXPECT_EQ(list->list().rowFor(3)->y(), list->list().itemRect(3).top());
+    EXPECT_EQ(rows().section(' ', 0, 3), "Y:40 Z:40 a:40 b:40");
+}
+
 }  // namespace
 }  // namespace quillane
