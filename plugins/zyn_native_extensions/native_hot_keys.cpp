@@ -26,7 +26,9 @@ NativeHotKeys::NativeHotKeys(NativeEngine& engine) : engine_(engine) {
         kit::startDetached(engine_.channel("HotKeyManager").invokeMethod("onHotKeyPressed", Value(handle.value)));
     });
     keyboard_ = std::make_unique<panecraft::PlatformKeyboardMap>([this, alive] {
-        if (alive.expired()) return;
+        // Only an engine that asked for the layout listens for its changes: the developer
+        // windows' engines never do, and a call they do not handle fails as a missing handler.
+        if (alive.expired() || !layoutAsked_) return;
         kit::startDetached(engine_.channel("KeyboardLayoutManager").invokeMethod("onLayoutChanged", panecraft::to_value(keyboard_->get_current_map())));
     });
     engine_.channel("HotKeyManager").setMethodCallHandler([this](panecraft::MethodCall call) { return hotKeys(std::move(call)); });
@@ -50,6 +52,7 @@ QCoro::Task<Value> NativeHotKeys::hotKeys(panecraft::MethodCall call) {
 
 QCoro::Task<Value> NativeHotKeys::layouts(panecraft::MethodCall call) {
     if (call.method != "getKeyboardLayout") co_return Value();
+    layoutAsked_ = true;
     co_return panecraft::to_value(keyboard_->get_current_map());
 }
 

@@ -19,7 +19,8 @@ class NativeEngine;
 
 // "HotKeyManager" and "KeyboardLayoutManager" over the window shell's X11 layers: root-window
 // key grabs ("platformCode" is the keyboard map's macOS virtual key) and the xkbcommon keyboard
-// map. A refused grab, or no X11, answers a null handle.
+// map. A refused grab, or no X11, answers a null handle. Layout changes reach the engine once it
+// has asked for the layout.
 class NativeHotKeys {
 public:
     explicit NativeHotKeys(NativeEngine& engine);
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<panecraft::PlatformHotKeyManager> grabs_;
     std::unique_ptr<panecraft::PlatformKeyboardMap> keyboard_;
     std::int64_t nextHandle_ = 1;
+    bool layoutAsked_ = false;
 };
 
 }  // namespace quillane::plugins

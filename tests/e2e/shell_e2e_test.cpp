@@ -108,8 +108,13 @@ protected:
     void keys(Device& device, const QString& window, const QString& combination) {
         ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("menu", false); }).value("menu", false));
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
-        xdotool(xvfb_.display(), {"key", "--window", window, combination});
+        pressOnFocused(combination);
     }
+    // The keys go to the focused window through the X server's test keyboard, press and release
+    // alike. Aimed at a window, xdotool sends each key as an event of its own once that window has
+    // lost the focus: a key opening another window mid-combination then stays down in the server
+    // (its press faked, its release only sent), and the same key's next press is swallowed.
+    void pressOnFocused(const QString& combination) { xdotool(xvfb_.display(), {"key", combination}); }
 };
 
 TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppearance) {
@@ -330,7 +335,7 @@ protected:
     void keysOnceActive(Device& device, const QString& window, const QString& combination) {
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
         ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("active", false) && j.value("menu", false); }).value("active", false));
-        xdotool(xvfb_.display(), {"key", "--window", window, combination});
+        pressOnFocused(combination);
     }
     // A developer window takes the input focus once it is shown (the menu's show of it answered),
     // and the main window hears that it is no longer active: all waited for, so that the new

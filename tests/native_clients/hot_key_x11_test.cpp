@@ -2,6 +2,7 @@
 
 #include "ui/zyn_hot_key/hot_key.h"
 #include "ui/zyn_native_extensions/hot_keys.h"
+#include "ui/zyn_native_extensions/native_extensions_context.h"
 
 #include <QGuiApplication>
 
@@ -64,6 +65,24 @@ TEST_F(HotKeyX11Test, AChangedLayoutArrivesAsOnLayoutChanged) {
     EXPECT_EQ(layouts->currentLayout().getPlatformKeyCode(kSpace), std::optional<std::int64_t>(49));
     runProgram("setxkbmap", {"us"});
     wait_until([&] { return changes >= 2; });
+}
+
+// An engine that never asked for the layout (a developer window's) is not told of its changes;
+// once it asks, it is.
+TEST_F(HotKeyX11Test, OnlyAnEngineThatAskedForTheLayoutHearsItChange) {
+    const zyn::NativeChannel channel = zyn::NativeExtensionsContext::of(*engine_).channel(zyn::kKeyboardLayoutManagerChannel);
+    int changes = 0;
+    channel.setMethodCallHandler([&](panecraft::MethodCall call) -> QCoro::Task<panecraft::Value> {
+        if (call.method == "onLayoutChanged") ++changes;
+        co_return panecraft::Value();
+    });
+    ASSERT_EQ(runProgram("setxkbmap", {"de"}).exitCode, 0);
+    wait_until([&] { return changes > 0; }, 500);
+    EXPECT_EQ(changes, 0);
+    const panecraft::Value layout = run(channel.invokeMethod("getKeyboardLayout"));
+    EXPECT_FALSE(layout.is_null());
+    ASSERT_EQ(runProgram("setxkbmap", {"us"}).exitCode, 0);
+    EXPECT_TRUE(wait_until([&] { return changes >= 1; }));
 }
 
 }  // namespace
