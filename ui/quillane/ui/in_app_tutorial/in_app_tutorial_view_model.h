@@ -1,7 +1,8 @@
 #pragma once
 
-// The app-wide state of the in-app tutorial, as far as the first-run survey needs it: whether the
-// tutorial is due for this user. One per window; the survey sets it for a new account.
+// The state of the in-app tutorial, one per main window and never stored: whether it was asked
+// for (the first-run survey asks for a new account; staff may start it again) and whether its
+// last card was confirmed. It runs while requested and not completed.
 #include "ui/zyn_utils/change_notifier.h"
 
 namespace quillane {
@@ -15,8 +16,21 @@ public:
         if (notify) notifyListeners();
     }
 
+    bool tutorialCompleted() const { return tutorialCompleted_; }
+    bool running() const { return tutorialRequested_ && !tutorialCompleted_; }
+    void completedTutorial() {
+        tutorialCompleted_ = true;
+        notifyListeners();
+    }
+    void debugStartTutorial() {
+        tutorialRequested_ = true;
+        tutorialCompleted_ = false;
+        notifyListeners();
+    }
+
 private:
     bool tutorialRequested_ = false;
+    bool tutorialCompleted_ = false;
 };
 
 }  // namespace quillane

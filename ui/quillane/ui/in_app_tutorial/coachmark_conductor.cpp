@@ -1,0 +1,80 @@
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace quillane {
+
+CoachmarkConductor::CoachmarkConductor(QWidget* root, CoachmarkOverlayState::Params params)
+    : QObject(root), root_(root), state_(std::make_unique<CoachmarkOverlayState>(root, std::move(params))) {
+    setObjectName(QStringLiteral("coachmarkConductor"));
+    root->installEventFilter(this);
+}
+
+CoachmarkConductor::~CoachmarkConductor() {
+    state_->dispose();
+    state_->keys().dispose();
+    state_->barrier().dispose();
+}
+
+CoachmarkConductor* CoachmarkConductor::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        for (QObject* child : w->children())
+            if (auto* conductor = qobject_cast<CoachmarkConductor*>(child)) return conductor;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+std::optional<CoachmarkKey> CoachmarkConductor::activeCoachmark(const QWidget* context) {
+    CoachmarkConductor* c = of(context);
+    return c ? c->state_->activeCoachmark() : std::nullopt;
+}
+
+std::optional<CoachmarkKey> CoachmarkConductor::activeOrPendingCoachmark(const QWidget* context) {
+    CoachmarkConductor* c = of(context);
+    return c ? c->state_->activeOrPendingCoachmark() : std::nullopt;
+}
+
+void CoachmarkConductor::show(const QWidget* context, const CoachmarkKey& key, const std::function<void()>& fn) {
+    if (CoachmarkConductor* c = of(context)) c->state_->show(key, fn);
+}
+
+void CoachmarkConductor::goBackFrom(const QWidget* context, const CoachmarkKey& key, const std::function<void()>& fn) {
+    if (CoachmarkConductor* c = of(context)) c->state_->goBackFrom(key, fn);
+}
+
+void CoachmarkConductor::hide(const QWidget* context, const std::function<void()>& fn) {
+    if (CoachmarkConductor* c = of(context)) c->state_->hide(CoachmarkKeys::youreAllDone, fn);
+}
+
+bool CoachmarkConductor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != root_ || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const std::function<void()> action = state_->enterAction();
+    if (!action) return false;
+    action();
+    return true;
+}
+
+ActiveCoachmarkBuilder::ActiveCoachmarkBuilder(const QWidget* context, std::function<void(const std::optional<CoachmarkKey>&)> onChange)
+    : conductor_(CoachmarkConductor::of(context)) {
+    if (!conductor_) return;
+    QPointer<CoachmarkConductor> conductor = conductor_;
+    listener_ = conductor_->state().keys().addListener([conductor, onChange = std::move(onChange)] {
+        if (conductor && onChange) onChange(conductor->state().activeCoachmark());
+    });
+}
+
+ActiveCoachmarkBuilder::~ActiveCoachmarkBuilder() {
+    if (conductor_ && listener_) conductor_->state().keys().removeListener(listener_);
+}
+
+std::optional<CoachmarkKey> ActiveCoachmarkBuilder::activeCoachmark() const {
+    return conductor_ ? conductor_->state().activeCoachmark() : std::nullopt;
+}
+
+}  // namespace quillane

@@ -1,0 +1,153 @@
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace quillane {
+
+namespace {
+
+// Runs `callback` after the next frame of `widget`'s window has been laid out and painted.
+void afterLayout(QWidget* widget, std::function<void()> callback) {
+    kit::FrameScheduler& frames = kit::WindowContext::of(widget).scheduler();
+    frames.addPostFrameCallback(std::move(callback));
+    frames.scheduleFrame();
+}
+
+// Removal happens after the frame too, from the conductor's side (the element is going).
+void removeAfterLayout(QPointer<CoachmarkConductor> conductor, CoachmarkKey key, bool fullscreen) {
+    if (!conductor) return;
+    afterLayout(conductor->root(), [conductor, key, fullscreen] {
+        if (!conductor) return;
+        if (fullscreen) conductor->state().removeFullscreenTarget(key);
+        else conductor->state().removeTarget(key);
+    });
+}
+
+}  // namespace
+
+CoachmarkTarget::CoachmarkTarget(QWidget* element, CoachmarkKey coachmark, CoachmarkTargetConfiguration configuration,
+                                 CoachmarkCardBuilderPtr builder)
+    : QObject(element), coachmark_(std::move(coachmark)), configuration_(std::move(configuration)), builder_(std::move(builder)),
+      conductor_(CoachmarkConductor::of(element)) {
+    setObjectName(QStringLiteral("coachmarkTarget"));
+    if (!conductor_) return;
+    watchAncestors();
+    schedule();
+}
+
+CoachmarkTarget::~CoachmarkTarget() {
+    if (registered_) removeAfterLayout(conductor_, coachmark_, false);
+}
+
+QWidget* CoachmarkTarget::element() const { return static_cast<QWidget*>(parent()); }
+
+void CoachmarkTarget::setConfiguration(CoachmarkTargetConfiguration configuration, CoachmarkCardBuilderPtr builder) {
+    configuration_ = std::move(configuration);
+    builder_ = std::move(builder);
+    builderChanged_ = true;
+    schedule();
+}
+
+void CoachmarkTarget::watchAncestors() {
+    for (const QPointer<QObject>& w : watched_)
+        if (w) w->removeEventFilter(this);
+    watched_.clear();
+    for (QWidget* w = element(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+        if (conductor_ && w == conductor_->root()) break;
+    }
+}
+
+bool CoachmarkTarget::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        schedule();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: schedule(); break;
+    default: break;
+    }
+    return false;
+}
+
+void CoachmarkTarget::schedule() {
+    if (scheduled_ || !conductor_) return;
+    scheduled_ = true;
+    QPointer<CoachmarkTarget> self(this);
+    afterLayout(element(), [self] {
+        if (self) self->sync();
+    });
+}
+
+std::optional<QRectF> CoachmarkTarget::measure() const {
+    QWidget* e = element();
+    if (!conductor_ || !e->isVisible() || !conductor_->root()->isAncestorOf(e)) return std::nullopt;
+    return QRectF(QRectF(e->mapTo(conductor_->root(), QPoint(0, 0)), QSizeF(e->size())));
+}
+
+void CoachmarkTarget::sync() {
+    scheduled_ = false;
+    if (!conductor_) return;
+    CoachmarkOverlayState& state = conductor_->state();
+    if (!element()->isVisible()) {
+        if (registered_) state.removeTarget(coachmark_);
+        registered_ = false;
+        return;
+    }
+    if (!registered_) {
+        state.addTarget(coachmark_, element(), configuration_, builder_, measure());
+        registered_ = true;
+        builderChanged_ = false;
+    } else if (builderChanged_) {
+        state.updateTarget(coachmark_, element(), configuration_, builder_, measure());
+        builderChanged_ = false;
+    } else {
+        state.targetMetricsChanged(coachmark_, element(), configuration_, measure());
+    }
+}
+
+FullscreenCoachmarkTarget::FullscreenCoachmarkTarget(QWidget* host, CoachmarkKey coachmark, std::function<void()> onEnter,
+                                                     CoachmarkCardBuilderPtr builder)
+    : QObject(host), host_(host), coachmark_(std::move(coachmark)), onEnter_(std::move(onEnter)), builder_(std::move(builder)),
+      conductor_(CoachmarkConductor::of(host)) {
+    setObjectName(QStringLiteral("fullscreenCoachmarkTarget"));
+    if (!conductor_) return;
+    host->installEventFilter(this);
+    schedule();
+}
+
+FullscreenCoachmarkTarget::~FullscreenCoachmarkTarget() {
+    if (registered_) removeAfterLayout(conductor_, coachmark_, true);
+}
+
+bool FullscreenCoachmarkTarget::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) schedule();
+    return false;
+}
+
+void FullscreenCoachmarkTarget::schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QPointer<FullscreenCoachmarkTarget> self(this);
+    afterLayout(host_, [self] {
+        if (!self) return;
+        self->scheduled_ = false;
+        if (!self->conductor_) return;
+        const bool shown = self->host_->isVisible();
+        if (shown == self->registered_) return;
+        self->registered_ = shown;
+        if (shown) self->conductor_->state().addFullscreenTarget(self->coachmark_, self->onEnter_, self->builder_);
+        else self->conductor_->state().removeFullscreenTarget(self->coachmark_);
+    });
+}
+
+}  // namespace quillane
