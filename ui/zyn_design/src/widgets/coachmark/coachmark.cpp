@@ -37,6 +37,45 @@ QLabel* label(const QString& text, const kit::TextStyle& style, QColor color) {
     return l;
 }
 
+// Text pieces and key symbols in a row, restyled from the theme around it (the bubble's dark one).
+class CoachmarkLineWidget final : public QWidget {
+public:
+    CoachmarkLineWidget(std::vector<CoachmarkLinePiece> pieces, CoachmarkLineStyle style) : style_(style) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (CoachmarkLinePiece& piece : pieces) {
+            if (piece.symbol) {
+                row->addSpacing(4);
+                row->addWidget(new CoachmarkKeySymbol(piece.text, *piece.symbol), 0, Qt::AlignVCenter);
+                row->addSpacing(4);
+                continue;
+            }
+            auto* text = new QLabel(piece.text.trimmed());
+            labels_.push_back(text);
+            row->addWidget(text, 0, Qt::AlignVCenter);
+        }
+        row->addStretch(1);
+        QuillaneTheme::depend(this, [this] { restyle(); });
+        restyle();
+    }
+
+private:
+    void restyle() {
+        const QuillaneThemeData theme = QuillaneTheme::of(this);
+        const kit::TextStyle& text = style_ == CoachmarkLineStyle::title ? theme.textTheme().h2 : theme.textTheme().textMulti;
+        for (QLabel* label : labels_) {
+            label->setFont(text.toFont());
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, theme.colorScheme().textPrimary);
+            label->setPalette(p);
+        }
+    }
+
+    CoachmarkLineStyle style_;
+    std::vector<QLabel*> labels_;
+};
+
 QPointF anchorOf(CoachmarkAlignment a, const QRectF& r) {
     switch (a) {
         case CoachmarkAlignment::topLeft: return r.topLeft();
@@ -168,6 +207,10 @@ void Coachmark::setProps(Props props) {
     apply();
 }
 
+std::function<QWidget*()> coachmarkLine(std::vector<CoachmarkLinePiece> pieces, CoachmarkLineStyle style) {
+    return [pieces = std::move(pieces), style]() -> QWidget* { return new CoachmarkLineWidget(pieces, style); };
+}
+
 std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void()> onPressed) {
     return [label = std::move(label), onPressed = std::move(onPressed)]() -> QWidget* {
         ZynButton::Props b;
@@ -200,26 +243,29 @@ void Coachmark::build() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const bool top = !props_.title.isEmpty() || props_.progress || !props_.subtitle.isEmpty();
+    const bool hasTitle = !props_.title.isEmpty() || props_.titleLine;
+    const bool hasSubtitle = !props_.subtitle.isEmpty() || props_.subtitleLine;
+    const bool top = hasTitle || props_.progress || hasSubtitle;
     const bool bottom = !props_.hint.isEmpty() || !props_.actions.empty();
     if (top) {
         auto* part = new QVBoxLayout;
         part->setContentsMargins(pad, pad, pad, pad);
         part->setSpacing(0);
-        if (!props_.title.isEmpty() || props_.progress) {
+        if (hasTitle || props_.progress) {
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
-            if (!props_.title.isEmpty()) row->addWidget(label(props_.title, t.h2, c.textPrimary), 1, Qt::AlignTop);
-            if (!props_.title.isEmpty() && props_.progress) row->addSpacing(32);
+            if (props_.titleLine) row->addWidget(props_.titleLine(), 1, Qt::AlignTop);
+            else if (hasTitle) row->addWidget(label(props_.title, t.h2, c.textPrimary), 1, Qt::AlignTop);
+            if (hasTitle && props_.progress) row->addSpacing(32);
             if (props_.progress) {
                 progress_ = new CoachmarkProgress(props_.progress->first, props_.progress->second);
                 row->addWidget(progress_, 0, Qt::AlignTop);
             }
             part->addLayout(row);
         }
-        if (!props_.subtitle.isEmpty()) {
-            if (!props_.title.isEmpty() || props_.progress) part->addSpacing(8);
-            part->addWidget(label(props_.subtitle, t.textMulti, c.textPrimary));
+        if (hasSubtitle) {
+            if (hasTitle || props_.progress) part->addSpacing(8);
+            part->addWidget(props_.subtitleLine ? props_.subtitleLine() : label(props_.subtitle, t.textMulti, c.textPrimary));
         }
         column->addLayout(part);
     }
@@ -261,7 +307,8 @@ void Coachmark::build() {
 }
 
 QSize Coachmark::sizeHint() const {
-    const int w = int(props_.maxWidth);
+    // An unlimited width leaves it to the content.
+    const int w = std::isfinite(props_.maxWidth) ? int(props_.maxWidth) : content_->sizeHint().width();
     const int h = content_->layout()->hasHeightForWidth() ? content_->layout()->heightForWidth(w)
                                                           : content_->sizeHint().height();
     return QSize(w, h);

@@ -67,6 +67,15 @@ private:
     QuillaneIconData icon_;
 };
 
+// One line of a bubble's text: pieces of text in `style` (the bubble's dark theme) with key
+// symbols between them, each symbol centred on the line. A piece is text or a symbol.
+struct CoachmarkLinePiece {
+    QString text;
+    std::optional<QuillaneIconData> symbol;  // a key cap with `text` as its label (may be empty)
+};
+enum class CoachmarkLineStyle { title, body };
+std::function<QWidget*()> coachmarkLine(std::vector<CoachmarkLinePiece> pieces, CoachmarkLineStyle style);
+
 // A suggestion of the tutorial's bubbles: a bright pill with the label (legible at rest on the
 // purple in the bubble's dark theme), calling onPressed.
 std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void()> onPressed);
@@ -79,11 +88,16 @@ class Coachmark final : public QWidget {
 public:
     struct Props {
         CoachmarkAlignment alignment = CoachmarkAlignment::bottomLeft;
-        double maxWidth = 272;
+        double maxWidth = 272;  // infinity: as wide as the content
         QString title;
         std::optional<std::pair<int, int>> progress;  // current, total
         QString subtitle;
         QString hint;
+        // Lines built instead of the plain title and subtitle (texts with key symbols, an animated
+        // title); each is asked again whenever the bubble builds its content. `coachmarkLine`
+        // builds the common kind.
+        std::function<QWidget*()> titleLine;
+        std::function<QWidget*()> subtitleLine;
         // The suggestions, any components, in order; each builder is asked again whenever the
         // bubble builds its content (a new configuration).
         std::vector<std::function<QWidget*()>> actions;
