@@ -336,7 +336,7 @@ TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverThe
 
 // "quick-create" links handed to the running window as a browser hands them: mode "list" makes
 // one untitled list and opens it, another mode opens the quick command dialog; the address keeps
-// no "quickCreateMode" either way.
+// no "quickCreateMode" either way. The route is the link's host, or its path under the app's host.
 TEST_F(QuickCommandAcrossProcesses, AQuickCreateLinkMakesOneListAndOpensItOrOpensTheDialog) {
     Device& a = firstDeviceOfAlice("A");
     ASSERT_FALSE(windowOf(a).isEmpty());
@@ -346,7 +346,7 @@ TEST_F(QuickCommandAcrossProcesses, AQuickCreateLinkMakesOneListAndOpensItOrOpen
     ASSERT_TRUE(until([&] { return route().rfind("/inbox", 0) == 0; }, 60000)) << route();
     const int before = lists();
 
-    ASSERT_TRUE(openLinkWithASecondStart(a, QUILLANE_STAGED_APP, "quillane://app/quick-create?mode=list")) << "the second start did not end";
+    ASSERT_TRUE(openLinkWithASecondStart(a, QUILLANE_STAGED_APP, "quillane://quick-create?mode=list")) << "the second start did not end";
     std::string opened;
     ASSERT_TRUE(until([&] { return (opened = route()).rfind("/lists/", 0) == 0; })) << opened << "\n" << logsOfEveryDevice();
     EXPECT_EQ(opened.find("quickCreateMode"), std::string::npos) << opened;

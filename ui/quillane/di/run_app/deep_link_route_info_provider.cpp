@@ -11,8 +11,10 @@ namespace quillane {
 
 DeepLinkRouteInfoProvider::DeepLinkRouteInfoProvider(const std::optional<QString>& initialPath,
                                                      WatchDeepLinksUseCase& watchDeepLinks, FrillRedirect frill,
-                                                     OpenUrl openUrl, QString defaultFeedbackBoard, zyn::Logger& logger)
+                                                     OpenUrl openUrl, QString defaultFeedbackBoard, zyn::Logger& logger,
+                                                     NamesRoute namesRoute)
     : route_(initialPath && !initialPath->isEmpty() ? QUrl(*initialPath) : QUrl(QStringLiteral("/"))),
+      namesRoute_(std::move(namesRoute)),
       frill_(std::move(frill)),
       openUrl_(std::move(openUrl)),
       defaultFeedbackBoard_(std::move(defaultFeedbackBoard)),
@@ -30,10 +32,14 @@ void DeepLinkRouteInfoProvider::dispose() {
 void DeepLinkRouteInfoProvider::onDeepLink(const QUrl& uri) {
     if (uri.isEmpty()) return;
     const QString query = uri.query(QUrl::FullyEncoded);
-    const QString text = uri.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : QStringLiteral("?") + query);
+    const QString host = uri.host(QUrl::FullyEncoded);
+    const QString path = !host.isEmpty() && namesRoute_ && namesRoute_(host)
+                             ? QStringLiteral("/") + host + uri.path(QUrl::FullyEncoded)
+                             : uri.path(QUrl::FullyEncoded);
+    const QString text = path + (query.isEmpty() ? QString() : QStringLiteral("?") + query);
     // Share links carry their "token" in the query: the log line leaves its value out.
     logger_.info(redactSecrets(QStringLiteral("Deep link received: '%1'").arg(text)));
-    if (uri.path().startsWith(QLatin1String("/frill"))) {
+    if (path.startsWith(QLatin1String("/frill"))) {
         const QUrlQuery parameters(uri);
         const QString redirect = parameters.hasQueryItem(QStringLiteral("redirect"))
                                      ? parameters.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded)

@@ -19,17 +19,24 @@ namespace quillane {
 
 class WatchDeepLinksUseCase;
 
-// The router's route information: the engine's initial path, then every deep link. A link to
-// "/frill" is not a route: it asks the backend for the feedback board's address (of the link's
-// "redirect", else the default board) and opens that outside the application.
+// The router's route information: the engine's initial path, then every deep link. A link's route
+// is its path and query ("quillane://app/lists/1?focus=2" is "/lists/1?focus=2"), and a link whose
+// host names a route starts with it ("quillane://quick-create?mode=list" is
+// "/quick-create?mode=list"). A link to "/frill" is not a route: it asks the backend for the
+// feedback board's address (of the link's "redirect", else the default board) and opens that
+// outside the application.
 class DeepLinkRouteInfoProvider : public DisposeAwareChangeNotifier {
 public:
     // The feedback board's address that the backend gives for a redirect, or none.
     using FrillRedirect = std::function<QCoro::Task<std::optional<QString>>(QString redirect)>;
     using OpenUrl = std::function<void(const QUrl& url)>;
+    // Whether a link's host is the first segment of a route ("quick-create", "tasks"); none: no
+    // host is.
+    using NamesRoute = std::function<bool(const QString& host)>;
 
     DeepLinkRouteInfoProvider(const std::optional<QString>& initialPath, WatchDeepLinksUseCase& watchDeepLinks,
-                              FrillRedirect frill, OpenUrl openUrl, QString defaultFeedbackBoard, zyn::Logger& logger);
+                              FrillRedirect frill, OpenUrl openUrl, QString defaultFeedbackBoard, zyn::Logger& logger,
+                              NamesRoute namesRoute = {});
     ~DeepLinkRouteInfoProvider() override;
 
     // "/" when the initial path is empty.
@@ -42,6 +49,7 @@ private:
     QCoro::Task<> openFeedbackBoard(QString redirect);
 
     QUrl route_;
+    NamesRoute namesRoute_;
     FrillRedirect frill_;
     OpenUrl openUrl_;
     QString defaultFeedbackBoard_;

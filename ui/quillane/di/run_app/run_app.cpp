@@ -322,7 +322,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     const QString board = options.defaultFeedbackBoard.isEmpty() ? QStringLiteral(QUILLANE_FEEDBACK_BOARD_URL)
                                                                  : options.defaultFeedbackBoard;
     state.routeInfo = std::make_shared<DeepLinkRouteInfoProvider>(initialPath, *watchDeepLinks, feedbackBoardOf(context),
-                                                                  &openOutsideUrl, board, deepLinksLogger(loggers));
+                                                                  &openOutsideUrl, board, deepLinksLogger(loggers), state.hooks.namesRoute);
     EngineStartState* statePtr = &state;
     state.routeInfo->addListener([statePtr] {
         if (statePtr->showAndActivateWindow) statePtr->showAndActivateWindow();

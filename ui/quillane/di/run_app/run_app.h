@@ -56,6 +56,9 @@ struct RunAppHooks {
     std::function<std::unique_ptr<panecraft::client::WindowState>(EngineContext& context)> quickCommandWindow;
     // Rows of the screens' view models, added to every engine's container right after it is set up.
     std::function<void(EngineContext& context, DIContainer& container)> containerRows;
+    // Whether a deep link's host is the first segment of a route ("quillane://quick-create?mode=list"
+    // is the route "/quick-create?mode=list"); none: a link's route is its path alone.
+    std::function<bool(const QString& host)> namesRoute;
     // The main window's style comes from its content: its window buttons start out of sight.
     bool contentMovesWindowButtons = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/quillane/ui/app/quick_command_wiring.h"
 #include "ui/panecraft/window_widget.h"
 #include "ui/quillane/ui/app/quillane_app.h"
+#include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
 namespace quillane {
@@ -16,6 +17,7 @@ void runQuillaneApp(kit::EngineInstance& engine) {
     hooks.mainWindowContent = [](EngineContext& context, QWidget* parent) -> QWidget* { return new QuillaneApp(context, parent); };
     hooks.contentMovesWindowButtons = true;
     hooks.quickCommandWindow = &makeQuickCommandWindow;
+    hooks.namesRoute = &isRouteName;
     runApp(engine, std::move(hooks));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/zyn_logger/logger_registry.h"
 
 #include <QCoreApplication>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -27,14 +28,16 @@ protected:
         deepLinksLogger(loggers).onRecord([this](const zyn::LogRecord& record) { logged.push_back(record.message); });
     }
 
-    std::unique_ptr<DeepLinkRouteInfoProvider> make(std::optional<QString> initialPath) {
+    std::unique_ptr<DeepLinkRouteInfoProvider> make(std::optional<QString> initialPath,
+                                                    DeepLinkRouteInfoProvider::NamesRoute namesRoute = {}) {
         auto provider = std::make_unique<DeepLinkRouteInfoProvider>(
             initialPath, watch,
             [this](QString redirect) -> QCoro::Task<std::optional<QString>> {
                 asked.push_back(redirect);
                 co_return QStringLiteral("https://board.example/sso?to=") + redirect;
             },
-            [this](const QUrl& url) { opened.push_back(url); }, "https://board.example/default", deepLinksLogger(loggers));
+            [this](const QUrl& url) { opened.push_back(url); }, "https://board.example/default", deepLinksLogger(loggers),
+            std::move(namesRoute));
         provider->addListener([this, p = provider.get()] { routes.push_back(p->routeInformation()); });
         return provider;
     }
@@ -60,6 +63,33 @@ TEST_F(DeepLinkRouteInfoProviderTest, DeepLinksBecomeTheirPathAndQuery) {
     EXPECT_EQ(routes, (std::vector<QUrl>{QUrl("/lists/1?focus=2"), QUrl("/tasks/7"), QUrl("/tasks/8")}));
     EXPECT_EQ(logged, (std::vector<QString>{"Deep link received: '/lists/1?focus=2'", "Deep link received: '/tasks/7'",
                                             "Deep link received: '/tasks/8'"}));
+}
+
+TEST_F(DeepLinkRouteInfoProviderTest, ALinkWhoseHostNamesARouteStartsWithIt) {
+    const std::set<QString> names = {"quick-create", "tasks", "shared-content"};
+    auto provider = make(std::nullopt, [&](const QString& host) { return names.count(host) > 0; });
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"quillane://quick-create?mode=list", "/quick-create?mode=list"},
+        {"quillane://Quick-Create?mode=task", "/quick-create?mode=task"},
+        {"quillane://tasks/7", "/tasks/7"},
+        {"quillane://shared-content?text=a%20b", "/shared-content?text=a%20b"},
+        // The application's own host and hosts that name no route keep the path alone.
+        {"quillane://app/quick-create?mode=list", "/quick-create?mode=list"},
+        {"quillane://app/tasks/tasks/1", "/tasks/tasks/1"},
+        {"quillane://sign-in/again", "/again"},
+        {"quillane://widget/inbox", "/inbox"},
+        {"quillane:///lists/1", "/lists/1"},
+    };
+    for (const auto& [link, route] : cases) source->links.add(QUrl(QString::fromLatin1(link)));
+    ASSERT_EQ(routes.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(routes[i], QUrl(QString::fromLatin1(cases[i].second))) << cases[i].first;
+    EXPECT_EQ(logged.front(), "Deep link received: '/quick-create?mode=list'");
+}
+
+TEST_F(DeepLinkRouteInfoProviderTest, WithoutRouteNamesALinksHostIsNeverPartOfItsRoute) {
+    auto provider = make(std::nullopt);
+    source->links.add(QUrl("quillane://tasks/7"));
+    EXPECT_EQ(routes, (std::vector<QUrl>{QUrl("/7")}));
 }
 
 TEST_F(DeepLinkRouteInfoProviderTest, AShareLinksTokenReachesTheRouteButNotTheLog) {

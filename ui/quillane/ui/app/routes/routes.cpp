@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <set>
 
 namespace quillane {
 
@@ -83,6 +84,19 @@ RouteMap createRouteMap(RouteTableHooks given) {
             return Redirect{QStringLiteral("/"), {}};
         });
     return map;
+}
+
+bool isRouteName(const QString& segment) {
+    static const std::set<QString> names = [] {
+        std::set<QString> first;
+        const RouteMap table = createRouteMap({});
+        for (const RouteMap::Entry& entry : table.entries())
+            if (!entry.segments.empty() && !entry.segments.front().startsWith(QLatin1Char(':')) &&
+                entry.segments.front() != QLatin1String("*"))
+                first.insert(entry.segments.front());
+        return first;
+    }();
+    return names.count(segment) > 0;
 }
 
 RouteMap routesBuilder(RouteTableHooks hooks) {

@@ -49,6 +49,10 @@ kit::router::RouteMap createRouteMap(RouteTableHooks hooks);
 // and an unknown path redirected to "/".
 kit::router::RouteMap routesBuilder(RouteTableHooks hooks);
 
+// Whether a path segment is the first, fixed segment of one of the relative routes ("inbox",
+// "lists", "quick-create"; a parameter such as an integration's id names none).
+bool isRouteName(const QString& segment);
+
 // The name of a `TaskDetailsAutofocus` value read from the query ("root" when absent or unknown).
 QString taskDetailsAutofocus(const kit::router::RouteData& data);
 // The team page's parameter from the first of "draft", "promoted", "accepted", "members" present

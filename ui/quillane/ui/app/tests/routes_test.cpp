@@ -63,5 +63,14 @@ TEST(RouteTable, QueryParametersOfTaskAndTeamPages) {
     EXPECT_EQ(page("/lists/L?token=t").name, "/lists/L");
 }
 
+TEST(RouteTable, TheFirstFixedSegmentsOfTheRoutesNameThem) {
+    for (const char* name : {"inbox", "lists", "tasks", "quick-create", "shared-content", "settings", "team", "sidebar"})
+        EXPECT_TRUE(isRouteName(QString::fromLatin1(name))) << name;
+    // A link's host that is no route (the app's own, sign-in and widget links, an integration's
+    // id that only the parameter would take).
+    for (const char* other : {"app", "sign-in", "widget", "profile", "integrations", "frill", "", ":integrationId", "*"})
+        EXPECT_FALSE(isRouteName(QString::fromLatin1(other))) << other;
+}
+
 }  // namespace
 }  // namespace quillane
