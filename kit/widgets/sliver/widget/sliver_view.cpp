@@ -6,6 +6,7 @@
 
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -179,7 +180,7 @@ QWidget* WidgetSliverList::rowFor(int index) const {
 double WidgetSliverList::origin() const { return render_->paintOffset() - render_->constraints().scrollOffset; }
 
 QRectF WidgetSliverList::itemRect(int index) {
-    const double width = view_.width();
+    const double width = view_.contentWidth();
     for (const auto& child : render_->children())
         if (child.index == index && child.hasOffset) return {0, origin() + child.layoutOffset, width, child.extent};
     // The extents follow the count at the next layout.
@@ -202,10 +203,49 @@ SliverScrollView::SliverScrollView(QWidget* parent)
     : QWidget(parent),
       env_(std::make_unique<ForwardingEnvironment>(*this)),
       viewport_(std::make_unique<Viewport>(*env_)),
-      content_(new QWidget(this)) {
+      content_(new QWidget(this)),
+      bar_(new QScrollBar(Qt::Vertical, this)) {
     content_->setAttribute(Qt::WA_NoSystemBackground);
     content_->installEventFilter(this);
-    viewport_->addLayoutListener([this] { place(); });
+    bar_->hide();
+    bar_->setSingleStep(20);
+    connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncingBar_) viewport_->jumpTo(std::clamp(static_cast<double>(value), 0.0, viewport_->maxScrollExtent()));
+    });
+    viewport_->addLayoutListener([this] {
+        place();
+        syncBar();
+    });
+}
+
+int SliverScrollView::contentWidth() const { return bar_->isHidden() ? width() : std::max(0, width() - bar_->sizeHint().width()); }
+
+void SliverScrollView::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy) {
+    barPolicy_ = policy;
+    syncBar();
+}
+
+void SliverScrollView::syncBar() {
+    const double max = viewport_->maxScrollExtent();
+    const bool shown = barPolicy_ == Qt::ScrollBarAlwaysOn || (barPolicy_ == Qt::ScrollBarAsNeeded && max > 0);
+    syncingBar_ = true;
+    bar_->setRange(0, static_cast<int>(std::ceil(max)));
+    bar_->setPageStep(std::max(1, height()));
+    bar_->setValue(static_cast<int>(std::lround(viewport_->pixels())));
+    syncingBar_ = false;
+    if (shown == !bar_->isHidden()) return;
+    bar_->setVisible(shown);
+    fitContent();
+}
+
+void SliverScrollView::fitContent() {
+    const int w = contentWidth();
+    content_->setGeometry(0, 0, w, height());
+    bar_->setGeometry(w, 0, width() - w, height());
+    bar_->raise();
+    for (auto& row : rows_)
+        if (row->box && row->widget) row->box->setExtents({measure(row->widget)});
+    viewport_->setSize(w, height());
 }
 
 SliverScrollView::~SliverScrollView() {
@@ -218,7 +258,7 @@ SliverScrollView::~SliverScrollView() {
 }
 
 double SliverScrollView::measure(QWidget* widget) const {
-    const int w = width();
+    const int w = contentWidth();
     return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
 }
 
@@ -289,6 +329,50 @@ SliverScrollView::CollapsibleList SliverScrollView::addCollapsibleList(WidgetSli
 
 void SliverScrollView::rebuildSegments() { viewport_->setSlivers(order_); }
 
+Sliver* SliverScrollView::segmentOf(const QWidget* widget) const {
+    for (const auto& row : rows_)
+        if (row->widget == widget) return row->sliver.get();
+    return nullptr;
+}
+
+Sliver& SliverScrollView::segmentOf(const WidgetSliverList& list) const {
+    if (auto fold = folds_.find(&list); fold != folds_.end()) return *fold->second;
+    return *list.render_;
+}
+
+void SliverScrollView::removeSegment(Sliver& segment) {
+    const auto at = std::find(order_.begin(), order_.end(), &segment);
+    if (at == order_.end()) throw StateError(QStringLiteral("The segment is not in this view"));
+    order_.erase(at);
+    rebuildSegments();
+    for (auto row = rows_.begin(); row != rows_.end(); ++row) {
+        if ((*row)->sliver.get() != &segment) continue;
+        if ((*row)->widget) {
+            (*row)->widget->hide();
+            (*row)->widget->deleteLater();
+        }
+        rows_.erase(row);
+        return;
+    }
+    for (auto list = lists_.begin(); list != lists_.end(); ++list) {
+        if (&segmentOf(**list) != &segment) continue;
+        (*list)->attached(false);
+        // The fold goes first: it holds the list's segment as its child.
+        folds_.erase(list->get());
+        lists_.erase(list);
+        return;
+    }
+}
+
+void SliverScrollView::setSegmentOrder(std::vector<Sliver*> order) {
+    std::vector<Sliver*> sortedNew = order, sortedOld = order_;
+    std::sort(sortedNew.begin(), sortedNew.end());
+    std::sort(sortedOld.begin(), sortedOld.end());
+    if (sortedNew != sortedOld) throw StateError(QStringLiteral("A new order of the view's segments must hold the same segments"));
+    order_ = std::move(order);
+    rebuildSegments();
+}
+
 void SliverScrollView::clearSegments() {
     // A reveal under way goes on: it moves the position, which the new segments keep.
     viewport_->setSlivers({});
@@ -318,10 +402,7 @@ void SliverScrollView::scrollBy(double delta) {
 
 void SliverScrollView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    content_->setGeometry(rect());
-    for (auto& row : rows_)
-        if (row->box && row->widget) row->box->setExtents({measure(row->widget)});
-    viewport_->setSize(width(), height());
+    fitContent();
 }
 
 void SliverScrollView::wheelEvent(QWheelEvent* event) {
@@ -332,7 +413,7 @@ void SliverScrollView::wheelEvent(QWheelEvent* event) {
 }
 
 void SliverScrollView::place() {
-    const int w = width();
+    const int w = contentWidth();
     for (const auto& row : rows_) {
         if (!row->widget) continue;
         const Sliver& s = *row->sliver;

@@ -17,6 +17,8 @@
 #include <optional>
 #include <unordered_map>
 
+class QScrollBar;
+
 namespace kit {
 class WindowContext;
 }
@@ -167,6 +169,17 @@ public:
     CollapsibleList addCollapsibleList(WidgetSliverList::Builder builder, int count,
                                        std::function<SliverCollapsibleTransition::Animation()> animation);
     PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
+    // The segment of a box row, pinned header or self-scrolling widget (none for another widget),
+    // and a list's (its folding segment when it folds).
+    Sliver* segmentOf(const QWidget* widget) const;
+    Sliver& segmentOf(const WidgetSliverList& list) const;
+    // Takes one segment out, the rest keeping their order and the scroll position (clamped):
+    // a row's widget is deleted later, a list goes with its rows (the caller's references to it
+    // with it).
+    void removeSegment(Sliver& segment);
+    // The same segments in another order.
+    void setSegmentOrder(std::vector<Sliver*> order);
+    const std::vector<Sliver*>& segments() const { return order_; }
     // Removes every segment (their widgets are deleted later, so one of them may be the caller)
     // and keeps the scroll position, a reveal under way included: segments added next are laid
     // out at it, clamped to their range.
@@ -187,6 +200,14 @@ public:
     void animateTo(double offset, std::int64_t durationMs, Curve curve);
     // The bottom of the pinned headers stacked at the top of the view (0 without any).
     double pinnedObstruction() const;
+
+    // The vertical scroll bar at the view's right edge, none by default: `Qt::ScrollBarAsNeeded`
+    // shows it while the content is longer than the view, `Qt::ScrollBarAlwaysOn` always; the
+    // segments are laid out beside it. It follows the scroll position, and moving it scrolls.
+    void setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy);
+    QScrollBar* verticalScrollBar() const { return bar_; }
+    // The width the segments are laid out at: the view's, less a shown scroll bar's.
+    int contentWidth() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,6 +230,12 @@ private:
     std::vector<Sliver*> order_;
     QWidget* content_;
     std::unique_ptr<AnimationDriver> revealDriver_;
+    QScrollBar* bar_;
+    Qt::ScrollBarPolicy barPolicy_ = Qt::ScrollBarAlwaysOff;
+    bool syncingBar_ = false;
+    // The bar shown or hidden for the last layout's extents, the content resized beside it.
+    void syncBar();
+    void fitContent();
 };
 
 // Animates the view to the item of the controller's list: re-aims every frame on the window's

@@ -1,3 +1,4 @@
+#include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
@@ -6,9 +7,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace kit::sliver {
@@ -248,6 +251,37 @@ TEST_F(SliverViewTest, ItemRectsAndTheItemAtAHeightFollowTheLayout) {
     EXPECT_EQ(list->indexAt(list->itemRect(0).top() - 1), std::nullopt);
 }
 
+// The scroll bar: none by default; as needed, shown while the content is longer than the view,
+// the rows laid out beside it; it follows the position and moving it scrolls; a content that
+// fits hides it and the rows take the whole width again.
+TEST_F(SliverViewTest, TheScrollBarFollowsThePositionMovesItAndShowsOnlyWhenNeeded) {
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(list->rowFor(0)->width(), 400);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    settle(2);
+    ASSERT_TRUE(bar->isVisible());
+    const int beside = 400 - bar->width();
+    EXPECT_EQ(bar->geometry(), QRect(beside, 0, bar->width(), 600));
+    EXPECT_EQ(list->rowFor(0)->width(), beside);
+    EXPECT_EQ(view->contentWidth(), beside);
+    // Positions as the list settles them (its measurements correct the estimates).
+    view->scrollBy(1234);
+    settle(2);
+    EXPECT_GT(view->viewport().pixels(), 1000);
+    EXPECT_EQ(bar->value(), std::lround(view->viewport().pixels()));
+    EXPECT_EQ(bar->maximum(), static_cast<int>(std::ceil(view->viewport().maxScrollExtent())));
+    EXPECT_EQ(bar->pageStep(), 600);
+    bar->setValue(20'000);
+    settle(2);
+    EXPECT_GT(view->viewport().pixels(), 15'000) << "the bar scrolled the view";
+    EXPECT_EQ(bar->value(), std::lround(view->viewport().pixels()));
+    list->setCount(3);
+    settle(2);
+    EXPECT_FALSE(bar->isVisible()) << "three rows fit";
+    EXPECT_EQ(list->rowFor(0)->width(), 400);
+}
+
 TEST_F(SliverViewTest, GrabShowsRowsInOrder) {
     view->viewport().jumpTo(1234);
     settle();
@@ -361,6 +395,45 @@ TEST(ClearedSegments, NewSegmentsKeepThePositionAndOldRowsGoLater) {
     fill(4);
     page.layoutNow();
     EXPECT_DOUBLE_EQ(page.viewport().pixels(), 0) << "clamped to the shorter range";
+}
+
+// Sections coming and going: a list's segment taken out moves what follows up to what precedes
+// it, its rows going with it; segments put in another order stand in it; a box row taken out goes
+// once the event loop runs. An order that is not the view's segments is refused.
+TEST(SegmentsTakenOutAndReordered, FollowingSegmentsCloseUpAndOrdersMustHoldTheSameSegments) {
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    SliverScrollView page;
+    page.resize(300, 400);
+    auto* above = new Block(50);
+    page.addBoxRow(above);
+    WidgetSliverList& list = page.addList([](int) { return new Block(30); }, 4);
+    auto* below = new Block(20);
+    page.addBoxRow(below);
+    page.show();
+    page.layoutNow();
+    EXPECT_EQ(below->y(), 50 + 4 * 30);
+    QPointer<QWidget> row = list.rowFor(0);
+    ASSERT_TRUE(row);
+    page.removeSegment(page.segmentOf(list));
+    page.layoutNow();
+    EXPECT_EQ(below->y(), 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(row) << "the list's rows went with it";
+    page.setSegmentOrder({page.segmentOf(below), page.segmentOf(above)});
+    page.layoutNow();
+    EXPECT_EQ(below->y(), 0);
+    EXPECT_EQ(above->y(), 20);
+    EXPECT_THROW(page.setSegmentOrder({page.segmentOf(below)}), StateError);
+    QPointer<QWidget> gone = above;
+    page.removeSegment(*page.segmentOf(above));
+    page.layoutNow();
+    EXPECT_EQ(page.segments().size(), 1U);
+    EXPECT_EQ(page.segmentOf(above), nullptr);
+    EXPECT_TRUE(gone && gone->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(below->y(), 0);
 }
 
 }  // namespace

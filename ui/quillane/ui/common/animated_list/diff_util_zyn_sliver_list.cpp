@@ -3,7 +3,8 @@
 #include <algorithm>
 
 namespace quillane {
-DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind)
+DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind,
+                                             ZynSliverAnimatedList::AddList addList)
     : items_(std::move(items)), build_(std::move(build)), rebind_(std::move(rebind)) {
     animated_ = std::make_unique<ZynSliverAnimatedList>(
         view, static_cast<int>(items_.size()),
@@ -20,7 +21,8 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
             const auto found = std::find(items_.begin(), items_.end(), key);
             if (found == items_.end()) return std::nullopt;
             return static_cast<int>(found - items_.begin());
-        });
+        },
+        std::move(addList));
 }
 
 QWidget* DiffUtilZynSliverList::build(const QString& item) {

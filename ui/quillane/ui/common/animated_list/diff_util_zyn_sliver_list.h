@@ -26,7 +26,8 @@ public:
     using ItemBuilder = std::function<QWidget*(const QString& item)>;
     using Rebind = std::function<void(QWidget* content, const QString& item)>;
 
-    DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind);
+    DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind,
+                          ZynSliverAnimatedList::AddList addList = {});
     DiffUtilZynSliverList(const DiffUtilZynSliverList&) = delete;
     DiffUtilZynSliverList& operator=(const DiffUtilZynSliverList&) = delete;
 

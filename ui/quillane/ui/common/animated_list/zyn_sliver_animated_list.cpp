@@ -91,7 +91,7 @@ private:
 };
 
 ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view, int initialItemCount, ItemBuilder build, Rebind rebind,
-                                             FindChildIndex findChildIndex)
+                                             FindChildIndex findChildIndex, AddList addList)
     : view_(&view), build_(std::move(build)), rebind_(std::move(rebind)), findChildIndex_(std::move(findChildIndex)) {
     kit::WindowContext& context = kit::WindowContext::of(&view);
     kit::Clock* clock = &context.clock();
@@ -111,12 +111,11 @@ ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view
         for (auto& [row, index] : *moves_)
             if (index) index = map(*index);
     });
-    list_ = &view.addList(
-        [this, alive](int itemIndex) -> QWidget* {
-            if (alive.expired()) return new QWidget;
-            return makeRow(itemIndex);
-        },
-        initialItemCount);
+    std::function<QWidget*(int)> builder = [this, alive](int itemIndex) -> QWidget* {
+        if (alive.expired()) return new QWidget;
+        return makeRow(itemIndex);
+    };
+    list_ = addList ? &addList(std::move(builder), initialItemCount) : &view.addList(std::move(builder), initialItemCount);
     list_->setRebind([this, alive](QWidget* row, int itemIndex) {
         if (!alive.expired()) bind(static_cast<Row*>(row), itemIndex);
     });

@@ -43,8 +43,12 @@ public:
     // The caller's index of the row with this key, or none.
     using FindChildIndex = std::function<std::optional<int>(const QString& key)>;
 
+    // Puts the list's segment into the view (none: `addList`, at the end); a folding section
+    // gives a `CollapsibleSliver`'s list.
+    using AddList = std::function<kit::sliver::WidgetSliverList&(std::function<QWidget*(int)> builder, int count)>;
+
     ZynSliverAnimatedList(kit::sliver::SliverScrollView& view, int initialItemCount, ItemBuilder build, Rebind rebind,
-                          FindChildIndex findChildIndex = {});
+                          FindChildIndex findChildIndex = {}, AddList addList = {});
     ~ZynSliverAnimatedList();
     ZynSliverAnimatedList(const ZynSliverAnimatedList&) = delete;
     ZynSliverAnimatedList& operator=(const ZynSliverAnimatedList&) = delete;

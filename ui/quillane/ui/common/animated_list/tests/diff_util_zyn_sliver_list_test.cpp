@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
+#include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
+
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace quillane {
 namespace {
@@ -92,6 +96,64 @@ TEST_F(DiffUtilZynSliverListTest, AnInsertedRowGrowsInAndMovesShowAtOnce) {
     clock.elapse(500ms);
     frame();
     EXPECT_EQ(rows(), "e:40 a:40 b:40 X:40 c:40 d:40");
+}
+
+// A diffing list in a folding section, which gives it its list: items changed while the section
+// is folded show once it unfolds, the rows built before keeping their content, and what follows
+// the section moves with it.
+TEST(DiffUtilZynSliverListInAFold, ChangesWhileFoldedShowOnceItUnfolds) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    window.resize(400, 600);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    auto* view = new kit::sliver::SliverScrollView(&window);
+    view->setGeometry(window.rect());
+    const auto label = [](const QString& text) {
+        auto* label = new QLabel(text);
+        label->setFixedHeight(40);
+        return label;
+    };
+    view->addBoxRow(label("header"));
+    std::unique_ptr<CollapsibleSliver> fold;
+    auto list = std::make_unique<DiffUtilZynSliverList>(
+        *view, keys("abc"), label, [](QWidget* content, const QString& item) { static_cast<QLabel*>(content)->setText(item); },
+        [&](std::function<QWidget*(int)> builder, int count) -> kit::sliver::WidgetSliverList& {
+            fold = std::make_unique<CollapsibleSliver>(*view, std::move(builder), count, false, kit::curves::linear());
+            return fold->list();
+        });
+    QLabel* after = label("after");
+    view->addBoxRow(after);
+    window.show();
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QCoreApplication::sendPostedEvents();
+            clock.elapse(16ms);
+            QCoreApplication::sendPostedEvents();
+            view->layoutNow();
+        }
+    };
+    frames(2);
+    EXPECT_EQ(after->y(), 40 + 3 * 40);
+    QWidget* b = list->animatedList().contentAt(1);
+    ASSERT_NE(b, nullptr);
+    fold->setCollapsed(true);
+    frames(20);
+    EXPECT_EQ(after->y(), 40) << "folded";
+    list->setItems(keys("xabc"));
+    frames(40);
+    fold->setCollapsed(false);
+    frames(20);
+    EXPECT_EQ(after->y(), 40 + 4 * 40);
+    EXPECT_EQ(list->animatedList().contentAt(2), b);
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) {
+        auto* content = qobject_cast<QLabel*>(list->animatedList().contentAt(i));
+        shown << (content && content->isVisible() ? content->text() : "?");
+    }
+    EXPECT_EQ(shown.join(' '), "x a b c");
+    list.reset();
+    fold.reset();
 }
 
 }  // namespace
