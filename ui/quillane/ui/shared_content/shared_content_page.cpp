@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@
 namespace quillane {
 
 namespace {
+
+constexpr std::int64_t kBackgroundMs = 200;
 
 zyn::ZynButton* pillButton(const QString& text, zyn::ZynButtonVariant variant, std::function<void()> onPressed) {
     zyn::ZynButton::Props props;
@@ -42,7 +45,8 @@ void paint(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-SharedContentPage::SharedContentPage(Services services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+SharedContentPage::SharedContentPage(Services services, QWidget* parent)
+    : QWidget(parent), s_(std::move(services)), background_(this, kBackgroundMs, kit::Curve(), [this] { update(); }) {
     setObjectName(QStringLiteral("sharedContentPage"));
     model_ = std::make_shared<SharedContentViewModel>(std::move(s_.viewModel));
     const AppLocalizations& t = AppLocalizations::current();
@@ -99,6 +103,10 @@ SharedContentPage::~SharedContentPage() {
 void SharedContentPage::refresh() {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     const zyn::ColorScheme& colours = theme.colorScheme();
+    // Until the page is first shown its colour is taken at once (it may be built before it
+    // reaches its window's theme); after that a new theme's is reached over 200 ms.
+    if (shownOnce_) background_.setTarget(colours.background);
+    else background_.jumpTo(colours.background);
     heading_->setFont(theme.textTheme().h4.toFont());
     paint(heading_, colours.textPrimary);
     QFont underlined = theme.textTheme().textSingle.toFont();
@@ -137,14 +145,16 @@ void SharedContentPage::create() {
 
 void SharedContentPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (focusedOnce_) return;
-    focusedOnce_ = true;
+    if (shownOnce_) return;
+    shownOnce_ = true;
     // The title takes the typing once the page has been drawn.
     std::weak_ptr<bool> alive = alive_;
     QTimer::singleShot(0, this, [this, alive] {
         if (!alive.expired() && isVisible()) focusTitle();
     });
 }
+
+void SharedContentPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), background_.value()); }
 
 void SharedContentPage::focusTitle() { title_->focusTitle(); }
 

@@ -4,9 +4,11 @@
 // them the task's header: its title to edit (a due date typed in it is recognised; "@" and "#"
 // find nobody and no label here), its assignee, and the row of its list ("inbox"), due date and
 // labels, each set through its popover, which gives the keyboard back to the title when it
-// closes; a shared link is also shown as a link. Either button ends on the Inbox.
+// closes; a shared link is also shown as a link. Either button ends on the Inbox. A change of
+// theme recolours the page where it stands, its background moving to the new colour over 200 ms.
 
 #include "kit/json/json.h"
+#include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/shared_content/shared_content_view_model.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -54,9 +56,12 @@ public:
     // The probe's view: the pending title, its due, assignee and labels as the header shows them,
     // whether "Create task" shows, where the buttons are.
     kit::Json describe() const;
+    // The background as drawn now (between two themes' while it moves).
+    QColor shownBackground() const { return background_.value(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
@@ -73,7 +78,8 @@ private:
     AssigneeMetadataButton* assignee_ = nullptr;
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QLabel* link_ = nullptr;
-    bool focusedOnce_ = false;
+    kit::AnimatedValue<QColor> background_;
+    bool shownOnce_ = false;
     bool creating_ = false;
     zyn::ChangeNotifier::ListenerId listener_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,0 +1,97 @@
+#include "ui/quillane/ui/shared_content/shared_content_page.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace quillane {
+namespace {
+
+// The page in a window over a pending task of its own; frames come from the fake clock.
+struct SharedPage : ::testing::Test {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    SharedContentPendingTask pending;
+    kit::PublishSubject<std::vector<User>> users;
+    std::vector<NewTask> created;
+    QWidget window;
+    SharedContentPage* page = nullptr;
+
+    explicit SharedPage(zyn::Brightness first = zyn::Brightness::light) {
+        zyn::QuillaneTheme::provide(&window, theme(first));
+        SharedContentPage::Services s;
+        SharedContentViewModel::Services& m = s.viewModel;
+        m.pending = &pending;
+        m.sharedContent = [] { return SharedContentService{QStringLiteral("Buy milk"), SharedContentKind::text}; };
+        m.accountId = [] { return QStringLiteral("alice"); };
+        m.watchUsers = [this] { return users.stream(); };
+        m.createTask = [this](NewTask task) -> QCoro::Task<QString> {
+            created.push_back(task);
+            co_return QStringLiteral("t1");
+        };
+        m.addToInbox = [](QString) -> QCoro::Task<> { co_return; };
+        window.resize(800, 600);
+        // Built on its own and then put into the window, as the window's router does.
+        page = new SharedContentPage(std::move(s));
+        page->setParent(&window);
+        page->setGeometry(0, 0, 800, 600);
+        window.show();
+        settle();
+    }
+    static zyn::QuillaneThemeData theme(zyn::Brightness brightness) {
+        return zyn::themeFor(brightness == zyn::Brightness::dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, brightness);
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            clock.advance(16ms);
+        }
+    }
+};
+
+TEST_F(SharedPage, ANewThemeRecoloursThePageInPlaceItsBackgroundMovingOver200ms) {
+    const QColor light = theme(zyn::Brightness::light).colorScheme().background;
+    const QColor dark = theme(zyn::Brightness::dark).colorScheme().background;
+    ASSERT_NE(light, dark);
+    EXPECT_EQ(page->shownBackground(), light);
+    QWidget* title = page->findChild<QWidget*>(QStringLiteral("sharedContentTitle"));
+    ASSERT_NE(title, nullptr);
+
+    zyn::QuillaneTheme::provide(&window, theme(zyn::Brightness::dark));
+    QApplication::processEvents();
+    clock.advance(100ms);
+    const QColor midway = page->shownBackground();
+    EXPECT_NE(midway, light);
+    EXPECT_NE(midway, dark);
+    EXPECT_GT(midway.lightnessF(), dark.lightnessF());
+    EXPECT_LT(midway.lightnessF(), light.lightnessF());
+    clock.advance(120ms);
+    EXPECT_EQ(page->shownBackground(), dark);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("sharedContentTitle")), title) << "the page is kept, not built again";
+    EXPECT_EQ(page->viewModel().pendingTask()->title, QStringLiteral("Buy milk"));
+
+    // Drawn as it is shown.
+    const QImage frame = page->grab().toImage();
+    EXPECT_EQ(frame.pixelColor(2, frame.height() - 3), dark);
+}
+
+// Built before it reaches a dark window, the page opens dark at once, not moving from light.
+struct SharedPageOpenedDark : SharedPage {
+    SharedPageOpenedDark() : SharedPage(zyn::Brightness::dark) {}
+};
+
+TEST_F(SharedPageOpenedDark, ThePageOpensInItsWindowsColourWithoutMovingToIt) {
+    EXPECT_EQ(page->shownBackground(), theme(zyn::Brightness::dark).colorScheme().background);
+}
+
+}  // namespace
+}  // namespace quillane
