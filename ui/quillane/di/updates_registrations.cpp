@@ -49,7 +49,10 @@ void registerUpdatesServiceRows(DIContainer& container, const State& state) {
             c, state, SyncDomain::update, [updater = UpdateEventDefaultUpdater()](const UpdateEvent& e) { return updater.call(e); },
             [handler](const UpdateEvent& e) { return handler->call(e); }, std::make_shared<UpdateEventReferencesProvider>(updates),
             std::move(deleter), std::move(service),
-            [](SyncEngineParts<UpdateEvent>& parts) { parts.reappliedWhileWaiting = updateEventReappliedWhileWaiting; });
+            [](SyncEngineParts<UpdateEvent>& parts) {
+                parts.reappliedWhileWaiting = updateEventReappliedWhileWaiting;
+                parts.reappliedWhileOnItsWay = updateEventReappliedWhileOnItsWay;
+            });
     });
     registerJobRevival<UpdateEvent, UpdateDeleter, UpdatesService>(container, state);
 }

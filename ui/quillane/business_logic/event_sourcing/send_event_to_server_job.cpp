@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 
+#include <QScopeGuard>
+
 namespace quillane {
 
 SendEventJobCore::SendEventJobCore(std::optional<QString> debugLogId, QString eventUlid, std::shared_ptr<ResourceDeleter> deleter,
@@ -31,7 +33,11 @@ QCoro::Task<JobResult> SendEventJobCore::execute(RecoveringPersistentJobQueue&, 
     const auto kind = this->kind();
     const auto payload = this->payload();
     co_await log(QString::fromLatin1("Sending ") + kind, payload, DebugLogEntryCategory::send(), DebugLogEntrySeverity::info);
+    awaitingAnswer_ = true;
+    auto unanswered = qScopeGuard([this] { awaitingAnswer_ = false; });
     const auto response = co_await sendToServer();
+    unanswered.dismiss();
+    awaitingAnswer_ = false;
     const auto crumb = [&](const QString& message) {
         diagnostics_.errorReporting->leaveBreadcrumb(message, kSendEventToServerJobName, payload);
     };

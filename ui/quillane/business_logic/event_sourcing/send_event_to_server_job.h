@@ -28,6 +28,8 @@ public:
 
     const std::optional<QString>& debugLogId() const { return debugLogId_; }
     const QString& eventUlid() const { return eventUlid_; }
+    // Sent, the server's answer not come yet: the server may or may not hold the event by now.
+    bool isAwaitingAnswer() const { return awaitingAnswer_; }
 
 protected:
     SendEventJobCore(std::optional<QString> debugLogId, QString eventUlid, std::shared_ptr<ResourceDeleter> deleter,
@@ -52,6 +54,7 @@ private:
 
     std::optional<QString> debugLogId_;
     QString eventUlid_;
+    bool awaitingAnswer_ = false;
     std::shared_ptr<ResourceDeleter> deleter_;
     SendEventJobDiagnostics diagnostics_;
 };

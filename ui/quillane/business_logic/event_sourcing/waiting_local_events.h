@@ -26,17 +26,23 @@ using WaitingLocalEvents = std::function<std::vector<T>(const QString& aggregate
 // The waiting local events of any of `aggregateIds`, oldest first, read from the send jobs the
 // queue keeps in the database's "jobs" table. The job whose attempt is running is left out: its
 // event is on its way (what the server sends back may hold it already) or was just refused (what
-// is fetched again is the server's answer to it). A row that does not read is passed over here;
-// the queue reports it when it comes to revive it.
+// is fetched again is the server's answer to it). Only while it is on its way, not yet answered,
+// is its event kept when `onItsWay` takes it: one the server cannot have followed with another
+// event of the resource (a deletion for good) is right over what comes in whether that holds it
+// or not. A row that does not read is passed over here; the queue reports it when it comes to
+// revive it.
 template <SyncEvent T>
-std::vector<T> waitingLocalEventsOfAny(ZynDatabase* database, const RecoveringPersistentJobQueue* queue, const QSet<QString>& aggregateIds) {
+std::vector<T> waitingLocalEventsOfAny(ZynDatabase* database, const RecoveringPersistentJobQueue* queue, const QSet<QString>& aggregateIds,
+                                       const std::function<bool(const T&)>& onItsWay = {}) {
     std::vector<T> events;
     if (aggregateIds.isEmpty()) return events;
     const std::optional<QString> running = queue ? queue->jobInFlight() : std::nullopt;
+    const auto* sending = queue ? dynamic_cast<const SendEventToServerJob<T>*>(queue->runningJob()) : nullptr;
+    const bool keepRunning = onItsWay && sending && sending->isAwaitingAnswer() && onItsWay(sending->event());
     const auto rows = database->sql().select(QStringLiteral("SELECT id, arguments FROM jobs WHERE name = ?1 ORDER BY rowid ASC"),
                                              {kSendEventToServerJobName});
     for (const auto& row : rows) {
-        if (running && row.text(QStringLiteral("id")) == *running) continue;
+        if (running && row.text(QStringLiteral("id")) == *running && !keepRunning) continue;
         try {
             const kit::Json arguments = kit::parseJson(row.text(QStringLiteral("arguments")));
             if (!arguments.contains("kind") || !arguments["kind"].is_string() || arguments["kind"].get<QString>() != T::baseName()) continue;

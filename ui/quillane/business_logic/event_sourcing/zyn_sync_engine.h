@@ -57,6 +57,11 @@ struct SyncEngineParts : SyncEngineCommonParts {
     // set what they carry, so that applying one twice changes nothing. Empty: none is (a domain
     // whose handler puts its waiting events back over a snapshot itself).
     std::function<bool(const T&)> reappliedWhileWaiting;
+    // Those applied again also while they are on their way: sent and not yet answered, or
+    // answered with their acknowledgement not yet applied (it waits in the window). What comes in
+    // meanwhile may hold them already, so only events the server cannot have followed with
+    // another of their resource belong here (a deletion for good). Empty: none.
+    std::function<bool(const T&)> reappliedWhileOnItsWay;
 };
 
 // What a domain's ZynSyncEngine does without touching its events, compiled once for every domain
@@ -215,7 +220,7 @@ private:
     static std::vector<EventReference> referencesOf(const std::vector<T>& events);
 
     // Applies a list of incoming events, then puts back over them the local events of their
-    // resources that still wait in the job queue.
+    // resources that still wait in the job queue or are on their way.
     QCoro::Task<> apply(const std::vector<T>& events);
     QCoro::Task<> applyIncoming(const std::vector<T>& events);
     QCoro::Task<> reapplyWaiting(const std::vector<T>& events);
@@ -225,6 +230,7 @@ private:
     std::shared_ptr<EventSourcingService<T>> service_;
     BatchedEventHandlerFactory<T> batchedHandlerFactory_;
     std::function<bool(const T&)> reappliedWhileWaiting_;
+    std::function<bool(const T&)> reappliedWhileOnItsWay_;
     std::vector<T> held_;
     std::vector<T> window_;
 };
@@ -236,7 +242,8 @@ ZynSyncEngine<T>::ZynSyncEngine(SyncEngineParts<T> parts)
       eventHandler_(std::move(parts.eventHandler)),
       service_(std::move(parts.service)),
       batchedHandlerFactory_(std::move(parts.batchedHandlerFactory)),
-      reappliedWhileWaiting_(std::move(parts.reappliedWhileWaiting)) {}
+      reappliedWhileWaiting_(std::move(parts.reappliedWhileWaiting)),
+      reappliedWhileOnItsWay_(std::move(parts.reappliedWhileOnItsWay)) {}
 
 template <SyncEvent T>
 ZynSyncEngine<T>::~ZynSyncEngine() {
@@ -450,7 +457,7 @@ std::vector<EventReference> ZynSyncEngine<T>::referencesOf(const std::vector<T>&
 // stores under the same lock).
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::apply(const std::vector<T>& events) {
-    if (!reappliedWhileWaiting_ || events.empty()) {
+    if ((!reappliedWhileWaiting_ && !reappliedWhileOnItsWay_) || events.empty()) {
         co_await applyIncoming(events);
         co_return;
     }
@@ -464,9 +471,18 @@ template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::reapplyWaiting(const std::vector<T>& events) {
     QSet<QString> resources;
     for (const auto& e : events) resources.insert(e.id());
+    // Oldest first: the acknowledgements not applied yet (their jobs are gone), then the queue's
+    // jobs, the one on its way leading.
+    std::vector<T> again;
+    if (reappliedWhileOnItsWay_)
+        for (const std::vector<T>* received : {&held_, &window_})
+            for (const auto& e : *received)
+                if (resources.contains(e.id()) && reappliedWhileOnItsWay_(e)) again.push_back(e);
+    for (auto& local : waitingLocalEventsOfAny<T>(c_.database, c_.jobQueue, resources, reappliedWhileOnItsWay_))
+        if ((reappliedWhileWaiting_ && reappliedWhileWaiting_(local)) || (reappliedWhileOnItsWay_ && reappliedWhileOnItsWay_(local)))
+            again.push_back(std::move(local));
     std::size_t count = 0;
-    for (const auto& local : waitingLocalEventsOfAny<T>(c_.database, c_.jobQueue, resources)) {
-        if (!reappliedWhileWaiting_(local)) continue;
+    for (const auto& local : again) {
         co_await eventHandler_(local);
         ++count;
     }

@@ -153,10 +153,12 @@ QCoro::Task<> RecoveringPersistentJobQueue::executeJob(PersistedJob persisted, s
         JobResult result = JobResult::retry;
         attemptInFlight_ = true;
         jobInFlight_ = persisted.id;
+        runningJob_ = job;
         try {
             result = co_await job->execute(*this, persisted.id);
             if (alive.expired()) co_return;
             attemptInFlight_ = false;
+            runningJob_.reset();
             if (result == JobResult::retry) throw JobNeedsToBeRetriedException();
             persistence_->remove(persisted.id);
             executing_ = false;
@@ -167,6 +169,7 @@ QCoro::Task<> RecoveringPersistentJobQueue::executeJob(PersistedJob persisted, s
         }
         if (alive.expired()) co_return;
         attemptInFlight_ = false;
+        runningJob_.reset();
         if (sleeping_ || period != period_) {
             // Put to sleep meanwhile: the job stays stored and runs again after a wake-up.
             executing_ = false;

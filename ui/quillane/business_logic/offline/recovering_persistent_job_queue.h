@@ -70,6 +70,8 @@ public:
     bool isExecuting() const { return executing_; }
     // The stored id of the job whose attempt is running now, if one is.
     std::optional<QString> jobInFlight() const { return attemptInFlight_ ? std::optional<QString>(jobInFlight_) : std::nullopt; }
+    // That job itself (what its attempt has got to), if one is.
+    const Job* runningJob() const { return attemptInFlight_ ? runningJob_.get() : nullptr; }
     const JobReviver& reviver() const { return reviver_; }
     // Where the jobs are stored (read by whoever must know which job carries what).
     const std::shared_ptr<JobPersistence>& storedJobs() const { return persistence_; }
@@ -88,6 +90,7 @@ private:
     bool sleeping_ = true;
     bool attemptInFlight_ = false;
     QString jobInFlight_;
+    std::shared_ptr<Job> runningJob_;
     // Changes when the queue goes to sleep: a back-off of an older period stops at its next step.
     std::uint64_t period_ = 0;
     std::shared_ptr<bool> alive_;

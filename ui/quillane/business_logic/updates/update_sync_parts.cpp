@@ -27,6 +27,8 @@ bool updateEventReappliedWhileWaiting(const UpdateEvent& event) {
     return event.as<UpdateEvent::Read>() || event.as<UpdateEvent::Unread>() || event.as<UpdateEvent::DeletedPermanently>();
 }
 
+bool updateEventReappliedWhileOnItsWay(const UpdateEvent& event) { return event.as<UpdateEvent::DeletedPermanently>() != nullptr; }
+
 UpdateEvent UpdateEventDefaultUpdater::call(const UpdateEvent& event) const {
     if (event.timestamp()) return event;
     const zyn::UtcDateTime now = zyn::UtcDateTime::now();

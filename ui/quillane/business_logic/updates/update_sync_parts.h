@@ -27,6 +27,10 @@ private:
 // of their entry: the marks and the deletion, which set what they carry. A history fetched from
 // the server before it took a deletion would otherwise bring the deleted entry back.
 bool updateEventReappliedWhileWaiting(const UpdateEvent& event);
+// Of those, the one applied again also while it is on its way: the deletion, after which the server
+// has nothing more of the entry. Without it a history that came in while the deletion travelled
+// brought the entry back until the deletion's acknowledgement was applied.
+bool updateEventReappliedWhileOnItsWay(const UpdateEvent& event);
 
 // Stamps an outgoing feed event with now (UTC) where it has no time.
 class UpdateEventDefaultUpdater {

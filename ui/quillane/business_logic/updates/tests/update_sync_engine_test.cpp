@@ -31,14 +31,20 @@ public:
     // The server's history of each entry, handed out when the engine asks for it.
     std::map<QString, std::vector<UpdateEvent>> history;
     std::vector<UpdateEvent> sent;
+    int historiesHeld = 0;
+    bool refuseDeletion = false;
     // While set, a push of a deletion waits for it before the server takes it.
     std::optional<kit::Completer<void>> holdDeletion;
+    // While set, a history is read as the server holds it when asked and handed out only once
+    // this completes.
+    std::optional<kit::Completer<void>> holdHistory;
 
     QCoro::Task<> join() override { co_return; }
     QCoro::Task<> leave() override { co_return; }
     kit::Stream<UpdateEvent> watchEvents() override { return incoming.stream(); }
     QCoro::Task<EventResponse> sendEvent(UpdateEvent event, QString, std::optional<std::chrono::milliseconds>) override {
         if (event.as<UpdateEvent::DeletedPermanently>() && holdDeletion) co_await holdDeletion->future();
+        if (event.as<UpdateEvent::DeletedPermanently>() && refuseDeletion) co_return EventResponse::discard(422);
         sent.push_back(event);
         auto& entry = history[event.id()];
         const auto sequenceId = std::int64_t(entry.size()) + 1;
@@ -51,6 +57,10 @@ public:
         for (const auto& ref : refs)
             for (const auto& e : history[ref.uuid])
                 if (!ref.sequenceId || e.sequenceId() > ref.sequenceId) out.push_back(e);
+        if (holdHistory) {
+            ++historiesHeld;
+            co_await holdHistory->future();
+        }
         co_return out;
     }
 };
@@ -80,6 +90,7 @@ protected:
         parts.service = channel;
         parts.socket = std::make_shared<Connected>();
         parts.reappliedWhileWaiting = updateEventReappliedWhileWaiting;
+        parts.reappliedWhileOnItsWay = updateEventReappliedWhileOnItsWay;
         engine = std::make_unique<ZynSyncEngine<UpdateEvent>>(std::move(parts));
         reviver.registerKind<UpdateEvent>(deleter, channel, SendEventJobDiagnostics{errors, nullptr}, engine->refetchedHandler());
     }
@@ -123,19 +134,23 @@ protected:
 
 // An entry is read (all marked read), then deleted before the read's acknowledgement has left the
 // engine's window. Deleting forgot the entry's sequence ids, so the acknowledgement fetches the
-// entry's history; the server holds its creation and the read, not yet the deletion. Whether the
-// deletion still waits in the queue or is on its way, the entry stays gone once both are through.
+// entry's history; the server holds its creation and the read, not yet the deletion. Wherever the
+// deletion is when that history is applied (waiting in the queue, on its way to the server, or
+// answered with its acknowledgement still in the window), the entry does not come back, not even
+// for a moment.
 TEST_F(UpdateSyncEngineTest, AnEntryDeletedWhileItsReadIsAcknowledgedDoesNotComeBack) {
     constexpr std::string_view kMessage = R"({"runtimeType":"UpdateNewMessage","taskId":"t1","actorId":"bob","text":"Thanks!","messageId":"m1"})";
+    enum class Deletion { waitsInTheQueue, onItsWay, answeredNotApplied };
     struct Case {
         const char* name;
-        bool deletionOnItsWay;  // else it waits in the queue while the history comes in
+        Deletion where;
     };
     run(engine->join());
     engine->resetSyncingStatus();
-    for (const Case c : {Case{"the deletion waits in the queue", false}, Case{"the deletion is on its way", true}}) {
+    for (const Case c : {Case{"the deletion waits in the queue", Deletion::waitsInTheQueue}, Case{"the deletion is on its way", Deletion::onItsWay},
+                         Case{"the deletion is answered, its acknowledgement not applied", Deletion::answeredNotApplied}}) {
         SCOPED_TRACE(c.name);
-        const QString id = QStringLiteral("entry-") + QString::fromLatin1(c.name).left(20).replace(u' ', u'-');
+        const QString id = QStringLiteral("entry-") + QString::fromLatin1(c.name).left(24).replace(u' ', u'-');
         const UpdateEvent created(UpdateEvent::Created{updateTypeOf(kMessage)}, id, 1, zyn::UtcDateTime(2026, 12, 29, 9, 0));
         channel->history[id] = {created};
         run(engine->handleEvents({created}));
@@ -147,33 +162,40 @@ TEST_F(UpdateSyncEngineTest, AnEntryDeletedWhileItsReadIsAcknowledgedDoesNotCome
         for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
         ASSERT_EQ(storedJobs(), 0u) << "the read went out; its acknowledgement waits in the window";
 
-        if (c.deletionOnItsWay) {
+        if (c.where == Deletion::onItsWay) {
             channel->holdDeletion = kit::Completer<void>();
         } else {
             queue->putToSleep();
         }
+        if (c.where == Deletion::answeredNotApplied) channel->holdHistory = kit::Completer<void>();
         const DeleteUpdatesUseCase deletion(std::shared_ptr<SyncEngine<UpdateEvent>>(engine.get(), [](auto*) {}));
         run(deletion.call({id}));
         EXPECT_TRUE(rows().empty());
-        if (c.deletionOnItsWay) queue->wakeUp();
+        if (c.where == Deletion::onItsWay) queue->wakeUp();
         settle();
         ASSERT_EQ(storedJobs(), 1u);
-        EXPECT_EQ(queue->jobInFlight().has_value(), c.deletionOnItsWay);
+        EXPECT_EQ(queue->jobInFlight().has_value(), c.where == Deletion::onItsWay);
 
         // The acknowledgement of the read comes out of the window: the history without the deletion.
         flushWindow();
-        if (!c.deletionOnItsWay) {
-            EXPECT_TRUE(rows().empty()) << "the waiting deletion is applied again over the history";
-        }
-
-        if (c.deletionOnItsWay) {
-            channel->holdDeletion->complete();
-        } else {
+        if (c.where == Deletion::answeredNotApplied) {
+            // Asked for before the server took the deletion, the history comes after its answer.
+            ASSERT_EQ(channel->historiesHeld, 1);
             queue->wakeUp();
+            for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+            ASSERT_EQ(storedJobs(), 0u) << "the deletion answered, its acknowledgement in the window";
+            channel->holdHistory->complete();
+            settle();
         }
+        EXPECT_TRUE(rows().empty()) << "the deletion is applied again over the history";
+
+        if (c.where == Deletion::onItsWay) channel->holdDeletion->complete();
+        if (c.where == Deletion::waitsInTheQueue) queue->wakeUp();
         for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
         ASSERT_EQ(storedJobs(), 0u);
         channel->holdDeletion.reset();
+        channel->holdHistory.reset();
+        channel->historiesHeld = 0;
         // The deletion's acknowledgement comes in.
         flushWindow();
         EXPECT_TRUE(rows().empty());
@@ -184,6 +206,27 @@ TEST_F(UpdateSyncEngineTest, AnEntryDeletedWhileItsReadIsAcknowledgedDoesNotCome
     }
     EXPECT_TRUE(queueErrors.empty());
     EXPECT_TRUE(errors->reports.empty());
+}
+
+// A deletion the server refuses is not applied again over the entry's history fetched after the
+// refusal: the entry is back as the server has it.
+TEST_F(UpdateSyncEngineTest, ARefusedDeletionLeavesTheEntryAsTheServerHasIt) {
+    constexpr std::string_view kMessage = R"({"runtimeType":"UpdateNewMessage","taskId":"t1","actorId":"bob","text":"Thanks!","messageId":"m1"})";
+    run(engine->join());
+    engine->resetSyncingStatus();
+    const QString id = QStringLiteral("refused");
+    const UpdateEvent created(UpdateEvent::Created{updateTypeOf(kMessage)}, id, 1, zyn::UtcDateTime(2026, 12, 29, 9, 0));
+    channel->history[id] = {created};
+    run(engine->handleEvents({created}));
+    channel->refuseDeletion = true;
+    const DeleteUpdatesUseCase deletion(std::shared_ptr<SyncEngine<UpdateEvent>>(engine.get(), [](auto*) {}));
+    run(deletion.call({id}));
+    EXPECT_TRUE(rows().empty());
+    queue->wakeUp();
+    for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+    ASSERT_EQ(storedJobs(), 0u);
+    flushWindow();
+    EXPECT_EQ(rows(), (std::map<QString, bool>{{id, false}}));
 }
 
 }  // namespace
