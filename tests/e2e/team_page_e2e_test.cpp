@@ -134,6 +134,7 @@ TEST_F(TeamPageAcrossProcesses, TheDraftCreatesTheTeamAndItsNameChangesInPlace) 
     EXPECT_EQ(s.value("title", std::string()), "Quillane | Name your team");
     EXPECT_TRUE(s["hero"].is_string()) << "a built-in cover stands behind the draft: " << s.dump();
     EXPECT_FALSE(page(s).value("canCreate", true)) << "nothing to create without a name";
+    const std::string draftCover = s.value("hero", std::string());
     shot(alice, "team-draft");
 
     type(window, "Acme");
@@ -152,7 +153,16 @@ TEST_F(TeamPageAcrossProcesses, TheDraftCreatesTheTeamAndItsNameChangesInPlace) 
     const std::string created = json(teamPushes()).dump();
     EXPECT_NE(created.find("Acme"), std::string::npos) << created;
     EXPECT_NE(created.find(userId_), std::string::npos) << "Alice is the member: " << created;
+    // The built-in cover of the draft stays the team's cover, also on the page opened anew.
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("cover", std::string()) == draftCover && j.value("hero", std::string()) == draftCover; });
+    EXPECT_EQ(page(s).value("cover", std::string()), draftCover) << "the team keeps the draft's cover: " << s.dump();
+    EXPECT_EQ(s.value("hero", std::string()), draftCover) << s.dump();
     shot(alice, "team-members");
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) != "TeamPage"; });
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + teamId}});
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "ok" && j.value("hero", std::string()) == draftCover; });
+    EXPECT_EQ(s.value("hero", std::string()), draftCover) << "the team page opened anew shows the cover: " << s.dump();
 
     // The pencil shows over the name; three quick letters and Enter send one rename.
     hover(control(s, "name"));
@@ -188,6 +198,46 @@ TEST_F(TeamPageAcrossProcesses, TheDraftCreatesTheTeamAndItsNameChangesInPlace) 
     keys(window, "Escape");
     s = untilScreen(alice, [&](const json& j) { return !page(j).value("editing", true) && page(j).value("name", std::string()) == "Acme123"; });
     EXPECT_EQ(page(s).value("name", std::string()), "Acme123") << s.dump();
+}
+
+// The sidebar's spaces menu: "New team" opens the draft over the page the user was on (so Cancel
+// shows and goes back); the team created there keeps the draft's built-in cover.
+TEST_F(TeamPageAcrossProcesses, TheSpacesMenuOpensTheDraftWhoseCoverTheTeamKeeps) {
+    Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    const auto openDraft = [&] {
+        click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
+        click(shownControl(alice, "sidebarMenuRow:New team"));
+        return untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) == "DraftTeamPage" && j["hero"].is_string() && control(j, "cancel").is_object(); }, 60000);
+    };
+    const std::string before = screen(alice).value("route", std::string());
+    json s = openDraft();
+    ASSERT_EQ(page(s).value("page", std::string()), "DraftTeamPage") << s.dump();
+    EXPECT_EQ(s.value("route", std::string()).rfind("/team/", 0), 0u) << s.dump();
+    EXPECT_NE(s.value("route", std::string()).find("?draft"), std::string::npos) << s.dump();
+    ASSERT_TRUE(control(s, "cancel").is_object()) << "the draft came over a page: " << s.dump();
+    click(control(s, "cancel"));
+    s = untilScreen(alice, [&](const json& j) { return j.value("route", std::string()) == before; });
+    EXPECT_EQ(s.value("route", std::string()), before) << "Cancel goes back: " << s.dump();
+
+    s = openDraft();
+    const std::string draftCover = s.value("hero", std::string());
+    const std::string route = s.value("route", std::string());
+    const std::string teamId = route.substr(6, route.find('?') - 6);
+    type(window, "Acme");
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("canCreate", false); });
+    click(control(s, "createTeam"));
+    EXPECT_TRUE(snackbarShown(alice, "Acme is ready to go! Who will you invite first?")) << "the button's badge: " << json(snackbars(alice)).dump();
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) == "TeamPage" && page(j).value("state", std::string()) == "ok" && page(j)["cover"].is_string(); }, 60000);
+    EXPECT_EQ(s.value("route", std::string()), "/team/" + teamId + "?promoted=") << s.dump();
+    EXPECT_EQ(page(s).value("tab", json()), json("members")) << s.dump();
+    EXPECT_EQ(page(s).value("cover", std::string()), draftCover) << "the team's cover is the draft's: " << s.dump();
+    s = untilScreen(alice, [&](const json& j) { return j.value("hero", std::string()) == draftCover; });
+    EXPECT_EQ(s.value("hero", std::string()), draftCover) << s.dump();
 }
 
 // The members tab's invitations in their three situations (an address the stand-in accepts, a
@@ -256,9 +306,18 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
     untilScreen(alice, [&](const json& j) { return j.value("route", std::string()) == "/inbox"; });
     ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + teamId + "?accepted"}});
-    s = untilScreen(alice, [&](const json& j) { return page(j).value("welcome", false); });
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("welcome", false) && page(j)["cover"].is_string(); });
     EXPECT_EQ(page(s).value("tab", json()), json("sharedLists")) << s.dump();
+    EXPECT_TRUE(page(s)["cover"].is_string()) << "the welcome shows the team's cover: " << s.dump();
     ASSERT_TRUE(shownControl(alice, "teamWelcomeModal").value("shown", false));
+    // The team's cover stands at the top of the card once its picture arrived, above the avatar.
+    json welcomeCover;
+    EXPECT_TRUE(until([&] {
+        welcomeCover = ok(alice, {{"method", "controlRect"}, {"name", "teamWelcomeCover"}});
+        return welcomeCover.value("height", 0) > 86;
+    })) << welcomeCover.dump();
+    const json avatar = shownControl(alice, "teamWelcomeAvatar");
+    EXPECT_NEAR(avatar.value("y", 0) + avatar.value("height", 0), welcomeCover.value("y", 0) + welcomeCover.value("height", 0), 1) << avatar.dump() << welcomeCover.dump();
     shot(alice, "team-welcome");
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "teamWelcomeModal"}}).value("shown", true); }));

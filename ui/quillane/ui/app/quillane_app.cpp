@@ -225,6 +225,8 @@ kit::Json describeTeamPage(const TeamPage& page) {
     screen["canLeave"] = membersModel && membersModel->canLeaveTeam();
     screen["canDelete"] = model.canDeleteTeam();
     screen["welcome"] = page.welcomeShown();
+    // The team's own cover (its watch), or null.
+    screen["cover"] = model.coverImage() ? kit::Json(model.coverImage()->url.toStdString()) : kit::Json();
     screen["search"] = membersModel ? kit::Json::object({{"term", membersModel->searchTerm().toStdString()},
                                                          {"results", static_cast<int>(membersModel->userSearchResults().size())},
                                                          {"check", membersModel->inviteCheckResult() ? kit::Json(membersModel->inviteCheckResult()->message.toStdString()) : kit::Json()}})

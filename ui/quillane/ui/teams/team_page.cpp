@@ -6,6 +6,7 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/images/cached_image.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/common/scaffolds/scaffolds.h"
@@ -84,6 +85,89 @@ QWidget* makeTeamAvatar(const std::optional<QString>& url, int size, QWidget* pa
     avatar->setObjectName(QStringLiteral("teamAvatarPicture"));
     avatar->setFixedSize(size, size);
     return avatar;
+}
+
+// A part of the welcome modal that follows the team: it shows what `make` builds for the value
+// `pick` takes from the view model, built again whenever that value changes.
+template <class Value>
+class TeamWelcomePart final : public QWidget {
+public:
+    using Pick = std::function<Value(const TeamViewModel&)>;
+    using Make = std::function<QWidget*(const Value&, QWidget* parent)>;
+    TeamWelcomePart(std::shared_ptr<TeamViewModel> model, Pick pick, Make make, QWidget* parent = nullptr)
+        : QWidget(parent), model_(std::move(model)), pick_(std::move(pick)), make_(std::move(make)) {
+        follow();
+        std::weak_ptr<bool> alive = alive_;
+        listener_ = model_->addListener([this, alive] {
+            if (!alive.expired()) follow();
+        });
+    }
+    ~TeamWelcomePart() override {
+        *alive_ = false;
+        if (!model_->isDisposed()) model_->removeListener(listener_);
+    }
+    QWidget* shown() const { return child_; }
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (child_) child_->setGeometry(rect());
+    }
+    bool event(QEvent* event) override {
+        // The child's size changed (a picture arrived): the modal lays itself out again.
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QWidget::event(event);
+    }
+
+private:
+    void follow() {
+        if (model_->isDisposed()) return;
+        Value value = pick_(*model_);
+        if (child_ && value == value_) return;
+        value_ = std::move(value);
+        delete child_.data();
+        child_ = make_(value_, this);
+        if (child_) {
+            child_->setGeometry(rect());
+            child_->show();
+        }
+        updateGeometry();
+    }
+
+    std::shared_ptr<TeamViewModel> model_;
+    Pick pick_;
+    Make make_;
+    Value value_{};
+    QPointer<QWidget> child_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    zyn::ChangeNotifier::ListenerId listener_ = 0;
+};
+
+// The modal's blank band, as high as its placeholder.
+class TeamWelcomeBlank final : public QWidget {
+public:
+    TeamWelcomeBlank() { setObjectName(QStringLiteral("teamWelcomeCoverBlank")); }
+    QSize sizeHint() const override { return {0, IntroductoryModal::kPlaceholderHeight}; }
+};
+
+// The welcome modal's picture: the team's cover (else the draft's) filling its box, with the
+// blank band of the modal while there is none or it loads.
+QWidget* makeWelcomeCover(const std::optional<QString>& url, QWidget* parent) {
+    const auto blank = []() -> QWidget* { return new TeamWelcomeBlank; };
+    if (!url) {
+        QWidget* band = blank();
+        band->setParent(parent);
+        return band;
+    }
+    RemoteImage::Props image;
+    image.url = *url;
+    image.fit = ImageFit::cover;
+    image.placeholder = blank;
+    image.errorPlaceholder = blank;
+    auto* cover = new CachedImage(std::move(image), parent);
+    cover->setObjectName(QStringLiteral("teamWelcomeCover"));
+    return cover;
 }
 
 // The page's avatar: while the pointer is over it and no change runs, the picture at 80 % and a
@@ -728,21 +812,29 @@ void TeamPage::showWelcome() {
     welcomeShown_ = true;
     const std::shared_ptr<TeamViewModel> model = s_.viewModel;
     const QPointer<QWidget> shownIn = window();
-    kit::startDetached([](QPointer<QWidget> context, std::shared_ptr<TeamViewModel> model) -> QCoro::Task<> {
+    // The modal stands in the window's overlay, beside the page: it takes the page's image cache
+    // (the cover and the avatar).
+    std::shared_ptr<zyn::ImageCacheService> images = imageCacheAt(this);
+    kit::startDetached([](QPointer<QWidget> context, std::shared_ptr<TeamViewModel> model, std::shared_ptr<zyn::ImageCacheService> images) -> QCoro::Task<> {
         if (!context) co_return;
         const int available = context->height();
-        auto showing = zyn::showZynModal<bool>(context, [model, available]() -> QWidget* {
+        auto showing = zyn::showZynModal<bool>(context, [model, available, images]() -> QWidget* {
             const AppLocalizations& t = AppLocalizations::current();
             IntroductoryModal::Props props;
-            const std::optional<CoverImage> cover = model->coverImage() ? model->coverImage() : model->draftCoverImage();
-            if (cover)
-                props.coverImageBuilder = [url = cover->url](QWidget*) -> QWidget* {
-                    RemoteImage::Props image;
-                    image.url = url;
-                    image.fit = ImageFit::cover;
-                    return new CachedImage(std::move(image));
-                };
-            props.avatar = makeTeamAvatar(model->avatarImageUrl(), 48, nullptr);
+            // No picture while the team has no cover; its cover as soon as it arrives.
+            props.coverImageBuilder = [model](QWidget*) -> QWidget* {
+                return new TeamWelcomePart<std::optional<QString>>(
+                    model,
+                    [](const TeamViewModel& team) -> std::optional<QString> {
+                        const std::optional<CoverImage> cover = team.coverImage() ? team.coverImage() : team.draftCoverImage();
+                        return cover ? std::optional<QString>(cover->url) : std::nullopt;
+                    },
+                    makeWelcomeCover);
+            };
+            props.avatar = new TeamWelcomePart<std::optional<QString>>(
+                model, [](const TeamViewModel& team) { return team.avatarImageUrl(); },
+                [](const std::optional<QString>& url, QWidget* parent) { return makeTeamAvatar(url, 48, parent); });
+            props.avatar->setObjectName(QStringLiteral("teamWelcomeAvatar"));
             props.avatarSize = 48;
             props.title = t.teamWelcomeDialogTitle();
             props.description = t.teamWelcomeDialogSubtitle();
@@ -753,12 +845,13 @@ void TeamPage::showWelcome() {
             };
             auto* modal = new IntroductoryModal(std::move(props));
             modal->setObjectName(QStringLiteral("teamWelcomeModal"));
+            if (images) provideImageCache(modal, images);
             modal->setAvailableHeight(available);
             *holder = modal;
             return modal;
         });
         co_await std::move(showing);
-    }(shownIn, model));
+    }(shownIn, model, images));
 }
 
 }  // namespace quillane

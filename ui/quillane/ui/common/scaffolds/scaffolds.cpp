@@ -147,8 +147,16 @@ void IntroductoryModal::setAvailableHeight(int height) {
     place();
 }
 
+int IntroductoryModal::coverHeight() const {
+    if (!cover_ || !cover_->isVisibleTo(this)) return kPlaceholderHeight;
+    // A picture at the card's width keeps its proportions, at most 320 high.
+    const QSize hint = cover_->sizeHint().expandedTo(cover_->minimumSize());
+    const int height = hint.width() > 0 ? int(std::lround(double(kWidth) * hint.height() / hint.width())) : hint.height();
+    return std::clamp(height, 0, kCoverLimit);
+}
+
 int IntroductoryModal::cardHeight() const {
-    const int coverHeight = cover_ && cover_->isVisibleTo(this) ? std::min(kCoverLimit, std::max(0, cover_->sizeHint().height())) : kPlaceholderHeight;
+    const int coverHeight = this->coverHeight();
     const auto* title = findChild<QLabel*>(QStringLiteral("introductoryModalTitle"));
     const auto* description = findChild<QLabel*>(QStringLiteral("introductoryModalDescription"));
     return coverHeight + kTitleGap + (title ? title->sizeHint().height() : 0) + kDescriptionGap +
@@ -162,7 +170,7 @@ QSize IntroductoryModal::sizeHint() const { return {kWidth + 2 * kPadding, cardH
 void IntroductoryModal::place() {
     const QRect card = cardRect();
     QWidget* cover = cover_ && cover_->isVisibleTo(this) ? cover_.data() : placeholder_.data();
-    const int coverHeight = cover == placeholder_ ? kPlaceholderHeight : std::min(kCoverLimit, std::max(0, cover->sizeHint().height()));
+    const int coverHeight = this->coverHeight();
     cover->setGeometry(card.x(), card.y(), card.width(), coverHeight);
     // The card's rounded corners clip the cover.
     QPainterPath corners;
@@ -196,6 +204,15 @@ void IntroductoryModal::place() {
     }
     button_->setGeometry(button);
     update();
+}
+
+bool IntroductoryModal::event(QEvent* event) {
+    // The cover's size changed (its picture arrived): the card grows or shrinks with it.
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void IntroductoryModal::resizeEvent(QResizeEvent* event) {

@@ -91,12 +91,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place();
     void dress();
+    int coverHeight() const;
 
     Props props_;
     std::optional<int> available_;

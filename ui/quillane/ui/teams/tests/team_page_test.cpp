@@ -1,6 +1,7 @@
 // The team pages over view models fed by subjects: the route's parameter, the cover delegates of
 // a team and of a draft, the page's views by the team's state, its first tab by the route, the
-// search filtering the tab the user came from, and the draft's Create team.
+// search filtering the tab the user came from, the welcome modal's cover, and the draft's Create
+// team.
 #include "ui/quillane/ui/teams/team_page.h"
 
 #include "kit/async/completer.h"
@@ -8,12 +9,15 @@
 #include "kit/async/publish_subject.h"
 #include "kit/async/random.h"
 #include "ui/quillane/database/testing/test_users.h"
+#include "ui/quillane/design_system/components/images/cached_image.h"
+#include "ui/quillane/ui/common/scaffolds/scaffolds.h"
 #include "ui/quillane/ui/teams/team_cover_image_delegates.h"
 #include "ui/quillane/ui/teams/team_members_view_model.h"
 #include "ui/quillane/ui/teams/team_name_saver.h"
 #include "ui/quillane/ui/teams/team_view_model.h"
 #include "ui/quillane/ui/teams/tests/themed_test_window.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
 #include <QApplication>
@@ -152,6 +156,7 @@ protected:
     kit::PublishSubject<std::optional<TeamModel>> teamRow;
     kit::PublishSubject<QSet<QString>> hidden;
     kit::PublishSubject<std::vector<TeamMember>> members;
+    kit::PublishSubject<std::optional<CoverImage>> cover;
     std::shared_ptr<kit::Completer<void>> syncing;
     QHash<QString, User> users;
     QStringList calls;
@@ -171,6 +176,7 @@ protected:
         s.watchIsUserTeamMember = [this](QString) { return member.stream(); };
         s.watchTeamById = [this](QString) { return teamRow.stream(); };
         s.watchDisabledSpaces = [this] { return hidden.stream(); };
+        s.watchCoverImage = [this](QString) { return cover.stream(); };
         s.syncTeamsWithServer = [this]() -> QCoro::Task<> {
             syncing = std::make_shared<kit::Completer<void>>();
             auto held = syncing;
@@ -250,6 +256,33 @@ TEST_F(TeamPageTest, TheRouteChoosesTheFirstTab) {
         granted();
         EXPECT_EQ(page->selectedTab(), tab) << int(parameter ? int(*parameter) : -1);
     }
+}
+
+// An accepted invitation's welcome modal: the blank band while the team has no cover, the
+// team's cover as soon as it arrives, and again when it changes.
+TEST_F(TeamPageTest, TheWelcomeShowsTheCoverOnceItArrives) {
+    open(TeamPageParameter::isNewMember);
+    granted();
+    IntroductoryModal* modal = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!modal) modal = top->findChild<IntroductoryModal*>(QStringLiteral("teamWelcomeModal"));
+        return modal != nullptr;
+    })) << "the welcome modal opens after the first frame";
+    ASSERT_TRUE(modal->showsCover());
+    const auto shownCover = [&]() -> QWidget* { return modal->coverArea()->findChild<QWidget*>(QStringLiteral("teamWelcomeCover")); };
+    EXPECT_FALSE(shownCover()) << "no picture without a cover";
+    EXPECT_TRUE(modal->coverArea()->findChild<QWidget*>(QStringLiteral("teamWelcomeCoverBlank")));
+    EXPECT_EQ(modal->coverArea()->height(), 86);
+    cover.add(CoverImage{QStringLiteral("c1"), QStringLiteral("https://example.com/c1.png")});
+    auto* picture = qobject_cast<RemoteImage*>(shownCover());
+    ASSERT_TRUE(picture) << "the cover as soon as it arrives";
+    EXPECT_EQ(picture->props().url, QStringLiteral("https://example.com/c1.png"));
+    cover.add(CoverImage{QStringLiteral("c2"), QStringLiteral("https://example.com/c2.png")});
+    picture = qobject_cast<RemoteImage*>(shownCover());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->props().url, QStringLiteral("https://example.com/c2.png"));
+    zyn::closeModal(modal, true);
 }
 
 // From the members tab the search filters the members by name; leaving it shows them all.

@@ -13,6 +13,7 @@
 #include "ui/zyn_design/src/widgets/popovers/route_transition.h"
 #include "ui/zyn_utils/host_platform.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -53,6 +54,11 @@ protected:
             place();
         }
         return false;
+    }
+    bool event(QEvent* event) override {
+        // The content's size hint changed: it is placed again at its new size.
+        if (event->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(event);
     }
     void resizeEvent(QResizeEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {

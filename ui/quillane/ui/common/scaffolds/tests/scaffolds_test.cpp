@@ -2,8 +2,10 @@
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,11 +15,15 @@ namespace {
 // A widget of a given height (a cover picture).
 class Tall final : public QWidget {
 public:
-    explicit Tall(int height) : height_(height) {}
-    QSize sizeHint() const override { return {450, height_}; }
+    explicit Tall(int height) : hint_(450, height) {}
+    QSize sizeHint() const override { return hint_; }
+    void setHint(QSize hint) {
+        hint_ = hint;
+        updateGeometry();
+    }
 
 private:
-    int height_;
+    QSize hint_;
 };
 
 class ScaffoldsTest : public ::testing::Test {
@@ -96,6 +102,34 @@ TEST_F(ScaffoldsTest, TheCoverIsAskedForOnlyWith540OfHeightAndLimitedTo320) {
     EXPECT_EQ(roomy->button()->geometry().width(), 450 - 96);
     QTest::mouseClick(roomy->button(), Qt::LeftButton, {}, roomy->button()->rect().center());
     EXPECT_EQ(pressed, 1);
+}
+
+// A picture keeps its proportions at the card's width (at most 320 high), and the card follows a
+// cover whose size changes (its picture arrived) inside the modal that shows it.
+TEST_F(ScaffoldsTest, TheCardFollowsTheCoversProportionsAndItsChanges) {
+    QPointer<Tall> cover;
+    IntroductoryModal::Props props;
+    props.coverImageBuilder = [&cover](QWidget*) -> QWidget* {
+        cover = new Tall(86);
+        return cover;
+    };
+    props.avatar = new QWidget;
+    props.title = QStringLiteral("Welcome");
+    props.buttonLabel = QStringLiteral("Go");
+    auto* modal = new IntroductoryModal(std::move(props));
+    modal->setAvailableHeight(600);
+    window.show();
+    auto showing = zyn::showZynModalAny(&window, [modal]() -> QWidget* { return modal; });
+    ASSERT_TRUE(cover);
+    const int before = modal->cardHeight();
+    EXPECT_EQ(modal->coverArea()->height(), 86);
+    cover->setHint(QSize(900, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->coverArea()->height() == 150; })) << modal->coverArea()->height();
+    EXPECT_EQ(modal->cardHeight(), before + 150 - 86);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modal->height() == modal->sizeHint().height(); })) << "the modal grows with its card";
+    cover->setHint(QSize(300, 900));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->coverArea()->height() == 320; })) << "limited to 320";
+    zyn::closeModal(modal);
 }
 
 }  // namespace
