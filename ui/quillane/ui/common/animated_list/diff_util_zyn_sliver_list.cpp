@@ -41,10 +41,7 @@ void DiffUtilZynSliverList::setItems(std::vector<QString> items) {
     // The rows are rebuilt once, at the end, from the new items.
     animated_->batch([&] {
         applyListDifference(old, items_,
-                            {.remove =
-                                 [&](int position, const QString& item) {
-                                     animated_->removeItem(position, [this, item] { return build(item); }, kRemoveDurationMs);
-                                 },
+                            {.remove = [&](int position, const QString&) { animated_->removeBuiltItem(position, kRemoveDurationMs); },
                              .insert = [&](int position) { animated_->insertItem(position, kInsertDurationMs); },
                              // Rows at rest are rebuilt by index from the new items, so a moved
                              // item shows at its new place at once; the rows' animations follow

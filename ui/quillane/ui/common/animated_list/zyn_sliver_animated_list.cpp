@@ -153,6 +153,18 @@ void ZynSliverAnimatedList::removeItem(int index, RemovedItemBuilder removed, st
     });
 }
 
+void ZynSliverAnimatedList::removeBuiltItem(int index, std::int64_t durationMs) {
+    std::uint64_t serial = nextSerial_++;
+    state_->batch([&] {
+        // The row of the item now: removals move no row, so it stands at the same item index.
+        auto* row = static_cast<Row*>(list_->rowFor(state_->indexToItemIndex(index)));
+        const RowAnimation* animation = state_->removeItem(index, std::nullopt, durationMs);
+        if (!state_->isOutgoing(animation)) return;
+        removals_[animation] = Removal{serial, {}};
+        if (row && row->removal() == 0) row->setContent(row->content(), serial);
+    });
+}
+
 void ZynSliverAnimatedList::moveItem(int from, int to) { state_->moveItem(from, to); }
 
 void ZynSliverAnimatedList::batch(const std::function<void()>& changes) { state_->batch(changes); }
@@ -173,7 +185,7 @@ QWidget* ZynSliverAnimatedList::buildRemoved(const RowAnimation* animation, std:
     const auto found = removals_.find(animation);
     if (found == removals_.end() || !found->second.build) {
         // An empty row, counted as a removal's: it gets the caller's content once it shows an item.
-        serial = kNoRemoval;
+        serial = found == removals_.end() ? kNoRemoval : found->second.serial;
         return new QWidget;
     }
     serial = found->second.serial;

@@ -59,6 +59,9 @@ public:
     // Starts the removal of the row at the caller's index; `removed` builds what it shows while
     // it goes. A row still coming in turns back from where it is.
     void removeItem(int index, RemovedItemBuilder removed, std::int64_t durationMs);
+    // Starts the removal of the row at the caller's index, which keeps showing the content it
+    // has while it goes; a row not built now shows nothing rather than being built to go.
+    void removeBuiltItem(int index, std::int64_t durationMs);
     // The row at `from` shows at `to` (its place once moved) at once, its animation with it.
     void moveItem(int from, int to);
     // Runs the changes with one rebuild of the rows at their end.

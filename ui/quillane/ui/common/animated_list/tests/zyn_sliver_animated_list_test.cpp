@@ -242,5 +242,41 @@ TEST_F(ZynSliverAnimatedListTest, AKeptAliveRowFollowsItsItemWhileScrolledAway) 
     EXPECT_EQ(rows().section(' ', 0, 3), "Y:40 Z:40 a:40 b:40");
 }
 
+// A removal keeping the built row: the going row is the same content widget, shrinking away; a
+// row not built when removed shows nothing (it is not built to go) when it comes into view.
+TEST_F(ZynSliverAnimatedListTest, ARemovedBuiltRowKeepsItsContentAndAnUnbuiltOneShowsNothing) {
+    list->batch([&] {
+        for (int i = 0; i < 100; ++i) {
+            items.push_back(QString("t%1").arg(i));
+            list->insertItem(static_cast<int>(items.size()) - 1, 0);
+        }
+    });
+    frame();
+    QWidget* b = list->contentAt(1);
+    ASSERT_NE(b, nullptr);
+    items.erase(items.begin() + 1);
+    list->removeBuiltItem(1, 400);
+    // "t90" (the caller's 94, the row after the going one 95) is far below the built rows.
+    ASSERT_EQ(list->list().rowFor(95), nullptr);
+    items.erase(items.begin() + 94);
+    list->removeBuiltItem(94, 400);
+    frame();
+    clock.elapse(168ms);
+    frame();
+    EXPECT_EQ(list->contentAt(1), b);
+    EXPECT_EQ(static_cast<QLabel*>(b)->text(), "b");
+    EXPECT_NEAR(list->list().rowFor(1)->height(), 20, 2) << rows().toStdString();
+    view->scrollBy(list->list().itemRect(95).top() - 100);
+    frame();
+    ASSERT_NE(list->list().rowFor(95), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(list->contentAt(95)), nullptr) << "an empty row, nothing built for it";
+    EXPECT_EQ(static_cast<QLabel*>(list->contentAt(96))->text(), "t91");
+    clock.elapse(600ms);
+    frame();
+    EXPECT_EQ(list->state().itemsCount(), 103);
+    EXPECT_EQ(static_cast<QLabel*>(list->contentAt(93))->text(), "t89");
+    EXPECT_EQ(static_cast<QLabel*>(list->contentAt(94))->text(), "t91");
+}
+
 }  // namespace
 }  // namespace quillane
