@@ -12,10 +12,11 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
         [this](QWidget* content, int index) {
             const QString& item = items_.at(static_cast<std::size_t>(index));
             QString& shown = shown_[content];
-            if (shown == item) return false;
+            if (shown == item) return ZynSliverAnimatedList::Rebound::same;
+            if (!rebind_) return ZynSliverAnimatedList::Rebound::rebuild;
             rebind_(content, item);
             shown = item;
-            return true;
+            return ZynSliverAnimatedList::Rebound::changed;
         },
         [this](const QString& key) -> std::optional<int> {
             const auto found = std::find(items_.begin(), items_.end(), key);

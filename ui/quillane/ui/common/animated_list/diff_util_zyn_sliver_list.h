@@ -22,7 +22,8 @@ class DiffUtilZynSliverList {
 public:
     static constexpr std::int64_t kInsertDurationMs = AnimatedListState::kInsertDurationMs;
     static constexpr std::int64_t kRemoveDurationMs = DiffUtilListState::kRemoveDurationMs;
-    // The content of the row for an item, and its rebinding to another item.
+    // The content of the row for an item, and its rebinding to another item (none: a row shown
+    // for another item gets new content from the builder).
     using ItemBuilder = std::function<QWidget*(const QString& item)>;
     using Rebind = std::function<void(QWidget* content, const QString& item)>;
 

@@ -217,8 +217,17 @@ void ZynSliverAnimatedList::bind(Row* row, int itemIndex) {
         }
     } else if (row->removal() != 0) {
         row->setContent(build_(shown.index));
-    } else if (rebind_(row->content(), shown.index)) {
-        row->updateGeometry();
+    } else {
+        switch (rebind_(row->content(), shown.index)) {
+        case Rebound::same:
+            break;
+        case Rebound::changed:
+            row->updateGeometry();
+            break;
+        case Rebound::rebuild:
+            row->setContent(build_(shown.index));
+            break;
+        }
     }
     row->setAnimation(shown.animation, !fadeOnly_.count(shown.animation));
 }

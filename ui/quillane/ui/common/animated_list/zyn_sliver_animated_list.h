@@ -35,9 +35,11 @@ public:
 
     // The content of the row at the caller's index.
     using ItemBuilder = std::function<QWidget*(int index)>;
-    // Makes content built for some row show the row at the caller's index; whether what it
-    // shows changed (its height is then measured again).
-    using Rebind = std::function<bool(QWidget* content, int index)>;
+    // Makes content built for some row show the row at the caller's index: it showed that
+    // already, it changed (its height is then measured again), or it cannot (the row gets new
+    // content from the builder, the old content deleted).
+    enum class Rebound { same, changed, rebuild };
+    using Rebind = std::function<Rebound(QWidget* content, int index)>;
     // The content a going row shows.
     using RemovedItemBuilder = std::function<QWidget*()>;
     // The caller's index of the row with this key, or none.

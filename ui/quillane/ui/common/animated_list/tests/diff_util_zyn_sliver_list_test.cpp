@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -154,6 +155,67 @@ TEST(DiffUtilZynSliverListInAFold, ChangesWhileFoldedShowOnceItUnfolds) {
     EXPECT_EQ(shown.join(' '), "x a b c");
     list.reset();
     fold.reset();
+}
+
+// Without a rebinding, a row shown for another item (scrolled to, taken from the pool) gets new
+// content from the builder, the old one deleted; rows of items still shown keep theirs through a
+// change.
+TEST(DiffUtilZynSliverListWithoutRebinding, ARowShownForAnotherItemGetsNewContent) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    window.resize(400, 600);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    auto* view = new kit::sliver::SliverScrollView(&window);
+    view->setGeometry(window.rect());
+    std::vector<QString> items;
+    for (int i = 0; i < 100; ++i) items.push_back(QString("i%1").arg(i));
+    int built = 0;
+    auto list = std::make_unique<DiffUtilZynSliverList>(*view, items, [&built](const QString& item) {
+        ++built;
+        auto* label = new QLabel(item);
+        label->setFixedHeight(40);
+        return label;
+    }, DiffUtilZynSliverList::Rebind());
+    window.show();
+    const auto frame = [&] {
+        QCoreApplication::sendPostedEvents();
+        clock.elapse(16ms);
+        QCoreApplication::sendPostedEvents();
+        view->layoutNow();
+    };
+    frame();
+    QPointer<QWidget> first = list->animatedList().contentAt(0);
+    const auto shownRight = [&] {
+        int shown = 0;
+        for (int i = 0; i < list->state().itemsCount(); ++i) {
+            auto* content = qobject_cast<QLabel*>(list->animatedList().contentAt(i));
+            if (!content) continue;
+            ++shown;
+            EXPECT_EQ(content->text(), list->items()[static_cast<std::size_t>(i)]) << i;
+        }
+        return shown;
+    };
+    EXPECT_GT(shownRight(), 10);
+    const int before = built;
+    view->scrollBy(2000);
+    frame();
+    EXPECT_GT(shownRight(), 10);
+    EXPECT_GT(built - before, 10) << "new content for the rows scrolled to";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the first row's content went once its row served another item";
+    // A row in the middle of those built keeps its content through an insertion above it.
+    const auto& children = list->list().render().children();
+    const int at = children[children.size() / 2].index;
+    QWidget* middle = list->animatedList().contentAt(at);
+    ASSERT_NE(middle, nullptr);
+    items.insert(items.begin() + at - 3, "new");
+    list->setItems(items);
+    clock.elapse(500ms);
+    frame();
+    EXPECT_EQ(list->animatedList().contentAt(at + 1), middle);
+    shownRight();
+    list.reset();
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ protected:
             [this](QWidget* content, int index) {
                 auto* shown = static_cast<QLabel*>(content);
                 const QString& item = items.at(static_cast<std::size_t>(index));
-                if (shown->text() == item) return false;
+                if (shown->text() == item) return ZynSliverAnimatedList::Rebound::same;
                 shown->setText(item);
-                return true;
+                return ZynSliverAnimatedList::Rebound::changed;
             },
             [this](const QString& key) -> std::optional<int> {
                 const auto found = std::find(items.begin(), items.end(), key);
