@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+#include <vector>
+
 namespace quillane {
 
 CollapsibleSliver::CollapsibleSliver(kit::sliver::SliverScrollView& view, kit::sliver::WidgetSliverList::Builder builder, int count,
@@ -53,8 +55,11 @@ void CollapsibleSliver::dress() {
     static const char* const kHeldPolicy = "collapsibleHeldFocusPolicy";
     const bool still = !running();
     const double opacity = model_->opacity();
-    for (int i = 0; i < list_->childCount(); ++i) {
-        QWidget* row = list_->rowFor(i);
+    // The built rows only (kept-alive ones too): a long list has few.
+    std::vector<QWidget*> rows;
+    for (const auto& child : list_->render().children()) rows.push_back(static_cast<QWidget*>(child.handle));
+    for (const auto& [index, child] : list_->render().keptAlive()) rows.push_back(static_cast<QWidget*>(child.handle));
+    for (QWidget* row : rows) {
         if (!row) continue;
         kit::setFadeOpacity(row, still ? 1.0 : opacity);
         // While it runs, nothing in it takes the keyboard; at rest each row has its own policy.
