@@ -9,6 +9,7 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,7 +35,7 @@ private:
 // removal whose content it shows, 0 for a row of the caller's items.
 class ZynSliverAnimatedList::Row final : public QWidget {
 public:
-    explicit Row(QWidget* content) { setContent(content); }
+    Row(QWidget* content, std::shared_ptr<const Opacity> opacity) : opacity_(std::move(opacity)) { setContent(content); }
     QWidget* content() const { return content_; }
     std::uint64_t removal() const { return removal_; }
     // The row's animation is set after (setAnimation): the one it had may have gone.
@@ -60,7 +61,8 @@ public:
     }
     void apply() {
         const double progress = animation_ ? 1 - animation_->value() : 0;
-        kit::setFadeOpacity(content_, FadeCollapse::opacity(progress));
+        const double callers = *opacity_ ? std::clamp((*opacity_)(content_), 0.0, 1.0) : 1.0;
+        kit::setFadeOpacity(content_, FadeCollapse::opacity(progress) * callers);
         if (std::exchange(remeasure_, false) || progress != progress_) {
             progress_ = progress;
             updateGeometry();
@@ -82,6 +84,7 @@ protected:
 private:
     int fullHeight(int width) const { return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height(); }
 
+    std::shared_ptr<const Opacity> opacity_;
     QWidget* content_ = nullptr;
     std::uint64_t removal_ = 0;
     const RowAnimation* animation_ = nullptr;
@@ -136,6 +139,15 @@ void ZynSliverAnimatedList::insertItem(int index, std::int64_t durationMs) {
         const RowAnimation* animation = state_->rowAt(state_->indexToItemIndex(index)).animation;
         if (!grows && animation) fadeOnly_.insert(animation);
     });
+}
+
+void ZynSliverAnimatedList::setOpacity(Opacity opacity) {
+    *opacity_ = std::move(opacity);
+    opacityChanged();
+}
+
+void ZynSliverAnimatedList::opacityChanged() {
+    forEachBuiltRow([](Row* row, int) { row->apply(); });
 }
 
 bool ZynSliverAnimatedList::fadesInOnly(int itemIndex) const {
@@ -197,10 +209,10 @@ ZynSliverAnimatedList::Row* ZynSliverAnimatedList::makeRow(int itemIndex) {
     Row* row = nullptr;
     if (shown.outgoing) {
         std::uint64_t serial = 0;
-        row = new Row(buildRemoved(shown.animation, serial));
+        row = new Row(buildRemoved(shown.animation, serial), opacity_);
         row->setContent(row->content(), serial);
     } else {
-        row = new Row(build_(shown.index));
+        row = new Row(build_(shown.index), opacity_);
     }
     row->setAnimation(shown.animation, !fadeOnly_.count(shown.animation));
     return row;

@@ -78,6 +78,12 @@ public:
     QWidget* contentAt(int itemIndex) const;
     // Whether the row at the item index comes in at its full height (only fading in).
     bool fadesInOnly(int itemIndex) const;
+    // The caller's opacity over each row's own (a dimming, a fade while a drag runs), drawn with
+    // the row's animation in the one effect of its content (effects never nest): answered for
+    // a content; `opacityChanged` applies it to the built rows anew.
+    using Opacity = std::function<double(QWidget* content)>;
+    void setOpacity(Opacity opacity);
+    void opacityChanged();
 
 private:
     class Row;
@@ -112,6 +118,8 @@ private:
     // that built rows follow their items and keep their content.
     std::optional<std::unordered_map<QWidget*, std::optional<int>>> moves_;
     std::unordered_set<const RowAnimation*> fadeOnly_;
+    // Shared with the rows, which outlive no list.
+    std::shared_ptr<Opacity> opacity_ = std::make_shared<Opacity>();
     bool ticking_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
@@ -276,6 +277,41 @@ TEST_F(ZynSliverAnimatedListTest, ARemovedBuiltRowKeepsItsContentAndAnUnbuiltOne
     EXPECT_EQ(list->state().itemsCount(), 103);
     EXPECT_EQ(static_cast<QLabel*>(list->contentAt(93))->text(), "t89");
     EXPECT_EQ(static_cast<QLabel*>(list->contentAt(94))->text(), "t91");
+}
+
+// The caller's opacity over the rows' own: drawn in the content's one effect, multiplied with a
+// row's fade while it comes in, and gone (no effect at all) where both are whole again.
+TEST_F(ZynSliverAnimatedListTest, TheCallersOpacityIsDrawnWithTheRowsOwnFadeInOneEffect) {
+    const auto opacityOf = [](QWidget* content) {
+        auto* effect = qobject_cast<kit::TransformEffect*>(content->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    QString dimmed = "b";
+    list->setOpacity([&dimmed](QWidget* content) {
+        auto* label = qobject_cast<QLabel*>(content);
+        return label && label->text() == dimmed ? 0.2 : 1.0;
+    });
+    EXPECT_DOUBLE_EQ(opacityOf(list->contentAt(1)), 0.2);
+    EXPECT_EQ(list->contentAt(0)->graphicsEffect(), nullptr);
+    items.insert(items.begin(), "X");
+    list->insertItem(0);
+    frame();
+    clock.elapse(184ms);
+    frame();  // halfway in
+    dimmed = "X";
+    list->opacityChanged();
+    const double fade = opacityOf(list->contentAt(0));
+    EXPECT_GT(fade, 0.0);
+    EXPECT_LT(fade, 0.2) << "its fade times the caller's 0.2";
+    EXPECT_EQ(list->contentAt(2)->graphicsEffect(), nullptr) << "b is whole again";
+    for (QWidget* w = list->contentAt(0)->parentWidget(); w && w != view; w = w->parentWidget()) {
+        EXPECT_EQ(w->graphicsEffect(), nullptr) << "no effect around the content's";
+    }
+    dimmed.clear();
+    clock.elapse(400ms);
+    frame();
+    list->opacityChanged();
+    EXPECT_EQ(list->contentAt(0)->graphicsEffect(), nullptr);
 }
 
 }  // namespace
