@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <pulse/def.h>
 
@@ -502,6 +504,54 @@ TEST(ZynPermissionsPluginTest, SettingsAnswerWithoutAPageAndOtherNamesAreNotImpl
     EXPECT_EQ(kit::runPostedUntilDone(channel.invokeMethod("openMicrophoneSettings")), Value(true));
     for (const char* other : {"checkmicrophonepermission", "openSettings"})
         EXPECT_THROW(kit::runPostedUntilDone(channel.invokeMethod(other)), kit::MissingPluginException) << other;
+}
+
+// A permissions file decides over the sources: each check reads it again, a request grants only
+// from "canAsk" (and writes it), a key the file lacks or cannot name falls back to the source.
+TEST(ZynPermissionsPluginTest, APermissionsFileDecidesEachCheckAndARequestFromCanAskGrants) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("permissions.json"));
+    const auto write = [&](const char* json) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    };
+    auto backend = std::make_shared<FakeAudioBackend>();
+    backend->defaults.defaultSink.clear();  // the source alone: microphone 0, system audio 1
+    kit::EngineInstance engine;
+    auto registrar = engine.registrarForPlugin("zyn_permissions");
+    ZynPermissionsPlugin::registerWithRegistrar(registrar, backend, path);
+    const kit::MethodChannel channel(engine.uiMessenger(), kPermissionsChannel);
+    const auto ask = [&](const char* method) { return kit::runPostedUntilDone(channel.invokeMethod(method)); };
+
+    const struct {
+        const char* file;
+        std::int64_t microphone, systemAudio;
+    } checks[] = {
+        {R"({"microphone":"denied","systemAudio":"granted"})", 1, 0},
+        {R"({"microphone":"restricted","systemAudio":"canAsk"})", 3, 2},
+        {R"({"microphone":"canAsk"})", 2, 1},
+        {R"({"microphone":"restricted?","systemAudio":"restricted"})", 0, 1},
+        {"not json", 0, 1},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.file);
+        write(c.file);
+        EXPECT_EQ(ask("checkMicrophonePermission"), Value(c.microphone));
+        EXPECT_EQ(ask("checkSystemAudioPermission"), Value(c.systemAudio));
+    }
+
+    write(R"({"microphone":"denied","systemAudio":"canAsk"})");
+    EXPECT_EQ(ask("requestMicrophonePermission"), Value(std::int64_t{1}));  // no prompt from denied
+    EXPECT_EQ(ask("requestSystemAudioPermission"), Value(std::int64_t{0}));
+    EXPECT_EQ(ask("checkSystemAudioPermission"), Value(std::int64_t{0}));
+    EXPECT_EQ(ask("checkMicrophonePermission"), Value(std::int64_t{1}));
+    write(R"({"microphone":"canAsk"})");
+    EXPECT_EQ(ask("requestMicrophonePermission"), Value(std::int64_t{0}));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).simplified(), QStringLiteral(R"({ "microphone": "granted" })"));
 }
 
 TEST(NativePluginsTest, RegistersTheClassesUnderThePluginTableNames) {

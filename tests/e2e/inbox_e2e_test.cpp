@@ -159,6 +159,19 @@ protected:
         command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
     }
     void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
+    // The talk dialog's first opening shows the tutorial: its "Let's go" leads on.
+    void dismissTalkTutorial(Device& device) {
+        json setup;
+        ASSERT_TRUE(until([&] {
+            setup = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
+            return setup.is_object() && setup.value("tutorial", false);
+        })) << setup.dump() << device.log().toStdString();
+        EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
+        EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
+        grabBoth(device, "talk-setup-tutorial");
+        QThread::msleep(600);
+        clickAt(rectOf(setup["submit"]["rect"]));
+    }
     void grabBoth(Device& device, const QString& name) {
         grab(device, name + "-light");
         ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
@@ -181,10 +194,13 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
     json shown;
     keys(window, "ctrl+t");
+    // The microphone is granted (the sound server has a source): the tutorial alone stands before.
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(until([&] {
         shown = talk();
         return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
-    })) << shown.dump() << alice.log().toStdString();
+    })) << shown.dump() << inputTrace(alice) << alice.log().toStdString();
     EXPECT_EQ(shown["main"].value("label", std::string()), "Done");
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.waiting");
@@ -267,6 +283,8 @@ TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
     };
     server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 4096, "send": [{"message": {"error": {"message": "Quota exceeded"}}}]}]})"));
     keys(window, "ctrl+t");
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(inState("ErrorState(CustomError(Quota exceeded))")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Quota exceeded");
     EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
@@ -281,6 +299,7 @@ TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
     keys(window, "Escape");
     ASSERT_TRUE(until([&] { return talk().is_null(); })) << inputTrace(alice);
 
+    // Dismissed once, the tutorial never shows again: the dialog goes straight to the dictation.
     server_.control("talk-script", {{"refuse", true}});
     keys(window, "ctrl+t");
     ASSERT_TRUE(inState("ErrorState(TalkConnecting)")) << shown.dump() << alice.log().toStdString();

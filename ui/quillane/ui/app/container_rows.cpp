@@ -42,6 +42,7 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/talk_wiring.h"
 #include "ui/quillane/utils/held_call.h"
+#include "ui/quillane/ui/talk/talk_setup_view_model.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
@@ -151,6 +152,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerFactory<TaskDetailsViewModel>([](DIContainer& c) { return makeTaskDetailsViewModel(c); });
     // A new dictation view model each time the talk dialog shows its content.
     container.registerFactory<talk::TalkViewModel>([](DIContainer& c) { return makeTalkViewModel(c); });
+    // A new set-up view model for each talk dialog.
+    container.registerFactory<talk::TalkSetupViewModel>([](DIContainer& c) { return makeTalkSetupViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     // Task sounds: the synthesized assets written once below the cache folder, played through the

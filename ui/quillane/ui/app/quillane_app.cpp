@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/app/talk_wiring.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
+#include "ui/quillane/ui/talk/view/talk_setup.h"
 #include "ui/zyn_design/src/widgets/waveform/waveform.h"
 
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
@@ -309,21 +310,46 @@ namespace {
 // The open talk dialog for the probe: its capture state, the waveform's look, the target, the
 // language, the last snackbar and its main button (label, enabled, screen rectangle); null
 // while none is open.
+kit::Json talkButtonProbe(const zyn::ZynButton* button, const QString& label) {
+    const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    return kit::Json{{"label", label.toStdString()},
+                     {"enabled", bool(button->props().onPressed)},
+                     {"rect", kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", button->width()}, {"height", button->height()}}}};
+}
+
+// The set-up while it shows: the tutorial or the shown permission's step.
+kit::Json talkSetupProbe(const talk::TalkContainer& container) {
+    const talk::TalkSetup* setup = container.setup();
+    if (!setup) return kit::Json();
+    const talk::TalkSetupViewModel& vm = container.setupViewModel();
+    kit::Json out = kit::Json::object();
+    out["tutorial"] = vm.showTutorial();
+    out["title"] = setup->title().toStdString();
+    out["description"] = setup->description().toStdString();
+    out["step"] = setup->stepCounter().toStdString();
+    out["submit"] = talkButtonProbe(setup->tutorialButton(), setup->tutorialButton()->props().label);
+    const std::vector<talk::TalkSetupPermission> missing = vm.missingPermissions();
+    if (!vm.showTutorial() && !missing.empty()) {
+        const talk::TalkPermissionButton shown = talk::talkPermissionButton(missing.front(), vm);
+        out["permission"] = talkButtonProbe(setup->permissionButton(), (shown.usesIcon ? QString() : shown.emoji + QLatin1Char(' ')) + shown.label);
+        out["continue"] = talkButtonProbe(setup->continueButton(), setup->continueButton()->props().label);
+    }
+    return out;
+}
+
 kit::Json talkProbe(QWidget* window) {
     const talk::TalkContainer* container = talk::openTalkContainer(window);
-    if (!container || !container->content()) return kit::Json();
+    if (!container) return kit::Json();
+    if (!container->content()) return kit::Json{{"state", ""}, {"setup", talkSetupProbe(*container)}};
     const talk::TalkContent* content = container->content();
     const zyn::ZynButton* main = content->mainButton();
-    const QPoint origin = main->mapToGlobal(QPoint(0, 0));
     kit::Json out = kit::Json::object();
     out["state"] = content->viewModel().state().toString().toStdString();
     out["waveform"] = zyn::toString(content->waveform()->props().state).toStdString();
     out["target"] = talk::toString(content->viewModel().currentStub()).toStdString();
     out["language"] = content->viewModel().talkLanguageCode().toStdString();
     out["snackbar"] = content->lastSnackbar().toStdString();
-    out["main"] = kit::Json{{"label", main->props().label.toStdString()},
-                            {"enabled", bool(main->props().onPressed)},
-                            {"rect", kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", main->width()}, {"height", main->height()}}}};
+    out["main"] = talkButtonProbe(main, main->props().label);
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/talk_language_selection_view_model.h"
+#include "ui/quillane/ui/talk/talk_setup_view_model.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
@@ -71,6 +72,22 @@ std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
     return std::make_shared<TalkViewModel>(std::move(base), std::move(dictation));
 }
 
+std::shared_ptr<talk::TalkSetupViewModel> makeTalkSetupViewModel(DIContainer& c) {
+    return std::make_shared<talk::TalkSetupViewModel>(talk::TalkSetupViewModel::Collaborators{
+        c.get<talk::TalkBreadcrumbLogger>(),
+        c.maybeGet<TrackEventUseCase>(),
+        c.get<CheckMicrophonePermissionUseCase>(),
+        c.get<RequestMicrophonePermissionUseCase>(),
+        c.get<OpenMicrophoneAppSettingsUseCase>(),
+        c.get<CheckSystemAudioPermissionUseCase>(),
+        c.get<RequestSystemAudioPermissionUseCase>(),
+        c.get<OpenSystemAudioAppSettingsUseCase>(),
+        c.get<WatchSystemAudioPermissionUseCase>(),
+        c.get<GetDoNotShowAgainDialogsUseCase>(),
+        c.get<AddDoNotShowAgainDialogUseCase>(),
+    });
+}
+
 namespace {
 
 // The system locale's language subtag, deprecated codes replaced by their current ones.
@@ -88,6 +105,8 @@ talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::R
     talk::TalkContainerServices s;
     DIContainer* engine = &c;
     s.makeViewModel = [engine] { return engine->get<talk::TalkViewModel>(); };
+    s.makeSetupViewModel = [engine] { return engine->get<talk::TalkSetupViewModel>(); };
+    s.errors = c.get<ErrorReportingService>();
     s.makeDocumentsViewModel = [engine] { return engine->get<DocumentSelectionViewModel>(); };
     s.makeLanguagesViewModel = [engine] {
         return std::make_shared<talk::TalkLanguageSelectionViewModel>(engine->get<talk::FetchAvailableTalkLanguagesUseCase>(),

@@ -22,6 +22,8 @@ class TalkViewModel;
 
 // A new dictation view model over this engine's microphone, sessions and settings.
 std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c);
+// The talk set-up's view model over the window's permission and settings use cases.
+std::shared_ptr<talk::TalkSetupViewModel> makeTalkSetupViewModel(DIContainer& c);
 
 // What the talk dialog takes from this engine and window: a new view model per content, the
 // list picker's and the languages' view models, analytics, the breadcrumbs, the window's router

@@ -8,6 +8,10 @@
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
+#include "ui/quillane/ui/talk/view/talk_setup.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/curves.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
@@ -15,12 +19,14 @@
 #include "ui/zyn_design/src/widgets/waveform/waveform.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <variant>
 
 namespace quillane::talk {
@@ -320,17 +326,88 @@ void TalkContent::track(const QString& event) {
 }
 
 TalkContainer::TalkContainer(TalkContainerServices services, TalkContainerOptions options, QWidget* parent)
-    : QWidget(parent), source_(options.source), breadcrumbs_(services.breadcrumbs) {
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)), source_(options_.source),
+      breadcrumbs_(services_.breadcrumbs) {
     setObjectName(QStringLiteral("talkContainer"));
     if (breadcrumbs_) breadcrumbs_->opened(source_);
-    if (services.track) services.track(TalkAnalyticsEvent::opened(source_));
+    if (services_.track) services_.track(TalkAnalyticsEvent::opened(source_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_ = new TalkContent(std::move(services), std::move(options), this);
-    layout->addWidget(content_);
+    fadeIn_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175});
+    fadeIn_->setValue(1);
+    // Until the set-up has finished: an empty area that fills the dialog.
+    show(new QWidget(this));
+
+    setup_ = services_.makeSetupViewModel();
+    std::weak_ptr<bool> alive = alive_;
+    setupListener_ = setup_->addListener([this, alive] {
+        if (!alive.expired() && initialized_) follow();
+    });
+    const auto initialize = [](std::shared_ptr<TalkSetupViewModel> setup, TalkMode mode, std::shared_ptr<ErrorReportingService> errors,
+                               std::weak_ptr<bool> alive, QPointer<TalkContainer> self) -> QCoro::Task<> {
+        try {
+            auto initializing = setup->initialize(mode);
+            co_await std::move(initializing);
+        } catch (...) {
+            // Reported; the container goes on with what the set-up knows.
+            if (errors) errors->report(std::current_exception(), {QStringLiteral("talk"), QStringLiteral("setup init")});
+        }
+        if (alive.expired() || !self) co_return;
+        self->initialized_ = true;
+        self->follow();
+    };
+    kit::startDetached(initialize(setup_, options_.mode, services_.errors, alive, QPointer<TalkContainer>(this)));
+}
+
+void TalkContainer::follow() {
+    const bool feature = setup_->displayMode() == TalkDisplayMode::feature;
+    if (feature && !content_) {
+        setupView_ = nullptr;
+        content_ = new TalkContent(services_, options_, this);
+        show(content_);
+    } else if (!feature && !setupView_) {
+        content_ = nullptr;
+        setupView_ = new TalkSetup(setup_, this);
+        show(setupView_);
+    }
+}
+
+void TalkContainer::show(QWidget* view) {
+    // The view before goes at once; the new one fades in while it slides up by 4.
+    if (shown_) {
+        shown_->hide();
+        shown_->deleteLater();
+    }
+    shown_ = view;
+    layout()->addWidget(view);
+    auto* opacity = new QGraphicsOpacityEffect(view);
+    view->setGraphicsEffect(opacity);
+    fadeIn_->stop();
+    fadeIn_->setValue(0);
+    QPointer<QWidget> incoming(view);
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    const auto apply = [this, incoming, opacity, box] {
+        if (!incoming || shown_ != incoming) return;
+        const double v = kit::curves::easeOut().transform(fadeIn_->value());
+        opacity->setOpacity(v);
+        box->setContentsMargins(0, static_cast<int>(std::lround(4 * (1 - v))), 0, 0);
+        // Fully shown, the view paints without the effect.
+        if (fadeIn_->value() >= 1) incoming->setGraphicsEffect(nullptr);
+    };
+    if (fadeListener_) fadeIn_->removeListener(fadeListener_);
+    fadeListener_ = fadeIn_->addListener(apply);
+    apply();
+    view->show();
+    fadeIn_->forward();
 }
 
 TalkContainer::~TalkContainer() {
+    alive_.reset();
+    setup_->removeListener(setupListener_);
+    // The content goes first: its view model's cancellation reports through the services.
+    delete content_;
+    content_ = nullptr;
+    setup_->dispose();
     if (breadcrumbs_) breadcrumbs_->closed(source_);
 }
 

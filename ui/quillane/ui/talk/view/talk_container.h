@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
 #include "ui/quillane/business_logic/talk/talk_messages.h"
+#include "ui/quillane/ui/talk/talk_setup_view_model.h"
 #include "ui/quillane/ui/talk/talk_target_manager.h"
 #include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
 #include "ui/zyn_utils/change_notifier.h"
@@ -29,23 +30,30 @@ class Waveform;
 class ZynButton;
 }  // namespace zyn
 
+namespace kit {
+class AnimationDriver;
+}
 namespace quillane {
 class DocumentMetadataButton;
 class DocumentSelectionViewModel;
+class ErrorReportingService;
 }  // namespace quillane
 
 namespace quillane::talk {
 
 class LanguageSelectionButton;
 class TalkLanguageSelectionViewModel;
+class TalkSetup;
 class TalkViewModel;
-
-enum class TalkMode { talk, meeting };
 enum class TalkSuccessBehavior { showSnackbar, closeDialog };
 
 struct TalkContainerServices {
     // A new dictation view model each time the content is shown.
     std::function<std::shared_ptr<TalkViewModel>()> makeViewModel;
+    // The set-up's view model, one per container.
+    std::function<std::shared_ptr<TalkSetupViewModel>()> makeSetupViewModel;
+    // Where a failed set-up is reported.
+    std::shared_ptr<ErrorReportingService> errors;
     std::function<std::shared_ptr<DocumentSelectionViewModel>()> makeDocumentsViewModel;
     std::function<std::shared_ptr<TalkLanguageSelectionViewModel>()> makeLanguagesViewModel;
     std::function<void(AnalyticsEvent)> track;
@@ -119,19 +127,38 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The dialog's whole inside: logs "Talk opened" and "Talk closed" and shows the content.
+// The dialog's whole inside: logs "Talk opened" and "Talk closed", prepares the set-up and shows
+// it (the tutorial, the missing permissions) until the capture may start, then the content.
 class TalkContainer final : public QWidget {
     Q_OBJECT
 public:
     TalkContainer(TalkContainerServices services, TalkContainerOptions options, QWidget* parent = nullptr);
     ~TalkContainer() override;
 
+    // None until the set-up has finished, while it shows and after the content went.
     TalkContent* content() const { return content_; }
+    // None until the set-up has finished and while the content shows.
+    TalkSetup* setup() const { return setupView_; }
+    TalkSetupViewModel& setupViewModel() const { return *setup_; }
+    bool isSetUp() const { return initialized_; }
 
 private:
+    void follow();
+    void show(QWidget* view);
+
+    TalkContainerServices services_;
+    TalkContainerOptions options_;
     TalkOpenedSource source_;
     std::shared_ptr<TalkBreadcrumbLogger> breadcrumbs_;
+    std::shared_ptr<TalkSetupViewModel> setup_;
+    zyn::ChangeNotifier::ListenerId setupListener_ = 0;
+    bool initialized_ = false;
     TalkContent* content_ = nullptr;
+    TalkSetup* setupView_ = nullptr;
+    QWidget* shown_ = nullptr;
+    std::unique_ptr<kit::AnimationDriver> fadeIn_;
+    int fadeListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillane::talk

@@ -9,7 +9,9 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/tests/dictation_rig.h"
+#include "ui/quillane/ui/talk/tests/talk_setup_rig.h"
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
+#include "ui/quillane/ui/talk/view/talk_setup.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -33,6 +35,8 @@ struct TalkDialogFixture : ::testing::Test {
     // The dictation (with the clock the window's frames run on) and what the dialog tells
     // outlive the window.
     testing::Dictation dictation;
+    // Granted and seen before: the dialog goes straight to the dictation unless a test says else.
+    testing::TalkSetupRig setup;
     QStringList events;
     QStringList routes;
     bool closed = false;
@@ -40,6 +44,7 @@ struct TalkDialogFixture : ::testing::Test {
     QWidget window;
 
     void SetUp() override {
+        setup.tutorialSeen();
         window.resize(800, 600);
         zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
         window.show();
@@ -54,6 +59,7 @@ struct TalkDialogFixture : ::testing::Test {
     TalkContainerServices services() {
         TalkContainerServices s;
         s.makeViewModel = [this] { return dictation.vm; };
+        s.makeSetupViewModel = [this] { return setup.make(); };
         s.track = [this](AnalyticsEvent event) { events << event.name; };
         s.breadcrumbs = std::make_shared<TalkBreadcrumbLogger>(*dictation.errors);
         s.openRoute = [this](const QString& route) { routes << route; };
@@ -69,7 +75,10 @@ struct TalkDialogFixture : ::testing::Test {
         closed = false;
         showing.emplace(awaitDialog(&window, std::move(options), services(), &closed));
         TalkContainer* container = openTalkContainer(&window);
-        return container ? container->content() : nullptr;
+        if (!container) return nullptr;
+        // The set-up checks the permissions through the plug-in first.
+        settled([&] { return container->isSetUp(); });
+        return container->content();
     }
     // Runs the fake clock a frame at a time and the loopback network until `done` holds; false
     // when it does not within 5 seconds of fake time.
@@ -98,7 +107,65 @@ struct TalkDialogFixture : ::testing::Test {
         run(500ms);
         if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) window.grab().save(QDir(dir).filePath(name));
     }
+    // The same in light and in dark ("<name>-light.png", "<name>-dark.png").
+    void grabBoth(const QString& name) {
+        if (qEnvironmentVariable("QUILLANE_GRAB_DIR").isEmpty()) return;
+        grab(name + "-light.png");
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        grab(name + "-dark.png");
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    }
+    // A click at the widget's centre as the window receives it.
+    void click(QWidget* widget) {
+        const QPoint at = widget->mapTo(&window, widget->rect().center());
+        QWidget* target = window.childAt(at);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&window, at));
+    }
 };
+
+// The first dictation, the microphone not yet asked: the tutorial, then the microphone's step,
+// and the dictation starts only once "Done" confirms the granted microphone.
+TEST_F(TalkDialogFixture, TheFirstDictationShowsTheTutorialThenTheMicrophoneStep) {
+    setup.store->values.clear();  // the tutorial never dismissed
+    setup.permissions(R"({"microphone":"canAsk"})");
+    EXPECT_EQ(open(), nullptr);
+    TalkContainer* container = openTalkContainer(&window);
+    ASSERT_NE(container, nullptr);
+    TalkSetup* screen = container->setup();
+    ASSERT_NE(screen, nullptr);
+    run(600ms);
+    EXPECT_TRUE(screen->tutorial()->isVisible());
+    EXPECT_FALSE(screen->permissions()->isVisible());
+    EXPECT_EQ(screen->title(), "Get the most out of Talk");
+    EXPECT_EQ(label(screen->tutorialButton()), "Let's go");
+    grabBoth("talk-setup-tutorial");
+
+    click(screen->tutorialButton());
+    ASSERT_TRUE(settled([&] { return !screen->tutorial()->isVisible(); }));
+    EXPECT_TRUE(screen->permissions()->isVisible());
+    EXPECT_EQ(screen->title(), "Capture with voice");
+    EXPECT_EQ(screen->description(), "Quillane uses AI to summarize your audio into tasks, notes, or meeting summaries.");
+    EXPECT_EQ(screen->stepCounter(), "") << "one permission missing: no counter";
+    EXPECT_EQ(label(screen->permissionButton()), "Enable microphone");
+    EXPECT_TRUE(enabled(screen->permissionButton()));
+    EXPECT_EQ(label(screen->continueButton()), "Done");
+    EXPECT_FALSE(enabled(screen->continueButton()));
+    grabBoth("talk-setup-microphone");
+
+    click(screen->permissionButton());
+    ASSERT_TRUE(settled([&] { return label(screen->permissionButton()) == "✅  Microphone enabled"; }));
+    EXPECT_FALSE(enabled(screen->permissionButton()));
+    EXPECT_TRUE(enabled(screen->continueButton()));
+    EXPECT_EQ(container->content(), nullptr) << "granted, not yet confirmed";
+    grabBoth("talk-setup-microphone-enabled");
+
+    click(screen->continueButton());
+    ASSERT_TRUE(settled([&] { return container->content() != nullptr; }));
+    EXPECT_EQ(container->setup(), nullptr);
+    ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
+    EXPECT_EQ(events, QStringList({"Talk opened", "Talk started"}));
+}
 
 TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
     dictation.backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
