@@ -505,7 +505,7 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
 }
 
 // A new list from the sidebar takes the keyboard in its title: typing "Trip" titles the window and
-// the list.
+// the list. Enter, arrow down, arrow up and Backspace move the keyboard between title and body.
 TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
@@ -568,19 +568,37 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip"));
     // Arrow up on the first line goes back to the title.
     keys(window, QStringLiteral("Up"));
-    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); }, 10000))
+    const auto titleFocused = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); };
+    EXPECT_TRUE(until(titleFocused, 10000)) << inputTrace(alice);
+    // Down goes to the body's start. Backspace there makes the task line a plain line first, and
+    // a second one takes the caret to the end of the title.
+    keys(window, QStringLiteral("Down"));
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 10000))
         << inputTrace(alice);
+    keys(window, QStringLiteral("BackSpace"));
+    EXPECT_TRUE(until([&] {
+        tickets = ok(alice, {{"method", "editorLineRect"}, {"text", "Tickets"}});
+        return tickets.value("shown", false) && !tickets.contains("checkbox");
+    }, 15000)) << tickets.dump() << inputTrace(alice);
+    EXPECT_FALSE(titleFocused()) << "the task line's Backspace stays in the body";
+    keys(window, QStringLiteral("BackSpace"));
+    EXPECT_TRUE(until(titleFocused, 10000)) << inputTrace(alice);
+    type(window, QStringLiteral("s"));
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list) == "Trips"; }, 30000))
+        << databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list).dump();
 }
 
 // "/" Sublist in a list makes the sublist and adds it; in the tenth of a chain of lists, whose
-// breadcrumbs share their room, one more level is refused with the message.
+// breadcrumbs share their room (a long title among them hides the middle ones behind "..."),
+// one more level is refused with the message.
 TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelIsRefused) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
     std::vector<std::string> chain;
     for (int level = 0; level < 10; ++level) {
         chain.push_back(newId());
-        ok(alice, {{"method", "createDocument"}, {"documentId", chain.back()}, {"title", "Level " + std::to_string(level)}});
+        const std::string title = "Level " + std::to_string(level) + (level == 4 ? ": the long way round by the coast" : "");
+        ok(alice, {{"method", "createDocument"}, {"documentId", chain.back()}, {"title", title}});
         if (level > 0) ok(alice, {{"method", "moveSublist"}, {"sublistId", chain.back()}, {"targetParentId", chain[size_t(level - 1)]}, {"index", 1}});
     }
     const auto sublistsOf = [&](const std::string& list) {
@@ -633,7 +651,16 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
     // The tenth of the chain (nine above it) takes none.
     ASSERT_NO_FATAL_FAILURE(newSublistIn(chain[9]));
     EXPECT_TRUE(snackbarShown(alice, "At the moment it's not possible to nest more than 10 lists")) << alice.log().toStdString();
+    const auto crumbs = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentBreadcrumbs"}}).value("text", std::string()); };
+    EXPECT_TRUE(until([&] { return crumbs() == "Level 0 / ... / Level 8"; }, 10000)) << crumbs();
     grab(alice, QStringLiteral("page-breadcrumbs-nesting-limit-light"));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 10000);
+        until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentBreadcrumbs"}}).value("shown", false); }, 10000);
+        grab(alice, QStringLiteral("page-breadcrumbs-nesting-limit-dark"));
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    }
     QThread::msleep(1000);
     EXPECT_EQ(sublistsOf(chain[9]), json(0)) << "no eleventh level";
 }

@@ -13,6 +13,7 @@
 #include "ui/quillane/ui/app/touch_probe.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
+#include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
@@ -101,7 +102,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
     // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
-    // rectangles), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
+    // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
+    // for the hidden middle), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
@@ -154,6 +156,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tabs"] = tabs;
                 }
                 if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
+                if (const auto* crumbs = qobject_cast<const AncestorBreadcrumbs*>(widget)) {
+                    QStringList painted;
+                    for (const auto& title : crumbs->lastLayout().drawn) painted.append(title.text);
+                    if (crumbs->lastLayout().hidesMiddleTitles && painted.size() == 2) painted.insert(1, QStringLiteral("..."));
+                    answer["text"] = painted.join(QStringLiteral(" / ")).toStdString();
+                }
                 if (const auto* dropdown = qobject_cast<const zyn::FormInputDropdown*>(widget)) {
                     kit::Json entries = kit::Json::array();
                     for (const zyn::FormInputDropdownItem& entry : dropdown->props().entries)

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/page/ancestor_breadcrumbs_layout.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace quillane {
@@ -8,6 +10,22 @@ std::optional<int> AncestorBreadcrumbsLayout::ancestorAt(qreal x) const {
     for (const DrawnTitle& title : drawn)
         if (x >= title.x && x < title.x + title.width) return title.ancestorIndex;
     return std::nullopt;
+}
+
+QString cutAncestorTitle(const QString& text, qreal width, const std::function<qreal(const QString&)>& naturalWidth) {
+    // Half a pixel of slack for the fractions of the measured widths.
+    const auto fits = [&](const QString& candidate) { return naturalWidth(candidate) <= width + 0.5; };
+    if (fits(text)) return text;
+    const QString ellipsis = QStringLiteral("...");
+    if (!fits(ellipsis)) return {};
+    QString best = ellipsis;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end < text.size(); end = graphemes.toNextBoundary()) {
+        const QString candidate = text.left(end).trimmed() + ellipsis;
+        if (!fits(candidate)) break;
+        best = candidate;
+    }
+    return best;
 }
 
 AncestorBreadcrumbsLayout layoutAncestorBreadcrumbs(const QStringList& titles, qreal width, qreal separatorWidth,
@@ -44,14 +62,15 @@ AncestorBreadcrumbsLayout layoutAncestorBreadcrumbs(const QStringList& titles, q
             if (firstCut) cut(0, budget - layout.titleWidths[last]);
             else cut(last, budget - layout.titleWidths[0]);
         }
-        layout.drawn.push_back({0, 0, layout.titleWidths[0]});
+        layout.drawn.push_back({0, 0, layout.titleWidths[0], cutAncestorTitle(titles[0], layout.titleWidths[0], naturalWidth)});
         layout.ellipsisX = layout.titleWidths[0] + separatorWidth;
-        layout.drawn.push_back({last, layout.ellipsisX + ellipsisWidth + separatorWidth, layout.titleWidths[last]});
+        layout.drawn.push_back({last, layout.ellipsisX + ellipsisWidth + separatorWidth, layout.titleWidths[last],
+                                cutAncestorTitle(titles[last], layout.titleWidths[last], naturalWidth)});
         return layout;
     }
     qreal x = 0;
     for (int i = 0; i < n; ++i) {
-        layout.drawn.push_back({i, x, layout.titleWidths[i]});
+        layout.drawn.push_back({i, x, layout.titleWidths[i], cutAncestorTitle(titles[i], layout.titleWidths[i], naturalWidth)});
         x += layout.titleWidths[i] + separatorWidth;
     }
     return layout;

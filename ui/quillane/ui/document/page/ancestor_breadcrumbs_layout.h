@@ -19,6 +19,8 @@ struct AncestorBreadcrumbsLayout {
         int ancestorIndex = 0;
         qreal x = 0;
         qreal width = 0;
+        // The title as painted: whole when it fits, else cut to a start that fits with "...".
+        QString text;
         friend bool operator==(const DrawnTitle&, const DrawnTitle&) = default;
     };
     // Per ancestor: the width its title was laid out at, and how much of its natural width was cut (0 to 1).
@@ -34,7 +36,11 @@ struct AncestorBreadcrumbsLayout {
     std::optional<int> ancestorAt(qreal x) const;
 };
 
-// `naturalWidth` measures a title on one line; a title laid out narrower is cut with "...".
+// `naturalWidth` measures a text on one line; a title laid out narrower than it is cut with "...".
+// The longest start of `text` (whole characters, no trailing space) that fits `width` followed by
+// "...", or `text` itself when it fits; "..." alone when no start does, nothing when not even it fits.
+QString cutAncestorTitle(const QString& text, qreal width, const std::function<qreal(const QString&)>& naturalWidth);
+
 AncestorBreadcrumbsLayout layoutAncestorBreadcrumbs(const QStringList& titles, qreal width, qreal separatorWidth,
                                                     qreal ellipsisWidth, const std::function<qreal(const QString&)>& naturalWidth);
 

@@ -38,6 +38,33 @@ TEST(AncestorBreadcrumbsLayout, SharesTheWidthAndHidesTheMiddleOnlyWhenATitleLos
     }
 }
 
+TEST(AncestorBreadcrumbsLayout, ACutTitleKeepsTheStartThatFitsWithThreeDots) {
+    const auto measure = [](const QString& text) { return 10.0 * text.size(); };
+    struct Case {
+        QString title;
+        qreal width;
+        QString painted;
+    };
+    const Case table[] = {
+        {"Home", 40, "Home"},
+        {"Abcdefghij", 60, "Abc..."},
+        // no space before the dots
+        {"Ab cdef", 60, "Ab..."},
+        // an accent and its letter are one character: both or neither
+        {QString::fromUtf8("e\u0301xyzw"), 50, QString::fromUtf8("e\u0301...")},
+        {QString::fromUtf8("e\u0301xyzw"), 49.4, "..."},
+        {"Level 3", 30, "..."},
+        {"Level 3", 20, ""},
+    };
+    for (const Case& c : table) EXPECT_EQ(cutAncestorTitle(c.title, c.width, measure), c.painted) << c.title.toStdString() << " " << c.width;
+
+    // The layout paints its titles so: the long first title with what the short last one leaves.
+    const AncestorBreadcrumbsLayout hidden = layout({"Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnop", "Abc"}, 200);
+    ASSERT_EQ(hidden.drawn.size(), 2u);
+    EXPECT_EQ(hidden.drawn[0].text, "Abcdefgh...");
+    EXPECT_EQ(hidden.drawn[1].text, "Abc");
+}
+
 TEST(AncestorBreadcrumbsLayout, HitTestingFindsTheDrawnTitleAndTheLastAncestorBehindTheEllipsis) {
     const AncestorBreadcrumbsLayout all = layout({"Home", "Work", "Trip"}, 400);
     EXPECT_EQ(all.ancestorAt(0), 0);

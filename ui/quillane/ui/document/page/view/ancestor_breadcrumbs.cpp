@@ -92,8 +92,7 @@ void AncestorBreadcrumbs::paintEvent(QPaintEvent*) {
         const auto& drawn = layout_.drawn[i];
         const bool hovered = hovered_ == drawn.ancestorIndex;
         painter.setPen(hovered ? colours.textPrimary : colours.textSecondary);
-        const QString text = metrics.elidedText(ancestors_[static_cast<std::size_t>(drawn.ancestorIndex)].title, Qt::ElideRight, drawn.width + 0.5);
-        painter.drawText(QPointF(left + drawn.x, baseline), text);
+        painter.drawText(QPointF(left + drawn.x, baseline), drawn.text);
         if (i + 1 == layout_.drawn.size()) break;
         painter.setPen(colours.textSecondary);
         painter.drawText(QPointF(left + drawn.x + drawn.width, baseline), separator);

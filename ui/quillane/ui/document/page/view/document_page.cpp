@@ -311,10 +311,17 @@ QWidget* DocumentPage::makeContent() {
         hooks.onPresentUsersChanged = [self](const QStringList& userIds) {
             if (self && !self->viewModel_->isDisposed()) self->viewModel_->handlePresentUsersChanged(userIds);
         };
-        hooks.focusTitle = [self] {
-            if (!self || !self->titleField_) return;
-            self->titleController_->setSelection(kit::editor::TextSelection::collapsed(0));
-            self->titleField_->setFocus(Qt::OtherFocusReason);
+        // Once the key that asked for it is done: the body takes its keys on their shortcut
+        // override, and the press itself would otherwise reach the title too (a Backspace
+        // deleting the title's last character).
+        hooks.focusTitle = [self](bool atEnd) {
+            if (!self) return;
+            QMetaObject::invokeMethod(self, [self, atEnd] {
+                if (!self || !self->titleField_) return;
+                const int end = static_cast<int>(self->titleController_->text().text().size());
+                self->titleController_->setSelection(kit::editor::TextSelection::collapsed(atEnd ? end : 0));
+                self->titleField_->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
         };
         if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
             editor->setObjectName(QStringLiteral("documentEditor"));

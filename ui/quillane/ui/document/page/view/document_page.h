@@ -42,8 +42,9 @@ public:
         struct EditorHooks {
             std::function<void()> onPushRejected;
             std::function<void(const QStringList& userIds)> onPresentUsersChanged;
-            // Arrow up on the body's first line: the keyboard to the start of the title.
-            std::function<void()> focusTitle;
+            // Arrow up on the body's first line, Backspace at its start: the keyboard to the
+            // start of the title or (atEnd) after its last character.
+            std::function<void(bool atEnd)> focusTitle;
         };
         // The list's body editor, made over the content host (reaching into the page's left
         // padding by the gutter it is given) each time the content is made.

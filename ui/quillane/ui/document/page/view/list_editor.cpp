@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include "ui/quillane/ui/document/page/view/title_focus_keys.h"
+
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 
 #include "kit/async/operation_errors.h"
@@ -140,24 +142,6 @@ void refuseSublists(ZynDocumentEditorIntegrations& page) {
     };
     page.mayAddSublist = [](std::optional<QString>) { return false; };
     page.confirmSublistConversion = []() -> QCoro::Task<bool> { co_return false; };
-}
-
-// Arrow up with the caret on the first line of the body's first node: the page's title.
-KeyboardAction arrowUpOnFirstLineFocusesTitle(std::function<void()> focusTitle, std::function<bool()> menuOpen) {
-    return [focusTitle, menuOpen](EditorViewContext& context, const KeyEvent& key) {
-        const auto held = Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-        if (!key.isDownOrRepeat() || key.key != Qt::Key_Up || (key.modifiers & held) || menuOpen()) return ExecutionInstruction::continueExecution;
-        const auto selection = context.composer.selection();
-        if (!selection || !selection->isCollapsed() || context.document.isEmpty()) return ExecutionInstruction::continueExecution;
-        const NodePtr first = context.document.firstNode();
-        if (selection->extent.nodeId != first->id()) return ExecutionInstruction::continueExecution;
-        const std::optional<int> offset = selection->extent.textOffset();
-        const auto* component = context.documentLayout().componentByNodeId(first->id());
-        const auto* text = component ? component->textLayout() : nullptr;
-        if (offset && text && text->getPositionOneLineUp(*offset)) return ExecutionInstruction::continueExecution;
-        focusTitle();
-        return ExecutionInstruction::haltExecution;
-    };
 }
 
 // The "/" menu: a task's notes show the sublist entry disabled.
@@ -423,7 +407,9 @@ void ListEditor::showEditor() {
             const auto* tags = self->view_->tagsPopover();
             return (tags && tags->isShown()) || self->view_->blockTypeMenuController().isVisible();
         };
-        props.leadingKeyboardActions.push_back(arrowUpOnFirstLineFocusesTitle(services_.focusTitle, menuOpen));
+        const auto focusTitle = services_.focusTitle;
+        props.trailingKeyboardActions.push_back(arrowUpAtFirstLineMovesFocusToTitle([focusTitle] { focusTitle(false); }, menuOpen));
+        props.trailingKeyboardActions.push_back(backspaceAtStartOfFirstNodeMovesFocusToEndOfTitle([focusTitle] { focusTitle(true); }));
     }
     props.tagsPlugin = tags_.get();
     props.urlHandler = services_.urlHandler;

@@ -112,9 +112,9 @@ public:
         std::function<bool(std::optional<QString> sublistId)> mayAddSublist;
         std::function<kit::Stream<std::optional<Sublist>>(QString sublistId)> watchSublist;
         std::function<void(QString listId)> openList;
-        // Arrow up on the body's first line: the keyboard goes to the page's title (none: the
-        // key stays in the body).
-        std::function<void()> focusTitle;
+        // Arrow up on the body's first line, Backspace at its start: the keyboard goes to the
+        // page's title, its start or (atEnd) its end (none: the keys stay in the body).
+        std::function<void(bool atEnd)> focusTitle;
         // Whether the page shows completed tasks (a completed line then stays; else it closes
         // before its task is completed). None: shown.
         std::function<bool()> completedTasksShown;
