@@ -180,13 +180,14 @@ QWidget* WidgetSliverList::rowFor(int index) const {
 double WidgetSliverList::origin() const { return render_->paintOffset() - render_->constraints().scrollOffset; }
 
 QRectF WidgetSliverList::itemRect(int index) {
-    const double width = view_.contentWidth();
+    const double width = view_.rowWidth();
+    const double left = view_.marginLeft();
     for (const auto& child : render_->children())
-        if (child.index == index && child.hasOffset) return {0, origin() + child.layoutOffset, width, child.extent};
+        if (child.index == index && child.hasOffset) return {left, origin() + child.layoutOffset, width, child.extent};
     // The extents follow the count at the next layout.
     const int at = std::clamp(index, 0, render_->extentManager().numberOfItems());
     const double extent = at < render_->extentManager().numberOfItems() ? render_->extentManager().extentOf(at) : 0.0;
-    return {0, origin() + render_->offsetForIndex(at), width, extent};
+    return {left, origin() + render_->offsetForIndex(at), width, extent};
 }
 
 std::optional<int> WidgetSliverList::indexAt(double y) {
@@ -238,6 +239,12 @@ void SliverScrollView::syncBar() {
     fitContent();
 }
 
+void SliverScrollView::setHorizontalMargins(int left, int right) {
+    marginLeft_ = std::max(0, left);
+    marginRight_ = std::max(0, right);
+    fitContent();
+}
+
 void SliverScrollView::fitContent() {
     const int w = contentWidth();
     content_->setGeometry(0, 0, w, height());
@@ -245,7 +252,7 @@ void SliverScrollView::fitContent() {
     bar_->raise();
     for (auto& row : rows_)
         if (row->box && row->widget) row->box->setExtents({measure(row->widget)});
-    viewport_->setSize(w, height());
+    viewport_->setSize(rowWidth(), height());
 }
 
 SliverScrollView::~SliverScrollView() {
@@ -258,7 +265,7 @@ SliverScrollView::~SliverScrollView() {
 }
 
 double SliverScrollView::measure(QWidget* widget) const {
-    const int w = contentWidth();
+    const int w = rowWidth();
     return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
 }
 
@@ -413,13 +420,15 @@ void SliverScrollView::wheelEvent(QWheelEvent* event) {
 }
 
 void SliverScrollView::place() {
-    const int w = contentWidth();
+    const int span = contentWidth();
+    const int w = rowWidth();
+    const int x = marginLeft_;
     for (const auto& row : rows_) {
         if (!row->widget) continue;
         const Sliver& s = *row->sliver;
         const SliverGeometry& g = s.geometry();
         if (row->header) {
-            row->widget->setGeometry(0, static_cast<int>(s.paintOffset()), w, static_cast<int>(row->header->currentExtent()));
+            row->widget->setGeometry(0, static_cast<int>(s.paintOffset()), span, static_cast<int>(row->header->currentExtent()));
             row->widget->setVisible(g.visible);
             row->widget->raise();
         } else if (row->content) {
@@ -427,11 +436,11 @@ void SliverScrollView::place() {
             const double into = s.constraints().scrollOffset;
             const int top = static_cast<int>(std::floor(s.paintOffset()));
             const double fraction = s.paintOffset() - top;
-            row->widget->setGeometry(0, top, w, static_cast<int>(std::ceil(g.paintExtent + fraction)));
+            row->widget->setGeometry(x, top, w, static_cast<int>(std::ceil(g.paintExtent + fraction)));
             row->widget->setVisible(g.visible);
             row->content->setContentScroll(into - fraction);
         } else {
-            row->widget->setGeometry(0, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), w,
+            row->widget->setGeometry(x, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), w,
                                      static_cast<int>(g.scrollExtent));
             row->widget->setVisible(g.visible);
         }
@@ -452,7 +461,7 @@ void SliverScrollView::place() {
         const double origin = list->origin();
         const auto placeRow = [&](const RenderZynSliverList::Child& child) {
             auto* rowWidget = static_cast<QWidget*>(child.handle);
-            const QRect r(0, static_cast<int>(std::lround(origin + child.layoutOffset)), w, static_cast<int>(child.extent));
+            const QRect r(x, static_cast<int>(std::lround(origin + child.layoutOffset)), w, static_cast<int>(child.extent));
             rowWidget->setGeometry(r);
             if (clip) {
                 const int top = std::max(r.top(), static_cast<int>(std::floor(clip->first)));

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -208,6 +209,11 @@ public:
     QScrollBar* verticalScrollBar() const { return bar_; }
     // The width the segments are laid out at: the view's, less a shown scroll bar's.
     int contentWidth() const;
+    // Room left and right of every segment but the pinned headers (which span the view): the
+    // rows are laid out at the width between (`rowWidth`).
+    void setHorizontalMargins(int left, int right);
+    int rowWidth() const { return std::max(0, contentWidth() - marginLeft_ - marginRight_); }
+    int marginLeft() const { return marginLeft_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -233,6 +239,7 @@ private:
     QScrollBar* bar_;
     Qt::ScrollBarPolicy barPolicy_ = Qt::ScrollBarAlwaysOff;
     bool syncingBar_ = false;
+    int marginLeft_ = 0, marginRight_ = 0;
     // The bar shown or hidden for the last layout's extents, the content resized beside it.
     void syncBar();
     void fitContent();

@@ -397,6 +397,33 @@ TEST(ClearedSegments, NewSegmentsKeepThePositionAndOldRowsGoLater) {
     EXPECT_DOUBLE_EQ(page.viewport().pixels(), 0) << "clamped to the shorter range";
 }
 
+// Margins: box rows and list rows stand between them, laid out at the width between (beside a
+// shown scroll bar too); a pinned header spans the view.
+TEST(HorizontalMargins, RowsStandBetweenThemAndPinnedHeadersSpanTheView) {
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    SliverScrollView page;
+    page.resize(300, 400);
+    auto* header = new QWidget;
+    page.addPinnedHeader(header, 40, 40);
+    auto* box = new Block(50);
+    page.addBoxRow(box);
+    WidgetSliverList& list = page.addList([](int) { return new Block(30); }, 40);
+    page.setHorizontalMargins(8, 12);
+    page.show();
+    page.layoutNow();
+    EXPECT_EQ(header->geometry(), QRect(0, 0, 300, 40));
+    EXPECT_EQ(box->geometry(), QRect(8, 40, 280, 50));
+    ASSERT_NE(list.rowFor(0), nullptr);
+    EXPECT_EQ(list.rowFor(0)->geometry(), QRect(8, 90, 280, 30));
+    EXPECT_EQ(list.itemRect(0).toRect(), list.rowFor(0)->geometry());
+    page.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page.layoutNow();
+    const int bar = page.verticalScrollBar()->width();
+    EXPECT_EQ(list.rowFor(0)->geometry(), QRect(8, 90, 280 - bar, 30));
+    EXPECT_EQ(header->width(), 300 - bar);
+}
+
 // Sections coming and going: a list's segment taken out moves what follows up to what precedes
 // it, its rows going with it; segments put in another order stand in it; a box row taken out goes
 // once the event loop runs. An order that is not the view's segments is refused.
