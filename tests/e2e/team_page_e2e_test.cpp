@@ -268,6 +268,14 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     keys(window, "Return");
     EXPECT_TRUE(snackbarShown(alice, "Invitation sent. Look at your team grow. 🥹")) << json(snackbars(alice)).dump();
     EXPECT_TRUE(until([&] { return countOf(teamPushes(), "memberInvited") >= 1; })) << json(teamPushes()).dump();
+    // The invited address nobody has named yet: its row shows the address, as invited.
+    const auto invitedAddress = [](const json& j) {
+        for (const auto& member : page(j).value("members", json::array()))
+            if (member.value("displayName", std::string()) == "new@example.com") return member;
+        return json::object();
+    };
+    s = untilScreen(alice, [&](const json& j) { return invitedAddress(j).contains("id"); }, 60000);
+    EXPECT_FALSE(invitedAddress(s).value("active", true)) << s.dump();
 
     // Bob by his address: picked, he is invited, and the search shows him dimmed with a check.
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string("x")).empty(); });

@@ -18,7 +18,11 @@ QCoro::Task<> lookUp(std::function<QCoro::Task<std::optional<User>>(QString)> ge
     *out = co_await std::move(getting);
 }
 
-QString displayNameOf(const User& user) { return UserStub::fromUser(user).displayName.value_or(QString()); }
+// The user's name; an invited address nobody has named yet shows as the address.
+QString displayNameOf(const User& user) {
+    const QString name = UserStub::fromUser(user).displayName.value_or(QString());
+    return name.isEmpty() ? user.email.trimmed() : name;
+}
 
 }  // namespace
 

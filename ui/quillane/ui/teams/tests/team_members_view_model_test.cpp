@@ -101,9 +101,10 @@ protected:
     }
     void standardTeam() {
         for (const User& u : {person("me", "Zoe"), person("bob", "Bob"), person("bob2", "bob"), person("ann", "Ann", "Lée"),
-                              person("gone", "Gone", "", UserStatus::deleted), person("pend", "Pat", "", UserStatus::pending)})
+                              person("gone", "Gone", "", UserStatus::deleted), person("pend", "Pat", "", UserStatus::pending),
+                              person("new", "", "", UserStatus::pending)})
             users.insert(u.id, u);
-        members.add({{"bob2", true}, {"ghost", true}, {"gone", true}, {"ann", false}, {"me", true}, {"bob", true}, {"pend", true}});
+        members.add({{"bob2", true}, {"ghost", true}, {"gone", true}, {"ann", false}, {"me", true}, {"bob", true}, {"pend", true}, {"new", false}});
         TeamModel t;
         t.id = "t1";
         t.name = "Acme";
@@ -113,9 +114,9 @@ protected:
 
 TEST_F(TeamMembersViewModelTest, MembersAreShownTheUserFirstThenByNameAndFiltered) {
     standardTeam();
-    EXPECT_EQ(shown(model->members()), QStringList({"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob"}))
-        << "unknown and deleted users dropped; capitals before small letters; a pending user is not active";
-    EXPECT_EQ(model->memberCount(), 5);
+    EXPECT_EQ(shown(model->members()), QStringList({"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob", "new@example.com (invited)"}))
+        << "unknown and deleted users dropped; capitals before small letters; a pending user is not active; an invited address nobody named shows as the address";
+    EXPECT_EQ(model->memberCount(), 6);
     EXPECT_TRUE(model->isMember("ann"));
     EXPECT_FALSE(model->isMember("gone"));
     EXPECT_TRUE(model->canLeaveTeam());
@@ -124,8 +125,9 @@ TEST_F(TeamMembersViewModelTest, MembersAreShownTheUserFirstThenByNameAndFiltere
         std::optional<QString> filter;
         QStringList expected;
     } cases[] = {
-        {std::nullopt, {"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob"}},
-        {QString(), {"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob"}},
+        {std::nullopt, {"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob", "new@example.com (invited)"}},
+        {QString(), {"Zoe (me)", "Ann Lée (invited)", "Bob", "Pat (invited)", "bob", "new@example.com (invited)"}},
+        {"new@", {"new@example.com (invited)"}},
         {"ANN LEE", {"Ann Lée (invited)"}},
         {"bo", {"Bob", "bob"}},
         {"nobody", {}},
