@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/common/animations/timed_animation.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -75,6 +76,15 @@ public:
     QSize sizeHint() const override { return {content_->sizeHint().width(), heightForWidth(width())}; }
 
 protected:
+    // The content asked for another size (its height changed): the list measures the row again,
+    // and the content takes its new height at once.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && content_) {
+            content_->setGeometry(0, 0, width(), fullHeight(width()));
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
     // Aligned to the top and clipped at the row's bottom while it shrinks.
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);

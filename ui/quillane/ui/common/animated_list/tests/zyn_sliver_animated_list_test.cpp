@@ -17,11 +17,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QLabel* label(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setFixedHeight(40);
-    return label;
-}
+// A line of text 40 high, or as high as it is asked to be.
+class Line final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), height_}; }
+    void setLineHeight(int height) {
+        height_ = height;
+        updateGeometry();
+    }
+
+private:
+    int height_ = 40;
+};
+
+QLabel* label(const QString& text) { return new Line(text); }
 
 // The animated list over a caller's list of names, changed by index as a caller does.
 class ZynSliverAnimatedListTest : public ::testing::Test {
@@ -312,6 +322,17 @@ TEST_F(ZynSliverAnimatedListTest, TheCallersOpacityIsDrawnWithTheRowsOwnFadeInOn
     frame();
     list->opacityChanged();
     EXPECT_EQ(list->contentAt(0)->graphicsEffect(), nullptr);
+}
+
+// A content that asks for another height (a row opening a second line) is measured again, its
+// row and those after it following.
+TEST_F(ZynSliverAnimatedListTest, AContentAskingForAnotherHeightMovesItsRowAndThoseAfter) {
+    QWidget* b = list->contentAt(1);
+    static_cast<Line*>(b)->setLineHeight(58);
+    frame();
+    frame();
+    EXPECT_EQ(rows(), "a:40 b:58 c:40 d:40 e:40");
+    EXPECT_EQ(list->list().rowFor(2)->y(), 98);
 }
 
 }  // namespace
