@@ -7,6 +7,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/json_limits.h"
 #include "devserver/make_writer.h"
+#include "devserver/meeting_stand_in.h"
 #include "devserver/talk_stand_in.h"
 #include "devserver/rest_api.h"
 #include "devserver/upload_api.h"
@@ -277,6 +278,16 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         }
         return HttpResponse::json(200, json{{"scripted", true}});
     }
+    if (name == QLatin1String("meeting-script") && meetings_) {
+        try {
+            meetings_->setNextScript(MeetingStandIn::parseScript(body));
+        } catch (const std::invalid_argument& e) {
+            return HttpResponse::error(422, QString::fromUtf8(e.what()));
+        }
+        return HttpResponse::json(200, json{{"scripted", true}});
+    }
+    if (name == QLatin1String("meeting-log") && meetings_)
+        return HttpResponse::json(200, json{{"connections", meetings_->log(body.value("clear", false))}});
     if (name == QLatin1String("voice-log") && talk_)
         return HttpResponse::json(200, json{{"connections", talk_->log(body.value("clear", false))}});
     if (name == QLatin1String("make-log") && makeWriter_)

@@ -14,6 +14,7 @@ class ControlScript;
 class DeltaDocumentChannel;
 class EventChannel;
 class MakeWriter;
+class MeetingStandIn;
 class TalkStandIn;
 class RestApi;
 class UploadApi;
@@ -41,6 +42,8 @@ public:
     void setMakeWriter(MakeWriter* writer) { makeWriter_ = writer; }
     // What "talk-script" and "voice-log" script and read.
     void setTalk(TalkStandIn* talk) { talk_ = talk; }
+    // What "meeting-script" and "meeting-log" script and read.
+    void setMeetings(MeetingStandIn* meetings) { meetings_ = meetings; }
 
 private:
     HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
@@ -55,6 +58,7 @@ private:
     DeltaDocumentChannel* deltas_ = nullptr;
     MakeWriter* makeWriter_ = nullptr;
     TalkStandIn* talk_ = nullptr;
+    MeetingStandIn* meetings_ = nullptr;
 };
 
 }  // namespace devserver

@@ -37,6 +37,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
           const auto claims = tokens_.verify(token, nowSeconds());
           return claims && accounts_.byId(claims->userId);
       }),
+      meetings_(*db_, events_),
       control_(dir_.secret(QString::fromLatin1(kControlKeyFile), kSecretBytes).toHex(), script_, router_, channel_,
                accounts_, rest_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
@@ -45,6 +46,8 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
     control_.setUploads(&uploads_);
     control_.setMakeWriter(&makeWriter_);
     control_.setTalk(&talk_);
+    control_.setMeetings(&meetings_);
+    rest_.setMeetings(&meetings_);
     control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
@@ -54,11 +57,14 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
     });
     // An event a REST call stored goes to every socket of everyone who may see its resource,
     // the caller's own included: no socket pushed it.
-    rest_.setEventStored([this](const Domain& domain, const StoreOutcome& outcome) {
+    const auto sendStored = [this](const Domain& domain, const StoreOutcome& outcome) {
         const auto stored = kit::parseJson(outcome.event.payload);
         for (const auto& user : outcome.recipients)
             router_.sendToUser(user, domain.kind + u':' + user, QString::fromStdString(domain.eventName()), stored);
-    });
+    };
+    rest_.setEventStored(sendStored);
+    // So do the events of the meetings' lists and transcripts.
+    meetings_.setEventStored(sendStored);
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
     connect(&webSockets_, &QWebSocketServer::newConnection, this, &DevServer::onWebSocket);
 }
@@ -159,6 +165,18 @@ void DevServer::upgrade(QTcpSocket* socket, const HttpRequest& request) {
         webSockets_.handleConnection(socket);
         return;
     }
+    if (const auto meeting = MeetingStandIn::streamMeeting(request.path)) {
+        // The meeting's audio socket carries the ID token in its query too; only the meeting's
+        // owner streams, while it runs.
+        if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
+        const auto claims = tokens_.verify(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
+        if (!claims || !accounts_.byId(claims->userId)) return refuse(403, QStringLiteral("invalid or expired ID token"));
+        if (!meetings_.mayStream(claims->userId, *meeting)) return refuse(404, QStringLiteral("no running meeting with this id"));
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+        webSockets_.handleConnection(socket);
+        return;
+    }
     if (request.path != QLatin1String(kSocketPath)) return refuse(404, QStringLiteral("no socket at %1").arg(request.path));
     if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
     const QString version = request.query.queryItemValue(QStringLiteral("vsn"));
@@ -183,6 +201,13 @@ void DevServer::onWebSocket() {
             socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
             socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
             talk_.accept(socket, QUrlQuery(socket->requestUrl()));
+            continue;
+        }
+        if (const auto meeting = MeetingStandIn::streamMeeting(socket->requestUrl().path())) {
+            const auto owner = tokens_.verify(QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
+            socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+            socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+            meetings_.accept(socket, owner ? owner->userId : QString(), *meeting);
             continue;
         }
         const QUrlQuery query(socket->requestUrl());

@@ -11,6 +11,7 @@
 #include "devserver/loopback_address.h"
 #include "devserver/make_writer.h"
 #include "devserver/rest_api.h"
+#include "devserver/meeting_stand_in.h"
 #include "devserver/talk_stand_in.h"
 #include "devserver/token_service.h"
 #include "devserver/upload_api.h"
@@ -65,6 +66,7 @@ private:
     UploadApi uploads_;
     MakeWriter makeWriter_;
     TalkStandIn talk_;
+    MeetingStandIn meetings_;
     ControlApi control_;
     QTcpServer tcp_;
     QWebSocketServer webSockets_;

@@ -1,5 +1,7 @@
 #include "devserver/rest_api.h"
 
+#include "devserver/meeting_stand_in.h"
+
 #include "devserver/photo_catalogue.h"
 
 #include "devserver/common.h"
@@ -828,19 +830,13 @@ HttpResponse RestApi::createMeeting(const Call& call) {
     if (!ok || offset < -24 * 60 || offset > 24 * 60)
         return HttpResponse::error(400, QStringLiteral("UTC-Offset must be whole minutes"));
     if (!bodyObject(call.request)) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
-    const QString meeting = newId();
-    const QString list = newId();
-    db_.execute(QStringLiteral("INSERT INTO meetings(uuid, owner, list_uuid, ended) VALUES (?1, ?2, ?3, 0)"),
-                {meeting, call.userId, list});
-    return HttpResponse::json(201, json{{"list_uuid", text(list)}, {"meeting_uuid", text(meeting)}});
+    if (!meetings_) return HttpResponse::error(503, QStringLiteral("no meeting backend"));
+    return meetings_->create(call.userId);
 }
 
 HttpResponse RestApi::endMeeting(const Call& call) {
-    const auto changed = db_.execute(
-        QStringLiteral("UPDATE meetings SET ended = 1 WHERE uuid = ?1 AND owner = ?2 AND ended = 0"),
-        {call.segments[2], call.userId});
-    if (changed == 0) return HttpResponse::error(404, QStringLiteral("no running meeting with this id"));
-    return HttpResponse{200, "application/json", QByteArray()};
+    if (!meetings_) return HttpResponse::error(503, QStringLiteral("no meeting backend"));
+    return meetings_->end(call.userId, call.segments[2]);
 }
 
 }  // namespace devserver

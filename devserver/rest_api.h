@@ -19,6 +19,7 @@
 namespace devserver {
 
 class AccountStore;
+class MeetingStandIn;
 struct Account;
 class DataDir;
 class EventStore;
@@ -65,6 +66,8 @@ public:
     // the bearer. The verified user, or the answer that refuses the call.
     std::variant<QString, HttpResponse> admitUpload(const HttpRequest& head, std::optional<Fault>& transferFault);
     void addFault(Fault fault) { faults_.push_back(std::move(fault)); }
+    // What creates and ends meetings ("/meetings/v1").
+    void setMeetings(MeetingStandIn* meetings) { meetings_ = meetings; }
     // The remote configuration "/remote-config" answers: {key: "true" | "false"}, empty at start.
     void setRemoteConfig(nlohmann::ordered_json entries) { remoteConfig_ = std::move(entries); }
     void clearFaults() { faults_.clear(); }
@@ -184,6 +187,7 @@ private:
     std::deque<Recorded> received_;
     std::size_t receivedBytes_ = 0;
     std::optional<QSet<QString>> signInAllowList_;
+    MeetingStandIn* meetings_ = nullptr;
     QSet<QString> disabledUsers_;
     std::optional<QString> accountRedirect_;
 };

@@ -1,0 +1,220 @@
+// The stand-in meeting backend of the real quillane-devserver: creating a meeting makes its list
+// (heard on the owner's lists topic), the stream takes and acknowledges checked batches and
+// writes the default transcript, the end ends it; scripts and the meeting log.
+#include "devserver/testing/dev_server_process.h"
+#include "devserver/tests/phoenix_client.h"
+#include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace devserver::tests {
+namespace {
+
+using json = nlohmann::ordered_json;
+using testing::DevServerProcess;
+namespace mw = quillane::zynpowers::meeting::v1;
+
+constexpr int kStreamWaitMs = 10'000;
+
+class StreamClient {
+public:
+    StreamClient() {
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& frame) {
+            mw::ServerMessage message;
+            message.ParseFromArray(frame.constData(), static_cast<int>(frame.size()));
+            received.push_back(message);
+        });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closeReason = socket.closeReason(); });
+    }
+    bool open(const QUrl& url) {
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QSignalSpy failed(&socket, &QWebSocket::disconnected);
+        socket.open(url);
+        QElapsedTimer waited;
+        waited.start();
+        while (connected.isEmpty() && failed.isEmpty() && waited.elapsed() < kStreamWaitMs) connected.wait(50);
+        return !connected.isEmpty();
+    }
+    // One batch of fragments: (channel, offset in microseconds, bytes).
+    void batch(const std::vector<std::tuple<mw::ChannelType, qint64, int>>& fragments) {
+        mw::ClientMessage message;
+        message.mutable_audio_batch();
+        for (const auto& [channel, offset, bytes] : fragments) {
+            auto* audio = message.mutable_audio_batch()->add_audio();
+            audio->set_channel_type(channel);
+            audio->set_offset_micros(offset);
+            audio->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\2'));
+        }
+        socket.sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString()));
+    }
+    bool waitFor(std::size_t count) {
+        while (received.size() < count) {
+            if (socket.state() == QAbstractSocket::UnconnectedState) return false;
+            QSignalSpy message(&socket, &QWebSocket::binaryMessageReceived);
+            if (!message.wait(kStreamWaitMs)) return received.size() >= count;
+        }
+        return true;
+    }
+    bool waitClosed() {
+        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        return closed.wait(kStreamWaitMs);
+    }
+    QWebSocket socket;
+    std::vector<mw::ServerMessage> received;
+    QString closeReason;
+};
+
+class MeetingStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        auto minted = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(minted);
+        alice = *minted;
+        ASSERT_TRUE(lists.open(server.socketUrl(alice.token)));
+        ASSERT_EQ((*lists.join(QStringLiteral("lists:") + alice.userId))["status"], "ok");
+    }
+    // Creates a meeting: {list_uuid, meeting_uuid}.
+    json create() {
+        auto headers = DevServerProcess::clientHeaders(alice.token);
+        headers.append(qMakePair(QByteArray("Accept-Language"), QByteArray("en")));
+        headers.append(qMakePair(QByteArray("UTC-Offset"), QByteArray("60")));
+        const auto reply = server.request("POST", QStringLiteral("/zynpowers/meetings/v1"), headers,
+                                          R"({"name":null,"microphone_audio":{"channels":1,"sample_rate":16000},"system_audio":{"channels":1,"sample_rate":16000}})");
+        EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
+        return reply.json();
+    }
+    QUrl streamUrl(const std::string& meeting, const QString& token, const QString& root = QStringLiteral("/zynpowers")) const {
+        return QUrl(server.baseUrl().replace(QLatin1String("http://"), QLatin1String("ws://")) + root + QStringLiteral("/meetings/v1/") +
+                    QString::fromStdString(meeting) + QStringLiteral("/stream?token=") + token);
+    }
+    // The next list event heard on the owner's topic: its payload.
+    json nextListEvent() {
+        const auto event = lists.next(QStringLiteral("lists:") + alice.userId, "Event");
+        return event ? *event : json();
+    }
+    json log() { return server.control(QStringLiteral("meeting-log"), json{{"clear", true}}).json()["connections"]; }
+
+    DevServerProcess server;
+    testing::DevServerToken alice;
+    PhoenixTestClient lists;
+};
+
+// The meeting's list is created for its owner; ten batches of both channels are acknowledged
+// fragment by fragment, the transcript starts after the first and an utterance comes with the
+// tenth; the end adds the transcript's end, and the log holds every fragment.
+TEST_F(MeetingStandInTest, AMeetingMakesItsListTakesItsBatchesAndWritesItsTranscript) {
+    for (const QString& root : {QStringLiteral("/zynpowers"), QStringLiteral("/zynpowers-experimental")}) {
+        SCOPED_TRACE(root.toStdString());
+        const json meeting = create();
+        const std::string list = meeting["list_uuid"].get<std::string>();
+        const std::string id = meeting["meeting_uuid"].get<std::string>();
+        const json created = nextListEvent();
+        EXPECT_EQ(created.value("uuid", std::string()), list);
+        EXPECT_EQ(created["created"].value("title", std::string()), "Meeting") << created.dump();
+
+        StreamClient stream;
+        ASSERT_TRUE(stream.open(streamUrl(id, alice.token, root)));
+        for (int i = 0; i < 10; ++i)
+            stream.batch({{mw::CHANNEL_TYPE_MICROPHONE, i * 1'000'000LL, 32000}, {mw::CHANNEL_TYPE_SYSTEM, i * 1'000'000LL, 32000}});
+        ASSERT_TRUE(stream.waitFor(20));
+        EXPECT_EQ(stream.received[0].ack().channel_type(), mw::CHANNEL_TYPE_MICROPHONE);
+        EXPECT_EQ(stream.received[19].ack().channel_type(), mw::CHANNEL_TYPE_SYSTEM);
+        EXPECT_EQ(stream.received[19].ack().offset_micros(), 9'000'000);
+
+        const json transcript = nextListEvent();
+        EXPECT_EQ(transcript["meetingTranscriptCreated"].value("uuid", std::string()), id) << transcript.dump();
+        const json utterance = nextListEvent();
+        ASSERT_TRUE(utterance.contains("meetingUtteranceAdded")) << utterance.dump();
+        EXPECT_EQ(utterance["meetingUtteranceAdded"].value("speakerId", 0), 1);
+        EXPECT_EQ(utterance["meetingUtteranceAdded"].value("endTime", 0), 10'000);
+        EXPECT_EQ(utterance["meetingUtteranceAdded"].value("transcript", std::string()), "Utterance 1");
+        EXPECT_EQ(utterance["meetingUtteranceAdded"].value("meetingUuid", std::string()), id);
+
+        const auto end = QStringLiteral("/zynpowers/meetings/v1/%1/end").arg(QString::fromStdString(id));
+        EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(alice.token)).status, 200);
+        EXPECT_EQ(nextListEvent()["meetingTranscriptEnded"].value("uuid", std::string()), id);
+        const json connections = log();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_EQ(connections[0].value("meeting", std::string()), id);
+        ASSERT_EQ(connections[0]["batches"].size(), 10u);
+        EXPECT_EQ(connections[0]["batches"][9]["fragments"][1],
+                  (json{{"channel", "CHANNEL_TYPE_SYSTEM"}, {"offsetMicros", 9'000'000}, {"bytes", 32000}}));
+        // An ended meeting takes no stream.
+        StreamClient late;
+        EXPECT_FALSE(late.open(streamUrl(id, alice.token, root)));
+    }
+}
+
+TEST_F(MeetingStandInTest, ABatchThatBreaksARuleClosesTheStreamWithTheRule) {
+    const auto bob = server.mintToken(QStringLiteral("bob@example.com"));
+    ASSERT_TRUE(bob);
+    const std::string id = create()["meeting_uuid"].get<std::string>();
+    StreamClient stranger, unsigned_;
+    EXPECT_FALSE(stranger.open(streamUrl(id, bob->token))) << "another user's meeting";
+    EXPECT_FALSE(unsigned_.open(streamUrl(id, QStringLiteral("nope"))));
+
+    using Batch = std::vector<std::tuple<mw::ChannelType, qint64, int>>;
+    const struct {
+        const char* name;
+        Batch batch;
+        const char* rule;
+    } cases[] = {
+        {"too long", {{mw::CHANNEL_TYPE_MICROPHONE, 0, 32002}}, "A fragment must hold 1 to 32000 bytes of whole samples"},
+        {"half a sample", {{mw::CHANNEL_TYPE_SYSTEM, 0, 31}}, "A fragment must hold 1 to 32000 bytes of whole samples"},
+        {"no channel", {{mw::CHANNEL_TYPE_UNSPECIFIED, 0, 320}}, "A fragment of no known channel"},
+        {"offsets fall", {{mw::CHANNEL_TYPE_MICROPHONE, 20, 320}, {mw::CHANNEL_TYPE_SYSTEM, 0, 320}, {mw::CHANNEL_TYPE_MICROPHONE, 20, 320}},
+         "Offsets must rise on each channel"},
+        {"empty", {}, "An empty batch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClient stream;
+        ASSERT_TRUE(stream.open(streamUrl(id, alice.token)));
+        stream.batch(c.batch);
+        ASSERT_TRUE(stream.waitClosed());
+        EXPECT_EQ(stream.closeReason, QLatin1String(c.rule));
+        const json connections = log();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_EQ(connections[0].value("problem", std::string()), c.rule);
+    }
+}
+
+// A scripted stream: no acknowledgements, the given utterances (one twice, one earlier than the
+// one before) after their batches, and a close after the third.
+TEST_F(MeetingStandInTest, AScriptedStreamSendsItsUtterancesAndCloses) {
+    const json meeting = create();
+    nextListEvent();
+    const std::string id = meeting["meeting_uuid"].get<std::string>();
+    EXPECT_EQ(server.control(QStringLiteral("meeting-script"), json::parse(R"({"utterances": [{"afterBatches": 1, "startTime": 5, "endTime": 2}]})")).status, 422);
+    ASSERT_EQ(server.control(QStringLiteral("meeting-script"), json::parse(R"({"acknowledge": false, "closeAfterBatches": 3, "utterances": [
+        {"afterBatches": 1, "uuid": "u-1", "speakerId": 7, "startTime": 5000, "endTime": 6000, "transcript": "later"},
+        {"afterBatches": 2, "uuid": "u-0", "speakerId": 3, "startTime": 1000, "endTime": 2000, "transcript": "earlier"},
+        {"afterBatches": 2, "uuid": "u-1", "speakerId": 7, "startTime": 5000, "endTime": 6000, "transcript": "later"}]})"))
+                  .status,
+              200);
+    StreamClient stream;
+    ASSERT_TRUE(stream.open(streamUrl(id, alice.token)));
+    for (int i = 0; i < 3; ++i) stream.batch({{mw::CHANNEL_TYPE_MICROPHONE, i * 100'000LL, 3200}});
+    ASSERT_TRUE(stream.waitClosed());
+    EXPECT_EQ(stream.closeReason, "closed by the test script");
+    EXPECT_TRUE(stream.received.empty()) << "no acknowledgements";
+    std::vector<std::string> heard;
+    for (int i = 0; i < 3; ++i) {
+        const json event = nextListEvent();
+        heard.push_back(event["meetingUtteranceAdded"].value("transcript", std::string("?")) + "/" +
+                        event["meetingUtteranceAdded"].value("uuid", std::string()));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"later/u-1", "earlier/u-0", "later/u-1"}));
+}
+
+}  // namespace
+}  // namespace devserver::tests
