@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
+#include "kit/widgets/sliver/widget/sliver_view.h"
+
 #include <algorithm>
 
 namespace quillane {
@@ -24,6 +26,20 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
             return static_cast<int>(found - items_.begin());
         },
         std::move(addList));
+}
+
+QWidget* DiffUtilZynSliverList::contentFor(const QString& item) const {
+    QWidget* found = nullptr;
+    const auto consider = [&](int itemIndex) {
+        QWidget* content = animated_->contentAt(itemIndex);
+        const auto shown = content ? shown_.find(content) : shown_.end();
+        if (shown == shown_.end() || shown->second != item) return;
+        // A row showing the item now wins over one still going with it.
+        if (!found || !animated_->state().rowAt(itemIndex).outgoing) found = content;
+    };
+    for (const auto& child : list().render().children()) consider(child.index);
+    for (const auto& [itemIndex, child] : list().render().keptAlive()) consider(itemIndex);
+    return found;
 }
 
 QWidget* DiffUtilZynSliverList::build(const QString& item) {

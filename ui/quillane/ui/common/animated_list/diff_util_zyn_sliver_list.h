@@ -33,6 +33,9 @@ public:
     DiffUtilZynSliverList& operator=(const DiffUtilZynSliverList&) = delete;
 
     const std::vector<QString>& items() const { return items_; }
+    // The content the built row of an item shows (its going row's while it goes), none when no
+    // built row shows it.
+    QWidget* contentFor(const QString& item) const;
     void setItems(std::vector<QString> items);
     const AnimatedListState& state() const { return animated_->state(); }
     ZynSliverAnimatedList& animatedList() const { return *animated_; }

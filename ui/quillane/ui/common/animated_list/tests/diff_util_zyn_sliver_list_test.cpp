@@ -89,6 +89,27 @@ TEST_F(DiffUtilZynSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
     EXPECT_EQ(rows(), "a:40 c:40 d:40 e:40");
 }
 
+// The content shown for an item: the built row's, through moves; while a removed item goes and
+// comes back, the row showing it now; none for an item without a built row.
+TEST_F(DiffUtilZynSliverListTest, TheContentForAnItemIsTheRowShowingItNow) {
+    QWidget* c = list->contentFor("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(c)->text(), "c");
+    list->setItems(keys("abdec"));
+    frame();
+    EXPECT_EQ(list->contentFor("c"), c) << "moved";
+    list->setItems(keys("abde"));
+    frame();
+    EXPECT_EQ(list->contentFor("c"), c) << "going";
+    list->setItems(keys("cabde"));
+    frame();
+    QWidget* back = list->contentFor("c");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(list->state().rowAt(0).outgoing);
+    EXPECT_EQ(back, list->animatedList().contentAt(0)) << "the row showing it again, not the one going";
+    EXPECT_EQ(list->contentFor("z"), nullptr);
+}
+
 TEST_F(DiffUtilZynSliverListTest, AnInsertedRowGrowsInAndMovesShowAtOnce) {
     list->setItems(keys("eabXcd"));
     frame();
