@@ -383,6 +383,67 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsTitleBeingEditedFadesTheNotesAnd
     }
 }
 
+// A task's details in Alice's window scroll as one page: its notes (a subtask, a divider and
+// more lines than the window shows) come under the header, the lines and the page's end come
+// after them, and the wheel over the notes scrolls the whole page: the header goes under the bar,
+// which then shows the title, and the lines at the page's end come into view.
+TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string taskId = newId();
+    ASSERT_EQ(ok(alice, {{"method", "createTask"}, {"title", "Pack for the trip"}, {"taskId", taskId}}).value("taskId", std::string()), taskId);
+    ok(alice, {{"method", "repository"}, {"call", "addLabels"},
+               {"arguments", {{"taskId", taskId}, {"labels", {"travel"}}, {"updatedAt", "2026-12-01T10:00:00.000Z"}}}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/tasks/" + taskId}});
+    const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
+    json notes;
+    ASSERT_TRUE(until([&] {
+        notes = control("ZynDocumentEditorView");
+        return notes.value("shown", false) && control("taskDetailsTitle").value("shown", false);
+    }, 60000)) << command(alice, {{"method", "shell"}}).dump() << alice.log().toStdString();
+    EXPECT_TRUE(control("taskDetailsAuthorRow").value("shown", false)) << "short notes: the page's end shows";
+    const QString window = windowOf(alice);
+    click(notes, 40, 12);
+    ASSERT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false); }, 30000));
+    type(window, "[]passport");
+    keys(window, "Return Return");
+    type(window, "---");
+    for (int i = 1; i <= 24; ++i) {
+        type(window, QStringLiteral("item %1").arg(i));
+        keys(window, "Return");
+    }
+    ASSERT_TRUE(until([&] { return lineContaining(serverLines(taskId, 1), "item 24") != nullptr; }, 60000))
+        << describe(serverLines(taskId, 1)) << alice.log().toStdString();
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return !control("taskDetailsAuthorRow").value("shown", true); }, 15000))
+        << "the page's end went below what shows" << control("taskDetailsAuthorRow").dump();
+    // Scrolled back to its top for the picture.
+    const json page = control("taskDetailsScroll");
+    for (int i = 0; i < 40; ++i)
+        xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "4"});
+    EXPECT_TRUE(until([&] { return !control("taskDetailsToolbar").value("collapsed", true); }, 10000)) << control("taskDetailsToolbar").dump();
+    grab(alice, "task-details-page-light");
+    const json top = control("ZynDocumentEditorView");
+    // The wheel over the notes scrolls the page: the lines at its end come into view under them.
+    ASSERT_TRUE(until([&] {
+        xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "5"});
+        return control("taskDetailsAuthorRow").value("shown", false);
+    }, 30000)) << control("taskDetailsAuthorRow").dump();
+    const json scrolled = control("ZynDocumentEditorView");
+    EXPECT_LT(scrolled.value("y", 0), top.value("y", 0)) << "the notes moved up with the page" << scrolled.dump() << top.dump();
+    EXPECT_TRUE(control("taskDetailsToolbar").value("collapsed", false)) << control("taskDetailsToolbar").dump();
+    grab(alice, "task-details-page-end-light");
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "item 24"}}).value("shown", false); }, 30000);
+        grab(alice, "task-details-page-end-dark");
+        for (int i = 0; i < 40; ++i)
+            xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "4"});
+        until([&] { return !control("taskDetailsToolbar").value("collapsed", true); }, 10000);
+        grab(alice, "task-details-page-dark");
+    }
+}
+
 // A task line's box clicked in Alice's window: the title is struck through and the task is
 // completed in the device's tasks table; clicked again, it is open again and plain.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndReopensIt) {

@@ -628,11 +628,20 @@ QWidget* DocumentEditorView::widgetForNode(const QString& nodeId) const {
 
 void DocumentEditorView::placeInPage(kit::sliver::SliverScrollView& page) {
     if (!props_.scrollsItself || segment_) throw std::logic_error("placeInPage needs a view that scrolls itself, once");
+    joinPageSegment(page, page.addSelfScrollingRow(this, this));
+}
+
+kit::sliver::SelfScrollingContent& DocumentEditorView::joinPageSegment(kit::sliver::SliverScrollView& page, kit::sliver::Sliver& segment) {
+    if (!props_.scrollsItself || segment_) throw std::logic_error("placeInPage needs a view that scrolls itself, once");
     delete scrollBar_;
     scrollBar_ = nullptr;
     page_ = &page;
-    segment_ = &page.addSelfScrollingRow(this, this);
+    segment_ = &segment;
     placeViewport();
+    // The segment measured the content before this view was there.
+    reportedExtent_ = contentHeight();
+    segment.markNeedsLayout();
+    return *this;
 }
 
 void DocumentEditorView::setContentScroll(double offset) {

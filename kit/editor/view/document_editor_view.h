@@ -132,6 +132,10 @@ public:
     // shows, and a user's selection change reveals the caret through the page. Only for a view
     // that scrolls itself; its own scroll bar goes.
     void placeInPage(kit::sliver::SliverScrollView& page);
+    // As placeInPage, for a segment the page already holds (its place among the others fixed
+    // before the view was made): the segment's widget is one the view fills (a frame around it)
+    // and its content hands on to what this returns, from now until the view goes.
+    kit::sliver::SelfScrollingContent& joinPageSegment(kit::sliver::SliverScrollView& page, kit::sliver::Sliver& segment);
     bool isPageSegment() const { return segment_ != nullptr; }
 
     // Scrolling (the view's own, or the page's for a segment): offset of the column's top above

@@ -119,10 +119,18 @@ SliverGeometry solidGeometry(const SliverConstraints& c, double total) {
     return g;
 }
 
+void BoxRowsSliver::setFillsRemaining(bool fills) {
+    if (fills == fillsRemaining_) return;
+    fillsRemaining_ = fills;
+    markNeedsLayout();
+}
+
 SliverGeometry BoxRowsSliver::performLayout() {
     double total = 0;
     for (double e : extents_) total += e;
-    return solidGeometry(constraints(), total);
+    const SliverConstraints& c = constraints();
+    if (fillsRemaining_) total = std::max(total, c.viewportMainAxisExtent - c.precedingScrollExtent);
+    return solidGeometry(c, total);
 }
 
 PinnedHeaderSliver::PinnedHeaderSliver(double minExtent, double maxExtent) : min_(minExtent), max_(maxExtent) {}

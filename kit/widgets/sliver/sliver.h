@@ -181,6 +181,9 @@ public:
     explicit BoxRowsSliver(std::vector<double> extents = {});
     void setExtents(std::vector<double> extents);
     const std::vector<double>& extents() const { return extents_; }
+    // At least as long as the viewport leaves after the segments before it: the last row takes
+    // what is left over (a page's end that stands at the bottom while the page is short).
+    void setFillsRemaining(bool fills);
     // The scroll offset of row `index` within this segment.
     double rowOffset(int index) const;
 
@@ -189,6 +192,7 @@ protected:
 
 private:
     std::vector<double> extents_;
+    bool fillsRemaining_ = false;
 };
 
 // A header that shrinks from its maximum to its minimum extent as content scrolls under it and

@@ -3,6 +3,9 @@
 #include "kit/editor/model/selection_requests.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
+#include <QLabel>
+#include <QVBoxLayout>
+
 namespace kit::editor::testing {
 namespace {
 
@@ -128,6 +131,56 @@ TEST_F(EditorInPageTest, AsAPageSegmentItCoversOnlyWhatShowsAndThePageScrollsIt)
     EXPECT_EQ(footer->geometry().bottom() + 1, 400);
     EXPECT_EQ(view->geometry().bottom() + 1, footer->geometry().top());
     EXPECT_NE(view->widgetForNode("n299"), nullptr);
+}
+
+
+// A page whose segment for the document is there before the view (a frame holding its place
+// between the toolbar and a footer): the view made later joins it through the frame, the page's
+// extent takes the document's, and the page scrolls the view inside its frame.
+TEST_F(EditorInPageTest, AViewMadeLaterJoinsTheSegmentHeldForItThroughItsFrame) {
+    auto* page = pageOfLines();
+    struct Frame final : QWidget, kit::sliver::SelfScrollingContent {
+        kit::sliver::SelfScrollingContent* inside = nullptr;
+        double contentExtent() const override { return inside ? inside->contentExtent() : 0; }
+        void setContentScroll(double offset) override {
+            if (inside) inside->setContentScroll(offset);
+        }
+    };
+    auto* frame = new Frame;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    kit::sliver::Sliver& segment = page->addSelfScrollingRow(frame, frame);
+    auto* footer = new QLabel(QStringLiteral("footer"));
+    footer->setFixedHeight(50);
+    page->addBoxRow(footer);
+    window.show();
+    page->layoutNow();
+    EXPECT_EQ(footer->geometry().top(), 80) << "nothing held yet";
+
+    DocumentEditorView::Props props;
+    props.editor = model->editor.get();
+    props.stylesheet = plainStylesheet();
+    view = new DocumentEditorView(std::move(props));
+    column->addWidget(view);
+    frame->inside = &view->joinPageSegment(*page, segment);
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            page->layoutNow();
+            view->layoutNow();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    ASSERT_TRUE(view->isPageSegment());
+    EXPECT_EQ(page->viewport().maxScrollExtent(), 80 + view->contentHeight() + 50 - 400);
+    EXPECT_EQ(frame->geometry(), QRect(0, 80, 600, 320));
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 600, 320));
+    page->scrollBy(1500);
+    settle();
+    EXPECT_DOUBLE_EQ(view->scrollOffset(), 1500 - 80);
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 600, 400));
+    EXPECT_EQ(view->height(), 400);
+    EXPECT_THROW(view->placeInPage(*page), std::logic_error) << "once";
 }
 
 }  // namespace

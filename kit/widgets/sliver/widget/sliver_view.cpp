@@ -269,6 +269,11 @@ double SliverScrollView::measure(QWidget* widget) const {
     return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
 }
 
+void SliverScrollView::addFillingBoxRow(QWidget* row) {
+    addBoxRow(row);
+    rows_.back()->box->setFillsRemaining(true);
+}
+
 void SliverScrollView::addBoxRow(QWidget* row) {
     row->setParent(content_);
     auto entry = std::make_unique<Row>();

@@ -154,6 +154,9 @@ public:
 
     // Segments in order; the view owns them and their widgets.
     void addBoxRow(QWidget* row);
+    // A box row at least as tall as the view leaves below the segments before it (its widget
+    // gets that height; it holds a page's end at the bottom while the page is short).
+    void addFillingBoxRow(QWidget* row);
     void addPinnedHeader(QWidget* header, double minExtent, double maxExtent);
     // A widget that scrolls its own content as a segment; the content marks the returned segment
     // when its extent changes.

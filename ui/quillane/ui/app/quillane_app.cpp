@@ -1260,10 +1260,17 @@ ShellServices QuillaneApp::services() {
             services.showError = [titled](const QString& message) {
                 if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
             };
-            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
+            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
+                                                           std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
                 ListEditor::Services notes = taskNotesEditorServices(*c, router, taskId, name);
                 notes.onPushRejected = std::move(onPushRejected);
+                notes.onEditorShown = [onViewShown](ZynDocumentEditor* editor) {
+                    if (onViewShown && editor) onViewShown(editor->view());
+                };
                 return new ListEditor(std::move(notes), dark, parent);
+            };
+            services.focusNotesEnd = [](QWidget* notes) {
+                if (auto* editor = qobject_cast<ListEditor*>(notes)) editor->focusEnd();
             };
             // The compact layout's bottom bar puts new lines at the top of the notes.
             services.bottomBarPath = page.data.path;

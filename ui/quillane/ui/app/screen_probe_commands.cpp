@@ -42,6 +42,7 @@
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/router/router.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -171,6 +172,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["entries"] = entries;
                 }
                 if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) answer["text"] = edit->toPlainText().toStdString();
+                if (const auto* bar = qobject_cast<const zyn::MutableSliverPageCardToolbar*>(widget)) answer["collapsed"] = bar->values().collapsed;
                 if (const auto* chat = qobject_cast<const TaskDetailsMessagesList*>(widget)) {
                     kit::Json rows = kit::Json::array();
                     for (const QString& row : chat->shownRows()) rows.push_back(row.toStdString());

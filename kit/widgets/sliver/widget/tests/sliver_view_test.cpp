@@ -290,6 +290,7 @@ TEST_F(SliverViewTest, GrabShowsRowsInOrder) {
     EXPECT_EQ(image.height(), 600 * image.devicePixelRatio());
 }
 
+
 }  // namespace
 }  // namespace kit::sliver
 
@@ -461,6 +462,37 @@ TEST(SegmentsTakenOutAndReordered, FollowingSegmentsCloseUpAndOrdersMustHoldTheS
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(gone);
     EXPECT_EQ(below->y(), 0);
+}
+
+// A filling row after a pinned header and a self-scrolling content: while the page is short it
+// takes what the view leaves below them (its end stands at the bottom, nothing to scroll), and
+// once the content grows past the view it is its own height again.
+TEST(FillingBoxRow, TakesWhatTheViewLeavesBelowTheSegmentsBeforeIt) {
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    SliverScrollView page;
+    page.resize(300, 400);
+    page.addPinnedHeader(new QWidget, 40, 100);
+    auto* content = new ScrollingContent;
+    content->extent = 120;
+    Sliver& segment = page.addSelfScrollingRow(content, content);
+    auto* end = new Block(50);
+    page.addFillingBoxRow(end);
+    page.show();
+    page.layoutNow();
+    struct Case {
+        double contentExtent;
+        QRect end;
+        double maxScroll;
+    };
+    for (const Case& c : {Case{120, QRect(0, 220, 300, 180), 0}, Case{250, QRect(0, 350, 300, 50), 0},
+                          Case{300, QRect(0, 400, 300, 50), 50}, Case{1000, QRect(0, 1100, 300, 50), 750}}) {
+        content->extent = c.contentExtent;
+        segment.markNeedsLayout();
+        page.layoutNow();
+        EXPECT_EQ(end->geometry(), c.end) << c.contentExtent;
+        EXPECT_DOUBLE_EQ(page.viewport().maxScrollExtent(), c.maxScroll) << c.contentExtent;
+    }
 }
 
 }  // namespace

@@ -83,13 +83,14 @@ TaskDetailsMessagesList::TaskDetailsMessagesList(Props props, QWidget* parent) :
     hide();
 }
 
-void TaskDetailsMessagesList::setMessages(const std::vector<ChatMessage>& messages) {
+bool TaskDetailsMessagesList::setMessages(const std::vector<ChatMessage>& messages) {
     QStringList keys;
     for (const ChatMessage& m : messages) keys << m.toString();
-    if (keys == shownKeys_) return;
+    if (keys == shownKeys_) return false;
     shownKeys_ = std::move(keys);
     shown_ = messages;
     rebuild();
+    return true;
 }
 
 QStringList TaskDetailsMessagesList::shownRows() const { return rows_; }

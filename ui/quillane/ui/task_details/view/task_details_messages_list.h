@@ -37,8 +37,8 @@ public:
 
     explicit TaskDetailsMessagesList(Props props, QWidget* parent = nullptr);
 
-    // Rebuilds the rows when the messages differ from those shown.
-    void setMessages(const std::vector<ChatMessage>& messages);
+    // Rebuilds the rows when the messages differ from those shown (true then).
+    bool setMessages(const std::vector<ChatMessage>& messages);
     bool isEmpty() const { return shown_.empty(); }
     // What shows, top down: day headers as they read, messages as "<id> <mine|theirs> <time>".
     QStringList shownRows() const;

@@ -21,7 +21,9 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
+#include "kit/editor/view/document_editor_view.h"
 #include "kit/widgets/animated_value.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/transform_effect.h"
 
 #include <QCheckBox>
@@ -30,32 +32,57 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quillane {
 
 namespace {
 
-// The conversation's scrolling area, as tall as it asks to be.
-class MessagesArea final : public QScrollArea {
+// The room under the notes: a press there puts the caret at the notes' end.
+class FillBelowNotes final : public QWidget {
 public:
-    using QScrollArea::QScrollArea;
-    void setPreferredHeight(int height) {
-        if (height == preferred_) return;
-        preferred_ = height;
-        updateGeometry();
+    FillBelowNotes(std::function<void()> onPress, QWidget* parent) : QWidget(parent), onPress_(std::move(onPress)) {
+        setCursor(Qt::IBeamCursor);
     }
-    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), preferred_); }
-    QSize minimumSizeHint() const override { return QSize(0, std::min(preferred_, 64)); }
+    QSize sizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        event->accept();
+        if (onPress_) onPress_();
+    }
 
 private:
-    int preferred_ = 0;
+    std::function<void()> onPress_;
 };
 
 }  // namespace
+
+// The notes' place among the page's segments: the notes' editor fills it, and once its view has
+// joined the page the segment's extent and scroll are the view's.
+class TaskDetailsPage::NotesSlot final : public QWidget, public kit::sliver::SelfScrollingContent {
+public:
+    NotesSlot() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(28, 0, 28, 0);
+    }
+    void setView(kit::editor::DocumentEditorView* view, kit::sliver::SelfScrollingContent* content = nullptr) {
+        view_ = view;
+        content_ = content;
+    }
+    kit::editor::DocumentEditorView* view() const { return view_.data(); }
+    double contentExtent() const override { return view_ && content_ ? content_->contentExtent() : 0; }
+    void setContentScroll(double offset) override {
+        if (view_ && content_) content_->setContentScroll(offset);
+    }
+
+private:
+    QPointer<kit::editor::DocumentEditorView> view_;
+    kit::sliver::SelfScrollingContent* content_ = nullptr;
+};
 
 TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
@@ -65,20 +92,32 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    std::vector<QWidget*> leading;
+    // The page scrolls as one: the toolbar with the header as its expanding content, the notes,
+    // then the lines and the conversation at the end of the page; the message box below.
+    body_ = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    pageView_ = new kit::sliver::SliverScrollView(body_);
+    pageView_->setObjectName(QStringLiteral("taskDetailsScroll"));
+    bodyColumn->addWidget(pageView_, 1);
     if (services_.showClose) {
         zyn::ToolbarButton::Props closeProps;
         closeProps.icon = zyn::QuillaneIcons::dismiss;
         closeProps.onPressed = [this] {
             if (services_.close) services_.close();
         };
-        close_ = new zyn::ToolbarButton(std::move(closeProps));
+        close_ = new zyn::ToolbarButton(std::move(closeProps), body_);
         close_->setObjectName(QStringLiteral("taskDetailsClose"));
-        leading.push_back(close_);
+        close_->hide();
     }
-    auto* toolbar = new zyn::PageCardToolbar(QString(), std::move(leading));
-    // Never squeezed by a tall body.
-    toolbar->setFixedHeight(toolbar->sizeHint().height());
+    // The title's favicon and the source app, the AI writer, then more options: one row that
+    // lives as long as the page (the toolbar takes it into each bar it builds).
+    trailingRow_ = new QWidget(body_);
+    trailingRow_->setObjectName(QStringLiteral("taskDetailsToolbarActions"));
+    auto* trailing = new QHBoxLayout(trailingRow_);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->setSpacing(8);
     moreOptions_ = new TaskDetailsMoreOptionsButton([this] { return options(); });
     TaskDetailsToolbarLinks::Props links = services_.links;
     if (!links.showError) links.showError = services_.showError;
@@ -87,11 +126,12 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     writerSlot_->setObjectName(QStringLiteral("taskDetailsWriterSlot"));
     auto* writerRow = new QHBoxLayout(writerSlot_);
     writerRow->setContentsMargins(0, 0, 0, 0);
-    // The title's favicon and the source app, the AI writer, then more options.
-    toolbar->setTrailingActions({links_, writerSlot_, moreOptions_});
+    for (QWidget* action : {static_cast<QWidget*>(links_), writerSlot_, static_cast<QWidget*>(moreOptions_)}) trailing->addWidget(action);
     writerSlot_->hide();
     links_->hide();
-    column->addWidget(toolbar);
+    trailingRow_->hide();
+    // A button that grows (the writer's "Stop") or comes and goes moves the bar's slots.
+    trailingRow_->installEventFilter(this);
     // The page's light switch: the title and the notes turn it on while they are edited; the page
     // fades around the title. The toolbar is never covered: its writer and more-options buttons
     // work on the notes being edited.
@@ -99,13 +139,14 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     // The page itself is the root of its keyboard focus: Escape in the title comes back here.
     setFocusPolicy(Qt::StrongFocus);
 
-    body_ = new QWidget(this);
-    auto* bodyColumn = new QVBoxLayout(body_);
-    bodyColumn->setContentsMargins(28, 8, 28, 16);
-    bodyColumn->setSpacing(12);
+    header_ = new QWidget(body_);
+    header_->setObjectName(QStringLiteral("taskDetailsHeader"));
+    auto* headerColumn = new QVBoxLayout(header_);
+    headerColumn->setContentsMargins(28, 0, 28, 12);
+    headerColumn->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    checkbox_ = new QCheckBox(body_);
+    checkbox_ = new QCheckBox(header_);
     checkbox_->setObjectName(QStringLiteral("taskDetailsCheckbox"));
     TaskTitleField::Props titleProps;
     titleProps.recognizers = services_.recognizers;
@@ -144,22 +185,45 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     titleProps.onLabelChosen = [this](const QString& label) {
         if (services_.addLabel) kit::startDetached(services_.addLabel(services_.taskId, label));
     };
-    title_ = new TaskTitleField(std::move(titleProps), body_);
+    title_ = new TaskTitleField(std::move(titleProps), header_);
     title_->setObjectName(QStringLiteral("taskDetailsTitle"));
     header->addWidget(checkbox_, 0, Qt::AlignVCenter);
     header->addWidget(title_, 1);
-    bodyColumn->addLayout(header);
-    makeSubHeader(bodyColumn);
-    if (services_.makeNotes) {
-        notesHost_ = new QVBoxLayout;
-        notesHost_->setContentsMargins(0, 0, 0, 0);
-        bodyColumn->addLayout(notesHost_, 1);
-        makeNotes();
-    } else {
-        bodyColumn->addStretch(1);
-    }
+    headerColumn->addLayout(header);
+    makeSubHeader(headerColumn);
+    zyn::MutableSliverPageCardToolbar::Options bar;
+    bar.initialAuxiliaryHeight = header_->sizeHint().height();
+    QPointer<QWidget> closing(close_), actions(trailingRow_);
+    bar.leadingActionsBuilder = [closing](bool) {
+        return closing ? std::vector<QWidget*>{closing.data()} : std::vector<QWidget*>{};
+    };
+    bar.trailingActionsBuilder = [actions](bool) {
+        return actions ? std::vector<QWidget*>{actions.data()} : std::vector<QWidget*>{};
+    };
+    toolbar_ = new zyn::MutableSliverPageCardToolbar(*pageView_, QString(), header_, std::move(bar));
+    toolbar_->setObjectName(QStringLiteral("taskDetailsToolbar"));
+
+    // The notes' place in the page, held before the notes' editor is made (it comes once the
+    // signed-in user is known).
+    notesSlot_ = new NotesSlot;
+    notesSlot_->setObjectName(QStringLiteral("taskDetailsNotesSlot"));
+    notesSegment_ = &pageView_->addSelfScrollingRow(notesSlot_, notesSlot_);
+    makeNotes();
+
+    // The rest of the page down to its bottom: the room under the notes (a press there puts the
+    // caret at their end), then who made the task, who has access, and the conversation.
+    footer_ = new QWidget;
+    footer_->setObjectName(QStringLiteral("taskDetailsFooter"));
+    auto* footerColumn = new QVBoxLayout(footer_);
+    footerColumn->setContentsMargins(28, 0, 28, 16);
+    footerColumn->setSpacing(12);
+    auto* below = new FillBelowNotes([this] {
+        if (notes_ && services_.focusNotesEnd) services_.focusNotesEnd(notes_);
+    }, footer_);
+    below->setObjectName(QStringLiteral("taskDetailsBelowNotes"));
+    footerColumn->addWidget(below, 1);
     // "Created by <name> • <age>", centred in one row.
-    authorRow_ = new QWidget(body_);
+    authorRow_ = new QWidget(footer_);
     authorRow_->setObjectName(QStringLiteral("taskDetailsAuthorRow"));
     auto* authorParts = new QHBoxLayout(authorRow_);
     authorParts->setContentsMargins(0, 0, 0, 0);
@@ -172,13 +236,17 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     authorParts->addStretch(1);
     for (QLabel* part : {author_, bullet_, age_}) authorParts->addWidget(part);
     authorParts->addStretch(1);
-    bodyColumn->addWidget(authorRow_);
-    access_ = new QLabel(body_);
+    footerColumn->addWidget(authorRow_);
+    access_ = new QLabel(footer_);
     access_->setObjectName(QStringLiteral("taskDetailsAccess"));
     access_->setAlignment(Qt::AlignCenter);
     access_->setWordWrap(true);
-    bodyColumn->addWidget(access_);
-    makeChat(bodyColumn);
+    footerColumn->addWidget(access_);
+    makeChat(footerColumn, bodyColumn);
+    pageView_->addFillingBoxRow(footer_);
+    pageView_->viewport().addLayoutListener([self = QPointer<TaskDetailsPage>(this)] {
+        if (self) self->checkOverflow();
+    });
     column->addWidget(body_, 1);
     notFound_ = new QLabel(l10n.resourceNotFoundTitle(QStringLiteral("Task")), this);
     notFound_->setObjectName(QStringLiteral("taskDetailsNotFound"));
@@ -299,7 +367,7 @@ void TaskDetailsPage::applyDimming() {
     const bool titleEdited = title_->hasTitleFocus();
     // What is being edited keeps its colours: the header for the title (the notes fade themselves).
     for (QWidget* part : std::initializer_list<QWidget*>{checkbox_, title_}) kit::setFadeOpacity(part, titleEdited ? 1.0 : faded);
-    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, authorRow_, access_, messagesArea_, input_}) kit::setFadeOpacity(part, faded);
+    for (QWidget* part : std::initializer_list<QWidget*>{subHeader_, authorRow_, access_, messages_, input_}) kit::setFadeOpacity(part, faded);
 }
 
 double TaskDetailsPage::shownDimming() const { return dim_ && dim_->hasValue() ? dim_->value() : 1.0; }
@@ -312,7 +380,6 @@ TaskDetailsPage::~TaskDetailsPage() {
     if (titleBar_)
         if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == titleBar_) overlay->hide();
     alive_.reset();
-    scroll_.reset();
     divider_.reset();
     // An open more-options popover closes while the page is whole: closing gives the keyboard
     // back to the page, which must not be half taken apart by then.
@@ -328,9 +395,15 @@ TaskDetailsPage::~TaskDetailsPage() {
 void TaskDetailsPage::refresh() {
     // Nothing until the task and the people are known; "Task not found" while it is missing.
     const bool shown = found_ && vm_->loaded();
+    const bool appears = shown && body_->isHidden();
     body_->setVisible(shown);
     notFound_->setVisible(!found_);
     if (!shown) return;
+    if (appears) {
+        // Placed now rather than in the next frame: what shows first is the page in place.
+        layout()->activate();
+        body_->layout()->activate();
+    }
     if (!autofocused_) {
         autofocused_ = true;
         autofocus();
@@ -350,11 +423,15 @@ void TaskDetailsPage::refresh() {
         if (!title_->hasTitleFocus() && title_->text() != task.title) title_->setText(task.title);
         checkbox_->setChecked(task.completedAt.has_value());
         if (services_.onTitleShown) services_.onTitleShown(task.title);
+        toolbar_->setTitle(task.title);
         if (!title_->hasTitleFocus()) links_->setTitle(task.title);
     }
     links_->setSource(vm_->sourceApp(), task.externalSource ? task.externalSource->url : std::nullopt);
     refreshLines();
+    // The lines may have another height: the page's end is measured again.
+    pageView_->remeasureBoxRows();
     refreshMessages();
+    pageView_->layoutNow();
 }
 
 void TaskDetailsPage::autofocus() {
@@ -372,38 +449,19 @@ void TaskDetailsPage::autofocus() {
     }
 }
 
-void TaskDetailsPage::makeChat(QVBoxLayout* column) {
-    messagesArea_ = new MessagesArea(body_);
-    messagesArea_->setObjectName(QStringLiteral("taskDetailsMessagesArea"));
-    messagesArea_->setFrameShape(QFrame::NoFrame);
-    messagesArea_->setWidgetResizable(true);
-    messagesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    messagesArea_->setAutoFillBackground(false);
-    messagesArea_->viewport()->setAutoFillBackground(false);
-    messages_ = new TaskDetailsMessagesList(services_.messages);
-    messagesArea_->setWidget(messages_);
-    // The area's widget fills its background by default: the page's shows through instead.
-    messages_->setAutoFillBackground(false);
-    messagesArea_->hide();
-    column->addWidget(messagesArea_);
-    connect(messages_, &TaskDetailsMessagesList::rebuilt, this, [this] { fitMessagesArea(); });
-    QScrollBar* bar = messagesArea_->verticalScrollBar();
-    // The conversation keeps to its end while it is there (the newest message stays in sight as
-    // others arrive); a scroll up leaves it where it is.
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-        if (atBottom_) bar->setValue(maximum);
-        checkOverflow();
-    });
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        atBottom_ = value >= bar->maximum();
-        checkOverflow();
-    });
+void TaskDetailsPage::makeChat(QVBoxLayout* footer, QVBoxLayout* body) {
+    messages_ = new TaskDetailsMessagesList(services_.messages, footer_);
+    messages_->hide();
+    footer->addWidget(messages_);
+    // A conversation of another length (new messages, or made again for a theme) moves the
+    // page's end.
+    connect(messages_, &TaskDetailsMessagesList::rebuilt, this, [this] { remeasureFooter(); });
 
     inputDivider_ = new QWidget(body_);
     inputDivider_->setObjectName(QStringLiteral("taskDetailsMessageDivider"));
     inputDivider_->setFixedHeight(1);
     inputDivider_->setAutoFillBackground(true);
-    column->addWidget(inputDivider_);
+    body->addWidget(inputDivider_);
     TaskDetailsMessageInput::Props props;
     props.onSend = [this](const QString& text) {
         if (!input_->hasInputFocus()) input_->focusInput();
@@ -420,17 +478,14 @@ void TaskDetailsPage::makeChat(QVBoxLayout* column) {
         return true;
     };
     input_ = new TaskDetailsMessageInput(std::move(props), body_);
-    column->addSpacing(4);
-    column->addWidget(input_);
+    body->addSpacing(4);
+    body->addWidget(input_);
 
     QPointer<TaskDetailsPage> self(this);
     divider_ = std::make_unique<kit::AnimatedValue<double>>(this, 300, kit::Curve{}, [self] {
         if (self) self->paintInputDivider();
     });
     divider_->jumpTo(0);
-    scroll_ = std::make_unique<kit::AnimatedValue<double>>(this, 240, kit::Curve::cubic(0.24, 0.22, 0.13, 1.0), [self] {
-        if (self && self->scroll_) self->messagesArea_->verticalScrollBar()->setValue(int(std::lround(self->scroll_->value())));
-    });
     applyInputDivider();
 }
 
@@ -458,34 +513,33 @@ void TaskDetailsPage::registerBottomBar() {
 }
 
 void TaskDetailsPage::refreshMessages() {
-    messages_->setMessages(vm_->messages());
-    messagesArea_->setVisible(!messages_->isEmpty());
-    fitMessagesArea();
+    // A page read down to its end keeps there as the conversation grows.
+    const kit::sliver::Viewport& viewport = pageView_->viewport();
+    const bool atEnd = viewport.maxScrollExtent() > 0 && viewport.pixels() >= viewport.maxScrollExtent() - 0.5;
+    if (messages_->setMessages(vm_->messages())) {
+        messages_->setVisible(!messages_->isEmpty());
+        remeasureFooter();
+        if (atEnd) {
+            pageView_->layoutNow();
+            pageView_->animateTo(pageView_->viewport().maxScrollExtent(), 0, kit::Curve{});
+        }
+    }
     if (vm_->scrollRequest() == TaskDetailsViewModel::ScrollRequest::requested) {
         vm_->newMessageRead();
         animateToBottom();
     }
 }
 
-void TaskDetailsPage::fitMessagesArea() {
-    if (!messagesArea_ || messages_->isEmpty()) return;
-    const int width = std::max(1, messagesArea_->width());
-    int wanted = messages_->heightForWidth(width);
-    if (wanted < 0) wanted = messages_->sizeHint().height();
-    // All of it up to 45 % of the page; where the page is short, it gives way down to a bubble's
-    // height before the notes do below theirs.
-    const int most = std::max(80, int(height() * 0.45));
-    const int preferred = std::min(wanted, most);
-    static_cast<MessagesArea*>(messagesArea_)->setPreferredHeight(preferred);
-    messagesArea_->setMinimumHeight(std::min(preferred, 64));
-    messagesArea_->setMaximumHeight(preferred);
-    checkOverflow();
+void TaskDetailsPage::remeasureFooter() {
+    if (!pageView_) return;
+    pageView_->remeasureBoxRows();
+    pageView_->layoutNow();
 }
 
 void TaskDetailsPage::checkOverflow() {
-    if (!messagesArea_) return;
-    const QScrollBar* bar = messagesArea_->verticalScrollBar();
-    const bool below = messagesArea_->isVisibleTo(this) && bar->value() < bar->maximum();
+    if (!pageView_) return;
+    const kit::sliver::Viewport& viewport = pageView_->viewport();
+    const bool below = viewport.pixels() < viewport.maxScrollExtent() - 0.5;
     if (below == overflowsBelow_) return;
     overflowsBelow_ = below;
     applyInputDivider();
@@ -513,10 +567,9 @@ double TaskDetailsPage::inputDividerOpacity() const { return divider_ && divider
 void TaskDetailsPage::animateToBottom(std::function<void()> then) {
     QPointer<TaskDetailsPage> self(this);
     kit::currentTimers().startTimer(std::chrono::milliseconds(300), [self, then = std::move(then)] {
-        if (!self || !self->scroll_) return;
-        QScrollBar* bar = self->messagesArea_->verticalScrollBar();
-        self->scroll_->jumpTo(bar->value());
-        self->scroll_->setTarget(bar->maximum());
+        if (!self || !self->pageView_) return;
+        self->pageView_->layoutNow();
+        self->pageView_->animateTo(self->pageView_->viewport().maxScrollExtent(), 240, kit::Curve::cubic(0.24, 0.22, 0.13, 1.0));
         kit::currentTimers().startTimer(std::chrono::milliseconds(240), [self, then] {
             if (self && then) then();
         });
@@ -525,7 +578,20 @@ void TaskDetailsPage::animateToBottom(std::function<void()> then) {
 
 void TaskDetailsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitMessagesArea();
+    // The layouts have placed the page's scrolling at its new size: laid out at once, so no
+    // frame shows it stretched.
+    if (pageView_ && body_->isVisible()) pageView_->layoutNow();
+}
+
+void TaskDetailsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (pageView_ && body_->isVisible()) pageView_->layoutNow();
+}
+
+bool TaskDetailsPage::eventFilter(QObject* watched, QEvent* event) {
+    // The toolbar's actions changed their size: the bar places its slots again.
+    if (watched == trailingRow_ && event->type() == QEvent::LayoutRequest && pageView_) pageView_->viewport().markNeedsLayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskDetailsPage::refreshLines() {
@@ -575,7 +641,7 @@ void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {
         if (clear) kit::startDetached(clear(id));
     };
     labels.makeViewModel = services_.makeLabelsViewModel;
-    subHeader_ = new TaskDetailsSubHeader(std::move(props), body_);
+    subHeader_ = new TaskDetailsSubHeader(std::move(props), header_);
     // Under the title, lined up with it rather than with the checkbox.
     auto* indent = new QHBoxLayout;
     indent->setContentsMargins(26, 0, 0, 0);
@@ -584,17 +650,22 @@ void TaskDetailsPage::makeSubHeader(QVBoxLayout* column) {
 }
 
 void TaskDetailsPage::makeNotes() {
-    if (!notesHost_ || !services_.makeNotes) return;
+    if (!notesSlot_ || !services_.makeNotes) return;
     notesDark_ = zyn::QuillaneTheme::of(this).isDark();
+    notesSlot_->setView(nullptr);
     QPointer<TaskDetailsPage> self(this);
-    notes_ = services_.makeNotes(body_, notesDark_, [self] {
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    notes_ = services_.makeNotes(notesSlot_, notesDark_, [self] {
         if (self && self->services_.showError) self->services_.showError(QString::fromLatin1(kNotesRefused));
+    }, [self, shown](kit::editor::DocumentEditorView* view) {
+        // The notes' editor joins the page's scrolling in the place held for it.
+        if (!self || !view || !*shown || self->notes_ != shown->data()) return;
+        self->notesSlot_->setView(view, &view->joinPageSegment(*self->pageView_, *self->notesSegment_));
     });
+    *shown = notes_;
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
-    // The notes scroll themselves: they give way to the conversation down to a few lines.
-    notes_->setMinimumHeight(120);
-    notesHost_->addWidget(notes_);
+    notesSlot_->layout()->addWidget(notes_);
     makeWriterButtons();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// The task details page beside a list: the toolbar (a close button while the page sits beside
-// another, the more-options button), the completion checkbox and the title (saved 400 ms after the
-// last key through the engine's title saver), then who created the task and who has access to it.
+// The task details page beside a list, scrolling as one: the collapsing toolbar (a close button
+// while the page sits beside another, the more-options button; the task's title once the header
+// has scrolled away) with the header as its expanding content (the completion checkbox, the title
+// saved 400 ms after the last key through the engine's title saver, the sub header), the notes,
+// then who created the task, who has access to it and the conversation at the page's end; the
+// message box below.
 // A task that is missing or deleted shows a not-found text, and the page comes back when the task
 // does. The notes' editor, when there is one, offers the AI writer's buttons in the toolbar before
 // more options. Keys: Escape leaves the title for the page, a second one closes the page; Ctrl+D
@@ -35,11 +38,20 @@
 class QCheckBox;
 class QVBoxLayout;
 class QLabel;
-class QScrollArea;
 
 namespace kit {
 template <class T>
 class AnimatedValue;
+}
+namespace kit::editor {
+class DocumentEditorView;
+}
+namespace kit::sliver {
+class Sliver;
+class SliverScrollView;
+}
+namespace zyn {
+class MutableSliverPageCardToolbar;
 }
 
 namespace quillane {
@@ -97,8 +109,13 @@ public:
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         HourCycle hourCycle = HourCycle::twentyFour;
         // The notes' editor, made once under the sub header (`dark`: the theme's brightness;
-        // `onPushRejected`: for a change of the notes the server refused); none: no notes.
-        std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected)> makeNotes;
+        // `onPushRejected`: for a change of the notes the server refused; `onViewShown`: its
+        // document's view once made, which then scrolls with the page); none: no notes.
+        std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected,
+                               std::function<void(kit::editor::DocumentEditorView*)> onViewShown)>
+            makeNotes;
+        // A press under the notes: the caret at the end of their last line.
+        std::function<void(QWidget* notes)> focusNotesEnd;
         // The AI writer's buttons for the notes' editor just made (they write into those notes),
         // shown in the toolbar before more options; none, or none made: no buttons.
         std::function<QWidget*(QWidget* notes)> makeWriterButtons;
@@ -135,9 +152,12 @@ public:
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
     TaskDetailsToolbarLinks* links() const { return links_; }
     TaskDetailsSubHeader* subHeader() const { return subHeader_; }
-    // The conversation (in its own scrolling area under the lines) and the box below it.
+    // The page's scrolling: the toolbar with the header as its expanding content, the notes, the
+    // lines and the conversation at the page's end; the message box stays below it.
+    kit::sliver::SliverScrollView* scrollView() const { return pageView_; }
+    zyn::MutableSliverPageCardToolbar* toolbar() const { return toolbar_; }
+    QWidget* header() const { return header_; }
     TaskDetailsMessagesList* messages() const { return messages_; }
-    QScrollArea* messagesArea() const { return messagesArea_; }
     TaskDetailsMessageInput* messageInput() const { return input_; }
     // The title's floating bar handed to the page's action-bar overlay while the title is edited.
     TaskActionBar* titleActionBar() const;
@@ -153,21 +173,25 @@ public:
     double shownDimming() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    class NotesSlot;
     // Shows what the view model holds now (every notification of it).
     void refresh();
     void refreshLines();
     // Once, when the task first shows: the keyboard to what the route asked for.
     void autofocus();
     void makeSubHeader(QVBoxLayout* column);
-    void makeChat(QVBoxLayout* column);
+    // The conversation at the page's end, the divider and the message box below the page.
+    void makeChat(QVBoxLayout* footer, QVBoxLayout* body);
     void registerBottomBar();
     void refreshMessages();
-    // The conversation's height: all of it, up to 45 % of the page.
-    void fitMessagesArea();
+    // The page's end changed its height (lines, conversation).
+    void remeasureFooter();
     void checkOverflow();
     void applyInputDivider();
     void paintInputDivider();
@@ -197,6 +221,14 @@ private:
     std::optional<User> shownAssignee_;
     std::optional<std::vector<TaskParentModel>> shownParents_;
     QWidget* body_ = nullptr;
+    kit::sliver::SliverScrollView* pageView_ = nullptr;
+    zyn::MutableSliverPageCardToolbar* toolbar_ = nullptr;
+    QWidget* header_ = nullptr;
+    // The toolbar's trailing buttons in one row, taken into each bar the toolbar builds.
+    QWidget* trailingRow_ = nullptr;
+    NotesSlot* notesSlot_ = nullptr;
+    kit::sliver::Sliver* notesSegment_ = nullptr;
+    QWidget* footer_ = nullptr;
     QCheckBox* checkbox_ = nullptr;
     TaskTitleField* title_ = nullptr;
     QWidget* authorRow_ = nullptr;
@@ -210,7 +242,6 @@ private:
     TaskDetailsToolbarLinks* links_ = nullptr;
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QWidget* notes_ = nullptr;
-    QVBoxLayout* notesHost_ = nullptr;
     // Holds the writer's buttons in the toolbar (hidden while there are none).
     QWidget* writerSlot_ = nullptr;
     QPointer<QWidget> writerButtons_;
@@ -219,14 +250,10 @@ private:
     QPointer<QWidget> titleBar_;
     bool titleBarPopoverOpen_ = false;
     TaskDetailsMessagesList* messages_ = nullptr;
-    QScrollArea* messagesArea_ = nullptr;
     QWidget* inputDivider_ = nullptr;
     TaskDetailsMessageInput* input_ = nullptr;
     bool overflowsBelow_ = false;
-    // The conversation shows its end (so it keeps there as it grows).
-    bool atBottom_ = true;
     std::unique_ptr<kit::AnimatedValue<double>> divider_;
-    std::unique_ptr<kit::AnimatedValue<double>> scroll_;
     // Ends when the page starts going.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

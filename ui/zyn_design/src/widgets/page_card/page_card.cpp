@@ -529,6 +529,12 @@ void MutableSliverPageCardToolbar::rebuildActions() {
     }
 }
 
+void MutableSliverPageCardToolbar::setTitle(QString title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    relayout();
+}
+
 void MutableSliverPageCardToolbar::setDimWithPage(bool dim) { dimming_->setFollowsLightSwitch(dim); }
 
 void MutableSliverPageCardToolbar::setAuxiliaryBackground(std::optional<QColor> colour) {

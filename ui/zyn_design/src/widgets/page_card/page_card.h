@@ -194,6 +194,9 @@ public:
     ~MutableSliverPageCardToolbar() override;
 
     const FadingHeaderValues& values() const { return values_; }
+    // The title the collapsed bar shows (a page's title that changes, such as a task's).
+    const QString& title() const { return title_; }
+    void setTitle(QString title);
     double auxiliaryHeight() const { return auxHeight_; }
     // Whether the page's dimming covers this header (else it stays interactive while dimmed).
     void setDimWithPage(bool dim);

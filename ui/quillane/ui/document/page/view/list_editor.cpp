@@ -317,6 +317,16 @@ bool ListEditor::focusStart() {
     return true;
 }
 
+bool ListEditor::focusEnd() {
+    if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
+    const NodePtr last = document_->lastNode();
+    editor_->execute(EditRequests{std::make_shared<ClearComposingRegionRequest>(),
+                                  std::make_shared<CollapseSelectionRequest>(
+                                      DocumentSelection::collapsed(DocumentPosition{last->id(), last->endPosition()}))});
+    view_->view()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool ListEditor::focusFirstTask() {
     if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
     const NodePtr first = document_->firstNode();
@@ -436,6 +446,7 @@ void ListEditor::showEditor() {
             if (shown) shown->refreshRows();
         });
     }
+    if (services_.onEditorShown) services_.onEditorShown(view_);
 }
 
 }  // namespace quillane

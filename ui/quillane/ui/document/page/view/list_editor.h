@@ -141,6 +141,8 @@ public:
         std::function<kit::Stream<std::optional<ZynAttachment>>(QString attachmentId)> watchAttachment;
         // The sound of a task line's box checked (true) or unchecked (false).
         std::function<void(bool completed)> playCompletionSound;
+        // The editor's view, once made (a page that scrolls the body with its other parts).
+        std::function<void(ZynDocumentEditor* editor)> onEditorShown;
     };
 
     // The error of every sublist call in a task's notes.
@@ -161,6 +163,8 @@ public:
     // The caret at the start of the first line, the keyboard in the editor; false (nothing
     // done) while the body has no line or the editor does not show yet.
     bool focusStart();
+    // The caret at the end of the last line, the keyboard in the editor; false as for focusStart.
+    bool focusEnd();
     // Enter in the list's title: a new empty task above the first line, unless the body is only
     // one empty task (a new list's), then the caret at the start; false as for focusStart.
     bool focusFirstTask();

@@ -5,6 +5,12 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "kit/async/exception.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/view/document_editor_view.h"
 
 #include <map>
 
@@ -37,11 +43,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -500,7 +507,8 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlips
     QStringList errors;
     TaskDetailsPage::Services s;
     s.showError = [&errors](const QString& message) { errors << message; };
-    s.makeNotes = [&made, &rejections](QWidget* parent, bool dark, std::function<void()> onPushRejected) -> QWidget* {
+    s.makeNotes = [&made, &rejections](QWidget* parent, bool dark, std::function<void()> onPushRejected,
+                                       std::function<void(kit::editor::DocumentEditorView*)>) -> QWidget* {
         auto* notes = new QLabel(QStringLiteral("notes"), parent);
         made.emplace_back(notes, dark);
         rejections.push_back(std::move(onPushRejected));
@@ -510,8 +518,7 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlips
     ASSERT_EQ(made.size(), 1u);
     EXPECT_FALSE(made[0].second);
     EXPECT_EQ(page->notes(), made[0].first.data());
-    EXPECT_TRUE(page->notes()->isVisible());
-    EXPECT_GT(page->notes()->mapTo(page, QPoint()).y(), page->subHeader()->mapTo(page, QPoint()).y()) << "under the sub header";
+    EXPECT_EQ(page->notes()->parentWidget()->objectName(), "taskDetailsNotesSlot") << "in their place in the page";
     zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(made.size(), 2u);
@@ -541,7 +548,7 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesWriterButtonsSitBeforeMoreOptionsAndAre
     std::vector<Made> made;
     bool offer = true;
     TaskDetailsPage::Services s;
-    s.makeNotes = [](QWidget* parent, bool, std::function<void()>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
+    s.makeNotes = [](QWidget* parent, bool, std::function<void()>, std::function<void(kit::editor::DocumentEditorView*)>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
     s.makeWriterButtons = [&made, &offer](QWidget* notes) -> QWidget* {
         if (!offer) return nullptr;
         auto* buttons = new QLabel(QStringLiteral("Make"));
@@ -563,7 +570,10 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesWriterButtonsSitBeforeMoreOptionsAndAre
     // Wider (as "Stop" unfolds while making): still 8 left of more options.
     const int narrow = page->writerButtons()->width();
     made[0].buttons->setText(QStringLiteral("Make with a much longer label"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->writerButtons()->width() > narrow && besideMore(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.elapse(16ms);  // the page's frames
+        return page->writerButtons()->width() > narrow && besideMore();
+    }, 5000))
         << rectIn(page->writerButtons()).x() << " " << page->writerButtons()->width();
 
     zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
@@ -572,7 +582,10 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesWriterButtonsSitBeforeMoreOptionsAndAre
     EXPECT_EQ(made[1].notes.data(), page->notes()) << "made for the new notes";
     EXPECT_TRUE(made[0].buttons.isNull()) << "the old notes' buttons are gone";
     EXPECT_EQ(page->writerButtons(), made[1].buttons.data());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return besideMore(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.elapse(16ms);
+        return besideMore();
+    }, 5000));
 
     offer = false;
     zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
@@ -583,6 +596,87 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesWriterButtonsSitBeforeMoreOptionsAndAre
     const QWidget* slot = page->findChild<QWidget*>(QStringLiteral("taskDetailsWriterSlot"));
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(slot->isHidden()) << "no room kept for buttons that are not there";
+}
+
+// The notes scroll with the page: their view, made once the page shows (the notes' editor comes
+// once the signed-in user is known), joins the place held for it between the header and the
+// page's end. The page's extent holds the notes', the view covers only what shows of them and
+// builds only that, the page's end follows them, and once the header has scrolled away the bar
+// shows the title. Before, the room under the (empty) notes filled the page, and a press there
+// asked for the caret at the notes' end.
+TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndItsEnd) {
+    std::vector<kit::editor::NodePtr> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back(std::make_shared<kit::editor::ParagraphNode>(QStringLiteral("n%1").arg(i),
+                                                                     kit::editor::AttributedText(QStringLiteral("line %1").arg(i))));
+    auto document = std::make_shared<kit::editor::MutableDocument>(std::move(lines));
+    kit::editor::Editor editor(kit::editor::EditContext(document, std::make_shared<kit::editor::DocumentComposer>()),
+                               kit::editor::defaultRequestHandlers());
+    std::function<void(kit::editor::DocumentEditorView*)> viewShown;
+    QStringList pressed;
+    TaskDetailsPage::Services s;
+    s.makeNotes = [&viewShown](QWidget* parent, bool, std::function<void()>,
+                               std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
+        auto* notes = new QWidget(parent);
+        (new QVBoxLayout(notes))->setContentsMargins(0, 0, 0, 0);
+        viewShown = std::move(onViewShown);
+        return notes;
+    };
+    s.focusNotesEnd = [&pressed](QWidget* notes) { pressed << notes->objectName(); };
+    TaskDetailsPage* page = open(std::move(s), QSize(500, 600));
+    kit::sliver::SliverScrollView* scroll = page->scrollView();
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            clock.elapse(16ms);
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    const auto inScroll = [scroll](const QWidget* w) { return QRect(w->mapTo(scroll, QPoint()), w->size()); };
+    auto* footer = page->findChild<QWidget*>(QStringLiteral("taskDetailsFooter"));
+    ASSERT_NE(footer, nullptr);
+    const int headerBottom = inScroll(page->toolbar()).bottom() + 1;
+    EXPECT_GT(headerBottom, inScroll(page->titleField()).bottom()) << "the header is the toolbar's content";
+    EXPECT_EQ(inScroll(footer), QRect(0, headerBottom, scroll->width(), scroll->height() - headerBottom)) << "the end fills the page";
+    EXPECT_DOUBLE_EQ(scroll->viewport().maxScrollExtent(), 0);
+    QWidget* below = page->findChild<QWidget*>(QStringLiteral("taskDetailsBelowNotes"));
+    ASSERT_NE(below, nullptr);
+    QTest::mouseClick(below, Qt::LeftButton, {}, QPoint(below->width() / 2, 10));
+    EXPECT_EQ(pressed, QStringList{"taskDetailsNotes"});
+
+    kit::editor::DocumentEditorView::Props props;
+    props.editor = &editor;
+    props.stylesheet = kit::editor::Stylesheet::defaults();
+    QPointer<kit::editor::DocumentEditorView> view = new kit::editor::DocumentEditorView(std::move(props));
+    page->notes()->layout()->addWidget(view);
+    ASSERT_TRUE(bool(viewShown));
+    viewShown(view);
+    settle();
+    ASSERT_TRUE(view->isPageSegment());
+    const double footerHeight = footer->height();
+    EXPECT_NEAR(scroll->viewport().maxScrollExtent(), headerBottom + view->contentHeight() + footerHeight - scroll->height(), 1);
+    EXPECT_EQ(inScroll(view).top(), headerBottom) << "under the header";
+    EXPECT_EQ(inScroll(view).bottom() + 1, scroll->height()) << "as far as the page shows";
+    EXPECT_GT(inScroll(footer).top(), scroll->height()) << "the end below the notes";
+    EXPECT_NE(view->widgetForNode("n0"), nullptr);
+    EXPECT_EQ(view->widgetForNode("n199"), nullptr);
+    EXPECT_FALSE(page->toolbar()->values().collapsed);
+
+    scroll->animateTo(scroll->viewport().maxScrollExtent(), 0, kit::Curve{});
+    settle();
+    EXPECT_EQ(inScroll(footer).bottom() + 1, scroll->height());
+    EXPECT_EQ(inScroll(view).bottom() + 1, inScroll(footer).top()) << "the end right after the notes";
+    EXPECT_NE(view->widgetForNode("n199"), nullptr);
+    EXPECT_EQ(view->widgetForNode("n0"), nullptr) << "only what shows is built";
+    EXPECT_TRUE(page->toolbar()->values().collapsed);
+    EXPECT_EQ(page->toolbar()->title(), "Trip");
+    clock.elapse(300ms);
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 0.0) << "nothing below the end: the line has faded out";
+    // Halfway up, the page goes on below the box: the line over it shows.
+    scroll->animateTo(scroll->viewport().maxScrollExtent() / 2, 0, kit::Curve{});
+    settle();
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0);
+    delete page;
 }
 
 TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
@@ -870,7 +964,13 @@ protected:
         clock.elapse(std::chrono::seconds(1));
     }
     QWidget* box() const { return page->messageInput()->editor(); }
-    QScrollBar* bar() const { return page->messagesArea()->verticalScrollBar(); }
+    // The page's scrolling: how far down it is, and how far it goes.
+    double offset() const { return page->scrollView()->viewport().pixels(); }
+    double end() const { return page->scrollView()->viewport().maxScrollExtent(); }
+    void scrollTo(double y) const {
+        page->scrollView()->animateTo(y, 0, kit::Curve{});
+        page->scrollView()->layoutNow();
+    }
 };
 
 // The messages by day, oldest day first, each day in the delivered order; the signed-in person's
@@ -878,11 +978,11 @@ protected:
 // without messages.
 TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) {
     open(TaskDetailsAutofocus::none);
-    EXPECT_FALSE(page->messagesArea()->isVisible()) << "nothing without messages";
+    EXPECT_FALSE(page->messages()->isVisible()) << "nothing without messages";
     messages.add({message("b", false, zyn::UtcDateTime(2026, 12, 30, 10, 0)), message("a", true, zyn::UtcDateTime(2026, 12, 29, 9, 0)),
                   message("c", true, zyn::UtcDateTime(2026, 12, 30, 11, 0))});
     QApplication::processEvents();
-    ASSERT_TRUE(page->messagesArea()->isVisible());
+    ASSERT_TRUE(page->messages()->isVisible());
     const QStringList rows = page->messages()->shownRows();
     ASSERT_EQ(rows.size(), 5) << rows.join(" | ").toStdString();
     EXPECT_EQ(rows[0], "Tuesday, December 29");
@@ -900,18 +1000,20 @@ TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) 
     ASSERT_NE(author, nullptr);
     EXPECT_EQ(author->text(), "Anna") << "the first word of the name";
     EXPECT_EQ(mine->findChild<QLabel*>("taskDetailsMessageAuthor"), nullptr);
-    EXPECT_GT(page->messagesArea()->mapTo(page, QPoint()).y(), page->accessLine()->mapTo(page, QPoint()).y()) << "under the lines";
-    EXPECT_GT(page->messageInput()->mapTo(page, QPoint()).y(), page->messagesArea()->mapTo(page, QPoint()).y()) << "the box below";
+    EXPECT_GT(page->messages()->mapTo(page, QPoint()).y(), page->accessLine()->mapTo(page, QPoint()).y()) << "under the lines";
+    const QRect conversation(page->messages()->mapTo(page, QPoint()), page->messages()->size());
+    EXPECT_LE(conversation.bottom(), page->messageInput()->mapTo(page, QPoint()).y()) << "the box below, the page's end above it";
     // Made again for another theme on the shown page: as tall as before (it was measured before
     // its new rows showed, a sliver).
-    const int tall = page->messagesArea()->height();
+    const int tall = page->messages()->height();
     EXPECT_GT(tall, 100);
     zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
     QApplication::processEvents();
-    EXPECT_EQ(page->messagesArea()->height(), tall);
+    page->scrollView()->layoutNow();
+    EXPECT_EQ(page->messages()->height(), tall);
     EXPECT_EQ(page->messages()->shownRows(), rows);
     messages.add({});
-    EXPECT_FALSE(page->messagesArea()->isVisible());
+    EXPECT_FALSE(page->messages()->isVisible());
 }
 
 // Enter sends the trimmed text and empties the box; blanks are not sent and stay; Shift+Enter
@@ -953,20 +1055,25 @@ TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxT
     messages.add(many(40));
     // Scrolled away from its end, as a page whose conversation was read up.
     open(TaskDetailsAutofocus::message);
-    ASSERT_TRUE(page->messagesArea()->isVisible());
-    ASSERT_GT(bar()->maximum(), 0) << "the conversation is taller than its area";
-    bar()->setValue(0);
+    ASSERT_TRUE(page->messages()->isVisible());
+    ASSERT_GT(end(), 0) << "the page is taller than what shows";
+    EXPECT_EQ(offset(), 0);
     EXPECT_FALSE(page->messageInput()->hasInputFocus());
-    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "the conversation goes on below";
+    EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "the page goes on below";
+    EXPECT_FALSE(page->toolbar()->values().collapsed);
     clock.elapse(std::chrono::milliseconds(299));
-    EXPECT_EQ(bar()->value(), 0) << "not before 300 ms";
+    EXPECT_EQ(offset(), 0) << "not before 300 ms";
     clock.elapse(std::chrono::milliseconds(120));
-    EXPECT_GT(bar()->value(), 0);
-    EXPECT_LT(bar()->value(), bar()->maximum()) << "on its way";
+    EXPECT_GT(offset(), 0);
+    EXPECT_LT(offset(), end()) << "on its way";
     EXPECT_FALSE(page->messageInput()->hasInputFocus());
     clock.elapse(std::chrono::milliseconds(200));
-    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_EQ(offset(), end());
     EXPECT_TRUE(page->messageInput()->hasInputFocus());
+    // The header has scrolled away under the bar, which shows the task's title.
+    EXPECT_TRUE(page->toolbar()->values().collapsed);
+    EXPECT_EQ(page->toolbar()->title(), "Trip");
+    EXPECT_GT(page->toolbar()->values().titleOpacity, 0.9);
     // At the end with an empty box, the line fades out over 300 ms.
     clock.elapse(std::chrono::milliseconds(150));
     EXPECT_GT(page->inputDividerOpacity(), 0.0);
@@ -986,27 +1093,32 @@ TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxT
     EXPECT_TRUE(sent.contains("closed"));
 }
 
-// A message that arrives while the conversation shows its end keeps it in sight; one sent scrolls
-// to it.
+// The page opens at its top (the header); read down to its end it keeps there as messages
+// arrive, read up it stays; a message sent scrolls to it.
 TEST_F(TaskDetailsPageChatTest, TheNewestMessageStaysInSightAsMessagesArrive) {
     messages.add(many(40));
     open(TaskDetailsAutofocus::none);
-    ASSERT_GT(bar()->maximum(), 0);
-    EXPECT_EQ(bar()->value(), bar()->maximum()) << "the conversation opens at its end";
-    const int before = bar()->maximum();
+    ASSERT_GT(end(), 0);
+    EXPECT_EQ(offset(), 0) << "the page opens at its header";
+    scrollTo(end());
+    const double before = end();
     messages.add(many(45));
     QApplication::processEvents();
-    EXPECT_GT(bar()->maximum(), before);
-    EXPECT_EQ(bar()->value(), bar()->maximum());
-    // Read up, then a message sent: the conversation scrolls down to it.
-    bar()->setValue(0);
+    EXPECT_GT(end(), before);
+    EXPECT_EQ(offset(), end());
+    // Read up: another message leaves the page where it is.
+    scrollTo(100);
+    messages.add(many(46));
+    QApplication::processEvents();
+    EXPECT_EQ(offset(), 100);
+    // A message sent: the page scrolls down to it.
     page->messageInput()->focusInput();
     QTest::keyClicks(box(), "Done");
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(sent, QStringList{"t1: Done"});
-    messages.add(many(46));
+    messages.add(many(47));
     clock.elapse(std::chrono::milliseconds(600));
-    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_EQ(offset(), end());
 }
 
 }  // namespace
@@ -1082,7 +1194,7 @@ TEST_F(TaskDetailsPageNotesTest, InTheCompactLayoutThePageRegistersItsBlockTypes
     QStringList added;
     TaskDetailsPage::Services s;
     s.bottomBarPath = QStringLiteral("/inbox/tasks/t1");
-    s.makeNotes = [](QWidget* parent, bool, std::function<void()>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
+    s.makeNotes = [](QWidget* parent, bool, std::function<void()>, std::function<void(kit::editor::DocumentEditorView*)>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
     s.addNotesLine = [&added](QWidget* notes, BlockType type) { added << notes->objectName() + " " + blockTypeName(type); };
     TaskDetailsPage* page = open(std::move(s), QSize(400, 700));
     for (auto& f : std::exchange(posted, {})) f();
