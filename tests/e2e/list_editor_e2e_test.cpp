@@ -415,31 +415,46 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
     ASSERT_TRUE(until([&] { return lineContaining(serverLines(taskId, 1), "item 24") != nullptr; }, 60000))
         << describe(serverLines(taskId, 1)) << alice.log().toStdString();
     keys(window, "Escape");
-    ASSERT_TRUE(until([&] { return !control("taskDetailsAuthorRow").value("shown", true); }, 15000))
-        << "the page's end went below what shows" << control("taskDetailsAuthorRow").dump();
-    // Scrolled back to its top for the picture.
+    // The caret kept in sight through the page, which scrolled with it: the header went under
+    // the bar (which shows the title), and the lines after the notes follow right below them.
+    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false); }, 15000)) << control("taskDetailsToolbar").dump();
+    EXPECT_TRUE(control("taskDetailsAuthorRow").value("shown", false));
+    grab(alice, "task-details-page-typed-light");
+    // The wheel back to the page's top: the header again, the page's end below what shows.
     const json page = control("taskDetailsScroll");
-    for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(page.value("shown", false)) << page.dump();
+    ASSERT_TRUE(until([&] {
         xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "4"});
-    EXPECT_TRUE(until([&] { return !control("taskDetailsToolbar").value("collapsed", true); }, 10000)) << control("taskDetailsToolbar").dump();
+        return !control("taskDetailsToolbar").value("collapsed", true) && !control("taskDetailsAuthorRow").value("shown", true);
+    }, 30000)) << control("taskDetailsToolbar").dump() << control("taskDetailsAuthorRow").dump();
     grab(alice, "task-details-page-light");
     const json top = control("ZynDocumentEditorView");
     // The wheel over the notes scrolls the page: the lines at its end come into view under them.
+    const auto endShows = [&] {
+        const json author = control("taskDetailsAuthorRow");
+        return author.value("shown", false) && author.value("y", 0) + author.value("height", 0) <= page.value("y", 0) + page.value("height", 0);
+    };
     ASSERT_TRUE(until([&] {
         xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "5"});
-        return control("taskDetailsAuthorRow").value("shown", false);
-    }, 30000)) << control("taskDetailsAuthorRow").dump();
+        return endShows();
+    }, 30000)) << control("taskDetailsAuthorRow").dump() << page.dump();
     const json scrolled = control("ZynDocumentEditorView");
     EXPECT_LT(scrolled.value("y", 0), top.value("y", 0)) << "the notes moved up with the page" << scrolled.dump() << top.dump();
     EXPECT_TRUE(control("taskDetailsToolbar").value("collapsed", false)) << control("taskDetailsToolbar").dump();
     grab(alice, "task-details-page-end-light");
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-        until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "item 24"}}).value("shown", false); }, 30000);
+        // The notes are made again for the dark theme; the wheel takes the page to either end.
+        const auto wheelUntil = [&](const char* button, const std::function<bool()>& done) {
+            return until([&] {
+                xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", button});
+                return done();
+            }, 30000);
+        };
+        until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 30000);
+        EXPECT_TRUE(wheelUntil("5", endShows));
         grab(alice, "task-details-page-end-dark");
-        for (int i = 0; i < 40; ++i)
-            xdotool(xvfb_.display(), {"mousemove", QString::number(page.value("x", 0) + 200), QString::number(page.value("y", 0) + 300), "click", "4"});
-        until([&] { return !control("taskDetailsToolbar").value("collapsed", true); }, 10000);
+        EXPECT_TRUE(wheelUntil("4", [&] { return !control("taskDetailsToolbar").value("collapsed", true); }));
         grab(alice, "task-details-page-dark");
     }
 }

@@ -26,6 +26,7 @@
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/transform_effect.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -653,16 +654,18 @@ void TaskDetailsPage::makeNotes() {
     if (!notesSlot_ || !services_.makeNotes) return;
     notesDark_ = zyn::QuillaneTheme::of(this).isDark();
     notesSlot_->setView(nullptr);
+    // Nothing of the notes shows until the new ones' view joins the page.
+    if (notesSegment_) notesSegment_->markNeedsLayout();
     QPointer<TaskDetailsPage> self(this);
-    auto shown = std::make_shared<QPointer<QWidget>>();
     notes_ = services_.makeNotes(notesSlot_, notesDark_, [self] {
         if (self && self->services_.showError) self->services_.showError(QString::fromLatin1(kNotesRefused));
-    }, [self, shown](kit::editor::DocumentEditorView* view) {
-        // The notes' editor joins the page's scrolling in the place held for it.
-        if (!self || !view || !*shown || self->notes_ != shown->data()) return;
+    }, [self](kit::editor::DocumentEditorView* view) {
+        // The notes' editor joins the page's scrolling in the place held for it (the view may
+        // come before the notes are handed over; one of notes made before is not joined).
+        if (!self || !view || !self->notesSlot_->isAncestorOf(view) || view->isPageSegment()) return;
+        if (self->notes_ && !self->notes_->isAncestorOf(view)) return;
         self->notesSlot_->setView(view, &view->joinPageSegment(*self->pageView_, *self->notesSegment_));
     });
-    *shown = notes_;
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
     notesSlot_->layout()->addWidget(notes_);
@@ -698,6 +701,12 @@ void TaskDetailsPage::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         event->accept();
+        // From inside the page (the notes pass their Escape on): the page takes the keyboard
+        // first; the next Escape closes it.
+        if (QWidget* focused = QApplication::focusWidget(); focused && focused != this && isAncestorOf(focused)) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (services_.close) services_.close();
         return;
     }
@@ -767,6 +776,8 @@ void TaskDetailsPage::deleteTask() {
 
 void TaskDetailsPage::style() {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    // The header is part of the page: on the page's own background, not a band of its own.
+    toolbar_->setAuxiliaryBackground(theme.colorScheme().background);
     // The notes' editor draws in the brightness it was made for: a flip makes it again (the notes
     // live in the engine, nothing typed is lost).
     if (notes_ && theme.isDark() != notesDark_) {

@@ -623,6 +623,8 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
         return notes;
     };
     s.focusNotesEnd = [&pressed](QWidget* notes) { pressed << notes->objectName(); };
+    int closes = 0;
+    s.close = [&closes] { ++closes; };
     TaskDetailsPage* page = open(std::move(s), QSize(500, 600));
     kit::sliver::SliverScrollView* scroll = page->scrollView();
     const auto settle = [&] {
@@ -676,6 +678,13 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     scroll->animateTo(scroll->viewport().maxScrollExtent() / 2, 0, kit::Curve{});
     settle();
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0);
+    // Escape in the notes (which pass it on) gives the page the keyboard; the next one closes it.
+    view->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(page->hasFocus());
+    EXPECT_EQ(closes, 0);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
     delete page;
 }
 
