@@ -123,8 +123,12 @@ struct OpenDetails {
         s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
         const auto engine = this->engine;
         const auto service = this->service;
-        s.makeNotes = [engine, service](QWidget* parent, bool dark, std::function<void()>) -> QWidget* {
+        s.makeNotes = [engine, service](QWidget* parent, bool dark, std::function<void()>,
+                                        std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
             ListEditor::Services notes;
+            notes.onEditorShown = [onViewShown](ZynDocumentEditor* editor) {
+                if (onViewShown && editor) onViewShown(editor->view());
+            };
             notes.taskId = QStringLiteral("task");
             notes.accountId = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("me"); };
             notes.watchTasksByIds = [](QStringList) { return kit::Stream<std::vector<TaskItemModel>>::never(); };
@@ -134,6 +138,7 @@ struct OpenDetails {
         page = new TaskDetailsPage(std::move(s), &window);
         page->setGeometry(QRect(QPoint(), kWindow));
         page->show();
+        page->scrollView()->layoutNow();
         if (auto* editor = page->findChild<ZynDocumentEditor*>()) editor->view()->layoutNow();
         page->render(&frame);
     }
