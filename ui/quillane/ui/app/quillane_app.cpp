@@ -901,7 +901,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         return new ListEditor(std::move(body), dark, parent);
     };
     services.makeSharePopover = sharePopoverMaker(container, router, listId, card);
-    // The meeting's card shows with "meetingSummaries" on; there is no transcript page to open yet.
+    // The meeting's card shows with "meetingSummaries" on; it opens the transcript over the list.
     if (auto flags = container.maybeGet<FeatureFlagsCache>()) services.showMeetingCard = flags->getValue(feature_flags::meetingSummaries);
     // The list's emoji and cover in the home's side pane; the home's view model knows the open
     // list's emoji and sends a new one.

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/page/view/document_page.h"
 
+#include "ui/quillane/ui/navigation/paths.h"
+
 #include "kit/async/detached.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
@@ -552,9 +554,12 @@ void DocumentPage::refreshMeetingCard() {
     delete meetingCard_.data();
     meetingSlot_->setVisible(meeting.has_value());
     if (!meeting) return;
+    // The transcript opens over the list: "transcripts/<meeting id>" from the current route.
     const auto open = services_.openTranscript;
-    meetingCard_ = new DocumentPageMeetingCard(*meeting, [open](const QString& id) {
+    const auto push = services_.push;
+    meetingCard_ = new DocumentPageMeetingCard(*meeting, [open, push](const QString& id) {
         if (open) open(id);
+        else if (push) push(Paths::transcript(id));
     }, meetingSlot_);
     meetingCard_->setObjectName(QStringLiteral("documentMeetingCard"));
     meetingSlot_->layout()->addWidget(meetingCard_);

@@ -54,7 +54,8 @@ public:
         std::function<QWidget*()> makePageSettings;
         std::function<std::function<void()>(QWidget* page, QWidget* settings)> showPageSettings;
         // Whether the list's meeting shows its card between the title and the body, and what
-        // opens the meeting's transcript.
+        // opens the meeting's transcript (none: `push` of "transcripts/<meeting id>", relative
+        // to the current route).
         bool showMeetingCard = false;
         std::function<void(const QString& meetingId)> openTranscript;
     };

@@ -672,6 +672,26 @@ TEST(DocumentPage, TheMeetingCardShowsWithItsFlagAndFollowsTheMeeting) {
     }
 }
 
+// Without a hook of its own the card opens the transcript over the list, from the current route.
+TEST(DocumentPage, TheMeetingCardPushesTheTranscriptRelativeToTheList) {
+    Fakes fakes;
+    auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+    QStringList pushed;
+    DocumentPage::Services services;
+    services.showMeetingCard = true;
+    services.push = [&](const QString& path) { pushed << path; };
+    DocumentPage page(model, services);
+    page.resize(720, 480);
+    page.show();
+    fakes.rows["L"]->add(row("L", "Trip"));
+    fakes.filtered.add({});
+    fakes.meetings["L"]->add(MeetingStub{"m1", "L", QDateTime(QDate(2031, 3, 4), QTime(10, 0)), std::nullopt});
+    ASSERT_NE(page.meetingCard(), nullptr);
+    QApplication::processEvents();
+    QTest::keyClick(page.meetingCard(), Qt::Key_Space);
+    EXPECT_EQ(pushed, QStringList{"transcripts/m1"});
+}
+
 }  // namespace
 }  // namespace quillane
 
