@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/drag_and_drop/drag_and_drop_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
+#include "ui/quillane/business_logic/meetings/meeting_api.h"
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/talk/talk_service.h"
@@ -54,6 +55,20 @@ void registerTalkRows(DIContainer& container) {
                                          [sockets](QString contentType, QString language, QString traceId) {
                                              return sockets->call(std::move(contentType), std::move(language), std::move(traceId));
                                          });
+    });
+    // A new meeting connection for each meeting session, on the dictation's socket settings.
+    container.registerFactory<meetings::MeetingWriter>([](DIContainer& c) {
+        auto flags = c.get<GetFeatureFlagValueUseCase>();
+        const auto endpoints = c.get<EndpointUrlConfig>();
+        meetings::MeetingApi::Collaborators collaborators{
+            c.get<ErrorReportingService>(),
+            c.get<ai_voice::ZynPowers>(),
+            c.get<AuthTokenSource>(),
+            [flags](QString key) { return flags->call(std::move(key)); },
+            QUrl(endpoints->zynpowersSocketUrl),
+            QUrl(endpoints->zynpowersExperimentalSocketUrl),
+        };
+        return std::shared_ptr<meetings::MeetingWriter>(std::make_shared<meetings::MeetingApi>(std::move(collaborators)));
     });
     container.registerFactory<TalkService>([](DIContainer& c) {
         return std::make_shared<TalkService>(c.get<ai_voice::ZynPowers>(), c.get<ErrorReportingService>());

@@ -306,6 +306,7 @@ const QStringList kRegistrationOrder = {
     "quillane::talk::TalkBreadcrumbLogger",
     "quillane::talk::TalkSocketFactory",
     "quillane::talk::TalkApi",
+    "quillane::meetings::MeetingWriter",
     "quillane::talk::TalkService",
     "quillane::talk::FetchAvailableTalkLanguagesUseCase",
     "quillane::talk::WatchAvailableTalkLanguagesUseCase",

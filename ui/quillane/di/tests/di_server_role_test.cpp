@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/meetings/meeting_api.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
@@ -241,6 +242,10 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_TRUE(await(windowContainer.get<talk::GetTalkRecordingEnabledUseCase>()->call()));
     EXPECT_NE(windowContainer.get<talk::TalkSession>(), windowContainer.get<talk::TalkSession>());
     EXPECT_NE(windowContainer.get<talk::TalkApi>(), windowContainer.get<talk::TalkApi>());
+    // Each meeting session gets its own connection.
+    const auto meeting = windowContainer.get<meetings::MeetingWriter>();
+    EXPECT_NE(dynamic_cast<meetings::MeetingApi*>(meeting.get()), nullptr);
+    EXPECT_NE(meeting, windowContainer.get<meetings::MeetingWriter>());
     EXPECT_EQ(windowContainer.get<talk::TalkBreadcrumbLogger>(), windowContainer.get<talk::TalkBreadcrumbLogger>());
     EXPECT_EQ(await(windowContainer.get<talk::GetTalkDeviceInfoUseCase>()->call()).appVersion, PackageInfoExtensions::versionName());
     // A window's notification services reach the server's.

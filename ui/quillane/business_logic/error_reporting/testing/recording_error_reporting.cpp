@@ -22,6 +22,9 @@ QCoro::Task<> RecordingErrorReporting::logException(std::exception_ptr error, QS
     co_return;
 }
 
-QCoro::Task<> RecordingErrorReporting::logWarning(QString, QStringList) { co_return; }
+QCoro::Task<> RecordingErrorReporting::logWarning(QString message, QStringList fingerprint) {
+    warnings.push_back(message + QStringLiteral(" [") + fingerprint.join(QLatin1Char(',')) + QLatin1Char(']'));
+    co_return;
+}
 
 }  // namespace quillane::testing

@@ -18,6 +18,8 @@ public:
     std::vector<Breadcrumb> breadcrumbs;
     // Both in the order they came: "breadcrumb <category>" or "report".
     std::vector<QString> trail;
+    // Each warning as "<message> [<fingerprint, comma-separated>]".
+    std::vector<QString> warnings;
 
     QCoro::Task<> init() override;
     QCoro::Task<> setUserIdentifier(QString) override;
