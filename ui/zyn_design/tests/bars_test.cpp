@@ -14,10 +14,14 @@
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zyn {
 namespace {
@@ -103,6 +107,31 @@ TEST_F(BarsTest, TabsThatFitShowNoOverlay) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->overlays(), (TabBarOverlays{false, false, ScrollablePosition::end}));
     EXPECT_EQ(row->scrollButton(ScrollablePosition::end), nullptr);
+}
+
+// A tab's trailing count stands 4 after its text in the smaller secondary style: the tab grows by
+// it, and it is drawn in the secondary text colour while the text is in the primary one.
+TEST_F(BarsTest, ATabsCountFollowsItsTextInTheSecondaryStyle) {
+    const QuillaneThemeData theme = QuillaneTheme::of(&window);
+    auto* plain = new TabTileContainer(TabLabel{"Members"}, true, {}, &window);
+    auto* counted = new TabTileContainer(TabLabel{"Members", std::nullopt, false, "12"}, true, {}, &window);
+    const double countWidth = QFontMetricsF(theme.textTheme().metadataSingle.toFont()).horizontalAdvance("12");
+    EXPECT_NEAR(counted->sizeHint().width(), plain->sizeHint().width() + 4 + countWidth, 1) << "the tab grows by the gap and the count";
+    counted->resize(counted->sizeHint());
+    QImage image(counted->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    counted->render(&image);
+    // Its last columns hold the count: darkest there is the secondary colour, the text's darker.
+    const auto darkest = [&](int from, int to) {
+        int best = 255;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y) best = std::min(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    const int right = counted->width() - 12;
+    const int countStart = int(right - countWidth);
+    EXPECT_NEAR(darkest(countStart, right), qGray(theme.colorScheme().textSecondary.rgb()), 40) << "the count in the secondary colour";
+    EXPECT_LT(darkest(12, countStart - 4), darkest(countStart, right)) << "the text in the primary one";
 }
 
 TEST_F(BarsTest, TheTabBarGoesIntoSearchAndBackByEscape) {

@@ -676,9 +676,8 @@ void TeamPage::refreshTabs() {
     const int selected = tabs_->selectedIndex();
     const int previous = tabs_->previousSelectedIndex();
     const auto labelOf = [&](TeamTabType tab, const QString& text, int count) {
-        // The selected tab shows its count after its label.
-        if (selected == static_cast<int>(tab)) return zyn::TabLabel{text + QStringLiteral("  ") + QString::number(count), std::nullopt, false};
-        return zyn::TabLabel{text, std::nullopt, false};
+        // The selected tab shows its count after its label, in the smaller secondary style.
+        return zyn::TabLabel{text, std::nullopt, false, selected == static_cast<int>(tab) ? QString::number(count) : QString()};
     };
     zyn::ZynTabBar::Props props;
     props.tabs.push_back(zyn::TabLabel::search());

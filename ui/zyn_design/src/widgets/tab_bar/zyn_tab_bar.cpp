@@ -29,6 +29,8 @@ double tabHeight() { return platformAdaptiveValue(32.0, 36.0); }
 double iconSize() { return platformAdaptiveValue(16.0, 20.0); }
 double spaceBetweenTabs() { return platformAdaptiveValue(4.0, 8.0); }
 double innerPadding() { return platformAdaptiveValue(12.0, 14.0); }
+// Between a tab's text and its trailing count.
+constexpr double kTabTrailingGap = 4;
 
 // A small icon button that takes no focus: textPrimary while hovered, else textSecondary.
 QWidget* searchIconButton(const QuillaneIconData& icon, std::function<void()> onTap) {
@@ -70,6 +72,7 @@ QSize TabTileContainer::sizeHint() const {
         if (label_.icon) w += 6;
         w += QFontMetricsF(QuillaneTheme::of(this).textTheme().controlsSingle.toFont()).horizontalAdvance(label_.text);
     }
+    if (!label_.trailing.isEmpty()) w += kTabTrailingGap + QFontMetricsF(QuillaneTheme::of(this).textTheme().metadataSingle.toFont()).horizontalAdvance(label_.trailing);
     return QSize(int(std::ceil(std::max(h, w + 2 * innerPadding()))), int(h));
 }
 
@@ -110,14 +113,30 @@ void TabTileContainer::paintEvent(QPaintEvent*) {
     const double textWidth =
         label_.text.isEmpty() ? 0 : QFontMetricsF(style.toFont()).horizontalAdvance(label_.text);
     if (!label_.text.isEmpty()) contentWidth += textWidth + (label_.icon ? 6 : 0);
+    const kit::TextStyle trailingStyle = theme.textTheme().metadataSingle.withColor(theme.colorScheme().textSecondary);
+    const double trailingWidth = label_.trailing.isEmpty() ? 0 : QFontMetricsF(trailingStyle.toFont()).horizontalAdvance(label_.trailing);
+    if (!label_.trailing.isEmpty()) contentWidth += kTabTrailingGap + trailingWidth;
     double x = width() / 2.0 - contentWidth / 2;
     if (label_.icon) {
         paintQuillaneIcon(painter, QRectF(x, height() / 2.0 - iconSize() / 2, iconSize(), iconSize()),
                           {*label_.icon, iconSize(), color}, theme.iconTheme());
         x += iconSize() + 6;
     }
-    if (!label_.text.isEmpty())
-        kit::layoutText(label_.text, style, 0, Qt::AlignLeft, &painter, QPointF(x, height() / 2.0 - style.lineHeight() / 2));
+    const double top = height() / 2.0 - style.lineHeight() / 2;
+    if (!label_.text.isEmpty()) {
+        kit::layoutText(label_.text, style, 0, Qt::AlignLeft, &painter, QPointF(x, top));
+        x += textWidth;
+    }
+    if (!label_.trailing.isEmpty()) {
+        // On the label's baseline.
+        const auto baselineOf = [](const QString& text, const kit::TextStyle& in) {
+            const kit::TextMetrics metrics = kit::layoutText(text, in, 0);
+            return metrics.lines.isEmpty() ? 0.0 : metrics.lines.first().baseline;
+        };
+        const double baseline = top + baselineOf(label_.text.isEmpty() ? label_.trailing : label_.text, style);
+        kit::layoutText(label_.trailing, trailingStyle, 0, Qt::AlignLeft, &painter,
+                        QPointF(x + kTabTrailingGap, baseline - baselineOf(label_.trailing, trailingStyle)));
+    }
 }
 
 TabBarSearchInput::TabBarSearchInput(QString hint, std::function<void(const QString&)> onSearchTermChanged,

@@ -31,6 +31,8 @@ struct TabLabel {
     QString text;
     std::optional<QuillaneIconData> icon;
     bool isSearch = false;
+    // Shown 4 after the text in the smaller secondary style (a count).
+    QString trailing;
     static TabLabel search() { return {QString(), QuillaneIcons::search, true}; }
     friend bool operator==(const TabLabel&, const TabLabel&) = default;
 };
