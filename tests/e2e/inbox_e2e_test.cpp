@@ -172,6 +172,13 @@ protected:
         QThread::msleep(600);
         clickAt(rectOf(setup["submit"]["rect"]));
     }
+    // A task page's screen whose sections hold no task (or that has none).
+    static bool showsNoTask(const json& screen) {
+        if (!screen.contains("screen") || !screen["screen"].is_object()) return false;
+        for (const json& section : screen["screen"].value("sections", json::array()))
+            if (!section.value("taskIds", json::array()).empty()) return false;
+        return true;
+    }
     void grabBoth(Device& device, const QString& name) {
         grab(device, name + "-light");
         ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
@@ -921,11 +928,20 @@ TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {
     fitWindow(a);
     const QDate today = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Berlin")).date();
     auto dueOn = [](QDate date) { return json{{"date", date.toString(Qt::ISODate).toStdString()}, {"runtimeType", "date"}}; };
+    json screen;
+    // Nothing due yet: the page empty, then left while the tasks are made.
+    ok(a, {{"method", "replaceRoute"}, {"path", "/today"}});
+    ASSERT_TRUE(until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"].value("page", std::string()) == "today" && showsNoTask(screen);
+    })) << screen.dump();
+    raise(a);
+    grabBoth(a, "today-empty");
+    ok(a, {{"method", "replaceRoute"}, {"path", "/inbox"}});
     const std::string nowId = ok(a, {{"method", "createTask"}, {"title", "pay rent"}, {"due", dueOn(today)}})["taskId"];
     const std::string lateId = ok(a, {{"method", "createTask"}, {"title", "call mum"}, {"due", dueOn(today.addDays(-1))}})["taskId"];
     ok(a, {{"method", "createTask"}, {"title", "plan trip"}, {"due", dueOn(today.addDays(1))}});
     ok(a, {{"method", "replaceRoute"}, {"path", "/today"}});
-    json screen;
     const bool grouped = until([&] {
         screen = command(a, json{{"method", "screen"}});
         return screen["screen"].value("page", std::string()) == "today" && screen["screen"]["sections"].size() == 2;
@@ -1061,10 +1077,18 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
     ASSERT_EQ(screen["screen"]["tabs"].size(), 5u) << screen.dump();
     grabBoth(a, "tasks-me");
     screen = command(a, json{{"method", "screen"}});
-    clickAt(rectOf(screen["screen"]["tabs"][4]));
+    const json tabs = screen["screen"]["tabs"];
+    // Nobody else has a task of Alice's: the others tab is empty.
+    clickAt(rectOf(tabs[2]));
+    ASSERT_TRUE(until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"].value("tab", json()) == json("others") && showsNoTask(screen);
+    })) << screen.dump();
+    grab(a, "tasks-empty-light");
+    clickAt(rectOf(tabs[4]));
     ASSERT_TRUE(shows("done", json{milkId})) << screen.dump();
     grab(a, "tasks-done-light");
-    clickAt(rectOf(screen["screen"]["tabs"][0]));
+    clickAt(rectOf(tabs[0]));
     ASSERT_TRUE(shows("search", json{milkId, rentId})) << screen.dump();
     type("rent");
     ASSERT_TRUE(shows("search", json{rentId})) << screen.dump();
@@ -1099,6 +1123,18 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     EXPECT_EQ(screen["title"], "Quillane | Updates");
     raise(a);
     grabBoth(a, "updates-empty");
+    // Each tab has its own message while it has nothing; back on All for what follows. The
+    // window is light again before the clicks.
+    ASSERT_TRUE(until([&] { return ok(a, {{"method", "shell"}}).value("shell", json::object()).value("dark", true) == false; }));
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["tabs"].size() == 4u; })) << screen.dump();
+    const json tabs = screen["screen"]["tabs"];
+    for (const auto& [index, name] : {std::pair{3, "lists"}, std::pair{1, "tasks"}, std::pair{2, "messages"}}) {
+        clickAt(rectOf(tabs[index]));
+        ASSERT_TRUE(feedWhere([&](const json& f) { return f["tab"] == name; })) << screen.dump();
+        grab(a, QStringLiteral("updates-empty-%1-light").arg(QString::fromLatin1(name)));
+    }
+    clickAt(rectOf(tabs[0]));
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["tab"] == "all"; })) << screen.dump();
 
     ok(b, {{"method", "sendEvent"}, {"event", {{"id", t}, {"assigneeId", userId_}, {"runtimeType", "assigneeChanged"}}}});
     ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].size() == 1 && f["unread"] == 1 && f["pill"] == "1" && f["rows"].size() == 1; }))
@@ -1164,9 +1200,9 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     };
     ASSERT_TRUE(until([&] { return deleted(message) && deleted(assignment); })) << logsOfEveryDevice();
     ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); })) << logsOfEveryDevice();
-    // A deletion's acknowledgement comes back after its job has gone (it deletes what a history
-    // fetched meanwhile brought back): the file is empty once it is in.
-    EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM updates") == json(0); })) << logsOfEveryDevice();
+    // Gone for good once the deletions have gone out: a history fetched while one travelled does
+    // not bring its entry back, even before its acknowledgement is applied.
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM updates"), json(0)) << logsOfEveryDevice();
     EXPECT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
 }
 
@@ -1389,6 +1425,9 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
         return screen["screen"]["dueSet"] == true && screen["screen"]["title"] == "Buy oat milk 🥛";
     })) << screen.dump();
     EXPECT_EQ(screen["screen"]["due"], "Tomorrow") << screen.dump();
+    // The title being edited, the overlay holds the task's bar with that due; the desktop draws none.
+    EXPECT_EQ(screen["screen"]["actionBar"].value("due", std::string()), "Tomorrow") << screen.dump();
+    EXPECT_EQ(screen["screen"]["actionBar"].value("shown", true), false) << screen.dump();
     grabBoth(a, "shared-content");
     // The button once its page has stopped moving in.
     json button;

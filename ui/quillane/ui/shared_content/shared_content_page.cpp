@@ -2,8 +2,11 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/popovers/metadata/metadata_buttons.h"
+#include "ui/quillane/ui/task_details/view/task_details_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -17,6 +20,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace quillane {
 
@@ -96,6 +101,9 @@ SharedContentPage::SharedContentPage(Services services, QWidget* parent)
 
 SharedContentPage::~SharedContentPage() {
     *alive_ = false;
+    // The overlay lets go of the title's bar while the page is whole.
+    if (bar_)
+        if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == bar_) overlay->hide();
     model_->removeListener(listener_);
     model_->dispose();
 }
@@ -124,6 +132,75 @@ void SharedContentPage::refresh() {
     link_->setVisible(model_->mediaType() == SharedContentKind::url);
     link_->setText(title);
     create_->setVisible(!(s_.dimmed && s_.dimmed()));
+    // A bar in the overlay follows the task's due date, assignee and labels (not while its
+    // popover is open: it is made again when that closes).
+    const auto shows = [](const TaskItemModel& t) { return std::tie(t.due, t.repetition, t.reminderOffset, t.assigneeId, t.labels); };
+    if (bar_ && !barPopoverOpen_ && task && barTask_ && shows(*task) != shows(*barTask_))
+        if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == bar_) showActionBar();
+}
+
+void SharedContentPage::titleFocusChanged(bool focused) {
+    if (focused) showActionBar();
+    else hideActionBar();
+}
+
+void SharedContentPage::showActionBar() {
+    ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this);
+    const std::optional<TaskItemModel>& task = model_->pendingTask();
+    if (!overlay || !task) return;
+    std::weak_ptr<bool> alive = alive_;
+    const auto live = [alive] { return !alive.expired(); };
+    SharedContentViewModel* model = model_.get();
+    TaskDetailsActionBarProps props;
+    props.task = *task;
+    props.assignee = model_->taskAssignee();
+    props.hourCycle = s_.hourCycle;
+    props.makeDueDateViewModel = s_.makeDueDateViewModel;
+    props.makeUsersViewModel = s_.makeUsersViewModel;
+    props.makeLabelsViewModel = s_.makeLabelsViewModel;
+    props.onDueDate = [live, model](const std::optional<DueDate>& due) {
+        if (live()) model->changeDueDate(due);
+    };
+    props.onReminder = [live, model](const std::optional<ReminderOffset>& offset) {
+        if (live()) model->changeReminder(offset);
+    };
+    props.onAssignee = [live, model](const std::optional<User>& user) {
+        if (live()) model->changeAssignee(user);
+    };
+    props.onLabelAdded = [live, model](const QString& label) {
+        if (live()) model->addLabel(label);
+    };
+    props.onLabelRemoved = [live, model](const QString& label) {
+        if (live()) model->removeLabel(label);
+    };
+    props.onLabelsCleared = [live, model] {
+        if (live()) model->clearLabels();
+    };
+    props.onPopoverOpened = [this, live] {
+        if (live()) barPopoverOpen_ = true;
+    };
+    // The choice made, the title takes the keyboard back and the bar shows the choice.
+    props.onPopoverClosed = [this, live] {
+        if (!live()) return;
+        barPopoverOpen_ = false;
+        focusTitle();
+        showActionBar();
+    };
+    if (bar_) {
+        bar_->hide();
+        bar_->deleteLater();
+    }
+    barTask_ = *task;
+    bar_ = makeTaskDetailsActionBar(std::move(props), this);
+    bar_->setObjectName(QStringLiteral("sharedContentActionBar"));
+    bar_->hide();
+    overlay->show(bar_, QString::fromLatin1(kTitleTapGroup));
+}
+
+void SharedContentPage::hideActionBar() {
+    if (barPopoverOpen_) return;
+    ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this);
+    if (overlay && bar_ && overlay->bar() == bar_) overlay->hide();
 }
 
 void SharedContentPage::create() {
@@ -194,6 +271,9 @@ void SharedContentPage::makeHeader(QVBoxLayout* column) {
             model_->changeTitle(text);
         });
     };
+    title.onFocusChanged = [this, alive](bool focused) {
+        if (!alive.expired()) titleFocusChanged(focused);
+    };
     title.onEscape = [this, alive] {
         if (!alive.expired()) setFocus(Qt::OtherFocusReason);
     };
@@ -261,6 +341,13 @@ kit::Json SharedContentPage::describe() const {
     if (task)
         for (const QString& label : task->labels) labels.push_back(label.toStdString());
     const std::optional<User> assignee = model_->taskAssignee();
+    // The bar the overlay holds for the title, and whether it is drawn.
+    kit::Json bar;
+    if (const ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && bar_ && overlay->bar() == bar_)
+        bar = kit::Json{{"due", bar_->dueText().toStdString()},
+                        {"assignee", bar_->assigneeText().toStdString()},
+                        {"labels", bar_->labelsText().toStdString()},
+                        {"shown", bar_->isVisible()}};
     return kit::Json{{"page", "sharedContent"},
                      {"title", task ? task->title.toStdString() : std::string()},
                      {"due", subHeader_->dueDateButton()->button()->shownLabel().toStdString()},
@@ -268,6 +355,7 @@ kit::Json SharedContentPage::describe() const {
                      {"assigneeId", assignee ? kit::Json(assignee->id.toStdString()) : kit::Json()},
                      {"labels", labels},
                      {"focused", title_->hasTitleFocus()},
+                     {"actionBar", bar},
                      {"createShown", create_->isVisible()},
                      {"create", at(create_)},
                      {"cancel", at(cancel_)}};

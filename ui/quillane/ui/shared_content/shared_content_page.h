@@ -4,14 +4,18 @@
 // them the task's header: its title to edit (a due date typed in it is recognised; "@" and "#"
 // find nobody and no label here), its assignee, and the row of its list ("inbox"), due date and
 // labels, each set through its popover, which gives the keyboard back to the title when it
-// closes; a shared link is also shown as a link. Either button ends on the Inbox. A change of
+// closes; a shared link is also shown as a link. While the title is edited the page's action-bar
+// overlay is handed the task's bar (its due date, assignee and labels, each opening its popover;
+// the desktop's overlay shows none). Either button ends on the Inbox. A change of
 // theme recolours the page where it stands, its background moving to the new colour over 200 ms.
 
 #include "kit/json/json.h"
 #include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/shared_content/shared_content_view_model.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -58,6 +62,10 @@ public:
     kit::Json describe() const;
     // The background as drawn now (between two themes' while it moves).
     QColor shownBackground() const { return background_.value(); }
+    // The bar handed to the overlay while the title is edited, or none.
+    TaskActionBar* actionBar() const { return bar_; }
+
+    static constexpr const char* kTitleTapGroup = "sharedContentTitle";
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +76,10 @@ private:
     void create();
     void makeHeader(QVBoxLayout* column);
     void focusTitle();
+    void titleFocusChanged(bool focused);
+    // Hands the overlay a bar of the pending task as it is now.
+    void showActionBar();
+    void hideActionBar();
 
     Services s_;
     std::shared_ptr<SharedContentViewModel> model_;
@@ -79,6 +91,10 @@ private:
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QLabel* link_ = nullptr;
     kit::AnimatedValue<QColor> background_;
+    QPointer<TaskActionBar> bar_;
+    // What the bar shows was made from this task; its popover, while one is open.
+    std::optional<TaskItemModel> barTask_;
+    bool barPopoverOpen_ = false;
     bool shownOnce_ = false;
     bool creating_ = false;
     zyn::ChangeNotifier::ListenerId listener_{};

@@ -2,6 +2,8 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
+#include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
@@ -25,6 +27,7 @@ struct SharedPage : ::testing::Test {
     std::vector<NewTask> created;
     QWidget window;
     SharedContentPage* page = nullptr;
+    ActionBarOverlay* overlay = nullptr;
 
     explicit SharedPage(zyn::Brightness first = zyn::Brightness::light) {
         zyn::QuillaneTheme::provide(&window, theme(first));
@@ -40,11 +43,13 @@ struct SharedPage : ::testing::Test {
         };
         m.addToInbox = [](QString) -> QCoro::Task<> { co_return; };
         window.resize(800, 600);
-        // Built on its own and then put into the window, as the window's router does.
+        // Built on its own and then put into the window, in its action-bar overlay, as the
+        // window's router does.
         page = new SharedContentPage(std::move(s));
-        page->setParent(&window);
-        page->setGeometry(0, 0, 800, 600);
+        overlay = new ActionBarOverlay(page, &window);
+        overlay->setGeometry(0, 0, 800, 600);
         window.show();
+        QApplication::setActiveWindow(&window);
         settle();
     }
     static zyn::QuillaneThemeData theme(zyn::Brightness brightness) {
@@ -82,6 +87,42 @@ TEST_F(SharedPage, ANewThemeRecoloursThePageInPlaceItsBackgroundMovingOver200ms)
     // Drawn as it is shown.
     const QImage frame = page->grab().toImage();
     EXPECT_EQ(frame.pixelColor(2, frame.height() - 3), dark);
+}
+
+// While the title is edited the overlay holds the task's bar (the desktop draws none): "Due date",
+// "Assignee" and "Label" for a bare task; it follows a due date and labels set elsewhere on the
+// page; leaving the title takes it back.
+TEST_F(SharedPage, TheTitleBeingEditedHandsTheOverlayTheTasksBar) {
+    auto* title = page->findChild<TaskTitleField*>(QStringLiteral("sharedContentTitle"));
+    ASSERT_NE(title, nullptr);
+    title->focusTitle();
+    settle();
+    ASSERT_TRUE(title->hasTitleFocus());
+    TaskActionBar* bar = page->actionBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(overlay->bar(), bar);
+    EXPECT_EQ(overlay->tapRegionGroupId(), std::optional<QString>(QString::fromLatin1(SharedContentPage::kTitleTapGroup)));
+    EXPECT_EQ(bar->dueText(), QStringLiteral("Due date"));
+    EXPECT_EQ(bar->assigneeText(), QStringLiteral("Assignee"));
+    EXPECT_EQ(bar->labelsText(), QStringLiteral("Label"));
+    EXPECT_FALSE(bar->isVisible()) << "the desktop shows no floating bar";
+    EXPECT_EQ(page->describe()["actionBar"]["due"], "Due date");
+
+    // Set from the header, shown by the bar too.
+    page->viewModel().changeDueDate(DueDate{TaskDue::date(zyn::LocalDate(2026, 12, 31)), std::nullopt});
+    page->viewModel().addLabel(QStringLiteral("home"));
+    page->viewModel().addLabel(QStringLiteral("errand"));
+    settle();
+    ASSERT_NE(page->actionBar(), nullptr);
+    EXPECT_EQ(overlay->bar(), page->actionBar());
+    EXPECT_NE(page->actionBar()->dueText(), QStringLiteral("Due date"));
+    EXPECT_EQ(page->actionBar()->labelsText(), QStringLiteral("home, errand"));
+
+    page->setFocus(Qt::OtherFocusReason);
+    clock.advance(300ms);
+    settle();
+    EXPECT_EQ(overlay->bar(), nullptr) << "taken back when the title is left";
+    EXPECT_TRUE(page->describe()["actionBar"].is_null());
 }
 
 // Built before it reaches a dark window, the page opens dark at once, not moving from light.

@@ -24,6 +24,7 @@ TaskActionBar* makeTaskDetailsActionBar(TaskDetailsActionBarProps props, QWidget
     labels.makeViewModel = props.makeLabelsViewModel;
     labels.onLabelSelected = props.onLabelAdded;
     labels.onLabelDeselected = props.onLabelRemoved;
+    labels.onLabelsCleared = props.onLabelsCleared;
     UsersSelectionPopover::Props users;
     users.selectedUserId = props.task.assigneeId;
     users.makeViewModel = props.makeUsersViewModel;

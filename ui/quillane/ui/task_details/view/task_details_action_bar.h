@@ -35,6 +35,8 @@ struct TaskDetailsActionBarProps {
     std::function<void(const std::optional<User>&)> onAssignee;
     std::function<void(const QString&)> onLabelAdded;
     std::function<void(const QString&)> onLabelRemoved;
+    // All labels taken off at once; none: the popover offers no clearing.
+    std::function<void()> onLabelsCleared;
     // A chip's popover opened, or closed again (the title takes the keyboard back then).
     std::function<void()> onPopoverOpened;
     std::function<void()> onPopoverClosed;
