@@ -117,7 +117,8 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.controller = controller_;
     props.recognizers = services.recognizers;
     props.hourCycle = services.hourCycle;
-    props.emptyText = inbox ? QStringLiteral("Your Inbox is empty") : QStringLiteral("Nothing due today");
+    // The Tasks page's tabs are not about a day: its empty state is the picture alone.
+    props.emptyText = inbox ? QStringLiteral("Your Inbox is empty") : allTasks ? QString() : QStringLiteral("Nothing due today");
     props.onCheckboxSound = std::move(services.onCheckboxSound);
     props.onTaskCreatedSound = std::move(services.onTaskCreatedSound);
     props.makeDueDateViewModel = std::move(services.makeDueDateViewModel);
