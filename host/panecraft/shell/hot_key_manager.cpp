@@ -85,7 +85,13 @@ public:
         const std::uint8_t kind = event->response_type & ~0x80;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        return owner_->on_key_event(kind == XCB_KEY_PRESS, key->detail, key->state, key->time);
+        owner_->on_key_event(kind == XCB_KEY_PRESS, key->detail, key->state, key->time);
+        // Qt goes on with the event, ours too: a grab's event is the root window's, which Qt
+        // delivers nowhere, but it takes the event's time as the time of the last input. A
+        // window shown for the key then gets that time as its _NET_WM_USER_TIME and asks for
+        // the focus with it, as a window manager that prevents focus stealing requires (taken
+        // here, the press left Qt with the time of older input, and the window stayed behind).
+        return false;
     }
 
 private:

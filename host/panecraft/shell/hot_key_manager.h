@@ -1,7 +1,8 @@
 #pragma once
 
 // Global hot keys over X11: key grabs on the root window, one per lock-modifier combination;
-// presses are reported to the engine that registered the key, auto-repeat suppressed.
+// presses are reported to the engine that registered the key, auto-repeat suppressed. Qt still
+// handles the grab's events (it delivers them nowhere) and so keeps their time as the last input's.
 
 #include "host/panecraft/shell/api_model.h"
 #include "host/panecraft/shell/message_manager.h"
