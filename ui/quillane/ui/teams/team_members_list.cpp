@@ -13,6 +13,8 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,9 +24,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace quillane {
 namespace {
@@ -109,20 +113,36 @@ private:
 // The member rows, painted by one widget (a team of thousands costs no widget per member): each
 // 40 high, the avatar (the photo, else the initials on the member's colour; 60 % for the
 // invited), the name cut with an ellipsis, "Invite sent" for the invited, and the remove cross
-// in its 32 box for everybody but the signed-in user, filled while the pointer is over it. Only
-// members with a photo get a picture widget of their own, which loads it.
+// in its 32 box for everybody but the signed-in user, filled while the pointer is over it or it
+// has the keyboard. The remove buttons stand in the Tab order (Tab and Shift+Tab go from one to
+// the next, Space or Enter presses the one with the keyboard), and assistive technologies see
+// each as a button named for its member. Only members with a photo get a picture widget of
+// their own, which loads it.
 class TeamMemberRows final : public QWidget {
 public:
     TeamMemberRows(std::function<void(const QString& id)> onRemove, QWidget* parent) : QWidget(parent), onRemove_(std::move(onRemove)) {
         setObjectName(QStringLiteral("teamMemberRows"));
         setMouseTracking(true);
         setFixedHeight(0);
+        setFocusPolicy(Qt::NoFocus);
     }
     void setMembers(const std::vector<TeamMemberDisplayModel>& members) {
         members_ = &members;
         setFixedHeight(int(members.size()) * kMemberRowHeight);
+        const bool any = std::any_of(members.begin(), members.end(), [](const TeamMemberDisplayModel& m) { return !m.isCurrentUser; });
+        setFocusPolicy(any ? Qt::TabFocus : Qt::NoFocus);
+        // The keyboard stays on its member's button while the member is shown.
+        if (focused_ && (indexOf(*focused_) < 0 || removeRect(indexOf(*focused_)).isEmpty())) setFocusedRemove(std::nullopt);
+        if (!any && hasFocus()) clearFocus();
         placePhotos();
         update();
+    }
+    int memberCount() const { return members_ ? int(members_->size()) : 0; }
+    const TeamMemberDisplayModel& memberAt(int index) const { return (*members_)[std::size_t(index)]; }
+    // The member whose remove button has the keyboard.
+    std::optional<QString> focusedRemove() const { return hasFocus() ? focused_ : std::nullopt; }
+    void press(int index) {
+        if (index >= 0 && index < memberCount() && !removeRect(index).isEmpty() && onRemove_) onRemove_(memberAt(index).id);
     }
     int indexOf(const QString& id) const {
         if (!members_) return -1;
@@ -179,7 +199,8 @@ protected:
             }
             const QRect remove = removeRect(i);
             if (remove.isEmpty()) continue;
-            if (hoveredRemove_ == i) {
+            const bool keyboard = hasFocus() && focused_ == member.id;
+            if (hoveredRemove_ == i || keyboard) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(pressedRemove_ == i ? colours.fillStrong : colours.fill);
                 painter.drawRoundedRect(QRectF(remove), kMemberTrailingSize / 2.0, kMemberTrailingSize / 2.0);
@@ -212,8 +233,70 @@ protected:
         QWidget::resizeEvent(event);
         placePhotos();
     }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        // Coming back with Shift+Tab: the last button; otherwise the first, or the one it had.
+        const bool backwards = event->reason() == Qt::BacktabFocusReason;
+        if (backwards || event->reason() == Qt::TabFocusReason || !focused_) {
+            const int at = removableFrom(backwards ? memberCount() - 1 : 0, backwards ? -1 : 1);
+            setFocusedRemove(at >= 0 ? std::optional<QString>(memberAt(at).id) : std::nullopt);
+        } else {
+            setFocusedRemove(focused_);
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        if (focused_) update(removeRect(indexOf(*focused_)));
+    }
+    bool focusNextPrevChild(bool next) override {
+        // Tab and Shift+Tab go through the buttons, then on to the page's next control.
+        const int at = focused_ ? indexOf(*focused_) : -1;
+        if (at >= 0) {
+            const int to = removableFrom(at + (next ? 1 : -1), next ? 1 : -1);
+            if (to >= 0) {
+                setFocusedRemove(memberAt(to).id);
+                return true;
+            }
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (focused_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            press(indexOf(*focused_));
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
+    // The first member at or after `from` (going by `step`) who has a remove button, or -1.
+    int removableFrom(int from, int step) const {
+        for (int i = from; i >= 0 && i < memberCount(); i += step)
+            if (!removeRect(i).isEmpty()) return i;
+        return -1;
+    }
+    void setFocusedRemove(std::optional<QString> id) {
+        if (focused_) update(removeRect(indexOf(*focused_)));
+        if (std::optional<int> index = id ? std::optional<int>(indexOf(*id)) : std::nullopt; index && *index < 0) id.reset();
+        focused_ = std::move(id);
+        if (!focused_) return;
+        const int index = indexOf(*focused_);
+        update(removeRect(index));
+        if (hasFocus() && QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(accessibleChildOf(index));
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+    // The accessible child of a member's remove button: its place among the buttons.
+    int accessibleChildOf(int index) const {
+        int child = 0;
+        for (int i = 0; i < index; ++i) child += removeRect(i).isEmpty() ? 0 : 1;
+        return child;
+    }
+
     QRect labelRect(int index) const {
         const QRect row = rowRect(index);
         const int right = row.right() + 1 - kMemberTrailingSize - 8;
@@ -272,11 +355,121 @@ private:
 
     std::function<void(const QString& id)> onRemove_;
     const std::vector<TeamMemberDisplayModel>* members_ = nullptr;
+    std::optional<QString> focused_;
     std::map<QString, QPointer<UserAvatar>> photos_;
     int hoveredRemove_ = -1, pressedRemove_ = -1;
 };
 
+namespace {
+
+// A member's remove button as assistive technologies see it: a button named for its member
+// ("Remove <name>"), focused while it has the keyboard, pressed by its action.
+class RemoveMemberAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RemoveMemberAccessible(TeamMemberRows* rows, QString memberId) : rows_(rows), memberId_(std::move(memberId)) {}
+    bool isValid() const override { return rows_ && !rows_->removeRect(rows_->indexOf(memberId_)).isEmpty(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return rows_ ? rows_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return rows_ ? QAccessible::queryAccessibleInterface(rows_.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || t != QAccessible::Name) return {};
+        const TeamMemberDisplayModel& member = rows_->memberAt(rows_->indexOf(memberId_));
+        return QStringLiteral("%1 %2").arg(AppLocalizations::current().teamRemove(), member.displayName);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect box = rows_->removeRect(rows_->indexOf(memberId_));
+        return QRect(rows_->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = isValid() && rows_->focusedRemove() == memberId_;
+        state.invisible = !isValid() || !rows_->isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) rows_->press(rows_->indexOf(memberId_));
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    const QString& memberId() const { return memberId_; }
+
+private:
+    QPointer<TeamMemberRows> rows_;
+    QString memberId_;
+};
+
+// The rows as a list of those buttons (the pictures are decoration).
+class TeamMemberRowsAccessible final : public QAccessibleWidget {
+public:
+    explicit TeamMemberRowsAccessible(TeamMemberRows* rows) : QAccessibleWidget(rows, QAccessible::List) {}
+    ~TeamMemberRowsAccessible() override {
+        for (const auto& [id, child] : children_) QAccessible::deleteAccessibleInterface(child);
+    }
+    int childCount() const override {
+        int n = 0;
+        for (int i = 0; i < rows()->memberCount(); ++i) n += rows()->removeRect(i).isEmpty() ? 0 : 1;
+        return n;
+    }
+    QAccessibleInterface* child(int index) const override {
+        int n = 0;
+        for (int i = 0; i < rows()->memberCount(); ++i) {
+            if (rows()->removeRect(i).isEmpty()) continue;
+            if (n++ == index) return buttonOf(rows()->memberAt(i).id);
+        }
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const std::optional<QString> focused = rows()->focusedRemove();
+        return focused ? buttonOf(*focused) : nullptr;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = rows()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < rows()->memberCount(); ++i)
+            if (rows()->removeRect(i).contains(at)) return buttonOf(rows()->memberAt(i).id);
+        return nullptr;
+    }
+
+private:
+    TeamMemberRows* rows() const { return static_cast<TeamMemberRows*>(widget()); }
+    // One interface per member for as long as the rows live (assistive technologies keep them).
+    QAccessibleInterface* buttonOf(const QString& id) const {
+        if (auto it = children_.find(id); it != children_.end()) return QAccessible::accessibleInterface(it->second);
+        auto* button = new RemoveMemberAccessible(rows(), id);
+        children_.emplace(id, QAccessible::registerAccessibleInterface(button));
+        return button;
+    }
+    mutable std::map<QString, QAccessible::Id> children_;
+};
+
+QAccessibleInterface* teamMemberRowsAccessible(const QString&, QObject* object) {
+    if (auto* rows = dynamic_cast<TeamMemberRows*>(object)) return new TeamMemberRowsAccessible(rows);
+    return nullptr;
+}
+
+}  // namespace
+
 TeamMembersList::TeamMembersList(Services services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(teamMemberRowsAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("TeamMembersList"));
     if (!s_.confirmRemove) s_.confirmRemove = showRemoveTeamMemberDialog;
     const AppLocalizations& t = AppLocalizations::current();

@@ -9,6 +9,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -117,6 +118,55 @@ TEST_F(TeamMembersListTest, RowsShowTheMembersAndOnlyOthersCanBeRemovedAfterAski
     confirm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList({"remove t1 bob"}));
+}
+
+// The remove buttons stand in the Tab order after the invite row, the signed-in user's row
+// skipped: Tab and Shift+Tab go from one to the next and out again, Enter asks about the one
+// with the keyboard. Assistive technologies see each as a button named for its member, which
+// follows the keyboard and asks when pressed.
+TEST_F(TeamMembersListTest, TheRemoveButtonsTakeTheKeyboardAndAreSeenByAssistiveTechnologies) {
+    QApplication::setActiveWindow(&window);
+    QWidget* rows = list->findChild<QWidget*>(QStringLiteral("teamMemberRows"));
+    ASSERT_TRUE(rows);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_TRUE(access);
+    const auto focusedButton = [&]() -> QString {
+        if (QApplication::focusWidget() != rows) return QStringLiteral("(not the rows)");
+        QAccessibleInterface* child = access->focusChild();
+        return child ? child->text(QAccessible::Name) : QString();
+    };
+    list->inviteRow()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->inviteRow()->hasFocus(); }));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers); };
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedButton(), "Remove Ann Lée") << "Zoe's own row has no button";
+    testing::shot(window, QStringLiteral("team-members-keyboard"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedButton(), "Remove Bob Stone");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList({"Bob Stone"}));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedButton(), "Remove Ann Lée");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(list->inviteRow()->hasFocus()) << "Shift+Tab leaves the buttons";
+
+    ASSERT_EQ(access->childCount(), 2);
+    QAccessibleInterface* ann = access->child(0);
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->role(), QAccessible::Button);
+    EXPECT_EQ(ann->text(QAccessible::Name), "Remove Ann Lée");
+    EXPECT_EQ(ann->rect(), QRect(rows->mapToGlobal(list->removeButtonRect("ann")->topLeft() - rows->pos()), QSize(32, 32)));
+    EXPECT_EQ(access->indexOfChild(ann), 0);
+    EXPECT_EQ(access->child(0), ann) << "the same interface each time";
+    ASSERT_TRUE(ann->actionInterface());
+    ann->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(asked, QStringList({"Bob Stone", "Ann Lée"}));
+    // Bob gone: one button left, Ann's.
+    members.add({{"ann", false}, {"me", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->rowRect("bob").has_value(); }));
+    EXPECT_EQ(access->childCount(), 1);
+    EXPECT_EQ(access->child(0), ann);
 }
 
 TEST(RemoveTeamMemberDialogTest, TheDialogNamesTheMemberAndItsActionsRun) {
