@@ -3,10 +3,11 @@
 // the press, and runs the event loop until the menu's layer has painted its first frame;
 // BM_QMenuPopup does the same with a QMenu of the same 12 items, `popup()` at the press, to its
 // first paint. Each menu is closed between iterations, outside the timing. Goal: ≤ 2×.
-// BM_DrawnMenuOpenCloseMemory opens and closes the drawn menu 200 times (opened by the press,
-// closed by Escape through its fade) and reports the resident set's growth after the first
-// cycle. Goal: < 1 MB.
+// BM_DrawnMenuOpenCloseMemory opens and closes the drawn menu 200 times over a 10,000-task Inbox
+// (opened by the press, closed by Escape through its fade) and reports the resident set's growth
+// after the first cycle. Goal: < 1 MB.
 #include "bench/support/event_loop_pump.h"
+#include "bench/support/inbox_of_tasks.h"
 #include "bench/support/process_memory.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 
@@ -51,13 +52,15 @@ protected:
 struct Window {
     QWidget window;
     Content* content = nullptr;
-    Window() {
+    // Without a parent the content stands alone in the window; with one it lies over it.
+    explicit Window(QWidget* under = nullptr) {
         window.resize(1600, 900);
         content = new Content;
-        content->setParent(&window);
+        content->setParent(under ? under : &window);
         content->setGeometry(window.rect());
+        content->show();
         window.show();
-        bench::pumpUntil([&] { return window.isVisible(); }, 2000);
+        bench::pumpUntil([&] { return window.isVisible() && content->isVisible(); }, 2000);
         QApplication::processEvents();
     }
     void press(QPoint local) {
@@ -123,7 +126,9 @@ void BM_QMenuPopup(benchmark::State& state) {
 BENCHMARK(BM_QMenuPopup)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawnMenuOpenCloseMemory(benchmark::State& state) {
-    Window w;
+    // The Inbox's window shows, and the presses go to a transparent layer over its list.
+    bench::InboxListWindow inbox(QSize(1600, 900));
+    Window w(&inbox.window);
     zyn::MenuIds ids;
     QPointer<DrawnMenu> drawn;
     w.content->onPress = [&](QPoint global) { drawn = DrawnMenu::show(w.content, twelveItems(ids), global, {}); };

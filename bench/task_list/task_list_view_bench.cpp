@@ -16,6 +16,7 @@
 // benchmark reports both and their ratio (goal ≤ 2). A child that does not answer within two
 // minutes is killed and reported as -1.
 #include "bench/support/child_number.h"
+#include "bench/support/inbox_of_tasks.h"
 #include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
@@ -48,7 +49,6 @@ namespace {
 
 using namespace quillane;
 
-constexpr int kTasks = 10'000;
 const QSize kWindow(800, 600);
 
 double threadCpuMs() {
@@ -57,109 +57,10 @@ double threadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-std::vector<TaskItemModel> makeTasks() {
-    std::mt19937 random(60);
-    static const QStringList words{"buy", "milk", "call", "the", "plumber", "about", "kitchen", "sink", "review", "draft",
-                                   "before", "friday", "book", "flights", "for", "summer", "water", "plants", "pay", "rent"};
-    std::vector<TaskItemModel> tasks;
-    tasks.reserve(kTasks);
-    const zyn::LocalDate today = zyn::LocalDate::today();
-    for (int i = 0; i < kTasks; ++i) {
-        TaskItemModel t;
-        t.id = QStringLiteral("task-%1").arg(i);
-        // One to three lines' worth: 5, 14 or 24 words.
-        const int count = std::array{5, 14, 24}[random() % 3];
-        QStringList title;
-        for (int w = 0; w < count; ++w) title << words[int(random() % words.size())];
-        t.title = title.join(QLatin1Char(' '));
-        if (i % 3 == 0) t.labels = {QStringLiteral("errand"), QStringLiteral("home")};
-        if (i % 2 == 0) t.due = TaskDue::date(today.addDays(int(random() % 20) - 5));
-        tasks.push_back(std::move(t));
-    }
-    return tasks;
-}
-
-// The Inbox's answers over a fixed list of tasks; its edits go nowhere.
-class BenchInboxModel final : public TaskListModel {
-public:
-    explicit BenchInboxModel(std::vector<TaskItemModel> tasks) {
-        for (auto& t : tasks) {
-            order_.push_back(t.id);
-            tasks_.emplace(t.id, std::move(t));
-        }
-    }
-    std::vector<Section> getSections() const override { return {Section{SectionId{QStringLiteral("_inbox")}, QString()}}; }
-    std::vector<QString> getTasksForSection(const SectionId& id) const override {
-        return id.id == QLatin1String("_inbox") ? order_ : std::vector<QString>{};
-    }
-    std::optional<TaskItemModel> getTask(const QString& id) const override {
-        const auto it = tasks_.find(id);
-        if (it == tasks_.end()) return std::nullopt;
-        return it->second;
-    }
-    TaskItemModel createPlaceholderTask(const QString& id) const override {
-        TaskItemModel t;
-        t.id = id;
-        return t;
-    }
-    std::optional<User> getUserById(const QString&) const override { return std::nullopt; }
-    bool sectionHeadersEnabled() const override { return false; }
-    bool supportsPlaceholder() const override { return true; }
-    TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
-    bool supportsTaskRemoval() const override { return true; }
-    PlaceholderSlot placeholderSlot() const override { return PlaceholderSlot::none; }
-    bool isInbox() const override { return true; }
-    QCoro::Task<> persistTask(TaskItemModel) override { co_return; }
-    QCoro::Task<> setTitle(QString, QString) override { co_return; }
-    QCoro::Task<> setCompleted(QString, bool) override { co_return; }
-    QCoro::Task<> changeTaskDueDate(QString, std::optional<DueDate>) override { co_return; }
-    QCoro::Task<> changeTaskReminder(QString, std::optional<ReminderOffset>) override { co_return; }
-    QCoro::Task<> changeTaskAssignee(QString, std::optional<User>) override { co_return; }
-    QCoro::Task<> addLabelToTask(QString, QString) override { co_return; }
-    QCoro::Task<> removeLabelFromTask(QString, QString) override { co_return; }
-    QCoro::Task<> clearTasksLabels(QString) override { co_return; }
-    QCoro::Task<> deleteTask(QString, QString) override { co_return; }
-    void removeTaskFromList(const QString&) override {}
-    void markTaskAsSeen(const QString&) override {}
-    void openTaskDetails(const QString&) override {}
-
-private:
-    std::vector<QString> order_;
-    std::map<QString, TaskItemModel> tasks_;
-};
-
-// Our side: the Inbox's list in a themed window, its timers on a clock that never moves (no
-// flush runs while measuring).
-struct OurList {
-    kit::FakeClock clock;
-    QWidget window;
-    std::shared_ptr<BenchInboxModel> model = std::make_shared<BenchInboxModel>(makeTasks());
-    std::shared_ptr<TaskListController> controller;
-    TaskListView* view = nullptr;
-
-    OurList() {
-        window.resize(kWindow);
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-        controller = TaskListController::create({&clock, nullptr, [n = 0]() mutable { return QStringLiteral("p%1").arg(++n); }});
-        controller->setModel(model);
-        TaskListView::Props props;
-        props.controller = controller;
-        props.recognizers = std::make_shared<DateTimeRecognizers>();
-        view = new TaskListView(std::move(props), &window);
-        view->setGeometry(QRect(QPoint(0, 0), kWindow));
-        window.show();
-        QApplication::processEvents();
-    }
-    ~OurList() {
-        delete view;
-        controller->dispose();
-    }
-};
-
 // The plain side: a list model and a delegate painting what a task row shows.
 class PlainTasks final : public QAbstractListModel {
 public:
-    std::vector<TaskItemModel> tasks = makeTasks();
+    std::vector<TaskItemModel> tasks = bench::makeInboxTasks();
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(tasks.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole) return tasks[std::size_t(index.row())].title;
@@ -266,7 +167,7 @@ void compare(benchmark::State& state, Ours ours, Plain plain) {
 }
 
 void BM_Scroll(benchmark::State& state) {
-    OurList ours;
+    bench::InboxListWindow ours(kWindow);
     PlainList plain;
     QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
     compare(
@@ -282,7 +183,7 @@ void BM_Scroll(benchmark::State& state) {
 }
 
 void BM_TitleChange(benchmark::State& state) {
-    OurList ours;
+    bench::InboxListWindow ours(kWindow);
     PlainList plain;
     QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
     int n = 0;
@@ -306,7 +207,7 @@ void typeInto(QWidget* target) {
 }
 
 void BM_Typing(benchmark::State& state) {
-    OurList ours;
+    bench::InboxListWindow ours(kWindow);
     PlainList plain;
     QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
     ours.view->newTaskRow()->startEditing();
@@ -342,7 +243,7 @@ int scrollThrough(const QString& side) {
         }
     };
     if (side == QLatin1String("list")) {
-        OurList ours;
+        bench::InboxListWindow ours(kWindow);
         run(ours.window, ours.view->verticalScrollBar());
         std::printf("%.1f\n", bench::statusMib(getpid(), "VmRSS"));
     } else {
