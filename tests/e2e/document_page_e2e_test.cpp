@@ -140,9 +140,13 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
             return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
         }, 30000)) << "Bob's device has the list\n" << bob.log().toStdString();
 
-        // Emptied, the field shows the collaborators again: Bob with his Remove.
+        // Emptied, the field shows the collaborators again: Alice as the list's creator, Bob with
+        // his Remove.
         keys(window, QStringLiteral("Escape"));
         ASSERT_TRUE(shownControl(alice, "shareSubscriber:" + bobId).value("shown", false)) << alice.log().toStdString();
+        const json author = shownControl(alice, "shareAuthorTile");
+        EXPECT_EQ(author.value("subtitle", std::string()), "Creator") << author.dump();
+        EXPECT_FALSE(author.value("text", std::string()).empty()) << author.dump();
         EXPECT_TRUE(shownControl(alice, "shareRemoveButton").value("shown", false));
         EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true)) << "shared, no longer private";
         grab(alice, QString::fromStdString("share-collaborators-" + theme));
@@ -160,6 +164,17 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         grab(alice, QString::fromStdString("share-menu-" + theme));
         keys(window, QStringLiteral("Escape"));
         keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
+        // The space button opens the spaces the list may move to.
+        click(shownControl(alice, "documentShareButton"));
+        click(shownControl(alice, "documentSpaceButton"));
+        ASSERT_TRUE(shownControl(alice, "documentSpacePopover").value("shown", false)) << inputTrace(alice);
+        grab(alice, QString::fromStdString("share-space-" + theme));
+        keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentSpacePopover"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
+        if (ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", false)) keys(window, QStringLiteral("Escape"));
         EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000))
             << inputTrace(alice);
         // The Share button leads with Bob's face, at 40 % while his page is not open.

@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/common/search/view/search_views.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
@@ -104,7 +105,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
     // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
-    // for the hidden middle), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
+    // for the hidden middle), "text" and "subtitle" (a search or share row), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
@@ -157,6 +158,10 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tabs"] = tabs;
                 }
                 if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
+                if (const auto* tile = dynamic_cast<const SearchTile*>(widget)) {
+                    answer["text"] = tile->title().toStdString();
+                    answer["subtitle"] = tile->subtitle().toStdString();
+                }
                 if (const auto* crumbs = qobject_cast<const AncestorBreadcrumbs*>(widget)) {
                     QStringList painted;
                     for (const auto& title : crumbs->lastLayout().drawn) painted.append(title.text);

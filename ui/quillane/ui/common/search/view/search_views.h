@@ -34,6 +34,8 @@ class SearchTile final : public QWidget {
 public:
     SearchTile(QWidget* leading, QString title, QString subtitle, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    const QString& title() const { return title_; }
+    const QString& subtitle() const { return subtitle_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
