@@ -70,13 +70,12 @@ void paintShadow(QPainter& painter, const QRectF& rect, double radius, double bl
     painter.restore();
 }
 
-void paintChevron(QPainter& painter, const QRectF& box, const QColor& colour, bool down) {
+// `turn` 0 points right, 1 points down (a quarter turn, lifted by 5 % of the box).
+void paintChevron(QPainter& painter, const QRectF& box, const QColor& colour, double turn) {
     painter.save();
     painter.translate(box.center());
-    if (down) {
-        painter.translate(0, -box.height() * 0.05);
-        painter.rotate(90);
-    }
+    painter.translate(0, -box.height() * 0.05 * turn);
+    painter.rotate(90 * turn);
     QPainterPath path;
     path.moveTo(-2.5, -5.5);
     path.lineTo(3, 0);
@@ -496,6 +495,17 @@ void MenuStack::paintRecord(QPainter& painter, const Record& record, int index) 
         paintRow(painter, record, row, QRectF(rect.left(), top, rect.width(), row.height), pressed);
         painter.restore();
     }
+    // The list's scroll bar, while it holds more than it shows.
+    const double visible = rect.height() - record.headerHeight;
+    const double list = record.contentHeight - record.headerHeight;
+    if (list > visible + 0.5 && visible > 0) {
+        const double length = std::max(24.0, visible * visible / list);
+        const double travel = visible - length;
+        const double at = list > visible ? record.scroll / (list - visible) : 0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(theme_.text, 0.35));
+        painter.drawRoundedRect(QRectF(rect.right() - 5, rect.top() + record.headerHeight + 2 + travel * at, 3, length - 4), 1.5, 1.5);
+    }
     if (depth > 0) painter.fillRect(rect, theme_.veil(depth));
     painter.setClipping(false);
     if (theme_.menuBorder) {
@@ -521,7 +531,10 @@ void MenuStack::paintRow(QPainter& painter, const Record& record, const Row& row
     if (header && !record.menu->children().empty())
         painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), theme_.headerBorder);
     const QColor colour = destructive ? theme_.destructiveText : theme_.text;
-    const bool open = record.target > 0;
+    // The header follows its menu opening and closing: its chevron turns, its title grows bold
+    // and its leading blank takes this menu's width instead of the parent's, all over the
+    // transition.
+    const double openness = std::clamp(record.value, 0.0, 1.0);
     const QRectF inner = box.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
     double left = inner.left();
     const std::optional<MenuImage>& image = header ? record.menu->image() : element->image();
@@ -533,18 +546,21 @@ void MenuStack::paintRow(QPainter& painter, const Record& record, const Row& row
         const QImage glyph = image->asImage(icons, ratio);
         painter.drawImage(QRectF(left + 2, inner.center().y() - kIconBox / 2, kIconBox, kIconBox), glyph);
         left += kLeading;
-    } else {
-        const Menu* iconsOf = header ? (open ? record.menu : record.parent) : record.menu;
-        if (iconsOf && hasIcons(*iconsOf)) left += kLeading;
+    } else if (header) {
+        const double parentLeading = record.parent && hasIcons(*record.parent) ? kLeading : 0;
+        const double ownLeading = hasIcons(*record.menu) ? kLeading : 0;
+        left += parentLeading + (ownLeading - parentLeading) * openness;
+    } else if (hasIcons(*record.menu)) {
+        left += kLeading;
     }
     double right = inner.right();
     const bool chevron = header || element->kind() == MenuElement::Kind::menu;
     if (chevron) {
-        paintChevron(painter, QRectF(right - kIconBox, inner.center().y() - kIconBox / 2, kIconBox, kIconBox), colour, header && open);
+        paintChevron(painter, QRectF(right - kIconBox, inner.center().y() - kIconBox / 2, kIconBox, kIconBox), colour, header ? openness : 0);
         right -= kIconBox;
     }
     QFont font = font_;
-    if (header && open) font.setWeight(QFont::Bold);
+    if (header) font.setWeight(QFont::Weight(int(std::round(400 + 300 * openness))));
     painter.setFont(font);
     painter.setPen(colour);
     const QString title = header ? record.menu->title().value_or(QString()) : element->title().value_or(QString());
@@ -565,6 +581,7 @@ std::vector<MenuStack::LevelInfo> MenuStack::levels() const {
         level.value = r.value;
         level.scale = r.scale;
         level.rect = recordRect(r, int(i));
+        level.scroll = r.scroll;
         for (std::size_t k = 0; k < r.rows.size(); ++k) {
             const Row& row = r.rows[k];
             RowInfo info;

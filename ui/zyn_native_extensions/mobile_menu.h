@@ -132,6 +132,7 @@ public:
         double value = 1;
         double scale = 1;
         QRectF rect;
+        double scroll = 0;
         std::vector<RowInfo> rows;
     };
     std::vector<LevelInfo> levels() const;

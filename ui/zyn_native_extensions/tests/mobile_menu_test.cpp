@@ -221,6 +221,36 @@ TEST(TouchMenuStack, AFingerThatMovesOffItsRowTapsNothing) {
     EXPECT_TRUE(f.log.empty());
 }
 
+TEST(TouchMenuStack, ATallListScrollsUnderTheFingerOnlyWhileItMay) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    MenuIds ids;
+    std::vector<MenuElementPtr> items;
+    for (int i = 0; i < 30; ++i) items.push_back(std::make_shared<MenuAction>(ids, [] {}, QStringLiteral("Item %1").arg(i)));
+    MenuStack stack(std::make_shared<Menu>(ids, std::move(items)), false, false, {});
+    stack.setConstraints(QSizeF(250, 300));
+    EXPECT_EQ(stack.size().height(), 300);
+    const QPointF from(100, 250), to(100, 100);
+    struct Case {
+        bool scrollable;
+        bool scrolls;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        stack.setScrollable(c.scrollable);
+        stack.press(from);
+        stack.move(to);
+        stack.release(to);
+        EXPECT_EQ(stack.levels()[0].scroll > 0, c.scrolls) << c.scrollable;
+    }
+    EXPECT_EQ(stack.levels()[0].scroll, 150);
+    // Scrolled, the rows move up with it; a pull past the end stops there.
+    EXPECT_EQ(stack.levels()[0].rows[0].rect.top(), -150);
+    stack.press(from);
+    stack.move(from - QPointF(0, 5000));
+    const auto level = stack.levels()[0];
+    EXPECT_DOUBLE_EQ(level.scroll, 30 * level.rows[0].rect.height() - 300);
+}
+
 // The stack painted light and dark, with a submenu open (kept in QUILLANE_MENU_GRABS when set).
 TEST(TouchMenuStack, PaintsLightAndDark) {
     for (bool dark : {false, true}) {
