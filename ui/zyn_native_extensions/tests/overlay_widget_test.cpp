@@ -1,0 +1,372 @@
+#include "ui/zyn_native_extensions/overlay_widget.h"
+
+#include "kit/async/clock.h"
+#include "kit/async/fake_clock.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zyn::drag_interaction {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QRectF kLiftedRow(40, 200, 400, 44);
+
+QImage filledPicture(QSizeF size, QColor colour, const QString& text = {}) {
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    if (!text.isEmpty()) {
+        QPainter p(&image);
+        p.setPen(colour.lightness() > 128 ? Qt::black : Qt::white);
+        p.drawText(QRectF(QPointF(), size).adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+    return image;
+}
+
+TargetedWidgetSnapshot liftSnapshot(QRectF rect, QColor colour, const QString& text = {}) {
+    return {std::make_shared<WidgetSnapshot>(filledPicture(rect.size(), colour, text)), rect};
+}
+
+// A page of rows in an 800 × 600 window, a finger held on one of them: the overlay over it, driven
+// by a real interaction session whose menu, preview, drag and end are logged.
+struct LiftRig {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    MenuIds ids;
+    std::vector<std::string> log;
+    QWidget window;
+    std::shared_ptr<DragInteractionSession> session;
+    std::shared_ptr<OverlayWidget> overlay;
+    int finishes = 0;
+
+    explicit LiftRig(bool withMenu = true, bool dark = false, std::size_t secondary = 0, bool customPreview = false) {
+        window.resize(800, 600);
+        const QColor page = dark ? QColor(0x1B, 0x1C, 0x23) : QColor(0xF4, 0xF4, 0xF7);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, page);
+        window.setPalette(palette);
+
+        Configuration c;
+        c.onDone = [this] { log.push_back("done"); };
+        c.beginDrag = [this](QPointF, int, std::optional<TargetedWidgetSnapshot>, std::function<void()>) {
+            log.push_back("drag");
+            return false;
+        };
+        if (withMenu)
+            c.menu = MenuConfiguration{[this] { log.push_back("menu shows"); }, [this](MenuResult) { log.push_back("menu hidden"); },
+                                       [this] { log.push_back("preview"); }};
+        OverlayContent content;
+        const QColor row = dark ? QColor(0x30, 0x32, 0x3E) : QColor(Qt::white);
+        content.primary = {liftSnapshot(kLiftedRow, row, QStringLiteral("Buy milk")), liftSnapshot(QRectF(0, 0, 200, 40), row, QStringLiteral("Buy milk"))};
+        for (std::size_t i = 0; i < secondary; ++i) {
+            const QRectF r = kLiftedRow.translated(0, 50.0 * double(i + 1));
+            content.secondary.push_back({liftSnapshot(r, row), liftSnapshot(QRectF(0, 0, 200, 40), row)});
+        }
+        if (customPreview) content.preview = liftSnapshot(QRectF(0, 0, 300, 200), row, QStringLiteral("Buy milk — details"));
+        if (withMenu) {
+            const auto action = [&](const char* title, bool destructive = false) {
+                MenuActionAttributes attributes;
+                attributes.destructive = destructive;
+                return std::make_shared<MenuAction>(ids, [this, title] { log.push_back(title); }, QString::fromUtf8(title), std::nullopt,
+                                                    std::nullopt, attributes);
+            };
+            auto moveTo = std::make_shared<Menu>(ids, std::vector<MenuElementPtr>{action("Work"), action("Home")}, QStringLiteral("Move to"));
+            content.menu = std::make_shared<Menu>(
+                ids, std::vector<MenuElementPtr>{action("Copy link"), moveTo, std::make_shared<MenuSeparator>(ids), action("Delete", true)});
+        }
+        content.dark = dark;
+        std::weak_ptr<DragInteractionSession> weak;
+        overlay = OverlayWidget::show(
+            &window, std::move(content),
+            [this](QPointF at, int pointer) -> std::shared_ptr<SingleDrag> { return session->createDragForMenu(at, pointer); },
+            [this] {
+                ++finishes;
+                session->cancel();
+            });
+        session = std::make_shared<DragInteractionSession>(std::move(c), overlay, [] { return false; });
+    }
+    QPointF global(QPointF local) const { return window.mapToGlobal(local); }
+    void open() {
+        overlay->update(DragState{1, 1, 0, {}, 0, global(kLiftedRow.center())});
+    }
+    QImage grab() {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        window.render(&image);
+        return image;
+    }
+    QPointF rowCentre(const QString& title) const {
+        const auto geometry = overlay->geometry();
+        for (const auto& level : overlay->menuStack()->levels())
+            for (const auto& row : level.rows)
+                if (row.title == title) {
+                    // Stack coordinates to the layer's at full scale.
+                    return row.rect.center() + geometry.menu->rect.topLeft();
+                }
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return {};
+    }
+    void tap(int finger, QPointF local) {
+        overlay->fingerDown(finger, global(local));
+        clock.elapse(40ms);
+        overlay->fingerUp(finger, global(local));
+    }
+};
+
+TEST(LiftOverlay, TheItemLiftsThenTheBackgroundDimsUnderThePreviewAndItsMenu) {
+    for (bool dark : {false, true}) {
+        LiftRig rig(true, dark);
+        rig.overlay->update(DragState{0.5, 0, 0, {}, 0, rig.global(kLiftedRow.center())});
+        auto g = rig.overlay->geometry();
+        // Half lifted (eased): the item grows about its centre, nothing dims, no menu yet.
+        EXPECT_NEAR(rig.overlay->state().liftFactor, overlayEaseOut(0.5), 1e-9);
+        EXPECT_GT(g.primaryLift.rect.width(), kLiftedRow.width());
+        EXPECT_NEAR(g.primaryLift.rect.center().x(), kLiftedRow.center().x(), 1e-6);
+        EXPECT_EQ(g.primaryLift.opacity, 1);
+        EXPECT_EQ(g.dim, 0);
+        EXPECT_FALSE(g.menu);
+        EXPECT_FALSE(g.preview);
+
+        rig.open();
+        g = rig.overlay->geometry();
+        EXPECT_EQ(g.dim, 1);
+        EXPECT_EQ(g.primaryLift.opacity, 0);
+        ASSERT_TRUE(g.preview && g.menu);
+        EXPECT_NEAR(g.preview->opacity, 1, 1e-6);
+        EXPECT_NEAR(g.menuScale, 1, 1e-6);
+        // A wide row: the menu below the preview, inside the window's 20 px margin, not over it.
+        EXPECT_EQ(rig.overlay->placement().value_or(QString()), QStringLiteral("vertical-bottom-left"));
+        EXPECT_FALSE(g.menu->rect.intersects(g.preview->rect));
+        EXPECT_TRUE(QRectF(20, 20, 760, 560).contains(g.menu->rect)) << g.menu->rect.x() << "," << g.menu->rect.y();
+
+        rig.window.show();
+        const QImage image = rig.grab();
+        const QString keep = qEnvironmentVariable("QUILLANE_MENU_GRABS");
+        if (!keep.isEmpty()) image.save(QDir(keep).filePath(dark ? "lift-overlay-dark.png" : "lift-overlay-light.png"));
+        // The page far from preview and menu lies under the theme's overlay colour.
+        const QColor corner = image.pixelColor(790, 10);
+        const QColor page = dark ? QColor(0x1B, 0x1C, 0x23) : QColor(0xF4, 0xF4, 0xF7);
+        const QColor veil = mobile_menu::themeFor(dark).overlayBackground;
+        const double a = veil.alphaF();
+        EXPECT_NEAR(corner.red(), page.red() * (1 - a) + veil.red() * a, 2) << dark;
+        EXPECT_NEAR(corner.blue(), page.blue() * (1 - a) + veil.blue() * a, 2) << dark;
+        // The menu's background shows inside its box.
+        const QRectF menu = g.menu->rect;
+        const QColor inside = image.pixelColor(QPoint(int(menu.right()) - 6, int(menu.bottom()) - 6));
+        EXPECT_EQ(inside.rgb(), mobile_menu::themeFor(dark).menuBackground.rgb()) << dark;
+    }
+}
+
+TEST(LiftOverlay, AHideFadesFor300msThenEndsTheSessionOnceAndNewFingersGetNothing) {
+    LiftRig rig;
+    rig.open();
+    rig.overlay->hide();
+    EXPECT_TRUE(rig.overlay->hiding());
+    rig.clock.elapse(160ms);
+    EXPECT_NEAR(rig.overlay->hideProgress(), 0.16 / 0.3, 0.06);
+    EXPECT_GT(rig.overlay->menuFactor(), 0);
+    EXPECT_LT(rig.overlay->menuFactor(), 1);
+    EXPECT_LT(rig.overlay->geometry().menuScale, 1);
+    // A hide while hiding changes nothing; a finger now starts nothing.
+    rig.overlay->hide();
+    rig.overlay->fingerDown(7, rig.global(QPointF(700, 50)));
+    rig.clock.elapse(100ms);
+    EXPECT_EQ(rig.finishes, 0);
+    rig.clock.elapse(60ms);
+    EXPECT_EQ(rig.finishes, 1);
+    EXPECT_EQ(rig.overlay->menuFactor(), 0);
+    EXPECT_EQ(rig.overlay->hideProgress(), 1);
+    EXPECT_TRUE(rig.session->isDone());
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"menu hidden", "done"}));
+    rig.clock.elapse(1s);
+    EXPECT_EQ(rig.finishes, 1);
+}
+
+TEST(LiftOverlay, ThePulledMenuSnapsToTheNearerEndOrWhereItWasFlicked) {
+    struct Case {
+        double offset;
+        QPointF overdrag;
+        double velocity;
+        bool animates;
+        double target;
+    };
+    const std::vector<Case> cases{
+        {0.3, {}, -1500, true, 1},     // a flick up
+        {0.7, {}, 1500, true, 0},      // a flick down
+        {0.3, {}, 0, true, 0},         // the nearer end
+        {0.5, {}, 0, true, 1},         // halfway goes up
+        {0.8, {}, -999, true, 1},
+        {1, {}, 0, false, 1},          // at an end, no overdrag: nothing
+        {0, {}, 2000, false, 0},
+        {0, {0, 30}, 0, true, 0},      // pulled past the end: the pull springs back
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        LiftRig rig;
+        rig.overlay->update(DragState{1, 1, 0, c.overdrag, c.offset, rig.global(kLiftedRow.center())});
+        rig.overlay->menuDragEnded(c.velocity);
+        EXPECT_EQ(rig.overlay->snapping(), c.animates) << i;
+        rig.clock.elapse(80ms);
+        if (c.animates) {
+            EXPECT_FALSE(rig.overlay->menuDragOffset() == c.offset && rig.overlay->state().menuOverdrag == c.overdrag) << i;
+        }
+        rig.clock.elapse(100ms);
+        EXPECT_FALSE(rig.overlay->snapping()) << i;
+        EXPECT_EQ(rig.overlay->menuDragOffset(), c.target) << i;
+        EXPECT_EQ(rig.overlay->state().menuOverdrag, QPointF()) << i;
+    }
+    // A new state from the finger stops a snap.
+    LiftRig rig;
+    rig.overlay->update(DragState{1, 1, 0, {}, 0.3, rig.global(kLiftedRow.center())});
+    rig.overlay->menuDragEnded(0);
+    rig.overlay->update(DragState{1, 1, 0, {}, 0.4, rig.global(kLiftedRow.center())});
+    EXPECT_FALSE(rig.overlay->snapping());
+    rig.clock.elapse(200ms);
+    EXPECT_EQ(rig.overlay->menuDragOffset(), 0.4);
+}
+
+TEST(LiftOverlay, OpeningASubmenuShowsTheMenuFullyUpIn200ms) {
+    LiftRig rig;
+    rig.overlay->update(DragState{1, 1, 0, {}, 0.4, rig.global(kLiftedRow.center())});
+    rig.tap(3, rig.rowCentre(QStringLiteral("Move to")));
+    EXPECT_EQ(rig.overlay->menuStack()->openLevels(), 2);
+    EXPECT_TRUE(rig.overlay->expanding());
+    rig.clock.elapse(100ms);
+    EXPECT_GT(rig.overlay->menuDragOffset(), 0.4);
+    EXPECT_LT(rig.overlay->menuDragOffset(), 1);
+    // The first frame past the 200 ms ends it.
+    rig.clock.elapse(116ms);
+    EXPECT_EQ(rig.overlay->menuDragOffset(), 1);
+    EXPECT_FALSE(rig.overlay->expanding());
+    // Already up: a further submenu runs nothing.
+    rig.overlay->didPushSubmenu();
+    EXPECT_FALSE(rig.overlay->expanding());
+}
+
+TEST(LiftOverlay, AResizeClosesAnInteractionWithAMenuOnly) {
+    for (bool withMenu : {true, false}) {
+        LiftRig rig(withMenu);
+        rig.window.show();
+        rig.overlay->update(DragState{1, withMenu ? 1.0 : 0.0, 0, {}, 0, rig.global(kLiftedRow.center())});
+        rig.window.resize(700, 600);
+        EXPECT_EQ(rig.overlay->widget()->size(), QSize(700, 600)) << withMenu;
+        EXPECT_EQ(rig.overlay->hiding(), withMenu);
+        rig.clock.elapse(400ms);
+        EXPECT_EQ(rig.finishes, withMenu ? 1 : 0);
+    }
+}
+
+TEST(LiftOverlay, TapsCloseTheOverlayThePreviewsAlsoRunsItsActionAndAMenuEntryRunsAndCloses) {
+    struct Case {
+        const char* name;
+        std::function<QPointF(LiftRig&)> at;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases{
+        {"background", [](LiftRig&) { return QPointF(760, 560); }, {"menu hidden", "done"}},
+        {"preview", [](LiftRig& r) { return r.overlay->geometry().preview->rect.center(); }, {"preview", "menu hidden", "done"}},
+        {"entry", [](LiftRig& r) { return r.rowCentre(QStringLiteral("Copy link")); }, {"Copy link", "menu hidden", "done"}},
+    };
+    for (const Case& c : cases) {
+        LiftRig rig;
+        rig.open();
+        rig.tap(5, c.at(rig));
+        rig.clock.elapse(400ms);
+        EXPECT_EQ(rig.log, c.log) << c.name;
+        EXPECT_EQ(rig.finishes, 1) << c.name;
+        EXPECT_TRUE(rig.session->isDone()) << c.name;
+        EXPECT_FALSE(rig.overlay->mounted()) << c.name;
+    }
+    // No menu shown: a finger on the layer starts nothing.
+    LiftRig rig;
+    rig.overlay->update(DragState{1, 0, 0, {}, 0, rig.global(kLiftedRow.center())});
+    rig.tap(5, QPointF(760, 560));
+    rig.clock.elapse(400ms);
+    EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(LiftOverlay, TheDragImagesFanOutUnderTheFingerAndTheDragPictureCoversThem) {
+    LiftRig rig(true, false, 3);
+    const QPointF finger(400, 300);
+    rig.overlay->update(DragState{1, 0, 1, {}, 0, rig.global(finger)});
+    auto g = rig.overlay->geometry();
+    ASSERT_EQ(g.secondaryDrag.size(), 3u);
+    const double angles[] = {0.2, -0.2 / 1.5, 0.2 / 3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(g.secondaryDrag[i].rotation, angles[i], 1e-9) << i;
+        EXPECT_EQ(g.secondaryDrag[i].rect.center(), finger) << i;
+        EXPECT_EQ(g.secondaryLift[i].opacity, 0) << i;
+    }
+    EXPECT_EQ(g.primaryDrag.rect, QRectF(300, 280, 200, 40));
+    EXPECT_EQ(g.primaryDrag.opacity, 1);
+    EXPECT_NEAR(g.opacity, 0.7, 1e-9);
+
+    const auto picture = rig.overlay->snapshot();
+    ASSERT_TRUE(picture);
+    const QSizeF size = picture->snapshot->pointSize();
+    // The widest fanned image: 200 × 40 turned by 0.2 rad, 14 to spare on every side.
+    const double fanned = 200 * std::cos(0.2) + 40 * std::sin(0.2) + 28;
+    EXPECT_NEAR(size.width(), std::ceil(fanned), 1.0);
+    EXPECT_GE(size.height(), 64);
+    EXPECT_EQ(picture->rect.center(), finger);
+    // The picture shows the primary image under the finger, without the page's dim.
+    const QImage& image = picture->snapshot->image();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), QColor(Qt::white).rgb());
+
+    // Going back from the drag: the fan closes again.
+    rig.overlay->update(DragState{1, 0, 0, {}, 0, rig.global(finger)});
+    for (const auto& layer : rig.overlay->geometry().secondaryDrag) EXPECT_EQ(layer.rotation, 0);
+}
+
+TEST(LiftOverlay, ACustomPreviewFadesInOverTheLiftedItemInsideItsContainer) {
+    LiftRig rig(true, false, 0, true);
+    rig.overlay->update(DragState{1, 0.5, 0, {}, 0, rig.global(kLiftedRow.center())});
+    auto g = rig.overlay->geometry();
+    ASSERT_TRUE(g.preview);
+    EXPECT_GT(g.preview->opacity, 0.5);  // the preview's curve rises fast
+    EXPECT_LT(g.preview->opacity, 1);
+    EXPECT_NEAR(g.primaryLift.opacity, 1 - rig.overlay->menuFactor(), 1e-9);
+    rig.open();
+    g = rig.overlay->geometry();
+    // Fully open: the lifted item stands where the preview is, at the preview's proportions.
+    EXPECT_NEAR(g.preview->rect.width() / g.preview->rect.height(), 1.5, 0.01);
+    EXPECT_TRUE(rig.overlay->isMenuPreviewAtPosition(rig.global(g.preview->rect.center())));
+    EXPECT_FALSE(rig.overlay->isMenuPreviewAtPosition(rig.global(g.preview->rect.bottomRight() + QPointF(1, 1))));
+}
+
+TEST(LiftOverlay, TheWindowGoingWithTheOverlayOpenEndsTheSession) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    int finishes = 0;
+    auto* window = new QWidget;
+    window->resize(800, 600);
+    OverlayContent content;
+    content.primary = {liftSnapshot(kLiftedRow, Qt::white), liftSnapshot(kLiftedRow, Qt::white)};
+    auto overlay = OverlayWidget::show(window, std::move(content), {}, [&] { ++finishes; });
+    overlay->update(DragState{1, 0, 0, {}, 0, window->mapToGlobal(kLiftedRow.center())});
+    delete window;
+    EXPECT_FALSE(overlay->mounted());
+    // From the event loop, not inside the window's destruction.
+    EXPECT_EQ(finishes, 0);
+    clock.flush();
+    EXPECT_EQ(finishes, 1);
+    // Nothing more from it.
+    overlay->hide();
+    overlay->remove();
+    EXPECT_FALSE(overlay->snapshot());
+    clock.elapse(1s);
+    EXPECT_EQ(finishes, 1);
+}
+
+}  // namespace
+}  // namespace zyn::drag_interaction
