@@ -430,10 +430,11 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     }, 30000)) << databaseRows(bob.databaseFile(), QStringLiteral("SELECT id, deleted_at, title FROM documents")).dump() << bob.log().toStdString();
 }
 
-// A list whose link lets anyone in: Copy link puts "<app URL>/lists/<id>?token=" and the list's
+// A list whose link lets anyone in (chosen in the share popover's link settings): Copy link puts "<app URL>/lists/<id>?token=" and the list's
 // 24-character token on the clipboard; Carol opening the list with that token becomes a
 // collaborator, and a wrong token is refused.
 TEST_F(DocumentPageAcrossProcesses, CarolJoinsByTheListsLinkAndAWrongTokenIsRefused) {
+    ASSERT_EQ(server_.control("remote-config", {{"entries", {{"shareListLinkSetting", true}}}}).status, 200);
     ASSERT_FALSE(registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cook").empty());
     Device& alice = firstDeviceOfAlice("alice");
     Device& carol = nextDevice(QStringLiteral("Carol"), QStringLiteral("carol@example.com"));
@@ -442,7 +443,19 @@ TEST_F(DocumentPageAcrossProcesses, CarolJoinsByTheListsLinkAndAWrongTokenIsRefu
     const std::string list = newId();
     QString window;
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
-    ok(alice, {{"method", "enableShareLink"}, {"documentId", list}});
+    // The link's setting in the share popover (its flag is on): anyone with the link may edit.
+    click(shownControl(alice, "documentShareButton"));
+    click(shownControl(alice, "shareLinkSettingButton"));
+    const json settings = shownControl(alice, "shareLinkSettingPopover");
+    ASSERT_TRUE(settings.value("shown", false)) << inputTrace(alice);
+    grab(alice, QStringLiteral("share-link-settings-light"));
+    const json anyone = settings.value("tiles", json::object()).value("Anyone with this link can edit", json::object());
+    ASSERT_FALSE(anyone.empty()) << settings.dump();
+    click(anyone);
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareLinkSettingPopover"}}).value("shown", true); }, 10000));
+    keys(window, QStringLiteral("Escape"));
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000))
+        << inputTrace(alice);
     const auto token = [&] {
         return databaseValue(alice.databaseFile(), QStringLiteral("SELECT share_link_token FROM documents WHERE id = ?"), QString::fromStdString(list));
     };

@@ -105,7 +105,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
     // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
-    // for the hidden middle), "text" and "subtitle" (a search or share row), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
+    // for the hidden middle), "text" and "subtitle" (a search or share row), "tiles" (a popover's
+    // shown choices: their rectangles by title), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
@@ -158,6 +159,16 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tabs"] = tabs;
                 }
                 if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
+                // A popover's choices: each shown row's rectangle by its title.
+                if (const auto tiles = widget->findChildren<const zyn::PopoverTile*>(); !tiles.isEmpty()) {
+                    kit::Json rows = kit::Json::object();
+                    for (const zyn::PopoverTile* tile : tiles) {
+                        if (!tile->isVisible()) continue;
+                        const QPoint at = tile->mapToGlobal(QPoint(0, 0));
+                        rows[tile->props().title.toStdString()] = kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", tile->width()}, {"height", tile->height()}};
+                    }
+                    answer["tiles"] = rows;
+                }
                 if (const auto* tile = dynamic_cast<const SearchTile*>(widget)) {
                     answer["text"] = tile->title().toStdString();
                     answer["subtitle"] = tile->subtitle().toStdString();
