@@ -1449,6 +1449,25 @@ TEST_F(InboxAcrossProcesses, SharedTextBecomesAnInboxTaskThroughTheSharedContent
     EXPECT_EQ(rowTitled(inbox, "Buy oat milk 🥛")->value("due", std::string()), "Tomorrow") << inbox.dump();
 }
 
+// A shared link: the pending task is titled with the link, and under the header the page shows
+// the title of the page it leads to instead of the link.
+TEST_F(InboxAcrossProcesses, ASharedLinkShowsThePagesTitleUnderTheHeader) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    // The stand-in's page under another name of its host: a link of the application's own host is
+    // not taken in.
+    const QString link = QStringLiteral("http://localhost:%1/website/terms").arg(server_.port());
+    ok(a, {{"method", "navigate"}, {"path", ("/shared-content?text=" + QUrl::toPercentEncoding(link)).toStdString()}});
+    json screen;
+    ASSERT_TRUE(until([&] {
+        screen = command(a, json{{"method", "screen"}});
+        return screen["screen"].value("page", std::string()) == "sharedContent" && screen["screen"]["title"] == link.toStdString() &&
+               screen["screen"]["link"] == "Quillane Terms of Use";
+    })) << screen.dump() << a.log().toStdString();
+    raise(a);
+    grabBoth(a, "shared-content-link");
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 // A task's details open beside the Inbox from its row's open button: a title typed in the header

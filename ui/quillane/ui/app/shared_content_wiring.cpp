@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/url_clients/link_preview_reader.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
@@ -40,6 +41,8 @@ SharedContentPage::Services sharedContentPageServices(DIContainer& c, EngineCont
     m.createTask = [create](NewTask task) { return create->call(std::move(task)); };
     auto addToBox = c.get<AddTaskToBoxUseCase>();
     m.addToInbox = [addToBox](QString id) { return addToBox->call(std::move(id), BoxIdentifier::inbox, ReasonInBox::explicitUserAction); };
+    auto urlTitle = c.get<GetUrlTitleUseCase>();
+    m.urlTitle = [urlTitle](QString url) { return urlTitle->call(std::move(url)); };
     s.push = [router](const QString& path) {
         if (router) router->push(path);
     };

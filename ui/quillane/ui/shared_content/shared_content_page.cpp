@@ -130,7 +130,8 @@ void SharedContentPage::refresh() {
     assignee_->setValue(assignee);
     if (task) subHeader_->setTask(*task, assignee);
     link_->setVisible(model_->mediaType() == SharedContentKind::url);
-    link_->setText(title);
+    // The page's title once it has been read; the link itself until then (or without one).
+    link_->setText(model_->linkTitle().isEmpty() ? title : model_->linkTitle());
     create_->setVisible(!(s_.dimmed && s_.dimmed()));
     // A bar in the overlay follows the task's due date, assignee and labels (not while its
     // popover is open: it is made again when that closes).
@@ -350,6 +351,7 @@ kit::Json SharedContentPage::describe() const {
                         {"shown", bar_->isVisible()}};
     return kit::Json{{"page", "sharedContent"},
                      {"title", task ? task->title.toStdString() : std::string()},
+                     {"link", link_->isVisible() ? kit::Json(link_->text().toStdString()) : kit::Json()},
                      {"due", subHeader_->dueDateButton()->button()->shownLabel().toStdString()},
                      {"dueSet", task && task->due.has_value()},
                      {"assigneeId", assignee ? kit::Json(assignee->id.toStdString()) : kit::Json()},

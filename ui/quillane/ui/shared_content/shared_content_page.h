@@ -4,10 +4,11 @@
 // them the task's header: its title to edit (a due date typed in it is recognised; "@" and "#"
 // find nobody and no label here), its assignee, and the row of its list ("inbox"), due date and
 // labels, each set through its popover, which gives the keyboard back to the title when it
-// closes; a shared link is also shown as a link. While the title is edited the page's action-bar
-// overlay is handed the task's bar (its due date, assignee and labels, each opening its popover;
-// the desktop's overlay shows none). Either button ends on the Inbox. A change of
-// theme recolours the page where it stands, its background moving to the new colour over 200 ms.
+// closes; under a shared link, the title of its page (the link itself until that is read). While
+// the title is edited the page's action-bar overlay is handed the task's bar (its due date,
+// assignee and labels, each opening its popover; the desktop's overlay shows none). Either button
+// ends on the Inbox. A change of theme recolours the page where it stands, its background moving
+// to the new colour over 200 ms.
 
 #include "kit/json/json.h"
 #include "kit/widgets/animated_value.h"

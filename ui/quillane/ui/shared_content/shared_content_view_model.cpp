@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/shared_content/shared_content_view_model.h"
 
 #include "kit/async/clock.h"
+#include "kit/async/detached.h"
 
 #include <QUrl>
 
@@ -28,7 +29,10 @@ void SharedContentViewModel::initialize(std::function<void()> onInitialized) {
     task.createdAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kit::currentClock().nowMicros());
     task.isSeen = true;
     services_.pending->task = task;
+    linkTitle_.clear();
+    const std::uint64_t request = ++titleRequest_;
     changeTitle(shared.text);
+    if (mediaType_ == SharedContentKind::url && services_.urlTitle) kit::startDetached(readLinkTitle(shared.text.trimmed(), request));
     usersListening_.cancel();
     if (services_.watchUsers)
         usersListening_ = services_.watchUsers().listen([this](const std::vector<User>& users) {
@@ -42,7 +46,22 @@ void SharedContentViewModel::initialize(std::function<void()> onInitialized) {
 
 void SharedContentViewModel::dispose() {
     usersListening_.cancel();
+    alive_.reset();
     DisposeAwareChangeNotifier::dispose();
+}
+
+QCoro::Task<> SharedContentViewModel::readLinkTitle(QString url, std::uint64_t request) {
+    const std::weak_ptr<bool> alive = alive_;
+    std::optional<QString> title;
+    try {
+        title = co_await services_.urlTitle(std::move(url));
+    } catch (const std::exception&) {
+        // Unread (refused, too large, timed out): the link itself stays what the page shows.
+        co_return;
+    }
+    if (alive.expired() || request != titleRequest_ || !title || title->isEmpty()) co_return;
+    linkTitle_ = *title;
+    notifyListeners();
 }
 
 std::optional<User> SharedContentViewModel::taskAssignee() const {

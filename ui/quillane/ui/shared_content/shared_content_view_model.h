@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,9 @@ public:
         std::function<QCoro::Task<QString>(NewTask)> createTask;
         // Puts the task into the inbox as the user's own doing.
         std::function<QCoro::Task<>(QString taskId)> addToInbox;
+        // The title of the page a shared link leads to (none for a page without one; a failed
+        // read throws).
+        std::function<QCoro::Task<std::optional<QString>>(QString url)> urlTitle;
     };
 
     explicit SharedContentViewModel(Services services);
@@ -54,6 +58,9 @@ public:
     void dispose() override;
 
     SharedContentKind mediaType() const { return mediaType_; }
+    // The title of the shared link's page, once it has been read; "" until then, for text, and
+    // when the page has none or cannot be read.
+    const QString& linkTitle() const { return linkTitle_; }
     const std::optional<TaskItemModel>& pendingTask() const { return services_.pending->task; }
     std::optional<User> taskAssignee() const;
 
@@ -70,9 +77,15 @@ public:
 
 private:
     void change(const std::function<void(TaskItemModel&)>& edit);
+    QCoro::Task<> readLinkTitle(QString url, std::uint64_t request);
 
     Services services_;
     SharedContentKind mediaType_ = SharedContentKind::text;
+    QString linkTitle_;
+    // Counts the initializations: a title read for an earlier share is dropped.
+    std::uint64_t titleRequest_ = 0;
+    // Gone with the view model (or its disposal): a title answered later touches nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::map<QString, User> users_;
     kit::Subscription usersListening_;
 };

@@ -1,10 +1,15 @@
 #include "ui/quillane/ui/shared_content/shared_content_view_model.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "kit/async/wait.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace quillane {
 namespace {
@@ -45,6 +50,72 @@ struct SharedContentFixture : ::testing::Test {
     }
     bool create(SharedContentViewModel& model) { return kit::runPostedUntilDone(model.createTask()); }
 };
+
+// A shared link's page title is read once per share; the answer shows only for the share it was
+// asked for, and only while the view model lives.
+TEST_F(SharedContentFixture, ASharedLinksPageTitleIsReadForItsShareOnly) {
+    QStringList asked;
+    std::vector<kit::Completer<std::optional<QString>>> answers;
+    const auto withTitles = [&](SharedContentViewModel::Services& s) {
+        s.urlTitle = [&](QString url) -> QCoro::Task<std::optional<QString>> {
+            asked << url;
+            answers.emplace_back();
+            co_return co_await answers.back().future();
+        };
+    };
+    const auto make = [&] {
+        SharedContentViewModel::Services s;
+        s.pending = &pending;
+        s.sharedContent = [this] { return shared; };
+        s.watchUsers = [this] { return users.stream(); };
+        withTitles(s);
+        return std::make_shared<SharedContentViewModel>(std::move(s));
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    };
+
+    // Text: nothing is read.
+    auto model = make();
+    model->initialize();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(model->linkTitle(), QString());
+
+    // A link, its title answered.
+    shared = SharedContentService{QStringLiteral(" https://example.com/post "), SharedContentKind::url};
+    model->initialize();
+    ASSERT_EQ(asked, QStringList{QStringLiteral("https://example.com/post")});
+    int notified = 0;
+    model->addListener([&] { ++notified; });
+    answers.back().complete(std::optional<QString>(QStringLiteral("A post")));
+    settle();
+    EXPECT_EQ(model->linkTitle(), QStringLiteral("A post"));
+    EXPECT_EQ(notified, 1);
+
+    // A new share before the older answer comes: the older answer is dropped; a page without a
+    // title, or one that cannot be read, leaves none.
+    shared = SharedContentService{QStringLiteral("https://example.com/a"), SharedContentKind::url};
+    model->initialize();
+    EXPECT_EQ(model->linkTitle(), QString()) << "the earlier share's title goes with it";
+    shared = SharedContentService{QStringLiteral("https://example.com/b"), SharedContentKind::url};
+    model->initialize();
+    ASSERT_EQ(answers.size(), 3u);
+    answers[1].complete(std::optional<QString>(QStringLiteral("Page A")));
+    settle();
+    EXPECT_EQ(model->linkTitle(), QString());
+    answers[2].completeError(std::make_exception_ptr(std::runtime_error("refused")));
+    settle();
+    EXPECT_EQ(model->linkTitle(), QString());
+
+    // Disposed before the answer: nothing of it is kept or told.
+    model->initialize();
+    model->dispose();
+    const int before = notified;
+    answers.back().complete(std::optional<QString>(QStringLiteral("Late")));
+    settle();
+    EXPECT_EQ(model->linkTitle(), QString());
+    EXPECT_EQ(notified, before);
+}
 
 TEST_F(SharedContentFixture, TheSharedTextBecomesAPendingTaskThatOutlivesItsPage) {
     bool initialized = false;
