@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/ipc_di_roles.h"
 
@@ -158,6 +159,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
         return std::make_shared<IpcTasksRepository>(*engine);
     };
     configuration.documentsRepository = std::make_shared<IpcDocumentsRepository>(context);
+    configuration.meetingsRepository = std::make_shared<IpcMeetingsRepository>(context);
     configuration.messagesRepositoryBuilder = [engine]() -> std::shared_ptr<MessagesRepository> {
         return std::make_shared<IpcMessagesRepository>(*engine);
     };

@@ -23,6 +23,7 @@
 namespace quillane {
 
 class AccountRepository;
+class MeetingsRepository;
 class AnalyticsRepository;
 class AttachmentsRepository;
 class AuthTokenSource;
@@ -198,6 +199,9 @@ struct DIConfiguration {
     // server: the database forms, served on "DocumentsRepository", "MessagesRepository",
     // "SourceAppsRepository" and "DeltaDocumentsRepository". Clients: their proxies.
     std::shared_ptr<DocumentsRepository> documentsRepository;
+    // The meetings' transcripts. The server: the database form, served on "MeetingsRepository".
+    // Clients: the proxy. None: the database form.
+    std::shared_ptr<MeetingsRepository> meetingsRepository;
     Builder<MessagesRepository> messagesRepositoryBuilder;
     Builder<SourceAppsRepository> sourceAppsRepositoryBuilder;
     Builder<DeltaDocumentsRepository> deltaDocumentsRepositoryBuilder;

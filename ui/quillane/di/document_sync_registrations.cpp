@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
@@ -52,11 +53,15 @@ std::shared_ptr<SyncEngine<DocumentEvent>> buildDocumentsSyncEngine(DIContainer&
 }  // namespace
 
 void registerDocumentSyncRows(DIContainer& container, const State& state) {
-    container.registerLazySingleton<MeetingsRepository>([](DIContainer& c) {
+    container.registerLazySingleton<MeetingsRepository>([state](DIContainer& c) {
+        if (const auto& configured = state->configuration.meetingsRepository) return configured;
         auto database = c.get<ZynDatabase>();
         return std::shared_ptr<MeetingsRepository>(new ZynDatabaseMeetingsRepository(database.get()),
                                                    [database](MeetingsRepository* m) { delete m; });
     });
+    container.registerFactory<GetMeetingUseCase>([](DIContainer& c) { return std::make_shared<GetMeetingUseCase>(c.get<MeetingsRepository>()); });
+    container.registerFactory<WatchMeetingUtterancesUseCase>(
+        [](DIContainer& c) { return std::make_shared<WatchMeetingUtterancesUseCase>(c.get<MeetingsRepository>()); });
     // One deleter, with the lists' checker: the service, the handler and the engine share it.
     container.registerLazySingleton<DocumentDeleter>([state](DIContainer& c) {
         auto documents = c.get<DocumentsRepository>();

@@ -1,3 +1,4 @@
+#include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/ipc_di_roles.h"
 
@@ -243,6 +244,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<DocumentsRepository> documents = makeKeeping<ZynDatabaseDocumentsRepository>(database, database.get());
     configuration.documentsRepository = documents;
     configuration.handlers.push_back(std::make_shared<IpcDocumentsRepositoryHandler>(context, [documents] { return documents; }));
+    // The meetings' rows the list events write, served to the windows' transcript pages.
+    const std::shared_ptr<MeetingsRepository> meetings = makeKeeping<ZynDatabaseMeetingsRepository>(database, database.get());
+    configuration.meetingsRepository = meetings;
+    configuration.handlers.push_back(std::make_shared<IpcMeetingsRepositoryHandler>(context, meetings));
     configuration.messagesRepositoryBuilder = [database]() -> std::shared_ptr<MessagesRepository> {
         return makeKeeping<ZynDatabaseMessagesRepository>(database, database.get());
     };

@@ -115,7 +115,6 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TasksEventHandler", noDatabase},
         {"quillane::TasksService", noDatabase},
         // So do the lists' sync parts.
-        {"quillane::MeetingsRepository", noDatabase},
         {"quillane::DocumentDeleter", noDatabase},
         {"quillane::DocumentsEventHandler", noDatabase},
         {"quillane::DocumentsService", noDatabase},

@@ -168,6 +168,8 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
     "quillane::MeetingsRepository",
+    "quillane::GetMeetingUseCase",
+    "quillane::WatchMeetingUtterancesUseCase",
     "quillane::DocumentDeleter",
     "quillane::DocumentsEventHandler",
     "quillane::DocumentsService",

@@ -225,7 +225,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account, users and analytics repositories, the debug log, the tasks repository and the
-    // four repositories of the task views, the quick-command relay, the user socket with its
+    // four repositories of the task views, the meetings' transcripts, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
     // attachments and feed repositories, the
@@ -233,7 +233,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications, the push
     // service, the integrations repository, the integrations channel's service and the talk settings.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 47u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 48u);
     // A window's talk opt-in is the server's.
     await(windowContainer.get<talk::TalkRepository>()->setRecordingEnabled(true));
     EXPECT_TRUE(await(serverContainer.get<talk::TalkRepository>()->getRecordingEnabled()));
