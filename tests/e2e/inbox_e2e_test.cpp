@@ -1603,6 +1603,36 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     EXPECT_TRUE(command(b, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the search";
 }
 
+// Search in the running window, in both themes: its picture and words before a term, the lists
+// and the tasks one term finds (the list as a row of its own above the tasks), and its picture
+// for a term that finds nothing.
+TEST_F(InboxAcrossProcesses, SearchShowsItsPlaceholdersAndFindsListsAndTasks) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string taskId = newInboxTask(a, "buy milk");
+    ASSERT_FALSE(taskId.empty());
+    const std::string list = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", list}, {"title", "Milk run"}});
+    raise(a);
+    const auto control = [&](const std::string& name) { return ok(a, {{"method", "controlRect"}, {"name", name}}); };
+    key("ctrl+f");
+    ASSERT_TRUE(until([&] { return control("SearchPageInputField").value("shown", false) && control("searchPlaceholder").value("shown", false); }))
+        << a.log().toStdString();
+    grabBoth(a, "search-empty");
+    type("milk");
+    const std::string listRow = "searchDocumentResult:" + list;
+    ASSERT_TRUE(until([&] { return control(listRow).value("shown", false); })) << control("documentSearchResults").dump();
+    const json found = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value(); });
+    ASSERT_FALSE(found.is_null());
+    EXPECT_LT(control(listRow).value("y", 0), (*rowTitled(found, "buy milk"))["rect"].value("y", 0)) << "the list above the tasks";
+    EXPECT_FALSE(control("searchPlaceholder").value("shown", true));
+    grabBoth(a, "search-both");
+    type("zzq");
+    EXPECT_TRUE(until([&] { return control("searchPlaceholder").value("shown", false) && !control(listRow).value("shown", true); }))
+        << control("searchPlaceholder").dump();
+    grabBoth(a, "search-none");
+}
+
 // A change of a task's notes that the stand-in refuses: the details show the red badge, the notes
 // go back to the stand-in's version, and the title stays as it was.
 TEST_F(InboxAcrossProcesses, ARefusedChangeOfTheNotesShowsTheBadgeAndTheServersVersion) {

@@ -54,17 +54,12 @@ SimpleFormField::SimpleFormField(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), slide_(this, kSlideMs, kit::curves::easeInOutCubic(), [this] { layoutParts(); }) {
     Q_ASSERT(props_.controller);
     setFixedHeight(kHeight);
-    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     kit::editor::AttributedTextField::Props p;
     p.controller = props_.controller;
-    p.textStyle = theme.textTheme().controlsSingle;
-    if (!p.textStyle.color) p.textStyle.color = theme.colorScheme().textPrimary;
+    applyTheme(p, zyn::QuillaneTheme::of(this));
     p.hintText = props_.hint;
-    p.hintStyle = p.textStyle.withColor(theme.colorScheme().textSecondary);
-    p.caretColor = theme.colorScheme().textPrimary;
     p.caretWidth = 1;
     p.caretRadius = 0;
-    p.selectionColor = theme.colorScheme().selection;
     p.maxLines = 1;
     p.keyboardHandlers = props_.keyboardHandlers;
     p.selectorHandlers = props_.selectorHandlers;
@@ -84,7 +79,22 @@ SimpleFormField::SimpleFormField(Props props, QWidget* parent)
     listening_ = props_.controller->addListener([this] { textChanged(); });
     textChanged();
     if (props_.autofocus) field_->setFocus();
-    zyn::QuillaneTheme::depend(this, [this] { update(); });
+    zyn::QuillaneTheme::depend(this, [this] {
+        // The text, hint, caret and selection in the new theme's colours (the text typed so far
+        // stays).
+        kit::editor::AttributedTextField::Props restyled = field_->props();
+        applyTheme(restyled, zyn::QuillaneTheme::of(this));
+        field_->setProps(std::move(restyled));
+        update();
+    });
+}
+
+void SimpleFormField::applyTheme(kit::editor::AttributedTextField::Props& props, const zyn::QuillaneThemeData& theme) {
+    props.textStyle = theme.textTheme().controlsSingle;
+    if (!props.textStyle.color) props.textStyle.color = theme.colorScheme().textPrimary;
+    props.hintStyle = props.textStyle.withColor(theme.colorScheme().textSecondary);
+    props.caretColor = theme.colorScheme().textPrimary;
+    props.selectionColor = theme.colorScheme().selection;
 }
 
 SimpleFormField::~SimpleFormField() = default;

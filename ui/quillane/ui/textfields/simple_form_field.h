@@ -11,6 +11,10 @@
 #include <map>
 #include <vector>
 
+namespace zyn {
+class QuillaneThemeData;
+}
+
 namespace quillane {
 
 // The pill-shaped search field of the sharing popovers: a search icon, the one-line text with its
@@ -57,6 +61,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static void applyTheme(kit::editor::AttributedTextField::Props& props, const zyn::QuillaneThemeData& theme);
     void layoutParts();
     void textChanged();
 

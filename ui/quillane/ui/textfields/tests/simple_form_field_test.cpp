@@ -55,6 +55,23 @@ TEST_F(SimpleFormFieldTest, TheClearButtonFollowsTheTextAndClearingCallsBackOnce
     EXPECT_FALSE(field->clearButtonShown());
 }
 
+// The typed text, the hint and the caret take the new theme's colours when it changes (the text
+// stayed dark on a dark page).
+TEST_F(SimpleFormFieldTest, ItsTextTakesTheColoursOfANewTheme) {
+    SimpleFormField* field = make();
+    QTest::keyClicks(&field->field(), QStringLiteral("milk"));
+    const zyn::QuillaneThemeData dark = zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark);
+    ASSERT_NE(dark.colorScheme().textPrimary, zyn::QuillaneThemeData().colorScheme().textPrimary);
+    zyn::QuillaneTheme::provide(&window, dark);
+    QApplication::processEvents();
+    const kit::editor::AttributedTextField::Props& shown = field->field().props();
+    EXPECT_EQ(shown.textStyle.color, std::optional<QColor>(dark.colorScheme().textPrimary));
+    ASSERT_TRUE(shown.hintStyle.has_value());
+    EXPECT_EQ(shown.hintStyle->color, std::optional<QColor>(dark.colorScheme().textSecondary));
+    EXPECT_EQ(shown.caretColor, dark.colorScheme().textPrimary);
+    EXPECT_EQ(controller.text().text(), QStringLiteral("milk")) << "the text typed stays";
+}
+
 TEST_F(SimpleFormFieldTest, AnActionSlidesInOver200MsAndOutAgain) {
     SimpleFormField* field = make();
     EXPECT_EQ(field->action(), nullptr);
