@@ -3,14 +3,8 @@
 // fragment, the end call, a server's close, and the failures of each step.
 #include "ui/quillane/business_logic/meetings/meeting_api.h"
 
-#include "devserver/testing/dev_server_process.h"
-#include "kit/async/exception.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
-#include "ui/quillane/business_logic/backend/auth_token_source.h"
-#include "ui/quillane/business_logic/backend/generated_rest_client.h"
-#include "ui/quillane/business_logic/backend/http_interceptors.h"
-#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/meetings/tests/meeting_backend_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +15,7 @@ using kit::testing::awaitNetwork;
 using kit::testing::networkUntil;
 using json = nlohmann::ordered_json;
 
-class FixedToken final : public AuthTokenSource {
-public:
-    explicit FixedToken(std::optional<QString> token) : token_(std::move(token)) {}
-    QCoro::Task<QString> getToken() override {
-        if (!token_) throw kit::StateError(QStringLiteral("signed out"));
-        co_return QString(*token_);
-    }
-
-private:
-    std::optional<QString> token_;
-};
+using testing::FixedToken;
 
 // What the connection told its session, in order.
 struct RecordingSession final : MeetingWriterDelegate {
@@ -63,19 +47,14 @@ struct MeetingApiFixture : ::testing::Test {
     }
     std::unique_ptr<MeetingApi> api(std::optional<bool> experimental = false, std::optional<QString> withToken = QString(),
                                     const QString& restRoot = QStringLiteral("/zynpowers")) {
-        const QString bearer = token;
         MeetingApi::Collaborators c;
         c.errors = errors;
-        c.zynPowers = ai_voice::ZynPowers::create(createGeneratedRestClient(
-            QUrl(server.baseUrl() + restRoot),
-            std::make_shared<HttpRequestHeadersGenerator>([bearer]() -> QCoro::Task<std::optional<QString>> { co_return std::optional(bearer); },
-                                                          QStringLiteral("3.1.0+77"), errors),
-            errors, std::make_shared<GeneratedMapping>()));
+        c.zynPowers = testing::standInZynPowers(server, token, errors, restRoot);
         c.tokens = std::make_shared<FixedToken>(withToken && withToken->isEmpty() ? std::optional<QString>(token) : withToken);
         c.featureFlagValue = [experimental](QString name) -> QCoro::Task<std::optional<bool>> {
             co_return name == QStringLiteral("experimentalZynpowers") ? experimental : std::nullopt;
         };
-        const QString ws = server.baseUrl().replace(QLatin1String("http://"), QLatin1String("ws://"));
+        const QString ws = testing::standInSocketRoot(server);
         // Only the base the flag picks reaches the stand-in.
         c.socketBase = QUrl(experimental.value_or(false) ? QStringLiteral("ws://127.0.0.1:9/nowhere") : ws + QStringLiteral("/zynpowers"));
         c.experimentalSocketBase = QUrl(experimental.value_or(false) ? ws + QStringLiteral("/zynpowers-experimental") : QStringLiteral("ws://127.0.0.1:9/nowhere"));
