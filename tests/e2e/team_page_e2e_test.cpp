@@ -352,6 +352,84 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     shot(alice, "team-not-found");
 }
 
+// The error pages of a team that exists: Bob, only invited, sees "no access" on his device; the
+// team's space hidden from the spaces menu hides the page and shown again brings it back. Cut
+// off from the stand-in, inviting Carol says that Alice seems to be offline and sends nothing.
+TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
+    const std::string carolId = registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cole");
+    ASSERT_FALSE(carolId.empty());
+    auto [alice, bob, bobId] = aliceAndBobDevices();
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
+    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
+    xdotool(xvfb_.display(), {"windowraise", window});
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    const std::string teamId = createdTeam(alice, window, "Acme");
+    ASSERT_FALSE(HasFailure());
+    const auto invite = [&](const std::string& address, const std::string& userId) {
+        json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
+        click(control(s, "invite"));
+        ASSERT_TRUE(shownControl(alice, "inviteSearchField").value("shown", false));
+        until([&] { return shownControl(alice, "inviteSearchField").value("focused", false); });
+        type(window, QString::fromStdString(address));
+        ASSERT_TRUE(shownControl(alice, "inviteResult:" + userId).value("shown", false)) << alice.log().toStdString();
+        keys(window, "Return");
+    };
+
+    // Bob invited: the team reaches his device, where he is no member yet.
+    invite("bob@example.com", bobId);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(until([&] { return countOf(teamPushes(), "memberInvited") >= 1; })) << json(teamPushes()).dump();
+    keys(window, "Escape");
+    keys(window, "Escape");
+    ok(bob, {{"method", "replaceRoute"}, {"path", "/team/" + teamId}});
+    json s = untilScreen(bob, [&](const json& j) { return page(j).value("state", std::string()) == "userNotMember"; }, 60000);
+    EXPECT_EQ(page(s).value("view", std::string()), "teamNoAccess") << s.dump();
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // Bob's window in view for its grab, then out of the way again.
+        xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "0", "0"});
+        xdotool(xvfb_.display(), {"windowraise", bobWindow});
+        takeAppearance(bob);
+        untilScreen(bob, [&](const json& j) { return page(j).value("state", std::string()) == "userNotMember"; });
+        grab(bob, QStringLiteral("team-no-access-") + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+        xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
+        xdotool(xvfb_.display(), {"windowraise", window});
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    }
+
+    // The team's space hidden in the spaces menu: the page says so; shown again, the team.
+    click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
+    const std::string toggle = "spaceToggle:" + teamId;
+    click(shownControl(alice, toggle));
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "spaceDisabled"; });
+    EXPECT_EQ(page(s).value("view", std::string()), "teamSpaceDisabled") << s.dump();
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
+    shot(alice, "team-hidden");
+    click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
+    click(shownControl(alice, toggle));
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "ok"; });
+    EXPECT_EQ(page(s).value("view", std::string()), "teamContent") << s.dump();
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
+
+    // Offline: Carol, found by her address, is not invited, and the message says why.
+    const int invitedBefore = countOf(teamPushes(), "memberInvited");
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    ASSERT_TRUE(until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("offline", false); }, 30000));
+    invite("carol@example.com", carolId);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(snackbarShown(alice, "It seems you are offline. Please try again once you are online again.")) << json(snackbars(alice)).dump() << alice.log().right(6000).toStdString();
+    shot(alice, "team-invite-offline");
+    EXPECT_EQ(countOf(teamPushes(), "memberInvited"), invitedBefore) << "nothing sent: " << json(teamPushes()).dump();
+    EXPECT_FALSE(memberOf(screen(alice), carolId).contains("id")) << "Carol is no member";
+    ASSERT_EQ(server_.control("reset").status, 200);
+}
+
 // The team's settings in the side pane: "Customize team" with the cover choice, whose photo
 // search ("Search Unsplash") picks a library photo that becomes the cover behind the card.
 TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {

@@ -11,10 +11,11 @@ inline const QString kTeamsSyncEngineChannel = QStringLiteral("TeamsSyncEngine")
 QUILLANE_EXTERN_IPC_SYNC_DOMAIN(TeamEvent);
 
 // A window's teams sync engine: every operation goes to the server engine's over
-// "TeamsSyncEngine".
+// "TeamsSyncEngine". A synchronous send's failure comes back as the exception it was there (the
+// team pages tell "offline" and "refused" apart).
 class IpcTeamsSyncEngine final : public IpcSyncEngine<TeamEvent> {
 public:
-    explicit IpcTeamsSyncEngine(EngineContext& context) : IpcSyncEngine<TeamEvent>(context, kTeamsSyncEngineChannel) {}
+    explicit IpcTeamsSyncEngine(EngineContext& context) : IpcSyncEngine<TeamEvent>(context, kTeamsSyncEngineChannel, syncSendFailureTranslator()) {}
     // The status lives in the server engine.
     void resetSyncingStatus() override { throw kit::UnsupportedError(QStringLiteral("resetSyncingStatus() is not supported over IPC")); }
 };

@@ -3,6 +3,8 @@
 #include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
@@ -21,7 +23,9 @@ public:
         sent.push_back(std::move(event));
         co_return;
     }
+    std::exception_ptr synchronousFailure;
     QCoro::Task<> sendSynchronousEvent(TeamEvent event, std::optional<QString>) override {
+        if (synchronousFailure) std::rethrow_exception(synchronousFailure);
         sent.push_back(std::move(event));
         co_return;
     }
@@ -55,6 +59,25 @@ TEST_F(TeamsSyncEngineIpcTest, EventsCrossAndAnEventOfNoCaseIsRefusedBeforeAnyth
         EXPECT_TRUE(e.message().contains("Invalid union type \"memberPromoted\"!")) << e.message().toStdString();
     }
     EXPECT_EQ(engine->sent.size(), 1u);
+}
+
+// An invitation, removal or deletion refused in the helper's engine comes back as the same
+// exception, so the team pages can say that the user is offline or what the server refused.
+TEST_F(TeamsSyncEngineIpcTest, SynchronousRefusalsComeBackAsTheirOwnExceptions) {
+    IpcTeamsSyncEngine client(startClient());
+    const TeamEvent invited(TeamEvent::MemberInvited{"bob"}, "t");
+    engine->synchronousFailure = std::make_exception_ptr(CannotReachServerException());
+    EXPECT_THROW(await(client.sendSynchronousEvent(invited)), CannotReachServerException);
+    engine->synchronousFailure = std::make_exception_ptr(ServerRejectedEventException(403));
+    try {
+        await(client.sendSynchronousEvent(invited));
+        ADD_FAILURE() << "a refused send succeeded";
+    } catch (const ServerRejectedEventException& e) {
+        EXPECT_EQ(e.errorCode(), 403);
+    }
+    engine->synchronousFailure = std::make_exception_ptr(kit::StateError(QStringLiteral("other")));
+    EXPECT_THROW(await(client.sendSynchronousEvent(invited)), RemoteException);
+    EXPECT_TRUE(engine->sent.empty());
 }
 
 }  // namespace
