@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/long_press_handler.h"
 #include "ui/zyn_native_extensions/menu_context.h"
+#include "ui/zyn_native_extensions/pointer_tracking.h"
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QElapsedTimer>
@@ -38,9 +40,12 @@ struct WritingToolsProviderResult {
 };
 
 // Wraps content that has a context menu: a secondary click (or a primary click with only the
-// left Control key held) from a mouse asks the menu provider for the menu at that position and shows it as
-// the system's context menu, or drawn in the window where the platform shows none. Events still reach the content. Touch and stylus presses open no
-// desktop menu (the touch menu is a later step).
+// left Control key held) from a mouse asks the menu provider for the menu at that position and
+// shows it as the system's context menu, or drawn in the window where the platform shows none.
+// A finger held on the content (the window's touch router hands its points over, taking none)
+// lifts the content out of the page after 150 ms and, recognised at 300 ms, opens the touch menu
+// beside its preview over the dimmed window; let go earlier, the lift falls back and the press
+// stays the content's tap. Events still reach the content. Stylus presses open no menu.
 class ContextMenuWidget : public QWidget {
 public:
     using MenuProvider = std::function<QCoro::Task<std::shared_ptr<const Menu>>(std::shared_ptr<MenuRequest>)>;
@@ -64,7 +69,16 @@ public:
     // The look the drawn menu takes now.
     desktop_menu::Look drawnMenuLook() const { return {drawnMenuDark(), drawnMenuImages_}; }
 
+    // The picture a long press lifts (default: the content as it shows, on the window's colour)
+    // and the one its menu previews (default: none, the lifted picture previews itself).
+    using PictureBuilder = std::function<std::optional<TargetedWidgetSnapshot>(ContextMenuWidget& self)>;
+    void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
+    void setPreviewBuilder(PictureBuilder builder) { previewBuilder_ = std::move(builder); }
+    // The content's picture as it shows (window coordinates).
+    std::optional<TargetedWidgetSnapshot> contentPicture();
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,6 +91,10 @@ private:
     static QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition);
     // Whether the menu this widget opened is on its way out: every drawn menu it shows fades.
     bool menuClosing() const;
+    // Follows the fingers that go down on it through its window's touch router.
+    void followTouches();
+    void touchPoint(int kind, int id, QPointF globalPosition);
+    QCoro::Task<std::optional<TouchMenuAnswer>> touchMenuAt(QPointF globalPosition);
 
     kit::EngineInstance& engine_;
     QWidget* child_;
@@ -95,6 +113,10 @@ private:
     std::pair<int, quint64> lastSeen_{0, 0};
     // The drawn menus shown for this widget, the one open and any still fading out.
     std::vector<QPointer<desktop_menu::DrawnMenu>> drawn_;
+    PictureBuilder liftBuilder_, previewBuilder_;
+    std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
+    std::shared_ptr<void> touchRecognizer_;
+    QPointer<QWidget> touchWindow_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -103,26 +103,6 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setObjectName(QStringLiteral("liftOverlay"));
         setFocusPolicy(Qt::NoFocus);
-        recognizer_ = kit::TouchRouter::of(this).addRecognizer(this, [this](const kit::TouchPointEvent& e) {
-            auto o = owner_.lock();
-            if (!o) return;
-            reportingFailures([&] {
-                switch (e.kind) {
-                case kit::TouchPointEvent::Kind::down:
-                    o->fingerDown(e.id, e.globalPosition);
-                    break;
-                case kit::TouchPointEvent::Kind::move:
-                    o->fingerMove(e.id, e.globalPosition);
-                    break;
-                case kit::TouchPointEvent::Kind::up:
-                    o->fingerUp(e.id, e.globalPosition);
-                    break;
-                case kit::TouchPointEvent::Kind::cancel:
-                    o->fingerCancel(e.id);
-                    break;
-                }
-            });
-        });
         if (parent) {
             setGeometry(parent->rect());
             parent->installEventFilter(this);
@@ -163,6 +143,33 @@ protected:
         e->accept();
         if (e->source() != Qt::MouseEventNotSynthesized) return;
         if (auto o = owner_.lock()) o->fingerUp(kMouseFinger, e->globalPosition());
+    }
+
+public:
+    std::shared_ptr<OverlayWidget> owner() const { return owner_.lock(); }
+
+    // Takes the points that go down on it, once it is in its window.
+    void followTouches() {
+        recognizer_ = kit::TouchRouter::of(this).addRecognizer(this, [this](const kit::TouchPointEvent& e) {
+            auto o = owner_.lock();
+            if (!o) return;
+            reportingFailures([&] {
+                switch (e.kind) {
+                case kit::TouchPointEvent::Kind::down:
+                    o->fingerDown(e.id, e.globalPosition);
+                    break;
+                case kit::TouchPointEvent::Kind::move:
+                    o->fingerMove(e.id, e.globalPosition);
+                    break;
+                case kit::TouchPointEvent::Kind::up:
+                    o->fingerUp(e.id, e.globalPosition);
+                    break;
+                case kit::TouchPointEvent::Kind::cancel:
+                    o->fingerCancel(e.id);
+                    break;
+                }
+            });
+        });
     }
 
 private:
@@ -211,9 +218,19 @@ std::shared_ptr<OverlayWidget> OverlayWidget::show(QWidget* host, OverlayContent
     }
     self->lastSize_ = view->size();
     self->relayout();
+    view->followTouches();
     view->show();
     view->raise();
+    if (overlayHost) overlayHost->entriesChanged();
     return self;
+}
+
+std::shared_ptr<OverlayWidget> OverlayWidget::shownIn(const QWidget* window) {
+    if (!window) return nullptr;
+    for (auto* widget : window->findChildren<QWidget*>(QStringLiteral("liftOverlay")))
+        if (auto* view = dynamic_cast<View*>(widget))
+            if (auto owner = view->owner(); owner && owner->view_ == view && view->isVisible()) return owner;
+    return nullptr;
 }
 
 OverlayWidget::~OverlayWidget() {

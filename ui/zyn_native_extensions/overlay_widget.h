@@ -87,6 +87,8 @@ public:
     // goes with its window.
     static std::shared_ptr<OverlayWidget> show(QWidget* host, OverlayContent content, CreateDragForMenu createDragForMenu,
                                                std::function<void()> finish);
+    // The layer showing over `window` now, if any (probes, tests).
+    static std::shared_ptr<OverlayWidget> shownIn(const QWidget* window);
     ~OverlayWidget() override;
     OverlayWidget(const OverlayWidget&) = delete;
     OverlayWidget& operator=(const OverlayWidget&) = delete;

@@ -1,11 +1,19 @@
 #include "ui/zyn_native_extensions/overlay_widget.h"
 
+#include "ui/zyn_native_extensions/context_menu_widget.h"
+#include "ui/zyn_native_extensions/long_press_session.h"
+
+#include "kit/engine/engine_instance.h"
+#include "kit/widgets/interaction.h"
+
 #include "kit/async/clock.h"
 #include "kit/async/fake_clock.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -366,6 +374,150 @@ TEST(LiftOverlay, TheWindowGoingWithTheOverlayOpenEndsTheSession) {
     EXPECT_FALSE(overlay->snapshot());
     clock.elapse(1s);
     EXPECT_EQ(finishes, 1);
+}
+
+// A window with one row that has a touch menu ("Copy link", "Delete"): real touches through the
+// window's touch router on a fake clock.
+struct TouchRig {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
+    MenuIds ids;
+    std::vector<std::string> log;
+    QWidget window;
+    ContextMenuWidget* row = nullptr;
+    int clicks = 0;
+    QPointingDevice* touch = QTest::createTouchDevice();
+
+    // A row that is a button: its taps go through the window's pointer arena.
+    static QWidget* makeRow(int* clicks) {
+        auto* label = new QLabel(QStringLiteral("Buy milk"));
+        label->setAutoFillBackground(true);
+        label->setStyleSheet(QStringLiteral("background: white; color: black; padding-left: 16px"));
+        auto* button = new kit::ButtonInteraction(label);
+        button->setOnPressed([clicks] { ++*clicks; });
+        return label;
+    }
+
+    TouchRig() {
+        window.resize(800, 600);
+        row = new ContextMenuWidget(
+            engine, makeRow(&clicks),
+            [this](std::shared_ptr<MenuRequest> request) -> QCoro::Task<std::shared_ptr<const Menu>> {
+                request->onShowMenu.addListener([this] { log.push_back("shown"); });
+                request->onHideMenu.addListener([this] { log.push_back("hidden"); });
+                request->onPreviewAction.addListener([this] { log.push_back("preview"); });
+                const auto action = [&](const char* title) {
+                    return std::make_shared<MenuAction>(ids, [this, title] { log.push_back(title); }, QString::fromUtf8(title));
+                };
+                co_return std::make_shared<Menu>(ids, std::vector<MenuElementPtr>{action("Copy link"), action("Delete")});
+            },
+            {}, {}, &window);
+        row->setGeometry(kLiftedRow.toRect());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void down(QPointF at) { QTest::touchEvent(&window, touch).press(0, at.toPoint()); }
+    void up(QPointF at) { QTest::touchEvent(&window, touch).release(0, at.toPoint()); }
+    void tap(QPointF at) {
+        down(at);
+        clock.elapse(40ms);
+        up(at);
+    }
+    std::shared_ptr<OverlayWidget> overlay() { return OverlayWidget::shownIn(&window); }
+    QPointF rowCentre(const QString& title) {
+        auto o = overlay();
+        const auto levels = o->menuStack()->levels();
+        for (const auto& row : levels.at(0).rows)
+            if (row.title == title) return row.rect.center() + o->geometry().menu->rect.topLeft();
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return {};
+    }
+    // Holds a finger on the row until its menu is open, then lets go.
+    void openMenu() {
+        down(kLiftedRow.center());
+        clock.elapse(1000ms);
+        up(kLiftedRow.center());
+        clock.elapse(32ms);
+    }
+};
+
+TEST(TouchContextMenu, AFingerHeldOnTheRowLiftsItAndOpensItsMenuAndEachTapEndsTheInteraction) {
+    struct Case {
+        const char* name;
+        std::function<QPointF(TouchRig&)> at;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases{
+        {"entry", [](TouchRig& r) { return r.rowCentre(QStringLiteral("Copy link")); }, {"shown", "Copy link", "hidden"}},
+        {"background", [](TouchRig&) { return QPointF(760, 560); }, {"shown", "hidden"}},
+        {"preview", [](TouchRig& r) { return r.overlay()->geometry().preview->rect.center(); }, {"shown", "preview", "hidden"}},
+    };
+    for (const Case& c : cases) {
+        TouchRig rig;
+        rig.down(kLiftedRow.center());
+        rig.clock.elapse(400ms);
+        // Lifting: the overlay shows the row growing, nothing dimmed yet.
+        auto overlay = rig.overlay();
+        ASSERT_TRUE(overlay) << c.name;
+        EXPECT_GT(overlay->state().liftFactor, 0) << c.name;
+        EXPECT_EQ(overlay->menuFactor(), 0) << c.name;
+        rig.clock.elapse(600ms);
+        rig.up(kLiftedRow.center());
+        rig.clock.elapse(32ms);
+        EXPECT_EQ(overlay->menuFactor(), 1) << c.name;
+        EXPECT_GT(overlay->geometry().dim, 0.99) << c.name;
+        EXPECT_EQ(rig.log, std::vector<std::string>{"shown"}) << c.name;
+        // The long press was no click on the row.
+        EXPECT_EQ(rig.clicks, 0) << c.name;
+
+        rig.tap(c.at(rig));
+        rig.clock.elapse(400ms);
+        EXPECT_EQ(rig.log, c.log) << c.name;
+        EXPECT_FALSE(rig.overlay()) << c.name;
+        EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << c.name;
+
+        // The next long press works.
+        rig.log.clear();
+        rig.openMenu();
+        ASSERT_TRUE(rig.overlay()) << c.name;
+        EXPECT_EQ(rig.log, std::vector<std::string>{"shown"}) << c.name;
+    }
+}
+
+TEST(TouchContextMenu, LetGoBeforeTheLongPressTheLiftFallsBackAndTheRowIsTapped) {
+    TouchRig rig;
+    rig.down(kLiftedRow.center());
+    rig.clock.elapse(200ms);
+    ASSERT_TRUE(rig.overlay());
+    rig.up(kLiftedRow.center());
+    EXPECT_EQ(rig.clicks, 1);
+    rig.clock.elapse(600ms);
+    EXPECT_FALSE(rig.overlay());
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"hidden"}));
+    EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0);
+    // A finger moved away before 150 ms starts nothing at all.
+    rig.log.clear();
+    rig.down(kLiftedRow.center());
+    QTest::touchEvent(&rig.window, rig.touch).move(0, (kLiftedRow.center() + QPointF(0, 40)).toPoint());
+    rig.clock.elapse(1000ms);
+    EXPECT_FALSE(rig.overlay());
+    rig.up(kLiftedRow.center() + QPointF(0, 40));
+    EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(TouchContextMenu, TheWindowClosedWithTheMenuOpenLeavesNothingStuck) {
+    TouchRig rig;
+    rig.openMenu();
+    ASSERT_TRUE(rig.overlay());
+    rig.window.hide();
+    delete rig.row;
+    rig.row = nullptr;
+    // The overlay's window content goes: the session ends with it.
+    for (auto* child : rig.window.findChildren<QWidget*>(QStringLiteral("liftOverlay"), Qt::FindChildrenRecursively)) delete child;
+    rig.clock.elapse(100ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"shown", "hidden"}));
+    EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0);
 }
 
 }  // namespace
