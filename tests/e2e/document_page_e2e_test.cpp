@@ -693,6 +693,64 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
     EXPECT_EQ(sublistsOf(chain[9]), json(0)) << "no eleventh level";
 }
 
+// A team's list shows the team before its title. With the personal space switched off in the
+// spaces menu, a new list from the sidebar asks which of the two teams it goes to; with the list's
+// team switched off too, the list's page says that its space is hidden.
+TEST_F(DocumentPageAcrossProcesses, ATeamsListInASwitchedOffSpaceShowsTheHiddenSpacePage) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const std::string team = newId();
+    const std::string other = newId();
+    ok(alice, {{"method", "createTeam"}, {"teamId", team}, {"name", "Team T"}});
+    ok(alice, {{"method", "createTeam"}, {"teamId", other}, {"name", "Team U"}});
+    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM teams")) == json(2); }, 30000))
+        << alice.log().toStdString();
+    const std::string list = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Team trip"}, {"teamId", team}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+    EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceDisabled"}}).value("shown", true));
+    const QString window = front(alice);
+    grab(alice, QStringLiteral("page-team-light"));
+
+    const auto switchOff = [&](const std::string& space) {
+        click(ok(alice, {{"method", "controlRect"}, {"name", "com.quillane.toolbar.settings_page_button"}}));
+        const std::string toggle = "spaceToggle:" + space;
+        ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", toggle}}).value("shown", false); }, 10000)) << toggle;
+        click(ok(alice, {{"method", "controlRect"}, {"name", toggle}}));
+        QThread::msleep(300);
+        keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }, 10000));
+    };
+    ASSERT_NO_FATAL_FAILURE(switchOff("personal_space"));
+    for (const std::string theme : {"light", "dark"}) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
+        until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false) == (theme == "dark"); }, 10000);
+        hover(shownControl(alice, "sidebarPage:today"));
+        click(shownControl(alice, "sidebarNewListButton"));
+        ASSERT_TRUE(shownControl(alice, "selectDocumentOwnerPopover").value("shown", false)) << inputTrace(alice);
+        EXPECT_TRUE(shownControl(alice, "selectDocumentOwnerRow:" + team).value("shown", false));
+        EXPECT_TRUE(shownControl(alice, "selectDocumentOwnerRow:" + other).value("shown", false));
+        EXPECT_TRUE(shownControl(alice, "selectDocumentOwnerFooter").value("shown", false)) << "the hidden personal space";
+        grab(alice, QString::fromStdString("owner-" + theme));
+        keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "selectDocumentOwnerPopover"}}).value("shown", true); }, 10000));
+    }
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    until([&] { return !command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); }, 10000);
+
+    ASSERT_NO_FATAL_FAILURE(switchOff(team));
+    ASSERT_TRUE(shownControl(alice, "documentSpaceDisabled", 30000).value("shown", false)) << alice.log().toStdString();
+    EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", true)) << "no body";
+    grab(alice, QStringLiteral("hidden-space-light"));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 10000);
+        shownControl(alice, "documentSpaceDisabled", 10000);
+        grab(alice, QStringLiteral("hidden-space-dark"));
+    }
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();

@@ -3,7 +3,9 @@
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
+#include "ui/quillane/business_logic/document/models/document_values.h"
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
+#include "ui/quillane/business_logic/event_sourcing/owner.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/sublist_use_cases.h"
@@ -45,7 +47,9 @@ ProbeCommands documentProbeCommands(DIContainer& container) {
         const auto create = c->get<CreateNewDocumentUseCase>();
         auto documentId = probeOptionalText(command, "documentId");
         auto title = probeOptionalText(command, "title");
-        const QString id = co_await create->call(std::move(documentId), std::nullopt, std::move(title));
+        std::optional<DocumentOwner> owner;
+        if (const auto team = probeOptionalText(command, "teamId")) owner = DocumentOwner::effective(Owner{*team, OwnerType::team});
+        const QString id = co_await create->call(std::move(documentId), std::move(owner), std::move(title));
         co_return kit::Json::object({{"documentId", id.toStdString()}});
     };
     commands["addTaskToDocument"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {

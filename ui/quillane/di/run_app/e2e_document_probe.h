@@ -8,7 +8,8 @@ class DIContainer;
 
 // The probe's list commands, each through the window's use cases as its sidebar, editor and
 // sharing dialog reach them (ids as texts; an "index" is a place in the target's body):
-//   {"method": "createDocument", "documentId": "..." (optional), "title": "..." (optional)} -> "documentId"
+//   {"method": "createDocument", "documentId": "..." (optional), "title": "..." (optional),
+//    "teamId": "..." (optional: the team owns it, else the account)} -> "documentId"
 //   {"method": "addTaskToDocument", "documentId", "taskId", "index" (optional)}: the drop of a task
 //   {"method": "moveSublist", "sublistId", "targetParentId" (optional: the top level), "index" (optional)}
 //   {"method": "convertTaskToSublist" | "convertSublistToTask", "documentId", "taskId", "sublistId"}

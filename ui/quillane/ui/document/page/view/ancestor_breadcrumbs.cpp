@@ -44,7 +44,7 @@ QSize AncestorBreadcrumbs::sizeHint() const {
 }
 
 qreal AncestorBreadcrumbs::titlesLeft() const {
-    if (!team_) return 0;
+    if (!showsLeadingSeparator()) return 0;
     const QFontMetricsF metrics(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont());
     return avatarSize + avatarGap + metrics.horizontalAdvance(QStringLiteral("/ "));
 }
@@ -83,9 +83,11 @@ void AncestorBreadcrumbs::paintEvent(QPaintEvent*) {
         painter.setPen(colours.textInverse);
         painter.drawText(circle, Qt::AlignCenter, team_->left(1).toUpper());
         painter.setFont(font);
-        painter.setPen(colours.textSecondary);
-        painter.drawText(QPointF(avatarSize + avatarGap, baseline), QStringLiteral("/ "));
-        left = titlesLeft();
+        if (showsLeadingSeparator()) {
+            painter.setPen(colours.textSecondary);
+            painter.drawText(QPointF(avatarSize + avatarGap, baseline), QStringLiteral("/ "));
+            left = titlesLeft();
+        }
     }
     if (ancestors_.empty()) return;
     for (std::size_t i = 0; i < layout_.drawn.size(); ++i) {

@@ -29,6 +29,8 @@ public:
     // The layout of the last paint (titles relative to where they start).
     const AncestorBreadcrumbsLayout& lastLayout() const { return layout_; }
     std::optional<int> hoveredIndex() const { return hovered_; }
+    // The "/ " after the team's avatar: only with parent titles to lead to.
+    bool showsLeadingSeparator() const { return team_ && !ancestors_.empty(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }

@@ -95,6 +95,18 @@ TEST(DocumentPage, AnUntitledListTakesTheKeyboardInItsTitleOnce) {
     }
 }
 
+// A team's list shows the team's avatar; the "/ " after it only leads to parent titles.
+TEST(DocumentPage, TheTeamsSlashShowsOnlyBeforeParentTitles) {
+    AncestorBreadcrumbs crumbs;
+    crumbs.resize(300, 20);
+    crumbs.setTeam(QStringLiteral("Team T"));
+    EXPECT_FALSE(crumbs.showsLeadingSeparator()) << "no parents";
+    crumbs.setAncestors({DocumentAncestor{"P", "Work", std::nullopt}});
+    EXPECT_TRUE(crumbs.showsLeadingSeparator());
+    crumbs.setTeam(std::nullopt);
+    EXPECT_FALSE(crumbs.showsLeadingSeparator()) << "a personal list";
+}
+
 TEST(DocumentPage, ABreadcrumbOpensItsList) {
     PageFixture f("C");
     f.fakes.rows["C"]->add(row("C"));
