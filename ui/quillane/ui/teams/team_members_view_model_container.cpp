@@ -6,11 +6,10 @@
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
-#include "ui/quillane/ui/document/page/document_watches.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
-using document_watches::held;
 
 TeamMembersViewModel::Services TeamMembersViewModel::fromContainer(DIContainer& container) {
     Services s;
@@ -28,12 +27,12 @@ TeamMembersViewModel::Services TeamMembersViewModel::fromContainer(DIContainer& 
     s.watchMembers = [members](QString id) { return members->call(std::move(id)); };
     s.watchTeamById = [team](QString id) { return team->call(std::move(id)); };
     // Each call holds its use case: an invitation or a leave may outlive the page.
-    s.getUserById = [user](QString id) { return held(user, std::move(id)); };
-    s.searchUsers = [search](QString term) { return held(search, std::move(term)); };
-    s.checkEmailForInvitation = [check](QString email) { return held(check, std::move(email)); };
-    s.inviteTeamMember = [inviteMember](QString teamId, QString id) { return held(inviteMember, std::move(teamId), std::move(id)); };
-    s.inviteUser = [inviteUser](QString email, InviteUserScope scope) { return held(inviteUser, std::move(email), scope); };
-    s.removeTeamMember = [remove](QString teamId, QString id) { return held(remove, std::move(teamId), std::move(id)); };
+    s.getUserById = [user](QString id) { return callHeld(user, std::move(id)); };
+    s.searchUsers = [search](QString term) { return callHeld(search, std::move(term)); };
+    s.checkEmailForInvitation = [check](QString email) { return callHeld(check, std::move(email)); };
+    s.inviteTeamMember = [inviteMember](QString teamId, QString id) { return callHeld(inviteMember, std::move(teamId), std::move(id)); };
+    s.inviteUser = [inviteUser](QString email, InviteUserScope scope) { return callHeld(inviteUser, std::move(email), scope); };
+    s.removeTeamMember = [remove](QString teamId, QString id) { return callHeld(remove, std::move(teamId), std::move(id)); };
     s.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return s;
 }

@@ -11,12 +11,11 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/di/di_container.h"
-#include "ui/quillane/ui/document/page/document_watches.h"
 #include "ui/quillane/ui/teams/team_name_saver.h"
+#include "ui/quillane/utils/held_call.h"
 
 namespace quillane {
 
-using document_watches::held;
 
 TeamViewModel::Services TeamViewModel::fromContainer(DIContainer& container, kit::EngineInstance& engine) {
     Services s;
@@ -45,15 +44,15 @@ TeamViewModel::Services TeamViewModel::fromContainer(DIContainer& container, kit
     s.watchDocumentsOwnedByTeam = [documents](QString id) { return documents->call(std::move(id)); };
     // Each call holds its use case: a synchronisation or a send may outlive the page and its
     // view model (a deleted team's page closes while its synchronisation runs).
-    s.syncTeamsWithServer = [sync] { return held(sync); };
+    s.syncTeamsWithServer = [sync] { return callHeld(sync); };
     s.createTeam = [create](QString id, QString name, QString avatarId, QString coverId, QStringList members) {
-        return held(create, std::move(id), std::move(name), std::move(avatarId), std::move(coverId), std::move(members));
+        return callHeld(create, std::move(id), std::move(name), std::move(avatarId), std::move(coverId), std::move(members));
     };
-    s.changeTeamName = [rename](QString id, QString name) { return held(rename, std::move(id), std::move(name)); };
+    s.changeTeamName = [rename](QString id, QString name) { return callHeld(rename, std::move(id), std::move(name)); };
     s.changeAvatar = [changeAvatar](AvatarUploadDelegate delegate, std::function<void(AttachmentUploadFailure)> onFailed) {
-        return held(changeAvatar, std::move(delegate), std::move(onFailed));
+        return callHeld(changeAvatar, std::move(delegate), std::move(onFailed));
     };
-    s.deleteTeam = [remove](QString id) { return held(remove, std::move(id)); };
+    s.deleteTeam = [remove](QString id) { return callHeld(remove, std::move(id)); };
     s.createNewDocument = [newDocument](DocumentOwner owner) { return newDocument->call(std::nullopt, std::move(owner)); };
     s.logWarning = [errors](QString message, QStringList fingerprint) { kit::startDetached(errors->logWarning(std::move(message), std::move(fingerprint))); };
     s.logException = [errors](std::exception_ptr error) { errors->report(std::move(error)); };

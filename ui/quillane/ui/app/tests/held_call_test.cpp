@@ -10,6 +10,9 @@
 #include "ui/quillane/di/di_configuration.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
+#include "kit/async/completer.h"
+#include "kit/async/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,6 +67,36 @@ TEST_F(RoleRegistrationsTest, AnEventAPageSendsAsItGoesKeepsItsUseCaseUntilTheAn
     EXPECT_EQ(repository.lock()->answered, 0);
     pump();
     EXPECT_EQ(repository.lock()->answered, 2);
+}
+
+// A use case whose answer comes later: how a view model's lookup waits for the helper.
+class LaterAnswer {
+public:
+    explicit LaterAnswer(bool* gone) : gone_(gone) {}
+    ~LaterAnswer() { *gone_ = true; }
+    QCoro::Task<QString> call(QString id) {
+        auto waiting = answer.future();
+        const int n = co_await std::move(waiting);
+        co_return id + QLatin1Char('=') + QString::number(n) + (*gone_ ? QStringLiteral(" (freed)") : QString());
+    }
+    kit::Completer<int> answer;
+
+private:
+    bool* gone_;
+};
+
+// A call whose answer its caller uses, made by a view model whose collaborators go before the
+// answer comes (a popover closed while its lookup waits): the call holds its use case, which
+// answers, and goes only after.
+TEST(CallHeldTest, ACallWhoseAnswerIsUsedKeepsItsUseCaseUntilItAnswers) {
+    bool gone = false;
+    auto useCase = std::make_shared<LaterAnswer>(&gone);
+    kit::Completer<int>* answer = &useCase->answer;
+    QCoro::Task<QString> asking = callHeld(std::move(useCase), QStringLiteral("u1"));
+    ASSERT_FALSE(gone) << "the waiting call holds it";
+    answer->complete(7);
+    EXPECT_EQ(kit::runPostedUntilDone(std::move(asking)), QStringLiteral("u1=7"));
+    EXPECT_TRUE(gone) << "and lets it go once answered";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/document/page/document_watches.h"
 #include "ui/quillane/ui/document/page/pending_title_sends.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include <QDateTime>
 
@@ -26,7 +27,6 @@
 
 namespace quillane {
 
-using document_watches::held;
 
 namespace {
 
@@ -88,18 +88,18 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
             return meetingStubOf(*meeting);
         });
     };
-    c.requestAccess = [access](QString id, QString token) { return held(access, std::move(id), std::move(token)); };
-    c.updateTitle = [title](QString id, QString value) { return held(title, std::move(id), std::move(value)); };
-    c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return held(showCompleted, std::move(id), shown); };
-    c.star = [starDocument](QString id) { return held(starDocument, std::move(id)); };
-    c.unstar = [unstarDocument](QString id) { return held(unstarDocument, std::move(id)); };
-    c.markTasksIncomplete = [incomplete](QString id) { return held(incomplete, std::move(id)); };
+    c.requestAccess = [access](QString id, QString token) { return callHeld(access, std::move(id), std::move(token)); };
+    c.updateTitle = [title](QString id, QString value) { return callHeld(title, std::move(id), std::move(value)); };
+    c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return callHeld(showCompleted, std::move(id), shown); };
+    c.star = [starDocument](QString id) { return callHeld(starDocument, std::move(id)); };
+    c.unstar = [unstarDocument](QString id) { return callHeld(unstarDocument, std::move(id)); };
+    c.markTasksIncomplete = [incomplete](QString id) { return callHeld(incomplete, std::move(id)); };
     c.track = [track](const QString& name) {
-        if (track) kit::startDetached(held(track, AnalyticsEvent{name, std::nullopt}));
+        if (track) kit::startDetached(callHeld(track, AnalyticsEvent{name, std::nullopt}));
     };
-    c.print = [print](QString id, std::function<void(const QString&)> showError) { return held(print, std::move(id), std::move(showError)); };
-    c.deleteDocument = [remove](QString id, QString origin) { return held(remove, std::move(id), std::move(origin)); };
-    c.leave = [leave](QString id) { return held(leave, std::move(id)); };
+    c.print = [print](QString id, std::function<void(const QString&)> showError) { return callHeld(print, std::move(id), std::move(showError)); };
+    c.deleteDocument = [remove](QString id, QString origin) { return callHeld(remove, std::move(id), std::move(origin)); };
+    c.leave = [leave](QString id) { return callHeld(leave, std::move(id)); };
     c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     c.titleSends = std::move(titleSends);
     return c;

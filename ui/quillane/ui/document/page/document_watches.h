@@ -40,11 +40,4 @@ inline kit::Stream<std::optional<Document>> watchParentDocument(
     });
 }
 
-// Runs a use case's call with the use case held by the coroutine's frame: a command a page or
-// popover starts may still be running after it and its view model have gone.
-template <class UseCase, class... Args>
-auto held(std::shared_ptr<UseCase> useCase, Args... args) -> decltype(useCase->call(std::move(args)...)) {
-    co_return co_await useCase->call(std::move(args)...);
-}
-
 }  // namespace quillane::document_watches

@@ -13,12 +13,12 @@
 #include "ui/quillane/database/attachment.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/document/page/document_watches.h"
+#include "ui/quillane/utils/held_call.h"
 
 #include <utility>
 
 namespace quillane {
 
-using document_watches::held;
 
 ShareDocumentViewModel::Collaborators ShareDocumentViewModel::fromContainer(DIContainer& container) {
     auto accountId = container.get<GetAccountIdOrNullUseCase>();
@@ -55,16 +55,16 @@ ShareDocumentViewModel::Collaborators ShareDocumentViewModel::fromContainer(DICo
     c.watchTeamAvatarUrl = [avatars](const QString& teamId) {
         return kit::map(avatars->call(teamId), [](const Attachment& a) { return a.url; });
     };
-    c.searchUsers = [searchUsers](QString query) { return held(searchUsers, std::optional<QString>(std::move(query))); };
-    c.getUserById = [userById](QString id) { return held(userById, std::move(id)); };
-    c.checkEmail = [checkEmail](QString email) { return held(checkEmail, std::move(email)); };
-    c.inviteUser = [invite](QString email) { return held(invite, std::move(email), InviteUserScope::list); };
-    c.shareWithUser = [shareUser](QString id, User user) { return held(shareUser, std::move(id), std::move(user)); };
-    c.unshareWithUser = [unshareUser](QString id, QString userId) { return held(unshareUser, std::move(id), std::move(userId)); };
-    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return held(shareTeam, std::move(id), std::move(teamId)); };
-    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return held(unshareTeam, std::move(id), std::move(teamId)); };
-    c.enableShareLink = [enable](QString id) { return held(enable, std::move(id)); };
-    c.disableShareLink = [disable](QString id) { return held(disable, std::move(id)); };
+    c.searchUsers = [searchUsers](QString query) { return callHeld(searchUsers, std::optional<QString>(std::move(query))); };
+    c.getUserById = [userById](QString id) { return callHeld(userById, std::move(id)); };
+    c.checkEmail = [checkEmail](QString email) { return callHeld(checkEmail, std::move(email)); };
+    c.inviteUser = [invite](QString email) { return callHeld(invite, std::move(email), InviteUserScope::list); };
+    c.shareWithUser = [shareUser](QString id, User user) { return callHeld(shareUser, std::move(id), std::move(user)); };
+    c.unshareWithUser = [unshareUser](QString id, QString userId) { return callHeld(unshareUser, std::move(id), std::move(userId)); };
+    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return callHeld(shareTeam, std::move(id), std::move(teamId)); };
+    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return callHeld(unshareTeam, std::move(id), std::move(teamId)); };
+    c.enableShareLink = [enable](QString id) { return callHeld(enable, std::move(id)); };
+    c.disableShareLink = [disable](QString id) { return callHeld(disable, std::move(id)); };
     if (errors) c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     c.searchDebouncer = std::move(debouncer);
     return c;
@@ -87,9 +87,9 @@ DocumentSpaceViewModel::Collaborators DocumentSpaceViewModel::fromContainer(DICo
     c.watchTeamAvatarUrl = [avatars](const QString& teamId) {
         return kit::map(avatars->call(teamId), [](const Attachment& a) { return a.url; });
     };
-    c.changeOwnership = [ownership](QString id, std::optional<QString> teamId) { return held(ownership, std::move(id), std::move(teamId)); };
-    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return held(shareTeam, std::move(id), std::move(teamId)); };
-    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return held(unshareTeam, std::move(id), std::move(teamId)); };
+    c.changeOwnership = [ownership](QString id, std::optional<QString> teamId) { return callHeld(ownership, std::move(id), std::move(teamId)); };
+    c.shareWithTeam = [shareTeam](QString id, QString teamId) { return callHeld(shareTeam, std::move(id), std::move(teamId)); };
+    c.unshareWithTeam = [unshareTeam](QString id, QString teamId) { return callHeld(unshareTeam, std::move(id), std::move(teamId)); };
     if (errors) c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return c;
 }
