@@ -563,7 +563,8 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     ASSERT_FALSE(two.is_null());
     const json upper = two["rows"][0];
     const json lower = two["rows"][1];
-    const std::size_t boxPushes = pushes("boxes").size();
+    const auto boxesBefore = pushes("boxes");
+    const std::size_t boxPushes = boxesBefore.size();
 
     // Pressed beside the lower row's title, moved in steps to the upper row's top edge.
     const QRect from = rectOf(lower["rect"]);
@@ -586,6 +587,15 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     }, 10000);
     ASSERT_FALSE(moved.is_null());
     EXPECT_TRUE(until([&] { return pushes("boxes").size() > boxPushes; })) << "the rearranged inbox went out";
+    // One push, the dragged task's rearrangement to the top, once the queue has drained.
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
+    std::vector<json> added;
+    for (const auto& [ulid, payload] : pushes("boxes"))
+        if (!boxesBefore.count(ulid)) added.push_back(payload);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].value("boxId", std::string()), "inbox") << added[0].dump();
+    EXPECT_EQ(added[0]["taskRearranged"].value("taskUuid", json()), lower["id"]) << added[0].dump();
+    EXPECT_EQ(added[0]["taskRearranged"].value("position", -1), 0) << added[0].dump();
 
     // The row's menu, drawn in the window at the pointer: its entries with their shortcuts.
     const json first = moved["rows"][0];
