@@ -109,12 +109,17 @@ QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
     {
         QPainter painter(&image);
         painter.scale(shrink, shrink);
-        painter.translate(-area.topLeft());
+        // The area's origin is the picture's: every widget is rendered at its place in the
+        // window less the area's origin, as a render target offset. (Through a translated
+        // painter instead, a widget with a graphics effect, such as a page card that clips its
+        // content through a picture, was clipped where it lies in the window, not in the
+        // picture: a block of what is below it showed in its place.)
+        const QPoint shift = -area.topLeft();
         const std::vector<const QWidget*> chain = ancestors(widget);
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const QWidget* ancestor = chain[i];
             const QWidget* next = i + 1 < chain.size() ? chain[i + 1] : widget;
-            const QPoint origin = ancestor->mapTo(root, QPoint(0, 0));
+            const QPoint origin = ancestor->mapTo(root, QPoint(0, 0)) + shift;
             // Nothing of an ancestor's children shows outside it.
             painter.setClipRect(QRect(origin, ancestor->size()), i == 0 ? Qt::ReplaceClip : Qt::IntersectClip);
             const_cast<QWidget*>(ancestor)->render(&painter, origin, QRegion(), backgroundFlag(ancestor));
@@ -122,7 +127,7 @@ QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
                 if (object == next) break;
                 auto* sibling = qobject_cast<QWidget*>(object);
                 if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
-                sibling->render(&painter, sibling->mapTo(root, QPoint(0, 0)), QRegion(),
+                sibling->render(&painter, sibling->mapTo(root, QPoint(0, 0)) + shift, QRegion(),
                                 backgroundFlag(sibling) | QWidget::DrawChildren);
             }
         }
