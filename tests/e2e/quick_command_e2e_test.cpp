@@ -437,6 +437,24 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
     keys(window, "BackSpace");
     type(window, "call mom tomorrow");
     shot(window, "quick-command-due-date-dark");
+
+    // The main window's dialog is dark too: its panel's fill over the blur, right of the entry's
+    // hint (the panel's top at 30 % of the window's height).
+    const QString main = windowOf(a);
+    ASSERT_FALSE(main.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", main});
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000));
+    keys(main, "ctrl+k");
+    ASSERT_TRUE(until([&] { return command(a, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
+        << "Ctrl+K opened no dialog";
+    const WindowBox box = boxOf(main);
+    QColor panel;
+    EXPECT_TRUE(until([&] {
+        const QImage image = pixelsOf(main);
+        panel = image.isNull() ? QColor() : image.pixelColor(box.width / 2 + 240, int(box.height * 0.3) + 30);
+        return panel.isValid() && panel.lightness() < 70;
+    }, 10000)) << panel.name().toStdString();
+    grab(a, "quick-command-dialog-dark");
 }
 
 TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverTheMainWindow) {

@@ -505,10 +505,19 @@ void QuickCommandContentView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) update();
 }
 
+void QuickCommandContentView::setFramed(bool framed) {
+    framed_ = framed;
+    update();
+}
+
 void QuickCommandContentView::paintEvent(QPaintEvent*) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     const zyn::ColorScheme& colors = theme.colorScheme();
     QPainter painter(this);
+    if (!framed_) {
+        painter.fillRect(QRect(0, kEntryHeight, width(), 1), colors.fill);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     // The rounded frame with its 1-pixel border drawn inside, and the divider under the entry row.
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

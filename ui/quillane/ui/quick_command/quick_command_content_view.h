@@ -35,6 +35,9 @@ public:
     QuickCommandContentController& content() const { return *content_; }
     TokenizingZynTextField& field() const { return *field_; }
     TokenizingAttributedTextEditingController& textController() const { return *controller_; }
+    // Whether it draws its rounded frame (the window's content) or only the divider over a panel
+    // that paints the frame behind it (the dialog's).
+    void setFramed(bool framed);
     // The result area's rows as drawn, top to bottom (titles only), for the window's tests.
     QStringList rowTitles() const;
 
@@ -54,6 +57,7 @@ private:
     TokenListenerCallbacks tokens_;
     std::unique_ptr<QuickCommandContentController> content_;
     HourCycle hourCycle_;
+    bool framed_ = true;
     QWidget* entryRow_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
     QuickCommandResultArea* results_ = nullptr;

@@ -4,7 +4,11 @@
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
+
+#include <QEvent>
 
 #include <QPointer>
 
@@ -21,6 +25,45 @@ QCoro::Task<> createListThenOpen(std::shared_ptr<QuickCommandDialogParts> parts,
     if (parts->openList) parts->openList(id);
     if (*view) zyn::closeModal(*view);
 }
+
+// The dialog's panel: the design system's popover box (radius 20, the theme's background at 88 %
+// in light and 70 % in dark over a blur of what lies behind, the 1-pixel border outside the box)
+// around the content, which draws no frame of its own. It is as large as the content and the
+// border, and follows the content's size.
+class QuickCommandDialogPanel final : public QWidget {
+public:
+    explicit QuickCommandDialogPanel(QuickCommandContentView* content) {
+        content->setFramed(false);
+        panel_ = new zyn::PopoverContainer({double(QuickCommandContentView::kCornerRadius), std::nullopt, std::nullopt, true, QMarginsF()}, this);
+        panel_->setChild(content);
+        zyn::QuillaneTheme::depend(this, [this] { takeTheFill(); });
+        content_ = content;
+        // The content's size requests reach the panel's holder, which has no layout: the dialog is
+        // measured again from here.
+        content->parentWidget()->installEventFilter(this);
+    }
+    QSize sizeHint() const override { return content_ ? content_->sizeHint() + QSize(2, 2) : QSize(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return false;
+    }
+    void resizeEvent(QResizeEvent*) override { panel_->setGeometry(rect()); }
+    void showEvent(QShowEvent*) override { takeTheFill(); }
+
+private:
+    void takeTheFill() {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        QColor fill = theme.colorScheme().background;
+        fill.setAlphaF(theme.isDark() ? 0.7f : 0.88f);
+        panel_->setBackgroundColor(fill);
+    }
+
+    zyn::PopoverContainer* panel_ = nullptr;
+    QPointer<QuickCommandContentView> content_;
+};
 
 }  // namespace
 
@@ -68,7 +111,7 @@ QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
         *view = content;
         // The view model lives as long as the dialog's content.
         QObject::connect(content, &QObject::destroyed, [shared] { shared->viewModel->dispose(); });
-        return content;
+        return new QuickCommandDialogPanel(content);
     };
     zyn::ZynModalOptions options;
     options.barrierColor = kQuickCommandDialogBarrier;

@@ -107,8 +107,10 @@ TEST_F(DialogFixture, ItStandsAThirdDownOverALightScrimAndMakesATaskOrAList) {
     const QColor before = window.grab().toImage().pixelColor(4, 4);
     QuickCommandContentView* view = open(false);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->geometry().top(), 180) << "30 % of 600";
-    EXPECT_EQ(view->geometry().left(), (800 - 624) / 2) << "centred across";
+    // The panel (the content and the 1-pixel border around it) stands at 30 % of 600, centred.
+    const QPoint at = view->mapTo(&window, QPoint(0, 0));
+    EXPECT_EQ(at.y() - 1, 180) << "30 % of 600";
+    EXPECT_EQ(at.x(), (800 - 624) / 2) << "centred across";
     // Black at 0x33 over the window: each channel times 204 / 255.
     const QColor darkened = window.grab().toImage().pixelColor(4, 4);
     EXPECT_NEAR(darkened.red(), before.red() * 204 / 255, 1);

@@ -93,6 +93,12 @@ void PopoverContainer::setChild(QWidget* child) {
     resizeEvent(nullptr);
 }
 
+void PopoverContainer::setBackgroundColor(std::optional<QColor> color) {
+    props_.backgroundColor = color;
+    update();
+    if (face_) face_->update();
+}
+
 double PopoverContainer::boxHeightForWidth(double width) const {
     const QMarginsF& p = props_.padding;
     double h = 0;

@@ -35,6 +35,8 @@ public:
 
     void setChild(QWidget* child);
     QWidget* child() const { return child_; }
+    // Another fill (none: `backgroundSecondary`), as when the theme changed.
+    void setBackgroundColor(std::optional<QColor> color);
     const Props& props() const { return props_; }
     CornerRadii radii() const { return resolveBorderRadius(props_.radius, props_.corner); }
     // The box, without the border outside it.
