@@ -128,15 +128,6 @@ void TaskDetailsMessagesList::rebuild() {
     const zyn::QuillaneTextTheme& text = theme.textTheme();
     const AppLocalizations& l10n = AppLocalizations::current();
 
-    auto* rule = new QWidget(this);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, colours.fill);
-    rule->setPalette(rulePalette);
-    addRow(rule);
-    column_->addSpacing(8);
-
     for (const ChatDay& day : chatMessagesByDay(shown_)) {
         const QString header = chatDayText(day.day);
         QLabel* headerLabel = label(header, text.metadataSingle, colours.textSecondary, this);

@@ -1,6 +1,7 @@
 #pragma once
 
-// A task's conversation under the author and access lines: a rule, then the messages by day,
+// A task's conversation under the author and access lines (the page draws the rule above those
+// lines while there are messages): the messages by day,
 // oldest day first, under a header ("Tuesday, December 29"), each in a bubble: the signed-in
 // person's own on the right in blue, other people's on the left in grey with the author's first
 // name, each with its local time ("3:05 PM"); texts show their links and mentions. An audio

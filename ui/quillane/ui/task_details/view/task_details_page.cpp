@@ -142,8 +142,10 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
 
     header_ = new QWidget(body_);
     header_->setObjectName(QStringLiteral("taskDetailsHeader"));
+    // Its content at most 670 wide, from the left (see eventFilter).
+    header_->installEventFilter(this);
     auto* headerColumn = new QVBoxLayout(header_);
-    headerColumn->setContentsMargins(28, 0, 28, 12);
+    headerColumn->setContentsMargins(kHeaderInset, 0, kHeaderInset, 12);
     headerColumn->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
@@ -223,6 +225,13 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     }, footer_);
     below->setObjectName(QStringLiteral("taskDetailsBelowNotes"));
     footerColumn->addWidget(below, 1);
+    // Over the lines while there is a conversation under them.
+    messagesRule_ = new QWidget(footer_);
+    messagesRule_->setObjectName(QStringLiteral("taskDetailsMessagesRule"));
+    messagesRule_->setFixedHeight(1);
+    messagesRule_->setAutoFillBackground(true);
+    messagesRule_->hide();
+    footerColumn->addWidget(messagesRule_);
     // "Created by <name> • <age>", centred in one row.
     authorRow_ = new QWidget(footer_);
     authorRow_->setObjectName(QStringLiteral("taskDetailsAuthorRow"));
@@ -424,7 +433,8 @@ void TaskDetailsPage::refresh() {
         if (!title_->hasTitleFocus() && title_->text() != task.title) title_->setText(task.title);
         checkbox_->setChecked(task.completedAt.has_value());
         if (services_.onTitleShown) services_.onTitleShown(task.title);
-        toolbar_->setTitle(task.title);
+        // A completed task's title in the bar is in the secondary colour.
+        toolbar_->setTitle(task.title, task.completedAt.has_value());
         if (!title_->hasTitleFocus()) links_->setTitle(task.title);
     }
     links_->setSource(vm_->sourceApp(), task.externalSource ? task.externalSource->url : std::nullopt);
@@ -519,6 +529,7 @@ void TaskDetailsPage::refreshMessages() {
     const bool atEnd = viewport.maxScrollExtent() > 0 && viewport.pixels() >= viewport.maxScrollExtent() - 0.5;
     if (messages_->setMessages(vm_->messages())) {
         messages_->setVisible(!messages_->isEmpty());
+        messagesRule_->setVisible(!messages_->isEmpty());
         remeasureFooter();
         if (atEnd) {
             pageView_->layoutNow();
@@ -592,6 +603,10 @@ void TaskDetailsPage::showEvent(QShowEvent* event) {
 bool TaskDetailsPage::eventFilter(QObject* watched, QEvent* event) {
     // The toolbar's actions changed their size: the bar places its slots again.
     if (watched == trailingRow_ && event->type() == QEvent::LayoutRequest && pageView_) pageView_->viewport().markNeedsLayout();
+    if (watched == header_ && event->type() == QEvent::Resize) {
+        const int right = std::max(kHeaderInset, header_->width() - kHeaderInset - kHeaderMaxWidth);
+        if (header_->layout()->contentsMargins().right() != right) header_->layout()->setContentsMargins(kHeaderInset, 0, right, 12);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -792,6 +807,9 @@ void TaskDetailsPage::style() {
                                             "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
                                  .arg(theme.colorScheme().textSecondary.name(), zyn::accentRed().name()));
     if (divider_) applyInputDivider();
+    QPalette rule = messagesRule_->palette();
+    rule.setColor(QPalette::Window, theme.colorScheme().fill);
+    messagesRule_->setPalette(rule);
     for (QLabel* line : {author_, bullet_, age_, access_, notFound_}) {
         line->setFont(theme.textTheme().textInfo.toFont());
         QPalette palette = line->palette();

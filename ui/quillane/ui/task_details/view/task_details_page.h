@@ -135,6 +135,9 @@ public:
     static constexpr const char* kTitleTapGroup = "taskDetailsTitle";
     // The red badge of a refused change of the notes.
     static constexpr const char* kNotesRefused = "Could not apply your changes - sorry about that.";
+    // The header's content (checkbox and title, sub header): at most this wide, inset from the left.
+    static constexpr int kHeaderMaxWidth = 670;
+    static constexpr int kHeaderInset = 28;
 
     TaskDetailsPage(Services services, QWidget* parent);
     ~TaskDetailsPage() override;
@@ -250,6 +253,7 @@ private:
     QPointer<QWidget> titleBar_;
     bool titleBarPopoverOpen_ = false;
     TaskDetailsMessagesList* messages_ = nullptr;
+    QWidget* messagesRule_ = nullptr;
     QWidget* inputDivider_ = nullptr;
     TaskDetailsMessageInput* input_ = nullptr;
     bool overflowsBelow_ = false;

@@ -529,9 +529,10 @@ void MutableSliverPageCardToolbar::rebuildActions() {
     }
 }
 
-void MutableSliverPageCardToolbar::setTitle(QString title) {
-    if (title == title_) return;
+void MutableSliverPageCardToolbar::setTitle(QString title, bool secondary) {
+    if (title == title_ && secondary == titleSecondary_) return;
     title_ = std::move(title);
+    titleSecondary_ = secondary;
     relayout();
 }
 
@@ -604,7 +605,8 @@ void MutableSliverPageCardToolbar::relayout() {
                    .titleScale = values_.titleScale,
                    .titleOffset = values_.titleOffset,
                    .collapsed = values_.collapsed,
-                   .translucent = values_.collapsed});
+                   .translucent = values_.collapsed,
+                   .titleSecondary = titleSecondary_});
     measureAfterFrame();
     QWidget::update();
 }

@@ -196,7 +196,8 @@ public:
     const FadingHeaderValues& values() const { return values_; }
     // The title the collapsed bar shows (a page's title that changes, such as a task's).
     const QString& title() const { return title_; }
-    void setTitle(QString title);
+    // `secondary`: in the secondary text colour (a completed task's title).
+    void setTitle(QString title, bool secondary = false);
     double auxiliaryHeight() const { return auxHeight_; }
     // Whether the page's dimming covers this header (else it stays interactive while dimmed).
     void setDimWithPage(bool dim);
@@ -224,6 +225,7 @@ private:
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
+    bool titleSecondary_ = false;
     QPointer<QWidget> aux_;
     Options options_;
     double auxHeight_;

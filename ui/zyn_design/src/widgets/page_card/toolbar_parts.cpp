@@ -121,7 +121,7 @@ void ToolbarBarLayer::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
     if (look_.titleOpacity > 0 && !look_.titleSlot.isEmpty()) {
-        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
+        const kit::TextStyle h3 = theme.textTheme().h3.withColor(look_.titleSecondary ? colors.textSecondary : colors.textPrimary);
         const QRectF r = look_.titleSlot;
         const QString shown = QFontMetricsF(h3.toFont()).elidedText(look_.title, Qt::ElideRight, r.width() + 0.5);
         p.setClipRect(rect());

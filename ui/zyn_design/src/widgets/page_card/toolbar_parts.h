@@ -87,6 +87,8 @@ struct ToolbarBarLook {
     bool collapsed = false;
     bool translucent = true;
     QImage backdrop;
+    // The title in the secondary text colour (a completed task's).
+    bool titleSecondary = false;
 };
 
 // The bar layer of the pinned toolbars (above their expanded content, below the dimming

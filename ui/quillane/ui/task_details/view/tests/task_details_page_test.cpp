@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include <QTest>
@@ -688,6 +689,33 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     delete page;
 }
 
+// The header's content keeps to 670 from its inset in a wide page and fills a narrow one; the
+// bar's title of a completed task is in the secondary colour, an open one's in the primary.
+TEST_F(TaskDetailsPageNotesTest, TheHeaderKeepsTo670AndTheBarsTitleShowsTheTaskCompleted) {
+    TaskDetailsPage* page = open(TaskDetailsPage::Services{}, QSize(1200, 500));
+    const auto rightOf = [page](const QWidget* w) { return w->mapTo(page->header(), QPoint(w->width(), 0)).x(); };
+    for (const int width : {1200, 500}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 500);
+        page->setGeometry(window.rect());
+        QApplication::processEvents();
+        const int most = std::min(width - TaskDetailsPage::kHeaderInset, TaskDetailsPage::kHeaderInset + TaskDetailsPage::kHeaderMaxWidth);
+        EXPECT_EQ(rightOf(page->titleField()), most);
+        EXPECT_LE(rightOf(page->subHeader()), most);
+    }
+    const auto* bar = qobject_cast<zyn::ToolbarBarLayer*>(page->toolbar()->bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->look().title, "Trip");
+    EXPECT_FALSE(bar->look().titleSecondary);
+    TaskItemModel done;
+    done.id = "t1";
+    done.title = "Trip";
+    done.completedAt = zyn::UtcDateTime(2026, 12, 30, 9, 0);
+    task.add(done);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->look().titleSecondary);
+}
+
 TEST_F(TaskDetailsPageTest, MarkAllIncompleteRunsOnlyAfterItsDialogConfirms) {
     task.add(model("Trip"));
     for (const bool confirm : {false, true}) {
@@ -1010,6 +1038,14 @@ TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) 
     EXPECT_EQ(author->text(), "Anna") << "the first word of the name";
     EXPECT_EQ(mine->findChild<QLabel*>("taskDetailsMessageAuthor"), nullptr);
     EXPECT_GT(page->messages()->mapTo(page, QPoint()).y(), page->accessLine()->mapTo(page, QPoint()).y()) << "under the lines";
+    auto* rule = page->findChild<QWidget*>(QStringLiteral("taskDetailsMessagesRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisible());
+    EXPECT_LT(rule->mapTo(page, QPoint()).y(), page->messages()->mapTo(page, QPoint()).y());
+    for (const QWidget* line : {page->authorRow(), static_cast<QWidget*>(page->accessLine())})
+        if (line->isVisible()) {
+            EXPECT_LT(rule->mapTo(page, QPoint()).y(), line->mapTo(page, QPoint()).y()) << "the rule above the lines";
+        }
     const QRect conversation(page->messages()->mapTo(page, QPoint()), page->messages()->size());
     EXPECT_LE(conversation.bottom(), page->messageInput()->mapTo(page, QPoint()).y()) << "the box below, the page's end above it";
     // Made again for another theme on the shown page: as tall as before (it was measured before
@@ -1023,6 +1059,7 @@ TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) 
     EXPECT_EQ(page->messages()->shownRows(), rows);
     messages.add({});
     EXPECT_FALSE(page->messages()->isVisible());
+    EXPECT_FALSE(rule->isVisible()) << "no rule without messages";
 }
 
 // Enter sends the trimmed text and empties the box; blanks are not sent and stay; Shift+Enter
