@@ -12,6 +12,9 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/meetings/meeting_api.h"
+#include "ui/quillane/business_logic/meetings/meeting_session.h"
+#include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
+#include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/talk/talk_service.h"
@@ -69,6 +72,17 @@ void registerTalkRows(DIContainer& container) {
             QUrl(endpoints->zynpowersExperimentalSocketUrl),
         };
         return std::shared_ptr<meetings::MeetingWriter>(std::make_shared<meetings::MeetingApi>(std::move(collaborators)));
+    });
+    // A new recording session for each meeting; its capture use cases are taken when it starts
+    // and stops (a server engine has none that records).
+    container.registerFactory<meetings::MeetingSession>([](DIContainer& c) {
+        DIContainer* engine = &c;
+        meetings::NaiveInMemoryMeetingSession::Collaborators collaborators{
+            [engine] { return engine->get<meetings::MeetingWriter>(); },
+            [engine] { return callHeld(engine->get<StartSystemAudioUseCase>()); },
+            [engine] { return callHeld(engine->get<StopSystemAudioUseCase>()); },
+        };
+        return std::shared_ptr<meetings::MeetingSession>(std::make_shared<meetings::NaiveInMemoryMeetingSession>(std::move(collaborators)));
     });
     container.registerFactory<TalkService>([](DIContainer& c) {
         return std::make_shared<TalkService>(c.get<ai_voice::ZynPowers>(), c.get<ErrorReportingService>());

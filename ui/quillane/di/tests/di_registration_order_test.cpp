@@ -309,6 +309,7 @@ const QStringList kRegistrationOrder = {
     "quillane::talk::TalkSocketFactory",
     "quillane::talk::TalkApi",
     "quillane::meetings::MeetingWriter",
+    "quillane::meetings::MeetingSession",
     "quillane::talk::TalkService",
     "quillane::talk::FetchAvailableTalkLanguagesUseCase",
     "quillane::talk::WatchAvailableTalkLanguagesUseCase",

@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/meetings/meeting_api.h"
+#include "ui/quillane/business_logic/meetings/meeting_session.h"
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
@@ -246,6 +247,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     const auto meeting = windowContainer.get<meetings::MeetingWriter>();
     EXPECT_NE(dynamic_cast<meetings::MeetingApi*>(meeting.get()), nullptr);
     EXPECT_NE(meeting, windowContainer.get<meetings::MeetingWriter>());
+    // And each recording its own session.
+    EXPECT_NE(windowContainer.get<meetings::MeetingSession>(), windowContainer.get<meetings::MeetingSession>());
     EXPECT_EQ(windowContainer.get<talk::TalkBreadcrumbLogger>(), windowContainer.get<talk::TalkBreadcrumbLogger>());
     EXPECT_EQ(await(windowContainer.get<talk::GetTalkDeviceInfoUseCase>()->call()).appVersion, PackageInfoExtensions::versionName());
     // A window's notification services reach the server's.
