@@ -37,6 +37,8 @@ set(QUILLANE_LAYERS
   "tests/e2e/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/"
   # The sound tests and their private sound server.
   "tests/audio/=kit/ ui/ host/ plugins/ tests/support/ tests/audio/"
+  # The talk set-up over the real permissions plug-in.
+  "tests/talk/=kit/ ui/ host/ plugins/ tests/support/"
   # The native clients with the native-extension stand-in on a private X server.
   "tests/native_clients/=kit/ ui/ host/ plugins/ tests/support/"
   "bench/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/ tests/audio/"

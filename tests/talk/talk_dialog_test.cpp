@@ -9,7 +9,7 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/tests/dictation_rig.h"
-#include "ui/quillane/ui/talk/tests/talk_setup_rig.h"
+#include "tests/talk/talk_setup_rig.h"
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
 #include "ui/quillane/ui/talk/view/talk_setup.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"

@@ -2,7 +2,7 @@
 // audio services and the settings store: what initialize finds per mode, the meeting's two steps
 // with the prompt and the settings page followed until granted, the tutorial once, and a set-up
 // that goes while it waits.
-#include "ui/quillane/ui/talk/tests/talk_setup_rig.h"
+#include "tests/talk/talk_setup_rig.h"
 
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
