@@ -167,6 +167,47 @@ TEST_F(TalkDialogFixture, TheFirstDictationShowsTheTutorialThenTheMicrophoneStep
     EXPECT_EQ(events, QStringList({"Talk opened", "Talk started"}));
 }
 
+// A meeting with neither permission: "1 of 2" for the microphone, whose prompt grants it, then
+// "2 of 2" for the system audio, denied: its button opens the settings page and the permission,
+// granted there, shows within about a second without another press; "Done" leads on.
+TEST_F(TalkDialogFixture, AMeetingsSetUpWalksBothPermissionsWithTheStepCounter) {
+    setup.permissions(R"({"microphone":"canAsk","systemAudio":"denied"})");
+    TalkDialogOptions options;
+    options.mode = TalkMode::meeting;
+    EXPECT_EQ(open(options), nullptr);
+    TalkContainer* container = openTalkContainer(&window);
+    ASSERT_NE(container, nullptr);
+    TalkSetup* screen = container->setup();
+    ASSERT_NE(screen, nullptr);
+    run(600ms);
+    EXPECT_EQ(screen->stepCounter(), "1 of 2");
+    EXPECT_EQ(screen->title(), "Capture with voice");
+    EXPECT_EQ(label(screen->permissionButton()), "Enable microphone");
+    EXPECT_EQ(label(screen->continueButton()), "Continue");
+    EXPECT_FALSE(enabled(screen->continueButton()));
+    grabBoth("talk-setup-meeting-microphone");
+    click(screen->permissionButton());
+    ASSERT_TRUE(settled([&] { return enabled(screen->continueButton()); }));
+    click(screen->continueButton());
+    ASSERT_TRUE(settled([&] { return screen->stepCounter() == "2 of 2"; }));
+    EXPECT_EQ(screen->title(), "Record meetings?");
+    EXPECT_EQ(screen->description(), "In order to include other voices without annoying bots, we’ll need system audio access, too.");
+    EXPECT_EQ(label(screen->permissionButton()), "❌  Allow system audio");
+    EXPECT_EQ(label(screen->continueButton()), "Done");
+    EXPECT_FALSE(enabled(screen->continueButton()));
+    grabBoth("talk-setup-meeting-system-audio");
+
+    click(screen->permissionButton());
+    EXPECT_TRUE(container->setupViewModel().isWatchingSystemAudio());
+    setup.permissions(R"({"microphone":"granted","systemAudio":"granted"})");
+    ASSERT_TRUE(settled([&] { return enabled(screen->continueButton()); }));
+    EXPECT_EQ(label(screen->permissionButton()), "✅  System audio enabled");
+    EXPECT_FALSE(container->setupViewModel().isWatchingSystemAudio());
+    click(screen->continueButton());
+    ASSERT_TRUE(settled([&] { return container->content() != nullptr; }));
+    EXPECT_EQ(container->setup(), nullptr);
+}
+
 TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
     dictation.backend.answer([](wire::ServerMessage& m) { m.mutable_done(); });
     const void* settings = nullptr;
