@@ -1,12 +1,17 @@
 #include "ui/quillane/ui/in_app_tutorial/coachmark_stage.h"
 
 #include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillane {
 
@@ -74,11 +79,35 @@ void CoachmarkBarrier::setHole(std::optional<CoachmarkShape> hole) {
     update(QRegion(before) + QRegion(touched(hole_)));
 }
 
-void CoachmarkBarrier::applyMask() {
-    QRegion mask(rect());
-    mask -= QRegion(holePath(*hole_).toFillPolygon().toPolygon());
-    setMask(mask);
+namespace {
+
+// The pixels of a rounded rectangle, row by row through its corners: cheaper than the region of
+// its polygon, which the mask needs every frame of the hole's animation.
+QRegion roundedRegion(const CoachmarkShape& shape) {
+    const QRect r = shape.rect.toRect();
+    if (r.isEmpty()) return {};
+    const double top = std::max(shape.radii.topLeft, shape.radii.topRight);
+    const double bottom = std::max(shape.radii.bottomLeft, shape.radii.bottomRight);
+    // The inset of a corner of radius `radius` at `row` rows from its edge.
+    const auto inset = [](double radius, int row) {
+        const double dy = radius - (row + 0.5);
+        return dy <= 0 ? 0 : int(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+    };
+    const int topRows = std::min(int(std::ceil(top)), r.height() / 2);
+    const int bottomRows = std::min(int(std::ceil(bottom)), r.height() - topRows);
+    QRegion region(r.adjusted(0, topRows, 0, -bottomRows));
+    for (int row = 0; row < topRows; ++row)
+        region += QRect(r.left() + inset(shape.radii.topLeft, row), r.top() + row,
+                        r.width() - inset(shape.radii.topLeft, row) - inset(shape.radii.topRight, row), 1);
+    for (int row = 0; row < bottomRows; ++row)
+        region += QRect(r.left() + inset(shape.radii.bottomLeft, row), r.bottom() - row,
+                        r.width() - inset(shape.radii.bottomLeft, row) - inset(shape.radii.bottomRight, row), 1);
+    return region;
 }
+
+}  // namespace
+
+void CoachmarkBarrier::applyMask() { setMask(QRegion(rect()) - roundedRegion(*hole_)); }
 
 void CoachmarkBarrier::resizeEvent(QResizeEvent*) {
     if (hole_) applyMask();
@@ -103,6 +132,8 @@ CoachmarkStage::CoachmarkStage(QWidget* host, std::function<bool()> active)
     barrier_ = new CoachmarkBarrier(host);
     barrier_->setGeometry(host->rect());
     host->installEventFilter(this);
+    for (QObject* child : host->children())
+        if (child->isWidgetType() && child != barrier_) child->installEventFilter(this);
     QPointer<CoachmarkStage> self(this);
     listener_ = conductor_->state().barrier().addListener([self] {
         if (self) self->refresh();
@@ -173,12 +204,38 @@ void CoachmarkStage::raiseLayers() {
     raising_ = true;
     barrier_->raise();
     if (fill_) fill_->raise();
+    if (auto* bubble = qobject_cast<zyn::Coachmark*>(card_.data()); bubble && bubble->shadow()) bubble->shadow()->raise();
     if (card_) card_->raise();
     raising_ = false;
 }
 
+void CoachmarkStage::raiseLaterOnTop() {
+    if (raising_ || raiseQueued_) return;
+    raiseQueued_ = true;
+    QPointer<CoachmarkStage> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            self->raiseQueued_ = false;
+            self->raiseLayers();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CoachmarkStage::isLayer(const QObject* object) const {
+    if (object == barrier_ || object == fill_.data() || object == card_.data()) return true;
+    auto* bubble = qobject_cast<zyn::Coachmark*>(card_.data());
+    return bubble && object == bubble->shadow();
+}
+
 bool CoachmarkStage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != host_) return false;
+    if (watched != host_) {
+        // A sibling that raised itself (the window's overlay does on every route) goes back
+        // under the layers.
+        if (event->type() == QEvent::ZOrderChange && !isLayer(watched)) raiseLaterOnTop();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::Resize:
         barrier_->setGeometry(host_->rect());
@@ -186,15 +243,14 @@ bool CoachmarkStage::eventFilter(QObject* watched, QEvent* event) {
         placedFor_.reset();
         placeCard();
         break;
-    case QEvent::ChildAdded:
+    case QEvent::ChildAdded: {
         // A child added later (a popover, a page) would cover the layers: they go back on top
-        // once it is in place.
-        if (!raising_) {
-            QPointer<CoachmarkStage> self(this);
-            QMetaObject::invokeMethod(
-                this, [self] { if (self) self->raiseLayers(); }, Qt::QueuedConnection);
-        }
+        // once it is in place, and again whenever it raises itself.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType() && !isLayer(child)) child->installEventFilter(this);
+        raiseLaterOnTop();
         break;
+    }
     case QEvent::LayoutRequest:
         placeCard();
         break;

@@ -62,6 +62,8 @@ protected:
 
 private:
     void raiseLayers();
+    void raiseLaterOnTop();
+    bool isLayer(const QObject* object) const;
     void placeCard();
 
     QWidget* host_;
@@ -75,6 +77,7 @@ private:
     std::optional<CoachmarkHole> placedFor_;
     QSize placedCardSize_;
     bool raising_ = false;
+    bool raiseQueued_ = false;
 };
 
 }  // namespace quillane

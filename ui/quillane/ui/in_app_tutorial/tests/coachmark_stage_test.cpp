@@ -101,6 +101,18 @@ TEST_F(CoachmarkStageTest, TheScrimDimsAllButTheHoleWhichAloneTakesThePointer) {
     EXPECT_EQ(stage->card()->objectName(), "card1");
     EXPECT_EQ(stage->card()->geometry(), QRect(320 - 136, 492 - 8 - 100, 272, 100));
 
+    // A sibling added later that raises itself (as the window's overlay does) goes back under.
+    auto* sibling = new Plain(&root, Qt::red);
+    sibling->setGeometry(0, 0, 200, 200);
+    sibling->show();
+    sibling->raise();
+    QApplication::processEvents();
+    EXPECT_EQ(root.childAt(100, 100), barrier);
+    sibling->raise();
+    QApplication::processEvents();
+    EXPECT_EQ(root.childAt(100, 100), barrier);
+    delete sibling;
+
     // The element moves: the hole follows once the frame is laid out.
     element->move(400, 500);
     frames();
