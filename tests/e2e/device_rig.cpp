@@ -365,8 +365,9 @@ int StandInDevices::trackedEvents(const std::string& name, const std::string& ke
         if (request.value("path", std::string()) != "/analytics/track") continue;
         const json& body = request["body"];
         if (seen) *seen += body.dump() + "\n";
-        if (body.value("event", std::string()) == name && body.value("properties", json::object()).value(key, std::string()) == value)
-            ++found;
+        // An event without properties sends null there.
+        const json properties = body.contains("properties") && body["properties"].is_object() ? body["properties"] : json::object();
+        if (body.value("event", std::string()) == name && properties.value(key, std::string()) == value) ++found;
     }
     return found;
 }

@@ -5,6 +5,10 @@
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -223,6 +227,90 @@ TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUnt
     EXPECT_TRUE(until([&] { return !control(admin, fireName).value("shown", true); })) << "the fire clears the mark";
     EXPECT_EQ(control(admin, toggleName).value("checked", before), !before) << "the value stays until the next start";
     ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
+// A new user came through the survey, which asked for the tutorial: with the "inAppTutorial"
+// flag turned on it starts. The first card sits above "Create new" with its left edge at the
+// button's centre, the rest of the window dimmed by black at 30 % and deaf to the pointer; Enter
+// opens the quick command dialog with the second card under its actions, Enter moves the
+// highlight to "Create list" and the card on to its second part, and Enter there makes the list
+// and opens it. The start reaches the stand-in's analytics once, no cancellation.
+TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialogAndOnToTheNewList) {
+    Device& admin = firstDevice("admin", "admin@example.com");
+    ASSERT_FALSE(HasFailure());
+    const QString window =
+        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(admin.app.processId())}).section('\n', 0, 0);
+    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
+    ASSERT_TRUE(shown(admin, "quickCommandButton"));
+    QTemporaryDir grabs;
+    const auto grab = [&](const char* name) {
+        const QString path = grabs.filePath(QString::fromLatin1(name) + ".png");
+        ok(admin, {{"method", "grabWindow"}, {"path", path.toStdString()}});
+        return QImage(path);
+    };
+    const auto route = [&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const json app = control(admin, "quillaneApp");
+    // An empty spot of the sidebar.
+    const QPoint spot(130, 420);
+    const QColor page = grab("before").pixelColor(spot);
+    EXPECT_FALSE(control(admin, "tutorialCoachmark1").value("shown", false)) << "not before the flag";
+    ok(admin, {{"method", "setFeatureFlag"}, {"key", "inAppTutorial"}, {"value", true}});
+
+    std::string seen;
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark1")) << ok(admin, {{"method", "shell"}}).dump() << (trackedEvents("", "", "", &seen), seen);
+    EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark1").value("step", json()) == json(1); }));
+    const json card = control(admin, "tutorialCoachmark1");
+    const json button = control(admin, "quickCommandButton");
+    EXPECT_EQ(card.value("texts", json::array()), json::array({"Let’s create your first list", "Start by clicking this button"})) << card.dump();
+    EXPECT_NEAR(card.value("x", 0), button.value("x", 0) + button.value("width", 0) / 2, 1) << card.dump() << button.dump();
+    EXPECT_NEAR(card.value("y", 0) + card.value("height", 0), button.value("y", 0) - 16, 1) << "8 of padding and 8 of offset";
+    EXPECT_TRUE(until([&] { return trackedEvents("in_app_tutorial_started", "", "") == 1; }));
+    const QImage dimmed = grab("card1");
+    shot(admin, "tutorial-card1", "light");
+    const QColor under = dimmed.pixelColor(spot);
+    for (const auto& [was, now] : {std::pair{page.red(), under.red()}, std::pair{page.green(), under.green()}, std::pair{page.blue(), under.blue()}})
+        EXPECT_NEAR(now, was * (255 - 0x4D) / 255.0, 2) << "the page under black at 30 %";
+    // Inside the hole the button is as it was.
+    const QPoint inside(button.value("x", 0) - app.value("x", 0) + 12, button.value("y", 0) - app.value("y", 0) + button.value("height", 0) / 2);
+    EXPECT_EQ(dimmed.pixelColor(inside), grab("again").pixelColor(inside));
+    // A click outside the hole, on "Today" in the sidebar, reaches nothing.
+    const std::string before = route();
+    xdotool(xvfb_.display(), {"mousemove", QString::number(app.value("x", 0) + 60), QString::number(app.value("y", 0) + 116), "click", "1"});
+    EXPECT_FALSE(until([&] { return route() != before; }, 1500)) << route();
+    EXPECT_TRUE(control(admin, "tutorialCoachmark1").value("shown", false));
+    if (std::getenv("QUILLANE_E2E_SHOTS")) {
+        ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+        until([] { return false; }, 300);
+        shot(admin, "tutorial-card1", "dark");
+        ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); });
+    }
+
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark2")) << admin.log().toStdString();
+    EXPECT_FALSE(control(admin, "tutorialCoachmark1").value("shown", false));
+    const json second = control(admin, "tutorialCoachmark2").value("texts", json::array());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[0], "Select ‘New list’") << second.dump();
+    EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark2").value("step", json()) == json(2); }));
+    until([] { return false; }, 400);  // the hole's move settles
+    shot(admin, "tutorial-card2", "light");
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark2p2")) << "Enter moved the highlight to \"Create list\"";
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card2p2", "light");
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    until([] { return false; }, 300);
+    shot(admin, "tutorial-card2p2", "dark");
+    xdotool(xvfb_.display(), {"key", "Return"});
+    EXPECT_TRUE(until([&] {
+        return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()).find("/lists/") != std::string::npos;
+    })) << ok(admin, {{"method", "shell"}}).dump();
+    EXPECT_FALSE(control(admin, "tutorialCoachmark2p2").value("shown", true));
+    EXPECT_EQ(trackedEvents("in_app_tutorial_started", "", ""), 1);
+    EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0) << "the dialog went after the tutorial moved on";
 }
 
 TEST_F(SettingsAcrossProcesses, TheDebugPageListsTheLogAndCopiesAnEmptyPendingJobsTab) {

@@ -96,6 +96,8 @@
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
+#include "ui/quillane/ui/app/tutorial_wiring.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
@@ -498,6 +500,15 @@ kit::Json QuillaneApp::describe() const {
         for (auto* entry : snackbars_->entries(placement))
             if (entry->snackbar()) snackbars.push_back(entry->snackbar()->objectName().toStdString());
     out["snackbars"] = snackbars;
+    // The tutorial's coachmarks: on or off, the current key and the one shown.
+    if (conductor_) {
+        CoachmarkOverlayState& coachmarks = conductor_->state();
+        const auto pending = coachmarks.activeOrPendingCoachmark();
+        const auto active = coachmarks.activeCoachmark();
+        out["coachmarks"] = kit::Json::object({{"enabled", coachmarks.enabled()},
+                                               {"current", pending ? kit::Json(pending->toStdString()) : kit::Json()},
+                                               {"active", active ? kit::Json(active->toStdString()) : kit::Json()}});
+    }
     // The widgets here carry no meta-object of their own: found by their type, not by qobject_cast.
     for (const QWidget* widget : findChildren<QWidget*>())
         if (const auto* lights = dynamic_cast<const TrafficLights*>(widget); lights && lights->isVisibleTo(top)) out["trafficLights"] = box(lights, top);
@@ -538,6 +549,7 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     // Drawn menus tell a quick click from a held press by the presses' times.
     zyn::desktop_menu::recordPointerPresses();
     setObjectName(QStringLiteral("quillaneApp"));
+    tutorial_ = std::make_shared<InAppTutorialViewModel>();
     context_.object<QuillaneAppSlot>([] { return std::make_shared<QuillaneAppSlot>(); }).app = this;
     brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
     // The theme's scope is the whole window: its overlay (popovers, modals) is the window's
@@ -625,6 +637,8 @@ void QuillaneApp::launch() {
     router_->addObserver(&HomePageRouteObserver::of(context_));
     BackButtonHandler* back = &BackButtonHandler::of(context_);
     router_->setPopRouteHook([back] { return back->handlePopRoute(); });
+    // The tutorial's coachmarks over the whole window, its dialogs and popovers included.
+    conductor_ = installInAppTutorial(window(), container, tutorial_, *back);
     if (start.routeInfo) {
         std::shared_ptr<DeepLinkRouteInfoProvider> provider = start.routeInfo;
         provider->addListener([this, alive, provider] {
@@ -1028,7 +1042,7 @@ QWidget* makeIntegrationRoutePage(DIContainer& c, kit::router::Router* router, c
 // ("Logout" tracked first, not awaited). The profile's state lives as long as the page; its name
 // saves go through the engine's names debouncer.
 QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, const std::shared_ptr<kit::Debouncer>& namesDebouncer,
-                               const kit::router::Page& page, QWidget* parent) {
+                               std::weak_ptr<InAppTutorialViewModel> tutorial, const kit::router::Page& page, QWidget* parent) {
     auto jobs = c.get<JobQueueHasPendingJobsUseCase>();
     auto auth = c.get<AuthService>();
     auto track = c.maybeGet<TrackEventUseCase>();
@@ -1076,10 +1090,12 @@ QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, cons
     const QString pageName = page.name;
     // The staff's developer tools in the features tab.
     DIContainer* container = &c;
-    const SettingsFeaturesContent::MakeStaffTools makeStaffTools = [container](QWidget* parent) { return makeFeatureFlagsList(*container, parent); };
-    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName, makeStaffTools](SettingsTab tab, QWidget* parent) -> QWidget* {
+    const SettingsFeaturesContent::MakeStaffTools staffTools = [container, router, tutorial](QWidget* parent) {
+        return makeStaffTools(*container, router, tutorial, parent);
+    };
+    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName, staffTools](SettingsTab tab, QWidget* parent) -> QWidget* {
         if (tab == SettingsTab::profile) return new SettingsProfileContent(profile, parent);
-        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, makeStaffTools, parent);
+        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, staffTools, parent);
         return makeSettingsIntegrationsContent(integrations, router, urls, helpCenter, pageName, parent);
     };
     auto* card = new zyn::PageCard(parent);
@@ -1194,12 +1210,13 @@ ShellServices QuillaneApp::services() {
     // The engine's one debouncer of profile name saves, shared by its settings pages.
     auto namesDebouncer = ProfileViewModel::makeNamesDebouncer();
     kit::EngineInstance* shellEngine = s.engine;
-    s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+    std::weak_ptr<InAppTutorialViewModel> tutorial = tutorial_;
+    s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer, tutorial](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
-            return makeSettingsRoutePage(*c, router, namesDebouncer, page, parent);
+            return makeSettingsRoutePage(*c, router, namesDebouncer, tutorial, page, parent);
         if (page.kind == page_kind::integration) return makeIntegrationRoutePage(*c, router, page, parent);
         if (page.kind == page_kind::debug) {
             auto* card = new zyn::PageCard(parent);
@@ -1319,7 +1336,8 @@ ShellServices QuillaneApp::services() {
     s.openUrl = [urls](const QUrl& url) {
         if (urls) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
     };
-    s.tutorialRunning = [] { return false; };
+    QPointer<CoachmarkConductor> conductor = conductor_;
+    s.tutorialRunning = [conductor] { return conductor && conductor->state().enabled(); };
     auto track = container.maybeGet<TrackEventUseCase>();
     s.track = [track](const QString& name) {
         if (track) startHeld(track, AnalyticsEvent{name, std::nullopt});
@@ -1352,7 +1370,6 @@ void QuillaneApp::showScreen() {
         });
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
-        if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();
         std::weak_ptr<bool> alive = alive_;
         // The backend's path for a new account, on this window's router.
         auto redirect = [this, alive](const QString& path, const std::optional<QMap<QString, QString>>& query) {
@@ -1371,6 +1388,7 @@ void QuillaneApp::showScreen() {
     } else {
         const bool performedLogin = std::get<ApplicationAuthenticated>(state).performedLogin;
         screen_ = new AuthenticatedPageContainer(performedLogin, services(), root_);
+        installInnerCoachmarkStage(screen_);
     }
     root_->layout()->addWidget(screen_);
     screen_->show();

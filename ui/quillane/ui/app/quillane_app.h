@@ -28,6 +28,7 @@ namespace quillane {
 class AuthenticatedPageContainer;
 class EngineContext;
 class InAppTutorialViewModel;
+class CoachmarkConductor;
 class InterfaceThemeViewModel;
 class QuillaneAppViewModel;
 struct ShellServices;
@@ -84,8 +85,10 @@ private:
     std::optional<ApplicationState> shown_;
     std::shared_ptr<InterfaceThemeViewModel> themeViewModel_;
     std::shared_ptr<QuillaneAppViewModel> appViewModel_;
-    // The window's tutorial state: the first-run survey asks for the tutorial there.
+    // The window's tutorial state: the first-run survey asks for the tutorial there; the
+    // conductor of its coachmarks lives on the window's root.
     std::shared_ptr<InAppTutorialViewModel> tutorial_;
+    QPointer<CoachmarkConductor> conductor_;
     std::optional<kit::Subscription> deepLinks_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;

@@ -32,6 +32,7 @@
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/task_details/view/task_details_messages_list.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
@@ -100,7 +101,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
-    // "switching" (the survey: a step gives way to the next), "items" (a menu: its entries' texts,
+    // "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
+    // its texts in order, its counter's step or null), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
     // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
@@ -141,6 +143,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["indicator"] = kit::Json{{"x", strip.x()}, {"y", strip.y()}, {"width", strip.width()}, {"height", strip.height()}};
                 }
                 if (const auto* survey = qobject_cast<const IntroFlowSurveyPage*>(widget)) answer["switching"] = survey->switching();
+                // A tutorial card: its texts in order and its counter's step.
+                if (const auto* bubble = qobject_cast<const zyn::Coachmark*>(widget)) {
+                    kit::Json texts = kit::Json::array();
+                    for (const QLabel* label : bubble->findChildren<QLabel*>()) texts.push_back(label->text().toStdString());
+                    answer["texts"] = texts;
+                    answer["step"] = bubble->progress() ? kit::Json(bubble->progress()->current()) : kit::Json();
+                }
                 // A popover's search: the text of the first line edit inside the control.
                 if (const auto* edit = widget->findChild<const QLineEdit*>()) answer["searchText"] = edit->text().toStdString();
                 if (const auto* menu = qobject_cast<const QMenu*>(widget)) {

@@ -4,6 +4,8 @@
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/integrations/integration_repository.h"
@@ -13,7 +15,11 @@
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/dev/debug_page.h"
+#include "kit/router/router.h"
 #include "ui/quillane/ui/dev/feature_flags_list.h"
+#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/quillane/ui/settings/features_view_model.h"
 #include "ui/quillane/ui/settings/integrations_view_model.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
@@ -21,7 +27,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtGlobal>
 
 namespace quillane {
@@ -128,6 +136,42 @@ QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent) {
     auto model = std::make_shared<FeatureFlagsViewModel>(std::move(s));
     model->initialize();
     return new FeatureFlagsList(std::move(model), parent);
+}
+
+QWidget* makeStaffTools(DIContainer& c, kit::router::Router* router, std::weak_ptr<InAppTutorialViewModel> tutorial, QWidget* parent) {
+    auto* tools = new QWidget(parent);
+    auto* column = new QVBoxLayout(tools);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(makeFeatureFlagsList(c, tools));
+    zyn::ZynButton::Props start;
+    start.label = QStringLiteral("start in-app tutorial");
+    start.borderRadius = 8;
+    start.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::contained);
+    start.onPressed = [router, tutorial] {
+        if (router) router->popUntilIndex(0);
+        if (auto t = tutorial.lock()) t->debugStartTutorial();
+    };
+    auto* button = new zyn::ZynButton(std::move(start), tools);
+    button->setObjectName(QStringLiteral("startInAppTutorialButton"));
+    column->addWidget(button, 0, Qt::AlignLeft);
+    // Shown while the flag is on, read from the cache (a change counts at once).
+    if (auto flags = c.maybeGet<FeatureFlagsCache>()) {
+        std::weak_ptr<FeatureFlagsCache> weak = flags;
+        QPointer<QWidget> guarded(button);
+        auto follow = [weak, guarded] {
+            auto f = weak.lock();
+            if (guarded) guarded->setVisible(f && f->getValue(feature_flags::inAppTutorial));
+        };
+        const auto id = flags->addListener(follow);
+        QObject::connect(button, &QObject::destroyed, [weak, id] {
+            if (auto f = weak.lock()) f->removeListener(id);
+        });
+        follow();
+    } else {
+        button->hide();
+    }
+    return tools;
 }
 
 }  // namespace quillane

@@ -4,8 +4,13 @@
 
 class QWidget;
 
+namespace kit::router {
+class Router;
+}
+
 namespace quillane {
 class DIContainer;
+class InAppTutorialViewModel;
 class FeaturesViewModel;
 class IntegrationsViewModel;
 class IntegrationDetailViewModel;
@@ -25,5 +30,10 @@ QWidget* makeDebugPage(DIContainer& c, QWidget* parent);
 
 // The staff's feature-flag list over this engine's stored flags, its state living as long as it.
 QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent);
+
+// The staff's tools in the features tab: the feature-flag list and, while the "inAppTutorial"
+// flag is on, "start in-app tutorial", which closes every page above the first and starts the
+// window's tutorial again.
+QWidget* makeStaffTools(DIContainer& c, kit::router::Router* router, std::weak_ptr<InAppTutorialViewModel> tutorial, QWidget* parent);
 
 }  // namespace quillane

@@ -15,6 +15,10 @@
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/tutorial_coachmarks.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QPainter>
@@ -107,10 +111,41 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
         auto* quickCommand = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
         quickCommand->setContext(Qt::WindowShortcut);
         connect(quickCommand, &QShortcut::activated, this, [this] {
-            if (home_ && home_->isVisible()) services_.openQuickCommand(this, true);
+            // Not while the tutorial shows a coachmark.
+            if (home_ && home_->isVisible() && !CoachmarkConductor::activeCoachmark(this)) services_.openQuickCommand(this, true);
         });
     }
     rebuild();
+}
+
+void AuthenticatedPage::attachQuickCommandButton(zyn::ZynButton* button) {
+    // A click, or Enter on the tutorial's first card, moves the tutorial on and opens the dialog.
+    auto open = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        CoachmarkConductor::show(this, CoachmarkKeys::selectNewList);
+        services_.openQuickCommand(this, false);
+    };
+    zyn::ZynButton::Props create = button->props();
+    create.onPressed = open;
+    const std::optional<QString> tooltip = create.tooltip;
+    button->setProps(std::move(create));
+    // The card sits above the button, its left edge at the button's centre.
+    CoachmarkTargetConfiguration target;
+    target.padding = QMarginsF(8, 8, 8, 8);
+    target.alignment = QPointF(0, -1);
+    target.fractionalOffset = QPointF(0, -1);
+    target.offset = QPointF(0, -8);
+    target.onEnter = open;
+    new CoachmarkTarget(button, CoachmarkKeys::createYourFirstList, std::move(target),
+                        std::make_shared<CoachmarkCardBuilder>([](QWidget* parent) -> QWidget* { return TutorialCoachmark1(parent); }));
+    // No tooltip while a coachmark shows.
+    QPointer<zyn::ZynButton> guarded(button);
+    coachmarks_ = std::make_unique<ActiveCoachmarkBuilder>(button, [guarded, tooltip](const std::optional<CoachmarkKey>& active) {
+        if (!guarded) return;
+        zyn::ZynButton::Props props = guarded->props();
+        props.tooltip = active ? std::nullopt : tooltip;
+        guarded->setProps(std::move(props));
+    });
 }
 
 AuthenticatedPage::~AuthenticatedPage() {
@@ -177,13 +212,7 @@ void AuthenticatedPage::rebuild() {
                                       std::move(trampoline), services_.makeRoutePage);
         if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
-        if (services_.openQuickCommand) {
-            zyn::ZynButton::Props create = home_->sidebar()->quickCommandButton()->props();
-            create.onPressed = [this, alive = std::weak_ptr<bool>(alive_)] {
-                if (!alive.expired()) services_.openQuickCommand(this, false);
-            };
-            home_->sidebar()->quickCommandButton()->setProps(std::move(create));
-        }
+        if (services_.openQuickCommand) attachQuickCommandButton(home_->sidebar()->quickCommandButton());
         if (services_.startHomeServices) homeServices_ = services_.startHomeServices();
         home_->lower();
         // The home layer comes in (its switch plays unless nothing was shown before it).

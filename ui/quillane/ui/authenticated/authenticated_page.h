@@ -18,8 +18,13 @@ namespace panecraft::client {
 class Menu;
 }
 
+namespace zyn {
+class ZynButton;
+}
+
 namespace quillane {
 
+class ActiveCoachmarkBuilder;
 class AuthenticatedViewModel;
 class HomePageContainer;
 
@@ -55,6 +60,8 @@ protected:
 private:
     void place();
     // Places a layer of a vertical shared-axis switch at progress `t` (0 to 1).
+    // The sidebar's "Create new": opens the quick command dialog; the tutorial's first target.
+    void attachQuickCommandButton(zyn::ZynButton* button);
     static void placeSwitching(QWidget* layer, const QRect& area, double t, bool incoming);
     void updateMenu();
     // Sends the menu's current items to the shell.
@@ -72,6 +79,7 @@ private:
     QPointer<QWidget> leavingHome_, leavingOverlay_, leavingBackground_;
     std::unique_ptr<kit::AnimationDriver> homeSwitch_, overlaySwitch_, backgroundFade_;
     std::shared_ptr<panecraft::client::Menu> menu_;
+    std::unique_ptr<ActiveCoachmarkBuilder> coachmarks_;
     bool windowMenuSet_ = false;
     bool canGoBack_ = false, canGoForward_ = false;
     // Menu updates sent and not yet answered; shared with the updates, which may end after the page.

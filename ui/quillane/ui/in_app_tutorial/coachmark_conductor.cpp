@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
 
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -47,6 +49,23 @@ void CoachmarkConductor::goBackFrom(const QWidget* context, const CoachmarkKey& 
 
 void CoachmarkConductor::hide(const QWidget* context, const std::function<void()>& fn) {
     if (CoachmarkConductor* c = of(context)) c->state_->hide(CoachmarkKeys::youreAllDone, fn);
+}
+
+void CoachmarkConductor::addLiveTarget(CoachmarkTarget* target) { targets_.emplace_back(target); }
+
+void CoachmarkConductor::removeLiveTarget(CoachmarkTarget* target) {
+    std::erase_if(targets_, [target](const QPointer<CoachmarkTarget>& t) { return !t || t == target; });
+}
+
+void CoachmarkConductor::targetGone(const CoachmarkKey& key, const void* element) {
+    if (state_->ownerOf(key) != element) return;
+    for (const QPointer<CoachmarkTarget>& other : targets_) {
+        if (other && other->coachmark() == key && other->element() != element && other->element()->isVisible()) {
+            other->takeOver();
+            return;
+        }
+    }
+    state_->removeTarget(key);
 }
 
 bool CoachmarkConductor::eventFilter(QObject* watched, QEvent* event) {

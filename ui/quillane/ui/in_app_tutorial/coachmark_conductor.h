@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
 namespace quillane {
+
+class CoachmarkTarget;
 
 // The coachmark overlay of one main window, living on the window's root widget for the window's
 // whole life: every widget under the root (dialogs and popovers of the window's overlay host
@@ -40,12 +43,20 @@ public:
     // Only the final coachmark can be hidden this way.
     static void hide(const QWidget* context, const std::function<void()>& fn = {});
 
+    // The live targets. Several widgets may stand for one key for a while (a page and the one
+    // replacing it): the key's hole is the first one's; when its element goes or hides, another
+    // shown target of the key takes over instead of the key being removed (which would cancel).
+    void addLiveTarget(CoachmarkTarget* target);
+    void removeLiveTarget(CoachmarkTarget* target);
+    void targetGone(const CoachmarkKey& key, const void* element);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* root_;
     std::unique_ptr<CoachmarkOverlayState> state_;
+    std::vector<QPointer<CoachmarkTarget>> targets_;
 };
 
 // Calls `onChange` with the active coachmark whenever it (or the pending one) changes, for as

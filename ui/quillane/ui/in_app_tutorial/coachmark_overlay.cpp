@@ -177,25 +177,33 @@ void CoachmarkOverlayState::measure(const CoachmarkKey& key, const void* content
     holes_[key] = CoachmarkHole{contentKey, rect, configuration, CoachmarkShape{rect, configuration.borderRadius}};
 }
 
-void CoachmarkOverlayState::addTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
+bool CoachmarkOverlayState::addTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
                                       CoachmarkCardBuilderPtr builder, std::optional<QRectF> elementRect) {
-    if (disposed_ || holes_.count(key)) return;
+    if (disposed_ || holes_.count(key) || owners_.count(key)) return false;
     const auto active = activeCoachmark();
     const auto pending = current_;
     measure(key, contentKey, configuration, elementRect);
     builders_[key] = std::move(builder);
+    owners_[key] = contentKey;
     updateActiveEntry();
     if (key == current_ && holes_.count(key)) {
         tween_.end = holes_[key].shape;
         runForwardUnlessRunning();
     }
     changed(active, pending);
+    return true;
+}
+
+const void* CoachmarkOverlayState::ownerOf(const CoachmarkKey& key) const {
+    const auto found = owners_.find(key);
+    return found == owners_.end() ? nullptr : found->second;
 }
 
 void CoachmarkOverlayState::updateTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
                                          CoachmarkCardBuilderPtr builder, std::optional<QRectF> elementRect) {
     if (disposed_) return;
     builders_[key] = std::move(builder);
+    owners_[key] = contentKey;
     targetMetricsChanged(key, contentKey, configuration, elementRect);
 }
 
@@ -220,6 +228,7 @@ void CoachmarkOverlayState::removeTarget(const CoachmarkKey& key) {
     }
     holes_.erase(key);
     builders_.erase(key);
+    owners_.erase(key);
     updateActiveEntry();
     changed(active, pending);
 }

@@ -120,14 +120,16 @@ public:
     void hide(const CoachmarkKey& key, const std::function<void()>& fn = {});
 
     // Registration by targets, after the frame's layout. `elementRect` is the element in window
-    // coordinates, none when it has no box.
-    void addTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
+    // coordinates, none when it has no box. A key takes one target: a second is refused (false).
+    bool addTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
                    CoachmarkCardBuilderPtr builder, std::optional<QRectF> elementRect);
     void updateTarget(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
                       CoachmarkCardBuilderPtr builder, std::optional<QRectF> elementRect);
     void targetMetricsChanged(const CoachmarkKey& key, const void* contentKey, const CoachmarkTargetConfiguration& configuration,
                               std::optional<QRectF> elementRect);
     void removeTarget(const CoachmarkKey& key);
+    // The element registered for `key`, if any.
+    const void* ownerOf(const CoachmarkKey& key) const;
     void addFullscreenTarget(const CoachmarkKey& key, std::function<void()> onEnter, CoachmarkCardBuilderPtr builder);
     void removeFullscreenTarget(const CoachmarkKey& key);
     // After this, registration does nothing (targets outliving the window's tree).
@@ -170,6 +172,7 @@ private:
     std::optional<CoachmarkKey> current_;
     std::map<CoachmarkKey, CoachmarkHole> holes_;
     std::map<CoachmarkKey, CoachmarkCardBuilderPtr> builders_;
+    std::map<CoachmarkKey, const void*> owners_;
     std::map<CoachmarkKey, Fullscreen> fullscreenTargets_;
     std::optional<CoachmarkHole> activeHole_;
     std::optional<CoachmarkKey> activeHoleKey_;

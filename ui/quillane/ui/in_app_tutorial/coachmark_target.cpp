@@ -19,12 +19,12 @@ void afterLayout(QWidget* widget, std::function<void()> callback) {
 }
 
 // Removal happens after the frame too, from the conductor's side (the element is going).
-void removeAfterLayout(QPointer<CoachmarkConductor> conductor, CoachmarkKey key, bool fullscreen) {
+void removeAfterLayout(QPointer<CoachmarkConductor> conductor, CoachmarkKey key, const void* element, bool fullscreen) {
     if (!conductor) return;
-    afterLayout(conductor->root(), [conductor, key, fullscreen] {
+    afterLayout(conductor->root(), [conductor, key, element, fullscreen] {
         if (!conductor) return;
         if (fullscreen) conductor->state().removeFullscreenTarget(key);
-        else conductor->state().removeTarget(key);
+        else conductor->targetGone(key, element);
     });
 }
 
@@ -35,13 +35,23 @@ CoachmarkTarget::CoachmarkTarget(QWidget* element, CoachmarkKey coachmark, Coach
     : QObject(element), coachmark_(std::move(coachmark)), configuration_(std::move(configuration)), builder_(std::move(builder)),
       conductor_(CoachmarkConductor::of(element)) {
     setObjectName(QStringLiteral("coachmarkTarget"));
-    if (!conductor_) return;
+    // A widget built before it is placed finds its conductor once it is (see eventFilter).
+    if (conductor_) conductor_->addLiveTarget(this);
     watchAncestors();
     schedule();
 }
 
 CoachmarkTarget::~CoachmarkTarget() {
-    if (registered_) removeAfterLayout(conductor_, coachmark_, false);
+    if (!conductor_) return;
+    conductor_->removeLiveTarget(this);
+    if (registered_) removeAfterLayout(conductor_, coachmark_, parent(), false);
+}
+
+void CoachmarkTarget::takeOver() {
+    if (!conductor_) return;
+    conductor_->state().updateTarget(coachmark_, element(), configuration_, builder_, measure());
+    registered_ = true;
+    builderChanged_ = false;
 }
 
 QWidget* CoachmarkTarget::element() const { return static_cast<QWidget*>(parent()); }
@@ -67,6 +77,10 @@ void CoachmarkTarget::watchAncestors() {
 bool CoachmarkTarget::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::ParentChange:
+        if (!conductor_) {
+            conductor_ = CoachmarkConductor::of(element());
+            if (conductor_) conductor_->addLiveTarget(this);
+        }
         watchAncestors();
         schedule();
         break;
@@ -99,17 +113,21 @@ void CoachmarkTarget::sync() {
     if (!conductor_) return;
     CoachmarkOverlayState& state = conductor_->state();
     if (!element()->isVisible()) {
-        if (registered_) state.removeTarget(coachmark_);
+        const bool was = registered_;
         registered_ = false;
+        if (was) conductor_->targetGone(coachmark_, element());
         return;
     }
     if (!registered_) {
-        state.addTarget(coachmark_, element(), configuration_, builder_, measure());
-        registered_ = true;
+        // Refused while another target holds the key; this one may take over later.
+        registered_ = state.addTarget(coachmark_, element(), configuration_, builder_, measure());
         builderChanged_ = false;
     } else if (builderChanged_) {
         state.updateTarget(coachmark_, element(), configuration_, builder_, measure());
         builderChanged_ = false;
+    } else if (state.ownerOf(coachmark_) != element()) {
+        // Another target holds the key now.
+        registered_ = state.addTarget(coachmark_, element(), configuration_, builder_, measure());
     } else {
         state.targetMetricsChanged(coachmark_, element(), configuration_, measure());
     }
@@ -126,7 +144,7 @@ FullscreenCoachmarkTarget::FullscreenCoachmarkTarget(QWidget* host, CoachmarkKey
 }
 
 FullscreenCoachmarkTarget::~FullscreenCoachmarkTarget() {
-    if (registered_) removeAfterLayout(conductor_, coachmark_, true);
+    if (registered_) removeAfterLayout(conductor_, coachmark_, host_, true);
 }
 
 bool FullscreenCoachmarkTarget::eventFilter(QObject*, QEvent* event) {

@@ -17,8 +17,9 @@ class CoachmarkConductor;
 // widget's children). The element's box in the window, grown by the padding, is the hole; any
 // move or resize of the element or of an ancestor (a scroll included) measures it again once the
 // frame is laid out. Hidden or destroyed, the target is removed (which cancels the tutorial when
-// its coachmark is current); shown again, it is added again. Without a conductor above the
-// element at creation it does nothing.
+// its coachmark is current); shown again, it is added again. The conductor is the one above the
+// element at creation, or, for an element placed later, once it is placed; without one the
+// target does nothing.
 class CoachmarkTarget final : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     void setConfiguration(CoachmarkTargetConfiguration configuration, CoachmarkCardBuilderPtr builder);
     const CoachmarkKey& coachmark() const { return coachmark_; }
     QWidget* element() const;
+    // Becomes the key's target in place of another that went (see CoachmarkConductor).
+    void takeOver();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
@@ -458,11 +460,24 @@ QStringList QuickCommandContentView::rowTitles() const {
     return titles;
 }
 
+QWidget* QuickCommandContentView::resultArea() const { return results_; }
+
 QSize QuickCommandContentView::sizeHint() const {
     return {kMaxWidth, kEntryHeight + 1 + results_->contentHeight() + kBottomGap};
 }
 
 TextFieldKeyboardHandlerResult QuickCommandContentView::onKey(const QKeyEvent& event) {
+    // While the tutorial points at the action rows, the field takes no text, Escape does nothing
+    // and Enter first moves the highlight down to "Create list".
+    const std::optional<CoachmarkKey> coachmark = CoachmarkConductor::activeCoachmark(this);
+    if (coachmark == CoachmarkKeys::selectNewList || coachmark == CoachmarkKeys::commitListSelection) {
+        const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        if (enter && coachmark == CoachmarkKeys::selectNewList) {
+            content_->moveDown();
+            return TextFieldKeyboardHandlerResult::handled;
+        }
+        if (!enter && event.key() != Qt::Key_Up && event.key() != Qt::Key_Down) return TextFieldKeyboardHandlerResult::handled;
+    }
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return TextFieldKeyboardHandlerResult::notHandled;
     switch (event.key()) {
     case Qt::Key_Up:

@@ -40,6 +40,8 @@ public:
     void setFramed(bool framed);
     // The result area's rows as drawn, top to bottom (titles only), for the window's tests.
     QStringList rowTitles() const;
+    // The area under the field: the action rows and results.
+    QWidget* resultArea() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

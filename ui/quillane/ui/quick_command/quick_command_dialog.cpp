@@ -1,7 +1,13 @@
 #include "ui/quillane/ui/quick_command/quick_command_dialog.h"
 
 #include "kit/async/detached.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/tutorial_coachmarks.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -22,6 +28,8 @@ QCoro::Task<> createListThenOpen(std::shared_ptr<QuickCommandDialogParts> parts,
                                  QString text) {
     auto creating = parts->viewModel->createDocument(std::move(text));
     const QString id = co_await std::move(creating);
+    // The tutorial moves on to the new list's title before the dialog, its target, goes.
+    if (*view) CoachmarkConductor::show(*view, CoachmarkKeys::giveThisListATitle);
     if (parts->openList) parts->openList(id);
     if (*view) zyn::closeModal(*view);
 }
@@ -64,6 +72,39 @@ private:
     zyn::PopoverContainer* panel_ = nullptr;
     QPointer<QuickCommandContentView> content_;
 };
+
+// The tutorial's second step points at the action rows: Enter (or Down) moves the highlight, and
+// once it is on "Create list" the step after it, on the same rows, is shown after that frame.
+void attachTutorialTargets(QuickCommandContentView* content) {
+    CoachmarkTargetConfiguration target;
+    target.padding = QMarginsF(8, 8, 8, 8);
+    target.alignment = QPointF(-1, 1);
+    target.offset = QPointF(56, 8);
+    QPointer<QuickCommandContentView> view(content);
+    CoachmarkTargetConfiguration select = target;
+    select.onEnter = [view] {
+        if (view) view->content().moveDown();
+    };
+    new CoachmarkTarget(content->resultArea(), CoachmarkKeys::selectNewList, std::move(select),
+                        std::make_shared<CoachmarkCardBuilder>([](QWidget* parent) -> QWidget* { return TutorialCoachmark2(parent); }));
+    CoachmarkTargetConfiguration commit = target;
+    commit.onEnter = [view] {
+        if (view) view->content().enter();
+    };
+    new CoachmarkTarget(content->resultArea(), CoachmarkKeys::commitListSelection, std::move(commit),
+                        std::make_shared<CoachmarkCardBuilder>([](QWidget* parent) -> QWidget* { return TutorialCoachmark2p2(parent); }));
+    content->content().addListener([view] {
+        if (!view || CoachmarkConductor::activeOrPendingCoachmark(view) != CoachmarkKeys::selectNewList) return;
+        const std::vector<QuickCommandAction> actions = view->content().actions();
+        const int at = view->content().highlightedIndex();
+        if (at < 0 || at >= int(actions.size()) || actions[std::size_t(at)] != QuickCommandAction::createList) return;
+        kit::FrameScheduler& frames = kit::WindowContext::of(view).scheduler();
+        frames.addPostFrameCallback([view] {
+            if (view) CoachmarkConductor::show(view, CoachmarkKeys::commitListSelection);
+        });
+        frames.scheduleFrame();
+    });
+}
 
 }  // namespace
 
@@ -109,6 +150,7 @@ QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
         model->initialize();
         auto* content = new QuickCommandContentView(std::move(host), shared->recognizers);
         *view = content;
+        attachTutorialTargets(content);
         // The view model lives as long as the dialog's content.
         QObject::connect(content, &QObject::destroyed, [shared] { shared->viewModel->dispose(); });
         return new QuickCommandDialogPanel(content);

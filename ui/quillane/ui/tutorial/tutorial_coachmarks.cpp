@@ -44,7 +44,7 @@ std::function<QWidget*()> body(std::vector<CoachmarkLinePiece> pieces) { return 
 std::function<QWidget*()> title(std::vector<CoachmarkLinePiece> pieces) { return zyn::coachmarkLine(std::move(pieces), CoachmarkLineStyle::title); }
 
 // A card; a numbered one (`step` > 0) counts from step − 1 to step once it has grown in.
-zyn::Coachmark* card(QWidget* parent, zyn::Coachmark::Props props, int step) {
+zyn::Coachmark* card(QWidget* parent, const char* name, zyn::Coachmark::Props props, int step) {
     auto bubble = std::make_shared<QPointer<zyn::Coachmark>>();
     if (step > 0) {
         props.progress = std::pair{step - 1, kSteps};
@@ -56,7 +56,7 @@ zyn::Coachmark* card(QWidget* parent, zyn::Coachmark::Props props, int step) {
     }
     auto* made = new zyn::Coachmark(std::move(props), parent);
     *bubble = made;
-    made->setObjectName(QStringLiteral("tutorialCoachmark"));
+    made->setObjectName(QString::fromLatin1(name));
     return made;
 }
 
@@ -220,20 +220,20 @@ zyn::Coachmark* TutorialCoachmark1(QWidget* parent) {
     auto p = props(CoachmarkAlignment::bottomLeft, 272);
     p.title = t.introCoachmark1title();
     p.subtitle = t.introCoachmark1subtitleDesktop();
-    return card(parent, std::move(p), 1);
+    return card(parent, "tutorialCoachmark1", std::move(p), 1);
 }
 
 zyn::Coachmark* TutorialCoachmark2(QWidget* parent) {
     auto p = props(CoachmarkAlignment::topLeft, 322);
     p.title = AppLocalizations::current().introCoachmark2titleDesktop();
     p.subtitleLine = body({text("Click, or press"), down(), text("then"), enter()});
-    return card(parent, std::move(p), 2);
+    return card(parent, "tutorialCoachmark2", std::move(p), 2);
 }
 
 zyn::Coachmark* TutorialCoachmark2p2(QWidget* parent) {
     auto p = props(CoachmarkAlignment::topLeft, kUnlimited);
     p.subtitleLine = body({text("Now press"), returnKey()});
-    return card(parent, std::move(p), 0);
+    return card(parent, "tutorialCoachmark2p2", std::move(p), 0);
 }
 
 zyn::Coachmark* TutorialCoachmark3(QWidget* parent, std::function<void(const ListTitleSuggestion&)> onSuggestionSelected) {
@@ -256,10 +256,14 @@ zyn::Coachmark* TutorialCoachmark3(QWidget* parent, std::function<void(const Lis
             return button;
         });
     }
-    return card(parent, std::move(p), 3);
+    return card(parent, "tutorialCoachmark3", std::move(p), 3);
 }
 
-zyn::Coachmark* TutorialCoachmark3p2(QWidget* parent) { return TutorialCoachmark2p2(parent); }
+zyn::Coachmark* TutorialCoachmark3p2(QWidget* parent) {
+    zyn::Coachmark* bubble = TutorialCoachmark2p2(parent);
+    bubble->setObjectName(QStringLiteral("tutorialCoachmark3p2"));
+    return bubble;
+}
 
 zyn::Coachmark* TutorialCoachmark4(QWidget* parent, std::function<void(const QString&)> onTaskSelected) {
     const AppLocalizations& t = AppLocalizations::current();
@@ -271,30 +275,34 @@ zyn::Coachmark* TutorialCoachmark4(QWidget* parent, std::function<void(const QSt
         p.actions.push_back(zyn::coachmarkSuggestion(task, [task, onTaskSelected] {
             if (onTaskSelected) onTaskSelected(task);
         }));
-    return card(parent, std::move(p), 4);
+    return card(parent, "tutorialCoachmark4", std::move(p), 4);
 }
 
 zyn::Coachmark* TutorialCoachmark4p2(QWidget* parent) {
     auto p = props(CoachmarkAlignment::topLeft, 263);
     p.titleLine = title({text("Now press"), returnKey()});
     p.hint = QStringLiteral("<span style=\"color:#F7F7FF\">Tip: </span>Type “today at 2pm” directly in the task title to add a due date");
-    return card(parent, std::move(p), 0);
+    return card(parent, "tutorialCoachmark4p2", std::move(p), 0);
 }
 
 zyn::Coachmark* TutorialCoachmark5(QWidget* parent) {
     auto p = props(CoachmarkAlignment::topLeft, 344);
     p.title = AppLocalizations::current().introCoachmark5Title();
     p.subtitleLine = body({text("Press"), slash(), text("to open the menu")});
-    return passThrough(card(parent, std::move(p), 5));
+    return passThrough(card(parent, "tutorialCoachmark5", std::move(p), 5));
 }
 
 zyn::Coachmark* TutorialCoachmark5p2(QWidget* parent) {
     auto p = props(CoachmarkAlignment::topLeft, kUnlimited);
     p.titleLine = title({text("Press"), down(), text("then"), returnKey()});
-    return passThrough(card(parent, std::move(p), 0));
+    return passThrough(card(parent, "tutorialCoachmark5p2", std::move(p), 0));
 }
 
-zyn::Coachmark* TutorialCoachmark5p3(QWidget* parent) { return passThrough(TutorialCoachmark2p2(parent)); }
+zyn::Coachmark* TutorialCoachmark5p3(QWidget* parent) {
+    zyn::Coachmark* bubble = passThrough(TutorialCoachmark2p2(parent));
+    bubble->setObjectName(QStringLiteral("tutorialCoachmark5p3"));
+    return bubble;
+}
 
 zyn::Coachmark* TutorialCoachmark6(QWidget* parent, std::function<void()> onDone) {
     // The card's own controller, handed to the bubble and started at once; it is a child object
@@ -315,7 +323,7 @@ zyn::Coachmark* TutorialCoachmark6(QWidget* parent, std::function<void()> onDone
     p.onAnimationCompleted = [title] {
         if (*title) (*title)->strike();
     };
-    zyn::Coachmark* bubble = card(parent, std::move(p), 6);
+    zyn::Coachmark* bubble = card(parent, "tutorialCoachmark6", std::move(p), 6);
     // The controller lives as long as the bubble.
     QObject::connect(bubble, &QObject::destroyed, [controller] { controller->reset(); });
     (*controller)->forward();

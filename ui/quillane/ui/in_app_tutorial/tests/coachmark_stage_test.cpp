@@ -128,6 +128,28 @@ TEST_F(CoachmarkStageTest, TheScrimDimsAllButTheHoleWhichAloneTakesThePointer) {
     EXPECT_EQ(root.childAt(100, 100), content);
 }
 
+TEST_F(CoachmarkStageTest, TwoWidgetsOfOneKeyHandOverWithoutCancellingAndAWidgetPlacedLaterFindsTheConductor) {
+    // A page and the one replacing it both hold the key's element for a while.
+    auto* later = new Plain(nullptr, Qt::blue);
+    later->setGeometry(500, 100, 60, 30);
+    new CoachmarkTarget(element, K::createYourFirstList, above(), card("card1"));
+    new CoachmarkTarget(later, K::createYourFirstList, above(), card("card1"));
+    conductor->setEnabled(true);
+    frames();
+    EXPECT_EQ(stage->barrier()->hole()->rect, QRectF(292, 492, 56, 56));
+    later->setParent(content);
+    later->show();
+    frames();
+    EXPECT_EQ(stage->barrier()->hole()->rect, QRectF(292, 492, 56, 56)) << "the first target keeps the key";
+    element->hide();
+    frames();
+    EXPECT_TRUE(canceled.isEmpty()) << "the other shown target took over";
+    EXPECT_EQ(conductor->state().activeHole()->rect, QRectF(492, 92, 76, 46));
+    delete later;
+    frames();
+    EXPECT_EQ(canceled, QStringList{"create-your-first-list"}) << "the last one went";
+}
+
 TEST_F(CoachmarkStageTest, AnInactiveStageDrawsNothingAndAFullscreenCoachmarkCoversTheStage) {
     bool active = false;
     auto* inner = new CoachmarkStage(content, [&] { return active; });
