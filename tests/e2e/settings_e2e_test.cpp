@@ -198,8 +198,8 @@ TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUnt
     ok(admin, {{"method", "navigate"}, {"path", "/settings/features"}});
     ASSERT_TRUE(shown(admin, "settingsFeaturesContent"));
     ASSERT_TRUE(shown(admin, "featuresStaffTools")) << admin.log().toStdString();
-    const char* toggleName = "featureFlagToggle:inAppTutorial";
-    const char* fireName = "featureFlagFire:inAppTutorial";
+    const char* toggleName = "featureFlagToggle:openTasksOnTap";
+    const char* fireName = "featureFlagFire:openTasksOnTap";
     ASSERT_TRUE(shown(admin, toggleName));
     EXPECT_FALSE(control(admin, fireName).value("shown", false));
     // The list lies below the tab's other sections: scrolled into view by the wheel over the page.
