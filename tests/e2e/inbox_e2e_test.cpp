@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QRect>
 #include <QThread>
@@ -269,6 +271,61 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
 
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
+}
+
+// The microphone not yet asked (a permissions file says "canAsk"): after the tutorial the
+// dictation asks for it; the prompt's grant shows "Microphone enabled", and "Done" starts the
+// dictation. The grant is what the file holds afterwards.
+TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceItIsConfirmed) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString permissions = folder.filePath("permissions.json");
+    {
+        QFile file(permissions);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"microphone":"canAsk"})");
+    }
+    qputenv("QUILLANE_PERMISSIONS_FILE", permissions.toLocal8Bit());
+    Device& alice = firstDeviceOfAlice("alice");
+    qunsetenv("QUILLANE_PERMISSIONS_FILE");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    const QString window = windowOf(alice);
+    const auto setup = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()).value("setup", json()); };
+    keys(window, "ctrl+t");
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
+    json shown;
+    ASSERT_TRUE(until([&] {
+        shown = setup();
+        return shown.is_object() && shown.contains("permission");
+    })) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("title", std::string()), "Capture with voice");
+    EXPECT_EQ(shown.value("step", std::string("?")), "");
+    EXPECT_EQ(shown["permission"].value("label", std::string()), "Enable microphone");
+    EXPECT_EQ(shown["continue"].value("label", std::string()), "Done");
+    EXPECT_FALSE(shown["continue"].value("enabled", true));
+    grabBoth(alice, "talk-setup-microphone");
+    QThread::msleep(600);
+    clickAt(rectOf(setup()["permission"]["rect"]));
+    ASSERT_TRUE(until([&] {
+        shown = setup();
+        return shown.is_object() && shown["continue"].value("enabled", false);
+    })) << shown.dump() << inputTrace(alice);
+    EXPECT_EQ(shown["permission"].value("label", std::string()), "\u2705 Microphone enabled");
+    EXPECT_FALSE(shown["permission"].value("enabled", true));
+    clickAt(rectOf(shown["continue"]["rect"]));
+    json talk;
+    ASSERT_TRUE(until([&] {
+        talk = command(alice, json{{"method", "screen"}}).value("talk", json());
+        return talk.is_object() && talk.value("state", std::string()) == "ListeningState";
+    })) << talk.dump() << inputTrace(alice);
+    QFile granted(permissions);
+    ASSERT_TRUE(granted.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(granted.readAll().contains(R"("microphone": "granted")"));
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return command(alice, json{{"method", "screen"}}).value("talk", json()).is_null(); }));
 }
 
 // The dictation's failures in the running window: the stand-in's Error while recording shows its
