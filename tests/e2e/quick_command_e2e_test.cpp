@@ -316,7 +316,15 @@ TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskW
     const QString id = QString::fromStdString(created.value("uuid", std::string()));
     EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT title FROM tasks WHERE id = ?", id) == json("call mom"); }))
         << logsOfEveryDevice();
-    EXPECT_TRUE(until([&] { return pushes("boxes").size() >= 1; })) << "the task went into the inbox";
+    // Into the inbox by the system's rule: on the stand-in and in db.sqlite.
+    std::string boxes;
+    EXPECT_TRUE(until([&] {
+        boxes.clear();
+        for (const auto& [key, push] : pushes("boxes")) boxes += push.dump();
+        return boxes.find(id.toStdString()) != std::string::npos && boxes.find("implicit_system_rule") != std::string::npos;
+    })) << "the task went into the inbox: " << boxes;
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT reason_in_box FROM boxes_tasks WHERE box_id = 'inbox' AND task_id = ?", id),
+              json("implicit_system_rule"));
     EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title LIKE '%   %' OR trim(title) = ''"), json(0));
 
     // Opened again, another window taking the focus hides it and clears what was typed: a "#"
@@ -507,6 +515,12 @@ TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverThe
     const QString id = QString::fromStdString(route.substr(7)).section('?', 0, 0);
     EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT title FROM documents WHERE id = ?", id) == json("Groceries"); }))
         << logsOfEveryDevice();
+    // Starred: the new list stands among the sidebar's favourites.
+    EXPECT_TRUE(until([&] {
+        for (const auto& row : command(a, {{"method", "sidebar"}}).value("rows", json::array()))
+            if (row.value("text", std::string()) == "Groceries") return true;
+        return false;
+    })) << command(a, {{"method", "sidebar"}}).dump();
 }
 
 // "quick-create" links handed to the running window as a browser hands them: mode "list" makes
@@ -534,6 +548,25 @@ TEST_F(QuickCommandAcrossProcesses, AQuickCreateLinkMakesOneListAndOpensItOrOpen
     EXPECT_TRUE(until(dialogs, 20000)) << "the task link opened no dialog\n" << logsOfEveryDevice();
     EXPECT_EQ(route().find("quickCreateMode"), std::string::npos) << route();
     EXPECT_EQ(lists(), before + 1) << "the task link made a list";
+}
+
+// Two openings asked of the helper's relay in a row, as a window asks for the window: the first
+// ends failed with the content's message, the second shows the window.
+TEST_F(QuickCommandAcrossProcesses, ASecondOpeningFailsTheFirstAndShowsTheWindow) {
+    Device& a = firstDeviceOfAlice("A");
+    const pid_t helper = helperOf(a);
+    ASSERT_NE(helper, 0) << a.log().toStdString();
+    // Once it has shown, the window's engine is registered with the relay.
+    const QString window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    const QString main = windowOf(a);
+    ASSERT_FALSE(main.isEmpty());
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", main});
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000));
+
+    const json answer = command(a, {{"method", "quickCommandShowTwice"}});
+    EXPECT_EQ(answer.value("first", std::string()), "New quick command opened before completion of this one.") << answer.dump();
+    EXPECT_TRUE(until([&] { return shownWindowOf(helper) == window; }, 10000)) << "the second opening shows the window";
 }
 
 TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTracked) {

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
+#include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
@@ -28,6 +29,7 @@
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
+#include "ui/quillane/ui/quick_command/quick_command_controller.h"
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
@@ -459,6 +461,24 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
         app->router()->pushLocation(probeText(command, "path"));
         co_return kit::Json::object({{"route", app->router()->location().toString().toStdString()}});
+    };
+    // {"method": "quickCommandShowTwice"}: asks for the quick command window twice in a row, as
+    // a window asks the helper's relay for it: {"first": how the first asking ended, its failure's
+    // message or "shown"}. The second is left waiting for the window to hide.
+    commands["quickCommandShowTwice"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        const std::shared_ptr<QuickCommandController> controller = DIContainer::of(*engine).get<QuickCommandController>();
+        auto first = controller->showWindow(false);
+        kit::startDetached([](std::shared_ptr<QuickCommandController> held) -> QCoro::Task<> {
+            auto second = held->showWindow(false);
+            co_await std::move(second);
+        }(controller));
+        QString ended = QStringLiteral("shown");
+        try {
+            co_await std::move(first);
+        } catch (const kit::Exception& failure) {
+            ended = failure.message();
+        }
+        co_return kit::Json{{"first", ended.toStdString()}};
     };
     return commands;
 }
