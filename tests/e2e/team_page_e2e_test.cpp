@@ -50,6 +50,17 @@ protected:
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 4),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
     }
+    // The control once it shows at rest (the same rectangle twice in a row: a popover that
+    // opens grows into place).
+    json restingControl(Device& device, const std::string& name) {
+        json rect = json::object(), before = json::object();
+        until([&] {
+            before = std::exchange(rect, ok(device, {{"method", "controlRect"}, {"name", name}}));
+            return rect.value("shown", false) && before.value("shown", false) && rect.value("x", -1) == before.value("x", -2) &&
+                   rect.value("y", -1) == before.value("y", -2) && rect.value("width", -1) == before.value("width", -2);
+        });
+        return rect;
+    }
     json shownControl(Device& device, const std::string& name) {
         json rect;
         until([&] {
@@ -403,14 +414,14 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     // The team's space hidden in the spaces menu: the page says so; shown again, the team.
     click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
     const std::string toggle = "spaceToggle:" + teamId;
-    click(shownControl(alice, toggle));
+    click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "spaceDisabled"; });
     EXPECT_EQ(page(s).value("view", std::string()), "teamSpaceDisabled") << s.dump();
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
     shot(alice, "team-hidden");
     click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
-    click(shownControl(alice, toggle));
+    click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "ok"; });
     EXPECT_EQ(page(s).value("view", std::string()), "teamContent") << s.dump();
     keys(window, "Escape");

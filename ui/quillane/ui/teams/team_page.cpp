@@ -30,6 +30,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
+#include "ui/zyn_design/src/widgets/text_field/quillane_text_field_tap_region.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -758,6 +759,11 @@ QWidget* TeamPage::makeDraftContent() {
     auto* createButton = new zyn::ZynButton(std::move(create));
     createButton->setObjectName(QStringLiteral("draftTeamCreateButton"));
     createTeam_ = createButton;
+    // A press on Cancel or Create team is no tap outside the name field: Cancel drops the draft
+    // (a tap outside would create the team first), and Create team itself starts the creation
+    // (and shows its badge).
+    zyn::QuillaneTextFieldTapRegion::wrap(cancelButton);
+    zyn::QuillaneTextFieldTapRegion::wrap(createButton);
     toolbar_->setTrailingActions({createButton});
     column->addWidget(toolbar_);
     column->addWidget(makeTitle(page, true));
@@ -767,18 +773,20 @@ QWidget* TeamPage::makeDraftContent() {
 
 void TeamPage::createTeamFromButton() {
     if (!s_.viewModel->canCreateTeam()) return;
-    // The badge tells the new team's name once it exists; the page may be gone by then (the route
-    // shows the new team), the window's snackbars are not.
-    QPointer<zyn::ZynSnackbarHost> host = snackbarHostOf(this);
-    kit::startDetached([](std::shared_ptr<TeamViewModel> model, QPointer<zyn::ZynSnackbarHost> host) -> QCoro::Task<> {
+    // The badge tells the new team's name once it exists, in the snackbars nearest to the page
+    // then: the page may have moved to another card or be gone by then (the route shows the new
+    // team), the window's snackbars are not.
+    const QPointer<QWidget> page(this), shownIn(window());
+    kit::startDetached([](std::shared_ptr<TeamViewModel> model, QPointer<QWidget> page, QPointer<QWidget> shownIn) -> QCoro::Task<> {
         auto creating = model->createTeam();
         co_await std::move(creating);
-        if (model->isDraft() || !host) co_return;
+        QWidget* context = page ? page.data() : shownIn.data();
+        if (model->isDraft() || !context) co_return;
         zyn::ZynSnackbarProps props;
-        props.badgeColor = zyn::QuillaneTheme::of(host).colorScheme().purple;
+        props.badgeColor = zyn::QuillaneTheme::of(context).colorScheme().purple;
         props.message = AppLocalizations::current().teamCreated(model->name());
-        zyn::ZynSnackbarHost::showZynSnackbar(host, zyn::makeZynSnackbar(props, host), zyn::ZynSnackbarHost::ShowOptions{});
-    }(s_.viewModel, host));
+        zyn::ZynSnackbarHost::showZynSnackbar(context, zyn::makeZynSnackbar(props, context), zyn::ZynSnackbarHost::ShowOptions{});
+    }(s_.viewModel, page, shownIn));
 }
 
 void TeamPage::openMoreMenu() {

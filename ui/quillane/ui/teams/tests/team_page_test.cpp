@@ -285,6 +285,32 @@ TEST_F(TeamPageTest, TheWelcomeShowsTheCoverOnceItArrives) {
     zyn::closeModal(modal, true);
 }
 
+// Pressed with the pointer while the draft's name is being typed, Cancel goes back without
+// creating anything (a press there is no tap outside the name), and Create team creates once.
+TEST_F(TeamPageTest, TheDraftsButtonsAreNoTapOutsideTheName) {
+    canGoBack = true;
+    open(TeamPageParameter::isDraft);
+    QApplication::setActiveWindow(&window);
+    avatars.add({{QStringLiteral("av1"), QStringLiteral("https://av1")}});
+    page->viewModel().setDraftCoverImage(CoverImage{QStringLiteral("cover1"), QStringLiteral("https://c1")});
+    auto* field = page->findChild<kit::editor::AttributedTextField*>();
+    ASSERT_TRUE(field);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("Acme"));
+    ASSERT_TRUE(page->viewModel().canCreateTeam());
+    const auto pointerPress = [](QWidget* button) {
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+    };
+    pointerPress(page->cancelButton());
+    EXPECT_EQ(calls, QStringList({"back"})) << "nothing created: " << calls.join('|').toStdString();
+    calls.clear();
+    pointerPress(page->createTeamButton());
+    EXPECT_EQ(calls.filter(QStringLiteral("create ")).size(), 1) << calls.join('|').toStdString();
+}
+
 // From the members tab the search filters the members by name; leaving it shows them all.
 TEST_F(TeamPageTest, TheSearchFiltersTheTabTheUserCameFrom) {
     open(TeamPageParameter::isShowMembers);
