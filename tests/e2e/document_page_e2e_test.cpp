@@ -128,6 +128,13 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         EXPECT_TRUE(shownControl(alice, "documentSpaceButton").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("share-empty-" + theme));
         ASSERT_TRUE(untilSharePopoverHasTheKeyboard(alice)) << inputTrace(alice);
+        // An address nobody has yet may be invited to the app.
+        type(window, QStringLiteral("dora@example.com"));
+        ASSERT_TRUE(shownControl(alice, "shareInviteMessage").value("shown", false)) << alice.log().toStdString();
+        grab(alice, QString::fromStdString("share-invite-" + theme));
+        keys(window, QStringLiteral("ctrl+a BackSpace"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareInviteMessage"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
         type(window, QStringLiteral("bob@example.com"));
         grab(alice, QString::fromStdString("share-typed-" + theme));
         // Bob is found by his address on the stand-in (he is no known user of Alice's yet).
@@ -675,7 +682,21 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
         until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
         grab(alice, QStringLiteral("page-new-sublist-dark"));
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); }, 10000);
     }
+    // The sublist's share popover says that it is shared as its parent is.
+    const json sublist = databaseValue(alice.databaseFile(), QStringLiteral("SELECT sublist_id FROM documents_sublists WHERE document_id = ?"),
+                                       QString::fromStdString(single));
+    ASSERT_TRUE(sublist.is_string()) << sublist.dump();
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + sublist.get<std::string>()}});
+    ASSERT_TRUE(until([&] { return route() == "/lists/" + sublist.get<std::string>(); }, 30000)) << route();
+    click(shownControl(alice, "documentShareButton"));
+    EXPECT_TRUE(shownControl(alice, "shareParentBanner").value("shown", false)) << alice.log().toStdString();
+    grab(alice, QStringLiteral("share-sublist-banner-light"));
+    // Its field is off (the parent decides), so a click beside it closes it.
+    const json page = shownControl(alice, "documentPage");
+    click(json{{"x", page.value("x", 0) + page.value("width", 0) / 2}, {"y", page.value("y", 0) + page.value("height", 0) - 60}, {"width", 2}, {"height", 2}});
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000));
     // The tenth of the chain (nine above it) takes none.
     ASSERT_NO_FATAL_FAILURE(newSublistIn(chain[9]));
     EXPECT_TRUE(snackbarShown(alice, "At the moment it's not possible to nest more than 10 lists")) << alice.log().toStdString();
