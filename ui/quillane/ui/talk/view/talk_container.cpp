@@ -373,31 +373,44 @@ void TalkContainer::follow() {
 }
 
 void TalkContainer::show(QWidget* view) {
-    // The view before goes at once; the new one fades in while it slides up by 4.
+    // The view before fades out where it stood while the new one fades in, sliding up by 4.
+    if (outgoing_) delete outgoing_.data();
+    QPointer<QGraphicsOpacityEffect> fading;
     if (shown_) {
-        shown_->hide();
-        shown_->deleteLater();
+        outgoing_ = shown_;
+        layout()->removeWidget(outgoing_);
+        fading = new QGraphicsOpacityEffect(outgoing_);
+        outgoing_->setGraphicsEffect(fading);
+        outgoing_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     shown_ = view;
     layout()->addWidget(view);
-    auto* opacity = new QGraphicsOpacityEffect(view);
+    QPointer<QGraphicsOpacityEffect> opacity = new QGraphicsOpacityEffect(view);
     view->setGraphicsEffect(opacity);
     fadeIn_->stop();
     fadeIn_->setValue(0);
     QPointer<QWidget> incoming(view);
     auto* box = static_cast<QVBoxLayout*>(layout());
-    const auto apply = [this, incoming, opacity, box] {
+    const auto apply = [this, incoming, opacity, fading, box] {
         if (!incoming || shown_ != incoming) return;
         const double v = kit::curves::easeOut().transform(fadeIn_->value());
-        opacity->setOpacity(v);
+        if (opacity) opacity->setOpacity(v);
+        if (fading) fading->setOpacity(1 - v);
         box->setContentsMargins(0, static_cast<int>(std::lround(4 * (1 - v))), 0, 0);
-        // Fully shown, the view paints without the effect.
-        if (fadeIn_->value() >= 1) incoming->setGraphicsEffect(nullptr);
+        if (fadeIn_->value() < 1) return;
+        // Fully shown, the view paints without the effect, and the one before goes.
+        incoming->setGraphicsEffect(nullptr);
+        if (outgoing_) {
+            outgoing_->hide();
+            outgoing_->deleteLater();
+            outgoing_ = nullptr;
+        }
     };
     if (fadeListener_) fadeIn_->removeListener(fadeListener_);
     fadeListener_ = fadeIn_->addListener(apply);
     apply();
     view->show();
+    if (outgoing_) outgoing_->raise();
     fadeIn_->forward();
 }
 

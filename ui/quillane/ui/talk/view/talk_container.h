@@ -156,6 +156,8 @@ private:
     TalkContent* content_ = nullptr;
     TalkSetup* setupView_ = nullptr;
     QWidget* shown_ = nullptr;
+    // The view before, fading out above the new one until the switch ends.
+    QPointer<QWidget> outgoing_;
     std::unique_ptr<kit::AnimationDriver> fadeIn_;
     int fadeListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
