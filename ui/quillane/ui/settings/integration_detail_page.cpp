@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/settings/integration_detail_page.h"
 
 #include "kit/async/detached.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/curves.h"
 #include "kit/widgets/text_style.h"
 #include "ui/quillane/design_system/components/images/cached_image.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -16,6 +18,7 @@
 #include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +27,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillane {
 
@@ -64,6 +69,37 @@ protected:
 private:
     std::optional<QString> url_;
     std::function<void(const QString&)> open_;
+};
+
+// The header's box: its height follows the header's over 100 ms (ease-out cubic), the header
+// anchored at its top and cut below while the box is shorter.
+class HeaderBox final : public QWidget {
+public:
+    HeaderBox(QWidget* header, int from, QWidget* parent) : QWidget(parent), header_(header) {
+        header->setParent(this);
+        to_ = header->sizeHint().height();
+        driver_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{100});
+        driver_->addListener([this] { updateGeometry(); });
+        from_ = from > 0 ? from : to_;
+        if (from_ != to_) driver_->animateTo(1, 100, kit::Curve::cubic(0.24, 0.22, 0.13, 1.0));
+        else driver_->setValue(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    int targetHeight() const { return to_; }
+    QSize sizeHint() const override {
+        const double t = driver_->value();
+        return {header_->sizeHint().width(), int(std::lround(from_ + (to_ - from_) * t))};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { header_->setGeometry(0, 0, width(), to_); }
+
+private:
+    QWidget* header_;
+    int from_ = 0;
+    int to_ = 0;
+    std::unique_ptr<kit::AnimationDriver> driver_;
 };
 
 QVBoxLayout* column(QWidget* box, int spacing = 0) {
@@ -110,7 +146,51 @@ QString IntegrationDetailPage::shownState() const {
     return {};
 }
 
+std::optional<double> IntegrationDetailPage::crossFade() const {
+    if (!fade_ || !fadingOut_) return std::nullopt;
+    return fade_->value();
+}
+
+void IntegrationDetailPage::crossFadeFrom(const QPixmap& before, const QRect& where, QWidget* incoming) {
+    delete fadingOut_.data();
+    auto* old = new QLabel(this);
+    old->setObjectName(QStringLiteral("integrationDetailFadingOut"));
+    old->setPixmap(before);
+    old->setGeometry(where);
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* outgoing = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(outgoing);
+    old->show();
+    old->raise();
+    fadingOut_ = old;
+    auto* arriving = new QGraphicsOpacityEffect(incoming);
+    arriving->setOpacity(0);
+    incoming->setGraphicsEffect(arriving);
+    QPointer<QGraphicsOpacityEffect> in(arriving);
+    QPointer<QWidget> shown(incoming);
+    fade_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{180});
+    fade_->addListener([this, outgoing, in] {
+        const double t = fade_->value();
+        if (fadingOut_) outgoing->setOpacity(1 - t);
+        if (in) in->setOpacity(t);
+    });
+    fade_->addStatusListener([this, shown](kit::AnimationStatus status) {
+        if (status != kit::AnimationStatus::completed) return;
+        delete fadingOut_.data();
+        // The content is drawn without the effect again.
+        if (shown) shown->setGraphicsEffect(nullptr);
+    });
+    fade_->forward();
+}
+
 void IntegrationDetailPage::rebuild() {
+    // Another state's content cross-fades in over 180 ms; a rebuild within a state does not.
+    QPixmap before;
+    QRect where;
+    if (shown_ && services_.model && services_.model->state() != shownState_ && shown_->isVisible()) {
+        before = shown_->grab();
+        where = shown_->geometry();
+    }
     delete shown_;
     shown_ = nullptr;
     if (!services_.model) return;
@@ -161,6 +241,7 @@ void IntegrationDetailPage::rebuild() {
     shown_ = view;
     this->layout()->addWidget(view);
     view->show();
+    if (!before.isNull()) crossFadeFrom(before, where, view);
 }
 
 QWidget* IntegrationDetailPage::makeToolbar(bool loaded) {
@@ -209,7 +290,9 @@ QWidget* IntegrationDetailPage::makeToolbar(bool loaded) {
             lines->addWidget(label(t.settingsIntegrationConnectedAccounts(int(accounts.size())), theme.textTheme().controlsMulti, c.purple, header, 1));
         else if (!detail->description.isEmpty())
             lines->addWidget(label(detail->description, theme.textTheme().controlsMulti, c.textSecondary, header, 3));
-        row->addWidget(header, 1, Qt::AlignVCenter);
+        auto* box = new HeaderBox(header, headerHeight_, bar);
+        headerHeight_ = box->targetHeight();
+        row->addWidget(box, 1, Qt::AlignVCenter);
         if (detail->connect && detail->connect->displayButton()) {
             const ConnectModel connect = *detail->connect;
             std::weak_ptr<IntegrationDetailViewModel> weak = services_.model;

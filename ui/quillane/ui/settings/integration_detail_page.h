@@ -2,10 +2,17 @@
 
 #include "ui/quillane/ui/settings/integrations_view_model.h"
 
+#include <QPointer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+namespace kit {
+class AnimationDriver;
+}
 
 namespace quillane {
 
@@ -27,6 +34,8 @@ public:
 
     // "loading", "loaded" or "error": what the page shows now.
     QString shownState() const;
+    // While the page cross-fades from one state's content to the next: how far (0 … 1).
+    std::optional<double> crossFade() const;
 
 private:
     void rebuild();
@@ -37,12 +46,18 @@ private:
     QWidget* makeGroup(const IntegrationSettingGroup& group);
     QWidget* makeSetting(const IntegrationSetting& setting);
     QWidget* makeLearnMore(const IntegrationDetail& detail);
+    // The picture of the content shown before fades out over the new content fading in.
+    void crossFadeFrom(const QPixmap& before, const QRect& where, QWidget* incoming);
 
     Services services_;
     QWidget* shown_ = nullptr;
     IntegrationDetailState shownState_ = IntegrationDetailState::loading;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
     bool rebuildPending_ = false;
+    std::unique_ptr<kit::AnimationDriver> fade_;
+    QPointer<QWidget> fadingOut_;
+    // The header's last height: a new header grows or shrinks from it.
+    int headerHeight_ = 0;
 };
 
 }  // namespace quillane
