@@ -23,6 +23,7 @@
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/widgets/animated_value.h"
+#include "kit/widgets/backdrop.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/transform_effect.h"
 
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -58,6 +60,28 @@ protected:
 
 private:
     std::function<void()> onPress_;
+};
+
+// The message box's overlay: the page's translucent background behind it while it is shown.
+class InputOverlay final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setBackground(double opacity) {
+        if (opacity == opacity_) return;
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (opacity_ <= 0) return;
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().backgroundTranslucent);
+    }
+
+private:
+    double opacity_ = 0;
 };
 
 }  // namespace
@@ -252,7 +276,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     access_->setAlignment(Qt::AlignCenter);
     access_->setWordWrap(true);
     footerColumn->addWidget(access_);
-    makeChat(footerColumn, bodyColumn);
+    makeChat(footerColumn);
     pageView_->addFillingBoxRow(footer_);
     pageView_->viewport().addLayoutListener([self = QPointer<TaskDetailsPage>(this)] {
         if (self) self->checkOverflow();
@@ -460,7 +484,7 @@ void TaskDetailsPage::autofocus() {
     }
 }
 
-void TaskDetailsPage::makeChat(QVBoxLayout* footer, QVBoxLayout* body) {
+void TaskDetailsPage::makeChat(QVBoxLayout* footer) {
     messages_ = new TaskDetailsMessagesList(services_.messages, footer_);
     messages_->hide();
     footer->addWidget(messages_);
@@ -468,11 +492,21 @@ void TaskDetailsPage::makeChat(QVBoxLayout* footer, QVBoxLayout* body) {
     // page's end.
     connect(messages_, &TaskDetailsMessagesList::rebuilt, this, [this] { remeasureFooter(); });
 
-    inputDivider_ = new QWidget(body_);
+    // The message box lies over the bottom of the page: the page scrolls on under it, blurred
+    // behind the box (with the overlay's background) while there is more below or the box holds
+    // text.
+    inputBlur_ = new kit::BackdropBlur({.sigma = 20, .blend = kit::BackdropBlend::source, .opacity = 0, .pictureScale = 0.5}, body_);
+    inputBlur_->setObjectName(QStringLiteral("taskDetailsMessageBlur"));
+    inputOverlay_ = new InputOverlay(body_);
+    inputOverlay_->setObjectName(QStringLiteral("taskDetailsMessageOverlay"));
+    auto* overlayColumn = new QVBoxLayout(inputOverlay_);
+    overlayColumn->setContentsMargins(0, 0, 0, 0);
+    overlayColumn->setSpacing(0);
+    inputDivider_ = new QWidget(inputOverlay_);
     inputDivider_->setObjectName(QStringLiteral("taskDetailsMessageDivider"));
     inputDivider_->setFixedHeight(1);
     inputDivider_->setAutoFillBackground(true);
-    body->addWidget(inputDivider_);
+    overlayColumn->addWidget(inputDivider_);
     TaskDetailsMessageInput::Props props;
     props.onSend = [this](const QString& text) {
         if (!input_->hasInputFocus()) input_->focusInput();
@@ -488,9 +522,12 @@ void TaskDetailsPage::makeChat(QVBoxLayout* footer, QVBoxLayout* body) {
         toggleCompleted();
         return true;
     };
-    input_ = new TaskDetailsMessageInput(std::move(props), body_);
-    body->addSpacing(4);
-    body->addWidget(input_);
+    input_ = new TaskDetailsMessageInput(std::move(props), inputOverlay_);
+    overlayColumn->addSpacing(4);
+    overlayColumn->addWidget(input_);
+    // The box growing with its lines (or the page resized) places the overlay again.
+    inputOverlay_->installEventFilter(this);
+    body_->installEventFilter(this);
 
     QPointer<TaskDetailsPage> self(this);
     divider_ = std::make_unique<kit::AnimatedValue<double>>(this, 300, kit::Curve{}, [self] {
@@ -567,12 +604,36 @@ void TaskDetailsPage::applyInputDivider() {
 
 void TaskDetailsPage::paintInputDivider() {
     if (!divider_ || !inputDivider_) return;
+    const double shown = std::clamp(divider_->value(), 0.0, 1.0);
     QColor colour = zyn::QuillaneTheme::of(this).colorScheme().fill;
-    colour.setAlphaF(colour.alphaF() * std::clamp(divider_->value(), 0.0, 1.0));
+    colour.setAlphaF(colour.alphaF() * shown);
     QPalette palette = inputDivider_->palette();
     palette.setColor(QPalette::Window, colour);
     inputDivider_->setPalette(palette);
+    // The blur and the background behind the box come and go with the line.
+    kit::BackdropBlur::Props blur = inputBlur_->props();
+    blur.opacity = shown;
+    inputBlur_->setProps(blur);
+    inputBlur_->setVisible(shown > 0);
+    static_cast<InputOverlay*>(inputOverlay_)->setBackground(shown);
 }
+
+void TaskDetailsPage::placeInputOverlay() {
+    if (!inputOverlay_ || !body_) return;
+    const int height = inputOverlay_->sizeHint().height();
+    const QRect area(0, body_->height() - height, body_->width(), height);
+    if (inputOverlay_->geometry() != area) inputOverlay_->setGeometry(area);
+    inputBlur_->setGeometry(area);
+    inputBlur_->raise();
+    inputOverlay_->raise();
+    // The page's end stays above the box.
+    if (footer_ && footer_->layout()->contentsMargins().bottom() != 16 + height) {
+        footer_->layout()->setContentsMargins(28, 0, 28, 16 + height);
+        remeasureFooter();
+    }
+}
+
+double TaskDetailsPage::inputBackdropOpacity() const { return inputBlur_ && inputBlur_->isVisible() ? inputBlur_->props().opacity : 0; }
 
 double TaskDetailsPage::inputDividerOpacity() const { return divider_ && divider_->hasValue() ? divider_->value() : 0; }
 
@@ -603,6 +664,8 @@ void TaskDetailsPage::showEvent(QShowEvent* event) {
 bool TaskDetailsPage::eventFilter(QObject* watched, QEvent* event) {
     // The toolbar's actions changed their size: the bar places its slots again.
     if (watched == trailingRow_ && event->type() == QEvent::LayoutRequest && pageView_) pageView_->viewport().markNeedsLayout();
+    if ((watched == body_ && event->type() == QEvent::Resize) || (watched == inputOverlay_ && event->type() == QEvent::LayoutRequest))
+        placeInputOverlay();
     if (watched == header_ && event->type() == QEvent::Resize) {
         const int right = std::max(kHeaderInset, header_->width() - kHeaderInset - kHeaderMaxWidth);
         if (header_->layout()->contentsMargins().right() != right) header_->layout()->setContentsMargins(kHeaderInset, 0, right, 12);

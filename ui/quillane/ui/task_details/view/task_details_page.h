@@ -5,7 +5,7 @@
 // has scrolled away) with the header as its expanding content (the completion checkbox, the title
 // saved 400 ms after the last key through the engine's title saver, the sub header), the notes,
 // then who created the task, who has access to it and the conversation at the page's end; the
-// message box below.
+// message box over the page's bottom (blurred behind while the page goes on under it).
 // A task that is missing or deleted shows a not-found text, and the page comes back when the task
 // does. The notes' editor, when there is one, offers the AI writer's buttons in the toolbar before
 // more options. Keys: Escape leaves the title for the page, a second one closes the page; Ctrl+D
@@ -42,6 +42,7 @@ class QLabel;
 namespace kit {
 template <class T>
 class AnimatedValue;
+class BackdropBlur;
 }
 namespace kit::editor {
 class DocumentEditorView;
@@ -167,6 +168,8 @@ public:
     // The line over the message box: shown while the conversation goes on below what shows, or
     // the box holds text (it fades out over 300 ms); its opacity now.
     double inputDividerOpacity() const;
+    // The blur and background behind the box, shown and faded with the line (0: none).
+    double inputBackdropOpacity() const;
     QWidget* notes() const { return notes_; }
     // The AI writer's buttons of the current notes, in the toolbar; none without them.
     QWidget* writerButtons() const { return writerButtons_.data(); }
@@ -189,8 +192,8 @@ private:
     // Once, when the task first shows: the keyboard to what the route asked for.
     void autofocus();
     void makeSubHeader(QVBoxLayout* column);
-    // The conversation at the page's end, the divider and the message box below the page.
-    void makeChat(QVBoxLayout* footer, QVBoxLayout* body);
+    // The conversation at the page's end; the message box with its line over the page's bottom.
+    void makeChat(QVBoxLayout* footer);
     void registerBottomBar();
     void refreshMessages();
     // The page's end changed its height (lines, conversation).
@@ -198,6 +201,8 @@ private:
     void checkOverflow();
     void applyInputDivider();
     void paintInputDivider();
+    // The box's overlay along the bottom of the page, as tall as it asks to be.
+    void placeInputOverlay();
     // After 300 ms, scrolls to the newest message over 240 ms, then runs `then`.
     void animateToBottom(std::function<void()> then = {});
     void makeNotes();
@@ -255,6 +260,8 @@ private:
     TaskDetailsMessagesList* messages_ = nullptr;
     QWidget* messagesRule_ = nullptr;
     QWidget* inputDivider_ = nullptr;
+    QWidget* inputOverlay_ = nullptr;
+    kit::BackdropBlur* inputBlur_ = nullptr;
     TaskDetailsMessageInput* input_ = nullptr;
     bool overflowsBelow_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> divider_;

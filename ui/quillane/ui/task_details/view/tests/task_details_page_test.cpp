@@ -1106,6 +1106,10 @@ TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxT
     EXPECT_EQ(offset(), 0);
     EXPECT_FALSE(page->messageInput()->hasInputFocus());
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "the page goes on below";
+    EXPECT_DOUBLE_EQ(page->inputBackdropOpacity(), 1.0) << "blurred behind the box";
+    // The box lies over the page, which goes on under it.
+    const QWidget* scroll = page->scrollView();
+    EXPECT_GT(scroll->mapTo(page, QPoint(0, scroll->height())).y(), page->messageInput()->mapTo(page, QPoint()).y());
     EXPECT_FALSE(page->toolbar()->values().collapsed);
     clock.elapse(std::chrono::milliseconds(299));
     EXPECT_EQ(offset(), 0) << "not before 300 ms";
@@ -1126,6 +1130,11 @@ TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxT
     EXPECT_LT(page->inputDividerOpacity(), 1.0);
     clock.elapse(std::chrono::milliseconds(200));
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 0.0);
+    EXPECT_DOUBLE_EQ(page->inputBackdropOpacity(), 0.0) << "the blur goes with the line";
+    // At the end the conversation's last message stands above the box.
+    const QWidget* last = page->messages()->bubbleOf("m39");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->mapTo(page, QPoint(0, last->height())).y(), page->messageInput()->mapTo(page, QPoint()).y());
     QTest::keyClicks(box(), "x");
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0) << "shown at once while the box holds text";
 
