@@ -163,6 +163,13 @@ TEST_F(TalkDialogFixture, TheFirstDictationShowsTheTutorialThenTheMicrophoneStep
     click(screen->continueButton());
     ASSERT_TRUE(settled([&] { return container->content() != nullptr; }));
     EXPECT_EQ(container->setup(), nullptr);
+    // The set-up fades out over the content, then goes.
+    const auto fadingOut = container->findChildren<TalkSetup*>();
+    ASSERT_EQ(fadingOut.size(), 1);
+    EXPECT_TRUE(fadingOut[0]->isVisible());
+    run(300ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(container->findChildren<TalkSetup*>().isEmpty());
     ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::listening(); }));
     EXPECT_EQ(events, QStringList({"Talk opened", "Talk started"}));
 }
