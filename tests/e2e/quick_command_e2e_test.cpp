@@ -288,6 +288,16 @@ TEST_F(QuickCommandAcrossProcesses, TheHotKeyOpensTheWindowCentredAndATypedTaskW
     EXPECT_EQ(grown.x, 648);
     keys(window, "BackSpace");
     EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height;
+    // For the developers' pictures: a label nobody uses yet, offered to be made; "@" and the people.
+    type(window, "#zzz");
+    shot(window, "quick-command-create-label");
+    keys(window, "BackSpace BackSpace BackSpace BackSpace");
+    EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height;
+    type(window, "@");
+    until([&] { return boxOf(window).height > opened.height; }, 3000);
+    shot(window, "quick-command-people");
+    keys(window, "BackSpace");
+    EXPECT_TRUE(until([&] { return boxOf(window).height == opened.height; }, 10000)) << boxOf(window).height;
 
     // White space alone creates nothing, and the window stays.
     type(window, "   ");
@@ -442,6 +452,12 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
     type(window, "#");
     EXPECT_TRUE(until([&] { return boxOf(window).height > plain; }, 10000)) << boxOf(window).height;
     shot(window, "quick-command-labels-dark");
+    type(window, "zzz");
+    shot(window, "quick-command-create-label-dark");
+    keys(window, "BackSpace BackSpace BackSpace BackSpace");
+    type(window, "@");
+    until([&] { return boxOf(window).height > plain; }, 3000);
+    shot(window, "quick-command-people-dark");
     keys(window, "BackSpace");
     type(window, "call mom tomorrow");
     shot(window, "quick-command-due-date-dark");
