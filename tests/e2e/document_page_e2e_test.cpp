@@ -456,6 +456,14 @@ TEST_F(DocumentPageAcrossProcesses, CarolJoinsByTheListsLinkAndAWrongTokenIsRefu
     const json settings = shownControl(alice, "shareLinkSettingPopover");
     ASSERT_TRUE(settings.value("shown", false)) << inputTrace(alice);
     grab(alice, QStringLiteral("share-link-settings-light"));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // The open popovers take the dark theme as it comes.
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 10000);
+        grab(alice, QStringLiteral("share-link-settings-dark"));
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); }, 10000);
+    }
     const json anyone = settings.value("tiles", json::object()).value("Anyone with this link can edit", json::object());
     ASSERT_FALSE(anyone.empty()) << settings.dump();
     click(anyone);
