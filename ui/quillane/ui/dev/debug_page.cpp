@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/dev/debug_page.h"
 
 #include "kit/json/json.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/curves.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -17,7 +19,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <QPointer>
+
 #include <algorithm>
+#include <cmath>
 
 namespace quillane {
 
@@ -78,7 +83,90 @@ DebugRows::DebugRows(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+DebugRows::~DebugRows() = default;
+
+const DebugRows::Toggle* DebugRows::toggleOf(std::size_t stored) const {
+    const auto found = toggles_.find(rows_[stored].key);
+    return found == toggles_.end() ? nullptr : &found->second;
+}
+
+std::optional<double> DebugRows::payloadShown(int index) const {
+    if (index < 0 || index >= rowCount()) return std::nullopt;
+    const Toggle* t = toggleOf(rows_.size() - 1 - std::size_t(index));
+    return t ? std::optional<double>(t->payload->value()) : std::nullopt;
+}
+
+std::optional<double> DebugRows::chevronTurn(int index) const {
+    if (index < 0 || index >= rowCount()) return std::nullopt;
+    const Toggle* t = toggleOf(rows_.size() - 1 - std::size_t(index));
+    return t ? std::optional<double>(t->chevron->value()) : std::nullopt;
+}
+
+int DebugRows::payloadHeight(std::size_t stored) const {
+    if (const Toggle* t = toggleOf(stored)) return t->shownHeight;
+    const Row& row = rows_[stored];
+    if (!row.payload || !isStoredExpanded(stored)) return 0;
+    const kit::TextStyle text = zyn::QuillaneTheme::of(this).textTheme().controlsSingle;
+    return kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+}
+
+void DebugRows::toggle(std::size_t stored) {
+    const Row& row = rows_[stored];
+    const auto found = std::find(expandedKeys_.begin(), expandedKeys_.end(), row.key);
+    const bool opening = found == expandedKeys_.end();
+    if (opening) expandedKeys_.push_back(row.key);
+    else expandedKeys_.erase(found);
+    const kit::TextStyle text = zyn::QuillaneTheme::of(this).textTheme().controlsSingle;
+    const QString key = row.key;
+    auto [entry, made] = toggles_.try_emplace(key);
+    Toggle& t = entry->second;
+    if (made) {
+        t.payload = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{300, -1, 0, 1, opening ? 0.0 : 1.0});
+        t.chevron = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{60, -1, 0, 1, opening ? 0.0 : 1.0});
+        t.shownHeight = opening ? 0 : kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+        QPointer<DebugRows> self(this);
+        t.payload->addListener([self, key] {
+            if (self) self->followToggle(key);
+        });
+        t.chevron->addListener([self] {
+            if (self) self->update();
+        });
+    }
+    t.stored = stored;
+    t.fullHeight = kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+    // From where each is now: a second click midway turns back.
+    t.payload->animateTo(opening ? 1 : 0, 300);
+    t.chevron->animateTo(opening ? 1 : 0, 60, kit::Curve::cubic(0.24, 0.22, 0.13, 1.0));
+}
+
+void DebugRows::followToggle(const QString& key) {
+    const auto found = toggles_.find(key);
+    if (found == toggles_.end()) return;
+    Toggle& t = found->second;
+    const int shown = int(std::lround(t.fullHeight * t.payload->value()));
+    const int delta = shown - t.shownHeight;
+    t.shownHeight = shown;
+    // The rows above it move by the change; none is measured again.
+    for (std::size_t i = t.stored; i < ends_.size(); ++i) ends_[i] += delta;
+    if (!t.payload->isAnimating() && !t.chevron->isAnimating()) {
+        // At rest: the row is measured as any other again, once this callback has returned.
+        QPointer<DebugRows> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, key] {
+                if (!self) return;
+                const auto done = self->toggles_.find(key);
+                if (done == self->toggles_.end() || done->second.payload->isAnimating() || done->second.chevron->isAnimating()) return;
+                self->toggles_.erase(done);
+            },
+            Qt::QueuedConnection);
+    }
+    setFixedHeight(std::max(total(), 1));
+    update();
+}
+
 void DebugRows::setRows(std::vector<Row> rows, std::optional<QString> highlighted, std::function<void(const DebugLogEntry&)> onTap) {
+    toggles_.clear();
     rows_ = std::move(rows);
     highlighted_ = std::move(highlighted);
     onTap_ = std::move(onTap);
@@ -105,9 +193,7 @@ bool DebugRows::isExpanded(int index) const {
 int DebugRows::heightOf(std::size_t stored) {
     ++measured_;
     const kit::TextStyle text = zyn::QuillaneTheme::of(this).textTheme().controlsSingle;
-    int height = kPad + kFirstLine + kGap + int(text.lineHeight()) + kPad;
-    const Row& row = rows_[stored];
-    if (row.payload && isStoredExpanded(stored)) height += kGap + int(payloadLines(*row.payload).size() * text.lineHeight());
+    const int height = kPad + kFirstLine + kGap + int(text.lineHeight()) + kPad + payloadHeight(stored);
     return std::max(height, kMinRowHeight) + 1;  // and the divider
 }
 
@@ -160,22 +246,33 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         painter.setFont(text.toFont());
         painter.setPen(c.textSecondary);
         painter.drawText(QRectF(x, top + kPad, width() - x - kSide - 24, kFirstLine), Qt::AlignVCenter | Qt::AlignLeft, row.time);
+        const Toggle* toggling = toggleOf(stored);
         if (row.payload) {
-            const bool open = isStoredExpanded(stored);
-            zyn::paintQuillaneIcon(painter, QRectF(width() - kSide - 20, top + kPad, 20, 20),
-                                   zyn::expandChevronIcon(!open, c.textSecondary), theme.iconTheme());
+            // Pointing up when open; closed, half a turn and 5 % of its height lower.
+            const double turn = toggling ? toggling->chevron->value() : isStoredExpanded(stored) ? 1.0 : 0.0;
+            const QRectF box(width() - kSide - 20, top + kPad, 20, 20);
+            painter.save();
+            painter.translate(box.center() + QPointF(0, 0.05 * box.height() * (1 - turn)));
+            painter.rotate(180 * (1 - turn));
+            zyn::paintQuillaneIcon(painter, box.translated(-box.center()), zyn::expandChevronIcon(false, c.textSecondary), theme.iconTheme());
+            painter.restore();
         }
         painter.setPen(c.textPrimary);
         const double titleTop = top + kPad + kFirstLine + kGap;
         painter.drawText(QRectF(kSide, titleTop, width() - 2 * kSide, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(text.toFont()).elidedText(row.title, Qt::ElideRight, width() - 2 * kSide));
-        if (row.payload && isStoredExpanded(stored)) {
+        if (row.payload && (isStoredExpanded(stored) || toggling)) {
+            // While it opens or closes it fades, cut to the row's height of the moment.
+            painter.save();
+            painter.setClipRect(box);
+            if (toggling) painter.setOpacity(toggling->payload->value());
             double y = titleTop + text.lineHeight() + kGap;
             painter.setPen(c.textSecondary);
             for (const PayloadLine& line : payloadLines(*row.payload)) {
                 painter.drawText(QRectF(line.indent, y, width() - 2 * line.indent, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft, line.text);
                 y += text.lineHeight();
             }
+            painter.restore();
         }
         painter.fillRect(QRect(kSide, top + height, width() - 2 * kSide, 1), c.fill);
     }
@@ -188,10 +285,7 @@ void DebugRows::mouseReleaseEvent(QMouseEvent* event) {
     const int top = topOf(*stored);
     // The chevron's area opens or closes the payload.
     if (row.payload && QRect(width() - kSide - 24, top, 24 + kSide, kPad + kFirstLine + 4).contains(event->position().toPoint())) {
-        const auto found = std::find(expandedKeys_.begin(), expandedKeys_.end(), row.key);
-        if (found == expandedKeys_.end()) expandedKeys_.push_back(row.key);
-        else expandedKeys_.erase(found);
-        remeasureFrom(*stored);
+        toggle(*stored);
         return;
     }
     if (row.entry && onTap_) onTap_(*row.entry);

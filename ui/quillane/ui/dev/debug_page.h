@@ -6,7 +6,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+
+namespace kit {
+class AnimationDriver;
+}
 
 namespace zyn {
 class ZynTabBarController;
@@ -66,6 +71,7 @@ public:
         std::optional<DebugLogEntryCategory::Kind> category;
     };
     explicit DebugRows(QWidget* parent = nullptr);
+    ~DebugRows() override;
     // The rows, the first given at the bottom.
     void setRows(std::vector<Row> rows, std::optional<QString> highlighted, std::function<void(const DebugLogEntry&)> onTap);
     // Further rows, shown above the others (the last given on top).
@@ -77,6 +83,10 @@ public:
     // How many rows the last paint drew, and how many rows have been measured since the start.
     int paintedRows() const { return painted_; }
     long long measuredRows() const { return measured_; }
+    // While the row at `index` opens or closes: how far its payload is shown (0 … 1) and how far
+    // its chevron has turned towards pointing up (0 … 1); none at rest.
+    std::optional<double> payloadShown(int index) const;
+    std::optional<double> chevronTurn(int index) const;
     QSize sizeHint() const override;
 
 protected:
@@ -94,7 +104,23 @@ private:
     // The stored index of the row at height y, or none past the rows.
     std::optional<std::size_t> rowAt(int y) const;
 
+    // A row opening or closing: its payload cross-fades (and its height follows) over 300 ms,
+    // its chevron turns over 60 ms.
+    struct Toggle {
+        std::unique_ptr<kit::AnimationDriver> payload;
+        std::unique_ptr<kit::AnimationDriver> chevron;
+        std::size_t stored = 0;
+        int fullHeight = 0;     // the payload's part of the open row's height
+        int shownHeight = 0;    // the part counted in the rows' measures now
+    };
+    void toggle(std::size_t stored);
+    void followToggle(const QString& key);
+    const Toggle* toggleOf(std::size_t stored) const;
+    // The payload's part of a row's height: what it is now while it opens or closes.
+    int payloadHeight(std::size_t stored) const;
+
     std::vector<Row> rows_;   // bottom row first
+    std::map<QString, Toggle> toggles_;
     std::vector<int> ends_;   // ends_[i]: the height of rows 0..i together
     std::vector<QString> expandedKeys_;
     std::optional<QString> highlighted_;

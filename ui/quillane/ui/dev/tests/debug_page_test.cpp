@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/dev/debug_page.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/async/fake_clock.h"
 #include "kit/async/replay_subject.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -20,8 +21,12 @@
 namespace quillane {
 namespace {
 
+using namespace std::chrono_literals;
+
 class DebugPageTest : public ::testing::Test {
 protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
     QWidget window;
     kit::ReplaySubject<DebugLogEntry> log;
     kit::BehaviorSubject<std::vector<PendingJob>> jobs;
@@ -43,6 +48,13 @@ protected:
         window.layout()->addWidget(page);
         window.show();
         QApplication::processEvents();
+    }
+    // A row's opening or closing runs to its end.
+    void settle() {
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(10ms);
+            QApplication::processEvents();
+        }
     }
     static DebugLogEntry entry(int n) {
         DebugLogEntry e;
@@ -83,6 +95,7 @@ TEST_F(DebugPageTest, AnEntryArrivingGoesOnTopMeasuredAloneAndOpenRowsStayOpen) 
     const int row = rows->height() / 2000;
     QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
     ASSERT_TRUE(rows->isExpanded(0));
+    settle();
     const int height = rows->height();
     const long long measured = rows->measuredRows();
     for (int n = 2000; n < 2003; ++n) log.add(entry(n));
@@ -96,6 +109,7 @@ TEST_F(DebugPageTest, AnEntryArrivingGoesOnTopMeasuredAloneAndOpenRowsStayOpen) 
     // Clicks find the rows where they are drawn now: the open one, three rows down, closes.
     QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 3 * row + 18));
     EXPECT_FALSE(rows->isExpanded(3));
+    settle();
     EXPECT_EQ(rows->height(), 2003 * row);
 }
 
@@ -111,9 +125,31 @@ TEST_F(DebugPageTest, TheChevronOpensThePayloadAndTheFolderOpensOnceKnown) {
     EXPECT_FALSE(rows->isExpanded(0));
     QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
     EXPECT_TRUE(rows->isExpanded(0));
-    EXPECT_GT(rows->height(), closed);
+    // The chevron turns in 60 ms; the payload fades in over 300 ms, the row growing with it.
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(10ms);
+        QApplication::processEvents();
+    }
+    EXPECT_DOUBLE_EQ(rows->chevronTurn(0).value_or(-1), 1.0);
+    ASSERT_TRUE(rows->payloadShown(0).has_value());
+    EXPECT_GT(*rows->payloadShown(0), 0.2);
+    EXPECT_LT(*rows->payloadShown(0), 0.5);
+    const int growing = rows->height();
+    EXPECT_GT(growing, closed);
+    settle();
+    EXPECT_GT(rows->height(), growing);
+    EXPECT_EQ(rows->payloadShown(0), std::nullopt) << "at rest";
+    const int open = rows->height();
     QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(rows->width() - 34, 18));
     EXPECT_FALSE(rows->isExpanded(0));
+    for (int i = 0; i < 15; ++i) {
+        clock.advance(10ms);
+        QApplication::processEvents();
+    }
+    EXPECT_LT(rows->height(), open);
+    EXPECT_GT(rows->height(), closed) << "still closing";
+    settle();
+    EXPECT_EQ(rows->height(), closed);
 }
 
 }  // namespace
