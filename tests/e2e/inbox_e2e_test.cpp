@@ -888,6 +888,86 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
     EXPECT_TRUE(ok(a, {{"method", "screen"}})["menus"].empty());
 }
 
+// A finger held on a row, on the window's touch screen: the row lifts, the window dims and the
+// row's touch menu opens beside its preview (the screen's "menus": one of kind "touch");
+// "Copy link" copies the task's link and closes it; held again, a tap on the dimmed background
+// closes it running nothing, and the next long press opens it again.
+TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    const json created = createInTopRow(a, idle, "take out the bins");
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "take out the bins");
+    const std::string taskId = row["id"].get<std::string>();
+    const QRect rowAt = rectOf(row["rect"]);
+    const QPoint holdAt(rowAt.right() - 240, rowAt.center().y());
+    const auto touch = [&](const json& steps) { return ok(a, {{"method", "touch"}, {"steps", steps}}); };
+    const auto tapAt = [&](QPoint p) {
+        touch(json::array({{{"id", 2}, {"down", {p.x(), p.y()}}}, {{"id", 2}, {"up", {p.x(), p.y()}}, {"after", 60}}}));
+    };
+    const auto openMenus = [&](std::size_t count) {
+        json menus;
+        const bool reached = until([&] {
+            menus = ok(a, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000);
+        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
+        return menus;
+    };
+    const auto hold = [&] {
+        // The last menu's overlay fades for 300 ms after the menu has gone from the screen.
+        QThread::msleep(500);
+        touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
+        return openMenus(1);
+    };
+
+    json shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["kind"], "touch");
+    ASSERT_TRUE(shown[0]["preview"].is_object()) << shown.dump();
+    const QRect preview = rectOf(shown[0]["preview"]);
+    const QRect menuAt = rectOf(shown[0]["rect"]);
+    EXPECT_FALSE(preview.intersects(menuAt)) << shown.dump();
+    // The preview is the row lifted out of the page, a little larger.
+    EXPECT_GT(preview.width(), rowAt.width() / 2) << shown.dump();
+    std::optional<QRect> copyLink;
+    for (const json& item : shown[0]["items"])
+        if (item["title"] == "Copy link") copyLink = rectOf(item["rect"]);
+    ASSERT_TRUE(copyLink) << shown.dump();
+    EXPECT_TRUE(menuAt.contains(copyLink->center())) << shown.dump();
+    grab(a, "inbox-row-touch-menu-light");
+
+    tapAt(copyLink->center());
+    QString clipboard;
+    EXPECT_TRUE(until([&] {
+        clipboard.clear();
+        runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &clipboard);
+        return clipboard.contains(QString::fromStdString(taskId));
+    }, 5000)) << clipboard.toStdString();
+    openMenus(0);
+
+    // The background closes it; nothing ran.
+    shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    const QPoint background(std::max(5, menuAt.right() + 40), std::max(5, menuAt.bottom() + 40));
+    EXPECT_FALSE(rectOf(shown[0]["rect"]).contains(background));
+    tapAt(background);
+    openMenus(0);
+    EXPECT_TRUE(rowTitled(command(a, json{{"method", "taskList"}}), "take out the bins").has_value());
+
+    // Dark: the next long press opens it again, in the dark look.
+    ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    QThread::msleep(400);
+    shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    grab(a, "inbox-row-touch-menu-dark");
+    tapAt(background);
+    openMenus(0);
+    ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
     Device& a = firstDeviceOfAlice("A");

@@ -6,19 +6,13 @@
 #include "kit/engine/engine_instance.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/held_keys.h"
-#include "ui/zyn_native_extensions/image_shadow.h"
 
-#include "kit/widgets/pointer.h"
-#include "kit/widgets/touch_router.h"
-#include "kit/widgets/window_context.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace zyn {
 namespace {
@@ -54,25 +48,6 @@ bool opensMenu(const QMouseEvent& event, const HeldKeys& keys) {
     return keys.held().empty() || keys.onlyLeftControl();
 }
 
-// The drag a long press drives, telling the window's pointer arena at recognition that the
-// press is no tap any more (a finger lifted before then still taps the content).
-class TapRejectingDrag final : public SingleDrag {
-public:
-    TapRejectingDrag(std::shared_ptr<SingleDrag> inner, QPointer<QWidget> host) : inner_(std::move(inner)), host_(std::move(host)) {}
-    void update(const SingleDragUpdateDetails& details) override { inner_->update(details); }
-    void end(const SingleDragEndDetails& details) override { inner_->end(details); }
-    void cancel() override { inner_->cancel(); }
-    void longPressRecognized() override {
-        if (host_)
-            if (auto* context = kit::WindowContext::find(host_)) context->pointerArena().rejectTaps();
-        inner_->longPressRecognized();
-    }
-
-private:
-    std::shared_ptr<SingleDrag> inner_;
-    QPointer<QWidget> host_;
-};
-
 }  // namespace
 
 ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child, MenuProvider menuProvider, PermissionTest allow,
@@ -90,25 +65,11 @@ ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child
     qApp->installEventFilter(this);
     // Watching the keys from now on, so that a Control pressed before a click is known.
     HeldKeys::instance(engine_);
-    std::weak_ptr<bool> alive = alive_;
-    longPress_ = std::make_unique<SingleDragDelayedGestureRecognizer>(
-        [this, alive](QPointF globalPosition) -> std::shared_ptr<SingleDrag> {
-            if (alive.expired() || !longPress_->acceptedPointer()) return nullptr;
-            QPointer<ContextMenuWidget> self(this);
-            auto drag = touchMenuGestureForPosition(engine_, QPointer<QWidget>(this), *longPress_->acceptedPointer(), globalPosition,
-                                                    [self](QPointF at) -> QCoro::Task<std::optional<TouchMenuAnswer>> {
-                                                        if (!self) return []() -> QCoro::Task<std::optional<TouchMenuAnswer>> { co_return std::nullopt; }();
-                                                        return self->touchMenuAt(at);
-                                                    });
-            if (!drag) return nullptr;
-            return std::make_shared<TapRejectingDrag>(std::move(drag), QPointer<QWidget>(this));
-        },
-        [this](QPointF globalPosition) { return !allow_ || allow_(globalPosition); });
+    touchMenu_ = new TouchMenuDetector(engine_, this, menuProvider_, allow_);
+    touchMenu_->setDark([this] { return drawnMenuDark(); });
 }
 
 ContextMenuWidget::~ContextMenuWidget() {
-    touchRecognizer_.reset();
-    longPress_.reset();
     alive_.reset();
     // A drawn menu may outlive this view while it fades out: it must not reach the notifier.
     for (const auto& drawn : drawn_)
@@ -132,101 +93,6 @@ bool ContextMenuWidget::menuClosing() const {
         any = true;
     }
     return any;
-}
-
-bool ContextMenuWidget::event(QEvent* event) {
-    if (event->type() == QEvent::Show) followTouches();
-    return QWidget::event(event);
-}
-
-void ContextMenuWidget::followTouches() {
-    if (touchRecognizer_ && touchWindow_ == window()) return;
-    // Moved to another window: a press followed there is over.
-    longPress_->cancel();
-    touchWindow_ = window();
-    touchRecognizer_ = kit::TouchRouter::of(this).addRecognizer(this, [this](const kit::TouchPointEvent& point) {
-        touchPoint(int(point.kind), point.id, point.globalPosition);
-    });
-}
-
-void ContextMenuWidget::touchPoint(int kind, int id, QPointF globalPosition) {
-    using Kind = kit::TouchPointEvent::Kind;
-    const auto followed = longPress_->acceptedPointer();
-    switch (Kind(kind)) {
-    case Kind::down:
-        // One finger at a time; a second finger on the content leaves the first one's press.
-        if (!followed) longPress_->addPointer(id, globalPosition);
-        break;
-    case Kind::move:
-        if (followed == id) longPress_->move(globalPosition);
-        break;
-    case Kind::up:
-        if (followed == id) longPress_->release(QPointF());
-        break;
-    case Kind::cancel:
-        if (followed == id) longPress_->cancel();
-        break;
-    }
-}
-
-std::optional<TargetedWidgetSnapshot> ContextMenuWidget::contentPicture() {
-    if (!window() || width() <= 0 || height() <= 0) return std::nullopt;
-    const double ratio = devicePixelRatioF();
-    QImage image(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    // The content on the colour it shows on, so that its picture is opaque where it is.
-    image.fill(window()->palette().color(QPalette::Window));
-    {
-        QPainter painter(&image);
-        render(&painter, QPoint(), QRegion(rect()), QWidget::DrawChildren);
-    }
-    const QRectF rectInWindow(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size()));
-    return TargetedWidgetSnapshot{std::make_shared<WidgetSnapshot>(std::move(image)), rectInWindow};
-}
-
-QCoro::Task<std::optional<TouchMenuAnswer>> ContextMenuWidget::touchMenuAt(QPointF globalPosition) {
-    std::weak_ptr<bool> alive = alive_;
-    if (allow_ && !allow_(globalPosition)) co_return std::nullopt;
-    auto request = std::make_shared<MenuRequest>();
-    request->location = globalPosition;
-    auto release = [request] {
-        request->onShowMenu.dispose();
-        request->onHideMenu.dispose();
-        request->onPreviewAction.dispose();
-    };
-    std::shared_ptr<const Menu> menu;
-    try {
-        auto provided = menuProvider_(request);
-        menu = co_await std::move(provided);
-    } catch (...) {
-        release();
-        throw;
-    }
-    if (!menu || alive.expired() || !isVisible()) {
-        release();
-        co_return std::nullopt;
-    }
-    std::optional<TargetedWidgetSnapshot> lift = liftBuilder_ ? liftBuilder_(*this) : contentPicture();
-    if (!lift) {
-        // The screen learns that its menu closed.
-        request->hideResult = MenuResult{};
-        request->onHideMenu.notify();
-        release();
-        co_return std::nullopt;
-    }
-    TouchMenuAnswer answer;
-    answer.liftImage = std::move(*lift);
-    if (previewBuilder_) answer.previewImage = previewBuilder_(*this);
-    answer.menu = std::move(menu);
-    answer.dark = drawnMenuDark();
-    answer.callbacks.onShow = [request] { request->onShowMenu.notify(); };
-    answer.callbacks.onPreviewAction = [request] { request->onPreviewAction.notify(); };
-    answer.callbacks.onHide = [request, release](MenuResult result) {
-        request->hideResult = result;
-        request->onHideMenu.notify();
-        release();
-    };
-    co_return std::move(answer);
 }
 
 bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {

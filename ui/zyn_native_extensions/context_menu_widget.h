@@ -23,16 +23,6 @@ class EngineInstance;
 
 namespace zyn {
 
-// What a screen is asked for a menu with: the click position and notifiers of the menu's life.
-struct MenuRequest {
-    SimpleNotifier onShowMenu;
-    // Told when the menu has closed; `hideResult` then holds the result.
-    SimpleNotifier onHideMenu;
-    std::optional<MenuResult> hideResult;
-    SimpleNotifier onPreviewAction;
-    QPointF location;
-};
-
 struct WritingToolsProviderResult {
     QString text;
     QRectF rect;
@@ -69,16 +59,10 @@ public:
     // The look the drawn menu takes now.
     desktop_menu::Look drawnMenuLook() const { return {drawnMenuDark(), drawnMenuImages_}; }
 
-    // The picture a long press lifts (default: the content as it shows, on the window's colour)
-    // and the one its menu previews (default: none, the lifted picture previews itself).
-    using PictureBuilder = std::function<std::optional<TargetedWidgetSnapshot>(ContextMenuWidget& self)>;
-    void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
-    void setPreviewBuilder(PictureBuilder builder) { previewBuilder_ = std::move(builder); }
-    // The content's picture as it shows (window coordinates).
-    std::optional<TargetedWidgetSnapshot> contentPicture();
+    // The long press that opens the touch menu (its lift and preview builders).
+    TouchMenuDetector& touchMenu() { return *touchMenu_; }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,10 +75,6 @@ private:
     static QCoro::Task<MenuResult> presentDrawn(QPointer<ContextMenuWidget> self, std::shared_ptr<const Menu> menu, QPointF globalPosition);
     // Whether the menu this widget opened is on its way out: every drawn menu it shows fades.
     bool menuClosing() const;
-    // Follows the fingers that go down on it through its window's touch router.
-    void followTouches();
-    void touchPoint(int kind, int id, QPointF globalPosition);
-    QCoro::Task<std::optional<TouchMenuAnswer>> touchMenuAt(QPointF globalPosition);
 
     kit::EngineInstance& engine_;
     QWidget* child_;
@@ -113,10 +93,7 @@ private:
     std::pair<int, quint64> lastSeen_{0, 0};
     // The drawn menus shown for this widget, the one open and any still fading out.
     std::vector<QPointer<desktop_menu::DrawnMenu>> drawn_;
-    PictureBuilder liftBuilder_, previewBuilder_;
-    std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
-    std::shared_ptr<void> touchRecognizer_;
-    QPointer<QWidget> touchWindow_;
+    TouchMenuDetector* touchMenu_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

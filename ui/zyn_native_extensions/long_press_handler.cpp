@@ -8,7 +8,15 @@
 #include "kit/async/detached.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/pointer.h"
+#include "kit/widgets/touch_router.h"
 #include "kit/widgets/window_context.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
 
 namespace zyn {
 namespace {
@@ -79,6 +87,25 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     co_return interaction->session->intoDrag(position, pointer);
 }
 
+// The drag a long press drives, telling the window's pointer arena at recognition that the
+// press is no tap any more (a finger lifted before then still taps the content).
+class TapRejectingDrag final : public SingleDrag {
+public:
+    TapRejectingDrag(std::shared_ptr<SingleDrag> inner, QPointer<QWidget> host) : inner_(std::move(inner)), host_(std::move(host)) {}
+    void update(const SingleDragUpdateDetails& details) override { inner_->update(details); }
+    void end(const SingleDragEndDetails& details) override { inner_->end(details); }
+    void cancel() override { inner_->cancel(); }
+    void longPressRecognized() override {
+        if (host_)
+            if (auto* context = kit::WindowContext::find(host_)) context->pointerArena().rejectTaps();
+        inner_->longPressRecognized();
+    }
+
+private:
+    std::shared_ptr<SingleDrag> inner_;
+    QPointer<QWidget> host_;
+};
+
 }  // namespace
 
 std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& engine, QPointer<QWidget> context, int pointer,
@@ -88,6 +115,130 @@ std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& eng
     return scope.run([&]() -> std::shared_ptr<SingleDrag> {
         return DelayedDrag::start(scope.extend(prepare(engine, context, pointer, position, question(position))));
     });
+}
+
+// ---- TouchMenuDetector ----
+
+TouchMenuDetector::TouchMenuDetector(kit::EngineInstance& engine, QWidget* host, MenuProvider menuProvider, PermissionTest allow)
+    : QObject(host), engine_(engine), host_(host), menuProvider_(std::move(menuProvider)), allow_(std::move(allow)) {
+    std::weak_ptr<bool> alive = alive_;
+    longPress_ = std::make_unique<SingleDragDelayedGestureRecognizer>(
+        [this, alive](QPointF globalPosition) -> std::shared_ptr<SingleDrag> {
+            if (alive.expired() || !host_ || !longPress_->acceptedPointer()) return nullptr;
+            QPointer<TouchMenuDetector> self(this);
+            auto drag = touchMenuGestureForPosition(engine_, host_, *longPress_->acceptedPointer(), globalPosition,
+                                                    [self](QPointF at) -> QCoro::Task<std::optional<TouchMenuAnswer>> {
+                                                        if (!self) return []() -> QCoro::Task<std::optional<TouchMenuAnswer>> { co_return std::nullopt; }();
+                                                        return self->menuAt(at);
+                                                    });
+            if (!drag) return nullptr;
+            return std::make_shared<TapRejectingDrag>(std::move(drag), host_);
+        },
+        [this](QPointF globalPosition) { return !allow_ || allow_(globalPosition); });
+    host->installEventFilter(this);
+    if (host->isVisible()) follow();
+}
+
+TouchMenuDetector::~TouchMenuDetector() {
+    recognizer_.reset();
+    longPress_.reset();
+    alive_.reset();
+}
+
+bool TouchMenuDetector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Show) follow();
+    return false;
+}
+
+void TouchMenuDetector::follow() {
+    if (!host_ || (recognizer_ && window_ == host_->window())) return;
+    // Moved to another window: a press followed there is over.
+    longPress_->cancel();
+    window_ = host_->window();
+    recognizer_ = kit::TouchRouter::of(host_).addRecognizer(host_, [this](const kit::TouchPointEvent& point) {
+        touchPoint(int(point.kind), point.id, point.globalPosition);
+    });
+}
+
+void TouchMenuDetector::touchPoint(int kind, int id, QPointF globalPosition) {
+    using Kind = kit::TouchPointEvent::Kind;
+    const auto followed = longPress_->acceptedPointer();
+    switch (Kind(kind)) {
+    case Kind::down:
+        // One finger at a time; a second finger on the host leaves the first one's press.
+        if (!followed) longPress_->addPointer(id, globalPosition);
+        break;
+    case Kind::move:
+        if (followed == id) longPress_->move(globalPosition);
+        break;
+    case Kind::up:
+        if (followed == id) longPress_->release(QPointF());
+        break;
+    case Kind::cancel:
+        if (followed == id) longPress_->cancel();
+        break;
+    }
+}
+
+std::optional<TargetedWidgetSnapshot> TouchMenuDetector::pictureOf(QWidget& widget) {
+    QWidget* window = widget.window();
+    if (!window || widget.width() <= 0 || widget.height() <= 0) return std::nullopt;
+    // The widget as it shows, with what its ancestors paint behind it (the page's colour).
+    const QRect inWindow(widget.mapTo(window, QPoint(0, 0)), widget.size());
+    const double ratio = widget.devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(inWindow.width() * ratio)), int(std::ceil(inWindow.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(window->palette().color(QPalette::Window));
+    {
+        QPainter painter(&image);
+        window->render(&painter, QPoint(), QRegion(inWindow), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return TargetedWidgetSnapshot{std::make_shared<WidgetSnapshot>(std::move(image)), QRectF(inWindow)};
+}
+
+QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF globalPosition) {
+    std::weak_ptr<bool> alive = alive_;
+    if (allow_ && !allow_(globalPosition)) co_return std::nullopt;
+    auto request = std::make_shared<MenuRequest>();
+    request->location = globalPosition;
+    auto release = [request] {
+        request->onShowMenu.dispose();
+        request->onHideMenu.dispose();
+        request->onPreviewAction.dispose();
+    };
+    std::shared_ptr<const Menu> menu;
+    try {
+        auto provided = menuProvider_(request);
+        menu = co_await std::move(provided);
+    } catch (...) {
+        release();
+        throw;
+    }
+    if (!menu || menu->children().empty() || alive.expired() || !host_ || !host_->isVisible()) {
+        release();
+        co_return std::nullopt;
+    }
+    std::optional<TargetedWidgetSnapshot> lift = liftBuilder_ ? liftBuilder_(*host_) : pictureOf(*host_);
+    if (!lift) {
+        // The screen learns that its menu closed.
+        request->hideResult = MenuResult{};
+        request->onHideMenu.notify();
+        release();
+        co_return std::nullopt;
+    }
+    TouchMenuAnswer answer;
+    answer.liftImage = std::move(*lift);
+    if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
+    answer.menu = std::move(menu);
+    answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
+    answer.callbacks.onShow = [request] { request->onShowMenu.notify(); };
+    answer.callbacks.onPreviewAction = [request] { request->onPreviewAction.notify(); };
+    answer.callbacks.onHide = [request, release](MenuResult result) {
+        request->hideResult = result;
+        request->onHideMenu.notify();
+        release();
+    };
+    co_return std::move(answer);
 }
 
 }  // namespace zyn

@@ -8,8 +8,12 @@
 
 #include "ui/zyn_native_extensions/drag_interaction.h"
 #include "ui/zyn_native_extensions/menu.h"
+#include "ui/zyn_native_extensions/menu_context.h"
 #include "ui/zyn_native_extensions/pointer_tracking.h"
 #include "ui/zyn_native_extensions/widget_snapshot.h"
+#include "ui/zyn_utils/change_notifier.h"
+
+#include <QObject>
 
 #include <QPointF>
 #include <QPointer>
@@ -25,6 +29,17 @@ class EngineInstance;
 }
 
 namespace zyn {
+
+// What a screen is asked for a menu with: the click position and notifiers of the menu's life.
+struct MenuRequest {
+    SimpleNotifier onShowMenu;
+    // Told when the menu has closed; `hideResult` then holds the result.
+    SimpleNotifier onHideMenu;
+    std::optional<MenuResult> hideResult;
+    // The touch menu's preview was tapped (the screen opens the item).
+    SimpleNotifier onPreviewAction;
+    QPointF location;
+};
 
 // A view's touch menu at a position: the picture that lifts, the preview (none: the lifted
 // picture), the menu, its look, and what the screen is told (shown, gone, the preview tapped).
@@ -42,5 +57,50 @@ using TouchMenuQuestion = std::function<QCoro::Task<std::optional<TouchMenuAnswe
 // interaction's scope closes; `onHide` is called once in every case where an answer came.
 std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& engine, QPointer<QWidget> context, int pointer,
                                                         QPointF position, const TouchMenuQuestion& question);
+
+class SingleDragDelayedGestureRecognizer;
+
+// The long press on a view (its host) that opens its touch menu: the fingers that go down on the
+// host reach it through the window's touch router, which takes none, so a tap stays the host's.
+// Held 150 ms the host lifts; recognised at 300 ms the press is no tap any more and the menu the
+// provider gives at the finger opens beside the preview; let go earlier the lift falls back.
+class TouchMenuDetector final : public QObject {
+public:
+    using MenuProvider = std::function<QCoro::Task<std::shared_ptr<const Menu>>(std::shared_ptr<MenuRequest>)>;
+    using PermissionTest = std::function<bool(QPointF globalPosition)>;
+    using PictureBuilder = std::function<std::optional<TargetedWidgetSnapshot>(QWidget& host)>;
+
+    TouchMenuDetector(kit::EngineInstance& engine, QWidget* host, MenuProvider menuProvider, PermissionTest allow = {});
+    ~TouchMenuDetector() override;
+
+    // Whether the menu takes its dark look (default: when the host's window colour is dark).
+    void setDark(std::function<bool()> dark) { dark_ = std::move(dark); }
+    // The picture that lifts (default: the host as it shows) and the one the menu previews
+    // (default: none, the lifted picture previews itself).
+    void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
+    void setPreviewBuilder(PictureBuilder builder) { previewBuilder_ = std::move(builder); }
+
+    // A widget's picture as it shows, on its window's colour (window coordinates).
+    static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+    void touchPoint(int kind, int id, QPointF globalPosition);
+    QCoro::Task<std::optional<TouchMenuAnswer>> menuAt(QPointF globalPosition);
+
+    kit::EngineInstance& engine_;
+    QPointer<QWidget> host_;
+    MenuProvider menuProvider_;
+    PermissionTest allow_;
+    std::function<bool()> dark_;
+    PictureBuilder liftBuilder_, previewBuilder_;
+    std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
+    std::shared_ptr<void> recognizer_;
+    QPointer<QWidget> window_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
 
 }  // namespace zyn

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/utils/held_call.h"
 
 #include "kit/router/router.h"
@@ -60,6 +61,7 @@ void openedDetails(InboxModel::Services& m, kit::router::Router* router, const Q
 
 InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
     InboxPage::Services s;
+    s.engine = EngineStartState::of(engine).engine;
     InboxModel::Services& m = s.model;
     auto watchInbox = c.get<WatchTasksInBoxUseCase>();
     m.watchInboxTasks = [watchInbox] { return watchInbox->call(BoxIdentifier::inbox); };

@@ -117,6 +117,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.controller = controller_;
     props.recognizers = services.recognizers;
     props.hourCycle = services.hourCycle;
+    props.engine = services.engine;
     // The Tasks page's tabs are not about a day: its empty state is the picture alone.
     props.emptyText = inbox ? QStringLiteral("Your Inbox is empty") : allTasks ? QString() : QStringLiteral("Nothing due today");
     props.onCheckboxSound = std::move(services.onCheckboxSound);

@@ -26,6 +26,10 @@ class ZynTabBar;
 class ZynTabBarController;
 }  // namespace zyn
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace quillane {
 
 class DateTimeRecognizers;
@@ -50,6 +54,8 @@ public:
         std::shared_ptr<PlaceholderTaskSlots> placeholders;
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
+        // The engine of the rows' touch menus; none: no touch menus.
+        kit::EngineInstance* engine = nullptr;
         std::function<void(bool completed)> onCheckboxSound;
         std::function<void()> onTaskCreatedSound;
         // The rows' metadata popovers' view models (the container's factories).

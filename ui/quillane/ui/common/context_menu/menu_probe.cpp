@@ -2,6 +2,7 @@
 
 #include "ui/zyn_native_extensions/context_menu_widget.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +59,55 @@ kit::Json drawnMenu(const zyn::desktop_menu::DrawnMenu& drawn, int level) {
                      {"items", items}};
 }
 
+const char* rowKindName(zyn::mobile_menu::MenuStack::RowInfo::Kind kind) {
+    using Kind = zyn::mobile_menu::MenuStack::RowInfo::Kind;
+    switch (kind) {
+    case Kind::header:
+        return "header";
+    case Kind::menu:
+        return "menu";
+    case Kind::action:
+        return "action";
+    case Kind::separator:
+        break;
+    }
+    return "separator";
+}
+
+// The touch menu over the window: its levels, the root first, in the window's coordinates.
+void touchMenus(const QWidget* window, kit::Json& out) {
+    const auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(window);
+    if (!overlay || !overlay->menuStack() || overlay->menuFactor() <= 0 || overlay->hiding()) return;
+    const auto geometry = overlay->geometry();
+    if (!geometry.menu) return;
+    const QPointF at = geometry.menu->rect.topLeft();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    int index = 0;
+    for (const auto& level : overlay->menuStack()->levels()) {
+        if (level.closing) continue;
+        kit::Json items = kit::Json::array();
+        for (const auto& row : level.rows) {
+            QRectF rect = row.rect.translated(at);
+            if (row.kind == zyn::mobile_menu::MenuStack::RowInfo::Kind::separator) rect.setHeight(1);
+            items.push_back(kit::Json{{"title", row.title.toStdString()},
+                                      {"kind", rowKindName(row.kind)},
+                                      {"shortcut", kit::Json()},
+                                      {"selected", row.pressed},
+                                      {"destructive", row.destructive},
+                                      {"rect", rectJson(rect)}});
+        }
+        out.push_back(kit::Json{{"kind", "touch"},
+                                {"level", index++},
+                                {"origin", kit::Json{{"x", origin.x()}, {"y", origin.y()}}},
+                                {"title", level.title.isEmpty() ? kit::Json() : kit::Json(level.title.toStdString())},
+                                {"rect", rectJson(level.rect.translated(at))},
+                                {"scale", level.scale},
+                                {"preview", geometry.preview ? rectJson(geometry.preview->rect) : kit::Json()},
+                                {"geometry", overlay->placement() ? kit::Json(overlay->placement()->toStdString()) : kit::Json()},
+                                {"items", items}});
+    }
+}
+
 }  // namespace
 
 kit::Json probeOpenMenus(const QWidget* window) {
@@ -67,6 +117,7 @@ kit::Json probeOpenMenus(const QWidget* window) {
         if (drawn->isHiding()) continue;
         for (int level = 0; level < drawn->levels(); ++level) out.push_back(drawnMenu(*drawn, level));
     }
+    touchMenus(window->window(), out);
     // The platform's menus are windows of their own, parented to the window they opened over.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const auto* menu = qobject_cast<const QMenu*>(top);

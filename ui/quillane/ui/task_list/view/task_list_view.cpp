@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
+#include "ui/zyn_native_extensions/long_press_handler.h"
+
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
@@ -230,6 +232,10 @@ std::vector<TaskRow*> TaskListView::rows() const {
 
 QWidget* TaskListView::emptyState() const { return empty_->isVisible() ? empty_ : nullptr; }
 
+namespace {
+QCoro::Task<std::shared_ptr<const zyn::Menu>> touchMenuReady(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
+}  // namespace
+
 TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
     // The row's place in the list is its key; what it changes is its task.
     const QString& id = task.id;
@@ -300,6 +306,21 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         kit::startDetached(props_.controller->deleteTask(id));
     };
     auto* row = new TaskRow(task, std::move(callbacks), rowsArea_);
+    if (props_.engine) {
+        // A finger held on the row: its menu beside it, its tap on the preview opens the task.
+        QPointer<TaskListView> self(this);
+        auto* touch = new zyn::TouchMenuDetector(*props_.engine, row, [self, id](std::shared_ptr<zyn::MenuRequest> request) {
+            std::shared_ptr<const zyn::Menu> menu;
+            if (self) {
+                menu = self->makeMenu(id);
+                request->onPreviewAction.addListener([self, id] {
+                    if (self) self->props_.controller->openTaskDetails(id);
+                });
+            }
+            return touchMenuReady(std::move(menu));
+        });
+        touch->setDark([row = QPointer<TaskRow>(row)] { return row && appMenuLook(row).dark; });
+    }
     row->setSelected(key == selectedId_);
     row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
     return row;

@@ -35,6 +35,10 @@ class QMimeData;
 class QVBoxLayout;
 class QWindow;
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace quillane {
 
 class AutoStyleTextPatterns;
@@ -51,6 +55,8 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         QString emptyText;
+        // The engine of the rows' touch menus (a finger held on a row); none: no touch menus.
+        kit::EngineInstance* engine = nullptr;
         // Shown above the rows and scrolled with them (taken over); none: nothing.
         QWidget* header = nullptr;
         // Played when a task is completed or reopened by its checkbox, after the controller knows.
