@@ -60,6 +60,8 @@ void registerDocumentSyncRows(DIContainer& container, const State& state) {
                                                    [database](MeetingsRepository* m) { delete m; });
     });
     container.registerFactory<GetMeetingUseCase>([](DIContainer& c) { return std::make_shared<GetMeetingUseCase>(c.get<MeetingsRepository>()); });
+    container.registerFactory<WatchDocumentMeetingUseCase>(
+        [](DIContainer& c) { return std::make_shared<WatchDocumentMeetingUseCase>(c.get<MeetingsRepository>()); });
     container.registerFactory<WatchMeetingUtterancesUseCase>(
         [](DIContainer& c) { return std::make_shared<WatchMeetingUtterancesUseCase>(c.get<MeetingsRepository>()); });
     // One deleter, with the lists' checker: the service, the handler and the engine share it.

@@ -21,11 +21,13 @@ std::vector<MeetingUtterance> utterancesOf(const std::vector<kit::SqlRow>& rows)
     return utterances;
 }
 
-QString meetingIdOf(const IpcValue& arguments) {
+QString idOf(const IpcValue& arguments, const QString& name) {
     const kit::Json id = ipcValueToJson(arguments);
-    if (!id.is_string()) throw kit::ArgumentError(kit::dumpJsonText(id), QStringLiteral("meetingId"), QStringLiteral("Expected a text"));
+    if (!id.is_string()) throw kit::ArgumentError(kit::dumpJsonText(id), name, QStringLiteral("Expected a text"));
     return id.get<QString>();
 }
+
+QString meetingIdOf(const IpcValue& arguments) { return idOf(arguments, QStringLiteral("meetingId")); }
 
 [[noreturn]] void notOverIpc(const char* operation) {
     throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral("() is not supported over IPC"));
@@ -39,6 +41,18 @@ QCoro::Task<Meeting> ZynDatabaseMeetingsRepository::getMeeting(QString meetingId
 
 kit::Stream<std::vector<MeetingUtterance>> ZynDatabaseMeetingsRepository::watchMeetingUtterances(QString meetingId) {
     return database_->watch<std::vector<MeetingUtterance>>(q::utterancesByMeeting, {meetingId}, {}, utterancesOf).stream();
+}
+
+kit::Stream<std::optional<Meeting>> ZynDatabaseMeetingsRepository::watchDocumentMeeting(QString documentId) {
+    return database_
+        ->watch<std::optional<Meeting>>(q::meetingByDocument, {documentId}, {},
+                                        [](const std::vector<kit::SqlRow>& rows) -> std::optional<Meeting> {
+                                            if (rows.size() > 1)
+                                                throw kit::StateError(QStringLiteral("A list has more than one meeting"));
+                                            if (rows.empty()) return std::nullopt;
+                                            return Meeting::fromRow(rows.front());
+                                        })
+        .stream();
 }
 
 QCoro::Task<> ZynDatabaseMeetingsRepository::insertMeeting(QString meetingId, QString documentId, DateTime startedAt) {
@@ -81,6 +95,15 @@ kit::Stream<std::vector<MeetingUtterance>> IpcMeetingsRepository::watchMeetingUt
                     });
 }
 
+kit::Stream<std::optional<Meeting>> IpcMeetingsRepository::watchDocumentMeeting(QString documentId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchDocumentMeeting"), IpcValue(documentId.toStdString())),
+                    [](const IpcValue& value) -> std::optional<Meeting> {
+                        const kit::Json json = ipcValueToJson(value);
+                        if (json.is_null()) return std::nullopt;
+                        return Meeting::fromJson(json);
+                    });
+}
+
 QCoro::Task<> IpcMeetingsRepository::insertMeeting(QString, QString, DateTime) {
     notOverIpc("insertMeeting");
     co_return;
@@ -106,6 +129,10 @@ IpcMeetingsRepositoryHandler::IpcMeetingsRepositoryHandler(EngineContext& contex
             return jsonToIpcValue(list);
         });
     };
+    streams[QStringLiteral("watchDocumentMeeting")] = [repository](const IpcValue& arguments) {
+        return kit::map(repository->watchDocumentMeeting(idOf(arguments, QStringLiteral("documentId"))),
+                        [](const std::optional<Meeting>& meeting) { return meeting ? jsonToIpcValue(meeting->toJson()) : IpcValue(); });
+    };
     std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers;
     answers[QStringLiteral("getMeeting")] = [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
         auto reading = repository->getMeeting(meetingIdOf(arguments));
@@ -117,6 +144,10 @@ IpcMeetingsRepositoryHandler::IpcMeetingsRepositoryHandler(EngineContext& contex
 }
 
 IpcMeetingsRepositoryHandler::~IpcMeetingsRepositoryHandler() = default;
+
+kit::Stream<std::optional<Meeting>> WatchDocumentMeetingUseCase::call(QString documentId) const {
+    return kit::distinct(repository_->watchDocumentMeeting(std::move(documentId)));
+}
 
 kit::Stream<std::vector<MeetingUtterance>> WatchMeetingUtterancesUseCase::call(QString meetingId) const {
     return kit::distinct(repository_->watchMeetingUtterances(std::move(meetingId)));

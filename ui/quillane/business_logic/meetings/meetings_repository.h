@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
@@ -30,6 +31,8 @@ public:
     virtual QCoro::Task<Meeting> getMeeting(QString meetingId) = 0;
     // The meeting's utterances by start offset, again after each change.
     virtual kit::Stream<std::vector<MeetingUtterance>> watchMeetingUtterances(QString meetingId) = 0;
+    // The list's meeting, none while it has none; an error when it has more than one.
+    virtual kit::Stream<std::optional<Meeting>> watchDocumentMeeting(QString documentId) = 0;
     // A meeting already stored under the id stays as it is.
     virtual QCoro::Task<> insertMeeting(QString meetingId, QString documentId, DateTime startedAt) = 0;
     // An utterance already stored under the id stays as it is.
@@ -44,6 +47,7 @@ public:
     explicit ZynDatabaseMeetingsRepository(ZynDatabase* database) : database_(database) {}
     QCoro::Task<Meeting> getMeeting(QString meetingId) override;
     kit::Stream<std::vector<MeetingUtterance>> watchMeetingUtterances(QString meetingId) override;
+    kit::Stream<std::optional<Meeting>> watchDocumentMeeting(QString documentId) override;
     QCoro::Task<> insertMeeting(QString meetingId, QString documentId, DateTime startedAt) override;
     QCoro::Task<> insertMeetingUtterance(QString utteranceId, QString meetingId, std::int64_t speakerId, std::chrono::milliseconds startOffset,
                                          std::chrono::milliseconds endOffset, QString transcript) override;
@@ -60,6 +64,7 @@ public:
     explicit IpcMeetingsRepository(EngineContext& context);
     QCoro::Task<Meeting> getMeeting(QString meetingId) override;
     kit::Stream<std::vector<MeetingUtterance>> watchMeetingUtterances(QString meetingId) override;
+    kit::Stream<std::optional<Meeting>> watchDocumentMeeting(QString documentId) override;
     QCoro::Task<> insertMeeting(QString meetingId, QString documentId, DateTime startedAt) override;
     QCoro::Task<> insertMeetingUtterance(QString utteranceId, QString meetingId, std::int64_t speakerId, std::chrono::milliseconds startOffset,
                                          std::chrono::milliseconds endOffset, QString transcript) override;
@@ -69,8 +74,9 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the server engine's meetings: "getMeeting" (the meeting's JSON) and the stream
-// "watchMeetingUtterances" (lists of utterance JSON), one subscription per client stream.
+// Serves the server engine's meetings: "getMeeting" (the meeting's JSON) and the streams
+// "watchMeetingUtterances" (lists of utterance JSON) and "watchDocumentMeeting" (the meeting's
+// JSON or null), one subscription per client stream.
 class IpcMeetingsRepositoryHandler {
 public:
     IpcMeetingsRepositoryHandler(EngineContext& context, std::shared_ptr<MeetingsRepository> repository);
@@ -85,6 +91,16 @@ class GetMeetingUseCase {
 public:
     explicit GetMeetingUseCase(std::shared_ptr<MeetingsRepository> repository) : repository_(std::move(repository)) {}
     QCoro::Task<Meeting> call(QString meetingId) const { return repository_->getMeeting(std::move(meetingId)); }
+
+private:
+    std::shared_ptr<MeetingsRepository> repository_;
+};
+
+// The list's meeting, again only when it changes.
+class WatchDocumentMeetingUseCase {
+public:
+    explicit WatchDocumentMeetingUseCase(std::shared_ptr<MeetingsRepository> repository) : repository_(std::move(repository)) {}
+    kit::Stream<std::optional<Meeting>> call(QString documentId) const;
 
 private:
     std::shared_ptr<MeetingsRepository> repository_;

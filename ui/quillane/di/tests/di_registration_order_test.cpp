@@ -169,6 +169,7 @@ const QStringList kRegistrationOrder = {
     "quillane::SyncEngine<quillane::TaskEvent>",
     "quillane::MeetingsRepository",
     "quillane::GetMeetingUseCase",
+    "quillane::WatchDocumentMeetingUseCase",
     "quillane::WatchMeetingUtterancesUseCase",
     "quillane::DocumentDeleter",
     "quillane::DocumentsEventHandler",

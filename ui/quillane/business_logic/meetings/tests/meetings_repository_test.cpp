@@ -60,6 +60,34 @@ TEST_F(MeetingsRepositoryTest, AWindowReadsTheMeetingAndFollowsItsUtterancesInOr
     EXPECT_EQ(await(window.getMeeting(QStringLiteral("m1"))).finishedAt, std::optional<DateTime>(zyn::UtcDateTime(2025, 3, 4, 15)));
 }
 
+// A list without a meeting: none, then the meeting once "meetingTranscriptCreated" wrote it,
+// then its end; a second meeting of the list is an error on the stream.
+TEST_F(MeetingsRepositoryTest, AWindowFollowsAListsMeetingFromNoneToItsEnd) {
+    IpcMeetingsRepository window(startClient());
+    const WatchDocumentMeetingUseCase watch(std::make_shared<IpcMeetingsRepository>(window));
+    std::vector<std::optional<Meeting>> seen;
+    int errors = 0;
+    auto subscription = watch.call(QStringLiteral("list")).listen([&](const std::optional<Meeting>& m) { seen.push_back(m); },
+                                                                   [&](std::exception_ptr) { ++errors; });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back(), std::nullopt);
+    const DateTime started = zyn::UtcDateTime(2025, 3, 4, 14, 5);
+    await(repository->insertMeeting(QStringLiteral("m1"), QStringLiteral("list"), started));
+    await(repository->insertMeeting(QStringLiteral("m0"), QStringLiteral("elsewhere"), started));
+    pump();
+    ASSERT_EQ(seen.size(), 2u) << "another list's meeting changes nothing here";
+    EXPECT_EQ(seen.back(), (Meeting{QStringLiteral("m1"), QStringLiteral("list"), started, std::nullopt}));
+    await(repository->updateFinishedAtOnMeeting(QStringLiteral("m1"), zyn::UtcDateTime(2025, 3, 4, 15)));
+    pump();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.back()->finishedAt, std::optional<DateTime>(zyn::UtcDateTime(2025, 3, 4, 15)));
+    EXPECT_EQ(errors, 0);
+    await(repository->insertMeeting(QStringLiteral("m2"), QStringLiteral("list"), started));
+    pump();
+    EXPECT_EQ(errors, 1) << "a list holds one meeting";
+}
+
 TEST_F(MeetingsRepositoryTest, AWindowMayNotWriteAndAnUnknownMeetingFails) {
     IpcMeetingsRepository window(startClient());
     EXPECT_THROW(await(window.getMeeting(QStringLiteral("nobody"))), kit::Exception);
