@@ -166,6 +166,27 @@ TEST_F(SnackbarTest, ABannersLeadingPartOutlivesItsLayoutChanges) {
     delete banner;
 }
 
+// A snackbar still showing when the window turns dark is painted dark, its text and its strip alike.
+TEST_F(SnackbarTest, ASnackbarShownAcrossAThemeChangeTakesTheNewTheme) {
+    show("Saved", SnackbarPlacement::bottomLeft);
+    clock.advance(400ms);
+    const auto shown = host->entries(SnackbarPlacement::bottomLeft);
+    ASSERT_EQ(shown.size(), 1u);
+    ZynBannerLike* banner = shown[0]->findChild<ZynBannerLike*>();
+    ASSERT_TRUE(banner);
+    const auto stripMiddle = [&] {
+        const QImage image = banner->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect strip = banner->stripRect().toRect();
+        return QColor(image.pixel(strip.center().x(), strip.top() + 2));
+    };
+    EXPECT_EQ(stripMiddle(), QuillaneThemeData().colorScheme().backgroundSecondary);
+    QuillaneThemeData::Args dark;
+    dark.brightness = Brightness::dark;
+    QuillaneTheme::provide(&window, QuillaneThemeData(dark));
+    QApplication::processEvents();
+    EXPECT_EQ(stripMiddle(), QuillaneThemeData(dark).colorScheme().backgroundSecondary);
+}
+
 TEST_F(SnackbarTest, AOneLineBannerIsAFortyPixelPill) {
     // Without a border the fill covers the whole 40-pixel strip, rounded by 20; with one, the
     // border takes the strip's outermost pixel.

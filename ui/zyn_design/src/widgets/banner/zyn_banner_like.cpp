@@ -1,5 +1,7 @@
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 
+#include <tuple>
+
 #include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -160,13 +162,16 @@ void ZynBannerLike::paintEvent(QPaintEvent*) {
     const double r = stripHeight() / 2;
     QPainterPath outer;
     outer.addRoundedRect(box, r, r);
-    if (props_.borderColor) {
+    QColor background = props_.backgroundColor;
+    std::optional<QColor> border = props_.borderColor;
+    if (props_.coloursOf) std::tie(background, border) = props_.coloursOf(theme);
+    if (border) {
         QPainterPath inner;
         inner.addRoundedRect(box.adjusted(1, 1, -1, -1), r - 1, r - 1);
-        painter.fillPath(outer.subtracted(inner), *props_.borderColor);
-        painter.fillPath(inner, props_.backgroundColor);
+        painter.fillPath(outer.subtracted(inner), *border);
+        painter.fillPath(inner, background);
     } else {
-        painter.fillPath(outer, props_.backgroundColor);
+        painter.fillPath(outer, background);
     }
     const kit::TextStyle style =
         theme.textTheme().controlsMulti.withColor(props_.textColor.value_or(theme.colorScheme().textPrimary));

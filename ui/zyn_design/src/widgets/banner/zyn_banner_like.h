@@ -8,8 +8,11 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace zyn {
+
+class QuillaneThemeData;
 
 enum class ZynBannerContentPadding { small, large };
 enum class ZynBannerRowLayout { oneRow, twoRows };
@@ -39,6 +42,9 @@ public:
         QColor backgroundColor;
         std::optional<QColor> textColor;    // else textPrimary
         std::optional<QColor> borderColor;  // a 1-pixel line along the strip's edge, inside its box
+        // When set, the background and border colours come from the theme shown at each paint
+        // (a strip made before the window's theme changed takes the new one).
+        std::function<std::pair<QColor, std::optional<QColor>>(const QuillaneThemeData&)> coloursOf;
         bool expand = false;
         bool multilineAlignTop = false;
     };

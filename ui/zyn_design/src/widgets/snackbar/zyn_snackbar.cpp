@@ -164,6 +164,10 @@ ZynBannerLike* makeZynSnackbar(const ZynSnackbarProps& props, QWidget* parent) {
         strip.actionBuilders.push_back([action](std::optional<ZynBannerActionStyle>) { return snackbarButton(action); });
     strip.backgroundColor = theme.colorScheme().backgroundSecondary;
     strip.borderColor = theme.colorScheme().fill;
+    // A snackbar still showing when the theme changes takes the new one, as its text does.
+    strip.coloursOf = [](const QuillaneThemeData& shown) {
+        return std::pair<QColor, std::optional<QColor>>(shown.colorScheme().backgroundSecondary, shown.colorScheme().fill);
+    };
     strip.expand = props.expand;
     strip.multilineAlignTop = props.multilineAlignTop;
     return new ZynBannerLike(std::move(strip), parent);
