@@ -743,6 +743,10 @@ void TaskDetailsPage::makeNotes() {
         if (!self || !view || !self->notesSlot_->isAncestorOf(view) || view->isPageSegment()) return;
         if (self->notes_ && !self->notes_->isAncestorOf(view)) return;
         self->notesSlot_->setView(view, &view->joinPageSegment(*self->pageView_, *self->notesSegment_));
+        if (const std::optional<double> offset = std::exchange(self->restoreScroll_, std::nullopt)) {
+            self->pageView_->layoutNow();
+            self->pageView_->animateTo(*offset, 0, kit::Curve{});
+        }
     });
     if (!notes_) return;
     notes_->setObjectName(QStringLiteral("taskDetailsNotes"));
@@ -859,6 +863,8 @@ void TaskDetailsPage::style() {
     // The notes' editor draws in the brightness it was made for: a flip makes it again (the notes
     // live in the engine, nothing typed is lost).
     if (notes_ && theme.isDark() != notesDark_) {
+        // The page comes back to where it was once the new notes have joined it.
+        if (pageView_->viewport().pixels() > 0) restoreScroll_ = pageView_->viewport().pixels();
         // Gone once the theme's change has reached everything.
         notes_->hide();
         notes_->deleteLater();

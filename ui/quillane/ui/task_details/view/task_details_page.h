@@ -250,6 +250,8 @@ private:
     TaskDetailsToolbarLinks* links_ = nullptr;
     TaskDetailsSubHeader* subHeader_ = nullptr;
     QWidget* notes_ = nullptr;
+    // Where the page stood when the notes were made again for a new brightness.
+    std::optional<double> restoreScroll_;
     // Holds the writer's buttons in the toolbar (hidden while there are none).
     QWidget* writerSlot_ = nullptr;
     QPointer<QWidget> writerButtons_;

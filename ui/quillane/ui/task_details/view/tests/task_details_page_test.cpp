@@ -619,6 +619,7 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     s.makeNotes = [&viewShown](QWidget* parent, bool, std::function<void()>,
                                std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
         auto* notes = new QWidget(parent);
+        notes->setObjectName(QStringLiteral("made"));
         (new QVBoxLayout(notes))->setContentsMargins(0, 0, 0, 0);
         viewShown = std::move(onViewShown);
         return notes;
@@ -679,6 +680,25 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     scroll->animateTo(scroll->viewport().maxScrollExtent() / 2, 0, kit::Curve{});
     settle();
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 1.0);
+    // Notes made again for the dark theme: the page comes back to where it stood once their
+    // view has joined it.
+    const double stood = scroll->viewport().pixels();
+    ASSERT_GT(stood, 0);
+    viewShown = nullptr;
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();  // frames run before the new notes' editor comes
+    ASSERT_TRUE(bool(viewShown));
+    EXPECT_TRUE(view.isNull()) << "the old view went with its notes";
+    kit::editor::DocumentEditorView::Props darkProps;
+    darkProps.editor = &editor;
+    darkProps.stylesheet = kit::editor::Stylesheet::defaults(true);
+    view = new kit::editor::DocumentEditorView(std::move(darkProps));
+    page->notes()->layout()->addWidget(view);
+    viewShown(view);
+    settle();
+    EXPECT_TRUE(view->isPageSegment());
+    EXPECT_NEAR(scroll->viewport().pixels(), stood, 1);
     // Escape in the notes (which pass it on) gives the page the keyboard; the next one closes it.
     view->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(view, Qt::Key_Escape);
