@@ -891,7 +891,8 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
 // A finger held on a row, on the window's touch screen: the row lifts, the window dims and the
 // row's touch menu opens beside its preview (the screen's "menus": one of kind "touch");
 // "Copy link" copies the task's link and closes it; held again, a tap on the dimmed background
-// closes it running nothing, and the next long press opens it again.
+// closes it running nothing, and the next long press opens it again; a tap on the preview opens
+// the task's details.
 TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -966,6 +967,17 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     tapAt(background);
     openMenus(0);
     ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+
+    // A tap on the preview opens the task's details.
+    shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    tapAt(rectOf(shown[0]["preview"]).center());
+    openMenus(0);
+    json page;
+    EXPECT_TRUE(until([&] {
+        page = ok(a, {{"method", "controlRect"}, {"name", "taskDetailsTitle"}});
+        return page.value("shown", false) && page.value("text", std::string()) == "take out the bins";
+    })) << page.dump();
 }
 
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
