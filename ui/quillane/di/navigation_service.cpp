@@ -61,7 +61,23 @@ QCoro::Task<std::optional<QString>> GetInitialPathUseCase::call() {
     auto initial = navigation_->getInitialUri();
     const std::optional<QUrl> uri = co_await std::move(initial);
     if (!uri) co_return std::nullopt;
-    co_return uri->path();
+    co_return deepLinkPath(*uri, deepLinkRouteNames());
 }
+
+QString deepLinkPath(const QUrl& uri, const DeepLinkRouteNames& names) {
+    const QString host = uri.host(QUrl::FullyEncoded);
+    if (!host.isEmpty() && names && names(host)) return QStringLiteral("/") + host + uri.path(QUrl::FullyEncoded);
+    return uri.path(QUrl::FullyEncoded);
+}
+
+namespace {
+DeepLinkRouteNames& routeNames() {
+    static DeepLinkRouteNames names;
+    return names;
+}
+}  // namespace
+
+void setDeepLinkRouteNames(DeepLinkRouteNames names) { routeNames() = std::move(names); }
+const DeepLinkRouteNames& deepLinkRouteNames() { return routeNames(); }
 
 }  // namespace quillane

@@ -68,6 +68,15 @@ private:
 };
 
 // The path (without query) of the engine's launch URI, or none.
+// Whether a deep link's host names one of the app's routes: "quillane://quick-create?mode=list"
+// is the route "/quick-create?mode=list", "quillane://app/lists/1" the route "/lists/1".
+using DeepLinkRouteNames = std::function<bool(const QString& host)>;
+// The path a link routes to: "/" + its host + its path when the host names a route, else its path.
+QString deepLinkPath(const QUrl& uri, const DeepLinkRouteNames& names);
+// The application's route names, told once at start (none: a link's route is its path alone).
+void setDeepLinkRouteNames(DeepLinkRouteNames names);
+const DeepLinkRouteNames& deepLinkRouteNames();
+
 class GetInitialPathUseCase {
 public:
     explicit GetInitialPathUseCase(std::shared_ptr<NavigationService> navigation) : navigation_(std::move(navigation)) {}

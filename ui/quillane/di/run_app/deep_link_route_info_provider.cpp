@@ -32,10 +32,7 @@ void DeepLinkRouteInfoProvider::dispose() {
 void DeepLinkRouteInfoProvider::onDeepLink(const QUrl& uri) {
     if (uri.isEmpty()) return;
     const QString query = uri.query(QUrl::FullyEncoded);
-    const QString host = uri.host(QUrl::FullyEncoded);
-    const QString path = !host.isEmpty() && namesRoute_ && namesRoute_(host)
-                             ? QStringLiteral("/") + host + uri.path(QUrl::FullyEncoded)
-                             : uri.path(QUrl::FullyEncoded);
+    const QString path = deepLinkPath(uri, namesRoute_);
     const QString text = path + (query.isEmpty() ? QString() : QStringLiteral("?") + query);
     // Share links carry their "token" in the query: the log line leaves its value out.
     logger_.info(redactSecrets(QStringLiteral("Deep link received: '%1'").arg(text)));

@@ -198,6 +198,26 @@ TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
     EXPECT_EQ(c.maybeGet<ZynDatabase>(), nullptr);
 }
 
+// A cold start's link whose host names a route keeps it as the route's first segment, as the
+// deep links of a running window do; a host that names none routes by the path alone.
+TEST_F(RoleRegistrationsTest, TheInitialPathKeepsAHostThatNamesARoute) {
+    setDeepLinkRouteNames([](const QString& host) { return host == QLatin1String("tasks"); });
+    struct Reset {
+        ~Reset() { setDeepLinkRouteNames({}); }
+    } reset;
+    HelperInterfaceServer helper(*server_, [](int) {});
+    EngineContext& client = startClient();
+    containerOf(*server_);
+    helper.openDeepLink("quillane://tasks/7");
+    pump();
+    EXPECT_EQ(await(containerOf(client).get<GetInitialPathUseCase>()->call()), std::optional<QString>("/tasks/7"));
+
+    const std::vector<std::pair<const char*, const char*>> links{
+        {"quillane://tasks/7", "/tasks/7"}, {"quillane://app/lists/1?focus=1", "/lists/1"}, {"quillane://sign-in/abc", "/abc"}, {"quillane:///inbox", "/inbox"}};
+    for (const auto& [link, path] : links) EXPECT_EQ(deepLinkPath(QUrl(QString::fromLatin1(link)), deepLinkRouteNames()), QString::fromLatin1(path)) << link;
+    EXPECT_EQ(deepLinkPath(QUrl("quillane://tasks/7"), {}), "/7");
+}
+
 // The server engine has no launch URL; a window's is the helper's pending deep link, opened
 // before the window started (a window already open hears it on its deep-link stream instead).
 TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindowsOnly) {

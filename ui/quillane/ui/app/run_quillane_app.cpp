@@ -6,6 +6,7 @@
 #include "ui/panecraft/window_widget.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
 namespace quillane {
@@ -18,6 +19,8 @@ void runQuillaneApp(kit::EngineInstance& engine) {
     hooks.contentMovesWindowButtons = true;
     hooks.quickCommandWindow = &makeQuickCommandWindow;
     hooks.namesRoute = &isRouteName;
+    // The launch link of a cold start routes by the same names as the deep links that come later.
+    setDeepLinkRouteNames(&isRouteName);
     runApp(engine, std::move(hooks));
 }
 
