@@ -891,8 +891,8 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
 // A finger held on a row, on the window's touch screen: the row lifts, the window dims and the
 // row's touch menu opens beside its preview (the screen's "menus": one of kind "touch");
 // "Copy link" copies the task's link and closes it; held again, a tap on the dimmed background
-// closes it running nothing, and the next long press opens it again; a tap on the preview opens
-// the task's details.
+// closes it running nothing, and the next long press opens it again; a resize of the window
+// closes it; a tap on the preview opens the task's details.
 TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -967,6 +967,14 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     tapAt(background);
     openMenus(0);
     ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+
+    // A resize of the window closes it.
+    shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    placeWindow(a, QRect(0, 0, 960, 720));
+    openMenus(0);
+    fitWindow(a);
+    QThread::msleep(300);
 
     // A tap on the preview opens the task's details.
     shown = hold();
