@@ -9,6 +9,7 @@
 #include "kit/async/clock.h"
 #include "kit/async/fake_clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -504,6 +505,27 @@ TEST(TouchContextMenu, LetGoBeforeTheLongPressTheLiftFallsBackAndTheRowIsTapped)
     EXPECT_FALSE(rig.overlay());
     rig.up(kLiftedRow.center() + QPointF(0, 40));
     EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(TouchContextMenu, ATouchCancelledMidLiftLeavesNothingStuck) {
+    // Cancelled while lifting, before and after the long press is recognised.
+    for (const int cancelAtMs : {200, 400}) {
+        TouchRig rig;
+        rig.down(kLiftedRow.center());
+        rig.clock.elapse(std::chrono::milliseconds(cancelAtMs));
+        ASSERT_TRUE(rig.overlay()) << cancelAtMs;
+        QTouchEvent cancel(QEvent::TouchCancel, rig.touch);
+        QCoreApplication::sendEvent(rig.window.windowHandle(), &cancel);
+        rig.clock.elapse(1500ms);
+        EXPECT_FALSE(rig.overlay()) << cancelAtMs;
+        EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << cancelAtMs;
+        EXPECT_EQ(rig.log, (std::vector<std::string>{"hidden"})) << cancelAtMs;
+        // The next long press works.
+        rig.log.clear();
+        rig.openMenu();
+        EXPECT_TRUE(rig.overlay()) << cancelAtMs;
+        EXPECT_EQ(rig.log, std::vector<std::string>{"shown"}) << cancelAtMs;
+    }
 }
 
 TEST(TouchContextMenu, TheWindowClosedWithTheMenuOpenLeavesNothingStuck) {
