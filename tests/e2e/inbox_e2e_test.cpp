@@ -171,8 +171,18 @@ protected:
         EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
         EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
         grabBoth(device, "talk-setup-tutorial");
-        QThread::msleep(600);
-        clickAt(rectOf(setup["submit"]["rect"]));
+        // The dialog grows open on an elastic curve and is laid out again by each theme change:
+        // the button is clicked where it stands once two readings 100 ms apart agree.
+        json standing;
+        ASSERT_TRUE(until([&] {
+            const json now = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
+            if (!now.is_object() || !now.value("tutorial", false)) return false;
+            const bool still = now["submit"]["rect"] == standing;
+            standing = now["submit"]["rect"];
+            if (!still) QThread::msleep(100);
+            return still && now["submit"].value("enabled", true);
+        })) << standing.dump();
+        clickAt(rectOf(standing));
     }
     // A task page's screen whose sections hold no task (or that has none).
     static bool showsNoTask(const json& screen) {
