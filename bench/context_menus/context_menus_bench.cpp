@@ -6,20 +6,28 @@
 // BM_DrawnMenuOpenCloseMemory opens and closes the drawn menu 200 times over a 10,000-task Inbox
 // (opened by the press, closed by Escape through its fade) and reports the resident set's growth
 // after the first cycle. Goal: < 1 MB.
+// BM_TouchMenuFrame is one frame of an open touch menu: a new state for the lift overlay (its
+// layout and the menu's placement) and every layer painted into a 1600 × 900 image: the dim, the
+// lifted row's preview, the 12-item menu. BM_SnapshotShadowDimFrame paints what a plain widget
+// would for the same frame: the dim, the row's shadow and its picture. Goal: ≤ 1.5×.
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/inbox_of_tasks.h"
 #include "bench/support/process_memory.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/image_shadow.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -149,5 +157,69 @@ void BM_DrawnMenuOpenCloseMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawnMenuOpenCloseMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr QRectF kTouchRow(400, 300, 700, 44);
+
+QImage touchRowPicture() {
+    QImage image(kTouchRow.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawText(QRectF(QPointF(16, 0), kTouchRow.size()), Qt::AlignVCenter, QStringLiteral("take out the bins"));
+    return image;
+}
+
+std::shared_ptr<const zyn::Menu> touchMenu(zyn::MenuIds& ids) {
+    std::vector<zyn::MenuElementPtr> children;
+    for (int i = 0; i < kItems; ++i) {
+        if (i == 4 || i == 8) children.push_back(std::make_shared<zyn::MenuSeparator>(ids));
+        children.push_back(std::make_shared<zyn::MenuAction>(ids, [] {}, QStringLiteral("Entry %1").arg(i + 1)));
+    }
+    return std::make_shared<zyn::Menu>(ids, std::move(children));
+}
+
+void BM_TouchMenuFrame(benchmark::State& state) {
+    QWidget window;
+    window.resize(1600, 900);
+    zyn::MenuIds ids;
+    zyn::drag_interaction::OverlayContent content;
+    const zyn::TargetedWidgetSnapshot row{std::make_shared<zyn::WidgetSnapshot>(touchRowPicture()), kTouchRow};
+    content.primary = {row, row};
+    content.menu = touchMenu(ids);
+    auto overlay = zyn::drag_interaction::OverlayWidget::show(&window, std::move(content), {}, [] {});
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    const QPointF finger = window.mapToGlobal(kTouchRow.center());
+    double pull = 0;
+    for (auto _ : state) {
+        pull = pull > 10 ? 0 : pull + 1;
+        overlay->update(zyn::drag_interaction::DragState{1, 1, 0, QPointF(0, pull), 0, finger});
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        overlay->paint(painter);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_TouchMenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotShadowDimFrame(benchmark::State& state) {
+    const QImage picture = touchRowPicture();
+    const zyn::TargetedImageData data{zyn::ImageData::fromImage(picture), QRectF(QPointF(), kTouchRow.size())};
+    const QImage shadow = zyn::imageDataToImage(zyn::ImageDataShadow::withShadowOnly(data).imageData);
+    QImage frame(QSize(1600, 900), QImage::Format_ARGB32_Premultiplied);
+    double pull = 0;
+    for (auto _ : state) {
+        pull = pull > 10 ? 0 : pull + 1;
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.fillRect(frame.rect(), QColor(0x33, 0x33, 0x33, 128));
+        const QRectF box = kTouchRow.translated(0, std::log10(pull * pull + 1));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box.adjusted(-12, -12, 12, 12), shadow);
+        painter.drawImage(box, picture);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SnapshotShadowDimFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
