@@ -110,7 +110,7 @@ protected:
             QThread::msleep(150);
         }
         ADD_FAILURE() << "the task list never matched; last: " << list.dump() << "\n"
-                      << command(device, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
+                      << command(device, {{"method", "shell"}}).dump() << inputTrace(device) << "\n" << logsOfEveryDevice();
         return json();
     }
     static std::optional<json> rowTitled(const json& list, const std::string& title) {
@@ -500,9 +500,17 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     EXPECT_EQ(created["rows"].size(), 1u);
 
     // A click beside the checkbox gives the row the keyboard; Alt+D opens the due-date popover.
-    const QRect rowRect = rectOf(row["rect"]);
-    const QRect besideCheckbox(rectOf(row["checkbox"]).right() + 40, rowRect.top(), 20, rowRect.height());
-    clickAt(besideCheckbox);
+    // It aims at the first line, read afresh: the row moves up while the top row closes after
+    // Escape, and once it has a due its second line holds the due's chip, whose click opens the
+    // due-date popover.
+    const auto clickBesideCheckbox = [&] {
+        const json now = listWhere(a, [](const json& l) { return rowTitled(l, "water plants").has_value(); });
+        ASSERT_FALSE(now.is_null());
+        const QRect checkbox = rectOf((*rowTitled(now, "water plants"))["checkbox"]);
+        clickAt(QRect(checkbox.right() + 40, checkbox.top(), 20, checkbox.height()));
+    };
+    clickBesideCheckbox();
+    ASSERT_FALSE(HasFailure());
     key("alt+d");
     const json withPopover = listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "dueDateSelectionPopover"; }, 5000);
     ASSERT_FALSE(withPopover.is_null());
@@ -524,7 +532,8 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     EXPECT_NE(dueChanged.dump().find(tomorrow), std::string::npos) << dueChanged.dump();
 
     // Alt+L: a typed label and Enter.
-    clickAt(besideCheckbox);
+    clickBesideCheckbox();
+    ASSERT_FALSE(HasFailure());
     key("alt+l");
     ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "labelsSelectionPopover"; }, 5000)
                      .is_null());
