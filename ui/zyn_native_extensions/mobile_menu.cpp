@@ -475,6 +475,33 @@ void MenuStack::paintRecord(QPainter& painter, const Record& record, int index) 
     painter.translate(anchor);
     painter.scale(record.scale, record.scale);
     painter.translate(-anchor);
+    // A menu is drawn once into a picture and that picture is shown from then on, until what it
+    // shows changes (its size, rows, pressed row, scroll, veil, look or transition): the frames of
+    // a lift or a pull only move it.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pressed = pressedRecord_ == &record ? pressedRow_ : -3;
+    const std::vector<double> key{rect.width(), rect.height(), double(pressed), record.scroll, record.value, double(depth),
+                                  collapsed ? 1.0 : 0.0, dark_ ? 1.0 : 0.0, ratio};
+    const double margin = std::ceil(theme_.menuShadowBlur * 1.25) + 2;
+    if (record.pictureKey != key || record.picture.isNull()) {
+        QImage picture(QSize(int(std::ceil((rect.width() + 2 * margin) * ratio)), int(std::ceil((rect.height() + 2 * margin) * ratio))),
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.translate(margin - rect.left(), margin - rect.top());
+            paintRecordContent(p, record, rect, depth, collapsed);
+        }
+        record.picture = std::move(picture);
+        record.pictureKey = key;
+    }
+    painter.drawImage(QPointF(rect.left() - margin, rect.top() - margin), record.picture);
+    painter.restore();
+}
+
+void MenuStack::paintRecordContent(QPainter& painter, const Record& record, const QRectF& rect, int depth, bool collapsed) const {
+    painter.save();
     paintShadow(painter, rect, theme_.menuRadius, theme_.menuShadowBlur, collapsed ? 0 : theme_.menuShadowOpacity);
     QPainterPath clip;
     clip.addRoundedRect(rect, theme_.menuRadius, theme_.menuRadius);

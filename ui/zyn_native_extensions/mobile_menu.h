@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -157,6 +158,9 @@ private:
         std::vector<Row> rows;
         double headerHeight = 0;
         double contentHeight = 0;
+        // The menu as last drawn, and what it showed then.
+        mutable QImage picture;
+        mutable std::vector<double> pictureKey;
     };
 
     std::vector<const Record*> ordered() const;
@@ -173,6 +177,7 @@ private:
     void tick();
     std::int64_t nowMs() const;
     void paintRecord(QPainter& painter, const Record& record, int index) const;
+    void paintRecordContent(QPainter& painter, const Record& record, const QRectF& rect, int depth, bool collapsed) const;
     void paintRow(QPainter& painter, const Record& record, const Row& row, const QRectF& box, bool pressed) const;
     QPointF unscaled(const Record& record, int index, QPointF position) const;
     // The record and row under a point (the topmost menu taking touches), or none.
