@@ -408,26 +408,46 @@ void OverlayWidget::paintPreview(QPainter& painter, const Layer& layer) const {
     const mobile_menu::Theme theme = mobile_menu::themeFor(content_.dark);
     const ShadowImage& picture = preview_ ? *preview_ : primaryLift_;
     if (!picture.snapshot.snapshot) return;
+    const QRectF box = layer.rect;
+    // The container (its soft shadow, rounded background and the picture) is drawn once per size
+    // and shown from that picture while it only moves, as in a pull of the open menu.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int steps = int(std::ceil(theme.previewShadowBlur / 2));
+    const double margin = 2.0 * steps + 3;
+    const std::vector<double> key{box.width(), box.height(), content_.dark ? 1.0 : 0.0, ratio};
+    const WidgetSnapshot* shown = picture.snapshot.snapshot.get();
+    if (previewKey_ != key || previewSnapshot_ != shown || previewPicture_.isNull()) {
+        QImage image(QSize(int(std::ceil((box.width() + 2 * margin) * ratio)), int(std::ceil((box.height() + 2 * margin) * ratio))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF at(QPointF(margin, margin), box.size());
+            // The container's soft shadow: layered rounded rectangles fading out over the blur.
+            p.setPen(Qt::NoPen);
+            for (int i = steps; i >= 1; --i) {
+                const double grow = 2.0 * i;
+                QColor shade(0, 0, 0);
+                shade.setAlphaF(float(theme.previewShadowOpacity / steps * (1 - double(i - 1) / steps)));
+                p.setBrush(shade);
+                p.drawRoundedRect(at.adjusted(-grow, -grow + 2, grow, grow + 2), kPreviewRadius + grow, kPreviewRadius + grow);
+            }
+            QPainterPath clip;
+            clip.addRoundedRect(at, kPreviewRadius, kPreviewRadius);
+            p.setClipPath(clip);
+            p.fillRect(at, theme.previewBackground);
+            p.drawImage(at, picture.snapshot.snapshot->image());
+        }
+        previewPicture_ = std::move(image);
+        previewKey_ = key;
+        previewSnapshot_ = shown;
+    }
     painter.save();
     painter.setOpacity(painter.opacity() * layer.opacity);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box = layer.rect;
-    // The container's soft shadow: layered rounded rectangles fading out over the blur.
-    const int steps = int(std::ceil(theme.previewShadowBlur / 2));
-    painter.setPen(Qt::NoPen);
-    for (int i = steps; i >= 1; --i) {
-        const double grow = 2.0 * i;
-        QColor shade(0, 0, 0);
-        shade.setAlphaF(float(theme.previewShadowOpacity / steps * (1 - double(i - 1) / steps)));
-        painter.setBrush(shade);
-        painter.drawRoundedRect(box.adjusted(-grow, -grow + 2, grow, grow + 2), kPreviewRadius + grow, kPreviewRadius + grow);
-    }
-    QPainterPath clip;
-    clip.addRoundedRect(box, kPreviewRadius, kPreviewRadius);
-    painter.setClipPath(clip);
-    painter.fillRect(box, theme.previewBackground);
-    painter.drawImage(box, picture.snapshot.snapshot->image());
+    painter.drawImage(box.topLeft() - QPointF(margin, margin), previewPicture_);
     painter.restore();
 }
 

@@ -168,6 +168,10 @@ private:
     void paintLayers(QPainter& painter, bool withBackground) const;
     static void paintShadowImage(QPainter& painter, const ShadowImage& image, const Layer& layer, double shadowOpacity);
     void paintPreview(QPainter& painter, const Layer& layer) const;
+    // The preview's container as last drawn, and what it showed then.
+    mutable QImage previewPicture_;
+    mutable std::vector<double> previewKey_;
+    mutable const WidgetSnapshot* previewSnapshot_ = nullptr;
 
     OverlayContent content_;
     CreateDragForMenu createDragForMenu_;
