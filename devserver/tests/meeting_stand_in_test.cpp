@@ -2,6 +2,7 @@
 // (heard on the owner's lists topic), the stream takes and acknowledges checked batches and
 // writes the default transcript, the end ends it; scripts and the meeting log.
 #include "devserver/testing/dev_server_process.h"
+#include "devserver/tests/proto_socket_client.h"
 #include "devserver/tests/phoenix_client.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
 
@@ -21,27 +22,8 @@ using json = nlohmann::ordered_json;
 using testing::DevServerProcess;
 namespace mw = quillane::zynpowers::meeting::v1;
 
-constexpr int kStreamWaitMs = 10'000;
-
-class StreamClient {
+class StreamClient : public ProtoSocketClient<mw::ServerMessage> {
 public:
-    StreamClient() {
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& frame) {
-            mw::ServerMessage message;
-            message.ParseFromArray(frame.constData(), static_cast<int>(frame.size()));
-            received.push_back(message);
-        });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closeReason = socket.closeReason(); });
-    }
-    bool open(const QUrl& url) {
-        QSignalSpy connected(&socket, &QWebSocket::connected);
-        QSignalSpy failed(&socket, &QWebSocket::disconnected);
-        socket.open(url);
-        QElapsedTimer waited;
-        waited.start();
-        while (connected.isEmpty() && failed.isEmpty() && waited.elapsed() < kStreamWaitMs) connected.wait(50);
-        return !connected.isEmpty();
-    }
     // One batch of fragments: (channel, offset in microseconds, bytes).
     void batch(const std::vector<std::tuple<mw::ChannelType, qint64, int>>& fragments) {
         mw::ClientMessage message;
@@ -52,24 +34,8 @@ public:
             audio->set_offset_micros(offset);
             audio->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\2'));
         }
-        socket.sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString()));
+        send(message);
     }
-    bool waitFor(std::size_t count) {
-        while (received.size() < count) {
-            if (socket.state() == QAbstractSocket::UnconnectedState) return false;
-            QSignalSpy message(&socket, &QWebSocket::binaryMessageReceived);
-            if (!message.wait(kStreamWaitMs)) return received.size() >= count;
-        }
-        return true;
-    }
-    bool waitClosed() {
-        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
-        QSignalSpy closed(&socket, &QWebSocket::disconnected);
-        return closed.wait(kStreamWaitMs);
-    }
-    QWebSocket socket;
-    std::vector<mw::ServerMessage> received;
-    QString closeReason;
 };
 
 class MeetingStandInTest : public ::testing::Test {

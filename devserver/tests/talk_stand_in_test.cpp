@@ -2,6 +2,7 @@
 // the upgrade, the Start it requires, heartbeats, the default task at End, the scripted
 // connections and the voice log.
 #include "devserver/testing/dev_server_process.h"
+#include "devserver/tests/proto_socket_client.h"
 #include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
 
 #include <QElapsedTimer>
@@ -21,28 +22,8 @@ using json = nlohmann::ordered_json;
 using testing::DevServerProcess;
 namespace wire = quillane::zynpowers::talk::v1;
 
-constexpr int kTalkWaitMs = 10'000;
-
-class TalkClient {
+class TalkClient : public ProtoSocketClient<wire::ServerMessage> {
 public:
-    TalkClient() {
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& frame) {
-            wire::ServerMessage message;
-            message.ParseFromArray(frame.constData(), static_cast<int>(frame.size()));
-            received.push_back(message);
-        });
-    }
-    // Whether the upgrade was taken (a refused one ends the wait at once).
-    bool open(const QUrl& url) {
-        QSignalSpy connected(&socket, &QWebSocket::connected);
-        QSignalSpy failed(&socket, &QWebSocket::disconnected);
-        socket.open(url);
-        QElapsedTimer waited;
-        waited.start();
-        while (connected.isEmpty() && failed.isEmpty() && waited.elapsed() < kTalkWaitMs) connected.wait(50);
-        return !connected.isEmpty();
-    }
-    void send(const wire::ClientMessage& message) { socket.sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString())); }
     void start() {
         wire::ClientMessage m;
         auto* s = m.mutable_start();
@@ -59,22 +40,6 @@ public:
         m.mutable_audio()->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\1'));
         send(m);
     }
-    // Waits until `count` messages came, or the socket closed.
-    bool waitFor(std::size_t count) {
-        while (received.size() < count) {
-            if (socket.state() == QAbstractSocket::UnconnectedState) return false;
-            QSignalSpy message(&socket, &QWebSocket::binaryMessageReceived);
-            if (!message.wait(kTalkWaitMs)) return received.size() >= count;
-        }
-        return true;
-    }
-    bool waitClosed() {
-        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
-        QSignalSpy closed(&socket, &QWebSocket::disconnected);
-        return closed.wait(kTalkWaitMs);
-    }
-    QWebSocket socket;
-    std::vector<wire::ServerMessage> received;
 };
 
 class TalkStandInTest : public ::testing::Test {
