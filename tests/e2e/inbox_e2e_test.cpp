@@ -136,11 +136,15 @@ protected:
         key("Escape");
         return created;
     }
+    // A task typed into the top row of the device's Inbox once it shows no row: the list showing
+    // the new task's row, or null.
+    json createInEmptyInbox(Device& device, const std::string& title) {
+        const json idle = listWhere(device, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+        return idle.is_null() ? json() : createInTopRow(device, idle, title);
+    }
     // A new task typed into the idle top row of the device's Inbox: its id, or empty.
     std::string newInboxTask(Device& device, const std::string& title) {
-        const json idle = listWhere(device, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-        if (idle.is_null()) return {};
-        const json created = createInTopRow(device, idle, title);
+        const json created = createInEmptyInbox(device, title);
         if (created.is_null()) return {};
         return (*rowTitled(created, title))["id"].get<std::string>();
     }
@@ -582,9 +586,7 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
 TEST_F(InboxAcrossProcesses, ARenameTypedJustBeforeTheHelperIsKilledReachesTheStandIn) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "water plants");
+    const json created = createInEmptyInbox(a, "water plants");
     ASSERT_FALSE(created.is_null());
     const json row = *rowTitled(created, "water plants");
     const std::string taskId = row["id"].get<std::string>();
@@ -810,9 +812,7 @@ TEST_F(InboxAcrossProcesses, ADragFromTheOtherWindowFadesWhatTheInboxRefuses) {
 void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kind) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "take out the bins");
+    const json created = createInEmptyInbox(a, "take out the bins");
     ASSERT_FALSE(created.is_null());
     const json row = *rowTitled(created, "take out the bins");
     const std::string taskId = row["id"].get<std::string>();
@@ -888,9 +888,7 @@ TEST_F(InboxAcrossProcesses, TheRowsPlatformMenuRunsAnEntryChosenByKeysAndNothin
 TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "water plants");
+    const json created = createInEmptyInbox(a, "water plants");
     ASSERT_FALSE(created.is_null());
     const QPoint at = rectOf((*rowTitled(created, "water plants"))["checkbox"]).center();
     const json refused = command(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"up", {at.x(), at.y()}}}})}});
@@ -915,9 +913,7 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
 TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    const json created = createInTopRow(a, idle, "take out the bins");
+    const json created = createInEmptyInbox(a, "take out the bins");
     ASSERT_FALSE(created.is_null());
     const json row = *rowTitled(created, "take out the bins");
     const std::string taskId = row["id"].get<std::string>();
@@ -1011,9 +1007,7 @@ TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
-    ASSERT_FALSE(idle.is_null());
-    ASSERT_FALSE(createInTopRow(a, idle, "read example.org/guide").is_null());
+    ASSERT_FALSE(createInEmptyInbox(a, "read example.org/guide").is_null());
     const json shown = listWhere(a, [](const json& l) {
         const auto r = rowTitled(l, "read example.org/guide");
         return r && r->contains("favicon");
