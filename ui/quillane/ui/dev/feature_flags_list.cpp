@@ -59,25 +59,12 @@ FeatureFlagsList::FeatureFlagsList(std::shared_ptr<FeatureFlagsViewModel> model,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    zyn::QuillaneTheme::depend(this, [this] { scheduleRebuild(); });
-    if (model_) listener_ = model_->addListener([this] { scheduleRebuild(); });
+    zyn::QuillaneTheme::depend(this, [this] { rebuildSoon_.request(); });
+    if (model_) listener_ = model_->addListener([this] { rebuildSoon_.request(); });
 }
 
 FeatureFlagsList::~FeatureFlagsList() {
     if (model_ && listener_) model_->removeListener(listener_);
-}
-
-void FeatureFlagsList::scheduleRebuild() {
-    // Made again once, on the next turn: a change often comes from a switch of the list itself.
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildPending_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
 }
 
 void FeatureFlagsList::rebuild() {

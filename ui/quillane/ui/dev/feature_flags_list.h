@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/quillane/utils/next_turn.h"
 #include "ui/quillane/ui/dev/feature_flags_view_model.h"
 
 #include <QWidget>
@@ -22,12 +23,13 @@ public:
 
 private:
     void rebuild();
-    void scheduleRebuild();
 
     std::shared_ptr<FeatureFlagsViewModel> model_;
     QWidget* rows_ = nullptr;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
-    bool rebuildPending_ = false;
+    // A change often comes from a control of the view itself, which must not be deleted while it
+    // handles its press: the view is made again on the next turn, once.
+    OnNextTurn rebuildSoon_{this, [this] { rebuild(); }};
 };
 
 }  // namespace quillane

@@ -115,22 +115,8 @@ IntegrationDetailPage::IntegrationDetailPage(Services services, QWidget* parent)
     setObjectName(QStringLiteral("integrationDetailPage"));
     column(this);
     rebuild();
-    zyn::QuillaneTheme::depend(this, [this] { scheduleRebuild(); });
-    if (services_.model) listener_ = services_.model->addListener([this] { scheduleRebuild(); });
-}
-
-void IntegrationDetailPage::scheduleRebuild() {
-    // Made again on the next turn of the event loop, once: a change often comes from a control
-    // of the page itself (a switch, a button), which must not be deleted while it handles its press.
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildPending_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
+    zyn::QuillaneTheme::depend(this, [this] { rebuildSoon_.request(); });
+    if (services_.model) listener_ = services_.model->addListener([this] { rebuildSoon_.request(); });
 }
 
 IntegrationDetailPage::~IntegrationDetailPage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/quillane/utils/next_turn.h"
 #include "ui/quillane/ui/settings/integrations_view_model.h"
 
 #include <QPointer>
@@ -39,7 +40,6 @@ public:
 
 private:
     void rebuild();
-    void scheduleRebuild();
     QWidget* makeToolbar(bool loaded);
     QWidget* makeBody();
     QWidget* makeAccounts(const IntegrationDetail& detail);
@@ -53,7 +53,9 @@ private:
     QWidget* shown_ = nullptr;
     IntegrationDetailState shownState_ = IntegrationDetailState::loading;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
-    bool rebuildPending_ = false;
+    // A change often comes from a control of the view itself, which must not be deleted while it
+    // handles its press: the view is made again on the next turn, once.
+    OnNextTurn rebuildSoon_{this, [this] { rebuild(); }};
     std::unique_ptr<kit::AnimationDriver> fade_;
     QPointer<QWidget> fadingOut_;
     // The header's last height: a new header grows or shrinks from it.
