@@ -19,19 +19,7 @@ void SelectionPopoverHost::deleteSelection() {
     selection_ = nullptr;
 }
 
-void SelectionPopoverHost::requestRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QPointer<SelectionPopoverHost> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self) return;
-            self->rebuildPending_ = false;
-            if (self->selection_) self->rebuild();
-        },
-        Qt::QueuedConnection);
-}
+void SelectionPopoverHost::requestRebuild() { rebuild_.request(); }
 
 void SelectionPopoverHost::setConfig(zyn::SelectionPopoverConfig config) {
     if (!selection_) return;

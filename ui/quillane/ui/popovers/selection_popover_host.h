@@ -3,6 +3,8 @@
 // The body of the app's list popovers (labels, people): a design-system selection popover that
 // fills the widget, and the opening of such a popover anchored to a widget.
 
+#include "ui/quillane/utils/next_turn.h"
+
 #include <QRectF>
 #include <QWidget>
 
@@ -45,7 +47,9 @@ protected:
 
 private:
     zyn::SelectionPopover* selection_ = nullptr;
-    bool rebuildPending_ = false;
+    OnNextTurn rebuild_{this, [this] {
+        if (selection_) rebuild();
+    }};
 };
 
 // Opens a popover `width` wide showing `build()`, anchored to `opener` (or `anchor`, in window

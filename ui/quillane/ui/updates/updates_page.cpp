@@ -661,7 +661,6 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
 }
 
 UpdatesPage::~UpdatesPage() {
-    *alive_ = false;
     if (stopRouteListening_) stopRouteListening_();
     tabsListening_ = {};
     model_->removeListener(modelListener_);
@@ -676,18 +675,8 @@ void UpdatesPage::tabsChanged() {
 }
 
 void UpdatesPage::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
     // After the event that changed the feed: a row's own button may be what asked.
-    std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, alive] {
-            if (alive.expired()) return;
-            rebuildPending_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
+    rebuild_.request();
 }
 
 bool UpdatesPage::detailsOpen() const { return s_.currentPath && OpenedEntity::fromPath(s_.pagePath, s_.currentPath()).has_value(); }

@@ -9,6 +9,7 @@
 #include "kit/async/subscription.h"
 #include "kit/json/json.h"
 #include "ui/quillane/ui/updates/updates_view_model.h"
+#include "ui/quillane/utils/next_turn.h"
 #include "ui/zyn_native_extensions/context_menu_widget.h"
 
 #include <QPointer>
@@ -145,11 +146,10 @@ private:
     // Escape left the rows).
     int remembered_ = -1;
     int focused_ = -1;
-    bool rebuildPending_ = false;
+    OnNextTurn rebuild_{this, [this] { rebuild(); }};
     std::function<void()> stopRouteListening_;
     kit::Subscription tabsListening_;
     zyn::ChangeNotifier::ListenerId modelListener_{};
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillane
