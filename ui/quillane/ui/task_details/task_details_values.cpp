@@ -118,7 +118,9 @@ QStringList searchTaskDetailsLabels(const QSet<QString>& labels, const QString& 
 std::vector<ChatDay> chatMessagesByDay(const std::vector<ChatMessage>& messages) {
     std::vector<ChatDay> days;
     for (const ChatMessage& message : messages) {
-        const QDate day = std::visit([](const auto& at) { return QDate(at.year(), at.month(), at.day()); }, message.createdAt);
+        // The day the local clock shows, as the bubble's time does: a message written late in
+        // the evening in a zone behind UTC belongs to that evening's day.
+        const QDate day = localDateTimeOf(message.createdAt).date();
         auto found = std::find_if(days.begin(), days.end(), [&](const ChatDay& d) { return d.day == day; });
         if (found == days.end()) {
             days.push_back(ChatDay{day, {}});

@@ -61,8 +61,8 @@ std::vector<User> searchTaskDetailsUsers(const std::vector<User>& users, const Q
 // Labels for a "#" token: sorted; a non-empty query keeps those starting with it (folded).
 QStringList searchTaskDetailsLabels(const QSet<QString>& labels, const QString& query);
 
-// One day of a task's conversation: the day (the year, month and day that `createdAt` carries as
-// delivered, without a change of zone) and its messages in the delivered order.
+// One day of a task's conversation: the local day of `createdAt` (the day the bubbles' local times
+// belong to) and its messages in the delivered order.
 struct ChatDay {
     QDate day;
     std::vector<ChatMessage> messages;

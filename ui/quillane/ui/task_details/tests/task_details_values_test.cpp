@@ -3,6 +3,8 @@
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/ui/task_details/tests/task_details_people.h"
 
+#include "ui/zyn_utils/tests/zyn_utils_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -102,8 +104,10 @@ TEST(TaskDetailsAutofocusTest, TheRoutesNameOrRootForAMissingOrUnknownOne) {
 }
 
 // The conversation by day: days oldest first, each day's messages in the delivered order, the day
-// as the date-time carries it (a UTC moment late on the 29th stays on the 29th).
-TEST(ChatMessagesByDayTest, DaysOldestFirstAndEachDayInTheDeliveredOrder) {
+// the local clock shows (in New York a UTC moment early on the 30th is still the 29th, and late on
+// the 29th it is the 29th too), as each bubble's local time reads.
+TEST(ChatMessagesByDayTest, DaysOldestFirstEachInTheDeliveredOrderByTheLocalDay) {
+    const zyn::testing::TimeZoneScope zone("America/New_York");
     const auto message = [](const char* id, zyn::Iso8601Value at) {
         ChatMessage m;
         m.id = id;
@@ -111,9 +115,9 @@ TEST(ChatMessagesByDayTest, DaysOldestFirstAndEachDayInTheDeliveredOrder) {
         return m;
     };
     const std::vector<ChatMessage> delivered{
-        message("b1", zyn::UtcDateTime(2026, 12, 29, 23, 50)), message("c1", zyn::UtcDateTime(2026, 12, 30, 8, 0)),
-        message("a1", zyn::LocalDateTime(2026, 12, 1, 9, 0)), message("b2", zyn::UtcDateTime(2026, 12, 29, 7, 0)),
-        message("c2", zyn::LocalDateTime(2026, 12, 30, 0, 5))};
+        message("b1", zyn::UtcDateTime(2026, 12, 29, 23, 50)), message("b3", zyn::UtcDateTime(2026, 12, 30, 3, 0)),
+        message("c1", zyn::UtcDateTime(2026, 12, 30, 8, 0)), message("a1", zyn::LocalDateTime(2026, 12, 1, 9, 0)),
+        message("b2", zyn::UtcDateTime(2026, 12, 29, 7, 0)), message("c2", zyn::LocalDateTime(2026, 12, 30, 0, 5))};
     const std::vector<ChatDay> days = chatMessagesByDay(delivered);
     std::vector<std::pair<QString, QStringList>> shown;
     for (const ChatDay& day : days) {
@@ -122,8 +126,10 @@ TEST(ChatMessagesByDayTest, DaysOldestFirstAndEachDayInTheDeliveredOrder) {
         shown.emplace_back(chatDayText(day.day), ids);
     }
     EXPECT_EQ(shown, (std::vector<std::pair<QString, QStringList>>{{"Tuesday, December 1", {"a1"}},
-                                                                   {"Tuesday, December 29", {"b1", "b2"}},
+                                                                   {"Tuesday, December 29", {"b1", "b3", "b2"}},
                                                                    {"Wednesday, December 30", {"c1", "c2"}}}));
+    // The header's day and the bubble's time agree: 03:00 UTC on the 30th reads 10:00 PM on the 29th.
+    EXPECT_EQ(localDateTimeOf(zyn::UtcDateTime(2026, 12, 30, 3, 0)).date(), QDate(2026, 12, 29));
     EXPECT_TRUE(chatMessagesByDay({}).empty());
 }
 
