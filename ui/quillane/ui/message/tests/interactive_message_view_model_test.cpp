@@ -41,7 +41,7 @@ protected:
         };
         services_.getTask = [this](QString id) -> QCoro::Task<std::optional<Task>> {
             log_ << "task " + id;
-            co_return task_;
+            co_return std::optional<Task>(task_);
         };
         services_.changeDueDate = [this](QString id, std::optional<DueDate> due) -> QCoro::Task<> {
             log_ << "due " + id + " " + (due ? due->toString() : QStringLiteral("none"));
