@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -76,6 +77,18 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(7, 1, -7, -1), 10, 10);
     }
+};
+
+// A flag up while it lives.
+class FlagUp {
+public:
+    explicit FlagUp(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagUp() { flag_ = false; }
+    FlagUp(const FlagUp&) = delete;
+    FlagUp& operator=(const FlagUp&) = delete;
+
+private:
+    bool& flag_;
 };
 
 void setOpacity(QWidget* widget, double opacity) {
@@ -297,6 +310,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         else props_.controller->dismissEditing();
     };
     callbacks.onMoveEditing = [this, key](bool up) { editNeighbour(key, up); };
+    callbacks.onHeightChanged = [this] { rowHeightChanged(); };
     callbacks.tokens = props_.tokenSearch;
     callbacks.onTitleUser = [this, id](const User& user) { props_.controller->changeTaskAssignee(id, user); };
     callbacks.onTitleLabel = [this, id](const QString& label) { props_.controller->addLabelToTask(id, label); };
@@ -523,11 +537,7 @@ void TaskListView::dropRow(const QString& key, TaskRow* row) {
 }
 
 void TaskListView::rebuild() {
-    rebuilding_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{rebuilding_};
+    const FlagUp rebuilding(rebuilding_);
     std::vector<QString> ids;
     std::vector<QString> entries;
     sections_.clear();
@@ -733,9 +743,13 @@ void TaskListView::settleMotions() {
 
 int TaskListView::heightOf(const QString& id) const {
     if (isHeaderKey(id)) return SectionHeaderTile::kHeight;
-    int full = fullHeightOf(id);
-    if (auto it = reveals_.find(id); it != reveals_.end())
-        full = int(std::lround(it->second.from + (full - it->second.from) * it->second.progress->value()));
+    // A built row asks for its height (on the way to a new one while its selection changes).
+    const TaskRow* row = leavingRow(id);
+    if (!row) row = rowFor(id);
+    return shownHeight(id, row ? row->rowHeight() : fullHeightOf(id));
+}
+
+int TaskListView::shownHeight(const QString& id, int full) const {
     int height = full;
     if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value())));
     else if (auto it = arriving_.find(id); it != arriving_.end())
@@ -761,8 +775,9 @@ void TaskListView::placeRows() {
     // the sum of the heights above it (kept while nothing moves).
     bool folding = false;
     for (const auto& [id, state] : sectionStates_) folding = folding || (state.fold && state.fold->isAnimating());
-    if (!arriving_.empty() || !leaving_.empty() || !reveals_.empty() || folding) offsetsValid_ = false;
-    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty() && reveals_.empty()) {
+    const bool revealing = isRevealing();
+    if (!arriving_.empty() || !leaving_.empty() || revealing || folding) offsetsValid_ = false;
+    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty() && !revealing) {
         offsets_.clear();
     } else if (!offsetsValid_ || offsets_.size() != shown_.size() + 1) {
         offsets_.clear();
@@ -790,13 +805,13 @@ void TaskListView::placeRows() {
     const QString edited = dim_ && dim_->hasValue() && dim_->value() < 1 ? editedKey() : QString();
     const auto place = [this, &edited](TaskRow* row, const QString& id, std::size_t at) {
         // A row of a section being folded keeps its size, clipped to what the fold shows.
-        const int full = fullHeightOf(id);
+        const int full = row->rowHeight();
         const int clip = headers_ ? foldedHeight(id) : full;
         if (clip < full && !leaving_.count(id) && !arriving_.count(id)) {
             row->setGeometry(0, offsetAt(at), rowsArea_->width(), full);
             row->setMask(QRegion(0, 0, rowsArea_->width(), std::max(1, clip)));
         } else {
-            row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, heightOf(id)));
+            row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, shownHeight(id, full)));
             if (!row->mask().isEmpty()) row->clearMask();
         }
         setOpacity(row, opacityOf(id) * dimFor(id, edited));
@@ -1318,11 +1333,17 @@ void TaskListView::resizeEvent(QResizeEvent* event) {
 
 void TaskListView::select(const QString& taskId) {
     if (taskId == selectedId_) return;
-    if (TaskRow* previous = rowFor(selectedId_)) previous->setSelected(false);
     const QString previous = selectedId_;
     selectedId_ = taskId;
-    if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true);
-    // The selected row's second line opens (and the one left closes): the rows below move.
+    // The selected row's second line opens (and the one left closes): shown rows grow or shrink
+    // into their new height, the rows below following.
+    const bool reveal = animates_ && !rebuilding_;
+    {
+        const FlagUp walking(walkingRows_);
+        if (TaskRow* row = rowFor(previous)) row->setSelected(false, reveal);
+        if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true, reveal);
+    }
+    placePendingHeights();
     if (!rebuilding_) {
         const bool changed = retakeHeight(previous);
         if (retakeHeight(selectedId_) || changed) placeNewHeights();
@@ -1332,38 +1353,28 @@ void TaskListView::select(const QString& taskId) {
 
 bool TaskListView::retakeHeight(const QString& key) {
     if (!heightChanged(key)) return false;
-    const int from = heightOf(key);
     if (tall_.count(key)) tall_.erase(key);
     else tall_.insert(key);
-    // Shown rows grow or shrink into their new height; the others take it at once.
-    if (animates_ && rowFor(key) && rowFor(key)->isVisible()) startReveal(key, from);
-    else reveals_.erase(key);
     return true;
 }
 
-void TaskListView::startReveal(const QString& key, int from) {
-    QPointer<TaskListView> self(this);
-    Reveal reveal;
-    reveal.from = from;
-    reveal.progress = std::make_unique<kit::AnimatedValue<double>>(this, kRevealMs, kit::curves::linear(), [self, key] {
-        if (!self) return;
-        self->offsetsValid_ = false;
-        self->placeRows();
-        auto it = self->reveals_.find(key);
-        if (it == self->reveals_.end() || it->second.progress->value() < 1) return;
-        // Done: the row stands at its height; the reveal goes after this tick.
-        QMetaObject::invokeMethod(self, [self, key] {
-            if (!self) return;
-            auto done = self->reveals_.find(key);
-            if (done == self->reveals_.end() || done->second.progress->value() < 1) return;
-            self->reveals_.erase(done);
-            self->offsetsValid_ = false;
-            self->placeRows();
-        }, Qt::QueuedConnection);
-    });
-    reveal.progress->jumpTo(0);
-    reveals_[key] = std::move(reveal);
-    reveals_[key].progress->setTarget(1);
+bool TaskListView::isRevealing() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.second && row.second->isRevealing(); });
+}
+
+void TaskListView::rowHeightChanged() {
+    offsetsValid_ = false;
+    // Placing replaces the map of rows a walk goes through: the rows are placed after it.
+    if (rebuilding_ || walkingRows_) {
+        heightsPending_ = true;
+        return;
+    }
+    placeRows();
+}
+
+void TaskListView::placePendingHeights() {
+    if (!std::exchange(heightsPending_, false) || rebuilding_) return;
+    placeRows();
 }
 
 void TaskListView::placeNewHeights() {
@@ -1509,11 +1520,15 @@ void TaskListView::taskDidChange(const QString& taskId) {
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
     if (task) {
         const bool open = props_.controller->isTaskDetailOpened(taskId);
-        for (auto& [key, row] : rows_)
-            if (row && taskOf(key) == taskId) {
-                row->setTask(*task);
-                row->setDetailsOpen(open);
-            }
+        {
+            const FlagUp walking(walkingRows_);
+            for (auto& [key, row] : rows_)
+                if (row && taskOf(key) == taskId) {
+                    row->setTask(*task);
+                    row->setDetailsOpen(open);
+                }
+        }
+        placePendingHeights();
         // A second line coming or going changes the row's height: the rows below move.
         if (index_.count(taskId) && heightChanged(taskId)) rebuild();
     }

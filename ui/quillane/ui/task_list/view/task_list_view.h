@@ -89,9 +89,7 @@ public:
     // Whether a task's row is still growing or fading in.
     bool isArriving(const QString& taskId) const { return arriving_.count(taskId) != 0; }
     // A row's second line opening or closing with its selection: it and the rows below move.
-    bool isRevealing() const {
-        return std::any_of(reveals_.begin(), reveals_.end(), [](const auto& reveal) { return reveal.second.progress->value() < 1; });
-    }
+    bool isRevealing() const;
     // The last link in a text (the full or short link patterns), or none.
     static std::optional<QString> lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text);
     // The row of a task that has left the list and is still fading out, or none.
@@ -168,17 +166,10 @@ private:
     std::unique_ptr<kit::AnimatedValue<double>> motion(double from, double to);
     void settleMotions();
     int heightOf(const QString& id) const;
+    // A row's height as it arrives, leaves or folds away, from the height it asks for.
+    int shownHeight(const QString& id, int full) const;
     // A row's height at rest: one line, or two for a task with subtasks, messages or parents.
     int fullHeightOf(const QString& key) const { return tall_.count(key) ? TaskRow::kTallHeight : kRowHeight; }
-    // The selected row's line revealed vertically (180 ms, linear): the row grows or shrinks from
-    // the height it had.
-    static constexpr int kRevealMs = 180;
-    struct Reveal {
-        int from = 0;
-        std::unique_ptr<kit::AnimatedValue<double>> progress;  // 0 .. 1 the new height
-    };
-    std::map<QString, Reveal> reveals_;
-    void startReveal(const QString& key, int from);
     // The top of the gap before the gap-th task.
     int gapTop(int gap) const;
     double opacityOf(const QString& id) const;
@@ -311,10 +302,15 @@ private:
     std::map<QString, Motion> arriving_;
     std::map<QString, Motion> leaving_;
     bool placing_ = false;
-    // A rebuild is running (a selection it changes needs no second one).
+    // A rebuild is running (a selection it changes needs no second one); the rows are being
+    // walked (a row's new height is placed once the walk is done).
     bool rebuilding_ = false;
+    bool walkingRows_ = false;
+    bool heightsPending_ = false;
+    void rowHeightChanged();
+    void placePendingHeights();
     // Whether the row's height no longer matches its task and selection; that height taken
-    // (answers whether it changed); the rows placed again for the heights taken, without
+    // (answers whether it changed; a row in view grows or shrinks into it by itself); the rows placed again for the heights taken, without
     // reading the tasks anew.
     bool heightChanged(const QString& key) const;
     bool retakeHeight(const QString& key);

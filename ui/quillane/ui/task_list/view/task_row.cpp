@@ -125,6 +125,29 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     updateAvatar();
     updateFavicon();
     updateSubHeader();
+    QPointer<TaskRow> self(this);
+    height_ = std::make_unique<kit::AnimatedValue<double>>(this, kRevealMs, kit::curves::linear(), [self] {
+        if (!self) return;
+        self->updateGeometry();
+        if (self->callbacks_.onHeightChanged) self->callbacks_.onHeightChanged();
+    });
+    height_->jumpTo(heightFor(task_, selected_));
+}
+
+int TaskRow::rowHeight() const { return int(std::lround(height_->value())); }
+
+bool TaskRow::isRevealing() const { return height_->isAnimating(); }
+
+void TaskRow::updateHeight(bool reveal) {
+    const double wanted = heightFor(task_, selected_);
+    if (height_->target() == wanted) return;
+    if (reveal && isVisible()) {
+        height_->setTarget(wanted);
+        return;
+    }
+    height_->jumpTo(wanted);
+    updateGeometry();
+    if (callbacks_.onHeightChanged) callbacks_.onHeightChanged();
 }
 
 bool TaskRow::showsSubHeader(const TaskItemModel& task) {
@@ -272,6 +295,8 @@ void TaskRow::setTask(TaskItemModel task) {
     task_ = std::move(task);
     if (subHeaderChanged) updateSubHeader();
     else placeSubHeader();
+    // A second line coming or going with the task's metadata: the new height at once.
+    updateHeight(false);
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
     updateFavicon();
@@ -287,7 +312,7 @@ QString TaskRow::dueText() const {
     return TaskDueFormatter::relativeDueString(*task_.due);
 }
 
-QSize TaskRow::sizeHint() const { return {400, kRowHeight}; }
+QSize TaskRow::sizeHint() const { return {400, rowHeight()}; }
 
 QRect TaskRow::checkboxRect() const { return QRect(kLeading, (lineHeight() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
 
@@ -649,9 +674,10 @@ bool TaskRow::isEditing() const { return !title_.isNull(); }
 
 TaskTitleField* TaskRow::titleField() const { return title_.data(); }
 
-void TaskRow::setSelected(bool selected) {
+void TaskRow::setSelected(bool selected, bool revealHeight) {
     if (selected_ == selected) return;
     selected_ = selected;
+    updateHeight(revealHeight);
     placeTitle();
     updateEmptyChips();
     placeSubHeader();

@@ -81,6 +81,8 @@ public:
         TitleTokenSearch tokens;
         std::function<void(const User& user)> onTitleUser;
         std::function<void(const QString& label)> onTitleLabel;
+        // Each step of the height the row asks for (see rowHeight).
+        std::function<void()> onHeightChanged;
     };
 
     // A row is one line of 40; a task with subtasks, a due date, labels, unread messages or
@@ -91,6 +93,9 @@ public:
     static int heightFor(const TaskItemModel& task, bool selected = false) {
         return showsSubHeader(task) || selected ? kTallHeight : kLineHeight;
     }
+    // The selection opening or closing the second line of a row in view grows or shrinks it
+    // over 180 ms, linearly, from the height it had.
+    static constexpr int kRevealMs = 180;
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
     ~TaskRow() override;
@@ -141,14 +146,21 @@ public:
     bool holdsFocus() const;
     // The list's selected row (the one last given the keyboard): it keeps its look while the
     // keyboard is in a popover opened from it.
-    void setSelected(bool selected);
+    // With `revealHeight` a row in view grows or shrinks into its new height; else it takes it
+    // at once.
+    void setSelected(bool selected, bool revealHeight = false);
     bool isSelectedRow() const { return selected_ || holdsFocus(); }
     // The task's details are open above the page: the row has the opened fill and an accent
     // border on its right edge.
     void setDetailsOpen(bool open);
     bool isDetailsOpen() const { return detailsOpen_; }
 
+    // The height the row asks for: heightFor its task and selection, or on the way there.
+    int rowHeight() const;
+    bool isRevealing() const;
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return rowHeight(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -186,6 +198,9 @@ private:
     double emptyChipsShown() const;
     void updateEmptyChips();
     std::unique_ptr<kit::AnimatedValue<double>> emptyChips_;
+    // The height asked for; animated only by a revealing selection.
+    std::unique_ptr<kit::AnimatedValue<double>> height_;
+    void updateHeight(bool reveal);
     LineLayout lineLayout() const;
     int dueChipWidth() const;
     void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);

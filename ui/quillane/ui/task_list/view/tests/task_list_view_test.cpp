@@ -147,6 +147,13 @@ protected:
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         settle();
     }
+    // The rows' room, measured through the window whichever widget holds the rows: the widget
+    // taking the drags over them, where they start (under the new-task row), a widget's top
+    // from there, and a point there in the drag target's coordinates.
+    QWidget* dragTarget() const { return view->findChild<QWidget*>(QStringLiteral("taskListRows")); }
+    int rowsTop() const { return view->newTaskRow()->mapTo(&window, QPoint(0, view->newTaskRow()->height())).y(); }
+    int topOf(const QWidget* w) const { return w->mapTo(&window, QPoint(0, 0)).y() - rowsTop(); }
+    QPoint rowsPoint(int y) const { return dragTarget()->mapFrom(&window, QPoint(view->mapTo(&window, QPoint(108, 0)).x(), rowsTop() + y)); }
     // The calls the rows post (focus moves, their follow-ups) have run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -820,7 +827,7 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
     addTask("b", "second");
     addTask("c", "third");
     make();
-    QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+    QWidget* rows = dragTarget();
     ASSERT_NE(rows, nullptr);
     const auto payload = [](const QString& id) {
         auto* mime = new QMimeData;
@@ -829,14 +836,14 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
         return mime;
     };
     const auto over = [&](QMimeData* mime, int y) {
-        QDragEnterEvent enter(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rows, &enter);
-        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rows, &move);
         return move.isAccepted();
     };
     const auto dropAt = [&](QMimeData* mime, int y) {
-        QDropEvent drop(QPointF(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rows, &drop);
     };
     const int rowHeight = view->rowFor("a")->height();
@@ -861,7 +868,7 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
             EXPECT_EQ(view->dropLine(), nullptr) << k.dragged.toStdString() << " at " << k.y;
         } else {
             ASSERT_NE(view->dropLine(), nullptr) << k.dragged.toStdString() << " at " << k.y;
-            EXPECT_EQ(view->dropLine()->geometry().top(), k.lineAt) << k.dragged.toStdString() << " at " << k.y;
+            EXPECT_EQ(topOf(view->dropLine()), k.lineAt) << k.dragged.toStdString() << " at " << k.y;
         }
         dropAt(mime.get(), k.y);
         EXPECT_EQ(view->dropLine(), nullptr);
@@ -878,7 +885,7 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
     view = nullptr;
     model->dropMode = TaskSectionDropMode::disabled;
     make();
-    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("taskListRows"))->acceptDrops());
+    EXPECT_FALSE(dragTarget()->acceptDrops());
 }
 
 
@@ -928,7 +935,7 @@ TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOve
             ASSERT_NE(handle, nullptr);
             // As the application's windows do, for their drops.
             window.setAcceptDrops(true);
-            QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+            QWidget* rows = dragTarget();
             std::unique_ptr<QMimeData> mime(k.mime());
             // Over the new-task row, away from the rows.
             const QPoint at = view->newTaskRow()->mapTo(&window, QPoint(200, 10));
@@ -1445,17 +1452,17 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     saveShots("task-rows-second-line");
 
     // A drop between the taller row and the next: the line at the next row's top.
-    QWidget* rows = view->findChild<QWidget*>(QStringLiteral("taskListRows"));
+    QWidget* rows = dragTarget();
     auto mime = std::make_unique<QMimeData>();
     mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), "c").toJson())));
-    QDragEnterEvent enter(QPoint(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(rowsPoint(TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rows, &enter);
-    QDragMoveEvent move(QPoint(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(rowsPoint(TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rows, &move);
     ASSERT_NE(view->dropLine(), nullptr);
-    EXPECT_EQ(view->dropLine()->geometry().top(), TaskRow::kTallHeight - 1);
+    EXPECT_EQ(topOf(view->dropLine()), TaskRow::kTallHeight - 1);
     model->calls.clear();
-    QDropEvent drop(QPointF(100, TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(rowsPoint(TaskRow::kTallHeight - 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rows, &drop);
     EXPECT_EQ(model->calls, QStringList{"drop c after a in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"});
 
@@ -1773,8 +1780,6 @@ protected:
         model->dropMode = TaskSectionDropMode::section;
         make();
     }
-    QWidget* rowsArea() const { return view->findChild<QWidget*>(QStringLiteral("taskListRows")); }
-    int topOf(const QWidget* w) const { return w->mapTo(rowsArea(), QPoint(0, 0)).y(); }
     static QMimeData* payload(const QString& id) {
         auto* mime = new QMimeData;
         mime->setData(kLocalDragMimeType,
@@ -1783,21 +1788,21 @@ protected:
     }
     // A drag move over the rows at y; whether a drop there would be taken.
     bool over(QMimeData* mime, int y) {
-        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rowsArea(), &move);
+        QDragMoveEvent move(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dragTarget(), &move);
         return move.isAccepted();
     }
     void enter(QMimeData* mime, int y) {
-        QDragEnterEvent event(QPoint(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rowsArea(), &event);
+        QDragEnterEvent event(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dragTarget(), &event);
     }
     void leave() {
         QDragLeaveEvent event;
-        QApplication::sendEvent(rowsArea(), &event);
+        QApplication::sendEvent(dragTarget(), &event);
     }
     bool dropAt(QMimeData* mime, int y) {
-        QDropEvent event(QPointF(100, y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rowsArea(), &event);
+        QDropEvent event(rowsPoint(y), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dragTarget(), &event);
         return event.isAccepted();
     }
     void elapse(std::chrono::milliseconds ms) {
@@ -2027,11 +2032,11 @@ TEST_F(TaskListSectionsTest, ADraggedTaskUnfoldsAFoldedSectionAfterAWhileAndDrop
     const int cMiddle = topOf(view->rowFor("c")) + 20;
     EXPECT_TRUE(over(mime.get(), cMiddle + 5));
     ASSERT_NE(view->dropOutline(), nullptr);
-    EXPECT_EQ(view->dropOutline()->geometry().top(), topOf(home));
+    EXPECT_EQ(topOf(view->dropOutline()), topOf(home));
 
     // Away into the other section: folded again 500 ms later.
     EXPECT_TRUE(over(mime.get(), 10));
-    EXPECT_EQ(view->dropOutline()->geometry().top(), 0);
+    EXPECT_EQ(topOf(view->dropOutline()), 0);
     elapse(450ms);
     EXPECT_TRUE(view->isExpanded(SectionId{"home"}));
     elapse(100ms);
