@@ -814,7 +814,7 @@ void TaskListView::placeRows() {
             row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, shownHeight(id, full)));
             if (!row->mask().isEmpty()) row->clearMask();
         }
-        setOpacity(row, opacityOf(id) * dimFor(id, edited));
+        setOpacity(row, opacityOf(id) * dimFor(id, edited) * sectionsDragOpacity());
     };
     // Every header has its widget (a page has a few sections).
     for (auto& [sectionId, state] : sectionStates_) {
@@ -1168,12 +1168,18 @@ double TaskListView::dimFor(const QString& key, const QString& edited) const {
 
 void TaskListView::applyDimming() {
     if (tearingDown_) return;
+    // Each row and header carries its whole opacity (its motion, the dimming, the sections'
+    // drag fade): nothing is drawn through a second effect around them.
     const QString edited = editedKey();
+    const double fade = sectionsDragOpacity();
     for (const auto& [key, row] : rows_)
-        if (row) setOpacity(row, opacityOf(key) * dimFor(key, edited));
+        if (row) setOpacity(row, opacityOf(key) * dimFor(key, edited) * fade);
+    for (const auto& [key, motion] : leaving_)
+        if (motion.row) setOpacity(motion.row, opacityOf(key) * dimFor(key, edited) * fade);
     for (const auto& [id, state] : sectionStates_)
-        if (state.header) setOpacity(state.header, dimFor(headerKey(id), edited));
-    applyDragFade();
+        if (state.header) setOpacity(state.header, dimFor(headerKey(id), edited) * fade);
+    // The new-task row takes no drops: it fades while any drag runs.
+    if (newTaskRow_) setOpacity(newTaskRow_, std::min(newTaskDragOpacity(), dimFor(kNewTaskKey, edited)));
 }
 
 void TaskListView::lightSwitchDone() {
@@ -1191,9 +1197,7 @@ void TaskListView::lightSwitchDone() {
 
 void TaskListView::applyDragFade() {
     if (!newTaskFade_ || !sectionsFade_) return;
-    // The new-task row takes no drops; the sections fade when they refuse what is dragged.
-    if (newTaskRow_) setOpacity(newTaskRow_, std::min(newTaskFade_->value(), dimFor(kNewTaskKey)));
-    setOpacity(rowsArea_, sectionsFade_->value());
+    applyDimming();
 }
 
 void TaskListView::dragOver(QDragMoveEvent* event) {

@@ -154,6 +154,13 @@ protected:
     int rowsTop() const { return view->newTaskRow()->mapTo(&window, QPoint(0, view->newTaskRow()->height())).y(); }
     int topOf(const QWidget* w) const { return w->mapTo(&window, QPoint(0, 0)).y() - rowsTop(); }
     QPoint rowsPoint(int y) const { return dragTarget()->mapFrom(&window, QPoint(view->mapTo(&window, QPoint(108, 0)).x(), rowsTop() + y)); }
+    // What a widget of the list shows: its own opacity times that of every ancestor up to the list.
+    double shownOpacity(QWidget* w) const {
+        double opacity = 1;
+        for (; w && w != view; w = w->parentWidget())
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) opacity *= effect->opacity();
+        return opacity;
+    }
     // The calls the rows post (focus moves, their follow-ups) have run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -947,7 +954,8 @@ TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOve
             EXPECT_NEAR(opacity(view->newTaskRow()), 0.65, 0.02) << "half way";
             clock.elapse(150ms);
             EXPECT_NEAR(opacity(view->newTaskRow()), 0.3, 0.01);
-            EXPECT_NEAR(opacity(rows), k.sections, 0.01);
+            EXPECT_NEAR(shownOpacity(view->rowFor("a")), k.sections, 0.01);
+            EXPECT_EQ(rows->graphicsEffect(), nullptr) << "each row carries its fade: no second effect around them";
             if (dropped) {
                 QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(handle, &drop);
@@ -957,7 +965,7 @@ TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOve
             }
             clock.elapse(250ms);
             EXPECT_EQ(view->newTaskRow()->graphicsEffect(), nullptr);
-            EXPECT_EQ(rows->graphicsEffect(), nullptr);
+            EXPECT_EQ(view->rowFor("a")->graphicsEffect(), nullptr);
             EXPECT_TRUE(model->calls.filter("drop").isEmpty()) << "nothing dropped into the list";
         }
     }
@@ -1695,15 +1703,8 @@ TEST_F(TaskListViewTest, InAPageTakingNoDropsTheEditedRowStillStandsOut) {
     clock.elapse(100ms);
     settle();
     ASSERT_TRUE(view->isDimmed());
-    // What a row shows: its own opacity times that of every ancestor up to the list.
-    const auto shown = [&](QWidget* w) {
-        double opacity = 1;
-        for (; w && w != view; w = w->parentWidget())
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) opacity *= effect->opacity();
-        return opacity;
-    };
-    EXPECT_EQ(shown(a), 1.0);
-    EXPECT_NEAR(shown(view->rowFor("b")), 0.2, 0.01);
+    EXPECT_EQ(shownOpacity(a), 1.0);
+    EXPECT_NEAR(shownOpacity(view->rowFor("b")), 0.2, 0.01);
 }
 
 // The empty state opens when the last task goes and closes when one comes, over 140 ms each,
