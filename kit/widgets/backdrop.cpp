@@ -5,6 +5,7 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -77,6 +78,11 @@ QWidget::RenderFlags backgroundFlag(const QWidget* widget) {
     return widget->isWindow() || widget->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
 }
 
+bool hasOwnEffect(const QWidget* widget) {
+    const QGraphicsEffect* effect = widget->graphicsEffect();
+    return effect && effect->isEnabled();
+}
+
 }  // namespace
 
 QImage colorBlend(const QImage& source, const QImage& backdrop) {
@@ -127,8 +133,16 @@ QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
                 if (object == next) break;
                 auto* sibling = qobject_cast<QWidget*>(object);
                 if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
-                sibling->render(&painter, sibling->mapTo(root, QPoint(0, 0)) + shift, QRegion(),
-                                backgroundFlag(sibling) | QWidget::DrawChildren);
+                const QPoint at = sibling->mapTo(root, QPoint(0, 0)) + shift;
+                if (!hasOwnEffect(sibling)) {
+                    sibling->render(&painter, at, QRegion(), backgroundFlag(sibling) | QWidget::DrawChildren);
+                    continue;
+                }
+                // Rendered through a painter (QWidget::render), a widget with a graphics effect
+                // of its own draws nothing: the effect's picture of it is rendered again while the
+                // first render is under way, which Qt skips. Its grab takes that picture first.
+                const QPixmap grabbed = const_cast<QWidget*>(sibling)->grab();
+                painter.drawPixmap(QRect(at, sibling->size()), grabbed);
             }
         }
     }

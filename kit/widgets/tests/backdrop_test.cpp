@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace kit {
 namespace {
@@ -128,40 +129,46 @@ TEST_F(BackdropTest, BlursWhatIsBehindAndNothingAbove) {
 // What lies behind is taken where it lies, also a widget drawn through a graphics effect inside
 // what is behind (a page card that clips its content to its rounded shape, or one fading): it was
 // clipped where it lies in the window instead of where it lies in the picture, and what is below
-// it showed in its place.
+// it showed in its place. Such a widget that is itself a sibling below the blur's panel drew
+// nothing at all (the page below showed instead).
 TEST_F(BackdropTest, WhatIsBehindIsTakenWhereItLiesAlsoThroughAGraphicsEffect) {
-    for (const bool clipped : {true, false}) {
-        SCOPED_TRACE(clipped ? "clipped" : "faded");
-        Solid page(Qt::green, &window);
-        page.setGeometry(window.rect());
-        auto* card = new Solid(Qt::blue, &page);
-        card->setGeometry(50, 40, 200, 150);
-        auto* effect = new TransformEffect(card);
-        if (clipped) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(card->rect()), 20, 20);
-            effect->setClipPath(shape);
-        } else {
-            effect->setOpacity(0.5);
+    // The card inside a page below the panel, or itself a sibling right below the panel.
+    for (const bool inPage : {true, false}) {
+        for (const bool clipped : {true, false}) {
+            SCOPED_TRACE(std::string(inPage ? "in a page, " : "a sibling, ") + (clipped ? "clipped" : "faded"));
+            Solid page(Qt::green, &window);
+            page.setGeometry(window.rect());
+            auto* card = new Solid(Qt::blue, inPage ? static_cast<QWidget*>(&page) : &window);
+            card->setGeometry(50, 40, 200, 150);
+            auto* effect = new TransformEffect(card);
+            if (clipped) {
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(card->rect()), 20, 20);
+                effect->setClipPath(shape);
+            } else {
+                effect->setOpacity(0.5);
+            }
+            card->setGraphicsEffect(effect);
+            QWidget panel(&window);
+            panel.setGeometry(120, 100, 200, 120);
+            auto* blur = new BackdropBlur({.sigma = 0}, &panel);
+            blur->setGeometry(panel.rect());
+            if (!window.isVisible()) window.show();
+            page.show();
+            card->show();
+            panel.show();
+            QApplication::processEvents();
+            clock.advance(32ms);
+            const QImage behind = blur->behind().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(behind.isNull());
+            // The card's part (the window's 120..249 × 100..189), and the page beside and below it.
+            const QColor inCard(behind.pixel(20, 20));
+            EXPECT_GT(inCard.blue(), 100) << inCard.name().toStdString();
+            EXPECT_LT(inCard.green(), clipped ? 10 : 140) << inCard.name().toStdString();
+            EXPECT_EQ(QColor(behind.pixel(170, 20)), QColor(Qt::green));
+            EXPECT_EQ(QColor(behind.pixel(20, 110)), QColor(Qt::green));
+            if (!inPage) delete card;
         }
-        card->setGraphicsEffect(effect);
-        QWidget panel(&window);
-        panel.setGeometry(120, 100, 200, 120);
-        auto* blur = new BackdropBlur({.sigma = 0}, &panel);
-        blur->setGeometry(panel.rect());
-        if (!window.isVisible()) window.show();
-        page.show();
-        panel.show();
-        QApplication::processEvents();
-        clock.advance(32ms);
-        const QImage behind = blur->behind().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(behind.isNull());
-        // The card's part (the window's 120..249 × 100..189), and the page beside and below it.
-        const QColor inCard(behind.pixel(20, 20));
-        EXPECT_GT(inCard.blue(), 100) << inCard.name().toStdString();
-        EXPECT_LT(inCard.green(), clipped ? 10 : 140) << inCard.name().toStdString();
-        EXPECT_EQ(QColor(behind.pixel(170, 20)), QColor(Qt::green));
-        EXPECT_EQ(QColor(behind.pixel(20, 110)), QColor(Qt::green));
     }
 }
 
