@@ -10,6 +10,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_native_regex/native_regex.h"
@@ -33,7 +34,6 @@
 
 #include <QDrag>
 #include <QWindow>
-#include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -91,18 +91,8 @@ private:
     bool& flag_;
 };
 
-void setOpacity(QWidget* widget, double opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (opacity >= 1) {
-        if (effect) widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
+// A widget's fade, through its one transform effect (none while it is opaque).
+void setOpacity(QWidget* widget, double opacity) { kit::setFadeOpacity(widget, opacity); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/json/json.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
@@ -31,7 +32,6 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -154,11 +154,15 @@ protected:
     int rowsTop() const { return view->newTaskRow()->mapTo(&window, QPoint(0, view->newTaskRow()->height())).y(); }
     int topOf(const QWidget* w) const { return w->mapTo(&window, QPoint(0, 0)).y() - rowsTop(); }
     QPoint rowsPoint(int y) const { return dragTarget()->mapFrom(&window, QPoint(view->mapTo(&window, QPoint(108, 0)).x(), rowsTop() + y)); }
-    // What a widget of the list shows: its own opacity times that of every ancestor up to the list.
+    // A widget's own fade (its transform effect's opacity; 1 without one), and what a widget of
+    // the list shows: its own opacity times that of every ancestor up to the list.
+    static double opacityOf(const QWidget* w) {
+        auto* effect = qobject_cast<kit::TransformEffect*>(w->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    }
     double shownOpacity(QWidget* w) const {
         double opacity = 1;
-        for (; w && w != view; w = w->parentWidget())
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) opacity *= effect->opacity();
+        for (; w && w != view; w = w->parentWidget()) opacity *= opacityOf(w);
         return opacity;
     }
     // The calls the rows post (focus moves, their follow-ups) have run.
@@ -447,13 +451,13 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     settle();
     EXPECT_GT(row->height(), TaskRow::kLineHeight + 4);
     EXPECT_LT(row->height(), TaskRow::kTallHeight - 4);
-    EXPECT_EQ(view->rowFor("b")->y(), row->y() + row->height());
+    EXPECT_EQ(topOf(view->rowFor("b")), topOf(row) + row->height());
     EXPECT_TRUE(view->isRevealing());
     clock.elapse(200ms);
     settle();
     EXPECT_FALSE(view->isRevealing());
     EXPECT_EQ(row->height(), TaskRow::kTallHeight);
-    EXPECT_EQ(view->rowFor("b")->y(), row->y() + TaskRow::kTallHeight);
+    EXPECT_EQ(topOf(view->rowFor("b")), topOf(row) + TaskRow::kTallHeight);
     ASSERT_FALSE(row->dueTextRect().isEmpty());
     ASSERT_FALSE(row->chipsRect().isEmpty());
     EXPECT_GE(row->dueTextRect().top(), TaskRow::kLineHeight - 10) << "on the second line";
@@ -505,10 +509,10 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_EQ(view->rowFor("t0"), first) << "the selected row stays";
     ASSERT_NE(view->rowFor("t499"), nullptr);
     EXPECT_EQ(view->rowFor("t250"), nullptr);
-    const std::size_t screenful = std::size_t(view->viewport()->height() / 40 + 1);
+    const std::size_t screenful = std::size_t(view->height() / 40 + 1);
     EXPECT_LE(view->rows().size(), 3 * screenful + 1) << "a screenful either side, and the selected row";
     TaskRow* last = view->rowFor("t499");
-    EXPECT_TRUE(view->viewport()->rect().contains(last->mapTo(view->viewport(), last->rect().center())));
+    EXPECT_TRUE(view->rect().contains(last->mapTo(view, last->rect().center())));
 }
 
 // The selected row's metadata bar at the foot of the list: its chips open their popovers, a
@@ -670,7 +674,7 @@ TEST_F(TaskListViewTest, ARowShowsItsDueAndLabelsChipsUnderTheTitleAndADoneTaskS
         const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
         if (!folder.isEmpty()) view->grab().save(folder + (dark ? "/rows-dark.png" : "/rows-light.png"));
         EXPECT_EQ(a->height(), TaskRow::kTallHeight);
-        EXPECT_EQ(c->y(), a->y() + TaskRow::kTallHeight) << "the row below follows the second line";
+        EXPECT_EQ(topOf(c), topOf(a) + TaskRow::kTallHeight) << "the row below follows the second line";
         const QRect due = a->dueTextRect();
         const QRect labels = a->chipsRect();
         ASSERT_FALSE(due.isEmpty());
@@ -907,10 +911,7 @@ TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOve
         mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(data.toJson())));
         return mime;
     };
-    const auto opacity = [](QWidget* widget) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
-    };
+    const auto opacity = [](QWidget* w) { return opacityOf(w); };
     struct Case {
         const char* what;
         TaskSectionDropMode mode;
@@ -1047,7 +1048,7 @@ TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) 
     TaskRow* a = view->rowFor("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->graphicsEffect(), nullptr) << "the first tasks show at once";
-    EXPECT_EQ(view->rowFor("b")->y(), 40);
+    EXPECT_EQ(topOf(view->rowFor("b")), 40);
 
     model->order = {"b"};
     controller->sectionsDidChange();
@@ -1057,17 +1058,16 @@ TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) 
     QCoreApplication::processEvents();
     EXPECT_LT(a->height(), 40);
     EXPECT_GT(a->height(), 0);
-    EXPECT_EQ(view->rowFor("b")->y(), a->height()) << "the row below follows";
+    EXPECT_EQ(topOf(view->rowFor("b")), a->height()) << "the row below follows";
     clock.elapse(120ms);
     QCoreApplication::processEvents();
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(a->graphicsEffect());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_LT(fade->opacity(), 0.01) << "faded within the first half";
+    ASSERT_NE(a->graphicsEffect(), nullptr);
+    EXPECT_LT(opacityOf(a), 0.01) << "faded within the first half";
     clock.elapse(300ms);
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->leavingRow("a"), nullptr);
-    EXPECT_EQ(view->rowFor("b")->y(), 0);
+    EXPECT_EQ(topOf(view->rowFor("b")), 0);
 
     // Twelve arrive at once: ten grow, two fade in at full height.
     for (int i = 0; i < 12; ++i) addTask(QStringLiteral("n%1").arg(i), QStringLiteral("new %1").arg(i));
@@ -1257,7 +1257,7 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowShowsTheDraftsChipsWhichOpenTheirPopov
     addTask("a", "first");
     make();
     NewTaskRow* row = view->newTaskRow();
-    const auto rowTop = [&] { return view->rowFor("a")->mapTo(view->widget(), QPoint()).y(); };
+    const auto rowTop = [&] { return view->rowFor("a")->mapTo(&window, QPoint()).y(); };
     const int idleHeight = row->height();
     const int idleTop = rowTop();
     EXPECT_TRUE(row->dueChipRect().isEmpty()) << "no chips while idle";
@@ -1416,8 +1416,8 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     ASSERT_TRUE(rowA && rowB && rowC);
     EXPECT_EQ(rowA->height(), TaskRow::kTallHeight);
     EXPECT_EQ(rowB->height(), TaskRow::kLineHeight);
-    EXPECT_EQ(rowB->y(), TaskRow::kTallHeight) << "the row below follows the taller one";
-    EXPECT_EQ(rowC->y(), TaskRow::kTallHeight + TaskRow::kLineHeight);
+    EXPECT_EQ(topOf(rowB), TaskRow::kTallHeight) << "the row below follows the taller one";
+    EXPECT_EQ(topOf(rowC), TaskRow::kTallHeight + TaskRow::kLineHeight);
     EXPECT_TRUE(rowB->subHeaderRect().isEmpty()) << "no metadata, no line";
     EXPECT_TRUE(rowB->subHeaderItems().empty());
 
@@ -1483,7 +1483,7 @@ TEST_F(TaskListViewTest, ATaskWithSubtasksMessagesOrParentsShowsThemOnASecondLin
     settle();
     EXPECT_TRUE(view->rowFor("a")->subHeaderRect().isEmpty());
     EXPECT_EQ(view->rowFor("a")->height(), TaskRow::kLineHeight);
-    EXPECT_EQ(view->rowFor("b")->y(), TaskRow::kLineHeight);
+    EXPECT_EQ(topOf(view->rowFor("b")), TaskRow::kLineHeight);
 }
 
 // "#" and "@" in a title open the page's label or people search under it; the keys go to the
@@ -1593,10 +1593,7 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     addTask("a", "first");
     addTask("b", "second");
     make();
-    const auto opacity = [](QWidget* w) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
-    };
+    const auto opacity = [](QWidget* w) { return opacityOf(w); };
     TaskRow* a = view->rowFor("a");
     QTest::mouseClick(a, Qt::LeftButton, {}, a->titleRect().center());
     QTest::keyClick(a, Qt::Key_Return);
@@ -1611,6 +1608,7 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     EXPECT_NEAR(opacity(view->rowFor("b")), 0.2, 0.01);
     EXPECT_NEAR(opacity(view->newTaskRow()), 0.2, 0.01);
     EXPECT_EQ(opacity(a), 1.0) << "the edited row stands out";
+    saveShots("task-list-dimmed-around-edited-row");
     // Another theme keeps it so.
     zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
     clock.elapse(100ms);
@@ -2016,9 +2014,8 @@ TEST_F(TaskListSectionsTest, ADraggedTaskUnfoldsAFoldedSectionAfterAWhileAndDrop
     elapse(300ms);
     EXPECT_TRUE(home->configuration().isDropTarget);
     EXPECT_EQ(home->fillLayers(), 1);
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->newTaskRow()->graphicsEffect());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_NEAR(fade->opacity(), 0.3, 0.01);
+    ASSERT_NE(view->newTaskRow()->graphicsEffect(), nullptr);
+    EXPECT_NEAR(opacityOf(view->newTaskRow()), 0.3, 0.01);
     EXPECT_FALSE(dropAt(mime.get(), homeHeader));
     EXPECT_TRUE(model->calls.isEmpty());
 
