@@ -7,8 +7,10 @@
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/metadata_button/document_metadata_button.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/tests/dictation_rig.h"
+#include "ui/quillane/ui/talk/tests/meeting_rig.h"
 #include "tests/talk/talk_setup_rig.h"
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
 #include "ui/quillane/ui/talk/view/talk_setup.h"
@@ -41,6 +43,9 @@ struct TalkDialogFixture : ::testing::Test {
     QStringList routes;
     bool closed = false;
     std::optional<QCoro::Task<>> showing;
+    // A meeting's recording against the stand-in, made by the meeting tests.
+    std::optional<testing::MeetingRecording> meeting;
+    std::shared_ptr<MeetingViewModel> meetingVm;
     QWidget window;
 
     void SetUp() override {
@@ -55,10 +60,18 @@ struct TalkDialogFixture : ::testing::Test {
         if (showing) settled([&] { return closed; });
         // The closing animation ends and lets the content go.
         run(400ms);
+        if (meetingVm) meetingVm->dispose();
+    }
+    // The stand-in runs; the next meeting content records against it.
+    void recordMeetings() {
+        meeting.emplace();
+        ASSERT_TRUE(meeting->start()) << meeting->server.errorString().toStdString();
+        meetingVm = meeting->make();
     }
     TalkContainerServices services() {
         TalkContainerServices s;
         s.makeViewModel = [this] { return dictation.vm; };
+        s.makeMeetingViewModel = [this] { return meetingVm; };
         s.makeSetupViewModel = [this] { return setup.make(); };
         s.track = [this](AnalyticsEvent event) { events << event.name; };
         s.breadcrumbs = std::make_shared<TalkBreadcrumbLogger>(*dictation.errors);
@@ -178,6 +191,7 @@ TEST_F(TalkDialogFixture, TheFirstDictationShowsTheTutorialThenTheMicrophoneStep
 // "2 of 2" for the system audio, denied: its button opens the settings page and the permission,
 // granted there, shows within about a second without another press; "Done" leads on.
 TEST_F(TalkDialogFixture, AMeetingsSetUpWalksBothPermissionsWithTheStepCounter) {
+    recordMeetings();
     setup.permissions(R"({"microphone":"canAsk","systemAudio":"denied"})");
     TalkDialogOptions options;
     options.mode = TalkMode::meeting;
@@ -364,6 +378,61 @@ TEST_F(TalkDialogFixture, TheLanguageButtonAsksBeforeARestart) {
         EXPECT_EQ(told, c.expected) << told.join(", ").toStdString();
     }
     delete button;
+}
+
+// A meeting from its content: "Done" waits for sound from both
+// sources; the list's meeting arriving opens its transcript over the list while the dialog
+// stays; "Done" ends the meeting with one end call and offers "Go again".
+TEST_F(TalkDialogFixture, AMeetingRecordsOpensItsTranscriptAndDoneEndsIt) {
+    recordMeetings();
+    TalkDialogOptions options;
+    options.mode = TalkMode::meeting;
+    TalkContent* content = open(options);
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(settled([&] { return meetingVm->state() == TalkState::listening() && meeting->capture; }));
+    EXPECT_EQ(label(content->mainButton()), "Done");
+    EXPECT_FALSE(enabled(content->mainButton()));
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::waiting);
+    for (int i = 0; i < 8; ++i) {
+        meeting->capture->add(testing::tenthOfASecond(zyn::AudioSource::mic, i * 100'000));
+        meeting->capture->add(testing::tenthOfASecond(zyn::AudioSource::system, i * 100'000, i % 2 == 0));
+        run(100ms);
+    }
+    ASSERT_TRUE(settled([&] { return enabled(content->mainButton()); }));
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::talking);
+    grabBoth("talk-meeting-recording");
+
+    ASSERT_TRUE(settled([&] { return !meeting->watchedLists.isEmpty(); }));
+    meeting->documentMeeting.add(std::nullopt);
+    meeting->documentMeeting.add(meeting->arrivedMeeting());
+    const QString transcript = "/lists/" + meeting->watchedLists.back() + "/transcripts/" + meeting->meetingId();
+    EXPECT_EQ(routes, QStringList{transcript});
+    EXPECT_TRUE(isTalkDialogOpen(&window));
+
+    click(content->mainButton());
+    ASSERT_TRUE(settled([&] { return meetingVm->state() == TalkState::restart(); }));
+    EXPECT_EQ(meeting->meetingCalls(), (QStringList{"POST en", "PUT " + meeting->meetingId()}));
+    EXPECT_EQ(label(content->mainButton()), "Go again");
+    EXPECT_TRUE(events.contains("Talk submitted"));
+    grabBoth("talk-meeting-done");
+}
+
+// The server closes the meeting's socket while recording: "Error while recording" and
+// "Try again".
+TEST_F(TalkDialogFixture, AMeetingWhoseSocketClosesShowsTheRecordingError) {
+    recordMeetings();
+    ASSERT_EQ(meeting->server.control(QStringLiteral("meeting-script"), nlohmann::ordered_json{{"closeAfterBatches", 1}}).status, 200);
+    TalkDialogOptions options;
+    options.mode = TalkMode::meeting;
+    TalkContent* content = open(options);
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(settled([&] { return meetingVm->state() == TalkState::listening() && meeting->capture; }));
+    for (int i = 0; i < 12; ++i) meeting->capture->add(testing::tenthOfASecond(zyn::AudioSource::mic, i * 100'000));
+    ASSERT_TRUE(settled([&] { return meetingVm->state().isError(); }));
+    EXPECT_EQ(content->lastSnackbar(), "Error while recording");
+    EXPECT_EQ(label(content->mainButton()), "Try again");
+    EXPECT_EQ(content->waveform()->props().state, zyn::WaveformState::sad);
+    grabBoth("talk-meeting-error");
 }
 
 }  // namespace

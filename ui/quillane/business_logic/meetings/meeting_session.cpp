@@ -120,6 +120,7 @@ QCoro::Task<> NaiveInMemoryMeetingSession::start(QString languageCode, Callbacks
                                      .arg(sourceName(container.source))
                                      .arg(container.timestamp.count())
                                      .arg(container.data.size()));
+        if (paused_) return;
         const auto& buffer = container.source == AudioSource::mic ? mic_ : system_;
         if (buffer) buffer->add(container);
     });

@@ -73,6 +73,8 @@ public:
     virtual QCoro::Task<> submit() = 0;
     // Stops everything; the meeting is not ended.
     virtual QCoro::Task<> dispose() = 0;
+    // While paused, what the capture gives is dropped (the capture itself goes on).
+    virtual void setPaused(bool paused) = 0;
     // The capture while running (for the waveform).
     virtual std::optional<kit::Stream<AudioContainer>> audioStream() const = 0;
 };
@@ -93,6 +95,7 @@ public:
     QCoro::Task<> start(QString languageCode, Callbacks callbacks, std::chrono::seconds offsetFromUtc) override;
     QCoro::Task<> submit() override;
     QCoro::Task<> dispose() override;
+    void setPaused(bool paused) override { paused_ = paused; }
     std::optional<kit::Stream<AudioContainer>> audioStream() const override { return stream_; }
 
     // For tests: the buffer of a source while running.
@@ -116,6 +119,7 @@ private:
     std::optional<kit::Stream<AudioContainer>> stream_;
     kit::Subscription capture_;
     bool capturing_ = false;
+    bool paused_ = false;
     std::shared_ptr<kit::Timer> timer_;
     std::shared_ptr<AudioContainerBuffer> mic_, system_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -44,6 +44,7 @@
 #include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/ui/talk/talk_setup_view_model.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
+#include "ui/quillane/ui/talk/meeting_view_model.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/home_widgets/home_widget_use_cases.h"
@@ -152,6 +153,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerFactory<TaskDetailsViewModel>([](DIContainer& c) { return makeTaskDetailsViewModel(c); });
     // A new dictation view model each time the talk dialog shows its content.
     container.registerFactory<talk::TalkViewModel>([](DIContainer& c) { return makeTalkViewModel(c); });
+    // A new meeting view model each time the talk dialog shows its content in meeting mode.
+    container.registerFactory<talk::MeetingViewModel>([](DIContainer& c) { return makeMeetingViewModel(c); });
     // A new set-up view model for each talk dialog.
     container.registerFactory<talk::TalkSetupViewModel>([](DIContainer& c) { return makeTalkSetupViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.

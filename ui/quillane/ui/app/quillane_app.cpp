@@ -348,7 +348,7 @@ kit::Json talkProbe(QWidget* window) {
     kit::Json out = kit::Json::object();
     out["state"] = content->viewModel().state().toString().toStdString();
     out["waveform"] = zyn::toString(content->waveform()->props().state).toStdString();
-    out["target"] = talk::toString(content->viewModel().currentStub()).toStdString();
+    out["target"] = talk::toString(content->viewModel().targetStub()).toStdString();
     out["language"] = content->viewModel().talkLanguageCode().toStdString();
     out["snackbar"] = content->lastSnackbar().toStdString();
     out["main"] = talkButtonProbe(main, main->props().label);
@@ -1181,6 +1181,11 @@ ShellServices QuillaneApp::services() {
         parts.openTalk = [c, router, lifecycle, window] {
             if (window) openTalkFromShell(window, *c, router, lifecycle, talk::TalkOpenedSource::quickCommand);
         };
+        // "Summarize a meeting" records a meeting, while "meetingSummaries" is on.
+        parts.openMeetingSummaries = [c, router, lifecycle, window] {
+            if (window) openTalkFromShell(window, *c, router, lifecycle, talk::TalkOpenedSource::quickCommand, talk::TalkMode::meeting);
+        };
+        if (auto flags = c->maybeGet<FeatureFlagsCache>()) parts.meetingSummariesFlag = flags->getValue(feature_flags::meetingSummaries);
         *dialogOpen = true;
         kit::startDetached(openQuickCommandDialog(context, openedUsingShortcut, std::move(parts), dialogOpen));
     };

@@ -7,6 +7,8 @@
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/meetings/meeting_session.h"
+#include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
@@ -16,6 +18,7 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/quillane/ui/talk/meeting_view_model.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/talk_language_selection_view_model.h"
 #include "ui/quillane/ui/talk/talk_setup_view_model.h"
@@ -30,8 +33,10 @@
 
 namespace quillane {
 
-std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
-    using talk::TalkViewModel;
+namespace {
+
+// What a dictation and a meeting recording share: the settings, the connection, the languages.
+talk::TalkBaseViewModel::Collaborators talkBaseCollaborators(DIContainer& c) {
     auto getDialogs = c.get<GetDoNotShowAgainDialogsUseCase>();
     auto addDialog = c.get<AddDoNotShowAgainDialogUseCase>();
     auto wakelock = c.get<ToggleWakelockUseCase>();
@@ -39,7 +44,7 @@ std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
     auto changeSettings = c.get<ChangeAccountSettingsUseCase>();
     auto connection = c.get<WatchConnectionStateForUiUseCase>();
     auto languages = c.get<talk::WatchAvailableTalkLanguagesUseCase>();
-    TalkViewModel::Collaborators base{
+    return talk::TalkBaseViewModel::Collaborators{
         c.get<talk::TalkBreadcrumbLogger>(),
         [getDialogs] { return getDialogs->call(); },
         [addDialog](DoNotShowAgainDialogType type) { return addDialog->call(type); },
@@ -53,6 +58,12 @@ std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
         [connection] { return connection->call(); },
         [languages] { return languages->call(); },
     };
+}
+
+}  // namespace
+
+std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
+    using talk::TalkViewModel;
     auto start = c.get<StartMicrophoneStreamUseCase>();
     auto pause = c.get<PauseMicrophoneStreamUseCase>();
     auto resume = c.get<ResumeMicrophoneStreamUseCase>();
@@ -69,7 +80,18 @@ std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c) {
         std::make_shared<GetDocumentUseCase>(c.get<DocumentsRepository>()),
         std::make_shared<GetTaskByIdUseCase>(c.get<TasksRepository>()),
     };
-    return std::make_shared<TalkViewModel>(std::move(base), std::move(dictation));
+    return std::make_shared<TalkViewModel>(talkBaseCollaborators(c), std::move(dictation));
+}
+
+std::shared_ptr<talk::MeetingViewModel> makeMeetingViewModel(DIContainer& c) {
+    DIContainer* engine = &c;
+    auto watch = c.get<WatchDocumentMeetingUseCase>();
+    talk::MeetingViewModel::Meetings meetings{
+        c.get<ErrorReportingService>(),
+        [engine] { return engine->get<meetings::MeetingSession>(); },
+        [watch](QString listId) { return watch->call(std::move(listId)); },
+    };
+    return std::make_shared<talk::MeetingViewModel>(talkBaseCollaborators(c), std::move(meetings));
 }
 
 std::shared_ptr<talk::TalkSetupViewModel> makeTalkSetupViewModel(DIContainer& c) {
@@ -105,6 +127,7 @@ talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::R
     talk::TalkContainerServices s;
     DIContainer* engine = &c;
     s.makeViewModel = [engine] { return engine->get<talk::TalkViewModel>(); };
+    s.makeMeetingViewModel = [engine] { return engine->get<talk::MeetingViewModel>(); };
     s.makeSetupViewModel = [engine] { return engine->get<talk::TalkSetupViewModel>(); };
     s.errors = c.get<ErrorReportingService>();
     s.makeDocumentsViewModel = [engine] { return engine->get<DocumentSelectionViewModel>(); };

@@ -17,11 +17,14 @@ class Router;
 namespace quillane {
 class DIContainer;
 namespace talk {
+class MeetingViewModel;
 class TalkViewModel;
 }  // namespace talk
 
 // A new dictation view model over this engine's microphone, sessions and settings.
 std::shared_ptr<talk::TalkViewModel> makeTalkViewModel(DIContainer& c);
+// A new meeting recording's view model over this engine's meeting sessions and settings.
+std::shared_ptr<talk::MeetingViewModel> makeMeetingViewModel(DIContainer& c);
 // The talk set-up's view model over the window's permission and settings use cases.
 std::shared_ptr<talk::TalkSetupViewModel> makeTalkSetupViewModel(DIContainer& c);
 

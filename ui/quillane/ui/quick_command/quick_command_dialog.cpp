@@ -142,11 +142,17 @@ QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
         host.dismiss = [view] {
             if (*view) zyn::closeModal(*view);
         };
-        if (shared->openTalk)
-            host.openTalk = [shared, view] {
+        // Each row closes the dialog before it opens the talk dialog.
+        const auto closingThen = [view](std::function<void()> open) -> std::function<void()> {
+            if (!open) return nullptr;
+            return [view, open = std::move(open)] {
                 if (*view) zyn::closeModal(*view);
-                shared->openTalk();
+                open();
             };
+        };
+        host.openTalk = closingThen(shared->openTalk);
+        host.openMeetingSummaries = closingThen(shared->openMeetingSummaries);
+        host.meetingSummariesFlag = shared->meetingSummariesFlag;
         model->initialize();
         auto* content = new QuickCommandContentView(std::move(host), shared->recognizers);
         *view = content;

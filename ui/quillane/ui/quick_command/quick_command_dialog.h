@@ -33,6 +33,10 @@ struct QuickCommandDialogParts {
     std::function<void(std::exception_ptr)> reportError;
     // Optional: the "Talk" row, which closes the dialog and opens the dictation.
     std::function<void()> openTalk;
+    // Optional: the "Summarize a meeting" row (shown while `meetingSummariesFlag` is on), which
+    // closes the dialog and opens the talk dialog in meeting mode.
+    std::function<void()> openMeetingSummaries;
+    bool meetingSummariesFlag = false;
 };
 
 // The dialog's one route identity ({"modal": "QuickCommandDialog"}), for the open-dialog checks.

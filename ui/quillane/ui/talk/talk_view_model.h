@@ -80,11 +80,18 @@ public:
     void restartListening() { stateMachine().requestStartListening(); }
     void setTalkLanguageCode(const QString& code);
     void setAskForLanguageChangeConfirmation(bool doNotAskAgain);
-    void onAppBackgrounded();
-    void onAppForegrounded();
+    virtual void onAppBackgrounded();
+    virtual void onAppForegrounded();
 
     virtual kit::Stream<zyn::WaveformSnapshot> waveformStream() = 0;
     virtual void onTargetSetByUser(const TalkTargetStub& stub) = 0;
+    // While listening: no sound above the silence threshold yet ("Done" waits for it).
+    virtual bool isWaitingForSound() const = 0;
+    // Set for a moment after coming back from the no-connection error.
+    virtual bool isBackFromError() const { return false; }
+    // What the target row shows, and whether it may change.
+    virtual TalkTargetStub targetStub() { return InboxTargetStub{}; }
+    virtual bool isTargetFixed() { return true; }
 
     Appearance appearance() const { return appearance_; }
     const QString& talkLanguageCode() const { return talkLanguageCode_; }
@@ -159,9 +166,11 @@ public:
 
     const TalkTargetIdentifier& currentTarget() { return targets().currentTarget(); }
     const TalkTargetStub& currentStub() { return targets().currentStub(); }
-    bool isTargetFixed() { return targets().isFixed(); }
+    TalkTargetStub targetStub() override { return currentStub(); }
+    bool isTargetFixed() override { return targets().isFixed(); }
     bool isWaitingForSpeech() const { return isWaitingForSpeech_; }
-    bool isBackFromError() const { return isBackFromError_; }
+    bool isWaitingForSound() const override { return isWaitingForSpeech_; }
+    bool isBackFromError() const override { return isBackFromError_; }
     bool hasRunningStream() const;
 
     // What the running session tells.

@@ -5,6 +5,7 @@
 #include "kit/engine/app_lifecycle.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/metadata_button/document_metadata_button.h"
+#include "ui/quillane/ui/talk/meeting_view_model.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
@@ -53,7 +54,17 @@ TalkContent::TalkContent(TalkContainerServices services, TalkContainerOptions op
     setObjectName(QStringLiteral("talkContent"));
     setMinimumSize(100, 200);
     setFocusPolicy(Qt::StrongFocus);
-    vm_ = services_.makeViewModel();
+    if (options_.mode == TalkMode::meeting) {
+        std::shared_ptr<MeetingViewModel> meeting = services_.makeMeetingViewModel();
+        // The transcript opens over the meeting's new list; the dialog stays above it.
+        const auto openRoute = services_.openRoute;
+        meeting->setMeetingStartedHandler([openRoute](const QString& listId, const QString& meetingId) {
+            if (openRoute) openRoute(QStringLiteral("/lists/") + listId + QStringLiteral("/transcripts/") + meetingId);
+        });
+        vm_ = std::move(meeting);
+    } else {
+        vm_ = services_.makeViewModel();
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -161,7 +172,7 @@ void TalkContent::keyPressEvent(QKeyEvent* event) {
 
 void TalkContent::sync() {
     const TalkState state = vm_->state();
-    const bool waiting = vm_->isWaitingForSpeech();
+    const bool waiting = vm_->isWaitingForSound();
     const bool offline = vm_->isOffline();
     syncTarget();
 
@@ -175,7 +186,7 @@ void TalkContent::sync() {
     language.enabled = talkLanguageButtonEnabled(state, offline);
     language.askForConfirmation = talkLanguageChangeAsks(state, vm_->askForLanguageChangeConfirmation());
     std::weak_ptr<bool> alive = alive_;
-    std::shared_ptr<TalkViewModel> vm = vm_;
+    std::shared_ptr<TalkBaseViewModel> vm = vm_;
     language.onLanguageSelected = [vm, alive](const QString& code) {
         if (!alive.expired()) vm->setTalkLanguageCode(code);
     };
@@ -221,7 +232,7 @@ void TalkContent::sync() {
 }
 
 void TalkContent::syncTarget() {
-    const TalkTargetStub stub = options_.mode == TalkMode::meeting ? TalkTargetStub(InboxTargetStub{}) : vm_->currentStub();
+    const TalkTargetStub stub = options_.mode == TalkMode::meeting ? TalkTargetStub(InboxTargetStub{}) : vm_->targetStub();
     const bool enabled = options_.mode == TalkMode::talk && talkTargetSelectable(vm_->state(), vm_->isTargetFixed());
     if (shownTarget_ && shownTarget_->first == stub && shownTarget_->second == enabled) return;
     shownTarget_ = std::make_pair(stub, enabled);
@@ -233,7 +244,7 @@ void TalkContent::syncTarget() {
     props.enabled = enabled;
     props.makeViewModel = services_.makeDocumentsViewModel;
     std::weak_ptr<bool> alive = alive_;
-    std::shared_ptr<TalkViewModel> vm = vm_;
+    std::shared_ptr<TalkBaseViewModel> vm = vm_;
     props.onDocumentSelected = [vm, alive](const std::optional<DocumentStub>& document) {
         if (alive.expired()) return;
         // A pick while submitting is refused by the view model; the selector is locked then.
@@ -251,7 +262,7 @@ void TalkContent::syncTarget() {
 }
 
 void TalkContent::runMainAction() {
-    const TalkMainButton shown = talkMainButton(vm_->state(), vm_->isWaitingForSpeech(), vm_->isOffline());
+    const TalkMainButton shown = talkMainButton(vm_->state(), vm_->isWaitingForSound(), vm_->isOffline());
     if (!shown.enabled) return;
     switch (shown.action) {
     case TalkMainButton::Action::startOver: vm_->startOver(); break;

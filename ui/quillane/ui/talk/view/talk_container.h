@@ -43,6 +43,8 @@ namespace quillane::talk {
 
 class LanguageSelectionButton;
 class TalkLanguageSelectionViewModel;
+class MeetingViewModel;
+class TalkBaseViewModel;
 class TalkSetup;
 class TalkViewModel;
 enum class TalkSuccessBehavior { showSnackbar, closeDialog };
@@ -50,6 +52,8 @@ enum class TalkSuccessBehavior { showSnackbar, closeDialog };
 struct TalkContainerServices {
     // A new dictation view model each time the content is shown.
     std::function<std::shared_ptr<TalkViewModel>()> makeViewModel;
+    // A new meeting view model each time the content is shown in meeting mode.
+    std::function<std::shared_ptr<MeetingViewModel>()> makeMeetingViewModel;
     // The set-up's view model, one per container.
     std::function<std::shared_ptr<TalkSetupViewModel>()> makeSetupViewModel;
     // Where a failed set-up is reported.
@@ -58,7 +62,8 @@ struct TalkContainerServices {
     std::function<std::shared_ptr<TalkLanguageSelectionViewModel>()> makeLanguagesViewModel;
     std::function<void(AnalyticsEvent)> track;
     std::shared_ptr<TalkBreadcrumbLogger> breadcrumbs;
-    // Pushes a route on the window's router ("tasks/<id>" relative to the current one).
+    // Pushes a route on the window's router ("tasks/<id>" relative to the current one); a
+    // meeting's transcript opens with "/lists/<list id>/transcripts/<meeting id>".
     std::function<void(const QString& route)> openRoute;
     // The window's application lifecycle (none: always in the foreground).
     kit::AppLifecycle* lifecycle = nullptr;
@@ -77,14 +82,14 @@ struct TalkContainerOptions {
     std::function<void()> closeDialog;
 };
 
-// The dictation's content; its view model lives as long as it does.
+// The dictation's or the meeting's content; its view model lives as long as it does.
 class TalkContent final : public QWidget {
     Q_OBJECT
 public:
     TalkContent(TalkContainerServices services, TalkContainerOptions options, QWidget* parent = nullptr);
     ~TalkContent() override;
 
-    TalkViewModel& viewModel() const { return *vm_; }
+    TalkBaseViewModel& viewModel() const { return *vm_; }
     zyn::Waveform* waveform() const { return waveform_; }
     zyn::ZynButton* mainButton() const { return main_; }
     zyn::ZynButton* pauseButton() const { return pause_; }
@@ -112,7 +117,7 @@ private:
 
     TalkContainerServices services_;
     TalkContainerOptions options_;
-    std::shared_ptr<TalkViewModel> vm_;
+    std::shared_ptr<TalkBaseViewModel> vm_;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
     QWidget* targetRow_ = nullptr;
     DocumentMetadataButton* target_ = nullptr;
