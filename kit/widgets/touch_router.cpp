@@ -65,10 +65,20 @@ std::shared_ptr<void> TouchRouter::addRecognizer(QWidget* host, Recognizer recog
     const std::uint64_t id = nextEntry_++;
     entries_.push_back({id, host, std::move(recognizer)});
     QPointer<TouchRouter> self(this);
-    return std::shared_ptr<void>(nullptr, [self, id](void*) {
+    // Not null, so that a handle can be told from none.
+    return std::shared_ptr<void>(static_cast<void*>(this), [self, id](void*) {
         if (!self) return;
         std::erase_if(self->entries_, [id](const Entry& entry) { return entry.id == id; });
     });
+}
+
+std::shared_ptr<void> TouchRouter::followPoint(int id, Recognizer follower) {
+    auto point = std::find_if(points_.begin(), points_.end(), [id](const auto& entry) { return entry.second.id == id; });
+    if (point == points_.end()) return nullptr;
+    // An entry with no host: found by no new point, reached through this point alone.
+    auto handle = addRecognizer(nullptr, std::move(follower));
+    point->second.recognizers.push_back(entries_.back().id);
+    return handle;
 }
 
 std::vector<std::uint64_t> TouchRouter::recognizersAt(QPointF windowPosition) const {

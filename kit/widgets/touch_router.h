@@ -47,6 +47,11 @@ public:
     // handle is released (a point it followed then reaches it no more).
     std::shared_ptr<void> addRecognizer(QWidget* host, Recognizer recognizer);
 
+    // Hears the further steps of a point that is down now (its moves, its lift or cancel), as
+    // well as the recognisers it went to; none when no such point is down. It stays until the
+    // returned handle is released or the point has ended.
+    std::shared_ptr<void> followPoint(int id, Recognizer follower);
+
     // The points of the window that are down now.
     int pointsDown() const { return int(points_.size()); }
 
@@ -67,7 +72,7 @@ private:
     using PointKey = std::pair<const void*, int>;
     struct Point {
         int id = 0;
-        std::vector<std::uint64_t> recognizers;  // innermost first
+        std::vector<std::uint64_t> recognizers;  // innermost first, then the followers
     };
     std::vector<std::uint64_t> recognizersAt(QPointF windowPosition) const;
     void deliver(const std::vector<std::uint64_t>& recognizers, const TouchPointEvent& event);

@@ -1003,6 +1003,76 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     })) << page.dump();
 }
 
+// A finger held on a row until its touch menu opens, then pulled down beyond 80 px: the row's
+// lifted picture follows the finger as a drag, the insertion line shows under the lower row, and
+// the lift drops it there: the task moves below the other and the inbox's new order reaches the
+// stand-in. Afterwards the next long press opens the menu again.
+TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnotherGap) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    ASSERT_FALSE(createInTopRow(a, idle, "first").is_null());
+    ASSERT_FALSE(createInTopRow(a, idle, "second").is_null());
+    const json two = listWhere(a, [](const json& l) { return l["rows"].size() == 2 && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(two.is_null());
+    const json upper = two["rows"][0];
+    const json lower = two["rows"][1];
+    const QRect from = rectOf(upper["rect"]);
+    const auto boxesBefore = pushes("boxes");
+    const auto touch = [&](const json& steps) { return ok(a, {{"method", "touch"}, {"steps", steps}}); };
+    const auto menusOpen = [&](std::size_t count) {
+        json menus;
+        const bool reached = until([&] {
+            menus = ok(a, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000);
+        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
+        return reached;
+    };
+    const int x = from.right() - 240;
+
+    touch(json::array({{{"id", 1}, {"down", {x, from.center().y()}}}}));
+    ASSERT_TRUE(menusOpen(1));
+    // Pulled down in steps, past the 80 px, then back to the lower half of the lower row.
+    json pull = json::array();
+    for (int dy = 20; dy <= 120; dy += 20) pull.push_back({{"id", 1}, {"move", {x, from.center().y() + dy}}, {"after", 30}});
+    touch(pull);
+    EXPECT_TRUE(menusOpen(0)) << "the menu goes once the drag has started";
+    // The press selected the held row (its second line opened): the lower row is read again.
+    const json held = command(a, json{{"method", "taskList"}});
+    ASSERT_EQ(held["rows"].size(), 2u) << held.dump();
+    EXPECT_EQ(held["rows"][1]["id"], lower["id"]);
+    const QRect below = rectOf(held["rows"][1]["rect"]);
+    const int dropY = below.bottom() - 4;
+    touch(json::array({{{"id", 1}, {"move", {x, dropY + 6}}, {"after", 60}}, {{"id", 1}, {"move", {x, dropY}}, {"after", 60}}}));
+    const json dragging = listWhere(a, [&](const json& l) {
+        return l.contains("dropLine") && std::abs(l["dropLine"]["y"].get<int>() - below.bottom()) <= 4;
+    }, 10000);
+    EXPECT_FALSE(dragging.is_null()) << command(a, json{{"method", "taskList"}}).dump();
+    grab(a, "inbox-row-touch-drag-light");
+    touch(json::array({{{"id", 1}, {"up", {x, dropY}}, {"after", 30}}}));
+    const json moved = listWhere(a, [&](const json& l) {
+        return l["rows"].size() == 2 && l["rows"][1]["id"] == upper["id"] && !l.contains("dropLine");
+    }, 10000);
+    ASSERT_FALSE(moved.is_null()) << command(a, json{{"method", "taskList"}}).dump();
+    // One push, the dragged task's rearrangement below the other, once the queue has drained.
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
+    std::vector<json> added;
+    for (const auto& [ulid, payload] : pushes("boxes"))
+        if (!boxesBefore.count(ulid)) added.push_back(payload);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].value("boxId", std::string()), "inbox") << added[0].dump();
+    EXPECT_EQ(added[0]["taskRearranged"].value("taskUuid", json()), upper["id"]) << added[0].dump();
+    EXPECT_EQ(added[0]["taskRearranged"].value("position", -1), 1) << added[0].dump();
+
+    // Nothing stuck: the next long press opens the menu.
+    QThread::msleep(500);
+    const QRect now = rectOf(moved["rows"][0]["rect"]);
+    touch(json::array({{{"id", 2}, {"down", {x, now.center().y()}}}, {{"id", 2}, {"up", {x, now.center().y()}}, {"after", 1100}}}));
+    EXPECT_TRUE(menusOpen(1));
+}
+
 TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
     Device& a = firstDeviceOfAlice("A");

@@ -49,8 +49,9 @@ struct Configuration {
     // Hands the interaction over to the drag service with the drag images; answers whether a
     // drag started. `done` is called when the service first reports a move or the drag's end.
     // Absent when the item cannot be dragged.
-    std::function<bool(QPointF position, int pointer, std::optional<TargetedWidgetSnapshot> snapshot, std::function<void()> done)>
-        beginDrag;
+    using BeginDrag =
+        std::function<bool(QPointF position, int pointer, std::optional<TargetedWidgetSnapshot> snapshot, std::function<void()> done)>;
+    BeginDrag beginDrag;
     // Called once, when the session ends.
     std::function<void()> onDone;
     // Absent when the item has no touch menu.

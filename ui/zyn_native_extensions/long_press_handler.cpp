@@ -60,6 +60,7 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     std::weak_ptr<Interaction> weak = interaction;
     drag_interaction::Configuration configuration;
     configuration.menu = answer->callbacks;
+    configuration.beginDrag = answer->beginDrag;
     configuration.onDone = [weak] {
         if (auto i = weak.lock()) i->done.complete();
     };
@@ -231,6 +232,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
+    answer.beginDrag = dragStarter_;
     answer.callbacks.onShow = [request] { request->onShowMenu.notify(); };
     answer.callbacks.onPreviewAction = [request] { request->onPreviewAction.notify(); };
     answer.callbacks.onHide = [request, release](MenuResult result) {

@@ -3,7 +3,8 @@
 // A finger held on a view that has a touch menu: after 150 ms the long-press recogniser asks for
 // a drag at the finger; the view is asked for its touch menu there, a placeholder drag keeps what
 // the finger does meanwhile, and once the answer is in an interaction session starts with its
-// lift overlay over the window. One interaction runs at a time in an engine (the long-press
+// lift overlay over the window. A view that can also be dragged hands the lifted item over to
+// its drag when the finger pulls it away. One interaction runs at a time in an engine (the long-press
 // scope stays open until its session, and the overlay with it, has ended).
 
 #include "ui/zyn_native_extensions/drag_interaction.h"
@@ -49,6 +50,8 @@ struct TouchMenuAnswer {
     std::shared_ptr<const Menu> menu;
     bool dark = false;
     drag_interaction::MenuConfiguration callbacks;
+    // Hands a pulled item over to a drag (absent: the item only has its menu).
+    drag_interaction::Configuration::BeginDrag beginDrag;
 };
 using TouchMenuQuestion = std::function<QCoro::Task<std::optional<TouchMenuAnswer>>(QPointF globalPosition)>;
 
@@ -79,6 +82,11 @@ public:
     // (default: none, the lifted picture previews itself).
     void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
     void setPreviewBuilder(PictureBuilder builder) { previewBuilder_ = std::move(builder); }
+    // What a finger that pulls the lifted item away starts (more than 20 px while it lifts, 80
+    // once its menu is open): given the finger's screen position and id, the overlay's picture
+    // of the lifted item and a callback for the drag's first move or end, it answers whether a
+    // drag started. None: the item only opens its menu.
+    void setDragStarter(drag_interaction::Configuration::BeginDrag starter) { dragStarter_ = std::move(starter); }
 
     // A widget's picture as it shows, on its window's colour (window coordinates).
     static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget);
@@ -97,6 +105,7 @@ private:
     PermissionTest allow_;
     std::function<bool()> dark_;
     PictureBuilder liftBuilder_, previewBuilder_;
+    drag_interaction::Configuration::BeginDrag dragStarter_;
     std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
     std::shared_ptr<void> recognizer_;
     QPointer<QWidget> window_;

@@ -1,14 +1,20 @@
 #include "kit/async/detached.h"
+#include "kit/widgets/touch_drag.h"
 #include "kit/widgets/touch_router.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kit {
@@ -181,6 +187,125 @@ TEST_F(TouchRouterTest, AReleasedRecogniserHearsNoMoreAndOneThatThrowsIsReported
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THROW(std::rethrow_exception(errors[0]), std::runtime_error);
     EXPECT_EQ(onList.lines, (std::vector<QString>{"down 0 (50,50)", "move 0 (55,50)", "move 0 (60,50)", "up 0 (60,50)"}));
+}
+
+// A drop target that takes "text/x-task" drops over its upper half and tells what it heard.
+class DropTarget final : public QWidget {
+public:
+    explicit DropTarget(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+    std::vector<QString> heard;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        heard.push_back(QStringLiteral("enter (%1,%2)").arg(event->position().x()).arg(event->position().y()));
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        heard.push_back(QStringLiteral("move (%1,%2)").arg(event->position().x()).arg(event->position().y()));
+        if (event->mimeData()->hasFormat("text/x-task") && event->position().y() < height() / 2) event->acceptProposedAction();
+        else event->ignore();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { heard.push_back(QStringLiteral("leave")); }
+    void dropEvent(QDropEvent* event) override {
+        heard.push_back(QStringLiteral("drop %1 (%2,%3)")
+                            .arg(QString::fromUtf8(event->mimeData()->data("text/x-task")))
+                            .arg(event->position().x())
+                            .arg(event->position().y()));
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+};
+
+TEST_F(TouchRouterTest, ATouchDragFollowsItsFingerWithItsPictureAndDropsWhereTheLastMoveWasTaken) {
+    auto* target = new DropTarget(panel);
+    target->setGeometry(0, 0, 100, 200);  // the panel's whole area: window 200..300 × 0..200
+    TouchRouter::of(&window);  // the window's router follows its points
+    show();
+    const QPointF origin = window.mapToGlobal(QPointF(0, 0));
+    struct Case {
+        const char* name;
+        QPoint liftAt;
+        std::vector<QString> heard;
+        Qt::DropAction result;
+    } cases[] = {
+        {"lifted over the upper half: dropped", {250, 40}, {"enter (50,40)", "move (50,40)", "drop 7 (50,40)"}, Qt::MoveAction},
+        {"lifted over the lower half: refused, the target hears it leave", {250, 150}, {"enter (50,150)", "move (50,150)", "leave"}, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->heard.clear();
+        // Down on the list, which takes no drops.
+        QTest::touchEvent(&window, device).press(3, {50, 50});
+        std::vector<QPointF> moves;
+        std::optional<Qt::DropAction> ended;
+        auto* mime = new QMimeData;
+        mime->setData("text/x-task", "7");
+        TouchDrag::Options options;
+        options.picture = QPixmap(40, 20);
+        options.picture.fill(Qt::red);
+        options.hotSpot = QPoint(20, 10);
+        QPointer<TouchDrag> drag = TouchDrag::start(
+            &window, 3, origin + QPointF(50, 50), mime, options, [&](QPointF at) { moves.push_back(at - origin); },
+            [&](Qt::DropAction action) { ended = action; });
+        ASSERT_TRUE(drag);
+        EXPECT_EQ(TouchDrag::current(), drag.data());
+        // The picture hangs under the finger, held at its hot spot.
+        ASSERT_TRUE(drag->pictureWindow());
+        EXPECT_TRUE(drag->pictureWindow()->isVisible());
+        EXPECT_EQ(drag->pictureWindow()->geometry(), QRect((origin + QPointF(30, 40)).toPoint(), QSize(40, 20)));
+        QTest::touchEvent(&window, device).move(3, c.liftAt);
+        EXPECT_EQ(drag->pictureWindow()->pos(), (origin + QPointF(c.liftAt) - QPointF(20, 10)).toPoint());
+        QTest::touchEvent(&window, device).release(3, c.liftAt);
+        EXPECT_EQ(moves, (std::vector<QPointF>{{50, 50}, QPointF(c.liftAt)}));
+        EXPECT_EQ(ended, c.result);
+        EXPECT_FALSE(TouchDrag::current());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(drag);
+        EXPECT_EQ(target->heard, c.heard);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TouchRouterTest, ATouchDragNeedsItsFingerDownAndEndsWithoutADropWhenTheTouchIsCancelledOrTheWindowGoes) {
+    auto* target = new DropTarget(&window);
+    target->setGeometry(0, 0, 300, 200);
+    TouchRouter::of(&window);
+    show();
+    const QPointF origin = window.mapToGlobal(QPointF(0, 0));
+    const auto mime = [] {
+        auto* data = new QMimeData;
+        data->setData("text/x-task", "7");
+        return data;
+    };
+    // No such finger: nothing starts, nothing is sent.
+    EXPECT_FALSE(TouchDrag::start(&window, 5, origin + QPointF(20, 20), mime(), {}));
+    EXPECT_TRUE(target->heard.empty());
+
+    // Cancelled: the target hears the drag leave, the end tells no operation.
+    std::optional<Qt::DropAction> ended;
+    QTest::touchEvent(&window, device).press(1, {20, 20});
+    ASSERT_TRUE(TouchDrag::start(&window, 1, origin + QPointF(20, 20), mime(), {}, {}, [&](Qt::DropAction a) { ended = a; }));
+    // One drag at a time.
+    EXPECT_FALSE(TouchDrag::start(&window, 1, origin + QPointF(20, 20), mime(), {}));
+    QTouchEvent cancel(QEvent::TouchCancel, device);
+    QCoreApplication::sendEvent(window.windowHandle(), &cancel);
+    EXPECT_EQ(ended, Qt::IgnoreAction);
+    EXPECT_EQ(target->heard.back(), QStringLiteral("leave"));
+
+    // The window going: the end tells no operation.
+    auto* other = new QWidget;
+    other->resize(200, 200);
+    TouchRouter::of(other);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    QTest::touchEvent(other, device).press(2, {20, 20});
+    ended.reset();
+    QPointer<TouchDrag> drag = TouchDrag::start(other, 2, other->mapToGlobal(QPointF(20, 20)), mime(), {}, {}, [&](Qt::DropAction a) { ended = a; });
+    ASSERT_TRUE(drag);
+    delete other;
+    EXPECT_EQ(ended, Qt::IgnoreAction);
+    EXPECT_FALSE(TouchDrag::current());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

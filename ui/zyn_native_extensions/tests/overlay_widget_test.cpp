@@ -542,5 +542,64 @@ TEST(TouchContextMenu, TheWindowClosedWithTheMenuOpenLeavesNothingStuck) {
     EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0);
 }
 
+TEST(TouchContextMenu, AFingerThatPullsTheLiftedRowAwayHandsItOverToItsDrag) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds pullAfter;
+        QPointF pull;
+        bool starts;  // what the drag starter answers
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases{
+        // While it lifts, once the long press is recognised: 20 px are enough.
+        {"lifting, 30 px", 400ms, {0, 30}, true, {"hidden"}},
+        // The menu open: a pull down beyond 80 px (the menu is told it has gone).
+        {"menu open, 100 px", 1000ms, {0, 100}, true, {"shown", "hidden"}},
+        // A starter that starts nothing ends the interaction.
+        {"menu open, no drag", 1000ms, {0, 100}, false, {"shown", "hidden"}},
+    };
+    for (const Case& c : cases) {
+        TouchRig rig;
+        struct Started {
+            QPointF at;
+            int pointer = -1;
+            std::optional<TargetedWidgetSnapshot> picture;
+            std::function<void()> done;
+        };
+        std::vector<Started> started;
+        rig.row->touchMenu().setDragStarter([&](QPointF at, int pointer, std::optional<TargetedWidgetSnapshot> picture, std::function<void()> done) {
+            started.push_back({at, pointer, std::move(picture), std::move(done)});
+            return c.starts;
+        });
+        const QPointF from = kLiftedRow.center();
+        rig.down(from);
+        rig.clock.elapse(c.pullAfter);
+        QTest::touchEvent(&rig.window, rig.touch).move(0, (from + c.pull).toPoint());
+        rig.clock.elapse(300ms);  // the 200 ms turn into the drag image, then the hand-over
+        ASSERT_EQ(started.size(), 1u) << c.name;
+        EXPECT_EQ(started[0].at, rig.window.mapToGlobal(from + c.pull)) << c.name;
+        EXPECT_EQ(started[0].pointer, 0) << c.name;
+        // The overlay's picture of the lifted row, centred on the finger (window coordinates).
+        ASSERT_TRUE(started[0].picture) << c.name;
+        EXPECT_EQ(started[0].picture->rect.center(), from + c.pull) << c.name;
+        if (c.starts) {
+            // The overlay stays until the drag first reports.
+            EXPECT_TRUE(rig.overlay()) << c.name;
+            started[0].done();
+        }
+        rig.clock.elapse(100ms);
+        EXPECT_FALSE(rig.overlay()) << c.name;
+        EXPECT_EQ(rig.log, c.log) << c.name;
+        rig.up(from + c.pull);
+        rig.clock.elapse(1500ms);
+        EXPECT_EQ(rig.clicks, 0) << c.name;
+        EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << c.name;
+        // The next long press works.
+        rig.log.clear();
+        rig.openMenu();
+        EXPECT_TRUE(rig.overlay()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zyn::drag_interaction

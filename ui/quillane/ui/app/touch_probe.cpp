@@ -60,15 +60,30 @@ std::vector<TouchStep> readSteps(const kit::Json& command) {
     return steps;
 }
 
+// The fingers down now, at their last points (window coordinates), and their window: a finger
+// left down by one command is still down for the next.
+struct Fingers {
+    QPointer<QWindow> window;
+    std::map<int, QPoint> down;
+};
+
+Fingers& fingers() {
+    static Fingers held;
+    return held;
+}
+
 QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
     const std::vector<TouchStep> steps = readSteps(command);
-    QPointer<QWindow> window;
-    // The fingers down now, at their last points (window coordinates).
-    std::map<int, QPoint> down;
+    QPointer<QWindow>& window = fingers().window;
+    std::map<int, QPoint>& down = fingers().down;
+    if (!window) down.clear();
     for (const TouchStep& step : steps) {
         if (step.afterMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
         if (!window) {
-            if (!down.empty()) throw kit::StateError(QStringLiteral("touch: the window went while fingers were down"));
+            if (!down.empty()) {
+                down.clear();
+                throw kit::StateError(QStringLiteral("touch: the window went while fingers were down"));
+            }
             QWidget* top = QApplication::topLevelAt(step.at);
             if (!top || !top->windowHandle()) throw kit::StateError(QStringLiteral("touch: no window under the first point"));
             window = top->windowHandle();

@@ -10,6 +10,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "kit/widgets/touch_drag.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
@@ -324,6 +325,11 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             return touchMenuReady(std::move(menu));
         });
         touch->setDark([row = QPointer<TaskRow>(row)] { return row && appMenuLook(row).dark; });
+        if (props_.controller->dragSource() && !props_.controller->isDraft(id))
+            touch->setDragStarter([self, key](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture,
+                                              std::function<void()> started) {
+                return self && self->startTouchDrag(key, at, pointer, picture, std::move(started));
+            });
     }
     row->setSelected(key == selectedId_);
     row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
@@ -1274,8 +1280,7 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     const std::optional<TaskLocation> source = props_.controller->dragSource();
     TaskRow* row = rowFor(key);
     if (!source || !row) return;
-    auto* mime = new QMimeData;
-    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(*source, taskOf(key)).toJson())));
+    QMimeData* mime = dragMimeData(key, *source);
     // The picture: the title alone on a small card, hanging just below the pointer so the
     // insertion line under it stays in sight.
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
@@ -1307,16 +1312,48 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     ownDrag_ = true;
     updateDragFade();
     drag->exec(Qt::MoveAction);
-    if (self) {
-        // No drag runs any more in this process, whatever the window last heard.
-        ownDrag_ = false;
-        rowsDrag_ = false;
-        windowDrag_.reset();
-        updateDragFade();
-        endDragOverSections(false);
-        dropLine_->hide();
-    }
+    if (self) ownDragEnded();
     drag->deleteLater();
+}
+
+QMimeData* TaskListView::dragMimeData(const QString& key, const TaskLocation& source) const {
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(source, taskOf(key)).toJson())));
+    return mime;
+}
+
+void TaskListView::ownDragEnded() {
+    // No drag runs any more in this process, whatever the window last heard.
+    ownDrag_ = false;
+    rowsDrag_ = false;
+    windowDrag_.reset();
+    updateDragFade();
+    endDragOverSections(false);
+    dropLine_->hide();
+}
+
+bool TaskListView::startTouchDrag(const QString& key, QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
+                                  std::function<void()> started) {
+    const std::optional<TaskLocation> source = props_.controller->dragSource();
+    if (!source || !rowFor(key) || !picture || !picture->snapshot) return false;
+    // The lifted picture, as the finger holds it (its rectangle is centred on the finger).
+    kit::TouchDrag::Options options;
+    options.picture = QPixmap::fromImage(picture->snapshot->image());
+    options.hotSpot = (window()->mapFromGlobal(globalPosition) - picture->rect.topLeft()).toPoint();
+    QPointer<TaskListView> self(this);
+    ownDrag_ = true;
+    updateDragFade();
+    auto once = std::make_shared<std::function<void()>>(std::move(started));
+    kit::TouchDrag* drag = kit::TouchDrag::start(
+        window(), pointer, globalPosition, dragMimeData(key, *source), std::move(options),
+        [once](QPointF) {
+            if (auto started = std::exchange(*once, {})) started();
+        },
+        [self](Qt::DropAction) {
+            if (self) self->ownDragEnded();
+        });
+    if (!drag && self) ownDragEnded();
+    return drag != nullptr;
 }
 
 void TaskListView::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/zyn_native_extensions/menu.h"
+#include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include "kit/widgets/animated_value.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -241,6 +243,13 @@ private:
     // Drags: a row's task as the application's drag payload; over the rows, the gap a drop
     // would land in (none for anything but a dragged task), its line, and the drop.
     void startDrag(const QString& taskId, QPoint pressedAt);
+    // A finger pulled the row's lifted picture away: that picture follows it to a gap of the
+    // list (or anywhere a task can go). Whether the drag started.
+    bool startTouchDrag(const QString& key, QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
+                        std::function<void()> started);
+    QMimeData* dragMimeData(const QString& key, const TaskLocation& source) const;
+    // Its own drag has ended (dropped or not): nothing of it shows any more.
+    void ownDragEnded();
     std::optional<int> dropGapAt(const QMimeData* mime, double y, QString* taskId) const;
     // Just before or just after the dragged task's own row: no place to move to.
     bool besideItself(int gap, const QString& taskId) const;

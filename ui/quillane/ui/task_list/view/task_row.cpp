@@ -621,7 +621,9 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    dragFrom_ = at;
+    // A mouse drags the row; a finger drags it only once it has lifted (held, then pulled), and
+    // the presses Qt makes of a finger would start a drag that no lift of the finger ends.
+    if (event->source() == Qt::MouseEventNotSynthesized) dragFrom_ = at;
     // On the selected row the title's words (and 5 points around them) take a click into the
     // title; the first click on a row selects it, a double click opens the task.
     const LineLayout line = lineLayout();
