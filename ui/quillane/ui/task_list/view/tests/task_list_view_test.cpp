@@ -197,6 +197,35 @@ TEST_F(TaskListViewTest, ShowsTheModelsTasksInOrderUnderTheNewTaskRowAndFollowsI
     EXPECT_NE(view->emptyState(), nullptr);
 }
 
+// A row starts its drag from a mouse pressed and moved; the presses and moves Qt makes of a finger
+// start none (a finger drags only once held: no lift of the finger would end that drag).
+TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger) {
+    TaskItemModel task;
+    task.id = QStringLiteral("a");
+    task.title = QStringLiteral("buy milk");
+    int drags = 0;
+    TaskRow::Callbacks callbacks;
+    callbacks.onDragStart = [&](QPoint) { ++drags; };
+    auto* row = new TaskRow(task, std::move(callbacks), &window);
+    row->setGeometry(0, 0, 600, TaskRow::kLineHeight);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint from(300, TaskRow::kLineHeight / 2), to = from + QPoint(0, 40);
+
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(&window, finger).press(0, from);
+    QTest::touchEvent(&window, finger).move(0, to);
+    QTest::touchEvent(&window, finger).release(0, to);
+    QApplication::processEvents();
+    EXPECT_EQ(drags, 0);
+
+    QTest::mousePress(row, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), row->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, to);
+    EXPECT_EQ(drags, 1);
+}
+
 TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBeforeTheSound) {
     addTask("a", "first");
     make();
