@@ -158,6 +158,16 @@ protected:
         // The pointer's motion onto the row comes before the press, so the row is hovered by then.
         clickAt(rectOf((*rowTitled(list, title))["open"]));
     }
+    // The screen's open menus once there are `count` of them (a failure tells the input trace).
+    json openMenusOf(Device& device, std::size_t count) {
+        json menus;
+        const bool reached = until([&] {
+            menus = ok(device, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000);
+        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(device);
+        return menus;
+    }
     void grab(Device& device, const QString& name) {
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
         if (folder.isEmpty()) return;
@@ -819,15 +829,7 @@ void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kin
     const QRect rowAt = rectOf(row["rect"]);
     const QPoint pressAt(rowAt.right() - 240, rowAt.center().y());
     const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
-    const auto openMenus = [&](std::size_t count) {
-        json menus;
-        const bool reached = until([&] {
-            menus = ok(a, {{"method", "screen"}})["menus"];
-            return menus.size() == count;
-        }, 5000);
-        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
-        return menus;
-    };
+    const auto openMenus = [&](std::size_t count) { return openMenusOf(a, count); };
     // Escape closes the menu and runs nothing.
     pointAt(pressAt);
     xdotool(xvfb_.display(), {"click", "3"});
@@ -923,15 +925,7 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     const auto tapAt = [&](QPoint p) {
         touch(json::array({{{"id", 2}, {"down", {p.x(), p.y()}}}, {{"id", 2}, {"up", {p.x(), p.y()}}, {"after", 60}}}));
     };
-    const auto openMenus = [&](std::size_t count) {
-        json menus;
-        const bool reached = until([&] {
-            menus = ok(a, {{"method", "screen"}})["menus"];
-            return menus.size() == count;
-        }, 5000);
-        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
-        return menus;
-    };
+    const auto openMenus = [&](std::size_t count) { return openMenusOf(a, count); };
     const auto hold = [&] {
         // The last menu's overlay fades for 300 ms after the menu has gone from the screen.
         QThread::msleep(500);
@@ -1021,15 +1015,7 @@ TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnothe
     const QRect from = rectOf(upper["rect"]);
     const auto boxesBefore = pushes("boxes");
     const auto touch = [&](const json& steps) { return ok(a, {{"method", "touch"}, {"steps", steps}}); };
-    const auto menusOpen = [&](std::size_t count) {
-        json menus;
-        const bool reached = until([&] {
-            menus = ok(a, {{"method", "screen"}})["menus"];
-            return menus.size() == count;
-        }, 5000);
-        EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(a);
-        return reached;
-    };
+    const auto menusOpen = [&](std::size_t count) { return openMenusOf(a, count).size() == count; };
     const int x = from.right() - 240;
 
     touch(json::array({{{"id", 1}, {"down", {x, from.center().y()}}}}));
