@@ -125,27 +125,33 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     updateAvatar();
     updateFavicon();
     updateSubHeader();
-    QPointer<TaskRow> self(this);
-    height_ = std::make_unique<kit::AnimatedValue<double>>(this, kRevealMs, kit::curves::linear(), [self] {
-        if (!self) return;
-        self->updateGeometry();
-        if (self->callbacks_.onHeightChanged) self->callbacks_.onHeightChanged();
-    });
-    height_->jumpTo(heightFor(task_, selected_));
 }
 
-int TaskRow::rowHeight() const { return int(std::lround(height_->value())); }
+int TaskRow::rowHeight() const {
+    if (height_ && height_->isAnimating()) return int(std::lround(height_->value()));
+    return heightFor(task_, selected_);
+}
 
-bool TaskRow::isRevealing() const { return height_->isAnimating(); }
+bool TaskRow::isRevealing() const { return height_ && height_->isAnimating(); }
 
-void TaskRow::updateHeight(bool reveal) {
-    const double wanted = heightFor(task_, selected_);
-    if (height_->target() == wanted) return;
+void TaskRow::updateHeight(bool reveal, int from) {
+    const int wanted = heightFor(task_, selected_);
+    if (wanted == from && !isRevealing()) return;
     if (reveal && isVisible()) {
+        // Made with the first reveal: most rows never grow or shrink.
+        if (!height_) {
+            QPointer<TaskRow> self(this);
+            height_ = std::make_unique<kit::AnimatedValue<double>>(this, kRevealMs, kit::curves::linear(), [self] {
+                if (!self) return;
+                self->updateGeometry();
+                if (self->callbacks_.onHeightChanged) self->callbacks_.onHeightChanged();
+            });
+        }
+        if (!isRevealing()) height_->jumpTo(from);
         height_->setTarget(wanted);
         return;
     }
-    height_->jumpTo(wanted);
+    if (height_) height_->jumpTo(wanted);
     updateGeometry();
     if (callbacks_.onHeightChanged) callbacks_.onHeightChanged();
 }
@@ -292,11 +298,12 @@ void TaskRow::setTask(TaskItemModel task) {
     if (task == task_) return;
     const bool subHeaderChanged = task.subtasksCount != task_.subtasksCount || task.completedSubtasksCount != task_.completedSubtasksCount ||
                                   task.unreadMessages != task_.unreadMessages || task.parents != task_.parents;
+    const int height = rowHeight();
     task_ = std::move(task);
     if (subHeaderChanged) updateSubHeader();
     else placeSubHeader();
     // A second line coming or going with the task's metadata: the new height at once.
-    updateHeight(false);
+    updateHeight(false, height);
     // A title changed elsewhere shows in a title left open, but never under the caret.
     if (title_ && !title_->hasTitleFocus()) title_->setText(task_.title);
     updateFavicon();
@@ -678,8 +685,9 @@ TaskTitleField* TaskRow::titleField() const { return title_.data(); }
 
 void TaskRow::setSelected(bool selected, bool revealHeight) {
     if (selected_ == selected) return;
+    const int height = rowHeight();
     selected_ = selected;
-    updateHeight(revealHeight);
+    updateHeight(revealHeight, height);
     placeTitle();
     updateEmptyChips();
     placeSubHeader();

@@ -198,9 +198,10 @@ private:
     double emptyChipsShown() const;
     void updateEmptyChips();
     std::unique_ptr<kit::AnimatedValue<double>> emptyChips_;
-    // The height asked for; animated only by a revealing selection.
+    // The height asked for while a selection reveals it (none before the first reveal); the
+    // height taken anew from `from`, the one asked for before the change.
     std::unique_ptr<kit::AnimatedValue<double>> height_;
-    void updateHeight(bool reveal);
+    void updateHeight(bool reveal, int from);
     LineLayout lineLayout() const;
     int dueChipWidth() const;
     void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);
