@@ -12,6 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -83,6 +86,34 @@ struct Gallery {
                   << QString::number(from.y() + (to.y() - from.y()) * i / 8) << "sleep" << "0.15";
         steps << "mousemove" << "--window" << window << QString::number(to.x() + 3) << QString::number(to.y()) << "sleep" << restSeconds << "mouseup" << "1";
         xdotool(xvfb.display(), steps);
+    }
+    // A line for the page's commands (the menus page reads them on its standard input).
+    void send(const QString& line) {
+        process.write((line + '\n').toUtf8());
+        process.waitForBytesWritten(kTimeoutMs);
+    }
+    // The open menus as the page lists them ("menus" answered by "menus: <json>").
+    QJsonArray menus() {
+        const qsizetype from = out->count();
+        send("menus");
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            out->poll();
+            for (qsizetype i = from; i < out->count(); ++i)
+                if (out->line(i).startsWith("menus: ")) return QJsonDocument::fromJson(out->line(i).mid(7).toUtf8()).array();
+            QThread::msleep(20);
+        }
+        return {};
+    }
+    // A finger of the page's touch screen (window coordinates).
+    void touch(const char* step, int finger, QPoint at) {
+        send(QStringLiteral("touch %1 %2 %3 %4").arg(QLatin1String(step)).arg(finger).arg(at.x()).arg(at.y()));
+    }
+    void tap(QPoint at) {
+        touch("down", 2, at);
+        QThread::msleep(60);
+        touch("up", 2, at);
     }
     ~Gallery() {
         if (process.state() != QProcess::NotRunning) end_process(process);
@@ -246,6 +277,98 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
     from = g.out->count();
     keys({"Down", "Down", "Right", "Down", "Right", "Up", "Return"});
     EXPECT_TRUE(g.saysAfter(from, "menu action: Open")) << g.out->transcript().toStdString();
+}
+
+// The menus page's touch menus: a finger held on target A lifts it and opens its menu beside the
+// preview; a tap on "Move to" opens its submenu over the menu, which shrinks behind it, and a tap
+// on "More" a third level; a tap on the covered root menu closes the topmost submenu again;
+// "Trash" runs and closes the menu.
+TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
+    Gallery g;
+    ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
+    const auto line = g.out->find([](const QString& l) { return l.startsWith("target: A at "); }, 5000);
+    ASSERT_TRUE(line);
+    const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
+    const QPoint a(xy[0].toInt(), xy[1].toInt());
+    const auto centreOf = [](const QJsonValue& rect) {
+        const QJsonObject r = rect.toObject();
+        return QPoint(int(r["x"].toDouble() + r["width"].toDouble() / 2), int(r["y"].toDouble() + r["height"].toDouble() / 2));
+    };
+    const auto item = [](const QJsonArray& menus, int level, const QString& title) -> std::optional<QJsonObject> {
+        for (const QJsonValue& menu : menus)
+            if (menu["level"].toInt() == level)
+                for (const QJsonValue& i : menu["items"].toArray())
+                    if (i["title"].toString() == title) return i.toObject();
+        return std::nullopt;
+    };
+    // Waits for `count` open levels of the touch menu, standing still (a submenu grows for 250 ms).
+    const auto levels = [&](qsizetype count) {
+        QJsonArray menus, before;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            before = menus;
+            QThread::msleep(150);
+            menus = g.menus();
+        } while ((menus.size() != count || menus != before) && clock.elapsed() < 5000);
+        EXPECT_EQ(menus.size(), count) << QJsonDocument(menus).toJson().toStdString();
+        return menus;
+    };
+
+    qsizetype from = g.out->count();
+    g.touch("down", 1, a);
+    QThread::msleep(1100);
+    g.touch("up", 1, a);
+    QJsonArray menus = levels(1);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(g.saysAfter(from, "menu shown: A")) << g.out->transcript().toStdString();
+    EXPECT_EQ(menus[0].toObject()["kind"].toString(), "touch");
+    EXPECT_TRUE(menus[0].toObject()["preview"].isObject());
+    auto moveTo = item(menus, 0, "Move to");
+    ASSERT_TRUE(moveTo);
+    EXPECT_EQ((*moveTo)["kind"].toString(), "menu");
+
+    g.tap(centreOf((*moveTo)["rect"]));
+    menus = levels(2);
+    ASSERT_EQ(menus.size(), 2);
+    // The submenu's header names it; the menu under it is shrunk.
+    EXPECT_EQ(menus[1].toObject()["title"].toString(), "Move to");
+    EXPECT_LT(menus[0].toObject()["scale"].toDouble(), 1.0);
+    EXPECT_TRUE(item(menus, 1, "Work") && item(menus, 1, "Home"));
+    auto more = item(menus, 1, "More");
+    ASSERT_TRUE(more);
+    g.tap(centreOf((*more)["rect"]));
+    menus = levels(3);
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[2].toObject()["title"].toString(), "More");
+    EXPECT_LT(menus[0].toObject()["scale"].toDouble(), menus[1].toObject()["scale"].toDouble());
+    if (const QString shots = qEnvironmentVariable("QUILLANE_E2E_SHOTS"); !shots.isEmpty()) {
+        QThread::msleep(400);
+        const qsizetype before = g.out->count();
+        g.send("grab " + shots + "/gallery-touch-menu-three-levels-" + GetParam() + ".png");
+        EXPECT_TRUE(g.saysAfter(before, "grabbed"));
+    }
+    auto trash = item(menus, 2, "Trash");
+    ASSERT_TRUE(trash);
+    EXPECT_TRUE((*trash)["destructive"].toBool());
+
+    // A tap on the covered root menu, where it shows above the two others, closes the topmost.
+    const QJsonObject root = menus[0].toObject()["rect"].toObject();
+    const QJsonObject second = menus[1].toObject()["rect"].toObject();
+    ASSERT_LT(root["y"].toDouble() + 8, second["y"].toDouble()) << QJsonDocument(menus).toJson().toStdString();
+    g.tap(QPoint(int(root["x"].toDouble() + root["width"].toDouble() / 2), int((root["y"].toDouble() + second["y"].toDouble()) / 2)));
+    menus = levels(2);
+    more = item(menus, 1, "More");
+    ASSERT_TRUE(more);
+    g.tap(centreOf((*more)["rect"]));
+    menus = levels(3);
+    trash = item(menus, 2, "Trash");
+    ASSERT_TRUE(trash);
+    from = g.out->count();
+    g.tap(centreOf((*trash)["rect"]));
+    EXPECT_TRUE(g.saysAfter(from, "menu action: Trash")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+    levels(0);
 }
 
 // Another program's window drags a file into a list: the line shows where it goes, the list reads

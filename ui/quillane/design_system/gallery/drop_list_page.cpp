@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/attachments/attachment_source.h"
 #include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
 #include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
+#include "ui/quillane/ui/common/context_menu/menu_probe.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
 #include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
@@ -21,14 +22,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace quillane::gallery {
 
@@ -586,6 +592,56 @@ std::shared_ptr<const zyn::Menu> galleryMenu(kit::EngineInstance& engine) {
                                               action("Duplicate", false, zyn::MenuImage::icon(U'\u2605')), action("Delete", true)});
 }
 
+// The menus page's commands, a line each on standard input, for a test to drive the touch menus
+// (the X server has no touch screen): "touch down|move|up <finger> <x> <y>" (window coordinates)
+// puts a finger of a touch screen down, moves or lifts it; "menus" answers "menus: " and the open
+// menus as the probe lists them; "grab <file>" saves the window's picture and answers "grabbed".
+class MenusPageCommands final : public QObject {
+public:
+    explicit MenusPageCommands(QWidget* page) : QObject(page), page_(page), notifier_(0, QSocketNotifier::Read, this) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readLines(); });
+    }
+
+private:
+    void readLines() {
+        char buffer[512];
+        const qint64 read = ::read(0, buffer, sizeof buffer);
+        if (read <= 0) {
+            notifier_.setEnabled(false);
+            return;
+        }
+        pending_.append(buffer, read);
+        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+            run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        }
+    }
+    void run(const QStringList& words) {
+        if (!page_ || words.isEmpty()) return;
+        QWidget* window = page_->window();
+        if (words[0] == QLatin1String("touch") && words.size() == 5) {
+            static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+            const int finger = words[2].toInt();
+            const QPoint at(words[3].toInt(), words[4].toInt());
+            auto sequence = QTest::touchEvent(window, screen);
+            if (words[1] == QLatin1String("down")) sequence.press(finger, at);
+            else if (words[1] == QLatin1String("move")) sequence.move(finger, at);
+            else sequence.release(finger, at);
+            sequence.commit();
+        } else if (words[0] == QLatin1String("menus")) {
+            say(QStringLiteral("menus: ") + QString::fromStdString(probeOpenMenus(window).dump()));
+        } else if (words[0] == QLatin1String("grab") && words.size() == 2) {
+            window->grab().save(words[1]);
+            say(QStringLiteral("grabbed"));
+        }
+    }
+
+    QPointer<QWidget> page_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
+
 QWidget* menusPage(bool dark, QWidget* parent) {
     QWidget* page = zyn::gallery::themedPage(dark, parent);
     page->setFixedSize(800, 500);
@@ -619,6 +675,7 @@ QWidget* menusPage(bool dark, QWidget* parent) {
             const QPoint centre = target->mapTo(held->window(), target->rect().center());
             say(QStringLiteral("target: %1 at %2,%3").arg(QLatin1String(t.name)).arg(centre.x()).arg(centre.y()));
         }
+        new MenusPageCommands(held);
         say(QStringLiteral("menus ready"));
     });
     return page;
