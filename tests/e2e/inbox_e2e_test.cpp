@@ -352,6 +352,165 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
     EXPECT_TRUE(until([&] { return command(alice, json{{"method", "screen"}}).value("talk", json()).is_null(); }));
 }
 
+// A meeting from the quick command's "Summarize a meeting" (flag "meetingSummaries" on): the
+// set-up asks for the microphone ("1 of 2") and the system audio ("2 of 2"); tones into the
+// microphone ("room") and the system audio ("speakers") reach the stand-in as single-source
+// batches of at most 32000 bytes with rising offsets on both channels; the transcript opens over
+// the meeting's list with "In progress", "Speaker 1" and "Speaker 2" while the dialog stays; "Done"
+// ends the meeting with one end call; the next recording, closed by the stand-in mid-stream,
+// shows "Error while recording".
+TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEndsOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString permissions = folder.filePath("permissions.json");
+    {
+        QFile file(permissions);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"microphone":"canAsk","systemAudio":"canAsk"})");
+    }
+    qputenv("QUILLANE_PERMISSIONS_FILE", permissions.toLocal8Bit());
+    Device& alice = firstDeviceOfAlice("alice");
+    qunsetenv("QUILLANE_PERMISSIONS_FILE");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
+    server_.control("meeting-log", {{"clear", true}});
+    server_.control("requests", {{"clear", true}});
+    server_.control("meeting-script", json::parse(R"({"defaultTranscript": true, "utterances": [
+        {"afterBatches": 2, "speakerId": 4, "startTime": 0, "endTime": 900, "transcript": "Let's go through the launch plan."},
+        {"afterBatches": 3, "speakerId": 9, "startTime": 1000, "endTime": 1900, "transcript": "Screenshots first, then the copy."}]})"));
+    const QString window = windowOf(alice);
+    const auto screen = [&] { return command(alice, json{{"method", "screen"}}); };
+    const auto setup = [&] { return screen().value("talk", json()).value("setup", json()); };
+    // The quick command's last row.
+    keys(window, "ctrl+k");
+    ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000));
+    QThread::msleep(300);
+    for (int i = 0; i < 5; ++i) keys(window, "Down");
+    keys(window, "Return");
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
+
+    // The set-up's two steps, each clicked where it stands.
+    json shown;
+    const auto step = [&](const std::string& counter) {
+        return until([&] {
+            shown = setup();
+            return shown.is_object() && shown.value("step", std::string()) == counter && shown.contains("permission");
+        });
+    };
+    ASSERT_TRUE(step("1 of 2")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown["permission"].value("label", std::string()), "Enable microphone");
+    EXPECT_EQ(shown["continue"].value("label", std::string()), "Continue");
+    QThread::msleep(600);
+    clickAt(rectOf(setup()["permission"]["rect"]));
+    ASSERT_TRUE(until([&] {
+        shown = setup();
+        return shown.is_object() && shown["continue"].value("enabled", false);
+    })) << shown.dump() << inputTrace(alice);
+    clickAt(rectOf(shown["continue"]["rect"]));
+    ASSERT_TRUE(step("2 of 2")) << shown.dump();
+    EXPECT_EQ(shown["continue"].value("label", std::string()), "Done");
+    grabBoth(alice, "talk-setup-meeting-system-audio");
+    QThread::msleep(600);
+    clickAt(rectOf(setup()["permission"]["rect"]));
+    ASSERT_TRUE(until([&] {
+        shown = setup();
+        return shown.is_object() && shown["continue"].value("enabled", false);
+    })) << shown.dump() << inputTrace(alice);
+    clickAt(rectOf(shown["continue"]["rect"]));
+
+    const auto talk = [&] { return screen().value("talk", json()); };
+    const auto inState = [&](const std::string& state) {
+        return until([&] {
+            shown = talk();
+            return shown.is_object() && shown.value("state", std::string()) == state;
+        });
+    };
+    ASSERT_TRUE(inState("ListeningState")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("target", std::string()), "InboxTargetStub{}");
+    EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
+    std::optional<quillane::testing::TonePlayer> room, speakers;
+    room.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
+    speakers.emplace(pulse_.serverAddress(), "speakers", 660.0, std::chrono::milliseconds(20));
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown["main"].value("enabled", false);
+    })) << shown.dump() << (room->playing() ? "" : room->error()) << (speakers->playing() ? "" : speakers->error());
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
+
+    // The transcript over the meeting's list, the dialog above it.
+    json transcript;
+    ASSERT_TRUE(until([&] {
+        const json now = screen();
+        transcript = now.value("transcript", json());
+        return transcript.is_object() && transcript.value("items", json::array()).size() >= 2;
+    }, 40000)) << screen().dump() << alice.log().toStdString();
+    const std::string route = screen().value("route", std::string());
+    EXPECT_EQ(route.rfind("/lists/", 0), 0u) << route;
+    EXPECT_NE(route.find("/transcripts/"), std::string::npos) << route;
+    EXPECT_NE(transcript.value("metadata", std::string()).find("In progress"), std::string::npos) << transcript.dump();
+    EXPECT_TRUE(transcript.value("dismiss", false));
+    EXPECT_EQ(transcript["items"][0].value("speaker", std::string()), "Speaker 1");
+    EXPECT_EQ(transcript["items"][0].value("text", std::string()), "Let's go through the launch plan.");
+    EXPECT_EQ(transcript["items"][1].value("speaker", std::string()), "Speaker 2");
+    EXPECT_TRUE(talk().is_object()) << "the dialog stays open over the transcript";
+    grabBoth(alice, "talk-meeting-recording");
+
+    // "Done": the rest is sent and the meeting ends with one end call.
+    QThread::msleep(600);
+    clickAt(rectOf(talk()["main"]["rect"]));
+    ASSERT_TRUE(inState("RestartState")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
+    const std::string meetingId = route.substr(route.rfind('/') + 1);
+    int ends = 0;
+    for (const json& r : server_.control("requests", json::object()).json().value("requests", json::array()))
+        if (r.value("method", std::string()) == "PUT" && r.value("path", std::string()).find("/meetings/v1/") != std::string::npos) {
+            ++ends;
+            EXPECT_EQ(r.value("path", std::string()), "/zynpowers/meetings/v1/" + meetingId + "/end");
+        }
+    EXPECT_EQ(ends, 1);
+
+    // What reached the stand-in: single-source batches of at most a second, offsets rising per
+    // channel, both channels.
+    const json connections = server_.control("meeting-log", json::object()).json().value("connections", json::array());
+    ASSERT_EQ(connections.size(), 1u) << connections.dump().substr(0, 2000);
+    EXPECT_EQ(connections[0].value("meeting", std::string()), meetingId);
+    EXPECT_FALSE(connections[0].contains("problem")) << connections[0].dump().substr(0, 2000);
+    std::map<std::string, long long> last;
+    for (const json& batch : connections[0]["batches"]) {
+        const json& fragments = batch["fragments"];
+        ASSERT_FALSE(fragments.empty());
+        long long bytes = 0;
+        const std::string channel = fragments[0]["channel"].get<std::string>();
+        for (const json& fragment : fragments) {
+            EXPECT_EQ(fragment["channel"].get<std::string>(), channel) << batch.dump();
+            const long long offset = fragment["offsetMicros"].get<long long>();
+            if (last.count(channel)) {
+                EXPECT_GT(offset, last[channel]) << batch.dump();
+            }
+            last[channel] = offset;
+            bytes += fragment["bytes"].get<long long>();
+        }
+        EXPECT_LE(bytes, 32000) << batch.dump();
+    }
+    EXPECT_EQ(last.size(), 2u) << "both channels: " << connections[0].dump().substr(0, 2000);
+
+    // The next recording, closed by the stand-in after its first batch.
+    server_.control("meeting-script", {{"closeAfterBatches", 1}});
+    clickAt(rectOf(talk()["main"]["rect"]));
+    ASSERT_TRUE(inState("ErrorState(TalkStreaming)")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Error while recording");
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
+    grabBoth(alice, "talk-meeting-error");
+    room.reset();
+    speakers.reset();
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return talk().is_null(); }));
+    grabBoth(alice, "meeting-transcript");
+}
+
 // The dictation's failures in the running window: the stand-in's Error while recording shows its
 // text with "Try again", which leads to "Go again" and a new recording; a refused upgrade shows
 // "Error while connecting".

@@ -45,6 +45,8 @@
 #include "ui/quillane/ui/talk/talk_setup_view_model.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/meeting_view_model.h"
+#include "ui/quillane/ui/meeting_transcript/meeting_transcript_view_model.h"
+#include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/home_widgets/home_widget_use_cases.h"
@@ -155,6 +157,10 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerFactory<talk::TalkViewModel>([](DIContainer& c) { return makeTalkViewModel(c); });
     // A new meeting view model each time the talk dialog shows its content in meeting mode.
     container.registerFactory<talk::MeetingViewModel>([](DIContainer& c) { return makeMeetingViewModel(c); });
+    // A new transcript view model for each transcript page.
+    container.registerFactory<MeetingTranscriptViewModel>([](DIContainer& c) {
+        return std::make_shared<MeetingTranscriptViewModel>(c.get<ErrorReportingService>(), c.get<GetMeetingUseCase>(), c.get<WatchMeetingUtterancesUseCase>());
+    });
     // A new set-up view model for each talk dialog.
     container.registerFactory<talk::TalkSetupViewModel>([](DIContainer& c) { return makeTalkSetupViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.

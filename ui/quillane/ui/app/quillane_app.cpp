@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
 #include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/ui/meeting_transcript/view/meeting_transcript_page.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
 #include "ui/quillane/ui/talk/view/talk_setup.h"
@@ -355,6 +356,23 @@ kit::Json talkProbe(QWidget* window) {
     return out;
 }
 
+// The transcript page on display: its metadata line, whether it has the dismiss button, and its
+// built items (speaker, time, text) in order.
+kit::Json transcriptProbe(const QWidget* window) {
+    for (const MeetingTranscriptPage* page : window->findChildren<MeetingTranscriptPage*>()) {
+        if (!page->isVisible()) continue;
+        kit::Json out{{"ready", page->isReady()}, {"metadata", page->metadataText().toStdString()}, {"dismiss", page->dismissButton() != nullptr}};
+        kit::Json items = kit::Json::array();
+        for (int i = 0; i < page->itemCount(); ++i)
+            if (const MeetingTranscriptTimelineItem* item = page->itemAt(i))
+                items.push_back(kit::Json{{"speaker", item->speakerName().toStdString()}, {"time", item->time().toStdString()},
+                                          {"text", item->utterance().transcript.toStdString()}});
+        out["items"] = items;
+        return out;
+    }
+    return kit::Json();
+}
+
 }  // namespace
 
 kit::Json QuillaneApp::probeScreen() const {
@@ -371,6 +389,7 @@ kit::Json QuillaneApp::probeScreen() const {
     out["menuHeld"] = probeContextMenuHeld(window());
     out["screen"] = kit::Json::object();
     out["talk"] = talkProbe(const_cast<QuillaneApp*>(this));
+    out["transcript"] = transcriptProbe(window());
     // A task page: its ordering (with its button and, while open, the popover's rows by option
     // name, in screen coordinates) and its sections.
     auto screenRect = [](const QWidget* widget) {
@@ -1228,6 +1247,20 @@ ShellServices QuillaneApp::services() {
             card->setObjectName(QStringLiteral("routePage:") + page.name);
             card->setTitle(routeCardTitle(page));
             card->setContent(makeDebugPage(*c, card));
+            return card;
+        }
+        if (page.kind == page_kind::transcript) {
+            auto* card = new zyn::PageCard(parent);
+            card->setObjectName(QStringLiteral("routePage:") + page.name);
+            card->setTitle(routeCardTitle(page));
+            MeetingTranscriptPage::Services services;
+            services.makeViewModel = [c] { return c->get<MeetingTranscriptViewModel>(); };
+            services.pop = [router] {
+                if (router) router->pop();
+            };
+            services.hourCycle = HourCycle::of();
+            card->setContent(new MeetingTranscriptPage(std::move(services), page.data.pathParameter(QStringLiteral("meetingId")),
+                                                       router ? router->location().path : QString(), card));
             return card;
         }
         if (page.kind == page_kind::licenses) {

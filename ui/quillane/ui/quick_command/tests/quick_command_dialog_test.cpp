@@ -74,9 +74,12 @@ struct DialogFixture : ::testing::Test {
         co_await std::move(shown);
         *closed = true;
     }
-    QuickCommandContentView* open(bool shortcut, std::function<void()> openTalk = {}) {
+    QuickCommandContentView* open(bool shortcut, std::function<void()> openTalk = {}, std::function<void()> openMeeting = {},
+                                  bool meetingFlag = false) {
         QuickCommandDialogParts parts;
         parts.openTalk = std::move(openTalk);
+        parts.openMeetingSummaries = std::move(openMeeting);
+        parts.meetingSummariesFlag = meetingFlag;
         parts.viewModel = viewModel();
         parts.recognizers = testing::sharedRecognizers();
         parts.openList = [this](const QString& id) { opened << id; };
@@ -178,6 +181,27 @@ TEST_F(DialogFixture, TheTalkRowClosesTheDialogAndOpensTheDictation) {
     view->content().clickAction(int(talk - actions.begin()));
     EXPECT_TRUE(settled([&] { return closed; }));
     EXPECT_EQ(talks, 1);
+}
+
+// "Summarize a meeting" shows only while "meetingSummaries" is on; it closes the dialog and
+// opens the meeting recording.
+TEST_F(DialogFixture, TheMeetingRowShowsWithItsFlagAndOpensTheMeetingRecording) {
+    int meetings = 0;
+    QuickCommandContentView* view = open(false, [] {}, [&] { ++meetings; }, false);
+    ASSERT_NE(view, nullptr);
+    std::vector<QuickCommandAction> actions = view->content().actions();
+    EXPECT_EQ(std::find(actions.begin(), actions.end(), QuickCommandAction::meetingSummaries), actions.end());
+    QTest::keyClick(input(view), Qt::Key_Escape);
+    ASSERT_TRUE(settled([&] { return closed; }));
+
+    view = open(false, [] {}, [&] { ++meetings; }, true);
+    ASSERT_NE(view, nullptr);
+    actions = view->content().actions();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), QuickCommandAction::meetingSummaries);
+    view->content().clickAction(int(actions.size()) - 1);
+    EXPECT_TRUE(settled([&] { return closed; }));
+    EXPECT_EQ(meetings, 1);
 }
 
 }  // namespace
