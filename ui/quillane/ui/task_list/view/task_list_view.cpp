@@ -47,6 +47,8 @@
 #include <utility>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -97,19 +99,23 @@ void setOpacity(QWidget* widget, double opacity) { kit::setFadeOpacity(widget, o
 
 }  // namespace
 
-TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), props_(std::move(props)) {
+TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
     setObjectName(QStringLiteral("taskList"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list takes the keyboard from rows that go or give it up.
+    setFocusPolicy(Qt::StrongFocus);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_ = new QWidget;
     layout_ = new QVBoxLayout(column_);
     layout_->setContentsMargins(8, 4, 8, 24);
     layout_->setSpacing(0);
-    setWidget(column_);
+    scroll_->setWidget(column_);
     // The card's own background shows through (setWidget turns the column's filling on).
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
     column_->setAutoFillBackground(false);
     if (props_.header) {
         props_.header->setParent(column_);
@@ -191,7 +197,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
         });
     }
     layout_->addWidget(rowsArea_);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     empty_ = new EmptyTaskListState(props_.emptyText, column_);
     empty_->hide();
     layout_->addWidget(empty_);
@@ -214,7 +220,7 @@ TaskListView::~TaskListView() {
     if (bar_)
         if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == bar_) overlay->hide();
     delete bar_.data();
-    delete takeWidget();
+    delete scroll_->takeWidget();
     newTaskRow_ = nullptr;
     rows_.clear();
     leaving_.clear();
@@ -369,7 +375,7 @@ TaskRow* TaskListView::neighbour(const QString& key, bool up) {
     // The neighbour is brought into view, where its row exists.
     const auto at = shownIndex_.find(to);
     const int top = at == shownIndex_.end() ? next * kRowHeight : offsetAt(at->second);
-    ensureVisible(0, rowsArea_->y() + top + kRowHeight / 2, 0, kRowHeight);
+    scroll_->ensureVisible(0, rowsArea_->y() + top + kRowHeight / 2, 0, kRowHeight);
     placeRows();
     return rowFor(to);
 }
@@ -786,8 +792,8 @@ void TaskListView::placeRows() {
     if (rowsArea_->height() != total) rowsArea_->setFixedHeight(total);
     // Only the rows in view and a screenful either side exist as widgets; the selected row stays.
     column_->layout()->activate();
-    const int top = verticalScrollBar()->value() - rowsArea_->y();
-    const int screen = std::max(viewport()->height(), kRowHeight);
+    const int top = scroll_->verticalScrollBar()->value() - rowsArea_->y();
+    const int screen = std::max(scroll_->viewport()->height(), kRowHeight);
     std::size_t first = 0;
     std::size_t last = shown_.size();
     if (offsets_.empty()) {
@@ -871,11 +877,11 @@ void TaskListView::placeRows() {
 
 void TaskListView::trackSeen() {
     const std::int64_t now = kit::WindowContext::of(this).nowMicros();
-    const QRect view = viewport()->rect();
+    const QRect view = scroll_->viewport()->rect();
     std::set<QString> inView;
     for (const auto& [id, row] : rows_) {
         if (!row || !row->isVisible() || row->task().isSeen || leaving_.count(id) || arriving_.count(id)) continue;
-        const QRect at(row->mapTo(viewport(), QPoint(0, 0)), row->size());
+        const QRect at(row->mapTo(scroll_->viewport(), QPoint(0, 0)), row->size());
         if (view.contains(at)) inView.insert(id);
     }
     for (auto it = inViewSince_.begin(); it != inViewSince_.end();) {
@@ -965,7 +971,7 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         default: break;
         }
     }
-    return QScrollArea::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 namespace {
@@ -1103,7 +1109,7 @@ void TaskListView::watchWindow() {
 }
 
 void TaskListView::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
+    QWidget::showEvent(event);
     watchWindow();
 }
 
@@ -1209,9 +1215,10 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         updateDragFade();
     }
     // Near the view's edges the list scrolls on with the drag.
-    const int inView = rowsArea_->mapTo(viewport(), event->position().toPoint()).y();
-    if (inView < kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() - kRowHeight / 2);
-    else if (inView > viewport()->height() - kRowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() + kRowHeight / 2);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int inView = rowsArea_->mapTo(scroll_->viewport(), event->position().toPoint()).y();
+    if (inView < kRowHeight) bar->setValue(bar->value() - kRowHeight / 2);
+    else if (inView > scroll_->viewport()->height() - kRowHeight) bar->setValue(bar->value() + kRowHeight / 2);
     if (headers_) {
         dragOverSections(event, taskId);
         return;
@@ -1357,9 +1364,24 @@ bool TaskListView::startTouchDrag(const QString& key, QPointF globalPosition, in
 }
 
 void TaskListView::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    scroll_->setGeometry(rect());
     placeRows();
     placeActionBar();
+}
+
+QScrollBar* TaskListView::verticalScrollBar() const { return scroll_->verticalScrollBar(); }
+
+void TaskListView::layoutNow() { placeRows(); }
+
+void TaskListView::keyPressEvent(QKeyEvent* event) {
+    // While the list itself holds the keyboard, the keys that scroll a view scroll the rows.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (event->matches(QKeySequence::MoveToPreviousPage)) bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    else if (event->matches(QKeySequence::MoveToNextPage)) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (event->matches(QKeySequence::MoveToPreviousLine)) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (event->matches(QKeySequence::MoveToNextLine)) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else QWidget::keyPressEvent(event);
 }
 
 void TaskListView::select(const QString& taskId) {
@@ -1592,7 +1614,7 @@ std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
 
 void TaskListView::placeholderSelectionRequested() {
     if (newTaskRow_) {
-        ensureWidgetVisible(newTaskRow_);
+        scroll_->ensureWidgetVisible(newTaskRow_);
         newTaskRow_->startEditing();
     }
 }

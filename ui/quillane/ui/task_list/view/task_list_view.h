@@ -20,7 +20,7 @@
 #include "ui/quillane/ui/task_list/view/task_row.h"
 
 #include <QPointer>
-#include <QScrollArea>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +34,8 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
+class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class QWindow;
 
@@ -49,7 +51,7 @@ class DocumentSelectionViewModel;
 class NewTaskRow;
 class TaskRow;
 
-class TaskListView final : public QScrollArea, public ControllerDelegate {
+class TaskListView final : public QWidget, public ControllerDelegate {
     Q_OBJECT
 public:
     struct Props {
@@ -85,6 +87,10 @@ public:
     ~TaskListView() override;
 
     NewTaskRow* newTaskRow() const { return newTaskRow_; }
+    // The scroll bar at the list's right edge (shown while the rows are longer than the view).
+    QScrollBar* verticalScrollBar() const;
+    // Places the rows for what changed now (tests and benchmarks may; the list does it itself).
+    void layoutNow();
     // The row of a task near the view (rows far from it exist only as room in the list).
     TaskRow* rowFor(const QString& taskId) const;
     std::vector<TaskRow*> rows() const;
@@ -134,6 +140,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     static constexpr int kRowHeight = 40;
@@ -263,6 +270,8 @@ private:
 
     Props props_;
     TaskListController::Registration registration_;
+    // The rows scroll inside it; the action bar stands over it.
+    QScrollArea* scroll_ = nullptr;
     QWidget* column_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     NewTaskRow* newTaskRow_ = nullptr;

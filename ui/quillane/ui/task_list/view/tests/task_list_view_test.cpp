@@ -530,7 +530,16 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_GT(near, 5u);
     EXPECT_LT(near, 40u) << "a screenful either side of a 400-pixel view";
     EXPECT_EQ(view->rows().front()->task().id, "t0");
+    // While the list itself holds the keyboard, Page Down and Page Up scroll it.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_GT(view->verticalScrollBar()->value(), 200);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QApplication::processEvents();
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
     TaskRow* first = view->rowFor("t0");
+    ASSERT_NE(first, nullptr);
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->checkboxRect().right() + 30, first->height() / 2));
     ASSERT_EQ(QApplication::focusWidget(), first);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
@@ -1407,8 +1416,12 @@ TEST_F(TaskListViewTest, APressOnTheEmptyRoomGivesUpTheSelection) {
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(row->isEditing());
     QTest::keyClicks(&row->titleField()->editor(), "!");
-    QWidget* room = view->widget();
-    QTest::mouseClick(room, Qt::LeftButton, {}, QPoint(room->width() / 2, room->height() - 20));
+    // Whatever widget of the list holds the room there (above the selected row's bar).
+    const QPoint below = view->mapTo(&window, QPoint(view->width() / 2, view->height() * 2 / 3));
+    QWidget* room = window.childAt(below);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(view->isAncestorOf(room));
+    QTest::mouseClick(room, Qt::LeftButton, {}, room->mapFrom(&window, below));
     settle();
     EXPECT_FALSE(row->isEditing());
     EXPECT_TRUE(view->selectedTaskId().isEmpty());
