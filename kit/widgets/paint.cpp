@@ -185,4 +185,12 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const 
     painter.drawImage(at, *tinted);
 }
 
+QMargins boxShadowReach(const BoxShadow& shadow) {
+    if (shadow.color.alpha() == 0) return {};
+    const double sigma = blurSigma(shadow.blurRadius);
+    const double blur = sigma > 0 ? std::ceil(3 * sigma) : 0;
+    const auto side = [&](double towards) { return std::max(0, static_cast<int>(std::ceil(blur + shadow.spread + towards))); };
+    return {side(-shadow.offset.x()), side(-shadow.offset.y()), side(shadow.offset.x()), side(shadow.offset.y())};
+}
+
 }  // namespace kit

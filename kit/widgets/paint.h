@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -39,5 +40,8 @@ struct BoxShadow {
 // shape over it). Blurred masks are cached by size, radius and sigma, and their tinted pictures
 // by colour as well.
 void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const BoxShadow& shadow);
+// How far paintBoxShadow paints beyond the rect on each side (its blur's 3 sigma, the spread and
+// the offset).
+QMargins boxShadowReach(const BoxShadow& shadow);
 
 }  // namespace kit

@@ -97,5 +97,38 @@ TEST(Shadows, EachColourPaintsItsOwnShadowOfTheSameShape) {
     EXPECT_GT(qGreen(huge.pixel(150, 150)), qRed(huge.pixel(150, 150)));
 }
 
+// A shadow paints only within its reach around the rect, and the reach is no wider than what
+// it paints by more than a sigma on any side (none on a side the shadow does not pass).
+TEST(Shadows, TheReachHoldsAllTheShadowPaints) {
+    const BoxShadow shadows[] = {{QColor(0, 0, 0, 255), QPointF(0, 12), 24, 0}, {QColor(0, 0, 0, 255), QPointF(-6, 3), 10, 4},
+                                 {QColor(0, 0, 0, 255), QPointF(5, 5), 0, 2}};
+    for (const BoxShadow& shadow : shadows) {
+        SCOPED_TRACE(shadow.blurRadius);
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QRect rect(150, 150, 100, 80);
+        {
+            QPainter painter(&image);
+            paintBoxShadow(painter, rect, 8, shadow);
+        }
+        QRect painted;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0) painted |= QRect(x, y, 1, 1);
+            }
+        }
+        const QRect reach = rect.marginsAdded(boxShadowReach(shadow));
+        EXPECT_TRUE(reach.contains(painted)) << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+        // Where the shadow stays within the rect, the reach is none.
+        const QRect covered = painted | rect;
+        const int slack = int(std::ceil(blurSigma(shadow.blurRadius))) + 1;
+        EXPECT_LE(covered.left() - reach.left(), slack);
+        EXPECT_LE(covered.top() - reach.top(), slack);
+        EXPECT_LE(reach.right() - covered.right(), slack);
+        EXPECT_LE(reach.bottom() - covered.bottom(), slack);
+    }
+    EXPECT_EQ(boxShadowReach({QColor(0, 0, 0, 0), QPointF(0, 12), 24, 0}), QMargins());
+}
+
 }  // namespace
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/paint.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
@@ -11,11 +12,13 @@
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include <QEvent>
-
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 
@@ -36,21 +39,28 @@ QCoro::Task<> createListThenOpen(std::shared_ptr<QuickCommandDialogParts> parts,
 
 // The dialog's panel: the design system's popover box (radius 20, the theme's background at 88 %
 // in light and 70 % in dark over a blur of what lies behind, the 1-pixel border outside the box)
-// around the content, which draws no frame of its own. It is as large as the content and the
-// border, and follows the content's size.
+// around the content, which draws no frame of its own, and the theme's dialog shadow around the
+// box (`outset`: how far it reaches; never under the box, whose blur would darken). It is as
+// large as the content, the border and the outset, and follows the content's size.
 class QuickCommandDialogPanel final : public QWidget {
 public:
-    explicit QuickCommandDialogPanel(QuickCommandContentView* content) {
+    QuickCommandDialogPanel(QuickCommandContentView* content, QMargins outset) : outset_(outset) {
         content->setFramed(false);
         panel_ = new zyn::PopoverContainer({double(QuickCommandContentView::kCornerRadius), std::nullopt, std::nullopt, true, QMarginsF()}, this);
         panel_->setChild(content);
-        zyn::QuillaneTheme::depend(this, [this] { takeTheFill(); });
+        zyn::QuillaneTheme::depend(this, [this] {
+            takeTheFill();
+            update();
+        });
         content_ = content;
         // The content's size requests reach the panel's holder, which has no layout: the dialog is
         // measured again from here.
         content->parentWidget()->installEventFilter(this);
     }
-    QSize sizeHint() const override { return content_ ? content_->sizeHint() + QSize(2, 2) : QSize(); }
+    QSize sizeHint() const override {
+        if (!content_) return {};
+        return content_->sizeHint() + QSize(2 + outset_.left() + outset_.right(), 2 + outset_.top() + outset_.bottom());
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -58,8 +68,19 @@ protected:
         if (event->type() == QEvent::LayoutRequest) updateGeometry();
         return false;
     }
-    void resizeEvent(QResizeEvent*) override { panel_->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override { panel_->setGeometry(rect().marginsRemoved(outset_)); }
     void showEvent(QShowEvent*) override { takeTheFill(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The box with its border.
+        const QRectF frame(panel_->geometry());
+        const double radius = QuickCommandContentView::kCornerRadius + 1;
+        QPainterPath around;
+        around.addRect(QRectF(rect()));
+        painter.setClipPath(around.subtracted(kit::roundedRectPath(frame, radius)));
+        kit::paintBoxShadow(painter, frame, radius, zyn::QuillaneTheme::of(this).boxShadowScheme().dialog);
+    }
 
 private:
     void takeTheFill() {
@@ -69,6 +90,7 @@ private:
         panel_->setBackgroundColor(fill);
     }
 
+    QMargins outset_;
     zyn::PopoverContainer* panel_ = nullptr;
     QPointer<QuickCommandContentView> content_;
 };
@@ -116,7 +138,9 @@ const void* quickCommandDialogRoute() {
 
 QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut, QuickCommandDialogParts parts) {
     auto shared = std::make_shared<QuickCommandDialogParts>(std::move(parts));
-    std::function<QWidget*()> build = [shared, openedUsingShortcut]() -> QWidget* {
+    // The dialog's shadow reaches as far in every theme.
+    const QMargins outset = kit::boxShadowReach(zyn::QuillaneTheme::of(context).boxShadowScheme().dialog);
+    std::function<QWidget*()> build = [shared, openedUsingShortcut, outset]() -> QWidget* {
         QuickCommandViewModel* model = shared->viewModel.get();
         auto view = std::make_shared<QPointer<QuickCommandContentView>>();
         QuickCommandContentController::Host host;
@@ -159,13 +183,14 @@ QCoro::Task<> showQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
         attachTutorialTargets(content);
         // The view model lives as long as the dialog's content.
         QObject::connect(content, &QObject::destroyed, [shared] { shared->viewModel->dispose(); });
-        return new QuickCommandDialogPanel(content);
+        return new QuickCommandDialogPanel(content, outset);
     };
     zyn::ZynModalOptions options;
     options.barrierColor = kQuickCommandDialogBarrier;
     options.padding = QMarginsF(0, 0, 0, 0);
     options.top = 0.3;
     options.settings = quickCommandDialogRoute();
+    options.outset = outset;
     auto shown = zyn::showZynModalAny(context, build, options);
     co_await std::move(shown);
 }

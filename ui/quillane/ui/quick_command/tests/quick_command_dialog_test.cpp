@@ -143,6 +143,44 @@ TEST_F(DialogFixture, ItStandsAThirdDownOverALightScrimAndMakesATaskOrAList) {
     EXPECT_EQ(created.size(), 1u) << "no task besides the list";
 }
 
+// The theme's dialog shadow lies around the panel, darker below it (its offset) than above, in
+// light and dark; a press on the shadow is one outside the dialog and closes it.
+TEST_F(DialogFixture, TheThemesDialogShadowLiesAroundThePanelAndAPressOnItCloses) {
+    for (const zyn::Brightness brightness : {zyn::Brightness::light, zyn::Brightness::dark}) {
+        const bool dark = brightness == zyn::Brightness::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, brightness));
+        QuickCommandContentView* view = open(false);
+        ASSERT_NE(view, nullptr);
+        // A few frames for the blur's picture of the settled scrim.
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.advance(std::chrono::milliseconds(16));
+            QCoreApplication::processEvents();
+        }
+        const QImage grab = window.grab().toImage();
+        // The box with its border, in the window.
+        const QRect box(view->mapTo(&window, QPoint(-1, -1)), view->size() + QSize(2, 2));
+        const int x = box.center().x();
+        const auto lightness = [&](int y) { return grab.pixelColor(x, y).lightness(); };
+        // The scrim alone, far from the panel.
+        const int scrim = grab.pixelColor(4, 4).lightness();
+        if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty())
+            grab.save(QDir(dir).filePath(dark ? "dialog-shadow-dark.png" : "dialog-shadow-light.png"));
+        EXPECT_LT(lightness(box.bottom() + 8), scrim - (dark ? 2 : 4)) << "shadow below";
+        EXPECT_LT(lightness(box.bottom() + 8), lightness(box.top() - 8)) << "deeper below than above";
+        EXPECT_LT(grab.pixelColor(box.left() - 4, box.center().y()).lightness(), scrim) << "shadow beside";
+        EXPECT_EQ(grab.pixelColor(x, box.bottom() + 70).lightness(), scrim) << "none far below";
+        // Beyond the rounded corner: the scrim and the shadow, as beside it.
+        EXPECT_LE(grab.pixelColor(box.topLeft() + QPoint(1, 1)).lightness(), scrim) << "a corner";
+        EXPECT_LE(grab.pixelColor(box.bottomRight() - QPoint(1, 1)).lightness(), scrim) << "a corner";
+        // A press in the shadow, below the box, closes the dialog.
+        QWidget* route = host().topRoute();
+        QTest::mouseClick(route, Qt::LeftButton, {}, route->mapFrom(&window, QPoint(x, box.bottom() + 8)));
+        EXPECT_TRUE(settled([&] { return closed; }));
+    }
+    EXPECT_TRUE(created.empty());
+}
+
 TEST_F(DialogFixture, EscapeOrTheScrimClosesItAndItsRouteHasTheDialogsIdentity) {
     const void* settings = nullptr;
     const auto listener = host().addRouteListener([&](kit::OverlayHost::RouteEvent event, QWidget*, const void* s) {

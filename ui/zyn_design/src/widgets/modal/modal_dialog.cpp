@@ -35,7 +35,7 @@ class ModalBarrier final : public QWidget {
 public:
     ModalBarrier(QWidget* content, const ZynModalOptions& options, QWidget* host)
         : QWidget(host), content_(content), padding_(options.padding.value_or(QMarginsF(8, 8, 8, 8))), barrierColor_(options.barrierColor),
-          top_(options.top) {
+          top_(options.top), outset_(options.outset) {
         setAccessibleName(QStringLiteral("Dismiss"));
         setObjectName(QStringLiteral("ModalBarrier"));
         content_->setParent(this);
@@ -68,7 +68,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        if (!content_->geometry().contains(event->position().toPoint())) closeModal(this);
+        if (!content_->geometry().marginsRemoved(outset_).contains(event->position().toPoint())) closeModal(this);
     }
 
 private:
@@ -86,14 +86,17 @@ private:
     }
     void place() {
         const QRectF area = QRectF(rect()).marginsRemoved(padding_);
+        const QSize out(outset_.left() + outset_.right(), outset_.top() + outset_.bottom());
         QSize size = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
         // The height for the width the content really gets.
-        size.setWidth(std::min(size.width(), int(area.width())));
+        size.setWidth(std::min(size.width(), int(area.width()) + out.width()));
         if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
-        size = size.boundedTo(area.size().toSize());
-        QPointF origin = area.center() - QPointF(size.width() / 2.0, size.height() / 2.0);
-        if (top_) origin.setY(std::min(area.top() + area.height() * *top_, area.bottom() - size.height()));
-        content_->setGeometry(QRectF(origin, QSizeF(size)).toRect());
+        size = size.boundedTo(area.size().toSize() + out);
+        // The box, within the content's outset, is what is placed.
+        const QSize box = size - out;
+        QPointF origin = area.center() - QPointF(box.width() / 2.0, box.height() / 2.0);
+        if (top_) origin.setY(std::min(area.top() + area.height() * *top_, area.bottom() - box.height()));
+        content_->setGeometry(QRectF(origin, QSizeF(box)).toRect().marginsAdded(outset_));
     }
 
     inline static const kit::Curve kStandard = kit::Curve::cubic(0.4, 0.0, 0.2, 1.0);
@@ -101,6 +104,7 @@ private:
     QMarginsF padding_;
     QRgb barrierColor_;
     std::optional<double> top_;
+    QMargins outset_;
     RouteTransition* transition_ = nullptr;
     double scrimOpacity_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/overlay_host.h"
 
+#include <QMargins>
 #include <QMarginsF>
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +32,9 @@ struct ZynModalOptions {
     std::optional<double> top;
     // The route's identity for route listeners (compared by address).
     const void* settings = nullptr;
+    // What the content paints outside its box (a shadow around it): the box is what is placed,
+    // centred or at `top`, and a press outside the box closes the modal.
+    QMargins outset;
 };
 
 // Shows `builder`'s content centred in the window inside `padding` (8 on every side) over a
