@@ -5,6 +5,7 @@
 // key opens nothing but is still tracked. The window is found from outside, by the helper's
 // process id, and measured with xdotool.
 #include "tests/e2e/device_rig.h"
+#include "tests/support/x11_map_requests.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,110 +16,13 @@
 
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <map>
-#include <mutex>
-#include <poll.h>
-#include <thread>
-#include <vector>
 
 namespace quillane::host::e2e {
 namespace {
 
 struct WindowBox {
     int x = -1, y = -1, width = -1, height = -1;
-};
-
-// Plays the part of a window manager that decides on the focus when a window maps: it takes the
-// top-level windows' map requests, notes each window's _NET_WM_USER_TIME at that moment (what a
-// manager that prevents focus stealing compares with the last input of the focused window), and
-// maps them; size and place requests are granted as asked.
-class MapRequests {
-public:
-    explicit MapRequests(const QString& display) : connection_(xcb_connect(display.toUtf8().constData(), nullptr)) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const char name[] = "_NET_WM_USER_TIME";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-        userTime_ = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-        xcb_generic_error_t* error =
-            xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &redirect));
-        taken_ = error == nullptr;
-        std::free(error);
-        if (taken_) thread_ = std::thread([this] { serve(); });
-    }
-    ~MapRequests() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        xcb_disconnect(connection_);
-    }
-    bool taken() const { return taken_; }
-    // The user times the window had at its map requests so far (0: it had none).
-    std::vector<std::uint32_t> userTimesOf(const QString& window) {
-        std::lock_guard lock(mutex_);
-        return seen_[xcb_window_t(window.toUInt())];
-    }
-
-private:
-    void serve() {
-        pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        while (!stop_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-            if (!event) {
-                poll(&readable, 1, 20);
-                continue;
-            }
-            const std::uint8_t kind = event->response_type & ~0x80;
-            if (kind == XCB_MAP_REQUEST) {
-                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
-                const std::uint32_t time = userTimeOn(window);
-                {
-                    std::lock_guard lock(mutex_);
-                    seen_[window].push_back(time);
-                }
-                xcb_map_window(connection_, window);
-            } else if (kind == XCB_CONFIGURE_REQUEST) {
-                const auto* request = reinterpret_cast<xcb_configure_request_event_t*>(event);
-                std::vector<std::uint32_t> values;
-                const std::uint16_t mask = request->value_mask;
-                if (mask & XCB_CONFIG_WINDOW_X) values.push_back(std::uint32_t(std::int32_t(request->x)));
-                if (mask & XCB_CONFIG_WINDOW_Y) values.push_back(std::uint32_t(std::int32_t(request->y)));
-                if (mask & XCB_CONFIG_WINDOW_WIDTH) values.push_back(request->width);
-                if (mask & XCB_CONFIG_WINDOW_HEIGHT) values.push_back(request->height);
-                if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values.push_back(request->border_width);
-                if (mask & XCB_CONFIG_WINDOW_SIBLING) values.push_back(request->sibling);
-                if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values.push_back(request->stack_mode);
-                xcb_configure_window(connection_, request->window, mask, values.data());
-            } else if (kind == XCB_CIRCULATE_REQUEST) {
-                const auto* request = reinterpret_cast<xcb_circulate_request_event_t*>(event);
-                xcb_circulate_window(connection_, request->place, request->window);
-            }
-            std::free(event);
-            xcb_flush(connection_);
-        }
-        const std::uint32_t none = 0;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &none);
-        xcb_flush(connection_);
-    }
-    std::uint32_t userTimeOn(xcb_window_t window) {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, userTime_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        std::uint32_t time = 0;
-        if (reply && xcb_get_property_value_length(reply) == 4) time = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-        return time;
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    xcb_atom_t userTime_ = XCB_ATOM_NONE;
-    bool taken_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<xcb_window_t, std::vector<std::uint32_t>> seen_;
 };
 
 class QuickCommandAcrossProcesses : public StandInDevices {
@@ -364,7 +268,7 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowMapsForTheHotKeyWithAUserTimeNewerT
     const QString window = openWithTheHotKey(helper);
     ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
     OtherApplication other(xvfb_.display());
-    MapRequests maps(xvfb_.display());
+    quillane::testing::MapRequests maps(xvfb_.display().toUtf8().constData());
     ASSERT_TRUE(maps.taken()) << "another client manages the windows";
     for (std::size_t opening = 1; opening <= 3; ++opening) {
         SCOPED_TRACE(opening);
@@ -374,8 +278,8 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowMapsForTheHotKeyWithAUserTimeNewerT
         const std::uint32_t typed = typeIntoThe(other);
         ASSERT_NE(typed, 0u);
         xdotool(xvfb_.display(), {"key", "alt+shift+space"});
-        ASSERT_TRUE(until([&] { return maps.userTimesOf(window).size() == opening; }, 10000)) << logsOfEveryDevice();
-        const std::uint32_t mapped = maps.userTimesOf(window).back();
+        ASSERT_TRUE(until([&] { return maps.userTimesOf(xcb_window_t(window.toUInt())).size() == opening; }, 10000)) << logsOfEveryDevice();
+        const std::uint32_t mapped = maps.userTimesOf(xcb_window_t(window.toUInt())).back();
         EXPECT_LT(std::int32_t(typed - mapped), 0) << "mapped with the user time " << mapped << ", not newer than the key typed elsewhere at " << typed;
         ASSERT_TRUE(until([&] { return focusedWindow() == window; }, 10000));
     }

@@ -83,6 +83,7 @@ public:
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & ~0x80;
+        if (kind == XCB_BUTTON_PRESS) owner_->on_button_press();
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         owner_->on_key_event(kind == XCB_KEY_PRESS, key->detail, key->state, key->time);
@@ -179,6 +180,8 @@ bool PlatformHotKeyManager::on_key_event(bool press, std::uint32_t keycode, std:
     if (!found) {
         // Any key of ours released with other modifiers still ends the hold.
         if (!press && held_keycode_ == keycode) held_keycode_.reset();
+        // Typed after the hot key: the press is no longer the last input.
+        if (press) unanswered_press_.reset();
         return false;
     }
     if (!press) {
@@ -189,7 +192,9 @@ bool PlatformHotKeyManager::on_key_event(bool press, std::uint32_t keycode, std:
     // Auto-repeat: a held key, or a press stamped with the time of the release just before it.
     const bool repeat = held_keycode_ == keycode || (last_release_time_ != 0 && time == last_release_time_);
     held_keycode_ = keycode;
-    if (!repeat) on_pressed_(found->handle, found->engine);
+    if (repeat) return true;
+    unanswered_press_ = time;
+    on_pressed_(found->handle, found->engine);
     return true;
 }
 

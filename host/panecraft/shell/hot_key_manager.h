@@ -3,6 +3,8 @@
 // Global hot keys over X11: key grabs on the root window, one per lock-modifier combination;
 // presses are reported to the engine that registered the key, auto-repeat suppressed. Qt still
 // handles the grab's events (it delivers them nowhere) and so keeps their time as the last input's.
+// The time of a press that no window has answered yet is kept for the next window shown, which
+// maps with it as its user time.
 
 #include "host/panecraft/shell/api_model.h"
 #include "host/panecraft/shell/message_manager.h"
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace panecraft {
 
@@ -58,6 +61,11 @@ public:
 
     // A key event from the X server: true when it was one of ours.
     bool on_key_event(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time);
+    // A pointer button pressed in one of this application's windows.
+    void on_button_press() { unanswered_press_.reset(); }
+    // The X time of the last hot key press, when no other input came after it and no window was
+    // shown for it yet; taking it answers the press.
+    std::optional<std::uint32_t> take_unanswered_press() { return std::exchange(unanswered_press_, std::nullopt); }
 
 private:
     class Filter;
@@ -67,6 +75,7 @@ private:
     std::uint32_t next_id_ = 1;
     std::optional<std::uint32_t> held_keycode_;
     std::uint32_t last_release_time_ = 0;
+    std::optional<std::uint32_t> unanswered_press_;
 };
 
 class HotKeyManager : public MethodCallHandler, public HotKeyManagerDelegate {
@@ -77,6 +86,9 @@ public:
     void on_engine_destroyed(EngineHandle engine) override;
     void on_hot_key_pressed(HotKeyHandle handle, EngineHandle engine) const override;
     PlatformHotKeyManager& platform() { return *platform_; }
+    // The platform half's unanswered press, taken under a shared borrow: a window shows while the
+    // manager may be reporting a press.
+    std::optional<std::uint32_t> take_unanswered_press() const { return platform_->take_unanswered_press(); }
 
 private:
     std::unique_ptr<PlatformHotKeyManager> platform_;

@@ -1,6 +1,10 @@
 // The shell on a real X server: windows, their geometry and a screenshot; a pop-up menu chosen
-// with the mouse and a hot key pressed on the keyboard.
+// with the mouse and a hot key pressed on the keyboard; the user time of a window shown for a
+// hot key.
 #include "host/panecraft/shell/tests/x11_session_support.h"
+#include "tests/support/x11_map_requests.h"
+
+#include <QAbstractNativeEventFilter>
 
 namespace panecraft {
 namespace {
@@ -217,6 +221,71 @@ TEST_F(X11SessionTest, AWindowShownAgainRightAfterItsHidingIsActiveAgainAndLoses
     ASSERT_TRUE(wait_until([&] { return other.isVisible() && other.testAttribute(Qt::WA_Mapped); }));
     EXPECT_TRUE(xdotool({"windowfocus", "--sync", QString::number(other.winId())}));
     EXPECT_TRUE(wait_until([&] { return !active(); }, 3000)) << "still active with the focus elsewhere";
+}
+
+
+// Notes the X time of each press of one key with Ctrl+Shift and of its releases, as the X server
+// sent them to this client (the hot key's grab).
+class KeyTimes final : public QAbstractNativeEventFilter {
+public:
+    explicit KeyTimes(std::uint32_t keycode) : keycode_(keycode) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~KeyTimes() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        // The key's release may come after the modifiers' (its state without them).
+        const std::uint16_t both = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+        if (key->detail != keycode_ || (kind == XCB_KEY_PRESS && (key->state & both) != both)) return false;
+        (kind == XCB_KEY_PRESS ? presses : releases).push_back(key->time);
+        return false;
+    }
+    std::vector<std::uint32_t> presses, releases;
+
+private:
+    std::uint32_t keycode_;
+};
+
+// A window manager that prevents focus stealing lets a window that maps take the focus only when
+// its user time is newer than the last input elsewhere. A window shown for a hot key maps with
+// the key's press time as its user time, not with the later time of the key's release that Qt
+// has seen by then; a window shown without a new press keeps Qt's own.
+TEST_F(X11SessionTest, AWindowShownForAHotKeyMapsWithTheKeysPressTimeAsItsUserTime) {
+    auto [window, program] = open_main_window();
+    program->call(window.value, "Window.readyToShow");
+    QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
+    ASSERT_NE(widget, nullptr);
+    const auto created = program->invoke(kHotKeyManagerChannel, "HotKey.create",
+                                         to_value(HotKeyCreateRequest{Accelerator{"a", false, true, true, false}, 0x00}));
+    ASSERT_TRUE(created.value) << created.error.value_or("");
+    KeyTimes keys(*keycodes::x11_keycode_for_virtual_key(0x00));
+    quillane::testing::MapRequests manager(qgetenv("DISPLAY").constData());
+    ASSERT_TRUE(manager.taken()) << "another client manages the windows";
+    for (std::size_t opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        // Held for a while: the release comes later than the press.
+        EXPECT_TRUE(xdotool({"keydown", "ctrl+shift+a"}));
+        ASSERT_TRUE(wait_until([&] { return program->hot_key_events.size() == opening; }));
+        wait_until([] { return false; }, 50);
+        EXPECT_TRUE(xdotool({"keyup", "ctrl+shift+a"}));
+        ASSERT_TRUE(wait_until([&] { return keys.releases.size() == opening; }));
+        ASSERT_EQ(keys.presses.size(), opening);
+        ASSERT_NE(keys.presses.back(), keys.releases.back());
+        program->call(window.value, "Window.show");
+        const xcb_window_t id = xcb_window_t(widget->winId());
+        ASSERT_TRUE(wait_until([&] { return manager.userTimesOf(id).size() == 2 * opening - 1; })) << "no map request";
+        EXPECT_EQ(manager.userTimesOf(id).back(), keys.presses.back()) << "the release came at " << keys.releases.back();
+        program->call(window.value, "Window.hide");
+        ASSERT_TRUE(wait_until([&] { return !widget->isVisible(); }));
+        // Shown again without a press: not with the press just answered.
+        program->call(window.value, "Window.show");
+        ASSERT_TRUE(wait_until([&] { return manager.userTimesOf(id).size() == 2 * opening; })) << "no map request";
+        EXPECT_NE(manager.userTimesOf(id).back(), keys.presses.back());
+        program->call(window.value, "Window.hide");
+        ASSERT_TRUE(wait_until([&] { return !widget->isVisible(); }));
+    }
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace panecraft {
 namespace {
@@ -51,6 +54,37 @@ const char* const kPlatformWindowLogTarget = "panecraft::shell::platform::linux:
 constexpr int kResizeBorder = 4;
 
 Size size_of(const QSize& s) { return Size{double(s.width()), double(s.height())}; }
+
+xcb_atom_t atom_named(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Sets the window's _NET_WM_USER_TIME, on the window its _NET_WM_USER_TIME_WINDOW names when it
+// has one (where a window manager reads it then).
+void set_user_time(xcb_connection_t* connection, xcb_window_t window, std::uint32_t time) {
+    const xcb_atom_t user_time = atom_named(connection, "_NET_WM_USER_TIME");
+    const xcb_atom_t user_time_window = atom_named(connection, "_NET_WM_USER_TIME_WINDOW");
+    if (user_time == XCB_ATOM_NONE) return;
+    xcb_window_t target = window;
+    if (user_time_window != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, user_time_window, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4) target = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, user_time, XCB_ATOM_CARDINAL, 32, 1, &time);
+}
+
+// The X time of the hot key press the next shown window answers, if any.
+std::optional<std::uint32_t> take_hot_key_press(const Context& context) {
+    auto shell = context.get();
+    if (!shell || !(*shell)->hot_key_manager.is_set()) return std::nullopt;
+    return (*shell)->hot_key_manager->handler()->borrow()->take_unanswered_press();
+}
 
 }  // namespace
 
@@ -268,7 +302,22 @@ void PlatformWindow::show_when_ready() {
     // The engine draws into its view synchronously here: its first frame is there once it said
     // it is ready, so the window goes on screen at once.
     if (modal_completion_ && parent_.lock()) window_->setWindowModality(Qt::WindowModal);
-    window_->show();
+    xcb_connection_t* connection = x11_connection();
+    const std::optional<std::uint32_t> press = connection ? take_hot_key_press(context_) : std::nullopt;
+    if (press) {
+        // Shown for a hot key: its user time is the key's press, which a window manager that
+        // prevents focus stealing compares with the last input elsewhere when the window maps.
+        // Qt stamps the window with the last event time it saw (a later one, as the key's
+        // release) as it maps it; with the server held, the press replaces that before any
+        // manager reads it on the map request.
+        xcb_grab_server(connection);
+        window_->show();
+        set_user_time(connection, xcb_window_t(window_->winId()), *press);
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    } else {
+        window_->show();
+    }
     window_->raise();
     window_->activateWindow();
     if (auto d = delegate()) d->visibility_changed(true);
