@@ -4,6 +4,9 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <QSvgRenderer>
 
 namespace quillane {
@@ -32,8 +35,17 @@ QByteArray drawing(const char* card, const char* edge, const char* line, const c
 
 EmptyTaskListState::EmptyTaskListState(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
     setObjectName(QStringLiteral("taskListEmpty"));
-    setFixedHeight(fullHeight());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
+
+void EmptyTaskListState::setOpenness(double open) {
+    open = std::clamp(open, 0.0, 1.0);
+    if (open == open_) return;
+    open_ = open;
+    updateGeometry();
+}
+
+int EmptyTaskListState::shownHeight() const { return int(std::lround(kFullHeight * open_)); }
 
 QByteArray EmptyTaskListState::illustration(bool dark) {
     return dark ? drawing("#2B2B38", "#3B3B4A", "#3B3B4A", "#5A5A6C") : drawing("#FFFFFF", "#E2E2EA", "#E6E6EE", "#C2C2CE");

@@ -18,15 +18,22 @@ public:
     static QByteArray illustration(bool dark);
     static constexpr QSize kIllustrationSize{216, 105};
 
-    QSize sizeHint() const override { return QSize(kIllustrationSize.width(), kIllustrationSize.height() + 48); }
-    // Its height at rest; while it opens or closes it is less, showing its lower part.
-    int fullHeight() const { return sizeHint().height() + 24; }
+    // Its height at rest; while it opens or closes it asks for less (the part open, 0..1 of it),
+    // showing its lower part.
+    static constexpr int kFullHeight = kIllustrationSize.height() + 48 + 24;
+    int fullHeight() const { return kFullHeight; }
+    void setOpenness(double open);
+    int shownHeight() const;
+    QSize sizeHint() const override { return QSize(kIllustrationSize.width(), shownHeight()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return shownHeight(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString text_;
+    double open_ = 1;
 };
 
 }  // namespace quillane

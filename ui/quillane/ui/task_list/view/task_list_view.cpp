@@ -650,8 +650,7 @@ void TaskListView::setEmptyShown(bool shown, bool animate) {
 void TaskListView::placeEmpty() {
     auto* empty = static_cast<EmptyTaskListState*>(empty_);
     const double open = emptyOpen_ ? emptyOpen_->value() : 1.0;
-    const int height = int(std::lround(empty->fullHeight() * std::clamp(open, 0.0, 1.0)));
-    if (empty->height() != height || empty->minimumHeight() != height) empty->setFixedHeight(height);
+    empty->setOpenness(open);
     if (!emptyWanted_ && open <= 0.0) empty->hide();
 }
 
