@@ -285,6 +285,35 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowMapsForTheHotKeyWithAUserTimeNewerT
     }
 }
 
+// Dragging the content moves the window: here, with no window manager to take the shell's drag,
+// the window follows the pointer itself. A drag that starts in the text field moves nothing.
+TEST_F(QuickCommandAcrossProcesses, DraggingTheContentMovesTheWindowButDraggingInTheFieldDoesNot) {
+    Device& a = firstDeviceOfAlice("A");
+    const pid_t helper = helperOf(a);
+    ASSERT_NE(helper, 0) << a.log().toStdString();
+    const QString window = openWithTheHotKey(helper);
+    ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    WindowBox opened;
+    ASSERT_TRUE(until([&] { return (opened = boxOf(window)).x == 648 && opened.y == 270; }, 10000)) << opened.x << "," << opened.y;
+    const auto drag = [&](int x, int y, int dx, int dy) {
+        xdotool(xvfb_.display(), {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            xdotool(xvfb_.display(), {"mousemove", QString::number(x + dx * step / 4), QString::number(y + dy * step / 4)});
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+    };
+    // From the action rows, below the entry row.
+    drag(opened.x + 400, opened.y + opened.height - 20, 120, 60);
+    WindowBox moved;
+    EXPECT_TRUE(until([&] { return (moved = boxOf(window)).x == opened.x + 120 && moved.y == opened.y + 60; }, 10000))
+        << moved.x << "," << moved.y << " after a drag from " << opened.x << "," << opened.y;
+    EXPECT_EQ(shownWindowOf(helper), window) << "the drag keeps the window";
+    // From the text field: the text's selection, not the window, follows.
+    type(window, "some words");
+    drag(moved.x + 120, moved.y + 28, 150, 40);
+    EXPECT_FALSE(until([&] { const WindowBox now = boxOf(window); return now.x != moved.x || now.y != moved.y; }, 1500))
+        << boxOf(window).x << "," << boxOf(window).y;
+}
+
 // The application in front when the window opens becomes the new task's source: its rows offer
 // "Remove linked app" (one row more), a task typed then keeps the app as its source, and Down,
 // Enter forgets the app (one row less).

@@ -7,6 +7,7 @@
 #include "ui/panecraft/window_manager.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
+#include "ui/quillane/ui/quick_command/quick_command_content_drag.h"
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 #include "ui/quillane/ui/quick_command/quick_command_placement.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
@@ -129,6 +130,16 @@ void QuickCommandWindowState::take(Parts parts) {
         holder_->layout()->addWidget(view);
         content_ = view;
         view->installEventFilter(this);
+        QuickCommandContentDrag::Window moving;
+        moving.performDrag = [this]() -> QCoro::Task<> { return window().performDrag(); };
+        moving.origin = [view] { return view->window()->pos(); };
+        moving.moveTo = [this, alive](QPoint origin) {
+            if (alive.expired()) return;
+            Geometry geometry;
+            geometry.frameOrigin = QPointF(origin);
+            kit::startDetached(window().setGeometry(geometry));
+        };
+        new QuickCommandContentDrag(view, &view->field(), std::move(moving));
         // The content follows the openings from now on, not from a show of the window: the
         // window stays hidden until its first opening.
         view->content().listen(parts_->controller->onShowNotification(), parts_->controller->onHideNotification());
