@@ -50,6 +50,7 @@ void TaskDetailsViewModel::initialize(QString taskId, std::function<void(bool fo
         attachmentsListening_ = services_.watchAttachments(taskId_).listen([this](std::vector<ZynAttachment> attachments) {
             // Attachments gone from the update keep their last value: a message may still name it.
             for (ZynAttachment& attachment : attachments) attachments_.insert(attachment.id, std::move(attachment));
+            recordingsChanged();
         });
     if (services_.watchMessages)
         messagesListening_ = services_.watchMessages(taskId_).listen([this](std::vector<ChatMessage> messages) { messagesChanged(std::move(messages)); });
@@ -110,7 +111,13 @@ void TaskDetailsViewModel::messagesChanged(std::vector<ChatMessage> messages) {
     for (const ChatMessage& message : messages) texts << message.toString();
     if (lastMessages_ && texts == *lastMessages_) return;
     lastMessages_ = std::move(texts);
-    // Recordings are merged as the messages come: one that arrives later shows at the next update.
+    delivered_ = std::move(messages);
+    messages_ = withRecordings(delivered_);
+    if (scrollRequest_ != ScrollRequest::notArmed) scrollRequest_ = ScrollRequest::requested;
+    notifyListeners();
+}
+
+std::vector<ChatMessage> TaskDetailsViewModel::withRecordings(std::vector<ChatMessage> messages) const {
     for (ChatMessage& message : messages) {
         if (message.messageType != MessageType::audio || !message.attachmentId) continue;
         const auto attachment = attachments_.constFind(*message.attachmentId);
@@ -118,8 +125,19 @@ void TaskDetailsViewModel::messagesChanged(std::vector<ChatMessage> messages) {
         message.metadata = kit::dumpJsonText(attachment->metadata);
         if (attachment->url) message.mediaUrl = attachment->url;
     }
-    messages_ = std::move(messages);
-    if (scrollRequest_ != ScrollRequest::notArmed) scrollRequest_ = ScrollRequest::requested;
+    return messages;
+}
+
+void TaskDetailsViewModel::recordingsChanged() {
+    // A recording read after its message (the two watches answer in any order) shows at once:
+    // waiting for the next messages update left the message unplayable until another came.
+    if (!messages_) return;
+    std::vector<ChatMessage> merged = withRecordings(delivered_);
+    QStringList before, after;
+    for (const ChatMessage& message : *messages_) before << message.toString();
+    for (const ChatMessage& message : merged) after << message.toString();
+    if (before == after) return;
+    messages_ = std::move(merged);
     notifyListeners();
 }
 

@@ -96,6 +96,9 @@ private:
     void taskChanged(std::optional<TaskItemModel> task);
     void lookUpSourceApp(QString sourceAppId, std::uint64_t update);
     void messagesChanged(std::vector<ChatMessage> messages);
+    // Audio messages with their recordings' metadata and URLs, as far as the recordings are known.
+    std::vector<ChatMessage> withRecordings(std::vector<ChatMessage> messages) const;
+    void recordingsChanged();
 
     Services services_;
     QString taskId_;
@@ -114,6 +117,8 @@ private:
     std::optional<std::vector<ChatMessage>> messages_;
     // The texts of the last messages update, to drop an update equal to it.
     std::optional<QStringList> lastMessages_;
+    // The last messages update as it came (before its recordings were merged).
+    std::vector<ChatMessage> delivered_;
     QHash<QString, ZynAttachment> attachments_;
     ScrollRequest scrollRequest_ = ScrollRequest::notArmed;
     // Ends with this object: asynchronous answers check it before touching anything.

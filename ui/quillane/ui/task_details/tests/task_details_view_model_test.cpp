@@ -153,7 +153,10 @@ TEST_F(TaskDetailsViewModelTest, SearchUsersPutsTheSignedInUserFirstThenTheOther
         EXPECT_EQ(userIds(vm->searchUsers(c.query)), c.expected) << c.query;
 }
 
-TEST_F(TaskDetailsViewModelTest, AnAudioMessageTakesItsRecordingOnTheMessagesUpdateAfterTheAttachmentArrives) {
+// An audio message takes its recording's metadata and URL as soon as both are known, in either
+// order (the watches answer in any order; a recording read after its message used to wait for
+// another messages update, and the message could not be played until then).
+TEST_F(TaskDetailsViewModelTest, AnAudioMessageTakesItsRecordingWhenTheAttachmentArrives) {
     messages.add({message("m1"), message("m2", MessageType::audio, "a1")});
     ZynAttachment recording;
     recording.id = "a1";
@@ -161,11 +164,17 @@ TEST_F(TaskDetailsViewModelTest, AnAudioMessageTakesItsRecordingOnTheMessagesUpd
     recording.metadata = kit::Json::object({{"duration", 12}});
     ZynAttachment other = recording;
     other.id = "a2";
+    EXPECT_EQ(vm->messages()[1].mediaUrl, "own://m2") << "its own address until its recording is known";
+    const int before = notified;
     attachments.add({recording, other});
     std::vector<ChatMessage> shown = vm->messages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].metadata, std::nullopt) << "shown as it came until the next messages update";
-    EXPECT_EQ(shown[1].mediaUrl, "own://m2");
+    EXPECT_EQ(shown[1].metadata, "{\"duration\":12}") << "the recording read after its message";
+    EXPECT_EQ(shown[1].mediaUrl, "https://files.example.org/a1.m4a");
+    EXPECT_EQ(notified, before + 1);
+    EXPECT_EQ(vm->scrollRequest(), TaskDetailsViewModel::ScrollRequest::notArmed) << "a recording is no new message";
+    attachments.add({recording, other});
+    EXPECT_EQ(notified, before + 1) << "the same recordings again change nothing";
 
     messages.add({message("m1", MessageType::audio), message("m2", MessageType::audio, "a1"), message("m3", MessageType::text, "a2")});
     shown = vm->messages();
