@@ -113,7 +113,10 @@ void AutoStyleText::relayout() {
 QSize AutoStyleText::sizeHint() const {
     QTextLayout probe;
     layoutInto(probe, 100000);
-    return QSize(int(std::ceil(probe.boundingRect().width())), std::max(1, int(std::ceil(probe.boundingRect().height()))));
+    // The text's own width (the widest line as written), not the width it was laid out in.
+    qreal widest = 0;
+    for (int i = 0; i < probe.lineCount(); ++i) widest = std::max(widest, probe.lineAt(i).naturalTextWidth());
+    return QSize(int(std::ceil(widest)), std::max(1, int(std::ceil(probe.boundingRect().height()))));
 }
 
 int AutoStyleText::heightForWidth(int width) const {
