@@ -3,10 +3,18 @@
 // window's message use cases and watches.
 #include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
+#include "tests/support/pulse_daemon.h"
+#include "ui/quillane/utils/ulid.h"
+#include "ui/zyn_utils/utc_date_time.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QRect>
+#include <QThread>
+#include <QTimeZone>
 
 namespace quillane::host {
 namespace {
@@ -39,6 +47,45 @@ protected:
             if (m.value("id", std::string()) == id) return m;
         }
         return json::object();
+    }
+    json control(Device& device, const std::string& name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); }
+    // The conversation's rows of a device's open details.
+    json rows(Device& device) { return control(device, "taskDetailsMessages").value("rows", json::array()); }
+    bool hasRow(Device& device, const std::string& prefix) {
+        for (const auto& row : rows(device))
+            if (row.get<std::string>().rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    void key(const QString& name) { xdotool(xvfb_.display(), {"key", name}); }
+    void rightClick(const json& rect) {
+        const QRect at(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+        xdotool(xvfb_.display(), {"mousemove", QString::number(at.center().x()), QString::number(at.center().y())});
+        xdotool(xvfb_.display(), {"click", "3"});
+    }
+    void click(const json& rect) {
+        const QRect at(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+        xdotool(xvfb_.display(), {"mousemove", QString::number(at.center().x()), QString::number(at.center().y())});
+        xdotool(xvfb_.display(), {"click", "1"});
+    }
+    // The window's open menus once `count` show (the probe's screen answer).
+    json openMenus(Device& device, std::size_t count) {
+        json menus;
+        until([&] {
+            menus = ok(device, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000);
+        return menus;
+    }
+    // Both themes' pictures of a window, raised first.
+    void shots(Device& device, const QString& window, const std::string& name) {
+        xdotool(xvfb_.display(), {"windowraise", window});
+        grab(device, QString::fromStdString(name + "-light"));
+        if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
+        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        QThread::msleep(800);
+        grab(device, QString::fromStdString(name + "-dark"));
+        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        QThread::msleep(800);
     }
     // The stand-in's pushes on every topic, in the order it received them: each as
     // {topic, event, the payload's members other than the common ones}.
@@ -226,6 +273,225 @@ TEST_F(ChatAcrossProcesses, AMessageTypedInTheDetailsBoxShowsInTheOtherUsersOpen
         shot(a, window, "task-details-chat-dark");
         shot(b, bobsWindow, "task-details-chat-theirs-dark");
     }
+}
+
+// Two users on one task in their windows: "@" in Alice's box lists Alice first, then Bob; "@Bob Lee
+// see this" sent with Enter is pushed as "@[user:<bob>] see this" with Bob's id; Bob's window shows
+// "@Bob Lee" as a mention. Only Alice's own message has a menu, whose "Delete message" asks first:
+// Escape keeps it, Enter deletes it in both windows.
+TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBoth) {
+    const std::string bob = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Lee");
+    ASSERT_FALSE(bob.empty());
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = nextDevice("Bob", "bob@example.com");
+    const QString db = a.databaseFile();
+    // A shared list records Bob among Alice's people.
+    const std::string list = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", list}, {"title", "Shared"}});
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM jobs") == json(0); }, 60000)) << a.log().toStdString();
+    ok(a, {{"method", "shareDocument"}, {"documentId", list}, {"userId", bob}, {"email", "bob@example.com"}});
+    const std::string t = newId();
+    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()), t);
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM users WHERE id = ?", QString::fromStdString(bob)) == json(1); }))
+        << a.log().toStdString();
+    // The stand-in's collaborators carry no names: Bob's row takes his account's.
+    ASSERT_EQ(databaseWrite(db, "UPDATE users SET first_name = ?, last_name = ? WHERE id = ?", {"Bob", "Lee", QString::fromStdString(bob)}), QString());
+    ASSERT_TRUE(until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
+        << b.log().toStdString();
+    const json bobOnB = databaseRows(b.databaseFile(), "SELECT first_name, last_name FROM users WHERE id = ?", QString::fromStdString(bob));
+    if (bobOnB.size() != 1 || bobOnB[0][0] != "Bob" || bobOnB[0][1] != "Lee") {
+        ASSERT_EQ(databaseWrite(b.databaseFile(), "UPDATE users SET first_name = ?, last_name = ? WHERE id = ?", {"Bob", "Lee", QString::fromStdString(bob)}),
+                  QString()) << bobOnB.dump();
+    }
+
+    ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
+    ok(b, {{"method", "navigate"}, {"path", "/tasks/" + t}});
+    const QString bobsWindow = windowOf(b);
+    const QString window = windowOf(a);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputField").value("focused", false); }, 30000))
+        << "the box took no keyboard" << inputTrace(a);
+    const auto mentions = [&] { return ok(a, {{"method", "chatMentions"}}); };
+    type(window, "@");
+    ASSERT_TRUE(until([&] { return mentions().value("items", json::array()).size() == 2; })) << mentions().dump();
+    EXPECT_EQ(mentions()["items"], json::array({userId_, bob})) << "Alice first, then Bob: " << mentions().dump();
+    EXPECT_EQ(mentions()["selected"], 0);
+    shots(a, window, "chat-mentions");
+    type(window, "Bob");
+    ASSERT_TRUE(until([&] { return mentions()["items"] == json::array({bob}); })) << mentions().dump();
+    key("Return");
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputField").value("text", std::string()) == "@Bob Lee "; }))
+        << control(a, "taskDetailsMessageInputField").dump();
+    EXPECT_FALSE(mentions().value("searching", true));
+    type(window, "see this");
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputField").value("text", std::string()) == "@Bob Lee see this"; }))
+        << control(a, "taskDetailsMessageInputField").dump();
+    const std::size_t before = everyPush().size();
+    key("Return");
+
+    json stored;
+    ASSERT_TRUE(until([&] {
+        stored = databaseRows(db, "SELECT uuid, content FROM messages WHERE task_id = ?", QString::fromStdString(t));
+        return stored.size() == 1;
+    }, 30000)) << stored.dump() << a.log().toStdString();
+    EXPECT_EQ(stored[0][1], "@[user:" + bob + "] see this");
+    const std::string m = stored[0][0];
+    json created;
+    ASSERT_TRUE(until([&] {
+        const std::vector<json> all = everyPush();
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (all[i]["payload"].contains("messageCreated")) created = all[i]["payload"]["messageCreated"];
+        return !created.is_null();
+    })) << json(everyPush()).dump();
+    EXPECT_EQ(created.value("mentionedUuids", json()), json::array({bob})) << created.dump();
+    EXPECT_EQ(control(a, "taskDetailsMessageInputField").value("text", std::string("?")), "");
+
+    // Bob's window: Alice's message on the left, his name as a mention.
+    ASSERT_TRUE(until([&] { return hasRow(b, m + " theirs"); }, 30000)) << rows(b).dump() << b.log().toStdString();
+    ASSERT_TRUE(until([&] { return control(b, "taskDetailsMessages")["texts"].value(m, json()).value("mentions", json()) == json::array({"@Bob Lee"}); }))
+        << control(b, "taskDetailsMessages").dump();
+    EXPECT_EQ(control(b, "taskDetailsMessages")["texts"][m]["text"], "@Bob Lee see this");
+    ASSERT_TRUE(hasRow(a, m + " mine")) << rows(a).dump();
+    shots(b, bobsWindow, "chat-mention-theirs");
+    shots(a, window, "chat-mention-mine");
+
+    // Another person's message has no menu.
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", bobsWindow});
+    rightClick(control(b, "taskDetailsMessage:" + m));
+    QThread::msleep(1000);
+    EXPECT_EQ(openMenus(b, 0).size(), 0u);
+
+    // Alice's own: "Delete message" only; the dialog's Escape keeps the message.
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    QThread::msleep(300);
+    rightClick(control(a, "taskDetailsMessage:" + m));
+    json menus = openMenus(a, 1);
+    ASSERT_EQ(menus.size(), 1u) << inputTrace(a);
+    std::vector<std::string> titles;
+    for (const json& item : menus[0]["items"]) titles.push_back(item.value("title", std::string("-")));
+    EXPECT_EQ(titles, std::vector<std::string>{"Delete message"}) << menus.dump();
+    shots(a, window, "chat-message-menu");
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(until([&] { return control(a, "deleteMessageDialog").value("shown", false); }, 10000)) << inputTrace(a);
+    shots(a, window, "chat-delete-dialog");
+    key("Escape");
+    ASSERT_TRUE(until([&] { return !control(a, "deleteMessageDialog").value("shown", true); }, 10000));
+    QThread::msleep(500);
+    EXPECT_TRUE(hasRow(a, m + " mine")) << "Escape deletes nothing";
+    EXPECT_EQ(databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(1));
+
+    // Enter deletes it, for both.
+    QThread::msleep(600);
+    rightClick(control(a, "taskDetailsMessage:" + m));
+    ASSERT_EQ(openMenus(a, 1).size(), 1u) << inputTrace(a);
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(until([&] { return control(a, "deleteMessageDialog").value("shown", false); }, 10000)) << inputTrace(a);
+    key("Return");
+    EXPECT_TRUE(until([&] { return !hasRow(a, m); }, 30000)) << rows(a).dump();
+    EXPECT_TRUE(until([&] { return !hasRow(b, m); }, 30000)) << rows(b).dump() << b.log().toStdString();
+    EXPECT_EQ(databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(0));
+}
+
+// The server's due-date suggestion on an overdue task (a broadcast of 259200 seconds): Alice's
+// card asks "… 3 days from today?"; "Change due date" sets today plus two days and the card
+// turns into its answered line. An audio message of 3 minutes 5 seconds shows "03:05".
+TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageShowsItsLength) {
+    // The window plays into a sound server of the test's own.
+    quillane::testing::PulseDaemon pulse{quillane::testing::PulseDaemon::Sinks::steady};
+    std::string log;
+    ASSERT_TRUE(pulse.start(&log)) << log;
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.serverAddress()));
+    struct Unset {
+        ~Unset() { qunsetenv("PULSE_SERVER"); }
+    } unset;
+    Device& a = firstDeviceOfAlice("A");
+    const QString db = a.databaseFile();
+    const std::string t = newId();
+    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Overdue"}, {"taskId", t}}).value("taskId", std::string()), t);
+    ASSERT_EQ(databaseWrite(db, "UPDATE tasks SET due_date = ? WHERE id = ?", {"2026-12-01", QString::fromStdString(t)}), QString());
+
+    // The recording: 185 seconds of a quiet tone, uploaded from the window, its waveform in its metadata.
+    QFile wav(a.runtime.home.filePath("note.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    const int rate = 8000, seconds = 185;
+    QByteArray samples(rate * seconds * 2, '\0');
+    for (int i = 0; i < rate * seconds; ++i) {
+        const qint16 v = qint16(((i / 20) % 2 ? 1 : -1) * 2000);
+        samples[2 * i] = char(v & 0xff);
+        samples[2 * i + 1] = char((v >> 8) & 0xff);
+    }
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QByteArray header("RIFF");
+    header += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" +
+              le32(samples.size());
+    wav.write(header + samples);
+    wav.close();
+    json uploaded;
+    ASSERT_TRUE(until([&] {
+        uploaded = ok(a, {{"method", "uploadFile"}, {"path", wav.fileName().toStdString()}});
+        return uploaded.is_object() && uploaded["attachmentId"].is_string();
+    })) << uploaded.dump();
+    const std::string recording = uploaded["attachmentId"];
+    json levels = json::array();
+    for (int i = 0; i < 120; ++i) levels.push_back(-30 + (i * 7) % 25);
+    const json metadata{{"waveformResponse", {{"format", "json"}, {"sample_rate", 100}, {"duration", 185000000}, {"data", levels}}}, {"duration", 185000000}};
+    const std::string audio = newId();
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"attachmentId", recording}, {"runtimeType", "attachmentAdded"}}}});
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"messageId", audio}, {"attachmentId", recording}, {"runtimeType", "messageCreated"}}}});
+
+    // The suggestion, as the server sends it: the task's next event.
+    json sequence;
+    ASSERT_TRUE(until([&] {
+        sequence = databaseValue(db, "SELECT sequence_id FROM tasks WHERE id = ?", QString::fromStdString(t));
+        return databaseValue(db, "SELECT count(*) FROM jobs") == json(0) && sequence.is_number_integer() &&
+               databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(audio)) == json(1);
+    }, 60000)) << sequence.dump() << a.log().toStdString();
+    const std::string card = newId();
+    const int reached = server_.control("broadcast", {{"topic", "tasks:" + userId_},
+                                                      {"event", "TaskEvent"},
+                                                      {"payload", {{"uuid", t},
+                                                                   {"ulid", UlidGenerator::create(zyn::UtcDateTime::now()).toStdString()},
+                                                                   {"sequenceId", sequence.get<int>() + 1},
+                                                                   {"actorUuid", userId_},
+                                                                   {"processedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+                                                                   {"interactiveMessageCreated",
+                                                                    {{"uuid", card}, {"recipientUserUuid", userId_}, {"dueDateChangedSuggested", {{"dueDateOffset", 259200}}}}}}}})
+                            .json()
+                            .value("reached", 0);
+    ASSERT_GE(reached, 1);
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(card)) == json(1); }))
+        << a.log().toStdString();
+
+    // The recording's waveform, once its row has settled (the stand-in's upload keeps none).
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM jobs") == json(0); }, 60000)) << a.log().toStdString();
+    ASSERT_EQ(databaseWrite(db, "UPDATE attachments SET metadata = ? WHERE id = ?", {QString::fromStdString(metadata.dump()), QString::fromStdString(recording)}),
+              QString());
+    ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
+    const QString window = windowOf(a);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    const std::string question = "Looks like this task is overdue.\nHow about we set a new due date for 3 days from today?";
+    ASSERT_TRUE(until([&] { return hasRow(a, card + " card " + question); }, 30000)) << rows(a).dump();
+    ASSERT_TRUE(until([&] { return hasRow(a, audio + " mine") && rows(a).dump().find(" audio 03:05") != std::string::npos; }, 30000))
+        << rows(a).dump() << databaseRows(db, "SELECT id, url, metadata FROM attachments WHERE id = ?", QString::fromStdString(recording)).dump()
+        << databaseRows(db, "SELECT * FROM tasks_attachments WHERE task_id = ?", QString::fromStdString(t)).dump();
+    shots(a, window, "chat-suggestion-and-audio");
+
+    // "Change due date": today plus two days, whatever the card offered; then the answered line.
+    click(control(a, "suggestionChangeDueDate"));
+    // The windows' zone is this process's.
+    const QString expected = QDate::currentDate().addDays(2).toString(Qt::ISODate);
+    json due;
+    EXPECT_TRUE(until([&] {
+        due = databaseValue(db, "SELECT due_date FROM tasks WHERE id = ?", QString::fromStdString(t));
+        return due.is_string() && QString::fromStdString(due.get<std::string>()).startsWith(expected);
+    }, 30000)) << due.dump() << " expected " << expected.toStdString();
+    EXPECT_TRUE(until([&] { return hasRow(a, card + " card This due date change suggestion was dismissed"); }, 30000)) << rows(a).dump();
+    EXPECT_EQ(databaseValue(db, "SELECT dismiss_choice FROM messages WHERE uuid = ?", QString::fromStdString(card)), json("setNewDueDate"));
+    shots(a, window, "chat-suggestion-answered");
 }
 
 }  // namespace

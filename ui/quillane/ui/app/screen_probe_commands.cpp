@@ -33,7 +33,8 @@
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
-#include "ui/quillane/ui/task_details/view/task_details_messages_list.h"
+#include "ui/quillane/ui/message/view/messages_section.h"
+#include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
@@ -111,7 +112,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
     // for the hidden middle), "text" and "subtitle" (a search or share row), "tiles" (a popover's
     // shown choices: their rectangles by title), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
-    // its days and its messages as "<id> <mine|theirs> <time>"), "focused" (the keyboard goes to
+    // its days and its messages as "<id> <mine|theirs> <time>", an audio message's with " audio
+    // <time left>", a due-date suggestion as "<id> card <its text or answered line>"; "texts": each text message's
+    // words as shown and its mentions, by id), "focused" (the keyboard goes to
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
     // count as shown.
@@ -199,11 +202,19 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["entries"] = entries;
                 }
                 if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) answer["text"] = edit->toPlainText().toStdString();
+                if (const auto* field = qobject_cast<const TokenizingZynTextField*>(widget)) answer["text"] = field->controller().text().text().toStdString();
                 if (const auto* bar = qobject_cast<const zyn::MutableSliverPageCardToolbar*>(widget)) answer["collapsed"] = bar->values().collapsed;
-                if (const auto* chat = qobject_cast<const TaskDetailsMessagesList*>(widget)) {
+                if (const auto* chat = qobject_cast<const MessagesSection*>(widget)) {
                     kit::Json rows = kit::Json::array();
                     for (const QString& row : chat->shownRows()) rows.push_back(row.toStdString());
                     answer["rows"] = rows;
+                    kit::Json texts = kit::Json::object();
+                    for (const auto& [id, shown] : chat->shownTexts()) {
+                        kit::Json mentions = kit::Json::array();
+                        for (const QString& mention : shown.mentions) mentions.push_back(mention.toStdString());
+                        texts[id.toStdString()] = kit::Json{{"text", shown.text.toStdString()}, {"mentions", mentions}};
+                    }
+                    answer["texts"] = texts;
                 }
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();

@@ -5,6 +5,7 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/app/smart_field_window.h"
+#include "ui/quillane/ui/message/view/message_input_field.h"
 #include "kit/async/completer.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
@@ -16,6 +17,7 @@
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPixmap>
+#include <QApplication>
 #include <QPointer>
 
 namespace quillane {
@@ -72,6 +74,25 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         kit::Json items = kit::Json::array();
         for (const auto& item : popover.items()) items.push_back(item.id.toStdString());
         co_return kit::Json::object({{"items", items}, {"selected", popover.selectedIndex()}, {"term", popover.searchTerm().toStdString()}});
+    };
+    // {"method": "chatMentions"}: the people list of the message box shown in the windows (a task's
+    // details): {"searching", "items" (user ids in order), "titles", "selected"}; {"shown": false}
+    // without a box.
+    commands["chatMentions"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (const MessageInputField* box : top->findChildren<MessageInputField*>()) {
+                if (!box->isVisible()) continue;
+                const TokenSearchPopover& popover = *box->mentions();
+                kit::Json items = kit::Json::array(), titles = kit::Json::array();
+                for (const auto& item : popover.items()) {
+                    items.push_back(item.id.toStdString());
+                    titles.push_back(item.title.toStdString());
+                }
+                co_return kit::Json::object({{"shown", true}, {"searching", popover.isSearching()}, {"items", items}, {"titles", titles},
+                                             {"selected", popover.selectedIndex()}});
+            }
+        }
+        co_return kit::Json::object({{"shown", false}});
     };
     commands["grabSmartField"] = [windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         if (!windows->field) throw kit::StateError(QStringLiteral("No smart field is open"));

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
 
+#include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_access_use_case.h"
@@ -23,6 +24,15 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/messages/audio_service.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
+#include "ui/quillane/ui/message/audio_waveform_player_view_model.h"
+#include "ui/quillane/ui/message/interactive_message_view_model.h"
+#include "ui/quillane/ui/message/message_input_field_view_model.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace quillane {
 
@@ -69,6 +79,46 @@ std::shared_ptr<TaskDetailsViewModel> makeTaskDetailsViewModel(DIContainer& c) {
     return std::make_shared<TaskDetailsViewModel>(std::move(s));
 }
 
+namespace {
+
+// The conversation's own view models: the message box's people, each suggestion card, each audio
+// message's player (with its own audio service).
+void addConversation(DIContainer& c, TaskDetailsPage::Services& s) {
+    std::shared_ptr<ErrorReportingService> errors = c.maybeGet<ErrorReportingService>();
+    const auto warn = [errors](const QString& message, const QStringList& fingerprint) {
+        if (errors) kit::startDetached(errors->logWarning(message, fingerprint));
+    };
+    if (auto people = c.maybeGet<GetAvailableAssigneesUseCase>())
+        s.makeInputViewModel = [people] {
+            MessageInputFieldViewModel::Services services;
+            services.availableUsers = [people] { return people->call(); };
+            return std::make_shared<MessageInputFieldViewModel>(std::move(services));
+        };
+    auto message = c.maybeGet<WatchMessageByIdUseCase>();
+    auto dismiss = c.maybeGet<DismissInteractiveMessageUseCase>();
+    auto task = c.maybeGet<GetTaskByIdUseCase>();
+    if (message && dismiss && task) {
+        const auto changeDueDate = s.changeDueDate;
+        s.messages.makeInteractiveViewModel = [message, dismiss, task, changeDueDate, warn] {
+            InteractiveMessageViewModel::Services services;
+            services.watchMessage = [message](QString id) { return message->call(std::move(id)); };
+            services.getTask = [task](QString id) { return task->call(std::move(id)); };
+            services.changeDueDate = changeDueDate;
+            services.dismissMessage = [dismiss](QString taskId, QString messageId, QString reason) {
+                return dismiss->call(std::move(taskId), std::move(messageId), std::move(reason));
+            };
+            services.reportWarning = warn;
+            return std::make_shared<InteractiveMessageViewModel>(std::move(services));
+        };
+    }
+    s.messages.makeAudioPlayerViewModel = [warn](bool own) {
+        const QString assets = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("assets"));
+        return std::make_shared<AudioWaveformPlayerViewModel>(AudioServiceFactory::create(assets), warn, own);
+    };
+}
+
+}  // namespace
+
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router, const QString& taskId) {
     // The task is edited exactly like an Inbox row; the page's view model watches the rest.
     InboxPage::Services inbox = inboxPageServices(c, engine, router);
@@ -86,6 +136,7 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     DIContainer* container = &c;
     s.messages.makeTextViewModel = [container] { return container->get<AutoStyleTextViewModel>(); };
     s.messages.urlHandler = c.maybeGet<UrlHandler>();
+    addConversation(c, s);
     s.makeDueDateViewModel = std::move(inbox.makeDueDateViewModel);
     s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);
     s.makeLabelsViewModel = std::move(inbox.makeLabelsViewModel);

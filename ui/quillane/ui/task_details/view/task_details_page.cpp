@@ -9,7 +9,7 @@
 #include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/task_details/view/task_details_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_bottom_bar.h"
-#include "ui/quillane/ui/task_details/view/task_details_message_input.h"
+#include "ui/quillane/ui/message/view/message_input_field.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
 #include "ui/quillane/ui/task_details/view/task_details_sub_header.h"
@@ -485,12 +485,18 @@ void TaskDetailsPage::autofocus() {
 }
 
 void TaskDetailsPage::makeChat(QVBoxLayout* footer) {
-    messages_ = new TaskDetailsMessagesList(services_.messages, footer_);
+    MessagesSection::Props conversation = services_.messages;
+    conversation.taskId = services_.taskId;
+    QPointer<TaskDetailsPage> page(this);
+    conversation.onDelete = [page](const QString& messageId) {
+        if (page && page->vm_) page->vm_->deleteMessage(messageId);
+    };
+    messages_ = new MessagesSection(std::move(conversation), footer_);
     messages_->hide();
     footer->addWidget(messages_);
     // A conversation of another length (new messages, or made again for a theme) moves the
     // page's end.
-    connect(messages_, &TaskDetailsMessagesList::rebuilt, this, [this] { remeasureFooter(); });
+    connect(messages_, &MessagesSection::rebuilt, this, [this] { remeasureFooter(); });
 
     // The message box lies over the bottom of the page: the page scrolls on under it, blurred
     // behind the box (with the overlay's background) while there is more below or the box holds
@@ -507,11 +513,12 @@ void TaskDetailsPage::makeChat(QVBoxLayout* footer) {
     inputDivider_->setFixedHeight(1);
     inputDivider_->setAutoFillBackground(true);
     overlayColumn->addWidget(inputDivider_);
-    TaskDetailsMessageInput::Props props;
-    props.onSend = [this](const QString& text) {
+    MessageInputField::Props props;
+    if (services_.makeInputViewModel) props.viewModel = services_.makeInputViewModel();
+    props.onSend = [this](const QString& text, const QStringList& mentioned) {
         if (!input_->hasInputFocus()) input_->focusInput();
         // The view model asks to scroll to the message sent (the page consumes it as it refreshes).
-        vm_->sendChatMessage(text, std::nullopt);
+        vm_->sendChatMessage(text, mentioned);
         overflowsBelow_ = true;
         applyInputDivider();
     };
@@ -522,7 +529,7 @@ void TaskDetailsPage::makeChat(QVBoxLayout* footer) {
         toggleCompleted();
         return true;
     };
-    input_ = new TaskDetailsMessageInput(std::move(props), inputOverlay_);
+    input_ = new MessageInputField(std::move(props), inputOverlay_);
     overlayColumn->addSpacing(4);
     overlayColumn->addWidget(input_);
     // The box growing with its lines (or the page resized) places the overlay again.

@@ -23,7 +23,7 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/task_details/task_details_values.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
-#include "ui/quillane/ui/task_details/view/task_details_messages_list.h"
+#include "ui/quillane/ui/message/view/messages_section.h"
 #include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/hour_cycle.h"
@@ -60,7 +60,8 @@ namespace quillane {
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class TaskActionBar;
-class TaskDetailsMessageInput;
+class MessageInputField;
+class MessageInputFieldViewModel;
 class TaskDetailsMoreOptionsButton;
 class TaskDetailsSubHeader;
 class TaskDetailsViewModel;
@@ -125,7 +126,10 @@ public:
         // The toolbar's favicon of the title's last link and the source app's button.
         TaskDetailsToolbarLinks::Props links;
         // The conversation's texts (their links and mentions).
-        TaskDetailsMessagesList::Props messages;
+        // (The page gives it the task id and the deletion.)
+        MessagesSection::Props messages;
+        // The message box's people and mentions: a new one per page.
+        std::function<std::shared_ptr<MessageInputFieldViewModel>()> makeInputViewModel;
         // The route path under which the page registers its compact layout's bottom bar (none:
         // no bar), and what puts a new line of a block type before the first line of the notes.
         std::optional<QString> bottomBarPath;
@@ -161,8 +165,8 @@ public:
     kit::sliver::SliverScrollView* scrollView() const { return pageView_; }
     zyn::MutableSliverPageCardToolbar* toolbar() const { return toolbar_; }
     QWidget* header() const { return header_; }
-    TaskDetailsMessagesList* messages() const { return messages_; }
-    TaskDetailsMessageInput* messageInput() const { return input_; }
+    MessagesSection* messages() const { return messages_; }
+    MessageInputField* messageInput() const { return input_; }
     // The title's floating bar handed to the page's action-bar overlay while the title is edited.
     TaskActionBar* titleActionBar() const;
     // The line over the message box: shown while the conversation goes on below what shows, or
@@ -259,12 +263,12 @@ private:
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
     QPointer<QWidget> titleBar_;
     bool titleBarPopoverOpen_ = false;
-    TaskDetailsMessagesList* messages_ = nullptr;
+    MessagesSection* messages_ = nullptr;
     QWidget* messagesRule_ = nullptr;
     QWidget* inputDivider_ = nullptr;
     QWidget* inputOverlay_ = nullptr;
     kit::BackdropBlur* inputBlur_ = nullptr;
-    TaskDetailsMessageInput* input_ = nullptr;
+    MessageInputField* input_ = nullptr;
     bool overflowsBelow_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> divider_;
     // Ends when the page starts going.

@@ -26,7 +26,8 @@
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/task_details/view/task_details_bottom_bar.h"
-#include "ui/quillane/ui/task_details/view/task_details_message_input.h"
+#include "ui/quillane/ui/message/view/message_input_field.h"
+#include "kit/editor/view/attributed_text_field.h"
 #include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_details/view/task_details_more_options.h"
@@ -1020,7 +1021,7 @@ protected:
         delete page;
         clock.elapse(std::chrono::seconds(1));
     }
-    QWidget* box() const { return page->messageInput()->editor(); }
+    QWidget* box() const { return &page->messageInput()->editor(); }
     // The page's scrolling: how far down it is, and how far it goes.
     double offset() const { return page->scrollView()->viewport().pixels(); }
     double end() const { return page->scrollView()->viewport().maxScrollExtent(); }
@@ -1092,17 +1093,17 @@ TEST_F(TaskDetailsPageChatTest, EnterOrTheSendButtonSendsTheTrimmedTextAndNeverB
     EXPECT_TRUE(page->messageInput()->sendButton()->isVisible());
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(sent, QStringList{"t1: Ship it"});
-    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "");
+    EXPECT_EQ(page->messageInput()->text(), "");
     EXPECT_FALSE(page->messageInput()->sendButton()->isVisible());
     QTest::keyClicks(box(), "   ");
     QTest::keyClick(box(), Qt::Key_Enter);
     EXPECT_EQ(sent.size(), 1) << "blanks are never sent";
-    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "   ");
+    EXPECT_EQ(page->messageInput()->text(), "   ");
     QTest::mouseClick(page->messageInput()->sendButton(), Qt::LeftButton, {}, page->messageInput()->sendButton()->rect().center());
     EXPECT_EQ(sent.size(), 1);
     EXPECT_FALSE(page->messageInput()->sendButton()->isVisible()) << "the button goes, the blanks stay";
-    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "   ");
-    page->messageInput()->editor()->clear();
+    EXPECT_EQ(page->messageInput()->text(), "   ");
+    page->messageInput()->clear();
     const int oneLine = page->messageInput()->height();
     QTest::keyClicks(box(), "first");
     QTest::keyClick(box(), Qt::Key_Return, Qt::ShiftModifier);
@@ -1160,7 +1161,7 @@ TEST_F(TaskDetailsPageChatTest, OpenedForAMessageItScrollsToTheNewestThenTheBoxT
 
     QTest::keyClick(box(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(completions, QStringList{"t1 done"});
-    EXPECT_EQ(page->messageInput()->editor()->toPlainText(), "x") << "the key is the page's";
+    EXPECT_EQ(page->messageInput()->text(), "x") << "the key is the page's";
     QTest::keyClick(box(), Qt::Key_Escape);
     EXPECT_TRUE(page->hasFocus());
     EXPECT_FALSE(sent.contains("closed"));

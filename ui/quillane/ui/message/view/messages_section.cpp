@@ -1,0 +1,349 @@
+#include "ui/quillane/ui/message/view/messages_section.h"
+
+#include "kit/async/detached.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
+#include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
+#include "ui/quillane/ui/message/audio_waveform_player_view_model.h"
+#include "ui/quillane/ui/message/interactive_message_view_model.h"
+#include "ui/quillane/ui/message/view/audio_waveform_player.h"
+#include "ui/quillane/ui/message/view/delete_message_dialog.h"
+#include "ui/quillane/ui/message/view/message_bubble.h"
+#include "ui/quillane/ui/task_details/task_details_values.h"
+#include "ui/quillane/utils/quillane_date_format.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+QLabel* centredLine(const QString& text, int margin, QWidget* parent) {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(parent);
+    auto* line = new QLabel(text, parent);
+    line->setFont(theme.textTheme().metadataSingle.toFont());
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->setContentsMargins(0, margin, 0, margin);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
+    line->setPalette(palette);
+    return line;
+}
+
+zyn::ZynButton* pill(const QString& label, zyn::ZynButtonVariant variant, std::function<void()> onPressed, const QString& name, QWidget* parent) {
+    zyn::ZynButton::Props props;
+    props.label = label;
+    props.style = zyn::PlainZynButtonStyle::make(variant);
+    props.onPressed = std::move(onPressed);
+    auto* button = new zyn::ZynButton(std::move(props), parent);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+// A due-date suggestion's card and its view model: the actions until the row records an answer,
+// then the answered line.
+struct MessagesSection::Card {
+    QString messageId;
+    std::shared_ptr<InteractiveMessageViewModel> vm;
+    QPointer<QWidget> view;
+    // What shows, for the probe: the question or the answered line.
+    QString shown;
+};
+
+namespace {
+
+// The card's widget: rebuilt from its view model at each change.
+class SuggestionCard final : public QWidget {
+public:
+    SuggestionCard(std::shared_ptr<InteractiveMessageViewModel> vm, QString taskId, QString* shown, QWidget* parent)
+        : QWidget(parent), vm_(std::move(vm)), taskId_(std::move(taskId)), shown_(shown) {
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(0);
+        listener_ = vm_->addListener([this] { refresh(); });
+        refresh();
+    }
+    ~SuggestionCard() override { vm_->removeListener(listener_); }
+
+private:
+    void refresh() {
+        while (QLayoutItem* item = column_->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        const AppLocalizations& t = AppLocalizations::current();
+        if (vm_->dismissed()) {
+            *shown_ = vm_->dismissalText().value_or(t.dueDateChangeSuggestedDismissedText());
+            QLabel* line = centredLine(*shown_, 8, this);
+            line->setObjectName(QStringLiteral("suggestionDismissed"));
+            column_->addWidget(line);
+        } else {
+            *shown_ = t.dueDateChangeSuggestedMessageText(vm_->suggestedDays());
+            std::weak_ptr<InteractiveMessageViewModel> weak = vm_;
+            const QString taskId = taskId_;
+            MessageBubble::Props props;
+            props.isAuthorCurrentUser = true;
+            props.type = MessageBubbleType::interactive;
+            props.message = *shown_;
+            props.alertText = t.dueDateChangeSuggestedAlertText();
+            props.onAlertDismissed = [weak] {
+                if (const auto vm = weak.lock()) kit::startDetached(vm->dismiss(DueDateChangeDismissReason::close));
+            };
+            props.actions.push_back([weak, taskId](QWidget* parent) -> QWidget* {
+                return pill(AppLocalizations::current().dueDateChangeSuggestedUpdateDueDateTitle(), zyn::ZynButtonVariant::bright,
+                            [weak, taskId] {
+                                if (const auto vm = weak.lock()) kit::startDetached(vm->updateTaskDueDate(taskId));
+                            },
+                            QStringLiteral("suggestionChangeDueDate"), parent);
+            });
+            props.actions.push_back([weak, taskId](QWidget* parent) -> QWidget* {
+                return pill(AppLocalizations::current().dueDateChangeSuggestedRemoveDueDateTitle(), zyn::ZynButtonVariant::outline,
+                            [weak, taskId] {
+                                if (const auto vm = weak.lock()) kit::startDetached(vm->removeDueDate(taskId));
+                            },
+                            QStringLiteral("suggestionRemove"), parent);
+            });
+            auto* bubble = new MessageBubble(std::move(props), this);
+            bubble->setObjectName(QStringLiteral("suggestionCard"));
+            column_->addWidget(bubble);
+        }
+        updateGeometry();
+        // The section's height may change with the card's.
+        if (parentWidget()) parentWidget()->updateGeometry();
+    }
+
+    std::shared_ptr<InteractiveMessageViewModel> vm_;
+    QString taskId_;
+    QString* shown_;
+    QVBoxLayout* column_ = nullptr;
+    zyn::ChangeNotifier::ListenerId listener_ = 0;
+};
+
+}  // namespace
+
+MessagesSection::MessagesSection(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    setObjectName(QStringLiteral("taskDetailsMessages"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(props_.horizontalInset, 0, props_.horizontalInset, 0);
+    column_->setSpacing(0);
+    zyn::QuillaneTheme::depend(this, [this] { rebuild(); });
+    hide();
+}
+
+MessagesSection::~MessagesSection() {
+    // The cards' widgets go first (they listen to their view models).
+    for (const auto& card : cards_) delete card->view.data();
+    for (const auto& card : cards_) card->vm->dispose();
+}
+
+bool MessagesSection::setMessages(const std::vector<ChatMessage>& messages) {
+    QStringList keys;
+    for (const ChatMessage& m : messages) keys << m.toString();
+    if (keys == shownKeys_) return false;
+    shownKeys_ = std::move(keys);
+    shown_ = messages;
+    rebuild();
+    return true;
+}
+
+QStringList MessagesSection::shownRows() const {
+    QStringList rows;
+    for (int i = 0; i < column_->count(); ++i) {
+        const QWidget* row = column_->itemAt(i)->widget();
+        if (!row) continue;
+        const QString kind = row->property("chatRow").toString();
+        if (kind == u"header") {
+            rows << static_cast<const QLabel*>(row)->text();
+        } else if (kind == u"card") {
+            const QString id = row->property("messageId").toString();
+            const auto found = std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) { return c->messageId == id; });
+            rows << id + QStringLiteral(" card ") + (found != cards_.end() ? (*found)->shown : QString());
+        } else {
+            QString line = row->property("rowText").toString();
+            if (const auto* player = row->findChild<const AudioWaveformPlayer*>()) line += QStringLiteral(" audio ") + player->timeText();
+            rows << line;
+        }
+    }
+    return rows;
+}
+
+std::vector<std::pair<QString, MessagesSection::ShownText>> MessagesSection::shownTexts() const {
+    std::vector<std::pair<QString, ShownText>> texts;
+    for (const ChatMessage& message : shown_) {
+        const QWidget* bubble = bubbleOf(message.id);
+        const auto* styled = bubble ? bubble->findChild<const AutoStyleText*>() : nullptr;
+        if (!styled) continue;
+        ShownText shown;
+        for (const StyledTextItem& item : styled->items()) {
+            shown.text += item.text;
+            if (item.type == StyledTextType::mention) shown.mentions << item.text;
+        }
+        texts.emplace_back(message.id, std::move(shown));
+    }
+    return texts;
+}
+
+QWidget* MessagesSection::bubbleOf(const QString& messageId) const {
+    return findChild<QWidget*>(QStringLiteral("taskDetailsMessage:") + messageId);
+}
+
+int MessagesSection::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
+
+void MessagesSection::addRow(QWidget* row) {
+    column_->addWidget(row);
+    // Shown now, not when the layout gets to it: the height asked for right after a rebuild (a
+    // theme's change on a shown page) counts the new rows.
+    row->show();
+}
+
+QWidget* MessagesSection::makeBubble(const ChatMessage& message) {
+    MessageBubble::Props props;
+    props.isAuthorCurrentUser = message.isAuthorCurrentUser;
+    props.type = message.messageType == MessageType::audio ? MessageBubbleType::audio : MessageBubbleType::text;
+    if (!message.isAuthorCurrentUser && !message.displayName.isEmpty()) {
+        UserStub author;
+        author.userId = message.authorId;
+        author.displayName = message.displayName;
+        author.storedFirstName = message.displayName.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+        author.photoUrl = message.photoUrl;
+        props.author = author;
+    }
+    props.createdAt = localDateTimeOf(message.createdAt);
+    if (message.messageType == MessageType::audio) {
+        if (props_.makeAudioPlayerViewModel) {
+            const ChatMessage audio = message;
+            const auto make = props_.makeAudioPlayerViewModel;
+            props.audioBuilder = [audio, make](QWidget* parent) -> QWidget* {
+                std::shared_ptr<AudioWaveformPlayerViewModel> vm = make(audio.isAuthorCurrentUser);
+                return vm ? new AudioWaveformPlayer(audio, std::move(vm), parent) : nullptr;
+            };
+        }
+    } else {
+        props.message = message.message;
+        if (props_.makeTextViewModel) {
+            const auto make = props_.makeTextViewModel;
+            const auto urls = props_.urlHandler;
+            props.textBuilder = [make, urls](const QString& text, const kit::TextStyle& style, QWidget* parent) -> QWidget* {
+                AutoStyleText::Props styled;
+                styled.text = text;
+                styled.style = style;
+                styled.selectable = true;
+                styled.viewModel = make();
+                styled.urlHandler = urls;
+                return new AutoStyleText(std::move(styled), parent);
+            };
+        }
+    }
+    auto* bubble = new MessageBubble(std::move(props), this);
+    bubble->bubble()->setObjectName(QStringLiteral("taskDetailsMessage:") + message.id);
+    bubble->setProperty("messageId", message.id);
+    const QString time = QuillaneDateFormat::format12HourHoursMinutes(localDateTimeOf(message.createdAt));
+    bubble->setProperty("rowText", QStringLiteral("%1 %2 %3").arg(message.id, message.isAuthorCurrentUser ? QStringLiteral("mine") : QStringLiteral("theirs"), time));
+    // Only one's own messages have a menu.
+    if (message.isAuthorCurrentUser) bubble->bubble()->installEventFilter(this);
+    return bubble;
+}
+
+QWidget* MessagesSection::makeCard(const ChatMessage& message) {
+    auto found = std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) { return c->messageId == message.id; });
+    if (found == cards_.end()) {
+        auto card = std::make_unique<Card>();
+        card->messageId = message.id;
+        card->vm = props_.makeInteractiveViewModel ? props_.makeInteractiveViewModel() : nullptr;
+        if (!card->vm) {
+            QLabel* line = centredLine(AppLocalizations::current().dueDateChangeSuggestedDismissedText(), 8, this);
+            line->setProperty("chatRow", QStringLiteral("card"));
+            line->setProperty("messageId", message.id);
+            return line;
+        }
+        card->vm->initialize(message.id, props_.taskId);
+        cards_.push_back(std::move(card));
+        found = cards_.end() - 1;
+    }
+    Card& card = **found;
+    // Made again with the rows: the view model (and its answer) stays.
+    delete card.view.data();
+    auto* view = new SuggestionCard(card.vm, props_.taskId, &card.shown, this);
+    view->setProperty("chatRow", QStringLiteral("card"));
+    view->setProperty("messageId", message.id);
+    card.view = view;
+    return view;
+}
+
+void MessagesSection::rebuild() {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    // Cards of messages no longer shown go with their view models.
+    cards_.erase(std::remove_if(cards_.begin(), cards_.end(),
+                                [this](const std::unique_ptr<Card>& card) {
+                                    const bool kept = std::any_of(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == card->messageId; });
+                                    if (!kept) card->vm->dispose();
+                                    return !kept;
+                                }),
+                 cards_.end());
+    setVisible(!shown_.empty());
+    if (!shown_.empty()) {
+        for (const ChatDay& day : chatMessagesByDay(shown_)) {
+            QLabel* header = centredLine(chatDayText(day.day), 12, this);
+            header->setProperty("chatRow", QStringLiteral("header"));
+            addRow(header);
+            for (const ChatMessage& message : day.messages)
+                addRow(message.messageType == MessageType::dueDateChangeSuggested ? makeCard(message) : makeBubble(message));
+        }
+    }
+    updateGeometry();
+    emit rebuilt();
+}
+
+bool MessagesSection::openMenu(const QString& messageId, QPoint globalPosition) {
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    if (found == shown_.end() || !found->isAuthorCurrentUser || found->messageType == MessageType::dueDateChangeSuggested) return false;
+    QPointer<MessagesSection> self(this);
+    const QString id = messageId;
+    std::vector<zyn::MenuElementPtr> elements{std::make_shared<zyn::MenuAction>(
+        menuIds_,
+        [self, id] {
+            if (!self) return;
+            showDeleteMessageDialog(self, [self, id] {
+                if (self && self->props_.onDelete) self->props_.onDelete(id);
+            });
+        },
+        AppLocalizations::current().messagesContextMenuDelete(), ZynNativeIcons::trash(), std::nullopt, zyn::MenuActionAttributes{false, true})};
+    openAppContextMenu(this, std::make_shared<zyn::Menu>(menuIds_, std::move(elements)), globalPosition);
+    return true;
+}
+
+bool MessagesSection::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        const QString name = watched->objectName();
+        const QString prefix = QStringLiteral("taskDetailsMessage:");
+        if (name.startsWith(prefix)) {
+            openMenu(name.mid(prefix.size()), static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillane

@@ -1,0 +1,208 @@
+// The conversation's section in a themed window: the menu of one's own messages and its dialog,
+// the suggestion card over its row, and an audio message's player.
+#include "ui/quillane/ui/message/view/messages_section.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/message/audio_waveform_player_view_model.h"
+#include "ui/quillane/ui/message/interactive_message_view_model.h"
+#include "ui/quillane/ui/message/view/audio_waveform_player.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_native_extensions/desktop_menu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using zyn::desktop_menu::DrawnMenu;
+
+// Plays nothing; says nothing (the player's own state logic has its own tests).
+class SilentPlayer final : public AudioPlayer {
+public:
+    QCoro::Task<> playAsset(QString) override { co_return; }
+    QCoro::Task<> playFile(QString) override { co_return; }
+    QCoro::Task<> playNetwork(QUrl) override { co_return; }
+    void pause() override {}
+    void resume() override {}
+    void seek(std::chrono::milliseconds) override {}
+    void stop() override {}
+    void release() override {}
+    kit::Stream<std::chrono::milliseconds> durationChanged() override { return durations.stream(); }
+    kit::Stream<std::chrono::milliseconds> positionChanged() override { return positions.stream(); }
+    kit::Stream<AudioPlayerState> stateChanged() override { return states.stream(); }
+    kit::PublishSubject<std::chrono::milliseconds> durations, positions;
+    kit::PublishSubject<AudioPlayerState> states;
+};
+
+class MessagesSectionTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    MessagesSection* section = nullptr;
+    QStringList log;
+    kit::PublishSubject<rows::Message> cardRow;
+
+    void SetUp() override {
+        window.resize(500, 700);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        MessagesSection::Props props;
+        props.taskId = "t1";
+        props.horizontalInset = 24;
+        props.onDelete = [this](const QString& id) { log << "delete " + id; };
+        props.makeInteractiveViewModel = [this] {
+            InteractiveMessageViewModel::Services services;
+            services.watchMessage = [this](QString) { return cardRow.stream(); };
+            services.getTask = [](QString) -> QCoro::Task<std::optional<Task>> { co_return std::nullopt; };
+            services.changeDueDate = [this](QString id, std::optional<DueDate> due) -> QCoro::Task<> {
+                log << "due " + id + " " + (due ? due->toString() : QStringLiteral("none"));
+                co_return;
+            };
+            services.dismissMessage = [this](QString task, QString message, QString reason) -> QCoro::Task<> {
+                log << "dismiss " + task + " " + message + " " + reason;
+                co_return;
+            };
+            services.today = [] { return zyn::LocalDate(2026, 12, 30); };
+            return std::make_shared<InteractiveMessageViewModel>(std::move(services));
+        };
+        props.makeAudioPlayerViewModel = [](bool own) {
+            auto service = std::make_shared<AudioService>(std::make_unique<SilentPlayer>(), QStringList{QDir::tempPath()});
+            return std::make_shared<AudioWaveformPlayerViewModel>(std::move(service), nullptr, own);
+        };
+        section = new MessagesSection(std::move(props), &window);
+        section->setGeometry(window.rect());
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void TearDown() override {
+        delete section;
+        clock.elapse(std::chrono::seconds(2));
+    }
+    static ChatMessage message(const QString& id, bool own, MessageType type = MessageType::text, QString text = "Hi") {
+        ChatMessage m;
+        m.id = id;
+        m.message = std::move(text);
+        m.isAuthorCurrentUser = own;
+        m.displayName = own ? "Me Myself" : "Anna Smith";
+        m.authorId = own ? "me" : "anna";
+        m.messageType = type;
+        m.createdAt = zyn::UtcDateTime(2026, 12, 29, 12, 0);
+        return m;
+    }
+    DrawnMenu* openMenu() {
+        for (DrawnMenu* menu : window.findChildren<DrawnMenu*>())
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    }
+    QWidget* shownDialog() {
+        for (QWidget* dialog : window.findChildren<QWidget*>("deleteMessageDialog")) {
+            bool closing = false;
+            for (const QWidget* w = dialog; w; w = w->parentWidget()) closing = closing || w->testAttribute(Qt::WA_TransparentForMouseEvents);
+            if (!closing && dialog->isVisible()) return dialog;
+        }
+        return nullptr;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            clock.elapse(std::chrono::milliseconds(100));
+        }
+    }
+};
+
+// Only one's own message offers a menu, with "Delete message" alone; it asks first: Escape
+// deletes nothing, Enter deletes.
+TEST_F(MessagesSectionTest, OwnMessagesOfferDeleteWhichAsksFirst) {
+    section->setMessages({message("theirs", false), message("mine", true)});
+    settle();
+    EXPECT_FALSE(section->openMenu("theirs", window.mapToGlobal(QPoint(100, 100))));
+    settle();
+    EXPECT_EQ(openMenu(), nullptr);
+
+    // The keyboard is the page's, where the menu gives it back.
+    section->setFocusPolicy(Qt::StrongFocus);
+    for (const int answer : {Qt::Key_Escape, Qt::Key_Return}) {
+        section->setFocus();
+        ASSERT_TRUE(section->openMenu("mine", window.mapToGlobal(QPoint(300, 100))));
+        settle();
+        DrawnMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QPointer<DrawnMenu> going(menu);
+        // The menu fades out on real time, then runs the choice.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !going || !going->isVisible(); }, 3000)) << "the menu closes with the choice";
+        settle();
+        QWidget* dialog = shownDialog();
+        if (!dialog) {
+            QStringList names;
+            for (QWidget* w : QApplication::allWidgets()) if (!w->objectName().isEmpty() && w->isVisible()) names << w->objectName();
+            ADD_FAILURE() << names.join(", ").toStdString() << " log " << log.join(",").toStdString();
+        }
+        ASSERT_NE(dialog, nullptr) << "the menu's action asks first";
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "delete") << "Delete has the keyboard";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(answer));
+        settle();
+        EXPECT_EQ(shownDialog(), nullptr);
+        EXPECT_EQ(log, answer == Qt::Key_Escape ? QStringList{} : QStringList{"delete mine"});
+    }
+}
+
+// The suggestion: nothing actionable before its row; then the question with its buttons, the
+// new due of "Change due date" and its answer; the row's answer turns the card into its line.
+TEST_F(MessagesSectionTest, TheSuggestionCardAsksThenShowsItsAnswer) {
+    section->setMessages({message("s1", true, MessageType::dueDateChangeSuggested, "259200")});
+    settle();
+    EXPECT_EQ(section->shownRows().value(1), "s1 card This due date change suggestion was dismissed");
+    rows::Message row;
+    row.uuid = "s1";
+    row.taskId = "t1";
+    row.content = "259200";
+    row.messageType = MessageType::dueDateChangeSuggested;
+    cardRow.add(row);
+    settle();
+    EXPECT_EQ(section->shownRows().value(1),
+              "s1 card Looks like this task is overdue.\nHow about we set a new due date for 3 days from today?");
+    auto* change = window.findChild<zyn::ZynButton*>("suggestionChangeDueDate");
+    ASSERT_NE(change, nullptr);
+    ASSERT_NE(window.findChild<zyn::ZynButton*>("suggestionRemove"), nullptr);
+    ASSERT_NE(window.findChild<zyn::ZynButton*>("messageAlertDismiss"), nullptr);
+    change->props().onPressed();
+    settle();
+    EXPECT_EQ(log, (QStringList{"due t1 DueDate(due: TaskDue.date(date: 2027-01-01), repetition: null)", "dismiss t1 s1 setNewDueDate"}));
+    row.dismissChoice = "setNewDueDate";
+    cardRow.add(row);
+    settle();
+    EXPECT_EQ(section->shownRows().value(1), "s1 card This due date change suggestion was dismissed");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<zyn::ZynButton*>("suggestionChangeDueDate"), nullptr);
+    // Made again with other messages, the card keeps its answer.
+    section->setMessages({message("s1", true, MessageType::dueDateChangeSuggested, "259200"), message("m2", true)});
+    settle();
+    EXPECT_EQ(section->shownRows().value(1), "s1 card This due date change suggestion was dismissed");
+}
+
+// An audio message of 3 minutes 5 seconds shows 03:05 in its player; one without its address or
+// metadata shows an idle 00:00.
+TEST_F(MessagesSectionTest, AnAudioMessageShowsItsLength) {
+    ChatMessage audio = message("a1", false, MessageType::audio, "");
+    audio.mediaUrl = "https://files.example.com/a.m4a";
+    audio.metadata = R"({"waveformResponse": {"format": "json", "sample_rate": 100, "duration": 185000000, "data": [-20, -10, -30]}, "duration": 185000000})";
+    section->setMessages({audio, message("a2", true, MessageType::audio, "")});
+    settle();
+    const QStringList rows = section->shownRows();
+    ASSERT_EQ(rows.size(), 3) << rows.join(" | ").toStdString();
+    EXPECT_TRUE(rows[1].startsWith("a1 theirs ") && rows[1].endsWith(" audio 03:05")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith("a2 mine ") && rows[2].endsWith(" audio 00:00")) << rows[2].toStdString();
+}
+
+}  // namespace
+}  // namespace quillane
