@@ -5,6 +5,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/feed_generator.h"
+#include "devserver/speech_recognizer.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 
@@ -69,7 +70,12 @@ struct MeetingStandIn::Connection {
     qint64 latestMillis = 0;  // the end of the latest fragment, from the meeting's first offset
     std::optional<qint64> firstOffset;
     QElapsedTimer clock;
-    json* log = nullptr;
+    // This connection's log entry; a cleared log lets go of it while the connection goes on.
+    std::shared_ptr<json> log;
+    // Without a script: a recogniser per channel, and where the channel's first fragment lies
+    // (milliseconds from the meeting's first offset).
+    std::map<int, SpeechRecognizer*> speech;
+    std::map<int, qint64> channelStart;
 };
 
 MeetingStandIn::MeetingStandIn(kit::SqlDatabase& db, EventStore& events, QObject* parent) : QObject(parent), db_(db), events_(events) {}
@@ -136,19 +142,45 @@ void MeetingStandIn::accept(QWebSocket* socket, const QString& userId, const QSt
         c->scripted = true;
         next_.reset();
     }
-    if (!log_.is_array()) log_ = json::array();
     if (log_.size() < kMaxMeetingConnections) {
-        log_.push_back(json{{"meeting", meetingId.toStdString()}, {"batches", json::array()}});
-        c->log = &log_.back();
+        c->log = std::make_shared<json>(json{{"meeting", meetingId.toStdString()}, {"batches", json::array()}});
+        log_.push_back(c->log);
     }
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, c](const QByteArray& frame) { onBatch(*c, frame); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, c](const QByteArray& frame) { onBatch(c, frame); });
+    // What the channels said up to the close still becomes the transcript's last utterances.
+    connect(socket, &QWebSocket::disconnected, this, [this, c] {
+        for (auto& [channel, speech] : c->speech) {
+            speech->setParent(this);
+            connect(speech, &SpeechRecognizer::finished, speech, &QObject::deleteLater);
+            speech->finish();
+        }
+        c->speech.clear();
+    });
     connect(socket, &QWebSocket::textMessageReceived, this, [c](const QString&) {
         if (c->socket) c->socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("Only binary frames are taken"));
     });
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void MeetingStandIn::onBatch(Connection& c, const QByteArray& frame) {
+void MeetingStandIn::hear(const std::shared_ptr<Connection>& connection, int channel, const QByteArray& samples) {
+    Connection& c = *connection;
+    auto found = c.speech.find(channel);
+    if (found == c.speech.end()) {
+        auto* speech = new SpeechRecognizer(c.socket);
+        found = c.speech.emplace(channel, speech).first;
+        c.channelStart[channel] = c.latestMillis;
+        const qint64 speaker = channel == mw::CHANNEL_TYPE_MICROPHONE ? 1 : 2;
+        connect(speech, &SpeechRecognizer::utterance, this, [this, connection, channel, speaker](const QString& words, qint64 start, qint64 end) {
+            recognised_.insert(connection->meetingId);
+            const qint64 base = connection->channelStart[channel];
+            addUtterance(*connection, Utterance{QString(), speaker, base + start, base + end, words});
+        });
+    }
+    found->second->feed(samples);
+}
+
+void MeetingStandIn::onBatch(const std::shared_ptr<Connection>& connection, const QByteArray& frame) {
+    Connection& c = *connection;
     if (!c.socket) return;
     mw::ClientMessage message;
     QString problem;
@@ -166,6 +198,8 @@ void MeetingStandIn::onBatch(Connection& c, const QByteArray& frame) {
         const auto size = static_cast<qint64>(audio.audio_fragment().size());
         fragments.push_back(json{{"channel", mw::ChannelType_Name(audio.channel_type())}, {"offsetMicros", audio.offset_micros()}, {"bytes", size}});
         if (!c.firstOffset) c.firstOffset = audio.offset_micros();
+        if (!c.scripted && SpeechRecognizer::available())
+            hear(connection, audio.channel_type(), QByteArray::fromStdString(audio.audio_fragment()));
         c.latestMillis = std::max(c.latestMillis, (audio.offset_micros() - *c.firstOffset) / 1000 + size / kBytesPerMilli);
         if (c.script.acknowledge) {
             mw::ServerMessage ack;
@@ -183,7 +217,8 @@ void MeetingStandIn::onBatch(Connection& c, const QByteArray& frame) {
             defaultUtterances_[c.meetingId] = 0;
             storeListEvent(c.userId, c.listId, json{{"meetingTranscriptCreated", {{"uuid", c.meetingId.toStdString()}}}});
         }
-        if (c.batches % kBatchesPerUtterance == 0) {
+        // Numbered utterances stand in for a meeting's words until some are recognised.
+        if (c.batches % kBatchesPerUtterance == 0 && !recognised_.count(c.meetingId)) {
             int& made = defaultUtterances_[c.meetingId];
             const qint64 start = made == 0 ? 0 : c.latestMillis - 1000;
             addUtterance(c, Utterance{QString(), made % 2 + 1, std::max<qint64>(0, start), c.latestMillis,
@@ -210,8 +245,9 @@ void MeetingStandIn::addUtterance(Connection& c, Utterance utterance) {
 }
 
 json MeetingStandIn::log(bool clear) {
-    json entries = log_;
-    if (clear) log_ = json::array();
+    json entries = json::array();
+    for (const auto& entry : log_) entries.push_back(*entry);
+    if (clear) log_.clear();
     return entries;
 }
 

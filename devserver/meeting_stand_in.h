@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QWebSocket;
@@ -27,8 +29,11 @@ struct StoreOutcome;
 // one known channel, at most 32000 bytes of whole samples, offsets rising per channel; a batch
 // that breaks a rule closes the socket (policy violated) with the rule as the reason. Each
 // fragment is acknowledged. By default the list gets "meetingTranscriptCreated" after the first
-// batch and an utterance (speakers 1 and 2 in turn) every ten batches; ending the meeting adds
-// "meetingTranscriptEnded".
+// batch, and each channel's speech is transcribed (SpeechRecognizer): every stretch of words a
+// pause ends is an utterance of speaker 1 (the microphone) or 2 (the system audio), at its times.
+// Until some words are recognised (a meeting of tones, or a build without speech recognition),
+// an utterance "Utterance <n>" (speakers 1 and 2 in turn) stands in every ten batches. Ending the
+// meeting adds "meetingTranscriptEnded".
 //
 // Tests script the next connection (`meeting-script`: acknowledgements on or off, utterances
 // after N batches as given (duplicates, out of order), a close after N batches, the default
@@ -79,16 +84,22 @@ private:
     struct Connection;
     std::optional<Meeting> meeting(const QString& meetingId);
     bool storeListEvent(const QString& userId, const QString& listId, const nlohmann::ordered_json& payload);
-    void onBatch(Connection& c, const QByteArray& frame);
+    void onBatch(const std::shared_ptr<Connection>& connection, const QByteArray& frame);
+    // Feeds a channel's samples to its recogniser, made at its first fragment.
+    void hear(const std::shared_ptr<Connection>& connection, int channel, const QByteArray& samples);
     void addUtterance(Connection& c, Utterance utterance);
 
     kit::SqlDatabase& db_;
     EventStore& events_;
     std::function<void(const Domain&, const StoreOutcome&)> stored_;
     std::optional<Script> next_;
-    nlohmann::ordered_json log_ = nlohmann::ordered_json::array();
+    // Each connection's entry, shared with the connection, which goes on writing into its own
+    // after the log lets go of it.
+    std::vector<std::shared_ptr<nlohmann::ordered_json>> log_;
     // Per meeting: whether its transcript was created, and the default utterances so far.
     std::map<QString, int> defaultUtterances_;
+    // The meetings some of whose words were recognised.
+    std::set<QString> recognised_;
 };
 
 }  // namespace devserver

@@ -1,6 +1,7 @@
 #include "devserver/talk_stand_in.h"
 
 #include "devserver/common.h"
+#include "devserver/speech_recognizer.h"
 #include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
@@ -51,11 +52,16 @@ struct Connection {
     qint64 audioBytes = 0;
     std::vector<bool> fired;
     QElapsedTimer clock;
-    json* log = nullptr;  // this connection's entry, while the log keeps it
+    // This connection's log entry; a cleared log lets go of it while the connection goes on.
+    std::shared_ptr<json> log;
+    // Without a script: the recogniser, and the task that shows its words as they come.
+    SpeechRecognizer* speech = nullptr;
+    std::string taskUuid;
+    QString shown;  // the words the task holds so far
 };
 
 void logFrame(Connection& c, json frame) {
-    if (!c.log || !(*c.log)["frames"].is_array() || (*c.log)["frames"].size() >= kMaxLogFrames) return;
+    if (!c.log || (*c.log)["frames"].size() >= kMaxLogFrames) return;
     json entry{{"ms", c.clock.elapsed()}};
     for (auto& [key, value] : frame.items()) entry[key] = value;
     (*c.log)["frames"].push_back(std::move(entry));
@@ -91,17 +97,43 @@ void fireDue(Connection& c, TalkStandIn::Step::When when) {
     }
 }
 
-void sendDefaultEnd(Connection& c) {
-    wire::ServerMessage create;
-    create.mutable_create_node()->set_node_type(wire::ServerMessage::NODE_TYPE_TASK);
-    create.mutable_create_node()->set_task_uuid(newId().toStdString());
-    c.socket->sendBinaryMessage(bytesOf(create));
-    wire::ServerMessage append;
-    append.mutable_append()->set_content(QStringLiteral("Dictated %1 bytes").arg(c.audioBytes).toStdString());
-    c.socket->sendBinaryMessage(bytesOf(append));
+// Shows `words` in the connection's task: the task made with its first words, then the words
+// added to it while the new ones extend it, or its title set when they read otherwise.
+void showWords(Connection& c, const QString& words) {
+    if (!c.socket || words == c.shown) return;
+    if (c.taskUuid.empty()) {
+        c.taskUuid = newId().toStdString();
+        wire::ServerMessage create;
+        create.mutable_create_node()->set_node_type(wire::ServerMessage::NODE_TYPE_TASK);
+        create.mutable_create_node()->set_task_uuid(c.taskUuid);
+        c.socket->sendBinaryMessage(bytesOf(create));
+    }
+    if (words.startsWith(c.shown)) {
+        wire::ServerMessage append;
+        append.mutable_append()->set_content(words.mid(c.shown.size()).toStdString());
+        c.socket->sendBinaryMessage(bytesOf(append));
+    } else {
+        wire::ServerMessage update;
+        update.mutable_update_task()->set_task_uuid(c.taskUuid);
+        update.mutable_update_task()->set_title(words.toStdString());
+        c.socket->sendBinaryMessage(bytesOf(update));
+    }
+    c.shown = words;
+}
+
+void sendDone(Connection& c) {
     wire::ServerMessage done;
     done.mutable_done();
     c.socket->sendBinaryMessage(bytesOf(done));
+}
+
+// The default answer to End: the task holds the words heard, in a sentence's case, or else
+// "Dictated <n> bytes".
+void sendDefaultEnd(Connection& c, QString words = QString()) {
+    if (!c.socket || c.socket->state() != QAbstractSocket::ConnectedState) return;
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    showWords(c, words.isEmpty() ? QStringLiteral("Dictated %1 bytes").arg(c.audioBytes) : words);
+    sendDone(c);
 }
 
 }  // namespace
@@ -128,13 +160,12 @@ void TalkStandIn::accept(QWebSocket* socket, const QUrlQuery& query) {
         next_.reset();
     }
     c->fired.assign(c->script.steps.size(), false);
-    if (!log_.is_array()) log_ = json::array();
     if (log_.size() < kMaxLogConnections) {
         json pairs = json::array();
         for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
             pairs.push_back(json::array({key.toStdString(), key == QLatin1String("token") ? std::string("<redacted>") : value.toStdString()}));
-        log_.push_back(json{{"query", pairs}, {"frames", json::array()}});
-        c->log = &log_.back();
+        c->log = std::make_shared<json>(json{{"query", pairs}, {"frames", json::array()}});
+        log_.push_back(c->log);
     }
     // A script's delayed steps run from the connection's opening.
     for (std::size_t i = 0; i < c->script.steps.size(); ++i) {
@@ -164,11 +195,20 @@ void TalkStandIn::accept(QWebSocket* socket, const QUrlQuery& query) {
             const auto& start = message.start();
             logFrame(*c, json{{"kind", "start"}, {"timeOffsetInMinutes", start.time_offset_in_minutes()}});
             fireDue(*c, Step::When::start);
+            if (!c->scripted && SpeechRecognizer::available()) {
+                c->speech = new SpeechRecognizer(c->socket);
+                connect(c->speech, &SpeechRecognizer::heard, c->socket, [c](const QString& words) { showWords(*c, words); });
+                connect(c->speech, &SpeechRecognizer::finished, c->socket, [c](const QString& words) {
+                    if (c->log) (*c->log)["transcript"] = words.toStdString();
+                    sendDefaultEnd(*c, words);
+                });
+            }
             return;
         }
         if (message.has_audio()) {
             const auto size = static_cast<qint64>(message.audio().audio_fragment().size());
             c->audioBytes += size;
+            if (c->speech) c->speech->feed(QByteArray::fromStdString(message.audio().audio_fragment()));
             logFrame(*c, json{{"kind", "audio"}, {"bytes", size}});
             fireDue(*c, Step::When::audioBytes);
         } else if (message.has_heartbeat()) {
@@ -185,7 +225,10 @@ void TalkStandIn::accept(QWebSocket* socket, const QUrlQuery& query) {
             if (message.end().has_context_uuid()) entry["uuid"] = message.end().context_uuid();
             logFrame(*c, std::move(entry));
             fireDue(*c, Step::When::end);
-            if ((!c->scripted || c->script.defaultEnd) && c->socket && c->socket->state() == QAbstractSocket::ConnectedState) sendDefaultEnd(*c);
+            if (c->speech)
+                c->speech->finish();  // the answer follows once the words are decoded
+            else if (!c->scripted || c->script.defaultEnd)
+                sendDefaultEnd(*c);
         } else if (message.has_abort()) {
             logFrame(*c, json{{"kind", "abort"}});
             c->socket->close();
@@ -195,8 +238,9 @@ void TalkStandIn::accept(QWebSocket* socket, const QUrlQuery& query) {
 }
 
 json TalkStandIn::log(bool clear) {
-    json entries = log_;
-    if (clear) log_ = json::array();
+    json entries = json::array();
+    for (const auto& entry : log_) entries.push_back(*entry);
+    if (clear) log_.clear();
     return entries;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,11 @@ inline constexpr char kExperimentalTalkSocketPath[] = "/zynpowers-experimental/t
 // The stand-in voice backend behind the dictation socket (binary frames of the talk wire
 // messages; the ID token is checked on the upgrade, as on the realtime socket). The first frame
 // must be a Start with LINEAR16 at 16000 Hz, the three device keys and no context; anything else
-// gets an Error frame and a close. Heartbeats are answered. By default End is answered with a
-// task "Dictated <n> bytes" (n: the audio bytes received) and Done.
+// gets an Error frame and a close. Heartbeats are answered. By default the audio is transcribed
+// (SpeechRecognizer): a task shows the words as they are decoded, and End is answered with its
+// title set to everything heard, then Done; where nothing is heard, or speech is not recognised
+// in this build, End is answered with a task "Dictated <n> bytes" (n: the audio bytes received)
+// and Done.
 //
 // Tests script the next connection (`talk-script`: its steps on start, after N audio bytes, on
 // end or after a delay, each sending server messages in their JSON form, raw bytes, a text
@@ -66,7 +70,9 @@ public:
 
 private:
     std::optional<Script> next_;
-    nlohmann::ordered_json log_ = nlohmann::ordered_json::array();
+    // Each connection's entry, shared with the connection, which goes on writing into its own
+    // after the log lets go of it.
+    std::vector<std::shared_ptr<nlohmann::ordered_json>> log_;
 };
 
 }  // namespace devserver

@@ -1,9 +1,11 @@
 // The stand-in meeting backend of the real quillane-devserver: creating a meeting makes its list
 // (heard on the owner's lists topic), the stream takes and acknowledges checked batches and
 // writes the default transcript, the end ends it; scripts and the meeting log.
+#include "devserver/speech_recognizer.h"
 #include "devserver/testing/dev_server_process.h"
-#include "devserver/tests/proto_socket_client.h"
 #include "devserver/tests/phoenix_client.h"
+#include "devserver/tests/proto_socket_client.h"
+#include "devserver/tests/spoken_words.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
 
 #include <QElapsedTimer>
@@ -33,6 +35,21 @@ public:
             audio->set_channel_type(channel);
             audio->set_offset_micros(offset);
             audio->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\2'));
+        }
+        send(message);
+    }
+    // One batch of a second of each channel, the microphone's samples from `samples` (padded
+    // with silence), the system's silent.
+    void second(const QByteArray& samples, int index) {
+        mw::ClientMessage message;
+        const qint64 offset = index * 1'000'000LL;
+        for (const auto channel : {mw::CHANNEL_TYPE_MICROPHONE, mw::CHANNEL_TYPE_SYSTEM}) {
+            auto* audio = message.mutable_audio_batch()->add_audio();
+            audio->set_channel_type(channel);
+            audio->set_offset_micros(offset);
+            QByteArray bytes = channel == mw::CHANNEL_TYPE_MICROPHONE ? samples.mid(index * 32000, 32000) : QByteArray();
+            bytes.append(QByteArray(32000 - bytes.size(), '\0'));
+            audio->set_audio_fragment(bytes.toStdString());
         }
         send(message);
     }
@@ -118,6 +135,33 @@ TEST_F(MeetingStandInTest, AMeetingMakesItsListTakesItsBatchesAndWritesItsTransc
         StreamClient late;
         EXPECT_FALSE(late.open(streamUrl(id, alice.token, root)));
     }
+}
+
+// Without a script each channel's speech is transcribed: the microphone's words, once a pause
+// ends them, are an utterance of speaker 1 at their times; once words are recognised no
+// numbered utterance stands in for them, so the tenth batch brings none.
+TEST_F(MeetingStandInTest, SpeechOnTheMicrophoneBecomesSpeakerOnesUtterance) {
+    if (!SpeechRecognizer::available()) GTEST_SKIP() << "this build recognises no speech";
+    const auto speech = spokenWords(QStringLiteral("buy milk tomorrow"));
+    ASSERT_TRUE(speech) << "flite could not speak";
+    const std::string id = create()["meeting_uuid"].get<std::string>();
+    nextListEvent();  // the list
+    StreamClient stream;
+    ASSERT_TRUE(stream.open(streamUrl(id, alice.token)));
+    const int seconds = static_cast<int>(speech->size() / 32000) + 1;
+    for (int i = 0; i < seconds; ++i) stream.second(*speech, i);
+    EXPECT_TRUE(nextListEvent().contains("meetingTranscriptCreated"));
+    const json utterance = nextListEvent()["meetingUtteranceAdded"];
+    EXPECT_EQ(utterance.value("speakerId", 0), 1) << utterance.dump();
+    EXPECT_NE(utterance.value("transcript", std::string()).find("milk"), std::string::npos) << utterance.dump();
+    EXPECT_GE(utterance.value("startTime", -1), 0);
+    EXPECT_LE(utterance.value("startTime", 0), 1000) << "the words start about half a second in";
+    EXPECT_GT(utterance.value("endTime", 0), utterance.value("startTime", 0));
+    for (int i = seconds; i < 10; ++i) stream.second(QByteArray(), i);
+    ASSERT_TRUE(stream.waitFor(20)) << "every fragment acknowledged";
+    const auto end = QStringLiteral("/zynpowers/meetings/v1/%1/end").arg(QString::fromStdString(id));
+    EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(alice.token)).status, 200);
+    EXPECT_TRUE(nextListEvent().contains("meetingTranscriptEnded")) << "no numbered utterance before the end";
 }
 
 TEST_F(MeetingStandInTest, ABatchThatBreaksARuleClosesTheStreamWithTheRule) {

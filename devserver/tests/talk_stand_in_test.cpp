@@ -1,8 +1,10 @@
 // The stand-in voice backend at "/zynpowers/talk/v1" of the real quillane-devserver: the token on
 // the upgrade, the Start it requires, heartbeats, the default task at End, the scripted
 // connections and the voice log.
+#include "devserver/speech_recognizer.h"
 #include "devserver/testing/dev_server_process.h"
 #include "devserver/tests/proto_socket_client.h"
+#include "devserver/tests/spoken_words.h"
 #include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
 #include <vector>
 
 namespace devserver::tests {
@@ -39,6 +43,35 @@ public:
         wire::ClientMessage m;
         m.mutable_audio()->set_audio_fragment(std::string(static_cast<std::size_t>(bytes), '\1'));
         send(m);
+    }
+    // The samples in fragments of 4096 bytes, as the app sends them.
+    void audio(const QByteArray& samples) {
+        for (qsizetype at = 0; at < samples.size(); at += 4096) {
+            wire::ClientMessage m;
+            m.mutable_audio()->set_audio_fragment(samples.mid(at, 4096).toStdString());
+            send(m);
+        }
+    }
+    void end() {
+        wire::ClientMessage m;
+        m.mutable_end()->set_context_location(wire::ClientMessage::CONTEXT_LOCATION_INBOX);
+        send(m);
+    }
+    // Waits for Done, or false when the socket closes or goes quiet first.
+    bool waitForDone() {
+        while (received.empty() || !received.back().has_done())
+            if (!waitFor(received.size() + 1)) return false;
+        return true;
+    }
+    // The task's title as the app builds it from the messages so far.
+    std::string title() const {
+        std::string title;
+        for (const auto& message : received) {
+            if (message.has_create_node()) title.clear();
+            if (message.has_append()) title += message.append().content();
+            if (message.has_update_task()) title = message.update_task().title();
+        }
+        return title;
     }
 };
 
@@ -100,6 +133,60 @@ TEST_F(TalkStandInTest, ADictationGetsItsTaskAndTheLogShowsIt) {
         EXPECT_EQ(connections[0]["frames"][4]["location"], "CONTEXT_LOCATION_LIST");
         EXPECT_EQ(connections[0]["frames"][4]["uuid"], "list-1");
         EXPECT_EQ(connections[0]["frames"][2]["bytes"], 4096);
+    }
+}
+
+// Without a script the stand-in transcribes the speech: a task holding the words comes while it
+// listens, and End sets its title to everything heard, in a sentence's case, then Done. The
+// voice log keeps the transcript.
+TEST_F(TalkStandInTest, SpokenWordsShowInATaskAsTheyAreHeardAndEndAsItsTitle) {
+    if (!SpeechRecognizer::available()) GTEST_SKIP() << "this build recognises no speech";
+    const auto speech = spokenWords(QStringLiteral("buy milk tomorrow"));
+    ASSERT_TRUE(speech) << "flite could not speak";
+    TalkClient client;
+    ASSERT_TRUE(client.open(url(token)));
+    client.start();
+    client.audio(*speech);
+    ASSERT_TRUE(client.waitFor(2)) << "no words while listening";
+    EXPECT_EQ(client.received[0].create_node().node_type(), wire::ServerMessage::NODE_TYPE_TASK);
+    EXPECT_TRUE(client.received[1].has_append());
+    client.end();
+    ASSERT_TRUE(client.waitForDone());
+    const std::string title = client.title();
+    EXPECT_NE(title.find("milk"), std::string::npos) << title;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(title.front()))) << title;
+    std::size_t created = 0;
+    for (const auto& message : client.received) created += message.has_create_node() ? 1 : 0;
+    EXPECT_EQ(created, 1u) << "one task";
+    const json connections = log();
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_NE(connections[0].value("transcript", std::string()).find("milk"), std::string::npos) << connections.dump();
+}
+
+// A connection still open when the log is cleared writes into neither the log nor the entries
+// of the connections after it.
+TEST_F(TalkStandInTest, AConnectionOpenAcrossAClearedLogWritesIntoNoOtherEntry) {
+    TalkClient first;
+    ASSERT_TRUE(first.open(url(token)));
+    first.start();
+    ASSERT_EQ(log().size(), 1u);
+    std::vector<std::unique_ptr<TalkClient>> later;
+    for (int i = 0; i < 5; ++i) {
+        later.push_back(std::make_unique<TalkClient>());
+        ASSERT_TRUE(later.back()->open(url(token)));
+        later.back()->start();
+    }
+    first.audio(100);
+    first.audio(100);
+    wire::ClientMessage heartbeat;
+    heartbeat.mutable_heartbeat();
+    first.send(heartbeat);
+    ASSERT_TRUE(first.waitFor(1)) << "the heartbeat's answer";
+    const json connections = log();
+    ASSERT_EQ(connections.size(), 5u) << connections.dump();
+    for (const json& connection : connections) {
+        ASSERT_EQ(connection["frames"].size(), 1u) << connection.dump();
+        EXPECT_EQ(connection["frames"][0]["kind"], "start");
     }
 }
 

@@ -297,6 +297,51 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
 }
 
+// Spoken words reach the Inbox: while a dictation listens, "buy milk tomorrow" is spoken into the
+// room (the microphone); the stand-in transcribes what the app streams, and once "Done" sends it
+// the Inbox holds a task with the words (recognition is approximate: only "milk" is asked for).
+TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    server_.control("voice-log", {{"clear", true}});
+    const QString window = windowOf(alice);
+    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
+    json shown;
+    keys(window, "ctrl+t");
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
+    })) << shown.dump() << alice.log().toStdString();
+
+    std::string error;
+    ASSERT_TRUE(pulse_.speak("room", "buy milk tomorrow", &error)) << error;
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown["main"].value("enabled", false);
+    })) << shown.dump();
+    // The pause after the words reaches the stand-in too, so that it hears them end.
+    QThread::msleep(1000);
+    clickAt(rectOf(talk()["main"]["rect"]));
+    const auto milk = [](const json& l) {
+        for (const json& row : l.value("rows", json::array()))
+            if (row.value("title", std::string()).find("milk") != std::string::npos) return true;
+        return false;
+    };
+    const json landed = listWhere(alice, milk);
+    ASSERT_FALSE(landed.is_null()) << server_.control("voice-log", json::object()).json().dump() << alice.log().toStdString();
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown.value("state", std::string()) == "RestartState";
+    })) << shown.dump();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
+}
+
 // The microphone not yet asked (a permissions file says "canAsk"): after the tutorial the
 // dictation asks for it; the prompt's grant shows "Microphone enabled", and "Done" starts the
 // dictation. The grant is what the file holds afterwards.

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -156,6 +157,53 @@ std::string PulseDaemon::pactl(const std::string& arguments) const {
         ::pclose(pipe);
     }
     return output;
+}
+
+namespace {
+
+// Runs a program to its end (at most 30 s) with the environment given; false, with its output
+// in `error`, when it fails.
+bool runToEnd(std::vector<std::string> args, std::vector<std::string> env, const std::string& logPath, std::string* error) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    const auto fail = [&](const std::string& what) {
+        std::ifstream in(logPath);
+        if (error) *error = args[0] + ": " + what + " " + std::string(std::istreambuf_iterator<char>(in), {});
+        return false;
+    };
+    if (spawned != 0) return fail("could not be started");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return fail("took over 30 s");
+        }
+        pauseBriefly();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail("failed");
+    return true;
+}
+
+}  // namespace
+
+bool PulseDaemon::speak(const std::string& sink, const std::string& text, std::string* error) const {
+    const std::string words = folder_ + "/spoken.wav";
+    const std::string log = folder_ + "/speak.log";
+    const std::vector<std::string> env{"PULSE_SERVER=" + serverAddress(), "HOME=" + folder_, "PATH=/usr/bin:/bin"};
+    return runToEnd({"flite", "-voice", "slt", "-t", text, "-o", words}, env, log, error) &&
+           runToEnd({"paplay", "--device=" + sink, "--latency-msec=20", words}, env, log, error);
 }
 
 TonePlayer::TonePlayer(std::string server, std::string sink, double hertz, std::chrono::milliseconds buffer) {

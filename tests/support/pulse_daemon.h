@@ -46,6 +46,10 @@ public:
     std::string serverAddress() const { return "unix:" + socketPath(); }
     // pactl's output for the arguments, run against this daemon.
     std::string pactl(const std::string& arguments) const;
+    // Speaks `text` into a sink, as a person speaking in the room would for "room": Debian's
+    // flite says it (its "slt" voice) and paplay plays it with 20 ms of latency. Returns once it
+    // is played (at most 30 s each); false, with what failed in `error`, when it could not.
+    bool speak(const std::string& sink, const std::string& text, std::string* error = nullptr) const;
 
 private:
     bool steady(std::string* log);
