@@ -5,6 +5,7 @@
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QTest>
 
@@ -157,6 +158,51 @@ TEST_F(ZynButtonTest, PressedColoursTakeLongerThanReleasedOnes) {
     EXPECT_TRUE(button->shownBackground() != c.fill) << "still moving after 160 of 300 ms";
     clock.advance(160ms);
     EXPECT_EQ(button->shownBackground(), c.fill);
+}
+
+// A label change with a transition cross-fades the labels while the box goes from the old label's
+// width to the new one's; at the end of a row the button keeps its right edge. Without one, or
+// while hidden, the new label shows at once.
+TEST_F(ZynButtonTest, ANewLabelCrossFadesWhileTheBoxFollowsItsWidth) {
+    auto* row = new QHBoxLayout(&window);
+    row->addStretch();
+    const ZynButton::Props done{.onPressed = [] {}, .label = "Done", .labelChangeMs = 175};
+    auto* button = new ZynButton(done, &window);
+    row->addWidget(button);
+    showWindow();
+    row->activate();
+    const int right = button->geometry().right();
+    const int from = button->width();
+    const int to = ZynButton({.label = "Go again"}).sizeHint().width();
+    ASSERT_GT(to, from + 10);
+
+    ZynButton::Props next = done;
+    next.label = "Go again";
+    button->setProps(next);
+    EXPECT_EQ(button->fadingLabel(), "Done");
+    row->activate();
+    EXPECT_EQ(button->width(), from);
+    clock.advance(88ms);
+    QApplication::processEvents();
+    row->activate();
+    EXPECT_GT(button->width(), from + 2);
+    EXPECT_LT(button->width(), to - 2);
+    EXPECT_EQ(button->geometry().right(), right);
+    EXPECT_EQ(button->fadingLabel(), "Done");
+    clock.advance(120ms);
+    QApplication::processEvents();
+    row->activate();
+    EXPECT_EQ(button->fadingLabel(), "");
+    EXPECT_EQ(button->width(), to);
+    EXPECT_EQ(button->geometry().right(), right);
+
+    next.labelChangeMs.reset();
+    next.label = "Try again";
+    button->setProps(next);
+    EXPECT_EQ(button->fadingLabel(), "");
+    button->hide();
+    button->setProps(done);
+    EXPECT_EQ(button->fadingLabel(), "");
 }
 
 TEST_F(ZynButtonTest, DisabledButtonsDimAndIgnoreInput) {

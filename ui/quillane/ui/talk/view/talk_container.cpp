@@ -221,6 +221,7 @@ void TalkContent::sync() {
     main.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::highContrast);
     main.minSize = QSizeF(36, 36);
     main.animationScale = 0.95;
+    main.labelChangeMs = 175;
     if (shown.enabled) {
         QPointer<TalkContent> self(this);
         main.onPressed = [self] {

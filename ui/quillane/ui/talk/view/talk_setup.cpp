@@ -396,6 +396,7 @@ void TalkSetup::sync() {
     next.label = talkSetupContinueLabel(*vm_);
     next.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::highContrast);
     next.minSize = QSizeF(36, 36);
+    next.labelChangeMs = 175;
     if (talkSetupContinueEnabled(*vm_)) {
         std::weak_ptr<bool> alive = alive_;
         std::shared_ptr<TalkSetupViewModel> vm = vm_;

@@ -78,6 +78,12 @@ ZynButton::ZynButton(Props props, QWidget* parent)
                   else effect->setOpacity(opacity_.value());
               }
           }
+      }),
+      labelChange_(this, 175, kit::curves::linear(), [this] {
+          if (!labelChange_.isAnimating() && labelChange_.value() >= 1) fadingLabel_.clear();
+          // The box's width follows the labels' blend.
+          updateGeometry();
+          update();
       }) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     interaction_->setOnStateChanged([this](const InteractionState&) { applyState(true); });
@@ -98,7 +104,18 @@ ZynButtonStylePtr ZynButton::style() const {
 
 void ZynButton::setProps(Props props) {
     const bool first = !background_.hasValue();
+    const QString before = props_.label;
     props_ = std::move(props);
+    const bool fades = props_.labelChangeMs && *props_.labelChangeMs > 0 && !props_.icon && !child_ && isVisible();
+    if (!first && fades && before != props_.label && !before.isEmpty() && !props_.label.isEmpty()) {
+        fadingLabel_ = before;
+        labelChange_.setDurationMs(*props_.labelChangeMs);
+        labelChange_.jumpTo(0);
+        labelChange_.setTarget(1);
+    } else if (!fades || props_.label.isEmpty()) {
+        fadingLabel_.clear();
+        labelChange_.jumpTo(1);
+    }
     interaction_->setOnPressed(props_.onPressed);
     std::optional<ZynTooltip::Props> tip;
     if (props_.tooltip) {
@@ -166,8 +183,14 @@ void ZynButton::applyState(bool animate) {
     update();
 }
 
+QSizeF ZynButton::labelSize(const QString& label) const {
+    const kit::TextMetrics m = kit::layoutText(label, style()->resolveTextStyle(QuillaneTheme::of(this), interaction_->state()), 0);
+    return {std::ceil(m.longestLine), m.height};
+}
+
 QSizeF ZynButton::contentSize() const {
     if (child_) return child_->sizeHint();
+    if (!fadingLabel_.isEmpty()) return kit::lerpValue(labelSize(fadingLabel_), labelSize(props_.label), labelChange_.value());
     const QuillaneThemeData theme = QuillaneTheme::of(this);
     const kit::TextStyle text = style()->resolveTextStyle(theme, interaction_->state());
     double width = 0, height = 0;
@@ -267,6 +290,12 @@ void ZynButton::paintEvent(QPaintEvent*) {
                            QPen(border_.value(), w));
     }
     if (child_) return;
+    if (!fadingLabel_.isEmpty()) {
+        const double t = labelChange_.value();
+        paintLabel(painter, fadingLabel_, box, 1 - t);
+        paintLabel(painter, props_.label, box, t);
+        return;
+    }
     // Painted content: icon at 20 in the foreground, then the label.
     const QColor fg = foreground_.value();
     const QSizeF content = contentSize();
@@ -282,6 +311,16 @@ void ZynButton::paintEvent(QPaintEvent*) {
         const kit::TextMetrics m = kit::layoutText(props_.label, text, 0);
         kit::layoutText(props_.label, text, 0, Qt::AlignLeft, &painter, QPointF(x, box.center().y() - m.height / 2));
     }
+}
+
+// A label alone, centred in the box, at `opacity` of the button's own.
+void ZynButton::paintLabel(QPainter& painter, const QString& label, const QRectF& box, double opacity) const {
+    const kit::TextStyle text = style()->resolveTextStyle(QuillaneTheme::of(this), interaction_->state()).withColor(foreground_.value());
+    const QSizeF size = labelSize(label);
+    painter.save();
+    painter.setOpacity(opacity_.value() * opacity);
+    kit::layoutText(label, text, 0, Qt::AlignLeft, &painter, box.center() - QPointF(size.width() / 2, size.height() / 2));
+    painter.restore();
 }
 
 }  // namespace zyn

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -52,6 +53,10 @@ public:
         std::optional<bool> tooltipPreferBelow;
         double animationScale = 0.95;
         std::optional<double> disabledOpacity;
+        // A label-only button's new label cross-fades from the one shown over this many
+        // milliseconds while the box's width follows from the old label's to the new one's
+        // (none: at once).
+        std::optional<std::int64_t> labelChangeMs;
     };
 
     explicit ZynButton(Props props, QWidget* parent = nullptr);
@@ -70,6 +75,8 @@ public:
     double shownOpacity() const { return opacity_.value(); }
     QColor shownBackground() const { return background_.value(); }
     QColor shownForeground() const { return foreground_.value(); }
+    // The label fading out while a label change runs, else empty.
+    const QString& fadingLabel() const { return fadingLabel_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -87,6 +94,8 @@ protected:
 private:
     void applyState(bool animate);
     QSizeF contentSize() const;
+    QSizeF labelSize(const QString& label) const;
+    void paintLabel(QPainter& painter, const QString& label, const QRectF& box, double opacity) const;
     QSizeF boxSize() const;
     ZynButtonStylePtr style() const;
 
@@ -95,6 +104,8 @@ private:
     QPointer<QWidget> child_;
     kit::AnimatedValue<QColor> background_, foreground_, border_;
     kit::AnimatedValue<double> scale_, opacity_;
+    QString fadingLabel_;
+    kit::AnimatedValue<double> labelChange_;  // 0: the fading label shows, 1: the new one
     QPointer<ZynTooltip> tooltip_;
 };
 
