@@ -342,6 +342,69 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
     EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
 }
 
+// Talk at a line of a list: Ctrl+T in the list's body opens the dictation from the caret's line
+// on that list, fixed; the words land right after the line (End names the list) and the dialog
+// closes once they are in.
+TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    const std::string list = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    json editor;
+    ASSERT_TRUE(until([&] {
+        editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+        return editor.value("shown", false);
+    }, 60000)) << alice.log().toStdString();
+    const QString window = windowOf(alice);
+    clickAt(QRect(editor.value("x", 0) + 40, editor.value("y", 0) + 28, 1, 1));
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }))
+        << inputTrace(alice);
+    type("first");
+    key("Return");
+    type("second");
+    const auto body = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json().dump(); };
+    ASSERT_TRUE(until([&] { return body().find("second") != std::string::npos; }, 30000)) << body();
+    key("Up");
+
+    server_.control("voice-log", {{"clear", true}});
+    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
+    json shown;
+    keys(window, "ctrl+t");
+    dismissTalkTutorial(alice);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
+    })) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
+    std::optional<quillane::testing::TonePlayer> tone;
+    tone.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
+    ASSERT_TRUE(until([&] {
+        shown = talk();
+        return shown.is_object() && shown["main"].value("enabled", false);
+    })) << shown.dump() << (tone->playing() ? "" : tone->error());
+    grabBoth(alice, "talk-dialog-at-line");
+    QThread::msleep(600);
+    clickAt(rectOf(talk()["main"]["rect"]));
+    std::string landed;
+    ASSERT_TRUE(until([&] {
+        landed = body();
+        const auto dictated = landed.find("Dictated ");
+        return dictated != std::string::npos && landed.find("first") < dictated && dictated < landed.find("second");
+    }, 30000)) << landed << alice.log().toStdString();
+    tone.reset();
+    EXPECT_TRUE(until([&] { return talk().is_null(); })) << "the dialog closes once the words are in: " << talk().dump();
+    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
+    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    json end;
+    for (const json& frame : connections[0]["frames"])
+        if (frame.value("kind", std::string()) == "end") end = frame;
+    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
+    EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
+}
+
 // The microphone not yet asked (a permissions file says "canAsk"): after the tutorial the
 // dictation asks for it; the prompt's grant shows "Microphone enabled", and "Done" starts the
 // dictation. The grant is what the file holds afterwards.

@@ -14,9 +14,12 @@
 
 #include <functional>
 
-namespace kit::router {
+namespace kit {
+class AppLifecycle;
+namespace router {
 class Router;
 }
+}  // namespace kit
 
 namespace quillane {
 
@@ -55,15 +58,16 @@ struct ListUploads {
     std::function<std::optional<Owner>()> owner;
     std::function<void(AttachmentUploadFailure failure)> onFailed;
 };
-// A list's body editor: the task use cases it reaches, the people and labels, a live body. A
-// pasted or dropped file's attachment gets `uploads.owner` and is added to the list; a failed
-// upload goes to `uploads.onFailed`, and its line stays.
-ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId,
-                                        ListUploads uploads = {});
+// A list's body editor: the task use cases it reaches, the people and labels, a live body, talk
+// at its lines (the dialog following the window's `lifecycle`). A pasted or dropped file's
+// attachment gets `uploads.owner` and is added to the list; a failed upload goes to
+// `uploads.onFailed`, and its line stays.
+ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+                                        const QString& listId, ListUploads uploads = {});
 // A task's notes editor in its details page at `pagePath`: the same, with the task's notes as the
 // body and subtask titles saved with the notes as their source.
-ListEditor::Services taskNotesEditorServices(DIContainer& container, kit::router::Router* router, const QString& taskId,
-                                             const QString& pagePath);
+ListEditor::Services taskNotesEditorServices(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+                                             const QString& taskId, const QString& pagePath);
 // A list's share popover, made each time it opens: its view model from the engine's domains, its
 // snackbars over `snackbarHost` (the list page, which outlives the popover), the app's URL
 // handler for "E-mail link" and the "shareListLinkSetting" flag as it stands then.

@@ -42,6 +42,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/ui/document/make/zynpowers_make_writer.h"
+#include "ui/quillane/ui/app/talk_wiring.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
@@ -156,7 +157,7 @@ namespace {
 
 // The editor's services for a list's body or a task's notes (`source`); a task line opens at
 // `taskPath` of its id.
-ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router, const DocumentIdentifier& source,
+ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& source,
                                     std::function<QString(const QString& taskId)> taskPath) {
     ListEditor::Services s;
     if (source.isTask()) s.taskId = source.id();
@@ -209,6 +210,9 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
     s.makeBody = [container] { return container->get<ForegroundDeltaDocument>(); };
     s.openTask = [router, taskPath](QString taskId) {
         if (router) router->push(taskPath(taskId));
+    };
+    s.openTalk = [container, router, lifecycle, source](QWidget* context, std::optional<int> index, std::optional<QRectF> line) {
+        openTalkAtLine(context, *container, router, lifecycle, source, index, line);
     };
     s.routePath = [router] { return router ? router->location().path : QString(); };
     s.closeTaskDetails = [router](QString taskId) {
@@ -264,8 +268,9 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
 
 }  // namespace
 
-ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId, ListUploads uploads) {
-    ListEditor::Services s = editorServices(c, router, DocumentIdentifier::document(listId), [listId](const QString& taskId) {
+ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const QString& listId,
+                                        ListUploads uploads) {
+    ListEditor::Services s = editorServices(c, router, lifecycle, DocumentIdentifier::document(listId), [listId](const QString& taskId) {
         return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId;
     });
     const ConfirmationDialog::Services confirmations = ConfirmationDialog::fromContainer(c);
@@ -285,9 +290,10 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     return s;
 }
 
-ListEditor::Services taskNotesEditorServices(DIContainer& c, kit::router::Router* router, const QString& taskId, const QString& pagePath) {
+ListEditor::Services taskNotesEditorServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const QString& taskId,
+                                             const QString& pagePath) {
     // A subtask opens beside the details that show it.
-    return editorServices(c, router, DocumentIdentifier::task(taskId),
+    return editorServices(c, router, lifecycle, DocumentIdentifier::task(taskId),
                           [pagePath](const QString& subtaskId) { return pagePath + QStringLiteral("/tasks/") + subtaskId; });
 }
 

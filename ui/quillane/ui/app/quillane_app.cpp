@@ -837,8 +837,8 @@ QCoro::Task<> createSublistOf(std::shared_ptr<CreateNewDocumentUseCase> create, 
 
 // The list page of a "lists/:listId" route: its view model made from the engine's domains,
 // initialised with the route's id and share-link token.
-QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, const std::shared_ptr<PendingTitleSends>& titleSends,
-                               const kit::router::Page& page, QWidget* parent) {
+QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+                               const std::shared_ptr<PendingTitleSends>& titleSends, const kit::router::Page& page, QWidget* parent) {
     auto* card = new zyn::PageCard(parent);
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     card->setTitle(routePageTitle(page));
@@ -877,7 +877,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, listId, uploads, hidden, ownerOf](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
+    services.makeEditor = [c, router, lifecycle, listId, uploads, hidden, ownerOf](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -888,7 +888,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 },
                 failure);
         };
-        ListEditor::Services body = listEditorServices(*c, router, listId, std::move(forPage));
+        ListEditor::Services body = listEditorServices(*c, router, lifecycle, listId, std::move(forPage));
         body.makeBody = [make = std::move(body.makeBody), hidden]() -> std::shared_ptr<ForegroundDeltaDocument> {
             auto opened = make ? make() : nullptr;
             if (opened) {
@@ -1236,7 +1236,8 @@ ShellServices QuillaneApp::services() {
     kit::EngineInstance* shellEngine = s.engine;
     std::weak_ptr<InAppTutorialViewModel> tutorial = tutorial_;
     s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer, tutorial](const kit::router::Page& page, QWidget* parent) -> QWidget* {
-        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
+        kit::AppLifecycle* lifecycle = shellEngine ? &kit::AppLifecycle::of(*shellEngine) : nullptr;
+        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, lifecycle, titleSends, page, parent);
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
@@ -1315,9 +1316,9 @@ ShellServices QuillaneApp::services() {
             services.showError = [titled](const QString& message) {
                 if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
             };
-            services.makeNotes = [c, router, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
-                                                           std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
-                ListEditor::Services notes = taskNotesEditorServices(*c, router, taskId, name);
+            services.makeNotes = [c, router, lifecycle, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
+                                                                      std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
+                ListEditor::Services notes = taskNotesEditorServices(*c, router, lifecycle, taskId, name);
                 notes.onPushRejected = std::move(onPushRejected);
                 notes.onEditorShown = [onViewShown](ZynDocumentEditor* editor) {
                     if (onViewShown && editor) onViewShown(editor->view());

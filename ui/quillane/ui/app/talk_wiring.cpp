@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/quillane/business_logic/app_services/wakelock_service.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -163,6 +164,21 @@ void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* ro
     const bool list = options.initialTarget && std::holds_alternative<talk::ListTargetIdentifier>(*options.initialTarget);
     options.fixedTarget = list;
     options.successBehavior = list ? talk::TalkSuccessBehavior::closeDialog : talk::TalkSuccessBehavior::showSnackbar;
+    kit::startDetached(talk::showTalkDialog(context, std::move(options), talkContainerServices(c, router, lifecycle)));
+}
+
+void openTalkAtLine(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
+                    std::optional<int> index, std::optional<QRectF> lineInWindow) {
+    if (!context || talk::isTalkDialogOpen(context)) return;
+    talk::TalkDialogOptions options;
+    options.source = body.isTask() ? talk::TalkOpenedSource::task : talk::TalkOpenedSource::document;
+    options.anchorRect = lineInWindow;
+    if (body.isTask())
+        options.initialTarget = talk::TaskTargetIdentifier{body.id(), index};
+    else
+        options.initialTarget = talk::ListTargetIdentifier{body.id(), index};
+    options.fixedTarget = true;
+    options.successBehavior = talk::TalkSuccessBehavior::closeDialog;
     kit::startDetached(talk::showTalkDialog(context, std::move(options), talkContainerServices(c, router, lifecycle)));
 }
 

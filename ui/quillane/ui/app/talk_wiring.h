@@ -3,7 +3,10 @@
 #include "ui/quillane/business_logic/talk/talk_breadcrumbs.h"
 #include "ui/quillane/ui/talk/view/talk_container.h"
 
+#include <QRectF>
+
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +19,7 @@ class Router;
 
 namespace quillane {
 class DIContainer;
+class DocumentIdentifier;
 namespace talk {
 class MeetingViewModel;
 class TalkViewModel;
@@ -38,5 +42,12 @@ talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::R
 // (closing on success), else the Inbox with the success snackbar.
 void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle,
                        talk::TalkOpenedSource source, talk::TalkMode mode = talk::TalkMode::talk);
+
+// Talk at a line of a body (a list's, or a task's notes): the dictation grows from the line
+// (window coordinates; none: from the window's bottom centre) on that list or task, fixed, its
+// words going in at `index` of the body's lines; it closes once they are written. Nothing while
+// a talk dialog is open in the window of `context`.
+void openTalkAtLine(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
+                    std::optional<int> index, std::optional<QRectF> lineInWindow);
 
 }  // namespace quillane

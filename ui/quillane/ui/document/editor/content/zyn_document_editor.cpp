@@ -91,6 +91,7 @@
 
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 namespace quillane {
 
@@ -757,7 +758,10 @@ bool ZynDocumentEditor::perform(const EditorViewShortcutUse& use) {
         return true;
     };
     switch (use.shortcut) {
-    case EditorViewShortcut::openTalkDialog: return false;
+    case EditorViewShortcut::openTalkDialog:
+        if (!props_.openTalk) return false;
+        openTalkAt(use.nodeId);
+        return true;
     case EditorViewShortcut::openTaskDetail:
         if (!use.taskId || !props_.openTask) return false;
         props_.openTask(*use.taskId);
@@ -788,6 +792,15 @@ bool ZynDocumentEditor::perform(const EditorViewShortcutUse& use) {
     case EditorViewShortcut::linkifyText: showFormatToolbar(true); return true;
     }
     return false;
+}
+
+void ZynDocumentEditor::openTalkAt(const QString& nodeId) {
+    const int index = props_.document->indexOfNode(nodeId);
+    if (!props_.openTalk || index < 0) return;
+    std::optional<QRectF> line;
+    if (const auto inOverlay = nodeRectInOverlay(nodeId))
+        line = QRectF(QPointF(overlay()->mapTo(window(), QPoint(0, 0))) + inOverlay->topLeft(), inOverlay->size());
+    props_.openTalk(index + 1, line);
 }
 
 QWidget* ZynDocumentEditor::overlay() const {
@@ -832,8 +845,8 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
             if (!self || !self->menuNodeId_) return;
             const auto picked = self->props_.document->nodeById(*self->menuNodeId_);
             self->hideBlockTypeMenu();
-            // Talk from a line is not offered yet.
-            if (!picked || type == BlockType::talk || blockTypeFromDocumentNode(*picked) == type) return;
+            if (picked && type == BlockType::talk) return self->openTalkAt(picked->id());
+            if (!picked || blockTypeFromDocumentNode(*picked) == type) return;
             kit::startDetached(convertAfterConfirmation(self->editor_, self->props_.integrations, picked, type));
         };
         menu.onHide = [self] {
@@ -1012,9 +1025,16 @@ void ZynDocumentEditor::showActionBar(const ActionBarChoice& choice) {
             row.onBlockTypeSelected = [self, nodeId, shown](BlockType type) {
                 if (!self || !*shown || type == (*shown)->selectedType()) return;
                 const auto node = self->props_.document->nodeById(nodeId);
-                // Talk from a line is not offered yet.
-                if (node && type != BlockType::talk)
-                    kit::startDetached(convertAfterConfirmation(self->editor_, self->props_.integrations, node, type));
+                if (node && type == BlockType::talk) {
+                    // The dictation takes the popover's place, once the popover's press is over.
+                    QTimer::singleShot(0, self, [self, nodeId, close = std::exchange(self->closeBlockTypePopover_, {})] {
+                        if (close) close();
+                        self->chooseActionBarLater();
+                        self->openTalkAt(nodeId);
+                    });
+                    return;
+                }
+                if (node) kit::startDetached(convertAfterConfirmation(self->editor_, self->props_.integrations, node, type));
                 (*shown)->setSelectedType(type);
                 self->chooseActionBarLater();
             };

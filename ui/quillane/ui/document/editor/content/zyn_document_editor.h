@@ -81,6 +81,11 @@ public:
         std::shared_ptr<ErrorReportingService> errorReporting;
         // The page opens a task's details (Ctrl+Enter).
         std::function<void(const QString& taskId)> openTask;
+        // Talk at a line (its Ctrl+T, the block-type menus' Talk): the page opens the dictation
+        // growing from the line (window coordinates, none when it is not laid out) that puts its
+        // words after it, at `index` of the body's lines. None: Talk does nothing here (Ctrl+T
+        // goes on to the window).
+        std::function<void(std::optional<int> index, std::optional<QRectF> lineInWindow)> openTalk;
         std::function<void(const QString& message)> showSnackbar;
         // The folders a picture's "file" address may name.
         LocalFolders localFolders;
@@ -201,6 +206,9 @@ public:
     // hides it. None on the desktop.
     EditorPhoneToolbar* phoneToolbar(QWidget* parent);
     const EditorClipboard& clipboard() const { return clipboard_; }
+
+    // The dictation at a line, through `openTalk` (nothing without it or for a missing line).
+    void openTalkAt(const QString& nodeId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -394,8 +394,11 @@ void ListEditor::showEditor() {
             const bool agreed = co_await std::move(asking);
             co_return agreed;
         });
-    // Talk from a line is not offered yet: choosing it does nothing.
-    blockTypes_->registerOnTalkSelectedCallback([](const QString&) {});
+    // "/talk" on a line: the dictation from that line.
+    QPointer<ListEditor> talking(this);
+    blockTypes_->registerOnTalkSelectedCallback([talking](const QString& nodeId) {
+        if (talking && talking->view_) talking->view_->openTalkAt(nodeId);
+    });
     tags_ = std::make_unique<DocumentEditorTagsPlugin>(
         DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users_}, {tagRuleHash(), labels_}, {tagRuleSlash(), blockTypes_}});
     tags_->attach(*editor_);
@@ -426,6 +429,11 @@ void ListEditor::showEditor() {
     props.linkPatterns = services_.linkPatterns;
     props.errorReporting = services_.errorReporting;
     props.openTask = services_.openTask;
+    if (services_.openTalk) {
+        props.openTalk = [self = QPointer<ListEditor>(this), open = services_.openTalk](std::optional<int> index, std::optional<QRectF> line) {
+            if (self) open(self, index, line);
+        };
+    }
     props.routePath = services_.routePath;
     props.localFolders = services_.localFolders;
     props.taskLinePopovers = services_.taskLinePopovers;

@@ -92,6 +92,10 @@ public:
         // A fresh live copy of a body (one per editor).
         std::function<std::shared_ptr<ForegroundDeltaDocument>()> makeBody;
         std::function<void(QString taskId)> openTask;
+        // Talk at a line: the dictation in the window of `context`, growing from the line (window
+        // coordinates) and putting its words into this body at `index` (none: talk does
+        // nothing here).
+        std::function<void(QWidget* context, std::optional<int> index, std::optional<QRectF> lineInWindow)> openTalk;
         // The route's path now, and a listener of its changes (the rows of the task open beside
         // the list are highlighted).
         std::function<QString()> routePath;

@@ -91,6 +91,9 @@ protected:
     QStringList openedTasks;
     // A tutorial's coachmark shows.
     bool coachmark = false;
+    // The page offers talk at a line; the dictations it was asked for (index, line in the window).
+    bool offerTalk = false;
+    std::vector<std::pair<std::optional<int>, std::optional<QRectF>>> talks;
     // Fills more of the page before the editor is made.
     std::function<void(ZynDocumentEditorIntegrations&)> preparePage;
 
@@ -136,6 +139,8 @@ protected:
         props.routePath = [this] { return route; };
         props.openTask = [this](const QString& taskId) { openedTasks << taskId; };
         props.coachmarkActive = [this] { return coachmark; };
+        if (offerTalk)
+            props.openTalk = [this](std::optional<int> index, std::optional<QRectF> line) { talks.emplace_back(index, line); };
         props.dark = dark;
         // A gutter for the line's "+".
         props.documentPadding = QMarginsF(52, 16, 0, 12);
@@ -251,6 +256,49 @@ TEST_F(ZynDocumentEditorTest, CtrlSlashOpensTheBlockMenuAndEscapeClosesIt) {
     EXPECT_FALSE(view->blockTypeMenuController().isVisible());
     EXPECT_EQ(kindOf(QStringLiteral("p")), QStringLiteral("header1"));
     EXPECT_EQ(textOf(QStringLiteral("p")), QStringLiteral("plan"));
+}
+
+// Talk at a line, by Ctrl+T or the block-type menu's Talk: the page opens the dictation from the
+// line's place in the window, its words going in after the line; the line stays as it is.
+// Without the page's talk, Ctrl+T leaves the line alone.
+TEST_F(ZynDocumentEditorTest, TalkAtALineOpensFromItAndPutsTheWordsAfterIt) {
+    offerTalk = true;
+    open({paragraph("a", "one"), paragraph("b", "two"), paragraph("c", "three")}, caret("b", 1));
+    QTest::keyClick(keys(), Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(talks.size(), 1u);
+    EXPECT_EQ(talks[0].first, 2);
+    ASSERT_TRUE(talks[0].second);
+    const QRectF second = *talks[0].second;
+    EXPECT_GT(second.height(), 0);
+    EXPECT_TRUE(QRectF(window.rect()).contains(second)) << second.x() << "," << second.y();
+    composer->setSelectionWithReason(caret("a", 0), SelectionReason::userInteraction);
+    QTest::keyClick(keys(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(talks.size(), 2u);
+    EXPECT_EQ(talks[1].first, 1);
+    ASSERT_TRUE(talks[1].second);
+    EXPECT_LT(talks[1].second->bottom(), second.bottom()) << "the first line stands above the second";
+    EXPECT_EQ(textOf(QStringLiteral("a")), QStringLiteral("one")) << "Ctrl+T typed nothing";
+
+    QTest::keyClick(keys(), Qt::Key_Slash, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(view->blockTypeMenuController().isVisible());
+    for (int i = 0; i < 8 && view->blockTypeMenu()->focusedType() != BlockType::talk; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(view->blockTypeMenu()->focusedType(), BlockType::talk);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    ASSERT_EQ(talks.size(), 3u);
+    EXPECT_EQ(talks[2].first, 1);
+    EXPECT_EQ(kindOf(QStringLiteral("a")), QStringLiteral("paragraph"));
+    closeEditor();
+
+    offerTalk = false;
+    talks.clear();
+    open({paragraph("a", "one")}, caret("a", 1));
+    QTest::keyClick(keys(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(talks.empty());
+    EXPECT_EQ(textOf(QStringLiteral("a")), QStringLiteral("one"));
 }
 
 // A selection brings the toolbar; Ctrl+L, an address and Enter link the word.
