@@ -257,7 +257,7 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     ok(admin, {{"method", "setFeatureFlag"}, {"key", "inAppTutorial"}, {"value", true}});
 
     std::string seen;
-    ASSERT_TRUE(shown(admin, "tutorialCoachmark1")) << ok(admin, {{"method", "shell"}}).dump() << (trackedEvents("", "", "", &seen), seen);
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark1")) << ok(admin, {{"method", "shell"}}).dump() << (trackedEvents("", "", "", &seen), seen) << admin.wholeLog().split('\n').filter("DEBUGTG").join('\n').toStdString();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark1").value("step", json()) == json(1); }));
     const json card = control(admin, "tutorialCoachmark1");
     const json button = control(admin, "quickCommandButton");
@@ -311,6 +311,115 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     EXPECT_FALSE(control(admin, "tutorialCoachmark2p2").value("shown", true));
     EXPECT_EQ(trackedEvents("in_app_tutorial_started", "", ""), 1);
     EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0) << "the dialog went after the tutorial moved on";
+    // The rest in one appearance (QUILLANE_E2E_SHOTS_DARK: dark), switched while the list opens.
+    const bool darkWalk = std::getenv("QUILLANE_E2E_SHOTS_DARK") != nullptr;
+    const char* look = darkWalk ? "dark" : "light";
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", look}});
+    until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", !darkWalk) == darkWalk; });
+
+    // The new list's title: card 3 below it, 32 in from the hole's left edge and 8 under it.
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark3")) << ok(admin, {{"method", "shell"}}).dump() << (trackedEvents("", "", "", &seen), seen);
+    EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark3").value("step", json()) == json(3); }));
+    const json third = control(admin, "tutorialCoachmark3");
+    const json title = control(admin, "documentTitleField");
+    const json thirdTexts = third.value("texts", json::array());
+    ASSERT_FALSE(thirdTexts.empty()) << third.dump();
+    EXPECT_EQ(thirdTexts[0], "Give this list a title") << third.dump();
+    until([] { return false; }, 400);
+    const json placed = control(admin, "tutorialCoachmark3");
+    EXPECT_NEAR(placed.value("x", 0), title.value("x", 0), 1) << placed.dump() << title.dump();
+    EXPECT_NEAR(placed.value("y", 0), title.value("y", 0) + title.value("height", 0) + 16 + 8, 1) << placed.dump() << title.dump();
+    shot(admin, "tutorial-card3", look);
+    // A letter in the title asks for Enter; emptied, the suggestions come back.
+    xdotool(xvfb_.display(), {"type", "G"});
+    EXPECT_TRUE(shown(admin, "tutorialCoachmark3p2"));
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card3p2", look);
+    xdotool(xvfb_.display(), {"key", "BackSpace"});
+    EXPECT_TRUE(shown(admin, "tutorialCoachmark3"));
+    // Enter on the empty title takes the first suggestion and goes on to the first task.
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark4")) << admin.log().toStdString();
+    EXPECT_TRUE(until([&] { return control(admin, "documentTitleField").value("text", std::string()) == "Meeting notes"; }))
+        << control(admin, "documentTitleField").dump();
+    EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark4").value("step", json()) == json(4); }));
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card4", look);
+    // Enter fills the task, which asks for Enter again.
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark4p2")) << admin.log().toStdString();
+    const auto line = [&](int index) { return ok(admin, {{"method", "editorLineRect"}, {"index", index}}); };
+    EXPECT_TRUE(ok(admin, {{"method", "editorLineRect"}, {"text", "Update slide deck"}}).value("shown", false));
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card4p2", look);
+    // Enter makes the second task, whose card asks for "/".
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark5")) << admin.log().toStdString();
+    EXPECT_TRUE(until([&] { return line(1).value("task", false); })) << line(1).dump();
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card5", look);
+    // Enter types "/" there: the menu opens with its card; Escape and letters leave it open.
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark5p2")) << admin.log().toStdString();
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    xdotool(xvfb_.display(), {"type", "x"});
+    until([] { return false; }, 400);
+    EXPECT_TRUE(control(admin, "tutorialCoachmark5p2").value("shown", false));
+    EXPECT_TRUE(control(admin, "SearchResultsPopup").value("shown", false));
+    shot(admin, "tutorial-card5p2", look);
+    // Enter moves the highlight instead of applying it; the next Enter applies it.
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark5p3")) << admin.log().toStdString();
+    EXPECT_TRUE(line(1).value("task", false)) << "not applied yet";
+    until([] { return false; }, 400);
+    shot(admin, "tutorial-card5p3", look);
+    xdotool(xvfb_.display(), {"key", "Return"});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark6")) << admin.log().toStdString();
+    // The second line is of another type now (a line that holds no text is not listed).
+    EXPECT_TRUE(until([&] { return !(line(1).value("shown", false) && line(1).value("task", false)); })) << line(1).dump();
+    EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark6").value("step", json()) == json(6); }));
+    until([] { return false; }, 1200);  // the strike and the doodle
+    shot(admin, "tutorial-card6", look);
+    EXPECT_EQ(trackedEvents("in_app_tutorial_completed", "", ""), 0);
+    // Enter ends it: no card, no scrim, the completion sent once.
+    xdotool(xvfb_.display(), {"key", "Return"});
+    EXPECT_TRUE(until([&] { return !control(admin, "tutorialCoachmark6").value("shown", true); }));
+    EXPECT_TRUE(until([&] { return trackedEvents("in_app_tutorial_completed", "", "") == 1; }));
+    until([] { return false; }, 500);
+    if (!darkWalk) {
+        EXPECT_EQ(grab("after").pixelColor(spot), page) << "no scrim";
+    }
+    shot(admin, "tutorial-done", look);
+    EXPECT_EQ(trackedEvents("in_app_tutorial_completed", "", ""), 1);
+    EXPECT_EQ(trackedEvents("in_app_tutorial_started", "", ""), 1);
+    EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0);
+}
+
+TEST_F(SettingsAcrossProcesses, LeavingTheNewListAtItsTitleStepCancelsTheTutorial) {
+    Device& admin = firstDevice("admin", "admin@example.com");
+    ASSERT_FALSE(HasFailure());
+    const QString window =
+        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(admin.app.processId())}).section('\n', 0, 0);
+    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
+    ASSERT_TRUE(shown(admin, "quickCommandButton"));
+    ok(admin, {{"method", "setFeatureFlag"}, {"key", "inAppTutorial"}, {"value", true}});
+    ASSERT_TRUE(shown(admin, "tutorialCoachmark1"));
+    for (const char* card : {"tutorialCoachmark2", "tutorialCoachmark2p2", "tutorialCoachmark3"}) {
+        xdotool(xvfb_.display(), {"key", "Return"});
+        ASSERT_TRUE(shown(admin, card)) << card << admin.log().toStdString();
+    }
+    EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0);
+    const auto route = [&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    // Ctrl+1 opens the Inbox beside the list here (the list stays, and so does the tutorial);
+    // the Inbox in its place leaves the list.
+    xdotool(xvfb_.display(), {"key", "ctrl+1"});
+    EXPECT_TRUE(until([&] { return route().find("/inbox") != std::string::npos; })) << route();
+    EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0) << "the list is still shown";
+    ok(admin, {{"method", "navigate"}, {"path", "/inbox"}});
+    EXPECT_TRUE(until([&] { return trackedEvents("in_app_tutorial_canceled", "step_canceled", "give this list a title") == 1; }))
+        << ok(admin, {{"method", "shell"}}).dump();
+    EXPECT_TRUE(until([&] { return !control(admin, "tutorialCoachmark3").value("shown", true); }));
+    EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 1);
 }
 
 TEST_F(SettingsAcrossProcesses, TheDebugPageListsTheLogAndCopiesAnEmptyPendingJobsTab) {

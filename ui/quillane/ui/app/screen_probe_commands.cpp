@@ -22,6 +22,7 @@
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "ui/quillane/ui/document/make/view/make_toolbar.h"
 #include "kit/editor/model/text_node.h"
+#include "kit/editor/view/attributed_text_field.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/editor/view/node_components.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
@@ -138,6 +139,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* box = qobject_cast<const QAbstractButton*>(widget); box && box->isCheckable()) answer["checked"] = box->isChecked();
                 if (const auto* title = qobject_cast<const TaskTitleField*>(widget)) answer["text"] = title->text().toStdString();
                 if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
+                if (const auto* field = qobject_cast<const kit::editor::AttributedTextField*>(widget); field && field->props().controller)
+                    answer["text"] = field->props().controller->text().text().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
                     answer["loaderProgress"] = intro->loaderProgress();
@@ -237,9 +240,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // (its title drawn struck through) and, once its title's last link has a favicon, "favicon":
     // that link and "faviconImage": whether its image has come; "rowsOpacity", the editor's rows'
     // opacity (below 1 while the page's light switch dims them); {"shown": false} when no such
-    // line shows.
+    // line shows. With "index" instead, the line at that place; "task" and "blockType" (the
+    // line's block type, "" for none) say what the line is.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
-        const QString text = probeText(command, "text");
+        const int index = command.contains("index") ? command.value("index", -1) : -1;
+        const QString text = index >= 0 ? QString() : probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };
         for (QWidget* top : QApplication::topLevelWidgets()) {
             for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
@@ -248,7 +253,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 const auto& document = layout.document();
                 for (int i = 0; i < document.nodeCount(); ++i) {
                     const auto* line = dynamic_cast<const kit::editor::TextNode*>(document.nodeAt(i).get());
-                    if (!line || !line->text().text().contains(text)) continue;
+                    if (!line || (index >= 0 ? i != index : !line->text().text().contains(text))) continue;
                     const auto rect = layout.componentRect(line->id());
                     QWidget* host = editor->rowDecorations().host();
                     if (!rect || !host) continue;
@@ -260,6 +265,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
+                    answer["task"] = typeid(*line) == typeid(TaskItemNode);
+                    answer["blockType"] = line->blockType() ? line->blockType()->id().toStdString() : std::string();
                     const auto* laidOut = layout.componentByNodeId(line->id());
                     const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(laidOut);
                     if (const auto* task = component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr) {

@@ -28,6 +28,11 @@ CoachmarkConductor* installInAppTutorial(QWidget* windowRoot, DIContainer& conta
     params.marchingOrder = CoachmarkKeys::marchingOrder(zyn::hostPlatform().operatingSystem == QStringLiteral("macos"));
     params.onStarted = [send] { send(InAppTutorialAnalyticsEvent::tutorialStarted()); };
     params.onCanceled = [send](const CoachmarkKey& key) { send(InAppTutorialAnalyticsEvent::tutorialCanceled(key)); };
+    std::weak_ptr<InAppTutorialViewModel> completing = tutorial;
+    params.onCompleted = [send, completing] {
+        if (auto t = completing.lock()) t->completedTutorial();
+        send(InAppTutorialAnalyticsEvent::tutorialCompleted());
+    };
     BackButtonHandler* handler = &back;
     params.setBackDisabled = [handler](bool disabled) { handler->backDisabled = disabled; };
     auto* conductor = new CoachmarkConductor(windowRoot, std::move(params));

@@ -2,6 +2,9 @@
 
 #include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
 
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -51,19 +54,35 @@ void CoachmarkConductor::hide(const QWidget* context, const std::function<void()
     if (CoachmarkConductor* c = of(context)) c->state_->hide(CoachmarkKeys::youreAllDone, fn);
 }
 
+void CoachmarkConductor::complete(const QWidget* context) {
+    if (CoachmarkConductor* c = of(context)) c->state_->complete(CoachmarkKeys::youreAllDone);
+}
+
 void CoachmarkConductor::addLiveTarget(CoachmarkTarget* target) { targets_.emplace_back(target); }
 
 void CoachmarkConductor::removeLiveTarget(CoachmarkTarget* target) {
     std::erase_if(targets_, [target](const QPointer<CoachmarkTarget>& t) { return !t || t == target; });
 }
 
-void CoachmarkConductor::targetGone(const CoachmarkKey& key, const void* element) {
+void CoachmarkConductor::targetGone(const CoachmarkKey& key, const void* element, bool lastLook) {
     if (state_->ownerOf(key) != element) return;
     for (const QPointer<CoachmarkTarget>& other : targets_) {
-        if (other && other->coachmark() == key && other->element() != element && other->element()->isVisible()) {
+        // Another element of the key, or this one shown again.
+        if (other && other->coachmark() == key && other->element()->isVisible()) {
             other->takeOver();
             return;
         }
+    }
+    if (!lastLook) {
+        // A view made again (a new theme's, a line's row built anew) may bring its element a
+        // frame later: one more frame before the key goes.
+        QPointer<CoachmarkConductor> self(this);
+        kit::FrameScheduler& frames = kit::WindowContext::of(root_).scheduler();
+        frames.addPostFrameCallback([self, key, element] {
+            if (self) self->targetGone(key, element, true);
+        });
+        frames.scheduleFrame();
+        return;
     }
     state_->removeTarget(key);
 }

@@ -42,13 +42,17 @@ public:
     static void goBackFrom(const QWidget* context, const CoachmarkKey& key, const std::function<void()>& fn = {});
     // Only the final coachmark can be hidden this way.
     static void hide(const QWidget* context, const std::function<void()>& fn = {});
+    // The final card confirmed: hidden, and the root told the tutorial is complete.
+    static void complete(const QWidget* context);
 
     // The live targets. Several widgets may stand for one key for a while (a page and the one
     // replacing it): the key's hole is the first one's; when its element goes or hides, another
     // shown target of the key takes over instead of the key being removed (which would cancel).
     void addLiveTarget(CoachmarkTarget* target);
     void removeLiveTarget(CoachmarkTarget* target);
-    void targetGone(const CoachmarkKey& key, const void* element);
+    // The element of a key's target went or hid: another shown target of the key takes over,
+    // else, after one more frame without one (`lastLook` then), the key's target is removed.
+    void targetGone(const CoachmarkKey& key, const void* element, bool lastLook = false);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -163,6 +163,12 @@ void CoachmarkOverlayState::hide(const CoachmarkKey& key, const std::function<vo
     changed(active, pending);
 }
 
+void CoachmarkOverlayState::complete(const CoachmarkKey& key) {
+    if (!enabled_ || key != current_) return;
+    hide(key);
+    if (params_.onCompleted) params_.onCompleted();
+}
+
 void CoachmarkOverlayState::runForwardUnlessRunning() {
     if (controller_->isAnimating()) return;
     // Linear here: the curve applies where the hole is drawn.
@@ -233,17 +239,19 @@ void CoachmarkOverlayState::removeTarget(const CoachmarkKey& key) {
     changed(active, pending);
 }
 
-void CoachmarkOverlayState::addFullscreenTarget(const CoachmarkKey& key, std::function<void()> onEnter, CoachmarkCardBuilderPtr builder) {
+void CoachmarkOverlayState::addFullscreenTarget(const CoachmarkKey& key, std::function<void()> onEnter, CoachmarkCardBuilderPtr builder,
+                                                const void* owner) {
     if (disposed_) return;
     const auto active = activeCoachmark();
     const auto pending = current_;
-    fullscreenTargets_[key] = Fullscreen{std::move(onEnter), std::move(builder)};
+    fullscreenTargets_[key] = Fullscreen{std::move(onEnter), std::move(builder), owner};
     updateActiveEntry();
     changed(active, pending);
 }
 
-void CoachmarkOverlayState::removeFullscreenTarget(const CoachmarkKey& key) {
+void CoachmarkOverlayState::removeFullscreenTarget(const CoachmarkKey& key, const void* owner) {
     if (disposed_) return;
+    if (const auto found = fullscreenTargets_.find(key); owner && found != fullscreenTargets_.end() && found->second.owner != owner) return;
     const auto active = activeCoachmark();
     const auto pending = current_;
     fullscreenTargets_.erase(key);

@@ -94,6 +94,8 @@ public:
         std::function<void(const CoachmarkKey&)> onCanceled;
         // Back navigation is disabled while a coachmark is shown.
         std::function<void(bool disabled)> setBackDisabled;
+        // The final card was confirmed (after it was hidden): the tutorial is over.
+        std::function<void()> onCompleted;
     };
     CoachmarkOverlayState(QWidget* owner, Params params);
     ~CoachmarkOverlayState();
@@ -118,6 +120,8 @@ public:
     void goBackFrom(const CoachmarkKey& key, const std::function<void()>& fn = {});
     // Nothing current afterwards.
     void hide(const CoachmarkKey& key, const std::function<void()>& fn = {});
+    // Hides the final coachmark `key` and then tells `onCompleted`; nothing unless it is current.
+    void complete(const CoachmarkKey& key);
 
     // Registration by targets, after the frame's layout. `elementRect` is the element in window
     // coordinates, none when it has no box. A key takes one target: a second is refused (false).
@@ -130,8 +134,11 @@ public:
     void removeTarget(const CoachmarkKey& key);
     // The element registered for `key`, if any.
     const void* ownerOf(const CoachmarkKey& key) const;
-    void addFullscreenTarget(const CoachmarkKey& key, std::function<void()> onEnter, CoachmarkCardBuilderPtr builder);
-    void removeFullscreenTarget(const CoachmarkKey& key);
+    // `owner`: the view the target stands for; a removal naming another owner (a view that went
+    // after its replacement came) leaves the key's target.
+    void addFullscreenTarget(const CoachmarkKey& key, std::function<void()> onEnter, CoachmarkCardBuilderPtr builder,
+                             const void* owner = nullptr);
+    void removeFullscreenTarget(const CoachmarkKey& key, const void* owner = nullptr);
     // After this, registration does nothing (targets outliving the window's tree).
     void dispose();
 
@@ -156,6 +163,7 @@ private:
     struct Fullscreen {
         std::function<void()> onEnter;
         CoachmarkCardBuilderPtr builder;
+        const void* owner = nullptr;
     };
     int positionOf(const CoachmarkKey& key) const;
     std::optional<CoachmarkShape> shapeOf(const CoachmarkKey& key) const;

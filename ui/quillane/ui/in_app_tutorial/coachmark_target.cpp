@@ -23,7 +23,7 @@ void removeAfterLayout(QPointer<CoachmarkConductor> conductor, CoachmarkKey key,
     if (!conductor) return;
     afterLayout(conductor->root(), [conductor, key, element, fullscreen] {
         if (!conductor) return;
-        if (fullscreen) conductor->state().removeFullscreenTarget(key);
+        if (fullscreen) conductor->state().removeFullscreenTarget(key, element);
         else conductor->targetGone(key, element);
     });
 }
@@ -163,8 +163,8 @@ void FullscreenCoachmarkTarget::schedule() {
         const bool shown = self->host_->isVisible();
         if (shown == self->registered_) return;
         self->registered_ = shown;
-        if (shown) self->conductor_->state().addFullscreenTarget(self->coachmark_, self->onEnter_, self->builder_);
-        else self->conductor_->state().removeFullscreenTarget(self->coachmark_);
+        if (shown) self->conductor_->state().addFullscreenTarget(self->coachmark_, self->onEnter_, self->builder_, self->host_);
+        else self->conductor_->state().removeFullscreenTarget(self->coachmark_, self->host_);
     });
 }
 

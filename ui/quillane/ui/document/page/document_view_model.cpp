@@ -227,6 +227,10 @@ bool DocumentViewModel::validateAddingSublist(const std::optional<QString>& subl
     return true;
 }
 
+void DocumentViewModel::updateEmoji(const QString& emoji) {
+    if (c_.updateEmoji) run(c_.updateEmoji(documentId_, emoji));
+}
+
 void DocumentViewModel::updateTitle(const QString& title) {
     if (title_ == title) return;
     title_ = title;

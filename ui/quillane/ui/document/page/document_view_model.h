@@ -90,6 +90,7 @@ public:
         std::function<kit::Stream<std::optional<MeetingStub>>(const QString& id)> watchMeeting;
         std::function<QCoro::Task<RequestDocumentAccessResult>(QString id, QString token)> requestAccess;
         std::function<QCoro::Task<>(QString id, QString title)> updateTitle;
+        std::function<QCoro::Task<>(QString id, QString emoji)> updateEmoji;
         std::function<QCoro::Task<>(QString id, bool shown)> updateShowCompletedTasks;
         std::function<QCoro::Task<>(QString id)> star;
         std::function<QCoro::Task<>(QString id)> unstar;
@@ -143,6 +144,7 @@ public:
 
     bool validateAddingSublist(const std::optional<QString>& sublistId = std::nullopt);
     void updateTitle(const QString& title);
+    void updateEmoji(const QString& emoji);
     void toggleDocumentStarState();
     void setCompletedTasksAreShown(bool shown);
     // The more menu's commands.

@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
@@ -59,6 +60,7 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     auto forest = container.get<WatchDocumentsForestUseCase>();
     auto access = container.get<RequestDocumentAccessUseCase>();
     auto title = container.get<UpdateDocumentTitleUseCase>();
+    auto emoji = container.maybeGet<UpdateDocumentEmojiUseCase>();
     auto showCompleted = container.get<UpdateDocumentShowCompletedTasksUseCase>();
     auto starDocument = container.get<StarDocumentUseCase>();
     auto unstarDocument = container.get<UnstarDocumentUseCase>();
@@ -90,6 +92,7 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     };
     c.requestAccess = [access](QString id, QString token) { return callHeld(access, std::move(id), std::move(token)); };
     c.updateTitle = [title](QString id, QString value) { return callHeld(title, std::move(id), std::move(value)); };
+    if (emoji) c.updateEmoji = [emoji](QString id, QString value) { return callHeld(emoji, std::move(id), std::move(value)); };
     c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return callHeld(showCompleted, std::move(id), shown); };
     c.star = [starDocument](QString id) { return callHeld(starDocument, std::move(id)); };
     c.unstar = [unstarDocument](QString id) { return callHeld(unstarDocument, std::move(id)); };

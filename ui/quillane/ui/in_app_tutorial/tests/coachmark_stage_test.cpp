@@ -150,6 +150,49 @@ TEST_F(CoachmarkStageTest, TwoWidgetsOfOneKeyHandOverWithoutCancellingAndAWidget
     EXPECT_EQ(canceled, QStringList{"create-your-first-list"}) << "the last one went";
 }
 
+// A view hidden for a frame (its card laid out again under a new theme) keeps its key; one that
+// stays hidden loses it a frame later.
+TEST_F(CoachmarkStageTest, AnElementHiddenForAFrameKeepsItsKeyAndOneThatStaysHiddenCancels) {
+    new CoachmarkTarget(element, K::createYourFirstList, above(), card("card1"));
+    conductor->setEnabled(true);
+    frames();
+    ASSERT_TRUE(conductor->state().activeHole());
+    element->hide();
+    clock.advance(16ms);
+    QApplication::processEvents();
+    element->show();
+    frames();
+    EXPECT_TRUE(canceled.isEmpty());
+    ASSERT_TRUE(conductor->state().activeHole());
+    EXPECT_EQ(conductor->state().activeHole()->rect, QRectF(292, 492, 56, 56));
+    element->hide();
+    frames();
+    EXPECT_EQ(canceled, QStringList{"create-your-first-list"});
+}
+
+// A page made again (a new theme's) brings its own last card before the old page's goes: the
+// old one's going leaves the new one's card.
+TEST_F(CoachmarkStageTest, AFullscreenCoachmarkOfAViewMadeAgainOutlivesTheOldViewsGoing) {
+    auto* old = new Plain(content, Qt::white);
+    old->show();
+    int oldEntered = 0, newEntered = 0;
+    new FullscreenCoachmarkTarget(old, K::youreAllDone, [&] { ++oldEntered; }, card("card6"));
+    conductor->setEnabled(true);
+    CoachmarkConductor::show(content, K::youreAllDone);
+    frames();
+    ASSERT_NE(stage->card(), nullptr);
+    auto* again = new Plain(content, Qt::white);
+    again->show();
+    new FullscreenCoachmarkTarget(again, K::youreAllDone, [&] { ++newEntered; }, card("card6"));
+    delete old;
+    frames();
+    ASSERT_NE(stage->card(), nullptr) << "still shown";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&root, &enter);
+    EXPECT_EQ(newEntered, 1);
+    EXPECT_EQ(oldEntered, 0);
+}
+
 TEST_F(CoachmarkStageTest, AnInactiveStageDrawsNothingAndAFullscreenCoachmarkCoversTheStage) {
     bool active = false;
     auto* inner = new CoachmarkStage(content, [&] { return active; });

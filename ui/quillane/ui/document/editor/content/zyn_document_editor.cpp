@@ -475,6 +475,8 @@ std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
     // An open tags popover moves, submits and cancels with the arrows, Enter and Escape.
     actions.push_back([self](EditorViewContext&, const KeyEvent& key) {
         if (!self || !self->tagsPopover_ || !key.isDownOrRepeat() || !self->tagsPopover_->isShown()) return ExecutionInstruction::continueExecution;
+        // The tutorial's block-type steps take no typed text.
+        if (key.typesText() && self->tagsPopover_->refusesTypedText()) return ExecutionInstruction::haltExecution;
         if (key.modifiers != Qt::NoModifier && key.modifiers != Qt::KeypadModifier) return ExecutionInstruction::continueExecution;
         return self->tagsPopover_->handleKey(key.key) ? ExecutionInstruction::haltExecution : ExecutionInstruction::continueExecution;
     });

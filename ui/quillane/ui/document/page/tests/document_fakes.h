@@ -44,6 +44,7 @@ struct Fakes {
     kit::PublishSubject<Forest> forest;
     Subjects<std::optional<MeetingStub>> meetings;
     std::vector<std::pair<QString, QString>> titles;
+    std::vector<std::pair<QString, QString>> emojis;
     std::vector<QString> starred, unstarred;
     std::vector<std::pair<QString, QString>> accessRequests;
     RequestDocumentAccessResult accessResult = RequestDocumentAccessResult::granted;
@@ -71,6 +72,10 @@ struct Fakes {
         c.requestAccess = [this](QString id, QString token) -> QCoro::Task<RequestDocumentAccessResult> {
             accessRequests.emplace_back(id, token);
             co_return accessResult;
+        };
+        c.updateEmoji = [this](QString id, QString emoji) -> QCoro::Task<> {
+            emojis.emplace_back(id, emoji);
+            co_return;
         };
         c.updateTitle = [this](QString id, QString title) -> QCoro::Task<> {
             titles.emplace_back(id, title);

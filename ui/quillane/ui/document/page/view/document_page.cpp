@@ -13,6 +13,12 @@
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
+#include "ui/quillane/ui/document/page/view/list_tutorial_targets.h"
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
@@ -275,6 +281,8 @@ QWidget* DocumentPage::makeContent() {
     field.keyboardHandlers = titleKeyboardHandlers();
     // The system's "moveDown:" on the title's last line goes into the body as arrow down does.
     field.selectorHandlers[QStringLiteral("moveDown:")] = [this](kit::editor::TextFieldContext& context) {
+        // Not while the tutorial shows a coachmark.
+        if (titleField_ && CoachmarkConductor::activeCoachmark(titleField_)) return;
         const int caret = context.controller.selection().extentOffset;
         if (const std::optional<int> below = context.layout.getPositionOneLineDown(caret))
             context.controller.setSelection(kit::editor::TextSelection::collapsed(*below));
@@ -295,7 +303,35 @@ QWidget* DocumentPage::makeContent() {
     titleListening_ = titleController_->addListener([this] {
         if (settingTitle_) return;
         viewModel_->updateTitle(titleController_->text().text());
+        if (titleField_) followListTitleForTutorial(titleField_, titleController_->text().text().isEmpty());
     });
+    // The tutorial's title steps: a suggestion names the list and goes on into the body.
+    {
+        const QPointer<DocumentPage> self(this);
+        attachListTitleCoachmarks(titleField_, [self](const ListTitleSuggestion& suggestion) {
+            if (!self || !self->titleController_) return;
+            self->viewModel_->updateEmoji(suggestion.emoji);
+            self->titleController_->setText(kit::editor::AttributedText(suggestion.title));
+            self->titleController_->setSelection(kit::editor::TextSelection::collapsed(int(suggestion.title.size())));
+            self->enterFirstTask();
+        });
+    }
+
+    // The tutorial's last card, over the whole window while the list shows: its button or Enter
+    // ends the tutorial and gives the keyboard to the list.
+    {
+        const QPointer<DocumentPage> self(this);
+        const auto finish = [self] {
+            if (!self) return;
+            CoachmarkConductor::complete(self);
+            if (self->listEditor_ && self->listEditor_->editorView() && self->listEditor_->editorView()->view())
+                self->listEditor_->editorView()->view()->setFocus(Qt::OtherFocusReason);
+        };
+        new FullscreenCoachmarkTarget(page, CoachmarkKeys::youreAllDone, finish,
+                                      std::make_shared<CoachmarkCardBuilder>([finish](QWidget* parent) -> QWidget* {
+                                          return TutorialCoachmark6(parent, finish);
+                                      }));
+    }
 
     contentHost_ = new QWidget(page);
     contentHost_->setObjectName(QStringLiteral("documentContentHost"));
@@ -353,22 +389,36 @@ std::vector<kit::editor::TextFieldKeyboardHandler> DocumentPage::titleKeyboardHa
         return shortcut ? Result::blocked : Result::notHandled;
     });
     const QPointer<DocumentPage> self(this);
-    handlers.push_back([self](const QKeyEvent& event, kit::editor::TextFieldContext&) {
+    // While the tutorial asks for a title and there is none, Enter is the card's and arrow down
+    // does nothing.
+    const auto waitingForTitle = [self](kit::editor::TextFieldContext& context) {
+        return self && self->titleField_ && context.controller.text().text().isEmpty() &&
+               CoachmarkConductor::activeCoachmark(self->titleField_) == CoachmarkKeys::giveThisListATitle;
+    };
+    handlers.push_back([self, waitingForTitle](const QKeyEvent& event, kit::editor::TextFieldContext& context) {
         if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return Result::notHandled;
         if (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return Result::notHandled;
-        if (self && self->listEditor_) self->listEditor_->focusFirstTask();
+        if (waitingForTitle(context)) return Result::blocked;
+        if (self) self->enterFirstTask();
         return Result::handled;
     });
     for (auto& handler : defaults::clipboardHandlers()) handlers.push_back(std::move(handler));
-    handlers.push_back([self](const QKeyEvent& event, kit::editor::TextFieldContext& context) {
+    handlers.push_back([self, waitingForTitle](const QKeyEvent& event, kit::editor::TextFieldContext& context) {
         if (event.key() != Qt::Key_Down || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return Result::notHandled;
+        if (waitingForTitle(context)) return Result::handled;
         const int caret = context.controller.selection().extentOffset;
         if (context.layout.getPositionOneLineDown(caret)) return Result::notHandled;
-        if (self && self->listEditor_) self->listEditor_->focusStart();
+        if (self && self->listEditor_ && self->listEditor_->focusStart()) CoachmarkConductor::show(self, CoachmarkKeys::addYourFirstTask);
         return Result::handled;
     });
     for (auto& handler : defaults::editingHandlers()) handlers.push_back(std::move(handler));
     return handlers;
+}
+
+void DocumentPage::enterFirstTask() {
+    // The body starts with an empty task, the caret in it; the tutorial moves on to it.
+    if (listEditor_ && listEditor_->focusFirstTask()) CoachmarkConductor::show(this, CoachmarkKeys::addYourFirstTask);
+    else if (listEditor_ && listEditor_->editorView()) qWarning("A list body without lines cannot take a first task");
 }
 
 void DocumentPage::refreshContent() {

@@ -99,6 +99,8 @@ private:
     void applyShareCollapse();
     void refreshMeetingCard();
     std::vector<kit::editor::TextFieldKeyboardHandler> titleKeyboardHandlers();
+    // Enter in the title: into the body's first task.
+    void enterFirstTask();
 
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include "ui/quillane/ui/document/page/view/list_tutorial_targets.h"
 #include "ui/quillane/ui/document/page/view/title_focus_keys.h"
 
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
@@ -167,8 +168,10 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     const Services& s = services_;
     auto& page = *integrations_;
     const auto accountId = std::make_shared<std::optional<QString>>();
-    page.onTaskCreated = [create = s.createTask](TaskItemNodePtr line) {
+    QPointer<ListEditor> self(this);
+    page.onTaskCreated = [create = s.createTask, self](TaskItemNodePtr line) {
         if (create) create(line->taskId(), line->text().text(), line->assigneeId());
+        if (self && self->coachmarks_) self->coachmarks_->taskCreated();
     };
     page.watchTasksByIds = s.watchTasksByIds;
     page.deleteTask = [remove = s.deleteTasks](QString taskId, QString origin) {
@@ -177,7 +180,6 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.undeleteTask = [undelete = s.undeleteTasks](QString taskId) {
         if (undelete) undelete({taskId});
     };
-    QPointer<ListEditor> self(this);
     page.currentUserId = [self]() -> std::optional<QString> { return self ? self->accountId_ : std::nullopt; };
     page.authorIsCurrentUser = [self](std::optional<QString> authorId) { return self && self->accountId_ && authorId == self->accountId_; };
     const auto users = knownUsers_;
@@ -411,7 +413,14 @@ void ListEditor::showEditor() {
     props.integrations = integrations_;
     props.blockTypeMenuItemsBuilder = blockTypeMenuFor(services_.taskId.has_value());
     props.taskItemNodeUpdateHandler = updates_;
-    props.leadingKeyboardActions = controller_->keyboardActions();
+    {
+        // The tutorial's key limits come first.
+        QPointer<ListEditor> self(this);
+        props.leadingKeyboardActions.push_back([self](kit::editor::EditorViewContext&, const kit::editor::KeyEvent& key) {
+            return self && self->coachmarks_ ? self->coachmarks_->limitKey(key) : kit::editor::ExecutionInstruction::continueExecution;
+        });
+    }
+    for (auto& action : controller_->keyboardActions()) props.leadingKeyboardActions.push_back(std::move(action));
     if (services_.focusTitle) {
         // Not while a menu of the editor's takes the arrows.
         QPointer<ListEditor> self(this);
@@ -446,6 +455,8 @@ void ListEditor::showEditor() {
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();
+    // A list's body holds the tutorial's task steps.
+    if (!services_.taskId && view_->view()) coachmarks_ = new ListBodyCoachmarks(view_->view(), editor_.get());
     if (kit::editor::DocumentEditorView* lines = view_->view())
         connect(lines, &kit::editor::DocumentEditorView::scrollOffsetChanged, this, &ListEditor::contentScrolled);
     if (services_.listenRoute) {

@@ -45,6 +45,7 @@ class TaskItemNodeUpdateHandler;
 class DocumentEditorLabelTagsDelegate;
 class DocumentEditorUserTagsDelegate;
 class ErrorReportingService;
+class ListBodyCoachmarks;
 class ForegroundDeltaDocument;
 class RealtimeEditorController;
 class UrlHandler;
@@ -164,6 +165,8 @@ public:
     // The page's AI writer (none without a writer factory).
     const std::shared_ptr<MakeContext>& makeContext() const { return make_; }
     const kit::editor::MutableDocument& document() const { return *document_; }
+    // What joins the editor to the body's live copy (its contents arrive through it).
+    RealtimeEditorController& realtime() const { return *controller_; }
     // The caret at the start of the first line, the keyboard in the editor; false (nothing
     // done) while the body has no line or the editor does not show yet.
     bool focusStart();
@@ -196,6 +199,7 @@ private:
     kit::Subscription labelsListening_;
     kit::Subscription routeListening_;
     QPointer<ZynDocumentEditor> view_;
+    QPointer<ListBodyCoachmarks> coachmarks_;
     std::shared_ptr<MakeContext> make_;
     // The attachment lines' holders, one per attachment, each filled by its watch.
     struct AttachmentWatches;

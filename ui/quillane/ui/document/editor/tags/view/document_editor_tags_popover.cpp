@@ -8,10 +8,15 @@
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
 #include "ui/quillane/ui/document/editor/tags/document_editor_tag_delegates.h"
 #include "ui/quillane/ui/document/editor/tags/tag_search.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/tutorial_coachmarks.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include <memory>
 
@@ -33,7 +38,10 @@ DocumentEditorTagsPopover::DocumentEditorTagsPopover(Props props, QObject* paren
     update();
 }
 
-DocumentEditorTagsPopover::~DocumentEditorTagsPopover() = default;
+DocumentEditorTagsPopover::~DocumentEditorTagsPopover() {
+    delete selectTarget_.data();
+    delete commitTarget_.data();
+}
 
 SearchResultsPopup::Props DocumentEditorTagsPopover::basePopupProps() {
     SearchResultsPopup::Props popup;
@@ -41,7 +49,10 @@ SearchResultsPopup::Props DocumentEditorTagsPopover::basePopupProps() {
     popup.anchor = props_.anchor;
     popup.width = 360;
     popup.maxHeight = 200;
-    popup.onItemSelected = [this](const QString& id) { submit(id); };
+    popup.onItemSelected = [this](const QString& id) {
+        tutorialBeforeClick();
+        submit(id);
+    };
     popup.onTapOutside = [] {};  // a tap elsewhere leaves the tag as it is
     return popup;
 }
@@ -52,6 +63,7 @@ void DocumentEditorTagsPopover::update() {
     const auto& tag = props_.plugin ? props_.plugin->composingTag() : std::nullopt;
     if (!tag || !editor_) {
         popup_->setShown(false);
+        followTutorialTargets(false);
         return;
     }
     const auto delegate = props_.plugin->delegateForRule(tag->rule);
@@ -107,15 +119,73 @@ void DocumentEditorTagsPopover::update() {
     }
     if (items.empty() && cancelsWhenEmpty) {
         popup_->setShown(false);
+        followTutorialTargets(false);
         cancel();
         return;
     }
     popup_->setProps(popup);
+    followTutorialTargets(dynamic_cast<DocumentEditorBlockTypeTagsDelegate*>(delegate.get()) != nullptr);
     popup_->setShown(true);
+}
+
+void DocumentEditorTagsPopover::followTutorialTargets(bool blockTypes) {
+    QWidget* panel = popup_ ? popup_->panel() : nullptr;
+    if (!blockTypes || !panel) {
+        delete selectTarget_.data();
+        delete commitTarget_.data();
+        return;
+    }
+    if (selectTarget_) return;
+    // 40 beyond the menu at the sides and 32 above and below; the card off its top right corner.
+    CoachmarkTargetConfiguration target;
+    target.padding = QMarginsF(40, 32, 40, 32);
+    target.alignment = QPointF(1, -1);
+    target.offset = QPointF(12, 84);
+    selectTarget_ = new CoachmarkTarget(panel, CoachmarkKeys::selectBlocktype, target,
+                                        std::make_shared<CoachmarkCardBuilder>([](QWidget* parent) -> QWidget* { return TutorialCoachmark5p2(parent); }));
+    commitTarget_ = new CoachmarkTarget(panel, CoachmarkKeys::commitBlocktype, target,
+                                        std::make_shared<CoachmarkCardBuilder>([](QWidget* parent) -> QWidget* { return TutorialCoachmark5p3(parent); }));
+}
+
+bool DocumentEditorTagsPopover::refusesTypedText() const {
+    if (!selectTarget_ || !props_.anchor) return false;
+    const auto active = CoachmarkConductor::activeCoachmark(props_.anchor);
+    return active == CoachmarkKeys::selectBlocktype || active == CoachmarkKeys::commitBlocktype;
+}
+
+bool DocumentEditorTagsPopover::tutorialKey(int key) {
+    if (!refusesTypedText()) return false;
+    const bool selecting = CoachmarkConductor::activeCoachmark(props_.anchor) == CoachmarkKeys::selectBlocktype;
+    switch (key) {
+    case Qt::Key_Escape: return true;  // the menu stays
+    case Qt::Key_Down:
+        controller_.moveSelectionDown();
+        if (selecting) CoachmarkConductor::show(props_.anchor, CoachmarkKeys::commitBlocktype);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selecting) {
+            // Not applied yet: the highlight moves down, the next step asks for Enter again.
+            controller_.moveSelectionDown();
+            CoachmarkConductor::show(props_.anchor, CoachmarkKeys::commitBlocktype);
+            return true;
+        }
+        // Applied, the last card first (the menu, its target, goes with the choice).
+        CoachmarkConductor::show(props_.anchor, CoachmarkKeys::youreAllDone);
+        return false;
+    default: return false;
+    }
+}
+
+void DocumentEditorTagsPopover::tutorialBeforeClick() {
+    if (!refusesTypedText()) return;
+    CoachmarkConductor::show(props_.anchor, CoachmarkKeys::commitBlocktype);
+    CoachmarkConductor::show(props_.anchor, CoachmarkKeys::youreAllDone);
 }
 
 bool DocumentEditorTagsPopover::handleKey(int key) {
     if (!isShown()) return false;
+    if (tutorialKey(key)) return true;
     switch (key) {
     case Qt::Key_Up: controller_.moveSelectionUp(); return true;
     case Qt::Key_Down: controller_.moveSelectionDown(); return true;

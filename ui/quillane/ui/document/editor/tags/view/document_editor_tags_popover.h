@@ -40,6 +40,8 @@ public:
     bool isShown() const;
     // Keys while the popup is open; true when the popup used the key.
     bool handleKey(int key);
+    // Whether typed text is refused while the popup is open (the tutorial's block-type steps).
+    bool refusesTypedText() const;
     SearchResultsPopup* popup() const { return popup_.get(); }
 
 private:
@@ -47,8 +49,14 @@ private:
     SearchResultsPopup::Props basePopupProps();
     void submit(const std::optional<QString>& value);
     void cancel();
+    // The tutorial's steps on the block-type menu: its targets while it lists block types, and
+    // what a click or Enter does there (true: the key is used up).
+    void followTutorialTargets(bool blockTypes);
+    bool tutorialKey(int key);
+    void tutorialBeforeClick();
 
     Props props_;
+    QPointer<QObject> selectTarget_, commitTarget_;
     QPointer<kit::editor::Editor> editor_;
     SearchPopupController controller_;
     std::unique_ptr<SearchResultsPopup> popup_;
