@@ -27,6 +27,16 @@ protected:
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy), "click", "1"});
     }
+    // A user made through the survey, the window 1024 x 768 with the home shown.
+    Device& newUserAt1024(const char* name) {
+        Device& device = firstDevice(QString::fromUtf8(name), QString::fromUtf8(name) + "@example.com");
+        if (HasFailure()) return device;
+        const QString window =
+            xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
+        xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
+        EXPECT_TRUE(shown(device, "quickCommandButton"));
+        return device;
+    }
     // With QUILLANE_E2E_SHOTS naming a folder, the window goes there as <name>-<appearance>.png.
     void shot(Device& device, const std::string& name, const char* appearance) {
         if (const char* folder = std::getenv("QUILLANE_E2E_SHOTS"))
@@ -236,12 +246,8 @@ TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUnt
 // highlight to "Create list" and the card on to its second part, and Enter there makes the list
 // and opens it. The start reaches the stand-in's analytics once, no cancellation.
 TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialogAndOnToTheNewList) {
-    Device& admin = firstDevice("admin", "admin@example.com");
+    Device& admin = newUserAt1024("admin");
     ASSERT_FALSE(HasFailure());
-    const QString window =
-        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(admin.app.processId())}).section('\n', 0, 0);
-    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
-    ASSERT_TRUE(shown(admin, "quickCommandButton"));
     QTemporaryDir grabs;
     const auto grab = [&](const char* name) {
         const QString path = grabs.filePath(QString::fromLatin1(name) + ".png");
@@ -396,12 +402,8 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
 }
 
 TEST_F(SettingsAcrossProcesses, LeavingTheNewListAtItsTitleStepCancelsTheTutorial) {
-    Device& admin = firstDevice("admin", "admin@example.com");
+    Device& admin = newUserAt1024("admin");
     ASSERT_FALSE(HasFailure());
-    const QString window =
-        xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(admin.app.processId())}).section('\n', 0, 0);
-    xdotool(xvfb_.display(), {"windowsize", "--sync", window, "1024", "768"});
-    ASSERT_TRUE(shown(admin, "quickCommandButton"));
     ok(admin, {{"method", "setFeatureFlag"}, {"key", "inAppTutorial"}, {"value", true}});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark1"));
     for (const char* card : {"tutorialCoachmark2", "tutorialCoachmark2p2", "tutorialCoachmark3"}) {
