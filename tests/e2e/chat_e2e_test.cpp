@@ -397,8 +397,9 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
 
 // The server's due-date suggestion on an overdue task (a broadcast of 259200 seconds): Alice's
 // card asks "… 3 days from today?"; "Change due date" sets today plus two days and the card
-// turns into its answered line. An audio message of 3 minutes 5 seconds shows "03:05".
-TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageShowsItsLength) {
+// turns into its answered line. An audio message of 3 minutes 5 seconds shows "03:05" and counts
+// down once its play button is pressed.
+TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageCountsDown) {
     // The window plays into a sound server of the test's own.
     quillane::testing::PulseDaemon pulse{quillane::testing::PulseDaemon::Sinks::steady};
     std::string log;
@@ -479,6 +480,15 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageS
         << rows(a).dump() << databaseRows(db, "SELECT id, url, metadata FROM attachments WHERE id = ?", QString::fromStdString(recording)).dump()
         << databaseRows(db, "SELECT * FROM tasks_attachments WHERE task_id = ?", QString::fromStdString(t)).dump();
     shots(a, window, "chat-suggestion-and-audio");
+
+    // Played (through the test's sound server): the label counts down from 03:05; paused again.
+    click(control(a, "audioMessagePlay"));
+    EXPECT_TRUE(until([&] {
+        const std::string all = rows(a).dump();
+        return all.find(" audio 03:0") != std::string::npos && all.find(" audio 03:05") == std::string::npos;
+    }, 20000)) << rows(a).dump() << a.log().toStdString();
+    shots(a, window, "chat-audio-playing");
+    click(control(a, "audioMessagePlay"));
 
     // "Change due date": today plus two days, whatever the card offered; then the answered line.
     click(control(a, "suggestionChangeDueDate"));

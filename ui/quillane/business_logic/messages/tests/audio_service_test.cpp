@@ -172,5 +172,36 @@ TEST(QtAudioPlayerTest, ASoundEffectPlaysOnTheSoundServer) {
     EXPECT_TRUE(heard) << "status " << int(raw->soundEffect()->status()) << "\n" << daemon.pactl("list sink-inputs");
 }
 
+// A recording in the app's own files plays through the media player on the sound server, and its
+// length and position are reported as it goes.
+TEST(QtAudioPlayerTest, ARecordingPlaysAndReportsItsLengthAndPosition) {
+    PulseDaemon daemon;
+    daemon.useInThisProcess();
+    std::string log;
+    ASSERT_TRUE(daemon.start(&log)) << log;
+    QTemporaryDir files;
+    QFile file(files.filePath("clip.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(toneWav());
+    file.close();
+    auto qtPlayer = std::make_unique<QtAudioPlayer>(files.path());
+    AudioService service(std::move(qtPlayer), {files.path()});
+    std::vector<std::int64_t> lengths, positions;
+    std::vector<AudioPlayerState> states;
+    const auto a = service.onDurationChanged().listen([&](std::chrono::milliseconds ms) { lengths.push_back(ms.count()); });
+    const auto b = service.onAudioPositionChanged().listen([&](std::chrono::milliseconds ms) { positions.push_back(ms.count()); });
+    const auto c = service.onPlayerStateChanged().listen([&](AudioPlayerState state) { states.push_back(state); });
+    await(service.play(QUrl::fromLocalFile(file.fileName()).toString()));
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && (positions.empty() || positions.back() < 200)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), AudioPlayerState::playing);
+    ASSERT_FALSE(lengths.empty());
+    EXPECT_GT(lengths.back(), 0);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_GE(positions.back(), 200);
+    service.dispose();
+}
+
 }  // namespace
 }  // namespace quillane::testing
