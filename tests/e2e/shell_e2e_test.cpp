@@ -370,6 +370,137 @@ TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
     EXPECT_EQ(untilShell(alice, [](const json& j) { return j.value("route", "") == "/today"; }).value("route", ""), "/today");
 }
 
+// The developer windows: no title bar, Escape closes the one it is pressed in. In the feature
+// flags' window a switch sets its flag here (the fire shows, its click clears the mark, the
+// value stays); the window follows the account's appearance.
+class StaffWithDeveloperWindows : public ShellForStaff {
+protected:
+    json control(Device& device, const std::string& name) { return command(device, {{"method", "controlRect"}, {"name", name}}); }
+    bool shown(Device& device, const std::string& name, bool shows = true) {
+        return until([&] { return control(device, name).value("shown", false) == shows; });
+    }
+    void click(const json& rect) {
+        xdotool(xvfb_.display(), {"mousemove", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
+                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2), "click", "1"});
+    }
+    // The developer window of that title as <name>-<light|dark>.png in QUILLANE_E2E_SHOTS.
+    void shot(Device& device, const char* title, const std::string& name, bool dark) {
+        if (const char* folder = std::getenv("QUILLANE_E2E_SHOTS"))
+            ok(device, {{"method", "grabWindow"}, {"title", title}, {"path", std::string(folder) + "/" + name + (dark ? "-dark" : "-light") + ".png"}});
+    }
+    void appearance(Device& device, bool dark) {
+        ok(device, {{"method", "changeAccountSettings"}, {"appearance", dark ? "dark" : "light"}});
+        untilShell(device, [dark](const json& j) { return j.value("dark", !dark) == dark; });
+        until([] { return false; }, 400);  // the other engines hear of it too
+    }
+    // Opens a developer window by its key, and waits until it is the focused one.
+    QString open(Device& device, const QString& window, const QString& combination, const QString& title, int opened) {
+        keysOnceActive(device, window, combination);
+        if (HasFatalFailure()) return QString();
+        EXPECT_TRUE(until([&] { return windowsNamed(title).size() == 1; })) << logsOfEveryDevice();
+        untilActiveIsNamed(device, title, opened);
+        const QStringList found = windowsNamed(title);
+        return found.isEmpty() ? QString() : found.first();
+    }
+};
+
+TEST_F(StaffWithDeveloperWindows, TheFlagWindowSwitchesAFlagAndEscapeClosesOnlyIt) {
+    Device& alice = firstDeviceOfAlice("alice");
+    json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
+    ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
+    const QString window = windowOf(alice);
+    const QString flags = open(alice, window, "ctrl+alt+shift+f", "Feature Flags", 1);
+    ASSERT_FALSE(flags.isEmpty());
+    const std::string toggleName = "featureFlagToggle:openTasksOnTap", fireName = "featureFlagFire:openTasksOnTap";
+    // Up where the screen shows all of it.
+    xdotool(xvfb_.display(), {"windowmove", "--sync", flags, "100", "40"});
+    ASSERT_TRUE(shown(alice, toggleName)) << logsOfEveryDevice();
+    EXPECT_FALSE(control(alice, fireName).value("shown", false));
+    // The column: 500 wide inside the frame's margin of 8, the list 40 + 8 below the top.
+    const json list = control(alice, "featureFlagsList");
+    const json frame = control(alice, "developerWindow");
+    EXPECT_EQ(list.value("width", 0), 500 - 16) << list.dump();
+    EXPECT_EQ(list.value("y", 0) - frame.value("y", 0), 8 + 48) << list.dump() << frame.dump();
+    const json toggle = control(alice, toggleName);
+    const bool before = toggle.value("checked", false);
+    click(toggle);
+    EXPECT_TRUE(shown(alice, fireName)) << "the flag set here shows the fire";
+    EXPECT_TRUE(until([&] { return control(alice, toggleName).value("checked", before) != before; }));
+    shot(alice, "Feature Flags", "dev-feature-flags", false);
+    appearance(alice, true);
+    shot(alice, "Feature Flags", "dev-feature-flags", true);
+    appearance(alice, false);
+    click(control(alice, fireName));
+    EXPECT_TRUE(shown(alice, fireName, false)) << "the fire clears the mark";
+    EXPECT_EQ(control(alice, toggleName).value("checked", before), !before) << "the value stays until the next start";
+
+    // A second one; Escape closes the one it is pressed in.
+    keysOnceActive(alice, window, "ctrl+alt+shift+f");
+    ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 2; })) << logsOfEveryDevice();
+    untilActiveIsNamed(alice, "Feature Flags", 2);
+    const QString focused = xdotool(xvfb_.display(), {"getwindowfocus"});
+    pressOnFocused("Escape");
+    ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 1; })) << logsOfEveryDevice();
+    EXPECT_FALSE(windowsNamed("Feature Flags").contains(focused));
+    EXPECT_TRUE(shell(alice).value("home", false));
+}
+
+// The notification panel's window: "Schedule 10 notifications", again after the tenth, brings
+// "1. scheduled title" … "20. scheduled title" in order, and "Schedule 50 notifications" a
+// hundred more.
+class StaffWithANotificationServer : public StaffWithDeveloperWindows {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        server_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
+        ASSERT_TRUE(server_->registered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        StaffWithDeveloperWindows::SetUp();
+    }
+    void TearDown() override {
+        StaffWithDeveloperWindows::TearDown();
+        server_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    QStringList titles() const {
+        QStringList all;
+        for (const auto& n : server_->notified) all << n.summary;
+        return all;
+    }
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<quillane::testing::NotificationServerStandIn> server_;
+};
+
+TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOneToTheNext) {
+    Device& alice = firstDeviceOfAlice("alice");
+    json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
+    ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(open(alice, window, "ctrl+alt+shift+n", "Notifications", 1).isEmpty());
+    // Row 6 is "Schedule 10 notifications", row 8 "Schedule 50 notifications".
+    ASSERT_TRUE(shown(alice, "notificationsOption:6")) << logsOfEveryDevice();
+    shot(alice, "Notifications", "dev-notifications", false);
+    appearance(alice, true);
+    shot(alice, "Notifications", "dev-notifications", true);
+    appearance(alice, false);
+    const auto numbered = [](int from, int to) {
+        QStringList expected;
+        for (int n = from; n <= to; ++n) expected << QStringLiteral("%1. scheduled title").arg(n);
+        return expected;
+    };
+    click(control(alice, "notificationsOption:6"));
+    ASSERT_TRUE(until([&] { return server_->notified.size() >= 10; }, 30000)) << titles().join(", ").toStdString();
+    click(control(alice, "notificationsOption:6"));
+    ASSERT_TRUE(until([&] { return server_->notified.size() >= 20; }, 30000)) << titles().join(", ").toStdString();
+    EXPECT_EQ(titles(), numbered(1, 20));
+    click(control(alice, "notificationsOption:8"));
+    ASSERT_TRUE(until([&] { return server_->notified.size() >= 120; }, 40000)) << server_->notified.size();
+    EXPECT_EQ(titles().mid(20), numbered(21, 120));
+    EXPECT_EQ(server_->notified.back().body, "120. scheduled body");
+}
+
 // The desktop portal's settings on a private session bus: "color-scheme" read with ReadOne, and
 // its changes announced with SettingChanged.
 class PortalStandIn final : public QDBusVirtualObject {

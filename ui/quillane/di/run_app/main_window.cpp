@@ -162,59 +162,6 @@ QCoro::Task<> MainWindowState::windowCloseRequested() {
 
 namespace {
 
-// The developer window's page: the theme's background and the tool's title in the middle.
-class DeveloperWindowPage final : public QWidget {
-public:
-    DeveloperWindowPage(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {
-        setObjectName(QStringLiteral("developerWindow"));
-        zyn::QuillaneTheme::depend(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), theme.colorScheme().background);
-        painter.setFont(theme.textTheme().h2.toFont());
-        painter.setPen(theme.colorScheme().textPrimary);
-        painter.drawText(rect(), Qt::AlignCenter, title_);
-    }
-
-private:
-    QString title_;
-};
-
-}  // namespace
-
-QString DeveloperWindowState::titleOf(WindowKind kind) {
-    switch (kind) {
-    case WindowKind::featureFlags: return QStringLiteral("Feature Flags");
-    case WindowKind::notifications: return QStringLiteral("Notifications");
-    case WindowKind::showcase: return QStringLiteral("Showcase");
-    default: return QString();
-    }
-}
-
-QCoro::Task<> DeveloperWindowState::initializeWindow(QSizeF) {
-    LocalWindow& shown = window();
-    auto titling = shown.setTitle(titleOf(kind_));
-    co_await std::move(titling);
-    Geometry geometry;
-    geometry.contentSize = QSizeF(640, 720);
-    geometry.minContentSize = QSizeF(480, 380);
-    auto sizing = shown.setGeometry(geometry);
-    co_await std::move(sizing);
-}
-
-QWidget* DeveloperWindowState::build(QWidget* parent) {
-    auto* page = new DeveloperWindowPage(titleOf(kind_), parent);
-    auto* brightness = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), page);
-    new zyn::WindowTheme(page, brightness, std::nullopt);
-    return page;
-}
-
-namespace {
-
 // A window whose content is not built yet: prepared, never shown.
 class EmptyWindowState final : public panecraft::client::WindowState {
 public:
@@ -236,7 +183,8 @@ panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, s
             const WindowKind kind = kindOf(initData);
             if (kind == WindowKind::main) return std::make_unique<MainWindowState>(engine, save, read, content);
             if (kind == WindowKind::quickCommand && content.quickCommandWindow) return content.quickCommandWindow();
-            if (!DeveloperWindowState::titleOf(kind).isEmpty()) return std::make_unique<DeveloperWindowState>(kind);
+            if (kind != WindowKind::hidden && kind != WindowKind::quickCommand && content.developerWindow)
+                if (auto developer = content.developerWindow(kind)) return developer;
             return std::make_unique<EmptyWindowState>();
         });
 }

@@ -68,24 +68,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The developer windows' least form until their tools exist (feature flags, notifications,
-// showcase): a 640 x 720 window in the window's theme with only the tool's title, shown by the
-// engine that asked for it.
-class DeveloperWindowState final : public panecraft::client::WindowState {
-public:
-    explicit DeveloperWindowState(WindowKind kind) : kind_(kind) {}
-
-    // "Feature Flags", "Notifications" or "Showcase" (the Dev menu's items).
-    static QString titleOf(WindowKind kind);
-
-    panecraft::client::WindowSizingMode windowSizingMode() const override { return panecraft::client::WindowSizingMode::manual; }
-    QCoro::Task<> initializeWindow(QSizeF contentSize) override;
-    QWidget* build(QWidget* parent) override;
-
-private:
-    WindowKind kind_;
-};
-
 // What the application's screens put in the main window: its content (none: an empty page in
 // the window's theme) and whether that content moves the window buttons over its own (then
 // they start out of sight, else at the shell's place).
@@ -95,6 +77,9 @@ struct MainWindowContent {
     // The quick command window's state (the helper's quick command engine); none: an empty
     // window that is never shown.
     std::function<std::unique_ptr<panecraft::client::WindowState>()> quickCommandWindow;
+    // The staff's extra windows (feature flags, notifications, showcase) by kind; none, or none
+    // for a kind: an empty window that is never shown.
+    std::function<std::unique_ptr<panecraft::client::WindowState>(WindowKind kind)> developerWindow;
 };
 
 // The main window: manual sizing; its set-up, position memory and closing rules are
@@ -121,8 +106,8 @@ private:
 };
 
 // Makes a client engine's root view in the engine's view slot: the main window for the main
-// kind, the quick command window for its kind when the content has one, the developer windows,
-// else an empty window that is never shown.
+// kind, the quick command window for its kind when the content has one, the developer windows
+// when the content has them, else an empty window that is never shown.
 panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf,
                                                   MainWindowContent content = {});
 

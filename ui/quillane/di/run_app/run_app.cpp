@@ -205,6 +205,8 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         if (auto quickCommand = EngineStartState::of(context).hooks.quickCommandWindow) {
             content.quickCommandWindow = [contextPtr, quickCommand] { return quickCommand(*contextPtr); };
         }
+        if (auto developer = EngineStartState::of(context).hooks.developerWindow)
+            content.developerWindow = [contextPtr, developer](WindowKind kind) { return developer(*contextPtr, kind); };
         auto kindOf = [startState](const panecraft::Value& initData) {
             const WindowKind kind = startState->windowKind(initData);
             startState->windowKindKnown(kind);

@@ -54,6 +54,9 @@ struct RunAppHooks {
     // The quick command window's state, made in the engine the helper starts for that window;
     // none: the window stays empty and the server engine does not create it.
     std::function<std::unique_ptr<panecraft::client::WindowState>(EngineContext& context)> quickCommandWindow;
+    // The staff's extra windows by kind (feature flags, notifications, showcase), made in the
+    // engine that shows each; none (or none for a kind): the window stays empty and hidden.
+    std::function<std::unique_ptr<panecraft::client::WindowState>(EngineContext& context, WindowKind kind)> developerWindow;
     // Rows of the screens' view models, added to every engine's container right after it is set up.
     std::function<void(EngineContext& context, DIContainer& container)> containerRows;
     // Whether a deep link's host is the first segment of a route ("quillane://quick-create?mode=list"

@@ -23,6 +23,7 @@
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/ui/dev/notifications_test_center_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
@@ -100,6 +101,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    // One per engine: the numbers of the notification panel's bursts go on from one to the next.
+    container.registerLazySingleton<NotificationBurstCounter>([](DIContainer&) { return std::make_shared<NotificationBurstCounter>(); });
     // One per engine: which dialogs are open in its windows.
     container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(

@@ -3,6 +3,7 @@
 #include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/ui/app/container_rows.h"
 #include "ui/quillane/ui/app/quick_command_wiring.h"
+#include "ui/quillane/ui/app/developer_windows_wiring.h"
 #include "ui/panecraft/window_widget.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/routes/routes.h"
@@ -18,6 +19,7 @@ void runQuillaneApp(kit::EngineInstance& engine) {
     hooks.mainWindowContent = [](EngineContext& context, QWidget* parent) -> QWidget* { return new QuillaneApp(context, parent); };
     hooks.contentMovesWindowButtons = true;
     hooks.quickCommandWindow = &makeQuickCommandWindow;
+    hooks.developerWindow = &makeDeveloperWindow;
     hooks.namesRoute = &isRouteName;
     // The launch link of a cold start routes by the same names as the deep links that come later.
     setDeepLinkRouteNames(&isRouteName);

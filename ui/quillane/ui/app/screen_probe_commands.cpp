@@ -347,12 +347,15 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         }
         co_return answer;
     };
-    // {"method": "grabWindow", "path": file}: what the screen shows of the window (a PNG); the
-    // window's place on the screen and the picture's size.
+    // {"method": "grabWindow", "path": file, "title": "Feature Flags"}: what the screen shows of
+    // the window (a PNG), the one of that title when one is named (a developer window of the
+    // process); the window's place on the screen and the picture's size.
     commands["grabWindow"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString path = probeText(command, "path");
+        const std::optional<QString> title = probeOptionalText(command, "title");
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || !top->windowHandle()) continue;
+            if (title && top->windowTitle() != *title) continue;
             const QPixmap shot = top->screen()->grabWindow(top->winId());
             if (!shot.save(path, "PNG")) throw kit::StateError(QStringLiteral("Cannot write ") + path);
             const QPoint origin = top->mapToGlobal(QPoint(0, 0));

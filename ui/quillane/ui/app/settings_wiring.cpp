@@ -17,6 +17,11 @@
 #include "ui/quillane/ui/dev/debug_page.h"
 #include "kit/router/router.h"
 #include "ui/quillane/ui/dev/feature_flags_list.h"
+#include "ui/quillane/ui/dev/test_centres.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/system_audio_service.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
@@ -138,6 +143,77 @@ QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent) {
     return new FeatureFlagsList(std::move(model), parent);
 }
 
+QWidget* makeNotificationsTestCenter(DIContainer& c, QWidget* parent) {
+    NotificationsTestCenterModel::Services s;
+    s.notifications = c.get<LocalNotificationsService>();
+    s.counter = c.get<NotificationBurstCounter>();
+    auto errors = c.maybeGet<ErrorReportingService>();
+    auto report = [errors](std::exception_ptr error) {
+        if (errors) errors->report(std::move(error));
+    };
+    return new NotificationsTestCenter(std::make_shared<NotificationsTestCenterModel>(std::move(s)), report, parent);
+}
+
+namespace {
+
+QString statusName(zyn::SystemAudioPermissionStatus status) {
+    switch (status) {
+    case zyn::SystemAudioPermissionStatus::granted: return QStringLiteral("granted");
+    case zyn::SystemAudioPermissionStatus::denied: return QStringLiteral("denied");
+    case zyn::SystemAudioPermissionStatus::canAsk: return QStringLiteral("canAsk");
+    }
+    return QString();
+}
+
+QString statusName(zyn::MicrophonePermissionStatus status) {
+    switch (status) {
+    case zyn::MicrophonePermissionStatus::granted: return QStringLiteral("granted");
+    case zyn::MicrophonePermissionStatus::denied: return QStringLiteral("denied");
+    case zyn::MicrophonePermissionStatus::canAsk: return QStringLiteral("canAsk");
+    case zyn::MicrophonePermissionStatus::restricted: return QStringLiteral("restricted");
+    }
+    return QString();
+}
+
+// The status a permission's check or request answers, by name.
+QCoro::Task<QString> systemAudioStatus(std::shared_ptr<SystemAudioService> service, bool request) {
+    auto asking = request ? service->requestPermission() : service->checkPermissionStatus();
+    co_return statusName(co_await std::move(asking));
+}
+
+QCoro::Task<QString> microphoneStatus(std::shared_ptr<MicrophoneService> service, bool request) {
+    auto asking = request ? service->askForPermission() : service->permissionStatus();
+    co_return statusName(co_await std::move(asking));
+}
+
+// A row's service, taken from the container when the row first asks for it.
+template <class Service>
+std::function<std::shared_ptr<Service>()> onFirstUse(DIContainer& c) {
+    auto held = std::make_shared<std::shared_ptr<Service>>();
+    return [container = &c, held] {
+        if (!*held) *held = container->get<Service>();
+        return *held;
+    };
+}
+
+}  // namespace
+
+QWidget* makePermissionsTestCenter(DIContainer& c, QWidget* parent) {
+    PermissionRowServices audio;
+    audio.label = QStringLiteral("System audio");
+    const auto system = onFirstUse<SystemAudioService>(c);
+    audio.status = [system] { return systemAudioStatus(system(), false); };
+    audio.request = [system] { return systemAudioStatus(system(), true); };
+    audio.openSettings = [system] { return system()->openAppSettings(); };
+    PermissionRowServices microphone;
+    microphone.label = QStringLiteral("Microphone");
+    const auto mic = onFirstUse<MicrophoneService>(c);
+    microphone.status = [mic] { return microphoneStatus(mic(), false); };
+    microphone.request = [mic] { return microphoneStatus(mic(), true); };
+    microphone.openSettings = [mic] { return mic()->openAppSettings(); };
+    return new PermissionsTestCenter(std::move(audio), std::move(microphone), parent);
+}
+
 QWidget* makeStaffTools(DIContainer& c, kit::router::Router* router, std::weak_ptr<InAppTutorialViewModel> tutorial, QWidget* parent) {
     auto* tools = new QWidget(parent);
     auto* column = new QVBoxLayout(tools);
@@ -155,6 +231,8 @@ QWidget* makeStaffTools(DIContainer& c, kit::router::Router* router, std::weak_p
     auto* button = new zyn::ZynButton(std::move(start), tools);
     button->setObjectName(QStringLiteral("startInAppTutorialButton"));
     column->addWidget(button, 0, Qt::AlignLeft);
+    column->addWidget(makePermissionsTestCenter(c, tools));
+    column->addWidget(makeNotificationsTestCenter(c, tools));
     // Shown while the flag is on, read from the cache (a change counts at once).
     if (auto flags = c.maybeGet<FeatureFlagsCache>()) {
         std::weak_ptr<FeatureFlagsCache> weak = flags;

@@ -31,9 +31,15 @@ QWidget* makeDebugPage(DIContainer& c, QWidget* parent);
 // The staff's feature-flag list over this engine's stored flags, its state living as long as it.
 QWidget* makeFeatureFlagsList(DIContainer& c, QWidget* parent);
 
-// The staff's tools in the features tab: the feature-flag list and, while the "inAppTutorial"
-// flag is on, "start in-app tutorial", which closes every page above the first and starts the
-// window's tutorial again.
+// The staff's notification panel over this engine's notifications and its burst counter.
+QWidget* makeNotificationsTestCenter(DIContainer& c, QWidget* parent);
+// The staff's permission panel: the system-audio and microphone rows over this engine's
+// services, each taken from the container on its row's first use.
+QWidget* makePermissionsTestCenter(DIContainer& c, QWidget* parent);
+
+// The staff's tools in the features tab: the feature-flag list; while the "inAppTutorial" flag
+// is on, "start in-app tutorial", which closes every page above the first and starts the
+// window's tutorial again; the permission panel and the notification panel.
 QWidget* makeStaffTools(DIContainer& c, kit::router::Router* router, std::weak_ptr<InAppTutorialViewModel> tutorial, QWidget* parent);
 
 }  // namespace quillane

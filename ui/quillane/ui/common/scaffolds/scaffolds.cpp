@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,12 +50,18 @@ void ZynTabBarScaffold::resizeEvent(QResizeEvent* event) {
 
 ExternalWindowScaffold::ExternalWindowScaffold(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
     setAttribute(Qt::WA_TranslucentBackground);
+    zyn::QuillaneTheme::depend(this, [this] { update(); });
     if (child_) child_->setParent(this);
 }
 
 QSize ExternalWindowScaffold::sizeHint() const {
     const QSize inner = child_ ? child_->sizeHint() : QSize(0, 0);
     return inner + QSize(2 * kMargin, 2 * kMargin);
+}
+
+bool ExternalWindowScaffold::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
 }
 
 void ExternalWindowScaffold::paintEvent(QPaintEvent*) {

@@ -57,6 +57,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // A child whose size changes asks the frame's parent to lay it out again.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
