@@ -119,8 +119,9 @@ private:
 
 }  // namespace
 
-AudioWaveformPlayer::AudioWaveformPlayer(const ChatMessage& message, std::shared_ptr<AudioWaveformPlayerViewModel> viewModel, QWidget* parent)
-    : QWidget(parent), vm_(std::move(viewModel)) {
+AudioWaveformPlayer::AudioWaveformPlayer(const ChatMessage& message, std::shared_ptr<AudioWaveformPlayerViewModel> viewModel, bool owned,
+                                         QWidget* parent)
+    : QWidget(parent), vm_(std::move(viewModel)), owned_(owned) {
     setObjectName(QStringLiteral("audioMessagePlayer"));
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
@@ -136,13 +137,16 @@ AudioWaveformPlayer::AudioWaveformPlayer(const ChatMessage& message, std::shared
     row->addWidget(waveform_, 1);
     row->addSpacing(6);
     row->addWidget(time_);
-    vm_->addListener([this] { refresh(); });
-    if (message.mediaUrl && message.metadata) vm_->initialize(*message.mediaUrl, message.id, *message.metadata);
+    listener_ = vm_->addListener([this] { refresh(); });
+    if (message.mediaUrl && message.metadata && !vm_->initialized()) vm_->initialize(*message.mediaUrl, message.id, *message.metadata);
     zyn::QuillaneTheme::depend(this, [this] { refresh(); });
     refresh();
 }
 
-AudioWaveformPlayer::~AudioWaveformPlayer() { vm_->dispose(); }
+AudioWaveformPlayer::~AudioWaveformPlayer() {
+    vm_->removeListener(listener_);
+    if (owned_) vm_->dispose();
+}
 
 QString AudioWaveformPlayer::timeText() const { return time_->text(); }
 

@@ -150,6 +150,9 @@ MessagesSection::~MessagesSection() {
     // The cards' widgets go first (they listen to their view models).
     for (const auto& card : cards_) delete card->view.data();
     for (const auto& card : cards_) card->vm->dispose();
+    // The players' views go with the rows (children), then their view models.
+    qDeleteAll(findChildren<AudioWaveformPlayer*>());
+    for (const auto& [id, player] : players_) player->dispose();
 }
 
 bool MessagesSection::setMessages(const std::vector<ChatMessage>& messages) {
@@ -226,13 +229,17 @@ QWidget* MessagesSection::makeBubble(const ChatMessage& message) {
     }
     props.createdAt = localDateTimeOf(message.createdAt);
     if (message.messageType == MessageType::audio) {
-        if (props_.makeAudioPlayerViewModel) {
+        auto kept = std::find_if(players_.begin(), players_.end(), [&](const auto& p) { return p.first == message.id; });
+        if (kept == players_.end() && props_.makeAudioPlayerViewModel) {
+            if (auto vm = props_.makeAudioPlayerViewModel(message.isAuthorCurrentUser)) {
+                players_.emplace_back(message.id, std::move(vm));
+                kept = players_.end() - 1;
+            }
+        }
+        if (kept != players_.end()) {
             const ChatMessage audio = message;
-            const auto make = props_.makeAudioPlayerViewModel;
-            props.audioBuilder = [audio, make](QWidget* parent) -> QWidget* {
-                std::shared_ptr<AudioWaveformPlayerViewModel> vm = make(audio.isAuthorCurrentUser);
-                return vm ? new AudioWaveformPlayer(audio, std::move(vm), parent) : nullptr;
-            };
+            const std::shared_ptr<AudioWaveformPlayerViewModel> vm = kept->second;
+            props.audioBuilder = [audio, vm](QWidget* parent) -> QWidget* { return new AudioWaveformPlayer(audio, vm, false, parent); };
         }
     } else {
         props.message = message.message;
@@ -302,6 +309,13 @@ void MessagesSection::rebuild() {
                                     return !kept;
                                 }),
                  cards_.end());
+    players_.erase(std::remove_if(players_.begin(), players_.end(),
+                                  [this](const auto& player) {
+                                      const bool kept = std::any_of(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == player.first; });
+                                      if (!kept) player.second->dispose();
+                                      return !kept;
+                                  }),
+                   players_.end());
     setVisible(!shown_.empty());
     if (!shown_.empty()) {
         for (const ChatDay& day : chatMessagesByDay(shown_)) {

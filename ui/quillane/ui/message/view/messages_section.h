@@ -89,6 +89,8 @@ private:
     QStringList shownKeys_;
     // The suggestion cards' view models by message id: they live as long as their bubbles' messages.
     std::vector<std::unique_ptr<Card>> cards_;
+    // The audio messages' players by message id: a clip plays on while the rows are made again.
+    std::vector<std::pair<QString, std::shared_ptr<AudioWaveformPlayerViewModel>>> players_;
     zyn::MenuIds menuIds_;
 };
 

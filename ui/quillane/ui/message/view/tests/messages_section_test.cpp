@@ -49,6 +49,8 @@ protected:
     MessagesSection* section = nullptr;
     QStringList log;
     kit::PublishSubject<rows::Message> cardRow;
+    std::vector<SilentPlayer*> players;
+    std::vector<std::weak_ptr<AudioWaveformPlayerViewModel>> made;
 
     void SetUp() override {
         window.resize(500, 700);
@@ -72,9 +74,13 @@ protected:
             services.today = [] { return zyn::LocalDate(2026, 12, 30); };
             return std::make_shared<InteractiveMessageViewModel>(std::move(services));
         };
-        props.makeAudioPlayerViewModel = [](bool own) {
-            auto service = std::make_shared<AudioService>(std::make_unique<SilentPlayer>(), QStringList{QDir::tempPath()});
-            return std::make_shared<AudioWaveformPlayerViewModel>(std::move(service), nullptr, own);
+        props.makeAudioPlayerViewModel = [this](bool own) {
+            auto player = std::make_unique<SilentPlayer>();
+            players.push_back(player.get());
+            auto service = std::make_shared<AudioService>(std::move(player), QStringList{QDir::tempPath()});
+            auto vm = std::make_shared<AudioWaveformPlayerViewModel>(std::move(service), nullptr, own);
+            made.push_back(vm);
+            return vm;
         };
         section = new MessagesSection(std::move(props), &window);
         section->setGeometry(window.rect());
@@ -202,6 +208,33 @@ TEST_F(MessagesSectionTest, AnAudioMessageShowsItsLength) {
     ASSERT_EQ(rows.size(), 3) << rows.join(" | ").toStdString();
     EXPECT_TRUE(rows[1].startsWith("a1 theirs ") && rows[1].endsWith(" audio 03:05")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].startsWith("a2 mine ") && rows[2].endsWith(" audio 00:00")) << rows[2].toStdString();
+}
+
+// A clip plays on while the rows are made again (a new message, another theme): its player is
+// kept by message id; it stops with its message's removal.
+TEST_F(MessagesSectionTest, AClipPlaysOnWhileTheRowsAreMadeAgain) {
+    ChatMessage audio = message("a1", false, MessageType::audio, "");
+    audio.mediaUrl = "https://files.example.com/a.m4a";
+    audio.metadata = R"({"waveformResponse": {"format": "json", "sample_rate": 100, "duration": 185000000, "data": [-20, -10, -30]}, "duration": 185000000})";
+    section->setMessages({audio});
+    settle();
+    ASSERT_EQ(made.size(), 1u);
+    players[0]->states.add(AudioPlayerState::playing);
+    players[0]->positions.add(std::chrono::milliseconds(65'000));
+    settle();
+    EXPECT_TRUE(section->shownRows().value(1).endsWith(" audio 02:00")) << section->shownRows().join(" | ").toStdString();
+
+    section->setMessages({audio, message("m2", true)});
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    settle();
+    EXPECT_EQ(made.size(), 1u) << "the same player";
+    ASSERT_FALSE(made[0].expired());
+    EXPECT_FALSE(made[0].lock()->isDisposed());
+    EXPECT_TRUE(section->shownRows().value(1).endsWith(" audio 02:00")) << section->shownRows().join(" | ").toStdString();
+
+    section->setMessages({message("m2", true)});
+    settle();
+    EXPECT_TRUE(made[0].expired() || made[0].lock()->isDisposed()) << "gone with its message";
 }
 
 }  // namespace
