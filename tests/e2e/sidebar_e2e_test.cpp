@@ -340,6 +340,65 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     EXPECT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << "A stays where it was";
 }
 
+// A finger held on a favourite list's row opens the row's touch menu (its entries beside the lifted
+// row over the dimmed window); pulled on beyond 80 px the row follows the finger as a drag, and
+// let go over the middle of another list's row it becomes that list's sublist, on the stand-in too.
+TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnotherListBecomesItsSublist) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const std::string a = newId(), b = newId();
+    for (const auto& [id, title] : {std::pair{b, "B"}, std::pair{a, "A"}}) {
+        ok(alice, {{"method", "createDocument"}, {"documentId", id}, {"title", title}});
+        ok(alice, {{"method", "starDocument"}, {"documentId", id}});
+    }
+    const auto both = [&](const json& j) {
+        return rowNamed(j, "sidebarItem:" + a + "-0").contains("name") && rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
+    };
+    json s = untilSidebar(alice, both, 60000);
+    ASSERT_TRUE(both(s)) << s.dump();
+    s = untilSidebarSettles(alice);
+    const json from = rectOf(s, "sidebarItem:" + b + "-0");
+    const QPoint holdAt(from.value("x", 0) + 60, from.value("y", 0) + from.value("height", 0) / 2);
+    const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
+    const auto menusWhen = [&](std::size_t count) {
+        json menus;
+        EXPECT_TRUE(until([&] {
+            menus = ok(alice, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 5000)) << menus.dump() << inputTrace(alice);
+        return menus;
+    };
+
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}}));
+    const json menus = menusWhen(1);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0]["kind"], "touch");
+    std::vector<std::string> titles;
+    for (const json& item : menus[0]["items"]) titles.push_back(item.value("title", std::string()));
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Rename list"), titles.end()) << menus.dump();
+    grab(alice, "sidebar-row-touch-menu");
+
+    // Pulled down past 80 px: the menu goes, the row's picture follows the finger.
+    json pull = json::array();
+    for (int dy = 20; dy <= 120; dy += 20) pull.push_back({{"id", 1}, {"move", {holdAt.x(), holdAt.y() + dy}}, {"after", 30}});
+    touch(pull);
+    menusWhen(0);
+    s = sidebar(alice);
+    const json onto = rectOf(s, "sidebarItem:" + a + "-0");
+    ASSERT_TRUE(onto.contains("x")) << s.dump();
+    const QPoint middle(onto.value("x", 0) + 120, onto.value("y", 0) + 16);
+    touch(json::array({{{"id", 1}, {"move", {middle.x(), middle.y() + 3}}, {"after", 60}}, {{"id", 1}, {"move", {middle.x(), middle.y()}}, {"after", 60}}}));
+    EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
+    grab(alice, "sidebar-row-touch-drag");
+    touch(json::array({{{"id", 1}, {"up", {middle.x(), middle.y()}}, {"after", 30}}}));
+    s = untilSidebar(alice, [&](const json& j) {
+        return rowNamed(j, "sidebarItem:" + b + "-1").contains("name") && !rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
+    });
+    ASSERT_TRUE(rowNamed(s, "sidebarItem:" + b + "-1").contains("name")) << s.dump();
+    EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
+}
+
 // The spaces button's menu with a team: switching the team off stores it; switching the personal
 // space off then stores it alone (the team comes back on); "Settings" closes the menu and opens
 // the profile settings. The frame floats once the sidebar is toggled to hide.

@@ -53,6 +53,7 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     if (!context || !context->window() || !context->isVisible() || !answer->liftImage.snapshot) {
         // No interaction: the screen learns at once that its menu has gone.
         if (answer->callbacks.onHide) answer->callbacks.onHide(MenuResult{});
+        if (answer->onDone) answer->onDone();
         co_return std::shared_ptr<SingleDrag>();
     }
 
@@ -61,7 +62,8 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     drag_interaction::Configuration configuration;
     configuration.menu = answer->callbacks;
     configuration.beginDrag = answer->beginDrag;
-    configuration.onDone = [weak] {
+    configuration.onDone = [weak, told = answer->onDone] {
+        if (told) told();
         if (auto i = weak.lock()) i->done.complete();
     };
     drag_interaction::OverlayContent content;
@@ -207,16 +209,23 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
         request->onHideMenu.dispose();
         request->onPreviewAction.dispose();
     };
+    // No interaction for this request: the screen hears that it has ended, then nothing more.
+    auto endTouch = [request] {
+        request->onTouchEnded.notify();
+        request->onTouchEnded.dispose();
+    };
     std::shared_ptr<const Menu> menu;
     try {
         auto provided = menuProvider_(request);
         menu = co_await std::move(provided);
     } catch (...) {
         release();
+        endTouch();
         throw;
     }
     if (!menu || menu->children().empty() || alive.expired() || !host_ || !host_->isVisible()) {
         release();
+        endTouch();
         co_return std::nullopt;
     }
     std::optional<TargetedWidgetSnapshot> lift = liftBuilder_ ? liftBuilder_(*host_) : pictureOf(*host_);
@@ -225,6 +234,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
         request->hideResult = MenuResult{};
         request->onHideMenu.notify();
         release();
+        endTouch();
         co_return std::nullopt;
     }
     TouchMenuAnswer answer;
@@ -233,6 +243,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
     answer.beginDrag = dragStarter_;
+    answer.onDone = endTouch;
     answer.callbacks.onShow = [request] { request->onShowMenu.notify(); };
     answer.callbacks.onPreviewAction = [request] { request->onPreviewAction.notify(); };
     answer.callbacks.onHide = [request, release](MenuResult result) {

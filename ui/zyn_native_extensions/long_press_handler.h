@@ -39,6 +39,10 @@ struct MenuRequest {
     std::optional<MenuResult> hideResult;
     // The touch menu's preview was tapped (the screen opens the item).
     SimpleNotifier onPreviewAction;
+    // The touch interaction that asked for the menu has ended (its overlay gone, a drag it
+    // handed over started): told once, after the menu's hide. A screen holding its views still
+    // for the interaction lets go here.
+    SimpleNotifier onTouchEnded;
     QPointF location;
 };
 
@@ -52,6 +56,8 @@ struct TouchMenuAnswer {
     drag_interaction::MenuConfiguration callbacks;
     // Hands a pulled item over to a drag (absent: the item only has its menu).
     drag_interaction::Configuration::BeginDrag beginDrag;
+    // Once, when the interaction has ended (also when none could start).
+    std::function<void()> onDone;
 };
 using TouchMenuQuestion = std::function<QCoro::Task<std::optional<TouchMenuAnswer>>(QPointF globalPosition)>;
 

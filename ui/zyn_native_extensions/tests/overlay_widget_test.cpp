@@ -388,6 +388,7 @@ struct TouchRig {
     QWidget window;
     ContextMenuWidget* row = nullptr;
     int clicks = 0;
+    int touchesEnded = 0;  // the requests told that their interaction ended
     QPointingDevice* touch = QTest::createTouchDevice();
 
     // A row that is a button: its taps go through the window's pointer arena.
@@ -408,6 +409,7 @@ struct TouchRig {
                 request->onShowMenu.addListener([this] { log.push_back("shown"); });
                 request->onHideMenu.addListener([this] { log.push_back("hidden"); });
                 request->onPreviewAction.addListener([this] { log.push_back("preview"); });
+                request->onTouchEnded.addListener([this] { ++touchesEnded; });
                 const auto action = [&](const char* title) {
                     return std::make_shared<MenuAction>(ids, [this, title] { log.push_back(title); }, QString::fromUtf8(title));
                 };
@@ -520,6 +522,7 @@ TEST(TouchContextMenu, ATouchCancelledMidLiftLeavesNothingStuck) {
         EXPECT_FALSE(rig.overlay()) << cancelAtMs;
         EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << cancelAtMs;
         EXPECT_EQ(rig.log, (std::vector<std::string>{"hidden"})) << cancelAtMs;
+        EXPECT_EQ(rig.touchesEnded, 1) << cancelAtMs;
         // The next long press works.
         rig.log.clear();
         rig.openMenu();
@@ -594,10 +597,13 @@ TEST(TouchContextMenu, AFingerThatPullsTheLiftedRowAwayHandsItOverToItsDrag) {
         rig.clock.elapse(1500ms);
         EXPECT_EQ(rig.clicks, 0) << c.name;
         EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << c.name;
+        // Told once, once the drag was handed over (or none started).
+        EXPECT_EQ(rig.touchesEnded, 1) << c.name;
         // The next long press works.
         rig.log.clear();
         rig.openMenu();
         EXPECT_TRUE(rig.overlay()) << c.name;
+        EXPECT_EQ(rig.touchesEnded, 1) << c.name;
     }
 }
 

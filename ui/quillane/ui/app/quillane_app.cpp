@@ -1210,9 +1210,10 @@ ShellServices QuillaneApp::services() {
     };
     // One quick create request is acted on once in this window, by whichever sidebar page hears it first.
     auto quickCreateClaim = std::make_shared<QuickCreateClaim>();
-    s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand, quickCreateClaim](QWidget* parent) -> QWidget* {
+    s.makeSidebarPage = [c, router, observer, openQuickCommand = s.openQuickCommand, quickCreateClaim, engine = s.engine](QWidget* parent) -> QWidget* {
         SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
         SidebarPage::Props props;
+        props.engine = engine;
         auto sidebar = c->get<SidebarViewModel>();
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router), nullptr, sidebar);
         auto* page = new SidebarPageContainer(sidebar, services, props, parent);

@@ -354,7 +354,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         const QString path = probeText(command, "path");
         const std::optional<QString> title = probeOptionalText(command, "title");
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || !top->windowHandle()) continue;
+            // Not a tool tip or a drag's picture over the window (it shows in the window's grab).
+            if (!top->isVisible() || !top->windowHandle() || top->windowType() == Qt::ToolTip) continue;
             if (title && top->windowTitle() != *title) continue;
             const QPixmap shot = top->screen()->grabWindow(top->winId());
             if (!shot.save(path, "PNG")) throw kit::StateError(QStringLiteral("Cannot write ") + path);

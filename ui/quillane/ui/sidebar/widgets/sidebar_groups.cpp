@@ -190,7 +190,8 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* press = static_cast<QMouseEvent*>(event);
-            if (press->button() == Qt::LeftButton) {
+            // Not from a finger: the presses Qt makes of it would start a drag no lift ends.
+            if (press->button() == Qt::LeftButton && press->source() == Qt::MouseEventNotSynthesized) {
                 pressedAt_ = press->position().toPoint();
                 pressHold_.start(header_);
             }

@@ -5,7 +5,10 @@
 #include "kit/json/json.h"
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/curves.h"
+#include "kit/widgets/touch_drag.h"
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
+#include "ui/zyn_native_extensions/long_press_handler.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
@@ -243,6 +246,54 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
     tile_->installEventFilter(this);
     layout->addWidget(tile_);
     setAcceptDrops(!item_.isHidden);
+    if (context_.engine) followTouch();
+}
+
+namespace {
+
+QCoro::Task<std::shared_ptr<const zyn::Menu>> touchMenuOf(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
+
+}  // namespace
+
+void SidebarItemTile::followTouch() {
+    QPointer<SidebarItemTile> self(this);
+    auto* touch = new zyn::TouchMenuDetector(*context_.engine, tile_, [self](std::shared_ptr<zyn::MenuRequest> request) {
+        std::shared_ptr<const zyn::Menu> menu;
+        const QStringList entries = self ? self->contextMenuEntries() : QStringList();
+        if (self && !entries.isEmpty()) {
+            // The rows stay while the finger's interaction lasts (a row built again under it would
+            // lose the lifted row and its drag); the entry runs on the list, whatever the row.
+            auto hold = std::make_shared<std::unique_ptr<SidebarRowsHold>>(std::make_unique<SidebarRowsHold>(self));
+            request->onTouchEnded.addListener([hold] { hold->reset(); });
+            menu = sidebarContextMenu(self->menuEntries(entries), [self, entries](std::size_t chosen) {
+                if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
+            });
+        }
+        return touchMenuOf(std::move(menu));
+    }, [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
+    touch->setDark([tile = QPointer<QWidget>(tile_)] { return tile && appMenuLook(tile).dark; });
+    touch->setDragStarter([self](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture, std::function<void()> started) {
+        return self && self->startTouchDrag(at, pointer, picture, std::move(started));
+    });
+}
+
+bool SidebarItemTile::startTouchDrag(QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
+                                     std::function<void()> started) {
+    if (!picture || !picture->snapshot) return false;
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(dragData().toJson())));
+    kit::TouchDrag::Options options;
+    options.picture = QPixmap::fromImage(picture->snapshot->image());
+    options.hotSpot = (window()->mapFromGlobal(globalPosition) - picture->rect.topLeft()).toPoint();
+    // The rows stay while the drag runs (built again under the finger, a row would lose the drop).
+    auto hold = std::make_shared<SidebarRowsHold>(this);
+    auto once = std::make_shared<std::function<void()>>(std::move(started));
+    return kit::TouchDrag::start(
+               window(), pointer, globalPosition, mime, std::move(options),
+               [once](QPointF) {
+                   if (auto first = std::exchange(*once, {})) first();
+               },
+               [hold](Qt::DropAction) {}) != nullptr;
 }
 
 void SidebarItemTile::updateTitle(const QString& title, const QString& emoji) {
@@ -262,7 +313,9 @@ bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
         // The row is a drag source: a press that moves past the drag distance starts a drag.
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* press = static_cast<QMouseEvent*>(event);
-            pressed_ = press->button() == Qt::LeftButton;
+            // A mouse drags the row; a finger only once held and pulled away (the presses Qt
+            // makes of a finger would start a drag that no lift of the finger ends).
+            pressed_ = press->button() == Qt::LeftButton && press->source() == Qt::MouseEventNotSynthesized;
             pressPosition_ = press->position().toPoint();
             if (pressed_) pressHold_.start(this);
         } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -644,10 +697,7 @@ void SidebarItemTile::confirmDeletion() {
     });
 }
 
-void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
-    const QStringList entries = contextMenuEntries();
-    if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
-    event->accept();
+std::vector<SidebarMenuEntry> SidebarItemTile::menuEntries(const QStringList& entries) const {
     const AppLocalizations& t = AppLocalizations::current();
     std::vector<SidebarMenuEntry> menu;
     for (const auto& entry : entries) {
@@ -660,8 +710,15 @@ void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
         else if (entry == t.generalListLeave()) icon = leave;
         menu.push_back({entry, destructive, icon});
     }
+    return menu;
+}
+
+void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
+    const QStringList entries = contextMenuEntries();
+    if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
+    event->accept();
     QPointer<SidebarItemTile> self(this);
-    openSidebarContextMenu(this, event->globalPos(), menu, [self, entries](std::size_t chosen) {
+    openSidebarContextMenu(this, event->globalPos(), menuEntries(entries), [self, entries](std::size_t chosen) {
         if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
     });
 }

@@ -12,6 +12,7 @@
 
 #include <QPixmap>
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +25,7 @@ class QLabel;
 class QMimeData;
 
 namespace kit {
+class EngineInstance;
 class Timer;
 template <class T>
 class AnimatedValue;
@@ -70,6 +72,8 @@ struct SidebarItemTileContext {
     SidebarConfiguration configuration;
     // After a title edit ended: the rows held back while it ran are built.
     std::function<void()> onEditingDone;
+    // The engine of the rows' touch menus and drags (a finger held on a row); none: no touch.
+    kit::EngineInstance* engine = nullptr;
 };
 
 class SidebarItemTile final : public QWidget {
@@ -151,6 +155,12 @@ protected:
 private:
     void confirmDeletion();
     void startDrag();
+    // The list's menu entries with their icons.
+    std::vector<SidebarMenuEntry> menuEntries(const QStringList& entries) const;
+    // A finger held on the row: its menu (none for a page), and once pulled away its drag.
+    void followTouch();
+    bool startTouchDrag(QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
+                        std::function<void()> started);
     QPixmap dragPicture() const;
     void setDropTarget(bool target);
     void setInsertionEdge(std::optional<SidebarRowDropZone> edge);

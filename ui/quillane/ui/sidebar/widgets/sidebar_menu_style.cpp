@@ -13,12 +13,9 @@
 
 namespace quillane {
 
-void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
-                            std::function<void(std::size_t)> chosen) {
-    if (!context || entries.empty()) return;
+std::shared_ptr<const zyn::Menu> sidebarContextMenu(const std::vector<SidebarMenuEntry>& entries, std::function<void(std::size_t)> chosen) {
     // Drawn menus are never registered with the platform: one set of ids serves them all.
     static zyn::MenuIds ids;
-    auto hold = std::make_shared<SidebarRowsHold>(context);
     std::vector<zyn::MenuElementPtr> items;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const SidebarMenuEntry& entry = entries[i];
@@ -27,8 +24,15 @@ void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::
         items.push_back(std::make_shared<zyn::MenuAction>(
             ids, [chosen, i] { if (chosen) chosen(i); }, entry.text, std::move(image), std::nullopt, zyn::MenuActionAttributes{false, entry.destructive}));
     }
+    return std::make_shared<zyn::Menu>(ids, std::move(items));
+}
+
+void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
+                            std::function<void(std::size_t)> chosen) {
+    if (!context || entries.empty()) return;
+    auto hold = std::make_shared<SidebarRowsHold>(context);
     // The rows stay until the menu has gone (its chosen entry has run by then).
-    openAppContextMenu(context, std::make_shared<zyn::Menu>(ids, std::move(items)), globalPosition, [hold] {});
+    openAppContextMenu(context, sidebarContextMenu(entries, std::move(chosen)), globalPosition, [hold] {});
 }
 
 }  // namespace quillane

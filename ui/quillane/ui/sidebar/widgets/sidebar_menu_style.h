@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_native_extensions/menu.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -68,5 +69,8 @@ struct SidebarMenuEntry {
 // must not rely on it.
 void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
                             std::function<void(std::size_t)> chosen);
+// The menu of `entries` (its icons, destructive entries red), `chosen` running with the index of
+// the entry picked: the one a right click opens and a finger held on the row.
+std::shared_ptr<const zyn::Menu> sidebarContextMenu(const std::vector<SidebarMenuEntry>& entries, std::function<void(std::size_t)> chosen);
 
 }  // namespace quillane

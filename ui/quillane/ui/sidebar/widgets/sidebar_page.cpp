@@ -404,6 +404,7 @@ void SidebarPage::rebuild() {
         kit::router::Router* router = router_;
         builder.tileContext.viewModel = viewModel_.get();
         builder.tileContext.configuration = configuration_;
+        builder.tileContext.engine = props_.engine;
         builder.tileContext.currentPath = [router] { return router ? router->location().path : QString(); };
         builder.tileContext.open = [router](const QString& path) {
             if (!router) return;

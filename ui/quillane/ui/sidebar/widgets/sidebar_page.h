@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace kit {
 class BackdropBlur;
+class EngineInstance;
 class Timer;
 template <class T>
 class AnimatedValue;
@@ -47,6 +48,8 @@ public:
     struct Props {
         QWidget* topBar = nullptr;     // taken over
         QWidget* bottomBar = nullptr;  // taken over
+        // The engine of the rows' touch menus and drags; none: no touch.
+        kit::EngineInstance* engine = nullptr;
     };
     SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::router::Router* router, Props props, QWidget* parent);
     ~SidebarPage() override;
