@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QFileInfo>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QStandardPaths>
@@ -47,6 +48,10 @@ QCoro::Task<> QtAudioPlayer::playAsset(QString path) {
 }
 
 QCoro::Task<> QtAudioPlayer::playSource(QUrl source) {
+    // Without any decoder (no media framework plug-ins installed) the media player blocks the
+    // window's thread once asked to play: refuse instead.
+    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty())
+        throw kit::StateError(QString::fromLatin1(kNoDecoders));
     ensurePlayer();
     player_->setSource(source);
     player_->play();

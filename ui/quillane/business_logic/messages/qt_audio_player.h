@@ -17,6 +17,9 @@ namespace quillane {
 // QSoundEffect (its low-latency path).
 class QtAudioPlayer final : public AudioPlayer {
 public:
+    // A recording asked for where no decoder is installed (it is not played).
+    static constexpr const char* kNoDecoders = "Playback failed: no media decoders are installed";
+
     explicit QtAudioPlayer(QString assetsFolder);
     ~QtAudioPlayer() override;
 

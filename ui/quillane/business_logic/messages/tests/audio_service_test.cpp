@@ -203,5 +203,23 @@ TEST(QtAudioPlayerTest, ARecordingPlaysAndReportsItsLengthAndPosition) {
     service.dispose();
 }
 
+// Where the media framework has no plug-ins (the test is run so by its own CTest entry), a
+// recording is refused with its reason at once; the player would otherwise block the thread.
+TEST(QtAudioPlayerWithoutDecodersTest, ARecordingIsRefusedAtOnce) {
+    if (qEnvironmentVariableIsEmpty("QUILLANE_TEST_WITHOUT_DECODERS")) GTEST_SKIP() << "run by quillane_audio_playback_without_decoders";
+    QTemporaryDir files;
+    QFile file(files.filePath("clip.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(toneWav());
+    file.close();
+    AudioService service(std::make_unique<QtAudioPlayer>(files.path()), {files.path()});
+    try {
+        await(service.play(QUrl::fromLocalFile(file.fileName()).toString()));
+        ADD_FAILURE() << "played without decoders";
+    } catch (const kit::StateError& error) {
+        EXPECT_EQ(error.message(), QtAudioPlayer::kNoDecoders);
+    }
+}
+
 }  // namespace
 }  // namespace quillane::testing
