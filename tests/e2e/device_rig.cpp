@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <utility>
 #include <vector>
 
 namespace quillane::host::e2e {
@@ -446,6 +447,18 @@ bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
         if (done()) return true;
         QThread::msleep(100);
     }
+
+json StandInDevices::restingControl(Device& device, const std::string& name, int timeoutMs) {
+    json rect = json::object(), before = json::object();
+    until([&] {
+        before = std::exchange(rect, ok(device, {{"method", "controlRect"}, {"name", name}}));
+        if (!rect.value("shown", false) || !before.value("shown", false)) return false;
+        for (const char* key : {"x", "y", "width", "height"})
+            if (rect.value(key, -1) != before.value(key, -2)) return false;
+        return true;
+    }, timeoutMs);
+    return rect;
+}
     return done();
 }
 

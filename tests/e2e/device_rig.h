@@ -150,6 +150,10 @@ protected:
 
     // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
     bool until(const std::function<bool()>& done, int timeoutMs = 30000);
+    // The probe's rectangle of the control `name` once it shows at rest: the same place and size in
+    // two readings in a row, since a popover opening grows into place and a page still laying out
+    // moves what it holds (a click at an earlier reading lands on what stood there).
+    json restingControl(Device& device, const std::string& name, int timeoutMs = 30000);
 
     // Driving a device's window with xdotool: the window's id, keys pressed one after the other
     // ("Return Return" is two presses), text typed (a text that starts with "-" is no option),

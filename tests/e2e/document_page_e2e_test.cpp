@@ -25,14 +25,8 @@ const bool kWholeWindowOnScreen = [] {
 
 class DocumentPageAcrossProcesses : public StandInDevices {
 protected:
-    json shownControl(Device& device, const std::string& name, int timeoutMs = 30000) {
-        json rect;
-        until([&] {
-            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
-            return rect.value("shown", false);
-        }, timeoutMs);
-        return rect;
-    }
+    // Where the tests click: popovers here grow open and the page lays out as its content arrives.
+    json shownControl(Device& device, const std::string& name, int timeoutMs = 30000) { return restingControl(device, name, timeoutMs); }
     // Waits until the share popover's search field has the keyboard (it takes it once it has
     // shown): what is typed before then goes elsewhere.
     bool untilSharePopoverHasTheKeyboard(Device& device) {

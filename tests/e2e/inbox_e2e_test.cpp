@@ -1194,8 +1194,9 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     };
     const auto openMenus = [&](std::size_t count) { return openMenusOf(a, count); };
     const auto hold = [&] {
-        // The last menu's overlay fades for 300 ms after the menu has gone from the screen.
-        QThread::msleep(500);
+        // The last menu's overlay fades for 300 ms after the menu has gone from the screen, longer
+        // on a busy machine: a long press starts nothing until that interaction has ended.
+        EXPECT_TRUE(until([&] { return !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000)) << "the last touch interaction never ended";
         touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
         return openMenus(1);
     };

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -962,11 +963,14 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUn
         EXPECT_EQ(log[1]["context"].value("uuid", std::string()), taskId) << log.dump();
     }
 
-    json undo;
+    // Undo slides in beside the button: it is clicked once it stands still (the same place in two
+    // readings in a row), not where it passed under a loaded machine.
+    json undo, undoBefore;
     ASSERT_TRUE(until([&] {
-        undo = control("makeUndoButton");
+        undoBefore = std::exchange(undo, control("makeUndoButton"));
         button = control("makeButton");
-        return undo.value("shown", false) && undo.value("x", 0) + undo.value("width", 0) <= button.value("x", 0);
+        return undo.value("shown", false) && undo.value("x", 0) + undo.value("width", 0) <= button.value("x", 0) &&
+               undo.value("x", -1) == undoBefore.value("x", -2) && undo.value("width", -1) == undoBefore.value("width", -2);
     })) << undo.dump() << button.dump();
     grab(alice, "task-details-make-undo-light");
     click(undo, undo.value("width", 0) / 2, undo.value("height", 0) / 2);

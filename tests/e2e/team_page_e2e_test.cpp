@@ -50,17 +50,6 @@ protected:
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 4),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
     }
-    // The control once it shows at rest (the same rectangle twice in a row: a popover that
-    // opens grows into place).
-    json restingControl(Device& device, const std::string& name) {
-        json rect = json::object(), before = json::object();
-        until([&] {
-            before = std::exchange(rect, ok(device, {{"method", "controlRect"}, {"name", name}}));
-            return rect.value("shown", false) && before.value("shown", false) && rect.value("x", -1) == before.value("x", -2) &&
-                   rect.value("y", -1) == before.value("y", -2) && rect.value("width", -1) == before.value("width", -2);
-        });
-        return rect;
-    }
     json shownControl(Device& device, const std::string& name) {
         json rect;
         until([&] {

@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/long_press_session.h"
 
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
@@ -387,6 +388,10 @@ kit::Json QuillaneApp::probeScreen() const {
     // The context menus open over the window, bottom first.
     out["menus"] = probeOpenMenus(window());
     out["menuHeld"] = probeContextMenuHeld(window());
+    // A touch interaction still running (its menu shown or its overlay fading out): a long press
+    // starts none until it has ended.
+    kit::EngineInstance* engine = EngineStartState::of(context_).engine;
+    out["touchInteraction"] = engine && zyn::LongPressSession::of(*engine).depth() > 0;
     out["screen"] = kit::Json::object();
     out["talk"] = talkProbe(const_cast<QuillaneApp*>(this));
     out["transcript"] = transcriptProbe(window());
