@@ -12,6 +12,7 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,16 +158,20 @@ QRect MessageInputField::boxRect() const {
 bool MessageInputField::event(QEvent* event) {
     // The keys the field held back for the people list reach the box; the list takes them.
     if (event->type() == QEvent::KeyPress && popover_->handlePopoverKeyboardInteraction(*static_cast<QKeyEvent*>(event))) return true;
+    // The pointer over the box (its padding and the send button too) highlights it.
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave) {
+        const bool over = event->type() != QEvent::HoverLeave && boxRect().contains(static_cast<QHoverEvent*>(event)->position().toPoint());
+        if (over != hovered_) {
+            hovered_ = over;
+            update();
+        }
+    }
     return QWidget::event(event);
 }
 
 bool MessageInputField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &field_->field()) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            hovered_ = event->type() == QEvent::Enter;
-            update();
-        }
         if (event->type() == QEvent::Resize) fitHeight();
     }
     return QWidget::eventFilter(watched, event);
