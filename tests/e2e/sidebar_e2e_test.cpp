@@ -340,8 +340,9 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     EXPECT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << "A stays where it was";
 }
 
-// A finger held on a favourite list's row opens the row's touch menu (its entries beside the lifted
-// row over the dimmed window); pulled on beyond 80 px the row follows the finger as a drag, and
+// A finger let go 200 ms after it went down on a favourite list's row taps it (its list opens, no
+// menu); held, it opens the row's touch menu (its entries beside the lifted row over the dimmed
+// window); pulled on beyond 80 px the row follows the finger as a drag, and
 // let go over the middle of another list's row it becomes that list's sublist, on the stand-in too.
 TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnotherListBecomesItsSublist) {
     Device& alice = firstDeviceOfAlice("alice");
@@ -369,6 +370,18 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
         }, 5000)) << menus.dump() << inputTrace(alice);
         return menus;
     };
+
+    // Let go at 200 ms, once the row has begun to lift but before the long press: the row's tap,
+    // which opens its list; the lift falls back and no menu opens.
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 200}}}));
+    std::string route;
+    EXPECT_TRUE(until([&] {
+        route = command(alice, {{"method", "shell"}})["shell"].value("route", std::string());
+        return route.find(b) != std::string::npos;
+    }, 5000)) << route << inputTrace(alice);
+    QThread::msleep(700);
+    EXPECT_TRUE(ok(alice, {{"method", "screen"}})["menus"].empty());
+    s = untilSidebarSettles(alice);
 
     touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}}));
     const json menus = menusWhen(1);
