@@ -774,6 +774,48 @@ TEST_F(DocumentPageAcrossProcesses, ATeamsListInASwitchedOffSpaceShowsTheHiddenS
     }
 }
 
+// A list opened by its link on a device that has not got it yet waits for the server's answer
+// in its loading skeleton: the stand-in holds Carol's request for access back, and the page shows
+// the skeleton, with no toolbar and no body (light, then dark on a new page), until the request
+// gives up.
+TEST_F(DocumentPageAcrossProcesses, AListOpenedByItsLinkWaitsForTheServerInItsLoadingSkeleton) {
+    const std::string carolId = registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cook");
+    ASSERT_FALSE(carolId.empty());
+    Device& alice = firstDeviceOfAlice("alice");
+    Device& carol = nextDevice(QStringLiteral("Carol"), QStringLiteral("carol@example.com"));
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    ASSERT_TRUE(signedIn(carol)) << carol.log().toStdString();
+    const std::string list = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Held back"}});
+    ok(alice, {{"method", "enableShareLink"}, {"documentId", list}});
+    json token;
+    ASSERT_TRUE(until([&] {
+        token = databaseValue(alice.databaseFile(), QStringLiteral("SELECT share_link_token FROM documents WHERE id = ?"), QString::fromStdString(list));
+        return token.is_string();
+    }, 30000)) << alice.log().toStdString();
+    ASSERT_EQ(server_.control("fault", {{"action", "withhold"}, {"kind", "lists"}, {"event", "Event"}, {"userId", carolId}, {"count", 1000}}).status,
+              200);
+    for (const std::string theme : {"light", "dark"}) {
+        if (theme == "dark") {
+            ok(carol, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+            ASSERT_TRUE(until([&] { return command(carol, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 10000));
+            // A new page for the list, with a new request.
+            ok(carol, {{"method", "navigate"}, {"path", "/inbox"}});
+        }
+        ok(carol, {{"method", "navigate"}, {"path", "/lists/" + list + "?token=" + token.get<std::string>()}});
+        ASSERT_TRUE(shownControl(carol, "documentLoading", 30000).value("shown", false)) << carol.log().toStdString();
+        EXPECT_FALSE(ok(carol, {{"method", "controlRect"}, {"name", "documentShareButton"}}).value("shown", true)) << "no toolbar while loading";
+        EXPECT_FALSE(ok(carol, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", true)) << "no body while loading";
+        // The shimmer shows half a second after the skeleton.
+        QThread::msleep(800);
+        grab(carol, QString::fromStdString("loading-skeleton-" + theme));
+    }
+    // A request the server never answers ends as one that could not reach it: the list is not
+    // found and the snackbar says why.
+    EXPECT_TRUE(snackbarShown(carol, "We couldn't reach our servers")) << carol.log().toStdString();
+    EXPECT_TRUE(shownControl(carol, "documentNotFoundIndicator", 60000).value("shown", false)) << carol.log().toStdString();
+}
+
 TEST_F(DocumentPageAcrossProcesses, AnUnknownListShowsNotFoundOnceLoaded) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();

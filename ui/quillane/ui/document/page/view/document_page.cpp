@@ -24,10 +24,14 @@
 #include "ui/quillane/ui/tasks/view/mark_all_incomplete_dialog.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town_task_list_item.h"
+#include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
@@ -55,26 +59,39 @@ namespace {
 
 constexpr int horizontalPadding = 32;
 
-// The loading page: grey bars where the toolbar, the title and the first lines will be.
-class DocumentSkeleton final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = zyn::QuillaneTheme::of(this).colorScheme().fillSubtle;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        const auto bar = [&](qreal y, qreal width, qreal height) {
-            painter.drawRoundedRect(QRectF(horizontalPadding, y, std::min<qreal>(width, this->width() - 2 * horizontalPadding), height), height / 2, height / 2);
-        };
-        bar(22, 160, 12);
-        bar(76, 320, 28);
-        for (int i = 0; i < 5; ++i) bar(136 + i * 36, 420 - (i % 3) * 80, 14);
+// The loading page: the content's card with the toolbar's place and, under a shimmer (shown
+// after 500 ms), where the title will be ("Loading list title" in h1) and, 24 below, three task
+// rows, each a checked checkbox and its title's place.
+QWidget* makeLoadingContent(QWidget* parent) {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(parent);
+    const AppLocalizations& t = AppLocalizations::current();
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("documentLoading"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(horizontalPadding, 12, horizontalPadding, 0);
+    column->setSpacing(0);
+    // The toolbar's place, as high as the content's toolbar; the title 16 below it, as there.
+    column->addSpacing(56 + 16);
+    auto* shapes = new QWidget;
+    shapes->setObjectName(QStringLiteral("documentLoadingShapes"));
+    auto* lines = new QVBoxLayout(shapes);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addWidget(zyn::ghostTownText(t.documentGhostTownTitle(), theme.textTheme().h1), 0, Qt::AlignLeft);
+    lines->addSpacing(24);
+    for (const QString& task : {t.documentGhostTownTask1(), t.documentGhostTownTask2(), t.documentGhostTownTask3()}) {
+        auto* row = new zyn::GhostTownTaskListItem(task, shapes);
+        // The rows start where the title does, as the list's task lines do.
+        row->scaffold()->setMargin(0);
+        row->scaffold()->setLeadingWidth(0);
+        lines->addWidget(row);
     }
-};
+    auto* town = new zyn::GhostTown(shapes, 500, page);
+    town->setObjectName(QStringLiteral("documentLoadingGhost"));
+    column->addWidget(town);
+    column->addStretch(1);
+    return page;
+}
 
 // Keeps the editor on its host, widened to the left by the gutter.
 class EditorGutterPlacer final : public QObject {
@@ -476,8 +493,8 @@ void DocumentPage::rebuild() {
     QWidget* view = nullptr;
     switch (viewModel_->state()) {
         case DocumentViewModelState::loading:
-            view = new DocumentSkeleton(this);
-            view->setObjectName(QStringLiteral("documentLoading"));
+            view = makeLoadingContent(this);
+            if (services_.setWindowTitle) services_.setWindowTitle(t.documentGhostTownTitle());
             break;
         case DocumentViewModelState::notFound:
             view = makeMessage(QStringLiteral("documentNotFound"), t.resourceNotFoundTitle(QStringLiteral("List")),

@@ -14,6 +14,9 @@
 #include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town_task_list_item.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillane {
 namespace {
@@ -41,6 +46,43 @@ struct PageFixture {
         page->show();
     }
 };
+
+// While the list loads: the title's place ("Loading list title" in h1) and three task rows, each
+// a checked checkbox and its title's place, under a shimmer that shows after 500 ms; no editor;
+// the window's title "Loading list title".
+TEST(DocumentPage, TheLoadingCardShowsTheTitlesPlaceAndThreeTaskRowsUnderAShimmer) {
+    QStringList windowTitles;
+    DocumentPage::Services services;
+    services.setWindowTitle = [&](const QString& title) { windowTitles << title; };
+    PageFixture f("L", services);
+    QWidget* loading = f.page->stateView();
+    ASSERT_EQ(loading->objectName(), QString("documentLoading"));
+    EXPECT_EQ(windowTitles.value(windowTitles.size() - 1), QString("Loading list title"));
+    const auto rows = loading->findChildren<zyn::GhostTownTaskListItem*>();
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList tasks = {"Buy christmas gifts for the family", "Check in for the flight", "Pack suitcase for the trip"};
+    const kit::TextStyle single = zyn::QuillaneTheme::of(f.page.get()).textTheme().textSingle;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Each text's place is as wide as its task's title would be.
+        EXPECT_EQ(rows[i]->text()->size(), zyn::ghostTownText(tasks[i], single, loading)->size());
+        if (i > 0) {
+            EXPECT_GT(rows[i]->y(), rows[i - 1]->y());
+        }
+    }
+    // The title's place: as large as the h1 text, above the rows.
+    const QSize title = zyn::ghostTownText("Loading list title", zyn::QuillaneTheme::of(f.page.get()).textTheme().h1, loading)->size();
+    const auto boxes = loading->findChildren<zyn::GhostTownBox*>();
+    const auto titleBox = std::find_if(boxes.begin(), boxes.end(), [&](zyn::GhostTownBox* box) { return box->size() == title; });
+    ASSERT_NE(titleBox, boxes.end());
+    EXPECT_LT((*titleBox)->mapTo(loading, QPoint(0, 0)).y() + title.height(), rows[0]->mapTo(loading, QPoint(0, 0)).y());
+    EXPECT_EQ(loading->findChild<kit::editor::AttributedTextField*>(), nullptr) << "no title field";
+    auto* town = loading->findChild<zyn::GhostTown*>();
+    ASSERT_NE(town, nullptr);
+    EXPECT_FALSE(town->isShown());
+    f.fakes.clock.elapse(std::chrono::milliseconds(500));
+    EXPECT_TRUE(town->isShown());
+}
 
 TEST(DocumentPage, ShowsEachStateAndTheListOnceItsTasksAreIn) {
     PageFixture f("L");
