@@ -212,7 +212,7 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
         if (router) router->push(taskPath(taskId));
     };
     s.openTalk = [container, router, lifecycle, source](QWidget* context, std::optional<int> index, std::optional<QRectF> line) {
-        openTalkAtLine(context, *container, router, lifecycle, source, index, line);
+        openTalkOnBody(context, *container, router, lifecycle, source, index, line);
     };
     s.routePath = [router] { return router ? router->location().path : QString(); };
     s.closeTaskDetails = [router](QString taskId) {

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 
 #include "ui/quillane/ui/app/talk_wiring.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/ui/meeting_transcript/view/meeting_transcript_page.h"
 #include "ui/quillane/ui/talk/talk_view_model.h"
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
@@ -1302,6 +1303,10 @@ ShellServices QuillaneApp::services() {
         else if (page.kind == page_kind::task) {
             const QString taskId = page.data.pathParameter(QStringLiteral("taskId"));
             TaskDetailsPage::Services services = taskDetailsPageServices(*c, *engine, router, taskId);
+            // The compact layout's bar: talk into the task's notes from its button.
+            services.openTalk = [c, router, lifecycle, taskId](QWidget* context, QRectF button) {
+                openTalkOnBody(context, *c, router, lifecycle, DocumentIdentifier::task(taskId), std::nullopt, button, BodyTalkOpener::barButton);
+            };
             services.autofocus = taskDetailsAutofocusNamed(page.data.queryValue(QStringLiteral("autofocus")));
             // On its own ("/tasks/<id>") the page has nothing to close back to.
             services.showClose = page.name != QStringLiteral("/") + Paths::task(taskId);

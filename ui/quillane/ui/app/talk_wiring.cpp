@@ -167,12 +167,14 @@ void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* ro
     kit::startDetached(talk::showTalkDialog(context, std::move(options), talkContainerServices(c, router, lifecycle)));
 }
 
-void openTalkAtLine(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
-                    std::optional<int> index, std::optional<QRectF> lineInWindow) {
+void openTalkOnBody(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
+                    std::optional<int> index, std::optional<QRectF> from, BodyTalkOpener opener) {
     if (!context || talk::isTalkDialogOpen(context)) return;
     talk::TalkDialogOptions options;
     options.source = body.isTask() ? talk::TalkOpenedSource::task : talk::TalkOpenedSource::document;
-    options.anchorRect = lineInWindow;
+    options.anchorRect = from;
+    options.blurBackground = opener == BodyTalkOpener::barButton;
+    options.includeSnackbarHost = opener == BodyTalkOpener::barButton;
     if (body.isTask())
         options.initialTarget = talk::TaskTargetIdentifier{body.id(), index};
     else

@@ -43,11 +43,15 @@ talk::TalkContainerServices talkContainerServices(DIContainer& c, kit::router::R
 void openTalkFromShell(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle,
                        talk::TalkOpenedSource source, talk::TalkMode mode = talk::TalkMode::talk);
 
-// Talk at a line of a body (a list's, or a task's notes): the dictation grows from the line
-// (window coordinates; none: from the window's bottom centre) on that list or task, fixed, its
-// words going in at `index` of the body's lines; it closes once they are written. Nothing while
-// a talk dialog is open in the window of `context`.
-void openTalkAtLine(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
-                    std::optional<int> index, std::optional<QRectF> lineInWindow);
+// How a dictation on a body opens: from a line of its editor (nothing behind it blurred, the
+// window's snackbars) or from a bottom bar's talk button (blurred behind, snackbars of its own).
+enum class BodyTalkOpener { line, barButton };
+
+// Talk on a body (a list's, or a task's notes): the dictation grows from `from` (window
+// coordinates; none: from the window's bottom centre) on that list or task, fixed, its words
+// going in at `index` of the body's lines (none: at the end); it closes once they are written.
+// Nothing while a talk dialog is open in the window of `context`.
+void openTalkOnBody(QWidget* context, DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& body,
+                    std::optional<int> index, std::optional<QRectF> from, BodyTalkOpener opener = BodyTalkOpener::line);
 
 }  // namespace quillane

@@ -10,10 +10,10 @@
 namespace quillane {
 
 const std::vector<BlockType>& TaskDetailsBottomNavigationBar::blockTypes() {
-    static const std::vector<BlockType> types{BlockType::task,        BlockType::paragraph,         BlockType::heading1,
-                                              BlockType::heading2,    BlockType::heading3,          BlockType::make,
-                                              BlockType::divider,     BlockType::orderedListItem,   BlockType::unorderedListItem,
-                                              BlockType::blockquote,  BlockType::image,             BlockType::attachment};
+    static const std::vector<BlockType> types{BlockType::task,       BlockType::talk,    BlockType::paragraph,       BlockType::heading1,
+                                              BlockType::heading2,   BlockType::heading3, BlockType::make,           BlockType::divider,
+                                              BlockType::orderedListItem, BlockType::unorderedListItem, BlockType::blockquote,
+                                              BlockType::image,      BlockType::attachment};
     return types;
 }
 
@@ -34,10 +34,15 @@ TaskDetailsBottomNavigationBar::TaskDetailsBottomNavigationBar(Props props, QWid
         }
         // 12 more above to hit.
         button.hitTargetPadding = QMarginsF(0, 12, 0, 0);
-        button.onPressed = [this, type] {
-            if (props_.onBlockTypeSelected) props_.onBlockTypeSelected(type);
+        auto* shown = new zyn::ZynButton({}, this);
+        button.onPressed = [this, type, shown] {
+            if (type == BlockType::talk) {
+                if (props_.onTalk) props_.onTalk(QRectF(shown->mapTo(shown->window(), shown->boxRect().topLeft().toPoint()), shown->boxRect().size()));
+            } else if (props_.onBlockTypeSelected) {
+                props_.onBlockTypeSelected(type);
+            }
         };
-        auto* shown = new zyn::ZynButton(std::move(button), this);
+        shown->setProps(std::move(button));
         shown->setObjectName(QStringLiteral("taskDetailsBottomBar:") + blockTypeName(type));
         shown->setFocusPolicy(Qt::NoFocus);
         row->addWidget(shown);

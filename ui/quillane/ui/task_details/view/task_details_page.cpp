@@ -561,6 +561,9 @@ void TaskDetailsPage::registerBottomBar() {
             props.onBlockTypeSelected = [self](BlockType type) {
                 if (self && self->notes_ && self->services_.addNotesLine) self->services_.addNotesLine(self->notes_, type);
             };
+            props.onTalk = [self](QRectF button) {
+                if (self && self->services_.openTalk) self->services_.openTalk(self, button);
+            };
             return new TaskDetailsBottomNavigationBar(std::move(props), parent);
         };
         return content;

@@ -134,6 +134,9 @@ public:
         // no bar), and what puts a new line of a block type before the first line of the notes.
         std::optional<QString> bottomBarPath;
         std::function<void(QWidget* notes, BlockType type)> addNotesLine;
+        // The bar's talk: the dictation into the task's notes in the window of `context`, growing
+        // from the button (window coordinates).
+        std::function<void(QWidget* context, QRectF button)> openTalk;
     };
     static constexpr const char* kDeleteOrigin = "TaskDetailsPage/context menu";
     // The tap group of the title and its floating bar.

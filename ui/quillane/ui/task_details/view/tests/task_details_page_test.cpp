@@ -1272,6 +1272,8 @@ TEST_F(TaskDetailsPageNotesTest, InTheCompactLayoutThePageRegistersItsBlockTypes
     s.bottomBarPath = QStringLiteral("/inbox/tasks/t1");
     s.makeNotes = [](QWidget* parent, bool, std::function<void()>, std::function<void(kit::editor::DocumentEditorView*)>) -> QWidget* { return new QLabel(QStringLiteral("notes"), parent); };
     s.addNotesLine = [&added](QWidget* notes, BlockType type) { added << notes->objectName() + " " + blockTypeName(type); };
+    std::vector<QRectF> talks;
+    s.openTalk = [&talks](QWidget*, QRectF button) { talks.push_back(button); };
     TaskDetailsPage* page = open(std::move(s), QSize(400, 700));
     for (auto& f : std::exchange(posted, {})) f();
     ASSERT_EQ(scope.contentBuilders().count("/inbox/tasks/t1"), 1u);
@@ -1295,7 +1297,7 @@ TEST_F(TaskDetailsPageNotesTest, InTheCompactLayoutThePageRegistersItsBlockTypes
         ASSERT_NE(button, nullptr) << blockTypeName(type).toStdString();
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     }
-    host.resize(560, 52);
+    host.resize(600, 52);
     bar->setGeometry(host.rect());
     zyn::QuillaneTheme::provide(&host, zyn::QuillaneThemeData());
     host.show();
@@ -1311,6 +1313,13 @@ TEST_F(TaskDetailsPageNotesTest, InTheCompactLayoutThePageRegistersItsBlockTypes
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     EXPECT_EQ(added, (QStringList{"taskDetailsNotes heading2", "taskDetailsNotes task"}));
+    // Talk, second, opens the dictation from its button and adds no line.
+    EXPECT_EQ(types[1], BlockType::talk);
+    auto* talk = static_cast<zyn::ZynButton*>(bar->button(BlockType::talk));
+    QTest::mouseClick(talk, Qt::LeftButton, {}, talk->boxRect().center().toPoint());
+    ASSERT_EQ(talks.size(), 1u);
+    EXPECT_EQ(talks[0], QRectF(talk->mapTo(&host, talk->boxRect().topLeft().toPoint()), talk->boxRect().size()));
+    EXPECT_EQ(added.size(), 2);
     delete page;
     EXPECT_EQ(scope.contentBuilders().count("/inbox/tasks/t1"), 0u) << "gone with the page";
 }
