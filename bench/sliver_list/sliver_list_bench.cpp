@@ -10,6 +10,7 @@
 //     on a prefix-sum array. Goal: <= 2x.
 // QListView uses per-pixel scrolling and non-uniform sizes; its one-time layout is done before
 // timing. Both sides measure a row the same way and paint the same text and circle.
+#include "bench/support/reference_list_view.h"
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/extent_list.h"
@@ -165,19 +166,8 @@ struct ListViewFixture {
     QListView view;
     QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
 
-    ListViewFixture() {
-        view.setModel(&model);
-        view.setItemDelegate(&delegate);
-        view.setUniformItemSizes(false);
-        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view.setFrameShape(QFrame::NoFrame);
-        view.resize(kWidth, kHeight);
-        view.show();
-        // The one-time layout of every row, before timing.
-        view.doItemsLayout();
-        QApplication::processEvents();
-        view.verticalScrollBar()->setValue(0);
-    }
+    // The one-time layout of every row, before timing.
+    ListViewFixture() { bench::prepareReferenceListView(view, &model, &delegate, kWidth, kHeight); }
     void render() { view.viewport()->render(&image); }
 };
 

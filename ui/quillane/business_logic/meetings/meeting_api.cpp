@@ -119,15 +119,14 @@ void MeetingApi::receive(const QByteArray& frame) {
     if (const auto* ack = std::get_if<Acknowledgement>(&message); ack && session_) session_->onAudioAcknowledged(ack->offset, ack->type);
 }
 
-QCoro::Task<> MeetingApi::writeAudioBatch(std::vector<AudioContainer> containers) {
+QCoro::Task<> MeetingApi::writeAudioBatch(const std::vector<AudioContainer>& containers) {
     if (containers.empty())
         throw kit::ArgumentError(std::nullopt, QStringLiteral("containers"), QStringLiteral("Empty audio fragments finalizes transcription"));
-    const AudioBatch batch = AudioBatch::fromContainers(containers);
-    const QByteArray bytes = MeetingClientMessageMapper::serialize(batch);
+    const QByteArray bytes = MeetingClientMessageMapper::serialize(containers);
     if (!socket_) throw kit::StateError(QStringLiteral("Cannot send message when socket is null: AudioBatch"));
     try {
         socket_->add(bytes);
-        zynpowersLogger().info(QStringLiteral("[Tx] ") + batch.toString());
+        zynpowersLogger().info(QStringLiteral("[Tx] BatchAudio{batch: %1 fragments}").arg(containers.size()));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         c_.errors->report(error, {kApi, QStringLiteral("socket.sink"), QStringLiteral("sendMessage")});

@@ -50,7 +50,7 @@ public:
     // fails with StateError.
     virtual QCoro::Task<QString> start(MeetingWriterDelegate* session, QString languageCode, std::chrono::seconds offsetFromUtc) = 0;
     // ArgumentError for an empty list; a failed write goes to the session's onError.
-    virtual QCoro::Task<> writeAudioBatch(std::vector<AudioContainer> containers) = 0;
+    virtual QCoro::Task<> writeAudioBatch(const std::vector<AudioContainer>& containers) = 0;
     // Ends the meeting on the backend; the outcome goes to the session.
     virtual QCoro::Task<> submit() = 0;
     virtual QCoro::Task<> dispose() = 0;
@@ -74,7 +74,7 @@ public:
     MeetingApi& operator=(const MeetingApi&) = delete;
 
     QCoro::Task<QString> start(MeetingWriterDelegate* session, QString languageCode, std::chrono::seconds offsetFromUtc) override;
-    QCoro::Task<> writeAudioBatch(std::vector<AudioContainer> containers) override;
+    QCoro::Task<> writeAudioBatch(const std::vector<AudioContainer>& containers) override;
     QCoro::Task<> submit() override;
     QCoro::Task<> dispose() override;
 

@@ -3,6 +3,10 @@
 #include "ui/quillane/business_logic/talk/talk_message_mappers.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
 
+#include <google/protobuf/arena.h>
+
+#include <cstdint>
+
 #include <QUrlQuery>
 
 namespace quillane::meetings {
@@ -65,8 +69,32 @@ wire::ClientMessage MeetingClientMessageMapper::toWire(const AudioBatch& batch) 
     return message;
 }
 
-QByteArray MeetingClientMessageMapper::serialize(const AudioBatch& batch) {
-    return QByteArray::fromStdString(toWire(batch).SerializeAsString());
+namespace {
+
+QByteArray bytesOf(const wire::ClientMessage& message) {
+    QByteArray bytes(static_cast<qsizetype>(message.ByteSizeLong()), Qt::Uninitialized);
+    message.SerializeWithCachedSizesToArray(reinterpret_cast<std::uint8_t*>(bytes.data()));
+    return bytes;
+}
+
+}  // namespace
+
+QByteArray MeetingClientMessageMapper::serialize(const AudioBatch& batch) { return bytesOf(toWire(batch)); }
+
+QByteArray MeetingClientMessageMapper::serialize(const std::vector<AudioContainer>& containers) {
+    // A second of audio is sent every second per source: the message and its parts live in one
+    // arena, and each fragment's bytes are copied once into it and once into the frame.
+    google::protobuf::Arena arena;
+    auto* message = google::protobuf::Arena::CreateMessage<wire::ClientMessage>(&arena);
+    wire::ClientMessage::AudioBatch* out = message->mutable_audio_batch();
+    out->mutable_audio()->Reserve(static_cast<int>(containers.size()));
+    for (const AudioContainer& c : containers) {
+        wire::ClientMessage::Audio* a = out->add_audio();
+        a->set_channel_type(c.source == AudioSource::mic ? wire::CHANNEL_TYPE_MICROPHONE : wire::CHANNEL_TYPE_SYSTEM);
+        a->set_offset_micros(c.timestamp.count());
+        a->set_audio_fragment(reinterpret_cast<const char*>(c.data.data()), c.data.size());
+    }
+    return bytesOf(*message);
 }
 
 MeetingServerMessage MeetingServerMessageMapper::fromWire(const wire::ServerMessage& message) {

@@ -64,6 +64,8 @@ struct MeetingClientMessageMapper {
     // One audioBatch message, one wire Audio per fragment in order.
     static zynpowers::meeting::v1::ClientMessage toWire(const AudioBatch& batch);
     static QByteArray serialize(const AudioBatch& batch);
+    // The same frame straight from the captured fragments (what the socket sends).
+    static QByteArray serialize(const std::vector<AudioContainer>& containers);
 };
 struct MeetingServerMessageMapper {
     // An ack becomes an Acknowledgement (ArgumentError "Unsupported audio channel type: <v>" for

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillane::meetings {
 
@@ -17,9 +18,9 @@ constexpr std::int64_t kBytesPerSecond = 32000;
 
 QString sourceName(AudioSource source) { return source == AudioSource::mic ? QStringLiteral("mic") : QStringLiteral("system"); }
 
-QCoro::Task<> sendBatch(std::shared_ptr<MeetingWriter> writer, AudioSource source, std::vector<AudioContainer> batch) {
+QCoro::Task<> sendBatch(std::shared_ptr<MeetingWriter> writer, AudioSource source, const std::vector<AudioContainer>& batch) {
     const std::size_t count = batch.size();
-    auto writing = writer->writeAudioBatch(std::move(batch));
+    auto writing = writer->writeAudioBatch(batch);
     co_await std::move(writing);
     meetingLogger().info(QStringLiteral("Flushed %1 \"%2\" fragments").arg(count).arg(sourceName(source)));
 }
@@ -56,23 +57,34 @@ QCoro::Task<> AudioContainerBuffer::flush(bool force) {
 
 QCoro::Task<> AudioContainerBuffer::flushNow(bool force) {
     while (bytes_ >= kBatchLimit || (force && bytes_ > 0)) {
-        std::vector<AudioContainer> batch;
         std::int64_t sum = 0;
+        std::size_t taken = 0;
         for (const AudioContainer& container : containers_) {
             const auto size = static_cast<std::int64_t>(container.data.size());
             if (sum + size > kBatchLimit) break;
             sum += size;
-            batch.push_back(container);
+            ++taken;
         }
-        if (batch.empty()) co_return;
-        const std::size_t taken = batch.size();
-        const std::uint64_t generation = generation_;
-        auto sending = flush_(std::move(batch));
-        co_await std::move(sending);
-        // Disposed meanwhile: what the batch held is gone already.
-        if (generation != generation_) co_return;
-        containers_.erase(containers_.begin(), containers_.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (taken == 0) co_return;
+        // The batch's fragments move out while it is sent (their bytes are not copied); a send
+        // that fails puts them back in front of what came meanwhile.
+        const auto end = containers_.begin() + static_cast<std::ptrdiff_t>(taken);
+        std::vector<AudioContainer> batch(std::make_move_iterator(containers_.begin()), std::make_move_iterator(end));
+        containers_.erase(containers_.begin(), end);
         bytes_ -= sum;
+        const std::uint64_t generation = generation_;
+        try {
+            auto sending = flush_(batch);
+            co_await std::move(sending);
+        } catch (...) {
+            // Disposed meanwhile: what the batch held is gone for good.
+            if (generation == generation_) {
+                containers_.insert(containers_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+                bytes_ += sum;
+            }
+            throw;
+        }
+        if (generation != generation_) co_return;
     }
 }
 
@@ -103,7 +115,7 @@ QCoro::Task<> NaiveInMemoryMeetingSession::start(QString languageCode, Callbacks
     if (!*alive || writer_ != writer) co_return;
 
     const auto flushTo = [writer](AudioSource source) {
-        return [writer, source](std::vector<AudioContainer> batch) { return sendBatch(writer, source, std::move(batch)); };
+        return [writer, source](const std::vector<AudioContainer>& batch) { return sendBatch(writer, source, batch); };
     };
     mic_ = std::make_shared<AudioContainerBuffer>(flushTo(AudioSource::mic));
     system_ = std::make_shared<AudioContainerBuffer>(flushTo(AudioSource::system));

@@ -30,7 +30,8 @@ namespace quillane::meetings {
 class AudioContainerBuffer {
 public:
     static constexpr std::int64_t kBatchLimit = 32000;  // bytes: one second of one source
-    using Flush = std::function<QCoro::Task<>(std::vector<AudioContainer>)>;
+    // Given the batch it sends; the batch lives until the returned task ends.
+    using Flush = std::function<QCoro::Task<>(const std::vector<AudioContainer>&)>;
 
     explicit AudioContainerBuffer(Flush flush) : flush_(std::move(flush)) {}
 

@@ -39,6 +39,8 @@ TEST(MeetingMessagesTest, ABatchIsOneMessageInCaptureOrder) {
         EXPECT_EQ(audio.offset_micros(), containers[i].timestamp.count());
         EXPECT_EQ(audio.audio_fragment(), std::string(containers[i].data.begin(), containers[i].data.end()));
     }
+    // The socket's frame, made straight from the fragments, is the same bytes.
+    EXPECT_EQ(MeetingClientMessageMapper::serialize(containers), bytes);
 }
 
 TEST(MeetingMessagesTest, AcknowledgementsFromTheWire) {

@@ -126,6 +126,26 @@ TEST(AudioContainerBufferTest, FlushesWaitForEachOtherAndADisposeDropsWhatIsLeft
     EXPECT_EQ(d.buffer.bufferedFragments(), 0u);
 }
 
+// A send that fails keeps its fragments, in front of those added while it was sent: the next
+// flush sends them first.
+TEST(AudioContainerBufferTest, AFailedSendKeepsItsFragmentsInFront) {
+    std::vector<std::int64_t> sentOffsets;
+    bool fail = true;
+    AudioContainerBuffer buffer([&](const std::vector<AudioContainer>& batch) -> QCoro::Task<> {
+        if (std::exchange(fail, false)) throw kit::StateError(QStringLiteral("Cannot send message when socket is null: AudioBatch"));
+        for (const auto& c : batch) sentOffsets.push_back(c.timestamp.count());
+        co_return;
+    });
+    for (int i = 0; i < 10; ++i) buffer.add(fragment(AudioSource::mic, i * 100'000, 3200));
+    EXPECT_THROW(kit::runPostedUntilDone(buffer.maybeFlush()), kit::StateError);
+    EXPECT_EQ(buffer.bufferedBytes(), 32000);
+    buffer.add(fragment(AudioSource::mic, 1'000'000, 3200));
+    kit::runPostedUntilDone(buffer.forceFlush());
+    ASSERT_EQ(sentOffsets.size(), 11u);
+    for (std::size_t i = 0; i < sentOffsets.size(); ++i) EXPECT_EQ(sentOffsets[i], static_cast<std::int64_t>(i) * 100'000);
+    EXPECT_EQ(buffer.bufferedBytes(), 0);
+}
+
 struct MeetingSessionFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();

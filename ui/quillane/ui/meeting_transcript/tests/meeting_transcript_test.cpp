@@ -173,7 +173,15 @@ TEST_F(MeetingTranscriptFixture, UtterancesArriveLiveWithoutRebuildingTheOthers)
     EXPECT_EQ(first->speakerName(), "Speaker 1");
     EXPECT_EQ(page->itemAt(1)->speakerName(), "Speaker 2");
     EXPECT_EQ(first->time(), "14:05");
-    EXPECT_TRUE(first->transcript()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // The text selects: a drag over its first word, then all of it.
+    const QPoint start(first->mapFrom(window.get(), first->mapTo(window.get(), QPoint(28 + 1, 30))));
+    QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(first, start + QPoint(30, 0));
+    QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 0));
+    EXPECT_TRUE(QString("Let's go through the launch plan before Friday.").startsWith(first->selectedText()));
+    EXPECT_FALSE(first->selectedText().isEmpty());
+    first->selectAll();
+    EXPECT_EQ(first->selectedText(), "Let's go through the launch plan before Friday.");
     say("u3", 1, 40s, "Then screenshots first. I will take them tomorrow morning.");
     ASSERT_TRUE(until([&] { return page->itemAt(2) != nullptr; }));
     EXPECT_EQ(page->itemAt(0), first);

@@ -10,12 +10,20 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quillane {
@@ -31,52 +39,6 @@ QColor faded(QColor colour, double opacity) {
     colour.setAlphaF(colour.alphaF() * opacity);
     return colour;
 }
-
-// The badge, "Speaker <n>", a faded "•" and the time, on one baseline.
-class TimelineHeader final : public QWidget {
-public:
-    explicit TimelineHeader(QWidget* parent) : QWidget(parent) {}
-    void set(QString name, QString time) {
-        name_ = std::move(name);
-        time_ = std::move(time);
-        update();
-    }
-    QSize sizeHint() const override { return QSize(kBadge, kBadge); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const auto theme = zyn::QuillaneTheme::of(this);
-        const auto& colours = theme.colorScheme();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF badge(0, 0, kBadge, kBadge);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours.fill);
-        p.drawEllipse(badge);
-        zyn::paintQuillaneIcon(p, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), {zyn::QuillaneIcons::person, 12, colours.textSecondary},
-                               zyn::iconDefaultsAt(this));
-        const QFont nameFont = theme.textTheme().controlsSingle.toFont();
-        const QFont metaFont = theme.textTheme().metadataSingle.toFont();
-        const QFontMetrics nameMetrics(nameFont), metaMetrics(metaFont);
-        const int baseline = (kBadge - nameMetrics.height()) / 2 + nameMetrics.ascent();
-        int x = kBadge + 8;
-        p.setFont(nameFont);
-        p.setPen(colours.textPrimary);
-        p.drawText(x, baseline, name_);
-        x += nameMetrics.horizontalAdvance(name_) + 6;
-        p.setFont(metaFont);
-        p.setPen(faded(colours.textSecondary, 0.3));
-        const QString dot = QStringLiteral("\u2022");
-        p.drawText(x, baseline, dot);
-        x += metaMetrics.horizontalAdvance(dot) + 6;
-        p.setPen(colours.textSecondary);
-        p.drawText(x, baseline, time_);
-    }
-
-private:
-    QString name_, time_;
-};
 
 }  // namespace
 
@@ -99,27 +61,24 @@ QStringList meetingTranscriptMetadataParts(const MeetingStub& meeting, HourCycle
 MeetingTranscriptTimelineItem::MeetingTranscriptTimelineItem(UtteranceStub utterance, HourCycle hourCycle, QWidget* parent)
     : QWidget(parent), utterance_(std::move(utterance)), hourCycle_(hourCycle) {
     setObjectName(QStringLiteral("meetingTranscriptTimelineItem"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, kItemGap);
-    column->setSpacing(kHeaderGap);
-    header_ = new TimelineHeader(this);
-    column->addWidget(header_);
-    transcript_ = new QLabel(this);
-    transcript_->setObjectName(QStringLiteral("meetingTranscriptText"));
-    transcript_->setWordWrap(true);
-    transcript_->setTextFormat(Qt::PlainText);
-    transcript_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    transcript_->setContentsMargins(kTextIndent, 2, 0, 2);
-    column->addWidget(transcript_);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    for (QStaticText* text : {&name_, &dot_, &time_}) text->setTextFormat(Qt::PlainText);
+    dot_.setText(QStringLiteral("\u2022"));
     zyn::QuillaneTheme::depend(this, [this] {
         const auto theme = zyn::QuillaneTheme::of(this);
-        transcript_->setFont(theme.textTheme().textMulti.toFont());
-        QPalette palette = transcript_->palette();
-        palette.setColor(QPalette::WindowText, theme.colorScheme().textPrimary);
-        palette.setColor(QPalette::Highlight, theme.colorScheme().selection);
-        transcript_->setPalette(palette);
+        textFont_ = theme.textTheme().textMulti.toFont();
+        nameFont_ = theme.textTheme().controlsSingle.toFont();
+        metaFont_ = theme.textTheme().metadataSingle.toFont();
+        for (QStaticText* text : {&name_, &dot_, &time_}) text->prepare(QTransform(), text == &name_ ? nameFont_ : metaFont_);
+        laidOutWidth_ = -1;
+        updateGeometry();
         update();
     });
+    const auto theme = zyn::QuillaneTheme::of(this);
+    textFont_ = theme.textTheme().textMulti.toFont();
+    nameFont_ = theme.textTheme().controlsSingle.toFont();
+    metaFont_ = theme.textTheme().metadataSingle.toFont();
     show(false);
 }
 
@@ -131,9 +90,14 @@ void MeetingTranscriptTimelineItem::setUtterance(const UtteranceStub& utterance)
 
 void MeetingTranscriptTimelineItem::show(bool counted) {
     if (counted) ++rebuilds_;
-    static_cast<TimelineHeader*>(header_)->set(speakerName(), time());
-    transcript_->setText(utterance_.transcript);
+    name_.setText(speakerName());
+    time_.setText(time());
+    name_.prepare(QTransform(), nameFont_);
+    time_.prepare(QTransform(), metaFont_);
+    anchor_ = extent_ = -1;
+    laidOutWidth_ = -1;
     updateGeometry();
+    update();
 }
 
 QString MeetingTranscriptTimelineItem::speakerName() const {
@@ -142,16 +106,141 @@ QString MeetingTranscriptTimelineItem::speakerName() const {
 
 QString MeetingTranscriptTimelineItem::time() const { return meetingTranscriptTime(utterance_.timestamp, hourCycle_); }
 
-int MeetingTranscriptTimelineItem::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+void MeetingTranscriptTimelineItem::ensureLayout(int width) const {
+    if (width == laidOutWidth_) return;
+    laidOutWidth_ = width;
+    text_.setText(utterance_.transcript);
+    text_.setFont(textFont_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text_.setTextOption(option);
+    text_.setCacheEnabled(true);
+    const qreal room = std::max(1, width - kTextIndent);
+    qreal y = 0;
+    text_.beginLayout();
+    for (QTextLine line = text_.createLine(); line.isValid(); line = text_.createLine()) {
+        line.setLineWidth(room);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    text_.endLayout();
+    textHeight_ = static_cast<int>(std::ceil(y));
+}
+
+int MeetingTranscriptTimelineItem::heightForWidth(int width) const {
+    ensureLayout(width);
+    return kBadge + kHeaderGap + 2 + textHeight_ + 2 + kItemGap;
+}
+
+QSize MeetingTranscriptTimelineItem::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 400;
+    return QSize(width, heightForWidth(width));
+}
+
+QPointF MeetingTranscriptTimelineItem::textOrigin() const { return QPointF(kTextIndent, kBadge + kHeaderGap + 2); }
 
 void MeetingTranscriptTimelineItem::paintEvent(QPaintEvent*) {
-    // The rule beside the text, under the badge's centre.
+    ensureLayout(width());
+    const auto theme = zyn::QuillaneTheme::of(this);
+    const auto& colours = theme.colorScheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The badge with its person, then the name, a faded dot and the time on one baseline.
+    const QRectF badge(0, 0, kBadge, kBadge);
     p.setPen(Qt::NoPen);
-    p.setBrush(zyn::QuillaneTheme::of(this).colorScheme().fill);
-    const QRect text = transcript_->geometry();
-    p.drawRoundedRect(QRectF(kBadge / 2.0 - 1, text.top(), 2, text.height()), 1, 1);
+    p.setBrush(colours.fill);
+    p.drawEllipse(badge);
+    zyn::paintQuillaneIcon(p, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), {zyn::QuillaneIcons::person, 12, colours.textSecondary},
+                           zyn::iconDefaultsAt(this));
+    const QFontMetrics nameMetrics(nameFont_), metaMetrics(metaFont_);
+    const qreal baseline = (kBadge - nameMetrics.height()) / 2.0 + nameMetrics.ascent();
+    qreal x = kBadge + 8;
+    p.setPen(colours.textPrimary);
+    p.setFont(nameFont_);
+    p.drawStaticText(QPointF(x, baseline - nameMetrics.ascent()), name_);
+    x += name_.size().width() + 6;
+    p.setFont(metaFont_);
+    p.setPen(faded(colours.textSecondary, 0.3));
+    p.drawStaticText(QPointF(x, baseline - metaMetrics.ascent()), dot_);
+    x += dot_.size().width() + 6;
+    p.setPen(colours.textSecondary);
+    p.drawStaticText(QPointF(x, baseline - metaMetrics.ascent()), time_);
+    // The rule beside the text, under the badge's centre.
+    const QPointF origin = textOrigin();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours.fill);
+    p.drawRoundedRect(QRectF(kBadge / 2.0 - 1, origin.y() - 2, 2, textHeight_ + 4), 1, 1);
+    // The text, with the selection.
+    QVector<QTextLayout::FormatRange> selections;
+    if (anchor_ >= 0 && extent_ >= 0 && anchor_ != extent_) {
+        QTextLayout::FormatRange range;
+        range.start = std::min(anchor_, extent_);
+        range.length = std::abs(extent_ - anchor_);
+        range.format.setBackground(colours.selection);
+        selections.push_back(range);
+    }
+    p.setPen(colours.textPrimary);
+    text_.draw(&p, origin, selections);
+}
+
+int MeetingTranscriptTimelineItem::offsetAt(QPointF point) const {
+    ensureLayout(width());
+    const QPointF at = point - textOrigin();
+    if (text_.lineCount() == 0) return 0;
+    if (at.y() < 0) return 0;
+    for (int i = 0; i < text_.lineCount(); ++i) {
+        const QTextLine line = text_.lineAt(i);
+        if (at.y() < line.y() + line.height()) return line.xToCursor(at.x());
+    }
+    return static_cast<int>(utterance_.transcript.size());
+}
+
+void MeetingTranscriptTimelineItem::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    anchor_ = extent_ = offsetAt(event->position());
+    update();
+}
+
+void MeetingTranscriptTimelineItem::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0) return QWidget::mouseMoveEvent(event);
+    extent_ = offsetAt(event->position());
+    update();
+}
+
+QString MeetingTranscriptTimelineItem::selectedText() const {
+    if (anchor_ < 0 || extent_ < 0) return QString();
+    return utterance_.transcript.mid(std::min(anchor_, extent_), std::abs(extent_ - anchor_));
+}
+
+void MeetingTranscriptTimelineItem::selectAll() {
+    anchor_ = 0;
+    extent_ = static_cast<int>(utterance_.transcript.size());
+    update();
+}
+
+void MeetingTranscriptTimelineItem::copy() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void MeetingTranscriptTimelineItem::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MeetingTranscriptTimelineItem::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copying = menu.addAction(QStringLiteral("Copy"), this, [this] { copy(); });
+    copying->setEnabled(!selectedText().isEmpty());
+    menu.addAction(QStringLiteral("Select All"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
 }
 
 // ---- MeetingTranscriptPage -----------------------------------------------------------------

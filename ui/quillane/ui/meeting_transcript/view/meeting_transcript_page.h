@@ -8,7 +8,10 @@
 #include "ui/quillane/utils/hour_cycle.h"
 #include "ui/zyn_utils/change_notifier.h"
 
+#include <QFont>
+#include <QStaticText>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -31,8 +34,9 @@ QStringList meetingTranscriptMetadataParts(const MeetingStub& meeting, HourCycle
 // "14:06" on a 24-hour clock, "2:06 PM" on a 12-hour one.
 QString meetingTranscriptTime(const QDateTime& value, HourCycle hourCycle);
 
-// One utterance: the speaker's badge, name and time over the selectable text, which a rule in
-// the badge's colour links to it.
+// One utterance, painted: the speaker's badge, name and time over the text, which a rule in the
+// badge's colour links to it. The text is laid out once per width and selects by dragging,
+// copies with Ctrl+C, selects all with Ctrl+A and offers Copy and Select All on a right click.
 class MeetingTranscriptTimelineItem final : public QWidget {
     Q_OBJECT
 public:
@@ -40,25 +44,41 @@ public:
     // Changes what it shows only when the utterance differs.
     void setUtterance(const UtteranceStub& utterance);
     const UtteranceStub& utterance() const { return utterance_; }
-    QLabel* transcript() const { return transcript_; }
     // How often it has shown another utterance.
     int rebuilds() const { return rebuilds_; }
     QString speakerName() const;
     QString time() const;
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void show(bool counted);
+    // Lays the text out at the item's width (once per width and text).
+    void ensureLayout(int width) const;
+    int offsetAt(QPointF point) const;
+    QPointF textOrigin() const;
 
     UtteranceStub utterance_;
     HourCycle hourCycle_;
-    QWidget* header_ = nullptr;
-    QLabel* transcript_ = nullptr;
+    QFont textFont_, nameFont_, metaFont_;
+    QStaticText name_, dot_, time_;
+    mutable QTextLayout text_;
+    mutable int laidOutWidth_ = -1;
+    mutable int textHeight_ = 0;
+    int anchor_ = -1;
+    int extent_ = -1;
     int rebuilds_ = 0;
 };
 
