@@ -447,6 +447,8 @@ bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
         if (done()) return true;
         QThread::msleep(100);
     }
+    return done();
+}
 
 json StandInDevices::restingControl(Device& device, const std::string& name, int timeoutMs) {
     json rect = json::object(), before = json::object();
@@ -458,8 +460,6 @@ json StandInDevices::restingControl(Device& device, const std::string& name, int
         return true;
     }, timeoutMs);
     return rect;
-}
-    return done();
 }
 
 }  // namespace quillane::host::e2e
