@@ -237,6 +237,28 @@ TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUnt
     EXPECT_TRUE(until([&] { return !control(admin, fireName).value("shown", true); })) << "the fire clears the mark";
     EXPECT_EQ(control(admin, toggleName).value("checked", before), !before) << "the value stays until the next start";
     ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+
+    // Below the list: the permission panel, each status "Unknown" until a control answers, then
+    // the notification panel.
+    const char* audioName = "permissionStatus:System audio";
+    json audio = bringIntoView(audioName);
+    ASSERT_TRUE(audio.value("shown", false)) << audio.dump();
+    EXPECT_EQ(audio.value("text", std::string()), "System audio: Unknown");
+    EXPECT_EQ(control(admin, "permissionStatus:Microphone").value("text", std::string()), "Microphone: Unknown");
+    const json refresh = bringIntoView("permissionRefresh:System audio");
+    click(refresh, refresh.value("width", 0) / 2, refresh.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control(admin, audioName).value("text", std::string()) != "System audio: Unknown"; }));
+    const std::string answered = control(admin, audioName).value("text", std::string());
+    EXPECT_TRUE(answered == "System audio: granted" || answered == "System audio: denied") << answered;
+    EXPECT_TRUE(control(admin, "notificationsTestCenter").value("shown", false));
+    bringIntoView("notificationsOption:3");
+    shot(admin, "settings-test-centres", "light");
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    until([] { return false; }, 600);  // the tab's sections are made again in the new colours
+    bringIntoView("notificationsOption:3");
+    shot(admin, "settings-test-centres", "dark");
+    ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 }
 
 // A new user came through the survey, which asked for the tutorial: with the "inAppTutorial"

@@ -445,6 +445,76 @@ TEST_F(StaffWithDeveloperWindows, TheFlagWindowSwitchesAFlagAndEscapeClosesOnlyI
     EXPECT_TRUE(shell(alice).value("home", false));
 }
 
+// The showcase, from the Dev menu's item (no key): it opens on the intro page, its fire button's
+// menu shows the maintenance page, Escape hides it, and the item then opens a fresh one.
+TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScreenAndHidesOnEscape) {
+    Device& alice = firstDeviceOfAlice("alice");
+    json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
+    ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
+    const QString window = windowOf(alice);
+    // The entry of the menu that pops up in front, once it shows.
+    const auto entry = [&](const std::string& text) {
+        json found;
+        until([&] {
+            for (const json& item : command(alice, {{"method", "popupMenu"}}).value("items", json::array()))
+                if (item.value("text", std::string()) == text) found = item;
+            return !found.is_null();
+        });
+        return found;
+    };
+    const auto openShowcase = [&](int opened) {
+        keysOnceActive(alice, window, "F10");
+        const json dev = entry("Dev");
+        ASSERT_FALSE(dev.is_null()) << command(alice, {{"method", "popupMenu"}}).dump();
+        click(dev);
+        const json item = entry("Showcase");
+        ASSERT_FALSE(item.is_null()) << command(alice, {{"method", "popupMenu"}}).dump();
+        click(item);
+        ASSERT_TRUE(until([&] { return windowsNamed("Showcase").size() == 1; })) << logsOfEveryDevice();
+        untilActiveIsNamed(alice, "Showcase", opened);
+    };
+    openShowcase(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString showcase = windowsNamed("Showcase").value(0);
+    xdotool(xvfb_.display(), {"windowmove", "--sync", showcase, "0", "0"});
+    ASSERT_TRUE(shown(alice, "showcase:login")) << logsOfEveryDevice();
+    const json page = control(alice, "showcaseContent");
+    // How many the windows hold of one showcase's content (the probe counts each window's views).
+    const int one = page.value("count", 0);
+    EXPECT_EQ(page.value("width", 0), 1000) << page.dump();
+    EXPECT_EQ(page.value("height", 0), 600) << page.dump();
+    const json button = control(alice, "showcaseMenuButton");
+    EXPECT_EQ(page.value("x", 0) + 1000 - (button.value("x", 0) + button.value("width", 0)), 20) << button.dump();
+    EXPECT_EQ(page.value("y", 0) + 600 - (button.value("y", 0) + button.value("height", 0)), 20) << button.dump();
+    until([] { return false; }, 1500);  // the intro's loader plays
+    shot(alice, "Showcase", "dev-showcase-login", false);
+    appearance(alice, true);
+    shot(alice, "Showcase", "dev-showcase-login", true);
+    appearance(alice, false);
+    click(button);
+    const json maintenance = entry("maintenanceMode");
+    ASSERT_FALSE(maintenance.is_null()) << command(alice, {{"method", "popupMenu"}}).dump();
+    EXPECT_GE(maintenance.value("height", 0), 48);
+    click(maintenance);
+    ASSERT_TRUE(shown(alice, "showcase:maintenanceMode"));
+    EXPECT_FALSE(control(alice, "showcase:login").value("shown", true));
+    shot(alice, "Showcase", "dev-showcase-maintenance", false);
+    appearance(alice, true);
+    shot(alice, "Showcase", "dev-showcase-maintenance", true);
+    appearance(alice, false);
+
+    // Escape hides it; the item opens a fresh one on the intro page.
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", showcase});
+    pressOnFocused("Escape");
+    ASSERT_TRUE(until([&] { return windowsNamed("Showcase").isEmpty(); })) << logsOfEveryDevice();
+    EXPECT_EQ(control(alice, "showcaseContent").value("count", 0), one) << "hidden, not closed";
+    EXPECT_TRUE(shell(alice).value("home", false));
+    openShowcase(2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(shown(alice, "showcase:login"));
+    EXPECT_EQ(control(alice, "showcaseContent").value("count", 0), 2 * one) << "a fresh one beside the hidden one";
+}
+
 // The notification panel's window: "Schedule 10 notifications", again after the tenth, brings
 // "1. scheduled title" … "20. scheduled title" in order, and "Schedule 50 notifications" a
 // hundred more.

@@ -364,6 +364,22 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         }
         throw kit::StateError(QStringLiteral("No window shows"));
     };
+    // {"method": "popupMenu"}: the menu that pops up in front (a submenu once it opened), its
+    // entries in order with their rectangles on the screen: {"shown", "items": [{"text", "x",
+    // "y", "width", "height", "enabled", "submenu"}]} ("-" for a separator); {"shown": false}
+    // without one.
+    commands["popupMenu"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) co_return kit::Json{{"shown", false}};
+        kit::Json items = kit::Json::array();
+        for (QAction* action : menu->actions()) {
+            const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
+            items.push_back(kit::Json{{"text", action->isSeparator() ? std::string("-") : action->text().toStdString()},
+                                      {"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()},
+                                      {"enabled", action->isEnabled()}, {"submenu", action->menu() != nullptr}});
+        }
+        co_return kit::Json{{"shown", true}, {"items", items}};
+    };
     // {"method": "snackbars"}: the messages of the snackbars the application's windows show, in
     // the order they came: {"messages": [...]}.
     commands["snackbars"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {

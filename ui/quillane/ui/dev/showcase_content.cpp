@@ -6,6 +6,7 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -50,12 +51,17 @@ ShowcaseContent::ShowcaseContent(ScreenBuilder screen, QWidget* parent) : QWidge
 void ShowcaseContent::select(ShowcaseType type) {
     selected_ = type;
     delete screen_;
-    screen_ = build_ ? build_(type, this) : nullptr;
-    if (screen_) {
-        screen_->setObjectName(QStringLiteral("showcase:") + showcaseTypeName(type));
-        screen_->setGeometry(rect());
-        screen_->show();
+    // A frame named after the type holds the screen, which keeps its own name.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("showcase:") + showcaseTypeName(type));
+    if (QWidget* shown = build_ ? build_(type, frame) : nullptr) {
+        auto* fill = new QVBoxLayout(frame);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(shown);
     }
+    screen_ = frame;
+    screen_->setGeometry(rect());
+    screen_->show();
     place();
 }
 

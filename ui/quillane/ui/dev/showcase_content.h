@@ -34,6 +34,7 @@ public:
 
     ShowcaseType selected() const { return selected_; }
     void select(ShowcaseType type);
+    // The frame "showcase:<type>" holding the shown screen.
     QWidget* screen() const { return screen_; }
     zyn::ZynIconButton* menuButton() const { return button_; }
     // The menu while it shows, else none.

@@ -187,9 +187,10 @@ PermissionsTestCenter::PermissionsTestCenter(PermissionRowServices systemAudio, 
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* row = new PermissionRow(std::move(microphone), scroll);
-    row->setAutoFillBackground(false);
     row->setMinimumWidth(row->sizeHint().width());
     scroll->setWidget(row);
+    // The section's colour shows through (the scroll area fills its widget by default).
+    row->setAutoFillBackground(false);
     scroll->setFixedHeight(row->sizeHint().height());
     parts.push_back(scroll);
     auto* column = new QVBoxLayout(this);
