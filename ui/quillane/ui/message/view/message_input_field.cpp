@@ -7,9 +7,7 @@
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
-#include "ui/zyn_design/src/widgets/button/zyn_button.h"
-#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
-#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/quillane/ui/message/view/message_input_send_button.h"
 
 #include <QEvent>
 #include <QHoverEvent>
@@ -29,7 +27,7 @@ namespace {
 
 constexpr int kMinHeight = 40;
 constexpr int kBoxRadius = 20;
-constexpr int kSendSize = 32;
+constexpr int kSendSize = MessageInputSendButton::kSize;
 constexpr int kSendInset = 4;
 // The text's insets inside the box.
 constexpr int kLeft = 16, kRight = 16, kTop = 9, kBottom = 7;
@@ -109,16 +107,9 @@ MessageInputField::MessageInputField(Props props, QWidget* parent) : QWidget(par
         if (self) self->textChanged();
     });
 
-    zyn::ZynButton::Props sendProps;
-    sendProps.icon = zyn::QuillaneIcons::arrow_up;
-    sendProps.style = zyn::IconZynButtonStyle::make(zyn::ZynButtonVariant::bright);
-    sendProps.fixedSize = QSizeF(kSendSize, kSendSize);
-    sendProps.padding = QMarginsF(0, 0, 0, 0);
-    sendProps.animationScale = 1.1;
-    sendProps.onPressed = [self] {
+    send_ = new MessageInputSendButton([self] {
         if (self) self->send(true);
-    };
-    send_ = new zyn::ZynButton(std::move(sendProps), this);
+    }, this);
     send_->setObjectName(QStringLiteral("taskDetailsMessageSend"));
     send_->hide();
 

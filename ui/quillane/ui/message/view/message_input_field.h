@@ -23,13 +23,10 @@ class QKeyEvent;
 namespace kit::editor {
 class AttributedTextField;
 }
-namespace zyn {
-class ZynButton;
-}
-
 namespace quillane {
 
 class MessageInputFieldViewModel;
+class MessageInputSendButton;
 class TokenizingAttributedTextEditingController;
 class TokenizingZynTextField;
 class TokenSearchPopover;
@@ -56,7 +53,7 @@ public:
     kit::editor::AttributedTextField& editor() const;
     QString text() const;
     void clear();
-    zyn::ZynButton* sendButton() const { return send_; }
+    MessageInputSendButton* sendButton() const { return send_; }
     TokenSearchPopover* mentions() const { return popover_; }
     bool hasText() const { return hasText_; }
     bool hasInputFocus() const;
@@ -83,7 +80,7 @@ private:
     std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
     TokenSearchPopover* popover_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
-    zyn::ZynButton* send_ = nullptr;
+    MessageInputSendButton* send_ = nullptr;
     kit::Subscription listening_;
     bool hasText_ = false;
     bool hovered_ = false;

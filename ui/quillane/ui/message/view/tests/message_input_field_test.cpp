@@ -8,9 +8,10 @@
 #include "ui/quillane/ui/textfields/token_search_popover.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
-#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/quillane/ui/message/view/message_input_send_button.h"
 
 #include <QApplication>
+#include <QHoverEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,28 @@ TEST_F(MessageInputFieldTest, TheBoxesOwnKeys) {
     EXPECT_EQ(escapes, 0) << "the search was cancelled, the keyboard stays";
     press(Qt::Key_Escape);
     EXPECT_EQ(escapes, 1);
+}
+
+// The send button grows to 110 % over 60 ms under the pointer and shrinks back over 10 ms.
+TEST_F(MessageInputFieldTest, TheSendButtonGrowsUnderThePointer) {
+    type("x");
+    MessageInputSendButton* send = box->sendButton();
+    ASSERT_TRUE(send->isVisible());
+    EXPECT_DOUBLE_EQ(send->shownScale(), 1.0);
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(16, 16), QPointF(16, 16), QPointF(-1, -1));
+    QApplication::sendEvent(send, &enter);
+    clock.elapse(std::chrono::milliseconds(30));
+    EXPECT_GT(send->shownScale(), 1.0);
+    EXPECT_LT(send->shownScale(), 1.1);
+    clock.elapse(std::chrono::milliseconds(40));
+    EXPECT_DOUBLE_EQ(send->shownScale(), 1.1);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(16, 16));
+    QApplication::sendEvent(send, &leave);
+    // Back within a frame or two (its 10 ms start on the next frame).
+    clock.elapse(std::chrono::milliseconds(20));
+    QApplication::processEvents();
+    clock.elapse(std::chrono::milliseconds(20));
+    EXPECT_DOUBLE_EQ(send->shownScale(), 1.0);
 }
 
 }  // namespace

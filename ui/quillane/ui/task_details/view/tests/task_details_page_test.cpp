@@ -27,6 +27,7 @@
 #include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/task_details/view/task_details_bottom_bar.h"
 #include "ui/quillane/ui/message/view/message_input_field.h"
+#include "ui/quillane/ui/message/view/message_input_send_button.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
