@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QRect>
 #include <QThread>
-#include <QTimeZone>
 
 namespace quillane::host {
 namespace {
@@ -400,6 +399,8 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
 // turns into its answered line. An audio message of 3 minutes 5 seconds shows "03:05" and counts
 // down once its play button is pressed.
 TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageCountsDown) {
+    // "Today" of one known zone, the same for the window and this test, away from its turn.
+    inBerlinAwayFromMidnight();
     // The window plays into a sound server of the test's own.
     quillane::testing::PulseDaemon pulse{quillane::testing::PulseDaemon::Sinks::steady};
     std::string log;
@@ -492,7 +493,6 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageC
 
     // "Change due date": today plus two days, whatever the card offered; then the answered line.
     click(control(a, "suggestionChangeDueDate"));
-    // The windows' zone is this process's.
     const QString expected = QDate::currentDate().addDays(2).toString(Qt::ISODate);
     json due;
     EXPECT_TRUE(until([&] {
