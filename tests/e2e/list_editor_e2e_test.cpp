@@ -965,7 +965,7 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsMakeButtonWritesTheNotesAndItsUn
 
     // Undo slides in beside the button: it is clicked once it stands still (the same place in two
     // readings in a row), not where it passed under a loaded machine.
-    json undo, undoBefore;
+    json undo = json::object(), undoBefore = json::object();
     ASSERT_TRUE(until([&] {
         undoBefore = std::exchange(undo, control("makeUndoButton"));
         button = control("makeButton");
