@@ -250,6 +250,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     lines.integrations = props_.integrations;
     lines.localFolders = props_.localFolders;
     lines.openTask = props_.openTask;
+    lines.coachmarkActive = props_.coachmarkActive;
     lines.inTaskNotes = props_.documentId.isTask();
     lines.taskLinePopovers = props_.taskLinePopovers;
     lines.closeTaskDetails = props_.closeTaskDetails;
@@ -283,7 +284,12 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         const QString text = url.toString();
         if (urls && UrlHandler::mayOpen(text)) urls->openUrl(text, UrlHandlerLaunchMode::externalApplication);
     }));
-    const auto openTask = props_.openTask;
+    // A task line opens on a click, though not while a tutorial's coachmark shows.
+    std::function<void(QString)> openTask;
+    if (props_.openTask)
+        openTask = [open = props_.openTask, coachmark = props_.coachmarkActive](QString taskId) {
+            if (!coachmark || !coachmark()) open(std::move(taskId));
+        };
     view.tapDelegateFactories.push_back([openTask](EditorViewContext& context) { return taskLineTapDelegate(context, openTask); });
     const auto make = props_.makeContext;
     view.textInputDecorator = [editor, make, integrations](TextInputClient& client) -> std::unique_ptr<TextInputClient> {

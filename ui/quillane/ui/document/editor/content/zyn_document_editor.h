@@ -104,7 +104,8 @@ public:
         // The sound of a task line's box checked (true) or unchecked (false); none: silent.
         std::function<void(bool completed)> playCompletionSound;
         // True while a tutorial's coachmark shows: the rows show no handle and no task-details
-        // arrow. None: never.
+        // arrow, task lines no hint, assignee button or context menu and they open on no click.
+        // None: never.
         std::function<bool()> coachmarkActive;
     };
 

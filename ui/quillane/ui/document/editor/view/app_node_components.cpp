@@ -123,6 +123,7 @@ public:
     }
 
     bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
+        if (line().coachmarkActive) return true;  // no menu while the tutorial shows
         auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);
         if (items.empty()) return false;
         // While the menu shows, the line counts it among its open popovers.
@@ -174,7 +175,7 @@ public:
     // The assignee button at the line's end: the assignee's avatar, or while the controls show
     // the empty button of an unassigned task (empty for a draft, whose task takes none).
     QRectF assigneeRect() const {
-        if (line().draft || (!line().assigned && !controlsVisible())) return {};
+        if (line().draft || line().coachmarkActive || (!line().assigned && !controlsVisible())) return {};
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
         return QRectF(size_.width() - rowEndRoom() - 26, first.center().y() - 11, 22, 22);
     }
@@ -551,7 +552,8 @@ public:
         vm->taskId = task->taskId();
         vm->draft = task->draft();
         vm->seen = task->seen();
-        vm->showHint = document.nodeCount() == 1;
+        vm->coachmarkActive = options_.coachmarkActive && options_.coachmarkActive();
+        vm->showHint = document.nodeCount() == 1 && !vm->coachmarkActive;
         if (const auto& due = task->dueDate()) {
             vm->dueText = TaskDueFormatter::relativeDueString(due->due);
             vm->overdue = !task->isCompleted() && TaskDueFormatter::stateFor(due->due) == TaskDueState::overdue;

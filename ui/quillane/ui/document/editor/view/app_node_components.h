@@ -59,6 +59,8 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     QImage sourceIcon;  // the source's icon once loaded (null: the placeholder)
     std::optional<QString> externalSourceUrl;
     bool popoverOpen = false;  // a popover of the line is open: its controls stay shown
+    // The tutorial shows a coachmark: no hint, assignee button or context menu.
+    bool coachmarkActive = false;
     // The last link of the title and, once its favicon's address is known, its button: the
     // favicon (null while it loads or when it could not be read: the source placeholder).
     QString faviconLink;
@@ -76,7 +78,7 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
                hasExternalSource == o.hasExternalSource && sourceIcon.cacheKey() == o.sourceIcon.cacheKey() &&
-               externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen &&
+               externalSourceUrl == o.externalSourceUrl && popoverOpen == o.popoverOpen && coachmarkActive == o.coachmarkActive &&
                faviconLink == o.faviconLink && hasFavicon == o.hasFavicon && favicon.cacheKey() == o.favicon.cacheKey() && hasContent == o.hasContent &&
                dark == o.dark && struckThrough == o.struckThrough && collapse == o.collapse;
     }
@@ -151,6 +153,9 @@ struct AppNodeViewOptions {
     std::shared_ptr<kit::editor::EditorImageLoader> pictureImages;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
+    // Whether the tutorial shows a coachmark now (none: never); task lines then show no hint,
+    // no assignee button and no context menu.
+    std::function<bool()> coachmarkActive;
     // Closes a task's details when they are open (a task line deleted from its menu).
     std::function<void(QString taskId)> closeTaskDetails;
     // Opens a sublist (a click on its row); without it the page's openList.

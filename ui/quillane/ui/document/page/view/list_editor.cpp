@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
 #include "ui/quillane/ui/document/page/view/list_tutorial_targets.h"
+#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
 #include "ui/quillane/ui/document/page/view/title_focus_keys.h"
 
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
@@ -434,6 +435,11 @@ void ListEditor::showEditor() {
         props.trailingKeyboardActions.push_back(backspaceAtStartOfFirstNodeMovesFocusToEndOfTitle([focusTitle] { focusTitle(true); }));
     }
     props.tagsPlugin = tags_.get();
+    if (!services_.taskId) {
+        // While the tutorial shows a coachmark, the rows keep to what it asks for.
+        QPointer<ListEditor> self(this);
+        props.coachmarkActive = [self] { return self && CoachmarkConductor::activeCoachmark(self).has_value(); };
+    }
     props.urlHandler = services_.urlHandler;
     props.linkPatterns = services_.linkPatterns;
     props.errorReporting = services_.errorReporting;
@@ -456,7 +462,14 @@ void ListEditor::showEditor() {
     layout()->addWidget(view_);
     view_->show();
     // A list's body holds the tutorial's task steps.
-    if (!services_.taskId && view_->view()) coachmarks_ = new ListBodyCoachmarks(view_->view(), editor_.get());
+    if (!services_.taskId && view_->view()) {
+        const QPointer<ZynDocumentEditor> shown = view_;
+        coachmarks_ = new ListBodyCoachmarks(view_->view(), editor_.get(), [shown] {
+            if (!shown || !shown->view()) return;
+            shown->view()->refreshNodes(shown->view()->builtNodeIds());
+            shown->refreshRows();
+        });
+    }
     if (kit::editor::DocumentEditorView* lines = view_->view())
         connect(lines, &kit::editor::DocumentEditorView::scrollOffsetChanged, this, &ListEditor::contentScrolled);
     if (services_.listenRoute) {

@@ -94,15 +94,19 @@ struct ListBodyCoachmarks::Listening {
     kit::Subscription document;
 };
 
-ListBodyCoachmarks::ListBodyCoachmarks(DocumentEditorView* view, Editor* editor)
+ListBodyCoachmarks::ListBodyCoachmarks(DocumentEditorView* view, Editor* editor, std::function<void()> coachmarkChanged)
     : QObject(view), view_(view), editor_(editor), listening_(std::make_unique<Listening>()) {
     setObjectName(QStringLiteral("listBodyCoachmarks"));
     QPointer<ListBodyCoachmarks> self(this);
     listening_->document = editor->document().addListener([self](const DocumentChangeLog&) {
         if (self) self->schedule();
     });
-    coachmarks_ = std::make_unique<ActiveCoachmarkBuilder>(view, [self](const std::optional<CoachmarkKey>&) {
-        if (self) self->schedule();
+    auto shown = std::make_shared<std::optional<CoachmarkKey>>(CoachmarkConductor::activeCoachmark(view));
+    coachmarks_ = std::make_unique<ActiveCoachmarkBuilder>(view, [self, shown, coachmarkChanged](const std::optional<CoachmarkKey>& active) {
+        if (!self) return;
+        self->schedule();
+        if (active.has_value() != shown->has_value() && coachmarkChanged) coachmarkChanged();
+        *shown = active;
     });
     schedule();
 }

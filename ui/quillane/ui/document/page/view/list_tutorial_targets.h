@@ -41,7 +41,8 @@ void followListTitleForTutorial(const QWidget* context, bool empty);
 class ListBodyCoachmarks final : public QObject {
     Q_OBJECT
 public:
-    ListBodyCoachmarks(kit::editor::DocumentEditorView* view, kit::editor::Editor* editor);
+    // `coachmarkChanged`: the lines look different while a coachmark shows.
+    ListBodyCoachmarks(kit::editor::DocumentEditorView* view, kit::editor::Editor* editor, std::function<void()> coachmarkChanged);
     ~ListBodyCoachmarks() override;
 
     // The body's key limits while a coachmark shows (the editor's first action): halted,

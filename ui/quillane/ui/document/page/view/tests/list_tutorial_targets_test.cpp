@@ -16,6 +16,8 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "kit/editor/view/node_components.h"
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/document_page.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
@@ -103,6 +105,12 @@ protected:
         const auto* line = dynamic_cast<const kit::editor::TextNode*>(body()->document().nodeAt(index).get());
         return line ? line->text().text() : QStringLiteral("<not text>");
     }
+    // The first line as drawn.
+    const TaskLineViewModel* firstLine() const {
+        const auto* view = body()->editorView()->view();
+        const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(view->documentLayout().componentByNodeId(body()->document().nodeAt(0)->id()));
+        return component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr;
+    }
     bool isTask(int index) const { return dynamic_cast<const TaskItemNode*>(body()->document().nodeAt(index).get()) != nullptr; }
 };
 
@@ -127,6 +135,9 @@ TEST_F(ListTutorialTest, TheTitleStepsFollowTheTitleAndEnterOnAnEmptyOneTakesThe
     EXPECT_EQ(current(), K::addYourFirstTask);
     EXPECT_TRUE(lines()->hasFocus());
     EXPECT_EQ(nodes(), 1) << "a body of one empty task takes no other";
+    ASSERT_NE(firstLine(), nullptr);
+    EXPECT_TRUE(firstLine()->coachmarkActive) << "no assignee button or menu";
+    EXPECT_FALSE(firstLine()->showHint);
     EXPECT_TRUE(canceled.isEmpty());
 }
 
@@ -190,6 +201,9 @@ TEST_F(ListTutorialTest, WithoutTheTutorialEnterInTheEmptyTitleGoesIntoTheBody) 
     EXPECT_EQ(title(), QString()) << "no suggestion";
     EXPECT_TRUE(lines()->hasFocus());
     EXPECT_TRUE(fakes.emojis.empty());
+    ASSERT_NE(firstLine(), nullptr);
+    EXPECT_FALSE(firstLine()->coachmarkActive);
+    EXPECT_TRUE(firstLine()->showHint) << "the only line's hint";
 }
 
 }  // namespace
