@@ -88,9 +88,9 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
         documentResults_ = new DocumentSearchResults(std::move(results));
         props.header = documentResults_;
     }
-    list_ = new TaskListView(std::move(props), this);
     // The list's own empty text is replaced by the page's placeholders.
-    if (QWidget* empty = list_->emptyState()) empty->hide();
+    props.showsEmptyState = false;
+    list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 
     placeholder_ = new SearchPlaceholder(this);
@@ -222,7 +222,6 @@ void SearchPage::updatePlaceholder() {
     else placeholder_->present(l10n.searchNoTerm(), QStringLiteral(":/zyn_design/assets/images/search_empty_doodle.svg"));
     placeholder_->setVisible(!hasResults);
     list_->setVisible(hasResults);
-    if (QWidget* empty = list_->emptyState()) empty->hide();
 }
 
 QCoro::Task<bool> SearchPage::confirmDelete() {

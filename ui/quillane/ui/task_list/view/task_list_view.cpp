@@ -10,6 +10,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/touch_drag.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
@@ -23,7 +24,6 @@
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/zyn_utils/local_date.h"
 #include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
-#include "ui/quillane/ui/common/animations/fade_collapse.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/due_date/view/due_date_zyn_text_field_popover.h"
 #include "ui/quillane/ui/textfields/token_search_popover.h"
@@ -37,20 +37,18 @@
 #include <QWindow>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <utility>
-#include <QLayout>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace quillane {
 
@@ -98,29 +96,40 @@ private:
 void setOpacity(QWidget* widget, double opacity) { kit::setFadeOpacity(widget, opacity); }
 
 }  // namespace
+namespace {
+
+// Fixed room above or below the rows.
+class Room final : public QWidget {
+public:
+    Room(int height, QWidget* parent = nullptr) : QWidget(parent), height_(height) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QSize sizeHint() const override { return {0, height_}; }
+
+private:
+    int height_;
+};
+
+// The task row an animated list's row shows, or none.
+TaskRow* contentRow(QWidget* row) { return row ? row->findChild<TaskRow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
+
+const char* const kKeyProperty = "taskListKey";
+
+}  // namespace
 
 TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
     setObjectName(QStringLiteral("taskList"));
     // The list takes the keyboard from rows that go or give it up.
     setFocusPolicy(Qt::StrongFocus);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new kit::sliver::SliverScrollView(this);
+    // Drags over the rows reach the view (the rows take none).
+    scroll_->setObjectName(QStringLiteral("taskListRows"));
     scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column_ = new QWidget;
-    layout_ = new QVBoxLayout(column_);
-    layout_->setContentsMargins(8, 4, 8, 24);
-    layout_->setSpacing(0);
-    scroll_->setWidget(column_);
-    // The card's own background shows through (setWidget turns the column's filling on).
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    column_->setAutoFillBackground(false);
-    if (props_.header) {
-        props_.header->setParent(column_);
-        layout_->addWidget(props_.header);
-    }
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setHorizontalMargins(8, 8);
+    scroll_->installEventFilter(this);
+    scroll_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);
+    topRoom_ = new Room(4);
+    scroll_->addBoxRow(topRoom_);
+    if (props_.header) scroll_->addBoxRow(props_.header);
 
     if (props_.controller->getPlaceholder()) {
         NewTaskRow::Props rowProps;
@@ -152,7 +161,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
             }
             updateLightSwitch();
         };
-        newTaskRow_ = new NewTaskRow(std::move(rowProps), column_);
+        newTaskRow_ = new NewTaskRow(std::move(rowProps));
         // A task typed earlier and left unsaved comes back.
         if (auto placeholder = props_.controller->getPlaceholder()) {
             const std::optional<TaskItemModel> task = props_.controller->getTask(placeholder->taskId);
@@ -162,21 +171,14 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
                 newTaskRow_->setLabels(task->labels);
             }
         }
-        layout_->addWidget(newTaskRow_);
+        scroll_->addBoxRow(newTaskRow_);
     }
-    // The tasks' rows: as tall as all of them, holding widgets only for those near the view.
-    rowsArea_ = new QWidget(column_);
-    rowsArea_->setObjectName(QStringLiteral("taskListRows"));
-    rowsArea_->installEventFilter(this);
-    // A press on the list's empty room gives up the selection (and a title being edited).
-    column_->installEventFilter(this);
-    rowsArea_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);
-    dropLine_ = new QWidget(rowsArea_);
+    dropLine_ = new QWidget(scroll_);
     dropLine_->setObjectName(QStringLiteral("taskListDropLine"));
     dropLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dropLine_->setAutoFillBackground(true);
     dropLine_->hide();
-    dropOutline_ = new DropOutline(rowsArea_);
+    dropOutline_ = new DropOutline(scroll_);
     dropOutline_->setObjectName(QStringLiteral("taskListDropOutline"));
     dropOutline_->setAttribute(Qt::WA_TransparentForMouseEvents);
     dropOutline_->hide();
@@ -195,13 +197,20 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
         zyn::LightSwitch::depend(this, [self] {
             if (self) self->followLightSwitch();
         });
+        // Seen rows: after every layout (a scroll lays the rows out).
+        scroll_->viewport().addLayoutListener([self] {
+            if (self) self->trackSeen();
+        });
     }
-    layout_->addWidget(rowsArea_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
-    empty_ = new EmptyTaskListState(props_.emptyText, column_);
+    empty_ = new EmptyTaskListState(props_.emptyText);
     empty_->hide();
-    layout_->addWidget(empty_);
-    layout_->addStretch(1);
+    scroll_->addBoxRow(empty_);
+    bottomRoom_ = new Room(24);
+    scroll_->addBoxRow(bottomRoom_);
+    // The box rows (the new-task row, the header, the empty state) asking for another height are
+    // measured again; so is a row of the lists, which the view follows itself.
+    if (QWidget* content = empty_->parentWidget()) content->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutNow(); });
     registration_ = props_.controller->addDelegate(this);
     rebuild();
 }
@@ -220,27 +229,98 @@ TaskListView::~TaskListView() {
     if (bar_)
         if (ActionBarOverlay* overlay = ActionBarOverlay::maybeOf(this); overlay && overlay->bar() == bar_) overlay->hide();
     delete bar_.data();
-    delete scroll_->takeWidget();
+    for (auto& [id, state] : sectionStates_) {
+        state.rows.reset();
+        state.fold.reset();
+    }
+    delete scroll_;
+    scroll_ = nullptr;
     newTaskRow_ = nullptr;
-    rows_.clear();
-    leaving_.clear();
-    arriving_.clear();
     sectionStates_.clear();
 }
 
-TaskRow* TaskListView::rowFor(const QString& taskId) const {
-    auto it = rows_.find(taskId);
-    return it == rows_.end() ? nullptr : it->second.data();
+QString TaskListView::keyOf(const QWidget* row) { return row ? row->property(kKeyProperty).toString() : QString(); }
+
+std::vector<TaskListView::BuiltRow> TaskListView::builtRows() const {
+    std::vector<BuiltRow> found;
+    for (const QString& id : sectionOrder_) {
+        auto it = sectionStates_.find(id);
+        if (it == sectionStates_.end() || !it->second.rows) continue;
+        const SectionState& state = it->second;
+        const ZynSliverAnimatedList& animated = state.rows->animatedList();
+        const auto visit = [&](int itemIndex) {
+            auto* row = qobject_cast<TaskRow*>(animated.contentAt(itemIndex));
+            if (!row || itemIndex >= animated.state().itemsCount()) return;
+            found.push_back({row, keyOf(row), &state, itemIndex, animated.state().rowAt(itemIndex).outgoing});
+        };
+        for (const auto& child : state.rows->list().render().children()) visit(child.index);
+        for (const auto& [itemIndex, child] : state.rows->list().render().keptAlive()) visit(itemIndex);
+    }
+    return found;
+}
+
+const TaskListView::SectionState* TaskListView::sectionStateOf(const QString& key) const {
+    auto section = sections_.find(key);
+    if (section == sections_.end()) return nullptr;
+    auto state = sectionStates_.find(section->second.id);
+    return state == sectionStates_.end() || !state->second.rows ? nullptr : &state->second;
+}
+
+std::optional<int> TaskListView::itemIndexOf(const QString& key) const {
+    const SectionState* state = sectionStateOf(key);
+    return state ? state->rows->animatedList().findChildIndex(key) : std::nullopt;
+}
+
+TaskRow* TaskListView::rowFor(const QString& key) const {
+    const SectionState* state = sectionStateOf(key);
+    if (!state) return nullptr;
+    const std::optional<int> at = state->rows->animatedList().findChildIndex(key);
+    auto* row = at ? qobject_cast<TaskRow*>(state->rows->animatedList().contentAt(*at)) : nullptr;
+    return row && keyOf(row) == key ? row : nullptr;
 }
 
 std::vector<TaskRow*> TaskListView::rows() const {
+    std::vector<BuiltRow> built = builtRows();
+    std::map<std::pair<int, int>, TaskRow*> ordered;
+    for (const BuiltRow& row : built) {
+        // The rows of a section folded away show nothing: none of them is the list's.
+        if (row.going || (row.section->fold && row.section->fold->collapsed() && !row.section->fold->running())) continue;
+        const auto at = std::find(sectionOrder_.begin(), sectionOrder_.end(), row.section->id.id) - sectionOrder_.begin();
+        ordered[{int(at), row.itemIndex}] = row.row;
+    }
     std::vector<TaskRow*> result;
-    for (const QString& id : order_)
-        if (TaskRow* row = rowFor(id)) result.push_back(row);
+    for (const auto& [at, row] : ordered) result.push_back(row);
     return result;
 }
 
-QWidget* TaskListView::emptyState() const { return empty_->isVisible() ? empty_ : nullptr; }
+bool TaskListView::isArriving(const QString& key) const {
+    const SectionState* state = sectionStateOf(key);
+    if (!state) return false;
+    const std::optional<int> at = state->rows->animatedList().findChildIndex(key);
+    if (!at) return false;
+    const AnimatedListState& list = state->rows->state();
+    const RowAnimation* animation = list.rowAt(*at).animation;
+    return animation && list.isIncoming(animation);
+}
+
+bool TaskListView::isRevealing() const {
+    const std::vector<BuiltRow> built = builtRows();
+    return std::any_of(built.begin(), built.end(), [](const BuiltRow& row) { return row.row->isRevealing(); });
+}
+
+TaskRow* TaskListView::leavingRow(const QString& key) const {
+    for (const BuiltRow& row : builtRows())
+        if (row.going && row.key == key) return row.row;
+    return nullptr;
+}
+
+QWidget* TaskListView::emptyState() const {
+    // Shown from the moment it starts opening until it has closed.
+    const bool shown = emptyWanted_ || (emptyOpen_ && emptyOpen_->value() > 0);
+    return props_.showsEmptyState && shown ? empty_ : nullptr;
+}
+
+QRectF TaskListView::itemRect(const SectionState& state, int itemIndex) const { return state.rows->list().itemRect(itemIndex); }
 
 namespace {
 QCoro::Task<std::shared_ptr<const zyn::Menu>> touchMenuReady(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
@@ -302,12 +382,12 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             return;
         }
         // What was typed goes out now; editing goes on where another title took the keyboard.
-        const bool another = std::any_of(rows_.begin(), rows_.end(), [](const auto& entry) { return entry.second && entry.second->isEditing(); });
+        const std::vector<BuiltRow> built = builtRows();
+        const bool another = std::any_of(built.begin(), built.end(), [](const BuiltRow& row) { return !row.going && row.row->isEditing(); });
         if (another || !props_.controller->isEditing()) props_.controller->didUnfocus();
         else props_.controller->dismissEditing();
     };
     callbacks.onMoveEditing = [this, key](bool up) { editNeighbour(key, up); };
-    callbacks.onHeightChanged = [this] { rowHeightChanged(); };
     callbacks.tokens = props_.tokenSearch;
     callbacks.onTitleUser = [this, id](const User& user) { props_.controller->changeTaskAssignee(id, user); };
     callbacks.onTitleLabel = [this, id](const QString& label) { props_.controller->addLabelToTask(id, label); };
@@ -316,7 +396,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         editNeighbour(key, true);
         kit::startDetached(props_.controller->deleteTask(id));
     };
-    auto* row = new TaskRow(task, std::move(callbacks), rowsArea_);
+    auto* row = new TaskRow(task, std::move(callbacks));
     if (props_.engine) {
         // A finger held on the row: its menu beside it, its tap on the preview opens the task.
         QPointer<TaskListView> self(this);
@@ -363,20 +443,30 @@ SectionId TaskListView::sectionOf(const QString& taskId) const {
     return it == sections_.end() ? SectionId{} : it->second;
 }
 
+
 TaskRow* TaskListView::neighbour(const QString& key, bool up) {
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     // The rows of folded sections are passed over.
     int next = it->second;
+    const auto folded = [this](const QString& at) {
+        auto section = sections_.find(at);
+        return headers_ && section != sections_.end() && !isExpanded(section->second);
+    };
     do next += up ? -1 : 1;
     while (next >= 0 && next < int(ids_.size()) && folded(ids_[std::size_t(next)]));
     if (next < 0 || next >= int(ids_.size())) return nullptr;
     const QString& to = ids_[std::size_t(next)];
-    // The neighbour is brought into view, where its row exists.
-    const auto at = shownIndex_.find(to);
-    const int top = at == shownIndex_.end() ? next * kRowHeight : offsetAt(at->second);
-    scroll_->ensureVisible(0, rowsArea_->y() + top + kRowHeight / 2, 0, kRowHeight);
-    placeRows();
+    // The neighbour is brought into view, built where it was not.
+    const SectionState* state = sectionStateOf(to);
+    const std::optional<int> at = itemIndexOf(to);
+    if (state && at) {
+        const QRectF rect = itemRect(*state, *at);
+        const double top = scroll_->pinnedObstruction();
+        if (rect.top() < top) scroll_->scrollBy(rect.top() - top);
+        else if (rect.bottom() > scroll_->height()) scroll_->scrollBy(rect.bottom() - scroll_->height());
+        layoutNow();
+    }
     return rowFor(to);
 }
 
@@ -396,8 +486,6 @@ QString TaskListView::taskOf(const QString& key) {
 
 QString TaskListView::headerKey(const QString& sectionId) { return QChar(1) + sectionId; }
 
-bool TaskListView::isHeaderKey(const QString& key) { return key.startsWith(QChar(1)); }
-
 TaskListView::SectionState* TaskListView::stateOf(const QString& sectionId) {
     auto it = sectionStates_.find(sectionId);
     return it == sectionStates_.end() ? nullptr : &it->second;
@@ -412,32 +500,6 @@ bool TaskListView::isExpanded(const SectionId& section) const {
     return std::find(collapsed_.begin(), collapsed_.end(), section) == collapsed_.end();
 }
 
-double TaskListView::foldOf(const QString& sectionId) const {
-    if (!headers_) return 1;
-    auto it = sectionStates_.find(sectionId);
-    return it == sectionStates_.end() || !it->second.fold ? 1 : it->second.fold->value();
-}
-
-bool TaskListView::folded(const QString& key) const {
-    if (!headers_) return false;
-    auto it = sections_.find(key);
-    return it != sections_.end() && !isExpanded(it->second);
-}
-
-int TaskListView::foldedHeight(const QString& key) const {
-    const int full = fullHeightOf(key);
-    if (!headers_) return full;
-    auto section = sections_.find(key);
-    auto at = posInSection_.find(key);
-    if (section == sections_.end() || at == posInSection_.end()) return full;
-    const double fold = foldOf(section->second.id);
-    if (fold >= 1) return full;
-    auto state = sectionStates_.find(section->second.id);
-    const int sectionHeight = state == sectionStates_.end() ? 0 : state->second.count;
-    // The section shows the top part of its rows, as tall as the fold has got.
-    const double shown = fold * sectionHeight - at->second;
-    return std::clamp(int(std::lround(shown)), 0, full);
-}
 
 void TaskListView::setExpanded(const SectionId& section, bool expanded) {
     if (expanded == isExpanded(section)) return;
@@ -448,19 +510,18 @@ void TaskListView::setExpanded(const SectionId& section, bool expanded) {
     if (!expanded) {
         // The keyboard and the selection leave the rows that fold away, for the header.
         bool focusInside = false;
-        for (const auto& [key, row] : rows_) {
-            if (!row || sectionOf(key) != section) continue;
-            if (row->isEditing()) row->stopEditing(false);
-            if (row->holdsFocus()) focusInside = true;
+        for (const BuiltRow& row : builtRows()) {
+            if (row.section != state) continue;
+            if (row.row->isEditing()) row.row->stopEditing(false);
+            if (row.row->holdsFocus()) focusInside = true;
         }
         if (!selectedId_.isEmpty() && sectionOf(selectedId_) == section) select(QString());
         if (focusInside && state->header) state->header->setFocus(Qt::OtherFocusReason);
     }
     if (state->expander) state->expander->setExpanded(expanded);
-    if (state->fold) state->fold->setTarget(expanded ? 1.0 : 0.0);
+    if (state->fold) state->fold->setCollapsed(!expanded);
     headerChanged(section.id);
-    offsetsValid_ = false;
-    placeRows();
+    layoutNow();
 }
 
 void TaskListView::headerChanged(const QString& sectionId) {
@@ -472,177 +533,214 @@ void TaskListView::headerChanged(const QString& sectionId) {
     state->header->setConfiguration(configuration);
 }
 
-void TaskListView::rebuildSections(const std::vector<Section>& sections) {
+
+void TaskListView::dropRows(SectionState& state) {
+    if (!state.rows) return;
+    // The rows that go were last seen now; one going with the keyboard hands it to the list,
+    // never to another task's row, so the window's keys keep working.
+    for (const BuiltRow& row : builtRows()) {
+        if (row.section != &state) continue;
+        if (!props_.controller->isDisposed()) leftView(row.key);
+        if (row.row->holdsFocus()) setFocus(Qt::OtherFocusReason);
+    }
+    kit::sliver::Sliver& segment = scroll_->segmentOf(state.rows->list());
+    state.rows.reset();
+    state.fold.reset();
+    scroll_->removeSegment(segment);
+}
+
+void TaskListView::dropSection(SectionState& state) {
+    dropRows(state);
+    if (!state.header) return;
+    if (state.header->hasFocus()) setFocus(Qt::OtherFocusReason);
+    if (kit::sliver::Sliver* segment = scroll_->segmentOf(state.header)) scroll_->removeSegment(*segment);
+    state.header = nullptr;
+}
+
+QWidget* TaskListView::buildRow(const QString& key) {
+    std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(key));
+    if (!task) {
+        task.emplace();
+        task->id = taskOf(key);
+    }
+    TaskRow* row = makeRow(key, *task);
+    row->setProperty(kKeyProperty, key);
+    return row;
+}
+
+void TaskListView::makeRows(SectionState& state, std::vector<QString> keys) {
+    dropRows(state);
+    const bool collapsed = headers_ && !isExpanded(state.id);
+    SectionState* section = &state;
+    state.rows = std::make_unique<DiffUtilZynSliverList>(
+        *scroll_, std::move(keys), [this](const QString& key) { return buildRow(key); }, DiffUtilZynSliverList::Rebind{},
+        [this, section, collapsed](std::function<QWidget*(int)> builder, int count) -> kit::sliver::WidgetSliverList& {
+            section->fold = std::make_unique<CollapsibleSliver>(*scroll_, std::move(builder), count, collapsed,
+                                                                kit::Curve::cubic(0.24, 0.22, 0.37, 0.99));
+            return section->fold->list();
+        });
+    // The row holding the keyboard or an open title stays built while scrolled away.
+    state.rows->list().setKeepAlive([](QWidget* row) {
+        const TaskRow* content = contentRow(row);
+        return content && (content->holdsFocus() || content->isEditing());
+    });
+    state.rows->animatedList().setOpacity([this](QWidget* content) { return dimFor(keyOf(content), dimmedEdited_) * sectionsDragOpacity(); });
+}
+
+void TaskListView::keepAliveChanged() {
+    for (auto& [id, state] : sectionStates_)
+        if (state.rows) state.rows->list().keepAliveChanged();
+}
+
+void TaskListView::orderSegments() {
+    std::vector<kit::sliver::Sliver*> order;
+    const auto add = [&](QWidget* row) {
+        if (kit::sliver::Sliver* segment = row ? scroll_->segmentOf(row) : nullptr) order.push_back(segment);
+    };
+    add(topRoom_);
+    add(props_.header);
+    add(newTaskRow_);
+    for (const QString& id : sectionOrder_) {
+        SectionState& state = sectionStates_.at(id);
+        add(state.header);
+        if (state.rows) order.push_back(&scroll_->segmentOf(state.rows->list()));
+    }
+    add(empty_);
+    add(bottomRoom_);
+    scroll_->setSegmentOrder(std::move(order));
+}
+
+void TaskListView::rebuild() {
+    const FlagUp rebuilding(rebuilding_);
+    const std::vector<Section> sections = props_.controller->getSections();
+    shownSections_ = sections;
+    const bool headers = props_.controller->sectionHeadersEnabled();
+    if (headers != headers_) {
+        // Sections of the other kind: made anew.
+        for (auto& [id, state] : sectionStates_) dropSection(state);
+        sectionStates_.clear();
+    }
+    headers_ = headers;
+    if (newTaskRow_) newTaskRow_->setSectionHeaders(headers_);
+    std::vector<QString> ids;
+    std::vector<std::vector<QString>> keysOf;
+    sections_.clear();
+    std::set<QString> keys;
+    for (const Section& section : sections) {
+        std::vector<QString>& shown = keysOf.emplace_back();
+        for (const QString& id : props_.controller->getTasksForSection(section.id)) {
+            if (!props_.controller->getTask(id)) continue;
+            // A task shown again in a later section has a row of its own there.
+            QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
+            if (!keys.insert(key).second) continue;
+            ids.push_back(key);
+            shown.push_back(key);
+            sections_.emplace(key, section.id);
+        }
+    }
+    ids_ = std::move(ids);
+    index_.clear();
+    for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
+    // The rows of tasks no longer shown go: one with the keyboard hands it to the list, never to
+    // another task's row, so the window's keys keep working; a title open there is left.
+    for (const BuiltRow& row : builtRows()) {
+        if (row.going || index_.count(row.key)) continue;
+        if (!props_.controller->isDisposed()) leftView(row.key);
+        if (row.row->isEditing()) row.row->stopEditing(false);
+        if (row.row->holdsFocus()) setFocus(Qt::OtherFocusReason);
+        row.row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const bool animate = animates_;
+    // Rows are animated once the page's tasks have arrived and the list shows.
+    animates_ = props_.controller->model().hasLoaded();
     sectionOrder_.clear();
     std::set<QString> present;
     kit::TimerFactory* timers = &kit::WindowContext::of(this).timers();
     QPointer<TaskListView> self(this);
-    for (const Section& section : sections) {
+    int start = 0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const Section& section = sections[i];
         const QString id = section.id.id;
         present.insert(id);
         sectionOrder_.push_back(id);
         SectionState& state = sectionStates_[id];
         state.id = section.id;
-        const bool expanded = isExpanded(section.id);
-        if (!state.fold) {
-            state.fold = std::make_unique<kit::AnimatedValue<double>>(this, kFoldMs, kit::Curve::cubic(0.24, 0.22, 0.37, 0.99), [self] {
-                if (!self) return;
-                self->offsetsValid_ = false;
-                self->placeRows();
-            });
-            state.fold->jumpTo(expanded ? 1.0 : 0.0);
-            state.scope = std::make_unique<DropExpanderScopeModel>([self, sectionId = section.id] {
-                if (self) self->setExpanded(sectionId, false);
-            }, timers);
-            state.expander = std::make_unique<DelayedDropExpanderModel>(
-                expanded, kExpandDelay,
-                [self, sectionId = section.id] {
-                    if (self) self->setExpanded(sectionId, true);
-                },
-                state.scope.get(),
-                [self, id] {
-                    if (self) self->headerChanged(id);
-                },
-                timers);
+        state.start = start;
+        start += int(keysOf[i].size());
+        if (headers_) {
+            const bool expanded = isExpanded(section.id);
+            if (!state.scope) {
+                state.scope = std::make_unique<DropExpanderScopeModel>([self, sectionId = section.id] {
+                    if (self) self->setExpanded(sectionId, false);
+                }, timers);
+                state.expander = std::make_unique<DelayedDropExpanderModel>(
+                    expanded, kExpandDelay,
+                    [self, sectionId = section.id] {
+                        if (self) self->setExpanded(sectionId, true);
+                    },
+                    state.scope.get(),
+                    [self, id] {
+                        if (self) self->headerChanged(id);
+                    },
+                    timers);
+            }
+            if (!state.header) {
+                state.header = new SectionHeaderTile(section.name, {}, [self, sectionId = section.id] {
+                    if (self) self->setExpanded(sectionId, !self->isExpanded(sectionId));
+                });
+                scroll_->addBoxRow(state.header);
+            }
+            state.header->setName(section.name);
         }
-        if (!state.header) {
-            state.header = new SectionHeaderTile(section.name, {}, [self, sectionId = section.id] {
-                if (self) self->setExpanded(sectionId, !self->isExpanded(sectionId));
-            }, rowsArea_);
-            state.header->show();
+        // The rows of the tasks still shown stay; the others come and go.
+        if (!animate) makeRows(state, std::move(keysOf[i]));
+        else {
+            // A new section's rows come in like any others.
+            if (!state.rows) makeRows(state, {});
+            state.rows->setItems(std::move(keysOf[i]));
         }
-        state.header->setName(section.name);
-        headerChanged(id);
+        if (headers_) headerChanged(id);
     }
     for (auto it = sectionStates_.begin(); it != sectionStates_.end();) {
         if (present.count(it->first)) {
             ++it;
             continue;
         }
-        if (it->second.header) {
-            if (it->second.header->hasFocus()) setFocus(Qt::OtherFocusReason);
-            it->second.header->hide();
-            it->second.header->deleteLater();
-        }
+        dropSection(it->second);
         it = sectionStates_.erase(it);
     }
-}
-
-void TaskListView::dropRow(const QString& key, TaskRow* row) {
-    // A row that goes was last seen now.
-    if (!props_.controller->isDisposed()) leftView(key);
-    // A row that goes with the keyboard hands it to the list, never to another task's row, so
-    // the window's keys keep working.
-    if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
-    row->hide();
-    row->deleteLater();
-}
-
-void TaskListView::rebuild() {
-    const FlagUp rebuilding(rebuilding_);
-    std::vector<QString> ids;
-    std::vector<QString> entries;
-    sections_.clear();
-    posInSection_.clear();
-    const std::vector<Section> sections = props_.controller->getSections();
-    shownSections_ = sections;
-    headers_ = props_.controller->sectionHeadersEnabled();
-    if (headers_) {
-        rebuildSections(sections);
-    } else {
-        for (auto& [id, state] : sectionStates_)
-            if (state.header) {
-                state.header->hide();
-                state.header->deleteLater();
-            }
-        sectionStates_.clear();
-        sectionOrder_.clear();
+    orderSegments();
+    // The rows shown take their tasks as they are now.
+    for (const BuiltRow& row : builtRows()) {
+        if (row.going) continue;
+        if (auto task = props_.controller->getTask(taskOf(row.key))) row.row->setTask(*task);
+        row.row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(row.key)));
     }
-    offsetsValid_ = false;
-    std::set<QString> keys;
-    // The rows still leaving keep their heights.
-    std::set<QString> tall;
-    for (const auto& [key, motion] : leaving_)
-        if (tall_.count(key)) tall.insert(key);
-    for (const Section& section : sections) {
-        if (headers_) entries.push_back(headerKey(section.id.id));
-        int at = 0;
-        for (const QString& id : props_.controller->getTasksForSection(section.id)) {
-            const std::optional<TaskItemModel> task = props_.controller->getTask(id);
-            if (!task) continue;
-            // A task shown again in a later section has a row of its own there.
-            QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
-            if (!keys.insert(key).second) continue;
-            // The selected row opens its second line for the empty chips.
-            if (TaskRow::showsSubHeader(*task) || key == selectedId_) tall.insert(key);
-            ids.push_back(key);
-            entries.push_back(key);
-            sections_.emplace(key, section.id);
-            posInSection_[key] = at;
-            at += tall.count(key) ? TaskRow::kTallHeight : kRowHeight;
-        }
-        if (SectionState* state = headers_ ? stateOf(section.id.id) : nullptr) state->count = at;
-    }
-    tall_ = std::move(tall);
-    if (newTaskRow_) newTaskRow_->setSectionHeaders(headers_);
-    std::vector<QString> before = std::move(ids_);
-    ids_ = std::move(ids);
-    index_.clear();
-    for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
-    const std::vector<QString> shownBefore = shown_;
-    const bool animate = animates_;
-    if (animates_) startMotions(before, shownBefore);
-    // Rows are animated once the page's tasks have arrived and the list shows.
-    animates_ = props_.controller->model().hasLoaded();
-    // Rows of tasks no longer shown go (or fade out); the others take the task as it is now.
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (!it->second || !index_.count(it->first)) {
-            if (it->second) dropRow(it->first, it->second);
-            it = rows_.erase(it);
-            continue;
-        }
-        if (auto task = props_.controller->getTask(taskOf(it->first))) it->second->setTask(*task);
-        it->second->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(it->first)));
-        ++it;
-    }
-    // The rows leaving stay where they were among the others.
-    shown_ = std::move(entries);
-    if (!leaving_.empty()) {
-        std::map<QString, std::size_t> previous;
-        for (std::size_t i = 0; i < shownBefore.size(); ++i) previous[shownBefore[i]] = i;
-        std::vector<std::pair<std::size_t, QString>> places;
-        for (const auto& [id, motion] : leaving_) places.emplace_back(previous.count(id) ? previous[id] : shown_.size(), id);
-        std::sort(places.begin(), places.end());
-        for (const auto& [at, id] : places) shown_.insert(shown_.begin() + std::ptrdiff_t(std::min(at, shown_.size())), id);
-    }
-    shownIndex_.clear();
-    for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
     if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
-
     setEmptyShown(ids_.empty(), animate);
-    placeRows();
+    applyDimming();
+    layoutNow();
 }
 
 void TaskListView::setEmptyShown(bool shown, bool animate) {
+    shown = shown && props_.showsEmptyState;
     if (!emptyOpen_) {
         QPointer<TaskListView> self(this);
         emptyOpen_ = std::make_unique<kit::AnimatedValue<double>>(this, kEmptyMs, kit::Curve::cubic(0.4, 0.0, 0.2, 1.0), [self] {
             if (self) self->placeEmpty();
         });
-        emptyOpen_->jumpTo(empty_->isVisible() ? 1.0 : 0.0);
-        emptyWanted_ = empty_->isVisible();
+        emptyOpen_->jumpTo(0.0);
+        emptyWanted_ = false;
     }
     if (!animate) {
         emptyWanted_ = shown;
         emptyOpen_->jumpTo(shown ? 1.0 : 0.0);
-        empty_->setVisible(shown);
         placeEmpty();
         return;
     }
     if (shown == emptyWanted_) return;
     emptyWanted_ = shown;
-    // Shown when it starts opening, hidden once it has closed; the page may hide it meanwhile.
-    if (shown) empty_->show();
+    // It opens from nothing and closes to nothing, its box row as tall as it is open.
     emptyOpen_->setTarget(shown ? 1.0 : 0.0);
     placeEmpty();
 }
@@ -651,237 +749,22 @@ void TaskListView::placeEmpty() {
     auto* empty = static_cast<EmptyTaskListState*>(empty_);
     const double open = emptyOpen_ ? emptyOpen_->value() : 1.0;
     empty->setOpenness(open);
-    if (!emptyWanted_ && open <= 0.0) empty->hide();
-}
-
-std::unique_ptr<kit::AnimatedValue<double>> TaskListView::motion(double from, double to) {
-    QPointer<TaskListView> self(this);
-    auto value = std::make_unique<kit::AnimatedValue<double>>(this, kMotionMs, kit::curves::easeInOut(), [self] {
-        if (!self) return;
-        self->placeRows();
-        QMetaObject::invokeMethod(self, [self] {
-            if (self) self->settleMotions();
-        }, Qt::QueuedConnection);
-    });
-    value->jumpTo(from);
-    value->setTarget(to);
-    return value;
-}
-
-void TaskListView::startMotions(const std::vector<QString>& before, const std::vector<QString>& shownBefore) {
-    (void)shownBefore;
-    // The motions' first values may arrive while they are made: nothing is placed until the
-    // rebuild has done (placing iterates and replaces the rows these loops walk).
-    const bool placing = placing_;
-    placing_ = true;
-    const std::set<QString> was(before.begin(), before.end());
-    int growing = 0;
-    for (const QString& id : ids_) {
-        if (was.count(id) || arriving_.count(id)) continue;
-        // A row coming back while it left goes on from where its fade had got to.
-        double from = 1;
-        if (auto it = leaving_.find(id); it != leaving_.end()) {
-            from = it->second.progress->value();
-            if (it->second.row) {
-                it->second.row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-                rows_[id] = it->second.row;
-            }
-            leaving_.erase(it);
-        }
-        Motion arrival;
-        arrival.sizes = ++growing <= kGrowingArrivals;
-        arrival.progress = motion(from, 0);
-        arriving_.emplace(id, std::move(arrival));
-    }
-    for (const QString& id : before) {
-        if (index_.count(id)) continue;
-        arriving_.erase(id);
-        auto it = rows_.find(id);
-        // A row never built shows nothing while it goes.
-        if (it == rows_.end() || !it->second) continue;
-        TaskRow* row = it->second;
-        if (row->holdsFocus()) setFocus(Qt::OtherFocusReason);
-        if (row->isEditing()) row->stopEditing(false);
-        row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        rows_.erase(it);
-        Motion leaving;
-        leaving.row = row;
-        leaving.progress = motion(0, 1);
-        leaving_.emplace(id, std::move(leaving));
-    }
-    placing_ = placing;
-}
-
-void TaskListView::settleMotions() {
-    bool changed = false;
-    for (auto it = arriving_.begin(); it != arriving_.end();) {
-        if (it->second.progress->isAnimating()) {
-            ++it;
-            continue;
-        }
-        it = arriving_.erase(it);
-        changed = true;
-    }
-    for (auto it = leaving_.begin(); it != leaving_.end();) {
-        if (it->second.progress->isAnimating()) {
-            ++it;
-            continue;
-        }
-        if (it->second.row) dropRow(it->first, it->second.row);
-        it = leaving_.erase(it);
-        changed = true;
-    }
-    if (!changed) return;
-    shown_.erase(std::remove_if(shown_.begin(), shown_.end(),
-                                [this](const QString& id) { return !isHeaderKey(id) && !index_.count(id) && !leaving_.count(id); }),
-                 shown_.end());
-    offsetsValid_ = false;
-    shownIndex_.clear();
-    for (std::size_t i = 0; i < shown_.size(); ++i) shownIndex_[shown_[i]] = i;
-    setEmptyShown(ids_.empty(), animates_);
-    placeRows();
-}
-
-int TaskListView::heightOf(const QString& id) const {
-    if (isHeaderKey(id)) return SectionHeaderTile::kHeight;
-    // A built row asks for its height (on the way to a new one while its selection changes).
-    const TaskRow* row = leavingRow(id);
-    if (!row) row = rowFor(id);
-    return shownHeight(id, row ? row->rowHeight() : fullHeightOf(id));
-}
-
-int TaskListView::shownHeight(const QString& id, int full) const {
-    int height = full;
-    if (auto it = leaving_.find(id); it != leaving_.end()) height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value())));
-    else if (auto it = arriving_.find(id); it != arriving_.end())
-        height = int(std::lround(full * FadeCollapse::sizeFactor(it->second.progress->value(), it->second.sizes)));
-    return headers_ ? std::min(height, foldedHeight(id)) : height;
-}
-
-double TaskListView::opacityOf(const QString& id) const {
-    if (auto it = leaving_.find(id); it != leaving_.end()) return FadeCollapse::opacity(it->second.progress->value());
-    if (auto it = arriving_.find(id); it != arriving_.end()) return FadeCollapse::opacity(it->second.progress->value());
-    return 1;
-}
-
-int TaskListView::offsetAt(std::size_t shownIndex) const {
-    if (offsets_.empty()) return int(shownIndex) * kRowHeight;
-    return offsets_[std::min(shownIndex, offsets_.size() - 1)];
-}
-
-void TaskListView::placeRows() {
-    if (placing_ || tearingDown_) return;
-    placing_ = true;
-    // While rows move, or headers and folds break the rows' even spacing, each entry's top is
-    // the sum of the heights above it (kept while nothing moves).
-    bool folding = false;
-    for (const auto& [id, state] : sectionStates_) folding = folding || (state.fold && state.fold->isAnimating());
-    const bool revealing = isRevealing();
-    if (!arriving_.empty() || !leaving_.empty() || revealing || folding) offsetsValid_ = false;
-    if (!headers_ && tall_.empty() && arriving_.empty() && leaving_.empty() && !revealing) {
-        offsets_.clear();
-    } else if (!offsetsValid_ || offsets_.size() != shown_.size() + 1) {
-        offsets_.clear();
-        offsets_.reserve(shown_.size() + 1);
-        offsets_.push_back(0);
-        for (const QString& id : shown_) offsets_.push_back(offsets_.back() + heightOf(id));
-        offsetsValid_ = true;
-    }
-    const int total = offsetAt(shown_.size());
-    if (rowsArea_->height() != total) rowsArea_->setFixedHeight(total);
-    // Only the rows in view and a screenful either side exist as widgets; the selected row stays.
-    column_->layout()->activate();
-    const int top = scroll_->verticalScrollBar()->value() - rowsArea_->y();
-    const int screen = std::max(scroll_->viewport()->height(), kRowHeight);
-    std::size_t first = 0;
-    std::size_t last = shown_.size();
-    if (offsets_.empty()) {
-        first = std::size_t(std::max(0, (top - screen) / kRowHeight));
-        last = std::min(shown_.size(), std::size_t(std::max(0, (top + 2 * screen) / kRowHeight + 1)));
-    } else {
-        first = std::size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top - screen) - offsets_.begin() - 1));
-        last = std::min(shown_.size(), std::size_t(std::lower_bound(offsets_.begin(), offsets_.end(), top + 2 * screen) - offsets_.begin()));
-    }
-    // The edited row, found before the rows are taken out of their map to be placed.
-    const QString edited = dim_ && dim_->hasValue() && dim_->value() < 1 ? editedKey() : QString();
-    const auto place = [this, &edited](TaskRow* row, const QString& id, std::size_t at) {
-        // A row of a section being folded keeps its size, clipped to what the fold shows.
-        const int full = row->rowHeight();
-        const int clip = headers_ ? foldedHeight(id) : full;
-        if (clip < full && !leaving_.count(id) && !arriving_.count(id)) {
-            row->setGeometry(0, offsetAt(at), rowsArea_->width(), full);
-            row->setMask(QRegion(0, 0, rowsArea_->width(), std::max(1, clip)));
-        } else {
-            row->setGeometry(0, offsetAt(at), rowsArea_->width(), std::max(1, shownHeight(id, full)));
-            if (!row->mask().isEmpty()) row->clearMask();
-        }
-        setOpacity(row, opacityOf(id) * dimFor(id, edited) * sectionsDragOpacity());
-    };
-    // Every header has its widget (a page has a few sections).
-    for (auto& [sectionId, state] : sectionStates_) {
-        if (!state.header) continue;
-        auto at = shownIndex_.find(headerKey(sectionId));
-        if (at == shownIndex_.end()) continue;
-        state.header->setGeometry(0, offsetAt(at->second), rowsArea_->width(), SectionHeaderTile::kHeight);
-        state.header->raise();
-    }
-    std::map<QString, QPointer<TaskRow>> kept;
-    for (std::size_t i = first; i < last; ++i) {
-        const QString& id = shown_[i];
-        // Headers are placed above; the rows of a folded section have no widgets.
-        if (isHeaderKey(id) || (headers_ && foldedHeight(id) <= 0 && !leaving_.count(id))) continue;
-        if (auto it = leaving_.find(id); it != leaving_.end()) {
-            if (it->second.row) {
-                place(it->second.row, id, i);
-                it->second.row->show();
-            }
-            continue;
-        }
-        QPointer<TaskRow> row;
-        if (auto it = rows_.find(id); it != rows_.end()) {
-            row = it->second;
-            rows_.erase(it);
-        }
-        if (!row) {
-            const std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(id));
-            if (!task) continue;
-            row = makeRow(id, *task);
-        }
-        place(row, id, i);
-        row->show();
-        kept[id] = row;
-    }
-    for (auto& [id, row] : rows_) {
-        if (!row) continue;
-        if (row->holdsFocus() || row->isEditing()) {
-            if (auto at = shownIndex_.find(id); at != shownIndex_.end()) place(row, id, at->second);
-            kept[id] = row;
-            continue;
-        }
-        dropRow(id, row);
-    }
-    rows_ = std::move(kept);
-    // The rows that exist, in the list's order (a few dozen: ordered by their index, not by
-    // walking every task).
-    std::vector<std::pair<int, QString>> placed;
-    placed.reserve(rows_.size());
-    for (const auto& [id, row] : rows_)
-        if (auto at = index_.find(id); at != index_.end()) placed.emplace_back(at->second, id);
-    std::sort(placed.begin(), placed.end());
-    order_.clear();
-    for (auto& [at, id] : placed) order_.push_back(std::move(id));
-    trackSeen();
-    placing_ = false;
+    // Its box row measured again at once.
+    scroll_->remeasureBoxRows();
+    if (!rebuilding_) layoutNow();
 }
 
 void TaskListView::trackSeen() {
+    if (tearingDown_ || props_.controller->isDisposed()) return;
     const std::int64_t now = kit::WindowContext::of(this).nowMicros();
-    const QRect view = scroll_->viewport()->rect();
+    const QRect view = scroll_->rect();
     std::set<QString> inView;
-    for (const auto& [id, row] : rows_) {
-        if (!row || !row->isVisible() || row->task().isSeen || leaving_.count(id) || arriving_.count(id)) continue;
-        const QRect at(row->mapTo(scroll_->viewport(), QPoint(0, 0)), row->size());
-        if (view.contains(at)) inView.insert(id);
+    for (const BuiltRow& row : builtRows()) {
+        if (row.going || !row.row->isVisible() || row.row->task().isSeen) continue;
+        const AnimatedListState& list = row.section->rows->state();
+        if (const RowAnimation* animation = list.rowAt(row.itemIndex).animation; animation && list.isIncoming(animation)) continue;
+        const QRect at(row.row->mapTo(scroll_, QPoint(0, 0)), row.row->size());
+        if (view.contains(at)) inView.insert(row.key);
     }
     for (auto it = inViewSince_.begin(); it != inViewSince_.end();) {
         if (inView.count(it->first)) {
@@ -904,10 +787,6 @@ void TaskListView::leftView(const QString& taskId) {
     if (longEnough) props_.controller->markTaskAsSeen(TaskListView::taskOf(taskId));
 }
 
-TaskRow* TaskListView::leavingRow(const QString& taskId) const {
-    auto it = leaving_.find(taskId);
-    return it == leaving_.end() ? nullptr : it->second.row.data();
-}
 
 namespace {
 
@@ -915,6 +794,7 @@ std::optional<LocalDragData::Task> draggedTask(const QMimeData* mime);
 bool draggedTaskIn(const QMimeData* mime) { return draggedTask(mime).has_value(); }
 
 }  // namespace
+
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedWindow_ && watchedWindow_) {
@@ -937,26 +817,24 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // Only a press on the room itself, not one a row or the new-task row passed on.
-    if ((watched == column_ || watched == rowsArea_) && event->type() == QEvent::MouseButtonPress &&
-        !static_cast<QWidget*>(watched)->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        if (TaskRow* row = rowFor(selectedId_)) {
-            if (row->isEditing()) row->stopEditing(false);
-        }
-        if (!selectedId_.isEmpty()) {
-            select(QString());
-            setFocus(Qt::MouseFocusReason);
-        }
+    if (tearingDown_ || !scroll_) return QWidget::eventFilter(watched, event);
+    // A box row asked for another height (the new-task row, the header, the empty state): measured
+    // again, and laid out once the view has measured its lists' rows too.
+    if (empty_ && watched == empty_->parentWidget() && event->type() == QEvent::LayoutRequest) {
+        scroll_->remeasureBoxRows();
+        QPointer<TaskListView> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self && !self->tearingDown_) self->layoutNow();
+        }, Qt::QueuedConnection);
     }
-    if (watched == rowsArea_) {
+    if (watched == scroll_) {
         switch (event->type()) {
-        case QEvent::Resize: placeRows(); break;
         case QEvent::DragEnter: {
             auto* enter = static_cast<QDragEnterEvent*>(event);
             dragOver(enter);
-            // A task entering over a folded section may still go where a drop is taken: the
-            // moves that follow decide.
-            if (headers_ && draggedTaskIn(enter->mimeData())) enter->accept();
+            // A task entering off the rows (over the new-task row, below them) or over a folded
+            // section may still go where a drop is taken: the moves that follow decide.
+            if (draggedTaskIn(enter->mimeData())) enter->accept();
             return true;
         }
         case QEvent::DragMove: dragOver(static_cast<QDragMoveEvent*>(event)); return true;
@@ -971,6 +849,20 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TaskListView::mousePressEvent(QMouseEvent* event) {
+    // Only a press on the room itself, not one a row or the new-task row passed on: it gives up
+    // the selection (and a title being edited).
+    QWidget* hit = childAt(event->position().toPoint());
+    if (hit && hit != scroll_ && hit != empty_->parentWidget()) return QWidget::mousePressEvent(event);
+    if (TaskRow* row = rowFor(selectedId_))
+        if (row->isEditing()) row->stopEditing(false);
+    if (!selectedId_.isEmpty()) {
+        select(QString());
+        setFocus(Qt::MouseFocusReason);
+    }
+    event->accept();
 }
 
 namespace {
@@ -989,60 +881,90 @@ std::optional<LocalDragData::Task> draggedTask(const QMimeData* mime) {
 
 }  // namespace
 
+
 std::optional<int> TaskListView::dropGapAt(const QMimeData* mime, double y, QString* taskId) const {
     const std::optional<LocalDragData::Task> task = draggedTask(mime);
     if (!task) return std::nullopt;
     if (taskId) *taskId = task->taskId;
-    // Upper half of a row: the gap above it; lower half: the gap below.
-    if (offsets_.empty()) return std::clamp(int(std::lround(y / kRowHeight)), 0, int(ids_.size()));
-    const std::size_t at = std::size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), int(y)) - offsets_.begin() - 1));
-    for (std::size_t i = at; i < shown_.size(); ++i) {
-        auto task = index_.find(shown_[i]);
-        if (task == index_.end()) continue;  // a header or a row leaving: the next task's gap
-        const bool lower = i == at && y > offsetAt(i) + heightOf(shown_[i]) / 2.0;
-        return task->second + (lower ? 1 : 0);
+    // Upper half of a row: the gap above it; lower half: the gap below. Going rows count as the
+    // next task's gap; folded sections hold none.
+    for (const QString& id : sectionOrder_) {
+        const SectionState& state = sectionStates_.at(id);
+        if (!state.rows || (headers_ && !isExpanded(state.id))) continue;
+        const AnimatedListState& list = state.rows->state();
+        const int count = list.itemsCount();
+        if (count == 0) continue;
+        kit::sliver::WidgetSliverList& rows = state.rows->list();
+        if (y < rows.itemRect(0).top()) return state.start;
+        if (y >= rows.itemRect(count).top()) continue;
+        const std::optional<int> at = rows.indexAt(y);
+        if (!at) continue;
+        for (int i = *at; i < count; ++i) {
+            const AnimatedListState::Row row = list.rowAt(i);
+            if (row.outgoing) continue;
+            const bool lower = i == *at && y > rows.itemRect(i).center().y();
+            return state.start + row.index + (lower ? 1 : 0);
+        }
+        return state.start + int(state.rows->items().size());
     }
     return int(ids_.size());
 }
 
-bool TaskListView::besideItself(int gap, const QString& taskId) const {
-    return (gap > 0 && taskOf(ids_[std::size_t(gap - 1)]) == taskId) || (gap < int(ids_.size()) && taskOf(ids_[std::size_t(gap)]) == taskId);
+QRectF TaskListView::rowsBounds() const {
+    std::optional<double> top;
+    double bottom = 0;
+    for (const QString& id : sectionOrder_) {
+        const SectionState& state = sectionStates_.at(id);
+        if (state.header) {
+            const double at = state.header->mapTo(scroll_, QPoint()).y();
+            if (!top) top = at;
+            bottom = std::max(bottom, at + state.header->height());
+        }
+        if (!state.rows || state.rows->state().itemsCount() == 0 || (headers_ && !isExpanded(state.id))) continue;
+        const QRectF first = itemRect(state, 0);
+        if (!top) top = first.top();
+        bottom = std::max(bottom, itemRect(state, state.rows->state().itemsCount()).top());
+    }
+    if (!top) return {};
+    return QRectF(scroll_->marginLeft(), *top, scroll_->rowWidth(), std::max(0.0, bottom - *top));
 }
 
-int TaskListView::gapTop(int gap) const {
-    if (offsets_.empty()) return gap * kRowHeight;
-    if (gap < int(ids_.size()))
-        if (auto at = shownIndex_.find(ids_[std::size_t(gap)]); at != shownIndex_.end()) return offsetAt(at->second);
-    return rowsArea_->height();
+double TaskListView::gapTop(int gap) const {
+    if (gap < int(ids_.size())) {
+        const QString& key = ids_[std::size_t(gap)];
+        const SectionState* state = sectionStateOf(key);
+        if (const std::optional<int> at = itemIndexOf(key); state && at) return itemRect(*state, *at).top();
+    }
+    return rowsBounds().bottom();
 }
 
 std::optional<SectionId> TaskListView::sectionAt(double y) const {
     std::optional<SectionId> found;
     for (const QString& id : sectionOrder_) {
-        auto state = sectionStates_.find(id);
-        auto at = shownIndex_.find(headerKey(id));
-        if (state == sectionStates_.end() || at == shownIndex_.end()) continue;
+        const SectionState& state = sectionStates_.at(id);
+        if (!state.header) continue;
         // Above the first header is the first section.
-        if (found && offsetAt(at->second) > y) break;
-        found = state->second.id;
+        if (found && state.header->mapTo(scroll_, QPoint()).y() > y) break;
+        found = state.id;
     }
     return found;
 }
 
 QRect TaskListView::sectionBounds(const SectionId& section) const {
-    int top = -1;
-    int bottom = rowsArea_->height();
+    std::optional<double> top;
+    double bottom = rowsBounds().bottom();
     for (const QString& id : sectionOrder_) {
-        auto at = shownIndex_.find(headerKey(id));
-        if (at == shownIndex_.end()) continue;
-        const int offset = offsetAt(at->second);
-        if (top >= 0) {
-            bottom = offset;
+        const SectionState& state = sectionStates_.at(id);
+        if (!state.header) continue;
+        const double at = state.header->mapTo(scroll_, QPoint()).y();
+        if (top) {
+            bottom = at;
             break;
         }
-        if (id == section.id) top = offset;
+        if (id == section.id) top = at;
     }
-    return top < 0 ? QRect() : QRect(0, top, rowsArea_->width(), std::max(0, bottom - top));
+    if (!top) return {};
+    return QRect(scroll_->marginLeft(), int(std::lround(*top)), scroll_->rowWidth(), std::max(0, int(std::lround(bottom - *top))));
 }
 
 void TaskListView::dragOverSections(QDragMoveEvent* event, const QString& taskId) {
@@ -1054,13 +976,14 @@ void TaskListView::dragOverSections(QDragMoveEvent* event, const QString& taskId
     // A folded header under the dragged task unfolds its section after a while; a section the
     // drag unfolded folds again once the drag has been away from it.
     for (auto& [id, state] : sectionStates_) {
-        const bool over = takesDrops && state.header && !isExpanded(state.id) && state.header->geometry().contains(at);
+        const bool over = takesDrops && state.header && !isExpanded(state.id) &&
+                          QRect(state.header->mapTo(scroll_, QPoint()), state.header->size()).contains(at);
         if (over != state.headerHovered) {
             state.headerHovered = over;
             if (over) state.expander->enter();
             else state.expander->leave();
         }
-        state.scope->setDropSectionIsInside(section && *section == state.id);
+        if (state.scope) state.scope->setDropSectionIsInside(section && *section == state.id);
     }
     dragSection_ = section;
     // A folded section takes no drop until it has unfolded.
@@ -1076,12 +999,18 @@ void TaskListView::dragOverSections(QDragMoveEvent* event, const QString& taskId
     dropOutline_->raise();
 }
 
+bool TaskListView::besideItself(int gap, const QString& taskId) const {
+    return (gap > 0 && taskOf(ids_[std::size_t(gap - 1)]) == taskId) || (gap < int(ids_.size()) && taskOf(ids_[std::size_t(gap)]) == taskId);
+}
+
+
 void TaskListView::endDragOverSections(bool dropped) {
     for (auto& [id, state] : sectionStates_) {
         if (state.headerHovered) {
             state.headerHovered = false;
             state.expander->leave();
         }
+        if (!state.expander) continue;
         if (dropped) state.expander->dropped();
         else state.scope->setDropSectionIsInside(false);
     }
@@ -1110,6 +1039,7 @@ void TaskListView::watchWindow() {
 void TaskListView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     watchWindow();
+    layoutNow();
 }
 
 namespace {
@@ -1121,8 +1051,8 @@ QString TaskListView::editedKey() const {
     if (newTaskRow_ && (newTaskRow_->isEditing() || (newTaskRow_->tokenPopover() && newTaskRow_->tokenPopover()->isSearching()) ||
                         newTaskRow_->dueDatePopover()->isShown()))
         return kNewTaskKey;
-    for (const auto& [key, row] : rows_)
-        if (row && row->isEditing()) return key;
+    for (const BuiltRow& row : builtRows())
+        if (!row.going && row.row->isEditing()) return row.key;
     return {};
 }
 
@@ -1167,20 +1097,19 @@ double TaskListView::dimFor(const QString& key, const QString& edited) const {
     return key == edited ? 1 : dim;
 }
 
+
 void TaskListView::applyDimming() {
     if (tearingDown_) return;
     // Each row and header carries its whole opacity (its motion, the dimming, the sections'
     // drag fade): nothing is drawn through a second effect around them.
-    const QString edited = editedKey();
+    dimmedEdited_ = editedKey();
     const double fade = sectionsDragOpacity();
-    for (const auto& [key, row] : rows_)
-        if (row) setOpacity(row, opacityOf(key) * dimFor(key, edited) * fade);
-    for (const auto& [key, motion] : leaving_)
-        if (motion.row) setOpacity(motion.row, opacityOf(key) * dimFor(key, edited) * fade);
-    for (const auto& [id, state] : sectionStates_)
-        if (state.header) setOpacity(state.header, dimFor(headerKey(id), edited) * fade);
+    for (auto& [id, state] : sectionStates_) {
+        if (state.rows) state.rows->animatedList().opacityChanged();
+        if (state.header) setOpacity(state.header, dimFor(headerKey(id), dimmedEdited_) * fade);
+    }
     // The new-task row takes no drops: it fades while any drag runs.
-    if (newTaskRow_) setOpacity(newTaskRow_, std::min(newTaskDragOpacity(), dimFor(kNewTaskKey, edited)));
+    if (newTaskRow_) setOpacity(newTaskRow_, std::min(newTaskDragOpacity(), dimFor(kNewTaskKey, dimmedEdited_)));
 }
 
 void TaskListView::lightSwitchDone() {
@@ -1201,9 +1130,16 @@ void TaskListView::applyDragFade() {
     applyDimming();
 }
 
+
+bool TaskListView::overRows(double y) const {
+    const QRectF rows = rowsBounds();
+    return !rows.isNull() && y >= rows.top() && y <= rows.bottom();
+}
+
 void TaskListView::dragOver(QDragMoveEvent* event) {
     QString taskId;
-    const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
+    // Only the rows take drops (not the new-task row, nor the room below them).
+    const std::optional<int> gap = overRows(event->position().y()) ? dropGapAt(event->mimeData(), event->position().y(), &taskId) : std::nullopt;
     if (!gap) {
         dropLine_->hide();
         event->ignore();
@@ -1214,10 +1150,10 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         updateDragFade();
     }
     // Near the view's edges the list scrolls on with the drag.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    const int inView = rowsArea_->mapTo(scroll_->viewport(), event->position().toPoint()).y();
-    if (inView < kRowHeight) bar->setValue(bar->value() - kRowHeight / 2);
-    else if (inView > scroll_->viewport()->height() - kRowHeight) bar->setValue(bar->value() + kRowHeight / 2);
+    const double inView = event->position().y();
+    if (inView < kRowHeight) scroll_->scrollBy(-kRowHeight / 2);
+    else if (inView > scroll_->height() - kRowHeight) scroll_->scrollBy(kRowHeight / 2);
+    layoutNow();
     if (headers_) {
         dragOverSections(event, taskId);
         return;
@@ -1232,7 +1168,9 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     QPalette palette = dropLine_->palette();
     palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(this).colorScheme().blue);
     dropLine_->setPalette(palette);
-    dropLine_->setGeometry(8, std::clamp(gapTop(*gap) - 1, 0, std::max(0, rowsArea_->height() - 2)), rowsArea_->width() - 16, 2);
+    const QRectF rows = rowsBounds();
+    const int top = int(std::lround(std::clamp(gapTop(*gap) - 1, rows.top(), std::max(rows.top(), rows.bottom() - 2))));
+    dropLine_->setGeometry(int(rows.left()) + 8, top, std::max(0, int(rows.width()) - 16), 2);
     dropLine_->show();
     dropLine_->raise();
 }
@@ -1242,7 +1180,7 @@ void TaskListView::drop(QDropEvent* event) {
     rowsDrag_ = false;
     updateDragFade();
     QString taskId;
-    const std::optional<int> gap = dropGapAt(event->mimeData(), event->position().y(), &taskId);
+    const std::optional<int> gap = overRows(event->position().y()) ? dropGapAt(event->mimeData(), event->position().y(), &taskId) : std::nullopt;
     const std::optional<LocalDragData::Task> task = draggedTask(event->mimeData());
     if (!gap || !task) {
         endDragOverSections(false);
@@ -1262,11 +1200,13 @@ void TaskListView::drop(QDropEvent* event) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
         std::optional<QString> after;
-        for (const QString& key : ids_) {
-            if (sectionOf(key) != *section) continue;
-            auto at = shownIndex_.find(key);
-            if (at == shownIndex_.end() || offsetAt(at->second) + heightOf(key) / 2.0 > y) break;
-            after = taskOf(key);
+        if (const SectionState* state = stateOf(section->id); state && state->rows) {
+            const std::vector<QString>& keys = state->rows->items();
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const QRectF rect = itemRect(*state, state->rows->state().indexToItemIndex(int(i)));
+                if (rect.top() + rect.height() / 2.0 > y) break;
+                after = taskOf(keys[i]);
+            }
         }
         props_.controller->taskDidDrop(after, *section, task->source, taskId);
         return;
@@ -1362,16 +1302,19 @@ bool TaskListView::startTouchDrag(const QString& key, QPointF globalPosition, in
     return drag != nullptr;
 }
 
+
 void TaskListView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     scroll_->setGeometry(rect());
-    placeRows();
+    layoutNow();
     placeActionBar();
 }
 
 QScrollBar* TaskListView::verticalScrollBar() const { return scroll_->verticalScrollBar(); }
 
-void TaskListView::layoutNow() { placeRows(); }
+void TaskListView::layoutNow() {
+    if (scroll_ && !tearingDown_) scroll_->layoutNow();
+}
 
 void TaskListView::keyPressEvent(QKeyEvent* event) {
     // While the list itself holds the keyboard, the keys that scroll a view scroll the rows.
@@ -1390,72 +1333,10 @@ void TaskListView::select(const QString& taskId) {
     // The selected row's second line opens (and the one left closes): shown rows grow or shrink
     // into their new height, the rows below following.
     const bool reveal = animates_ && !rebuilding_;
-    {
-        const FlagUp walking(walkingRows_);
-        if (TaskRow* row = rowFor(previous)) row->setSelected(false, reveal);
-        if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true, reveal);
-    }
-    placePendingHeights();
-    if (!rebuilding_) {
-        const bool changed = retakeHeight(previous);
-        if (retakeHeight(selectedId_) || changed) placeNewHeights();
-    }
+    if (TaskRow* row = rowFor(previous)) row->setSelected(false, reveal);
+    if (TaskRow* row = rowFor(selectedId_)) row->setSelected(true, reveal);
+    keepAliveChanged();
     showActionBar();
-}
-
-bool TaskListView::retakeHeight(const QString& key) {
-    if (!heightChanged(key)) return false;
-    if (tall_.count(key)) tall_.erase(key);
-    else tall_.insert(key);
-    return true;
-}
-
-bool TaskListView::isRevealing() const {
-    return std::any_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.second && row.second->isRevealing(); });
-}
-
-void TaskListView::rowHeightChanged() {
-    offsetsValid_ = false;
-    // Placing replaces the map of rows a walk goes through: the rows are placed after it.
-    if (rebuilding_ || walkingRows_) {
-        heightsPending_ = true;
-        return;
-    }
-    placeRows();
-}
-
-void TaskListView::placePendingHeights() {
-    if (!std::exchange(heightsPending_, false) || rebuilding_) return;
-    placeRows();
-}
-
-void TaskListView::placeNewHeights() {
-    // The rows' tops within their sections and the sections' heights, from the heights now.
-    std::optional<QString> section;
-    int at = 0;
-    for (const QString& key : ids_) {
-        auto it = sections_.find(key);
-        if (it == sections_.end()) continue;
-        if (section != it->second.id) {
-            if (section)
-                if (SectionState* state = headers_ ? stateOf(*section) : nullptr) state->count = at;
-            section = it->second.id;
-            at = 0;
-        }
-        posInSection_[key] = at;
-        at += fullHeightOf(key);
-    }
-    if (section)
-        if (SectionState* state = headers_ ? stateOf(*section) : nullptr) state->count = at;
-    offsetsValid_ = false;
-    placeRows();
-}
-
-bool TaskListView::heightChanged(const QString& key) const {
-    if (key.isEmpty() || !index_.count(key)) return false;
-    const std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(key));
-    if (!task) return false;
-    return (TaskRow::showsSubHeader(*task) || key == selectedId_) != (tall_.count(key) != 0);
 }
 
 void TaskListView::showActionBar() {
@@ -1559,6 +1440,7 @@ void TaskListView::sectionsDidChange() {
     }
 }
 
+
 void TaskListView::taskDidChange(const QString& taskId) {
     if (newTaskRow_ && props_.controller->isDraft(taskId)) {
         const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
@@ -1569,20 +1451,14 @@ void TaskListView::taskDidChange(const QString& taskId) {
         }
         return;
     }
-    const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
-    if (task) {
+    // Its rows show the change (a second line coming or going: the rows below follow).
+    if (const std::optional<TaskItemModel> task = props_.controller->getTask(taskId)) {
         const bool open = props_.controller->isTaskDetailOpened(taskId);
-        {
-            const FlagUp walking(walkingRows_);
-            for (auto& [key, row] : rows_)
-                if (row && taskOf(key) == taskId) {
-                    row->setTask(*task);
-                    row->setDetailsOpen(open);
-                }
-        }
-        placePendingHeights();
-        // A second line coming or going changes the row's height: the rows below move.
-        if (index_.count(taskId) && heightChanged(taskId)) rebuild();
+        for (const BuiltRow& row : builtRows())
+            if (!row.going && taskOf(row.key) == taskId) {
+                row.row->setTask(*task);
+                row.row->setDetailsOpen(open);
+            }
     }
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }
@@ -1613,7 +1489,8 @@ std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
 
 void TaskListView::placeholderSelectionRequested() {
     if (newTaskRow_) {
-        scroll_->ensureWidgetVisible(newTaskRow_);
+        scroll_->reveal(newTaskRow_, QRectF(newTaskRow_->rect()), 0);
+        layoutNow();
         newTaskRow_->startEditing();
     }
 }

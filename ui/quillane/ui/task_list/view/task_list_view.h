@@ -2,7 +2,10 @@
 
 // The scrollable task list of a sectioned task page: the placeholder row, then each section's
 // rows (headers when the page shows them), or the empty state when no section has a task. It
-// rebuilds on the controller's notices, keeping the rows of tasks still shown.
+// rebuilds on the controller's notices, keeping the rows of tasks still shown. Everything stands
+// in a `SliverScrollView`: box rows for the header, the new-task row, the section headers and the
+// empty state; per section an animated list of its rows' keys (built only near the view, the
+// row holding the keyboard kept), folding under its header.
 
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
@@ -18,6 +21,8 @@
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/ui/task_list/view/section_header_tile.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/quillane/ui/common/animated_list/collapsible_sliver.h"
+#include "ui/quillane/ui/common/animated_list/diff_util_zyn_sliver_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,20 +32,20 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <memory>
 
 class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
-class QScrollArea;
 class QScrollBar;
-class QVBoxLayout;
 class QWindow;
 
 namespace kit {
 class EngineInstance;
+}
+namespace kit::sliver {
+class SliverScrollView;
 }
 
 namespace quillane {
@@ -59,6 +64,9 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         QString emptyText;
+        // Whether the list shows its empty state while no section has a task (a page with
+        // placeholders of its own shows none).
+        bool showsEmptyState = true;
         // The engine of the rows' touch menus (a finger held on a row); none: no touch menus.
         kit::EngineInstance* engine = nullptr;
         // Shown above the rows and scrolled with them (taken over); none: nothing.
@@ -91,11 +99,11 @@ public:
     QScrollBar* verticalScrollBar() const;
     // Places the rows for what changed now (tests and benchmarks may; the list does it itself).
     void layoutNow();
-    // The row of a task near the view (rows far from it exist only as room in the list).
+    // The row of a task near the view (rows far from it are not built).
     TaskRow* rowFor(const QString& taskId) const;
     std::vector<TaskRow*> rows() const;
     // Whether a task's row is still growing or fading in.
-    bool isArriving(const QString& taskId) const { return arriving_.count(taskId) != 0; }
+    bool isArriving(const QString& taskId) const;
     // A row's second line opening or closing with its selection: it and the rows below move.
     bool isRevealing() const;
     // The last link in a text (the full or short link patterns), or none.
@@ -141,10 +149,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     static constexpr int kRowHeight = 40;
-    static constexpr int kFoldMs = 140;
     // While a drag runs over the window (started here, in another of the application's windows
     // or elsewhere), the new-task row shows at 30 % (200 ms), and so do the sections when they
     // refuse it (a page taking no drops, or a drag of anything but a task).
@@ -153,63 +161,66 @@ private:
     // A dragged task resting this long over a folded header unfolds its section; a section
     // unfolded so folds again once the drag has been away from it as long.
     static constexpr std::chrono::milliseconds kExpandDelay{500};
+    // A section: its header (a box row, while the page shows headers) and its rows, an animated
+    // list of their keys folding under the header.
     struct SectionState {
         SectionId id;
         QPointer<SectionHeaderTile> header;
-        std::unique_ptr<kit::AnimatedValue<double>> fold;  // 1 open .. 0 folded
+        std::unique_ptr<CollapsibleSliver> fold;
+        std::unique_ptr<DiffUtilZynSliverList> rows;
         std::unique_ptr<DropExpanderScopeModel> scope;
         std::unique_ptr<DelayedDropExpanderModel> expander;
-        int count = 0;
+        // Where its first row stands among all the list's tasks.
+        int start = 0;
         bool headerHovered = false;
     };
-    // Rows arriving and leaving fade and collapse over 400 ms; at most 10 arrivals of one
-    // rebuild grow, the others only fade in.
-    static constexpr int kMotionMs = 400;
-    static constexpr int kGrowingArrivals = 10;
-    struct Motion {
-        std::unique_ptr<kit::AnimatedValue<double>> progress;  // 0 shown .. 1 gone
-        bool sizes = true;
-        QPointer<TaskRow> row;  // a leaving row's widget
-    };
-    void startMotions(const std::vector<QString>& before, const std::vector<QString>& shownBefore);
-    std::unique_ptr<kit::AnimatedValue<double>> motion(double from, double to);
-    void settleMotions();
-    int heightOf(const QString& id) const;
-    // A row's height as it arrives, leaves or folds away, from the height it asks for.
-    int shownHeight(const QString& id, int full) const;
-    // A row's height at rest: one line, or two for a task with subtasks, messages or parents.
-    int fullHeightOf(const QString& key) const { return tall_.count(key) ? TaskRow::kTallHeight : kRowHeight; }
-    // The top of the gap before the gap-th task.
-    int gapTop(int gap) const;
-    double opacityOf(const QString& id) const;
-    int offsetAt(std::size_t shownIndex) const;
     // Unseen tasks whose rows have been fully in view: since when (the window's clock); one that
     // stood there a second or more is marked seen once its row leaves the view or goes.
     void trackSeen();
     void leftView(const QString& taskId);
     void rebuild();
-    void placeRows();
+    // A section's rows made anew for its keys (no motion; a section's rows come and go by
+    // `setItems`), taken out with their segment, the section's segments taken out; the segments
+    // put in the list's order.
+    void makeRows(SectionState& state, std::vector<QString> keys);
+    void dropRows(SectionState& state);
+    void dropSection(SectionState& state);
+    void orderSegments();
+    QWidget* buildRow(const QString& key);
+    // The row holding the keyboard or an open title may have changed: asked again at the next
+    // layout.
+    void keepAliveChanged();
+    // The built rows (kept-alive and going ones too) with their keys, sections and indices among
+    // the section's shown rows.
+    struct BuiltRow {
+        TaskRow* row;
+        QString key;
+        const SectionState* section;
+        int itemIndex;
+        bool going;
+    };
+    std::vector<BuiltRow> builtRows() const;
+    static QString keyOf(const QWidget* row);
+    const SectionState* sectionStateOf(const QString& key) const;
+    std::optional<int> itemIndexOf(const QString& key) const;
+    // Where a section's row stands in the view (index == count: the section's end).
+    QRectF itemRect(const SectionState& state, int itemIndex) const;
+    // The open sections' rows with their headers, in the view; the top of the gap before the
+    // gap-th task.
+    QRectF rowsBounds() const;
+    bool overRows(double y) const;
+    double gapTop(int gap) const;
     TaskRow* makeRow(const QString& id, const TaskItemModel& task);
     // The metadata popovers of a task, their choices going to the controller.
     DueDateSelectionPopover::Props dueDatePopover(const TaskItemModel& task) const;
     LabelsSelectionPopover::Props labelsPopover(const TaskItemModel& task) const;
     UsersSelectionPopover::Props usersPopover(const TaskItemModel& task) const;
-    void dropRow(const QString& key, TaskRow* row);
     // Rows are keyed by their task's id; a task a page shows in a second section (a task with
     // two labels) has there the key of its id and that section.
     static QString taskOf(const QString& key);
     static QString headerKey(const QString& sectionId);
-    static bool isHeaderKey(const QString& key);
-    // The sections with their headers: made and dropped with the model's sections (the folded
-    // ones stay remembered while the list lives), placed with the rows.
-    void rebuildSections(const std::vector<Section>& sections);
     SectionState* stateOf(const QString& sectionId);
     void headerChanged(const QString& sectionId);
-    double foldOf(const QString& sectionId) const;
-    // The height a row shows of its own in a section being folded or unfolded (the rows clipped
-    // at the section's shown height).
-    int foldedHeight(const QString& key) const;
-    bool folded(const QString& key) const;
     // Drags over sections with headers: the section under the pointer and the header's timer.
     std::optional<SectionId> sectionAt(double y) const;
     QRect sectionBounds(const SectionId& section) const;
@@ -270,13 +281,13 @@ private:
 
     Props props_;
     TaskListController::Registration registration_;
-    // The rows scroll inside it; the action bar stands over it.
-    QScrollArea* scroll_ = nullptr;
-    QWidget* column_ = nullptr;
-    QVBoxLayout* layout_ = nullptr;
+    // The rows scroll inside it (its box rows: room above, the header, the new-task row, the
+    // sections, the empty state, room below); the action bar stands over it.
+    kit::sliver::SliverScrollView* scroll_ = nullptr;
+    QWidget* topRoom_ = nullptr;
+    QWidget* bottomRoom_ = nullptr;
     NewTaskRow* newTaskRow_ = nullptr;
     QWidget* empty_ = nullptr;
-    QWidget* rowsArea_ = nullptr;
     QWidget* dropLine_ = nullptr;
     QWidget* dropOutline_ = nullptr;
     bool headers_ = false;
@@ -285,10 +296,6 @@ private:
     std::vector<Section> shownSections_;
     // Folded sections, by id, in the order they were folded.
     std::vector<SectionId> collapsed_;
-    // Each row's top within its section, and the rows with a second line (taller).
-    std::map<QString, int> posInSection_;
-    std::set<QString> tall_;
-    bool offsetsValid_ = false;
     std::optional<SectionId> dragSection_;
     // A row of this list is being dragged; a dragged task is over the rows; a drag is over the
     // window, and whether it carries a task.
@@ -312,33 +319,13 @@ private:
     std::vector<QString> ids_;
     std::map<QString, int> index_;
     std::map<QString, SectionId> sections_;
-    // What the rows area shows in order: the tasks and, where they were, the rows leaving;
-    // each entry's top while rows move (empty while none does).
-    std::vector<QString> shown_;
-    std::map<QString, std::size_t> shownIndex_;
-    std::vector<int> offsets_;
-    std::map<QString, Motion> arriving_;
-    std::map<QString, Motion> leaving_;
-    bool placing_ = false;
-    // A rebuild is running (a selection it changes needs no second one); the rows are being
-    // walked (a row's new height is placed once the walk is done).
+    // A rebuild is running (a selection it changes needs no second one).
     bool rebuilding_ = false;
-    bool walkingRows_ = false;
-    bool heightsPending_ = false;
-    void rowHeightChanged();
-    void placePendingHeights();
-    // Whether the row's height no longer matches its task and selection; that height taken
-    // (answers whether it changed; a row in view grows or shrinks into it by itself); the rows placed again for the heights taken, without
-    // reading the tasks anew.
-    bool heightChanged(const QString& key) const;
-    bool retakeHeight(const QString& key);
-    void placeNewHeights();
+    // The row whose title is open as the dimming last found it.
+    QString dimmedEdited_;
     std::map<QString, std::int64_t> inViewSince_;
     // Whether a change of the tasks animates their rows (not before the tasks first arrived).
     bool animates_ = false;
-    // The rows that exist as widgets, and their ids in order.
-    std::map<QString, QPointer<TaskRow>> rows_;
-    std::vector<QString> order_;
     QString selectedId_;
     QPointer<TaskActionBar> bar_;
     // Tells the page's action-bar overlay (when there is one) of the bar now shown, or none.

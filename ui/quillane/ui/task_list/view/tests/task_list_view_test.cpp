@@ -165,9 +165,23 @@ protected:
         for (; w && w != view; w = w->parentWidget()) opacity *= opacityOf(w);
         return opacity;
     }
-    // The calls the rows post (focus moves, their follow-ups) have run.
-    static void settle() {
+    // How much of a widget of the list shows: its rectangle clipped by its own mask and by the
+    // rectangles and masks of its ancestors up to the list (whichever of them clips it).
+    QRect shownRect(const QWidget* w) const {
+        QRect shown(w->mapTo(&window, QPoint()), w->size());
+        for (const QWidget* at = w; at && at != view; at = at->parentWidget()) {
+            const QPoint origin = at->mapTo(&window, QPoint());
+            shown &= QRect(origin, at->size());
+            if (!at->mask().isEmpty()) shown &= at->mask().boundingRect().translated(origin);
+        }
+        return shown;
+    }
+    int shownHeight(const QWidget* w) const { return std::max(0, shownRect(w).height()); }
+    // The calls the rows post (focus moves, their follow-ups) have run, and the list laid out
+    // for them.
+    void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        if (view) view->layoutNow();
     }
 };
 
@@ -942,6 +956,35 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
 // group of its sidebar) or in another program, is seen wherever it is over the window, not only
 // over the rows: the new-task row fades to 30 % over 200 ms, and so do the sections when they
 // refuse it; once it leaves, or drops elsewhere in the window, all is back in full.
+// A task dragged through the window that enters the list just below its rows (or over the
+// new-task row) and then moves onto them still shows its place there: the enter off the rows
+// keeps the drag.
+TEST_F(TaskListViewTest, ATaskEnteringOffTheRowsStillFindsItsPlaceOnThem) {
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    window.setAcceptDrops(true);
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    std::unique_ptr<QMimeData> mime(new QMimeData);
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::task(TaskLocation::box(BoxIdentifier::inbox), "a").toJson())));
+    TaskRow* b = view->rowFor("b");
+    for (const QPoint first : {b->mapTo(&window, QPoint(200, b->height() + 1)), view->newTaskRow()->mapTo(&window, QPoint(200, 10))}) {
+        QDragEnterEvent enter(first, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &enter);
+        EXPECT_EQ(view->dropLine(), nullptr) << "off the rows";
+        const QPoint onB = b->mapTo(&window, QPoint(200, b->height() - 4));
+        QDragMoveEvent move(onB, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        ASSERT_NE(view->dropLine(), nullptr);
+        EXPECT_EQ(topOf(view->dropLine()), topOf(b) + b->height() - 2) << "at the rows' end";
+        model->calls.clear();
+        QDropEvent drop(onB, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drop);
+        EXPECT_EQ(model->calls, QStringList{"drop a after b in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"});
+    }
+}
+
 TEST_F(TaskListViewTest, ADragFromAnotherWindowFadesWhatRefusesItWhereverItIsOverTheWindow) {
     addTask("a", "first");
     const auto localDrag = [](const LocalDragData& data) {
@@ -1093,12 +1136,12 @@ TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) 
     ASSERT_EQ(view->leavingRow("a"), a);
     EXPECT_EQ(view->rows().size(), 1u);
     clock.elapse(100ms);
-    QCoreApplication::processEvents();
-    EXPECT_LT(a->height(), 40);
-    EXPECT_GT(a->height(), 0);
-    EXPECT_EQ(topOf(view->rowFor("b")), a->height()) << "the row below follows";
+    settle();
+    EXPECT_LT(shownHeight(a), 40);
+    EXPECT_GT(shownHeight(a), 0);
+    EXPECT_EQ(topOf(view->rowFor("b")), shownHeight(a)) << "the row below follows";
     clock.elapse(120ms);
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_NE(a->graphicsEffect(), nullptr);
     EXPECT_LT(opacityOf(a), 0.01) << "faded within the first half";
     clock.elapse(300ms);
@@ -1111,13 +1154,13 @@ TEST_F(TaskListViewTest, RowsLeaveAndArriveFadingAndCollapsingTenAtMostGrowing) 
     for (int i = 0; i < 12; ++i) addTask(QStringLiteral("n%1").arg(i), QStringLiteral("new %1").arg(i));
     controller->sectionsDidChange();
     clock.elapse(100ms);
-    QCoreApplication::processEvents();
+    settle();
     int growing = 0;
     int fadingOnly = 0;
     for (int i = 0; i < 12; ++i) {
         TaskRow* row = view->rowFor(QStringLiteral("n%1").arg(i));
         if (!row) continue;
-        if (row->height() < 40) ++growing;
+        if (shownHeight(row) < 40) ++growing;
         else if (row->graphicsEffect()) ++fadingOnly;
     }
     EXPECT_EQ(growing, 10);
@@ -1938,23 +1981,30 @@ TEST_F(TaskListSectionsTest, HeadersFoldTheirSectionsRowsAndTheFoldOutlivesTheSe
     EXPECT_FALSE(view->isExpanded(SectionId{"work"}));
     EXPECT_FALSE(work->configuration().isExpanded);
     elapse(40ms);
-    // Midway the section shows the top of its rows, clipped where the next header has got to.
+    // Midway the section's rows slide up under its header: what shows of them lies between the
+    // header and where the next header has got to, as tall as the section's room.
     const int open = topOf(home) - SectionHeaderTile::kHeight;
     EXPECT_GT(open, 0);
     EXPECT_LT(open, 80);
-    for (const auto& [id, at] : std::vector<std::pair<QString, int>>{{"a", 0}, {"b", 1}}) {
-        const int expected = std::clamp(open - 40 * at, 0, 40);
+    int shown = 0;
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
         TaskRow* row = view->rowFor(id);
-        if (expected == 0) {
-            EXPECT_EQ(row, nullptr) << id.toStdString();
-            continue;
-        }
-        ASSERT_NE(row, nullptr) << id.toStdString();
+        if (!row || !row->isVisibleTo(&window)) continue;
         EXPECT_EQ(row->height(), 40) << "a folding row keeps its size";
-        EXPECT_EQ(row->mask().isEmpty() ? 40 : row->mask().boundingRect().height(), expected) << id.toStdString();
+        const QRect part = shownRect(row);
+        if (part.isEmpty()) continue;
+        EXPECT_GE(part.top(), work->mapTo(&window, QPoint(0, work->height())).y()) << id.toStdString() << ": under the header";
+        EXPECT_LE(part.bottom(), home->mapTo(&window, QPoint()).y()) << id.toStdString() << ": above the next header";
+        shown += part.height();
     }
+    EXPECT_NEAR(shown, open, 1) << "rounded once per row";
+    EXPECT_LT(shownHeight(view->rowFor("a")), 40) << "the top row slides under the header first";
     elapse(160ms);
-    EXPECT_EQ(view->rowFor("b"), nullptr) << "a folded section's rows have no widgets";
+    const auto showsNothing = [&](const QString& id) {
+        const TaskRow* row = view->rowFor(id);
+        return !row || !row->isVisibleTo(&window);
+    };
+    EXPECT_TRUE(showsNothing("a") && showsNothing("b")) << "a folded section shows no rows";
     EXPECT_EQ(topOf(home), SectionHeaderTile::kHeight) << "the next section follows under the folded one";
     EXPECT_EQ(topOf(view->rowFor("c")), 2 * SectionHeaderTile::kHeight);
 
@@ -1969,14 +2019,14 @@ TEST_F(TaskListSectionsTest, HeadersFoldTheirSectionsRowsAndTheFoldOutlivesTheSe
     elapse(500ms);
     ASSERT_NE(view->headerFor(SectionId{"work"}), nullptr);
     EXPECT_FALSE(view->headerFor(SectionId{"work"})->configuration().isExpanded);
-    EXPECT_EQ(view->rowFor("b"), nullptr);
+    EXPECT_TRUE(showsNothing("b"));
 
     // Unfolded again, the rows show at full size.
     work = view->headerFor(SectionId{"work"});
     QTest::mouseClick(work, Qt::LeftButton, {}, work->rect().center());
     elapse(200ms);
     ASSERT_NE(view->rowFor("b"), nullptr);
-    EXPECT_TRUE(view->rowFor("b")->mask().isEmpty());
+    EXPECT_EQ(shownHeight(view->rowFor("b")), 40);
     EXPECT_EQ(topOf(view->rowFor("b")), SectionHeaderTile::kHeight + 40);
 }
 
