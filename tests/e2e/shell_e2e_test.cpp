@@ -548,7 +548,11 @@ TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOne
     json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
     ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
     const QString window = windowOf(alice);
-    ASSERT_FALSE(open(alice, window, "ctrl+alt+shift+n", "Notifications", 1).isEmpty());
+    const QString notifications = open(alice, window, "ctrl+alt+shift+n", "Notifications", 1);
+    ASSERT_FALSE(notifications.isEmpty());
+    // Placed at (100, 100).
+    EXPECT_TRUE(xdotool(xvfb_.display(), {"getwindowgeometry", notifications}).contains("Position: 100,100"))
+        << xdotool(xvfb_.display(), {"getwindowgeometry", notifications}).toStdString();
     // Row 6 is "Schedule 10 notifications", row 8 "Schedule 50 notifications".
     ASSERT_TRUE(shown(alice, "notificationsOption:6")) << logsOfEveryDevice();
     shot(alice, "Notifications", "dev-notifications", false);
