@@ -175,6 +175,16 @@ protected:
         command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
     }
     void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
+    // The quick command's last row (a meeting, with "meetingSummaries" on): the meeting's dialog,
+    // past the tutorial of its first opening.
+    void openMeetingFromQuickCommand(Device& device, const QString& window) {
+        keys(window, "ctrl+k");
+        ASSERT_TRUE(until([&] { return command(device, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000));
+        QThread::msleep(300);
+        for (int i = 0; i < 5; ++i) keys(window, "Down");
+        keys(window, "Return");
+        dismissTalkTutorial(device);
+    }
     // The talk dialog's first opening shows the tutorial: its "Let's go" leads on.
     void dismissTalkTutorial(Device& device) {
         json setup;
@@ -467,6 +477,37 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
 // the meeting's list with "In progress", "Speaker 1" and "Speaker 2" while the dialog stays; "Done"
 // ends the meeting with one end call; the next recording, closed by the stand-in mid-stream,
 // shows "Error while recording".
+// Spoken words in a meeting: "buy milk tomorrow" spoken into the room (the microphone) while a
+// meeting records becomes speaker 1's words in the live transcript (recognition is approximate:
+// only "milk" is asked for).
+TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
+    const QString window = windowOf(alice);
+    openMeetingFromQuickCommand(alice, window);
+    ASSERT_FALSE(HasFailure());
+    const auto screen = [&] { return command(alice, json{{"method", "screen"}}); };
+    json shown;
+    ASSERT_TRUE(until([&] {
+        shown = screen().value("talk", json());
+        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
+    })) << shown.dump() << alice.log().toStdString();
+
+    std::string error;
+    ASSERT_TRUE(pulse_.speak("room", "buy milk tomorrow", &error)) << error;
+    json transcript;
+    ASSERT_TRUE(until([&] {
+        transcript = screen().value("transcript", json());
+        for (const json& item : transcript.is_object() ? transcript.value("items", json::array()) : json::array())
+            if (item.value("text", std::string()).find("milk") != std::string::npos) return item.value("speaker", std::string()) == "Speaker 1";
+        return false;
+    }, 40000)) << transcript.dump() << server_.control("meeting-log", json::object()).json().dump().substr(0, 2000) << alice.log().toStdString();
+    grabBoth(alice, "talk-meeting-spoken-transcript");
+}
+
 TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEndsOnce) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -491,13 +532,7 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
     const QString window = windowOf(alice);
     const auto screen = [&] { return command(alice, json{{"method", "screen"}}); };
     const auto setup = [&] { return screen().value("talk", json()).value("setup", json()); };
-    // The quick command's last row.
-    keys(window, "ctrl+k");
-    ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000));
-    QThread::msleep(300);
-    for (int i = 0; i < 5; ++i) keys(window, "Down");
-    keys(window, "Return");
-    dismissTalkTutorial(alice);
+    openMeetingFromQuickCommand(alice, window);
     ASSERT_FALSE(HasFailure());
 
     // The set-up's two steps, each clicked where it stands.
