@@ -72,6 +72,20 @@ std::shared_ptr<void> TouchRouter::addRecognizer(QWidget* host, Recognizer recog
     });
 }
 
+std::optional<TouchRouter::DownPoint> TouchRouter::pointNearest(QPointF globalPosition) const {
+    std::optional<DownPoint> nearest;
+    double best = 0;
+    for (const auto& [key, point] : points_) {
+        const QPointF d = point.globalPosition - globalPosition;
+        const double distance = QPointF::dotProduct(d, d);
+        if (!nearest || distance < best) {
+            nearest = DownPoint{point.id, point.globalPosition};
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 std::shared_ptr<void> TouchRouter::followPoint(int id, Recognizer follower) {
     auto point = std::find_if(points_.begin(), points_.end(), [id](const auto& entry) { return entry.second.id == id; });
     if (point == points_.end()) return nullptr;
@@ -147,6 +161,7 @@ void TouchRouter::handle(QTouchEvent* event) {
             }
             Point& point = points_[key];
             point.id = at.id();
+            point.globalPosition = step.globalPosition;
             point.recognizers = recognizersAt(step.windowPosition);
             step.kind = TouchPointEvent::Kind::down;
             const auto recognizers = point.recognizers;
@@ -156,6 +171,7 @@ void TouchRouter::handle(QTouchEvent* event) {
         case QEventPoint::Updated: {
             auto it = points_.find(key);
             if (it == points_.end()) break;
+            it->second.globalPosition = step.globalPosition;
             const auto recognizers = it->second.recognizers;
             deliver(recognizers, step);
             break;

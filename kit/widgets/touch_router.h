@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,12 @@ public:
 
     // The points of the window that are down now.
     int pointsDown() const { return int(points_.size()); }
+    // The point down nearest to a screen position (by its last place), none when none is down.
+    struct DownPoint {
+        int id = 0;
+        QPointF globalPosition;
+    };
+    std::optional<DownPoint> pointNearest(QPointF globalPosition) const;
 
     // Handles one touch event on its way to the window (never taking it).
     void handle(QTouchEvent* event);
@@ -73,6 +80,7 @@ private:
     struct Point {
         int id = 0;
         std::vector<std::uint64_t> recognizers;  // innermost first, then the followers
+        QPointF globalPosition;                   // where it was last
     };
     std::vector<std::uint64_t> recognizersAt(QPointF windowPosition) const;
     void deliver(const std::vector<std::uint64_t>& recognizers, const TouchPointEvent& event);

@@ -12,10 +12,13 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
 #include "kit/engine/root_window.h"
+#include "kit/widgets/touch_drag.h"
+#include "kit/widgets/touch_router.h"
 
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
+#include <QLineF>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTimer>
@@ -71,6 +74,10 @@ Value operationsOf(Qt::DropActions actions) {
         if (actions & action) out.push_back(Value(operationOf(action)));
     return Value(std::move(out));
 }
+
+// How far from where a drag starts a finger down may be for the drag to be that finger's (a
+// mouse drag while a finger rests elsewhere stays the mouse's).
+constexpr double kTouchDragReach = 64;
 
 QByteArray sessionKey(std::int64_t session) {
     return QByteArray::number(qint64(QCoreApplication::applicationPid())) + ':' + QByteArray::number(qint64(session));
@@ -133,8 +140,10 @@ QCoro::Task<Value> NativeDragDrop::drag(panecraft::MethodCall call) {
             if (op.as_string()) outgoing.allowed |= actionOf(*op.as_string());
     QRectF rect;
     if (const Value* combined = map_member(call.arguments, "combinedDragImage")) outgoing.image = imageOf(*combined, &rect);
-    if (const Value* position = map_member(call.arguments, "position"))
-        outgoing.hotSpot = QPointF(numberAt(*position, "x"), numberAt(*position, "y")) - rect.topLeft();
+    if (const Value* position = map_member(call.arguments, "position")) {
+        outgoing.position = QPointF(numberAt(*position, "x"), numberAt(*position, "y"));
+        outgoing.hotSpot = outgoing.position - rect.topLeft();
+    }
     const std::int64_t session = outgoing.session;
     // QDrag::exec runs its own event loop until the drop: it starts after this reply has gone.
     QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_), outgoing = std::move(outgoing)]() mutable {
@@ -149,40 +158,66 @@ void NativeDragDrop::runDrag(Outgoing outgoing) {
     const std::int64_t session = outgoing.session;
     const QByteArray key = sessionKey(session);
     auto* source = qobject_cast<QWidget*>(kit::rootWindowOf(engine_.engine()).widget.data());
-    Qt::DropAction result = Qt::IgnoreAction;
-    if (source && outgoing.allowed) {
-        localDrags()[key] = outgoing.localData;
-        QMimeData* mime = engine_.clipboard()->mimeDataOf(outgoing.providers);
-        mime->setData(kDragSessionFormat, key);
-        QPointer<QDrag> drag = new QDrag(source);
-        drag->setMimeData(mime);
-        if (!outgoing.image.isNull()) {
-            drag->setPixmap(QPixmap::fromImage(outgoing.image));
-            drag->setHotSpot(outgoing.hotSpot.toPoint());
-        }
-        // The drag's moves, from the cursor, while its loop runs.
-        QTimer poll;
-        QPoint last = QCursor::pos();
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QPoint now = QCursor::pos();
-            if (now == last) return;
-            last = now;
-            kit::startDetached(channel.invokeMethod(
-                "dragSessionDidMove",
-                ValueMap{{"sessionId", session}, {"screenLocation", ValueMap{{"x", double(now.x())}, {"y", double(now.y())}}}}));
-        });
-        poll.start(30);
+    const auto moved = [channel, session](QPoint at) {
         kit::startDetached(channel.invokeMethod(
-            "dragSessionDidMove", ValueMap{{"sessionId", session}, {"screenLocation", ValueMap{{"x", double(last.x())}, {"y", double(last.y())}}}}));
-        const Qt::DropAction preferred = outgoing.allowed & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
-        result = drag->exec(outgoing.allowed, preferred);
-        poll.stop();
-        if (drag) drag->deleteLater();
+            "dragSessionDidMove", ValueMap{{"sessionId", session}, {"screenLocation", ValueMap{{"x", double(at.x())}, {"y", double(at.y())}}}}));
+    };
+    // The result goes back, then every provider is released.
+    const auto ended = [alive, channel, session, providers = outgoing.providers](Qt::DropAction result) {
+        if (alive.expired()) return;
+        kit::startDetached(channel.invokeMethod("dragSessionDidEnd", ValueMap{{"sessionId", session}, {"dropOperation", operationOf(result)}}));
+        for (std::int64_t provider : providers) kit::startDetached(channel.invokeMethod("releaseDataProvider", Value(provider)));
+    };
+    if (!source || !outgoing.allowed) return ended(Qt::IgnoreAction);
+    localDrags()[key] = outgoing.localData;
+    QMimeData* mime = engine_.clipboard()->mimeDataOf(outgoing.providers);
+    mime->setData(kDragSessionFormat, key);
+    const Qt::DropAction preferred = outgoing.allowed & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
+
+    // A finger down where the drag starts: a QDrag would follow the core pointer and end on a
+    // button release, which a finger does not give. The drag follows that finger in the app.
+    const QPointF startAt = source->mapToGlobal(outgoing.position);
+    const auto finger = kit::TouchRouter::of(source).pointNearest(startAt);
+    if (finger && QLineF(finger->globalPosition, startAt).length() <= kTouchDragReach) {
+        kit::TouchDrag::Options options;
+        if (!outgoing.image.isNull()) options.picture = QPixmap::fromImage(outgoing.image);
+        options.hotSpot = outgoing.hotSpot.toPoint();
+        options.allowed = outgoing.allowed;
+        options.preferred = preferred;
+        if (kit::TouchDrag::start(source, finger->id, finger->globalPosition, mime, std::move(options),
+                                  [moved](QPointF at) { moved(at.toPoint()); },
+                                  [ended, key](Qt::DropAction result) {
+                                      localDrags().erase(key);
+                                      ended(result);
+                                  }))
+            return;
         localDrags().erase(key);
+        return ended(Qt::IgnoreAction);
     }
-    if (alive.expired()) return;
-    kit::startDetached(channel.invokeMethod("dragSessionDidEnd", ValueMap{{"sessionId", session}, {"dropOperation", operationOf(result)}}));
-    for (std::int64_t provider : outgoing.providers) kit::startDetached(channel.invokeMethod("releaseDataProvider", Value(provider)));
+
+    Qt::DropAction result = Qt::IgnoreAction;
+    QPointer<QDrag> drag = new QDrag(source);
+    drag->setMimeData(mime);
+    if (!outgoing.image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(outgoing.image));
+        drag->setHotSpot(outgoing.hotSpot.toPoint());
+    }
+    // The drag's moves, from the cursor, while its loop runs.
+    QTimer poll;
+    QPoint last = QCursor::pos();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QPoint now = QCursor::pos();
+        if (now == last) return;
+        last = now;
+        moved(now);
+    });
+    poll.start(30);
+    moved(last);
+    result = drag->exec(outgoing.allowed, preferred);
+    poll.stop();
+    if (drag) drag->deleteLater();
+    localDrags().erase(key);
+    ended(result);
 }
 
 QCoro::Task<Value> NativeDragDrop::drop(panecraft::MethodCall call) {

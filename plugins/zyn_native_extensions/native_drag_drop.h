@@ -50,6 +50,7 @@ private:
         Qt::DropActions allowed;
         QImage image;
         QPointF hotSpot;
+        QPointF position;  // where it starts, in the window
     };
     // The drag over the window, while it lasts.
     struct Incoming {

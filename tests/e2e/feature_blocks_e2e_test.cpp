@@ -186,6 +186,31 @@ TEST_P(FeatureBlocksTest, ARowDraggedIntoTheOtherListsSecondGapDrawsTheLineThere
     EXPECT_TRUE(g.says("moved: Water the plants into Tomorrow")) << g.out->transcript().toStdString();
 }
 
+// A finger held on a row lifts it; pulled away the row drags through the window engine's native
+// drag, which follows that finger (a QDrag would wait for a button release a finger never gives):
+// over the other list's second gap the line shows, and the lift drops it there.
+TEST_P(FeatureBlocksTest, ARowHeldAndPulledByAFingerIsDraggedIntoTheOtherList) {
+    Gallery g;
+    ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();
+    const auto from = g.rowAt("Water the plants");
+    const auto second = g.rowAt("Pay the rent");
+    ASSERT_TRUE(from && second) << g.out->transcript().toStdString();
+    const QPoint to(second->x(), second->y() - 10);
+    g.touch("down", 1, *from);
+    QThread::msleep(700);
+    for (int i = 1; i <= 10; ++i) {
+        g.touch("move", 1, *from + (to - *from) * i / 10);
+        QThread::msleep(60);
+    }
+    g.touch("move", 1, to + QPoint(0, 1));
+    QThread::msleep(100);
+    g.touch("move", 1, to);
+    EXPECT_TRUE(g.says("line: Tomorrow after Weekly review")) << g.out->transcript().toStdString();
+    g.touch("up", 1, to);
+    EXPECT_TRUE(g.says("drop: Water the plants after Weekly review in Tomorrow")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.says("moved: Water the plants into Tomorrow")) << g.out->transcript().toStdString();
+}
+
 TEST_P(FeatureBlocksTest, ADragRestingPastAListsBottomEdgeScrollsIt) {
     Gallery g;
     ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();

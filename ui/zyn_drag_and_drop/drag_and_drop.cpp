@@ -230,6 +230,56 @@ DraggableWidget::DraggableWidget(kit::EngineInstance& engine, QWidget* child, Is
     // What it leaves unhandled comes here as usual.
     child_->installEventFilter(this);
     dragPackageOf(engine_);
+    // A finger held here lifts the item (no menu of its own) to be pulled into a drag.
+    touch_ = new TouchMenuDetector(
+        engine_, this, [](std::shared_ptr<MenuRequest>) -> QCoro::Task<std::shared_ptr<const Menu>> { co_return std::shared_ptr<const Menu>(); },
+        [this](QPointF globalPosition) { return this->isLocationDraggable(globalPosition); });
+    touch_->setDragStarter(touchDragStarter());
+}
+
+drag_interaction::Configuration::BeginDrag DraggableWidget::touchDragStarter() {
+    QPointer<DraggableWidget> self(this);
+    return [self](QPointF globalPosition, int, std::optional<TargetedWidgetSnapshot> picture, std::function<void()> done) {
+        return self && self->startTouchDrag(globalPosition, picture, std::move(done));
+    };
+}
+
+bool DraggableWidget::startTouchDrag(QPointF globalPosition, const std::optional<TargetedWidgetSnapshot>& picture, std::function<void()> done) {
+    DragContext* context = dragPackageOf(engine_).context;
+    if (!context) return false;
+    auto session = context->newSession();
+    lastSession_ = session;
+    // The interaction ends at the drag's first move or its end (none started: at once).
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    const auto finish = [once] {
+        if (auto first = std::exchange(*once, {})) first();
+    };
+    session->locationChanged().addListener(finish);
+    session->dragCompletedChanged().addListener(finish);
+    const QPointF position = snapped(window()->mapFromGlobal(globalPosition), devicePixelRatioF());
+    std::optional<TargetedImageData> combined;
+    if (picture && picture->snapshot) {
+        const QImage& image = picture->snapshot->image();
+        combined = TargetedImageData{ImageData::fromImage(image, image.devicePixelRatio()), picture->rect};
+    }
+    const std::vector<DragItemWidget*> dragged = items();
+    kit::startDetached([](DraggableWidget* self, std::weak_ptr<bool> alive, kit::EngineInstance* engine, DragContext* context,
+                          std::vector<DragItemWidget*> dragged, QPointF position, std::shared_ptr<DragSession> session,
+                          std::optional<TargetedImageData> combined, std::function<void()> finish) -> QCoro::Task<> {
+        auto asked = self->dragConfigurationForItems(std::move(dragged), position, session);
+        std::optional<DragConfiguration> configuration = co_await std::move(asked);
+        if (!configuration || alive.expired()) {
+            if (configuration) configuration->disposeImages();
+            finish();
+            co_return;
+        }
+        disposeImagesWhenCompleted(session, *configuration);
+        auto converting = intoRaw(*engine, *configuration);
+        zyn::DragConfiguration native = co_await std::move(converting);
+        auto starting = context->startDrag(std::move(native), position, session, std::move(combined));
+        co_await std::move(starting);
+    }(this, alive_, &engine_, context, dragged, position, session, std::move(combined), finish));
+    return true;
 }
 
 bool DraggableWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include "ui/zyn_clipboard/clipboard_writer.h"
 #include "ui/zyn_native_extensions/drag_context.h"
 #include "ui/zyn_native_extensions/drop_context.h"
+#include "ui/zyn_native_extensions/long_press_handler.h"
 #include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include <QPointer>
@@ -83,12 +84,14 @@ private:
     Builder dragBuilder_, liftBuilder_;
 };
 
-// The area a mouse drag of its enclosing `DragItemWidget`'s item starts on: a press with the
-// primary button alone, at a draggable place, that then moves beyond Qt's drag distance. Touch
-// and stylus presses start nothing here (the long-press interaction is not built). The child
+// The area a drag of its enclosing `DragItemWidget`'s item starts on. A mouse: a press with the
+// primary button alone, at a draggable place, that then moves beyond Qt's drag distance. A
+// finger: held there the item lifts, and pulled away (20 px once the long press is recognised)
+// it drags; a touch menu inside the area hands its lifted item over to the same drag when pulled
+// 80 px. Stylus presses, and the mouse events Qt makes of a finger, start nothing. The child
 // keeps its own mouse input: its taps, buttons and menus work, and a press it takes itself still
 // starts the drag once it moves far enough.
-class DraggableWidget final : public QWidget {
+class DraggableWidget final : public QWidget, public TouchDragSource {
 public:
     using IsLocationDraggable = std::function<bool(QPointF globalPosition)>;
     using ConfigurationHook = std::function<DragConfiguration(DragConfiguration, std::shared_ptr<DragSession>)>;
@@ -108,6 +111,9 @@ public:
     // What a drag joining one that runs may add: nothing, as no item may join a running drag.
     std::optional<std::vector<DragConfigurationItem>> additionalItems(const std::vector<DragItemWidget*>&) const { return std::nullopt; }
     QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+    // Hands a finger's lifted item over to the drag: the items' configuration, then the native
+    // drag from the finger's place with the lifted picture.
+    drag_interaction::Configuration::BeginDrag touchDragStarter() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -118,6 +124,7 @@ protected:
 
 private:
     void maybeStartDrag(QPointF globalPosition);
+    bool startTouchDrag(QPointF globalPosition, const std::optional<TargetedWidgetSnapshot>& picture, std::function<void()> done);
 
     kit::EngineInstance& engine_;
     QPointer<QWidget> child_;
@@ -126,6 +133,7 @@ private:
     std::optional<QPointF> pressedAt_;
     std::shared_ptr<bool> dragEnded_;
     std::shared_ptr<DragSession> lastSession_;
+    TouchMenuDetector* touch_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

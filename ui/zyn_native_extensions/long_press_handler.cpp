@@ -60,7 +60,8 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     auto interaction = std::make_shared<Interaction>();
     std::weak_ptr<Interaction> weak = interaction;
     drag_interaction::Configuration configuration;
-    configuration.menu = answer->callbacks;
+    // An item that only drags lifts without a menu.
+    if (answer->menu) configuration.menu = answer->callbacks;
     configuration.beginDrag = answer->beginDrag;
     configuration.onDone = [weak, told = answer->onDone] {
         if (told) told();
@@ -223,7 +224,12 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
         endTouch();
         throw;
     }
-    if (!menu || menu->children().empty() || alive.expired() || !host_ || !host_->isVisible()) {
+    // No menu there: a host that drags still lifts, to be pulled away.
+    if (menu && menu->children().empty()) menu.reset();
+    drag_interaction::Configuration::BeginDrag starter = dragStarter_;
+    for (QWidget* w = host_ ? host_->parentWidget() : nullptr; w && !starter; w = w->parentWidget())
+        if (auto* source = dynamic_cast<TouchDragSource*>(w)) starter = source->touchDragStarter();
+    if ((!menu && !starter) || alive.expired() || !host_ || !host_->isVisible()) {
         release();
         endTouch();
         co_return std::nullopt;
@@ -242,8 +248,12 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
-    answer.beginDrag = dragStarter_;
-    answer.onDone = endTouch;
+    answer.beginDrag = std::move(starter);
+    // Without a menu no hide comes: the request's notifiers go with the interaction.
+    answer.onDone = [release, endTouch] {
+        release();
+        endTouch();
+    };
     answer.callbacks.onShow = [request] { request->onShowMenu.notify(); };
     answer.callbacks.onPreviewAction = [request] { request->onPreviewAction.notify(); };
     answer.callbacks.onHide = [request, release](MenuResult result) {

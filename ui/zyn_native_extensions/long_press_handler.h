@@ -69,6 +69,15 @@ std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& eng
 
 class SingleDragDelayedGestureRecognizer;
 
+// A view whose descendants' touch menus hand a pulled item over to its drag (a draggable area
+// around views with menus): a touch menu without a drag starter of its own takes the nearest
+// such ancestor's.
+class TouchDragSource {
+public:
+    virtual ~TouchDragSource() = default;
+    virtual drag_interaction::Configuration::BeginDrag touchDragStarter() = 0;
+};
+
 // The long press on a view (its host) that opens its touch menu: the fingers that go down on the
 // host reach it through the window's touch router, which takes none, so a tap stays the host's.
 // Held 150 ms the host lifts; recognised at 300 ms the press is no tap any more and the menu the

@@ -1,6 +1,7 @@
 #include "ui/zyn_drag_and_drop/drag_and_drop.h"
 
 #include "ui/zyn_clipboard/data_format.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
 #include "kit/engine/root_window.h"
@@ -408,4 +409,39 @@ TEST_F(DragAndDropTest, AReleaseBeforeTheConfigurationIsReadyCancelsWithoutANati
 }
 
 }  // namespace
+// A finger on the draggable area: let go at 200 ms it drags nothing; held until the long press and pulled 40 px the lifted row is handed over to the
+// native drag from the finger's place with the lifted picture, and the lift's overlay goes at
+// the drag's first move.
+TEST_F(DragAndDropTest, AFingerHeldOnTheAreaAndPulledAwayStartsTheNativeDragFromTheFinger) {
+    row();
+    QWindow* window = window_.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QPointingDevice* finger = QTest::createTouchDevice();
+    const QPoint at(100, 50);
+    QTest::touchEvent(window, finger).press(0, at);
+    QTest::qWait(200);
+    QTest::touchEvent(window, finger).release(0, at);
+    QTest::qWait(700);
+    EXPECT_TRUE(native_.callsOf(kDragManagerChannel, "startDrag").empty());
+    EXPECT_FALSE(drag_interaction::OverlayWidget::shownIn(&window_));
+
+    QTest::touchEvent(window, finger).press(1, at);
+    // Half lifted (the lift runs 500 ms from 150 ms): the long press has been recognised.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto overlay = drag_interaction::OverlayWidget::shownIn(&window_);
+        return overlay && overlay->state().liftFactor > 0.5;
+    }, 3000)) << "lifted";
+    const QPoint pulled = at + QPoint(0, 40);
+    QTest::touchEvent(window, finger).move(1, pulled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native_.callsOf(kDragManagerChannel, "startDrag").empty(); }, 3000));
+    const Value call = native_.callsOf(kDragManagerChannel, "startDrag").front().arguments;
+    EXPECT_EQ(*call.as_map()->find_key("position"), position(pulled.x(), pulled.y()));
+    EXPECT_TRUE(drag_interaction::OverlayWidget::shownIn(&window_)) << "until the drag reports";
+    native_.callUi(kDragManagerChannel, "dragSessionDidMove", ValueMap{{"sessionId", 77}, {"screenLocation", position(60, 60)}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drag_interaction::OverlayWidget::shownIn(&window_); }, 2000));
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    QTest::touchEvent(window, finger).release(1, pulled);
+    EXPECT_EQ(native_.callsOf(kDragManagerChannel, "startDrag").size(), 1u);
+}
+
 }  // namespace zyn::dnd

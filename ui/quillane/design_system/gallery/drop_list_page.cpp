@@ -346,6 +346,56 @@ private:
 // insertion line, "Done" fading while it refuses the drag, "Someday" scrolling at its edges. The
 // page prints each row's centre ("row: <title> at x,y" in the window), the lines, drops, fades
 // and scroll positions for the tests that drive it.
+// The commands of the menus and drop list pages, a line each on standard input, for a test to
+// drive their touch menus and drags (the X server has no touch screen): "touch down|move|up <finger> <x> <y>" (window coordinates)
+// puts a finger of a touch screen down, moves or lifts it; "menus" answers "menus: " and the open
+// menus as the probe lists them; "grab <file>" saves the window's picture and answers "grabbed".
+class TouchPageCommands final : public QObject {
+public:
+    explicit TouchPageCommands(QWidget* page) : QObject(page), page_(page), notifier_(0, QSocketNotifier::Read, this) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readLines(); });
+    }
+
+private:
+    void readLines() {
+        char buffer[512];
+        const qint64 read = ::read(0, buffer, sizeof buffer);
+        if (read <= 0) {
+            notifier_.setEnabled(false);
+            return;
+        }
+        pending_.append(buffer, read);
+        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+            run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        }
+    }
+    void run(const QStringList& words) {
+        if (!page_ || words.isEmpty()) return;
+        QWidget* window = page_->window();
+        if (words[0] == QLatin1String("touch") && words.size() == 5) {
+            static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+            const int finger = words[2].toInt();
+            const QPoint at(words[3].toInt(), words[4].toInt());
+            auto sequence = QTest::touchEvent(window, screen);
+            if (words[1] == QLatin1String("down")) sequence.press(finger, at);
+            else if (words[1] == QLatin1String("move")) sequence.move(finger, at);
+            else sequence.release(finger, at);
+            sequence.commit();
+        } else if (words[0] == QLatin1String("menus")) {
+            say(QStringLiteral("menus: ") + QString::fromStdString(probeOpenMenus(window).dump()));
+        } else if (words[0] == QLatin1String("grab") && words.size() == 2) {
+            window->grab().save(words[1]);
+            say(QStringLiteral("grabbed"));
+        }
+    }
+
+    QPointer<QWidget> page_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
+
 QWidget* dropListPage(bool dark, QWidget* parent) {
     QWidget* page = zyn::gallery::themedPage(dark, parent);
     page->setMinimumSize(1320, 500);
@@ -368,6 +418,7 @@ QWidget* dropListPage(bool dark, QWidget* parent) {
                 const QPoint centre = row->mapTo(window, row->rect().center());
                 say(QStringLiteral("row: %1 at %2,%3").arg(row->title()).arg(centre.x()).arg(centre.y()));
             }
+            new TouchPageCommands(held);
             say(QStringLiteral("drop lists ready"));
         });
     });
@@ -592,56 +643,6 @@ std::shared_ptr<const zyn::Menu> galleryMenu(kit::EngineInstance& engine) {
                                               action("Duplicate", false, zyn::MenuImage::icon(U'\u2605')), action("Delete", true)});
 }
 
-// The menus page's commands, a line each on standard input, for a test to drive the touch menus
-// (the X server has no touch screen): "touch down|move|up <finger> <x> <y>" (window coordinates)
-// puts a finger of a touch screen down, moves or lifts it; "menus" answers "menus: " and the open
-// menus as the probe lists them; "grab <file>" saves the window's picture and answers "grabbed".
-class MenusPageCommands final : public QObject {
-public:
-    explicit MenusPageCommands(QWidget* page) : QObject(page), page_(page), notifier_(0, QSocketNotifier::Read, this) {
-        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readLines(); });
-    }
-
-private:
-    void readLines() {
-        char buffer[512];
-        const qint64 read = ::read(0, buffer, sizeof buffer);
-        if (read <= 0) {
-            notifier_.setEnabled(false);
-            return;
-        }
-        pending_.append(buffer, read);
-        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
-            pending_.remove(0, end + 1);
-            run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        }
-    }
-    void run(const QStringList& words) {
-        if (!page_ || words.isEmpty()) return;
-        QWidget* window = page_->window();
-        if (words[0] == QLatin1String("touch") && words.size() == 5) {
-            static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-            const int finger = words[2].toInt();
-            const QPoint at(words[3].toInt(), words[4].toInt());
-            auto sequence = QTest::touchEvent(window, screen);
-            if (words[1] == QLatin1String("down")) sequence.press(finger, at);
-            else if (words[1] == QLatin1String("move")) sequence.move(finger, at);
-            else sequence.release(finger, at);
-            sequence.commit();
-        } else if (words[0] == QLatin1String("menus")) {
-            say(QStringLiteral("menus: ") + QString::fromStdString(probeOpenMenus(window).dump()));
-        } else if (words[0] == QLatin1String("grab") && words.size() == 2) {
-            window->grab().save(words[1]);
-            say(QStringLiteral("grabbed"));
-        }
-    }
-
-    QPointer<QWidget> page_;
-    QSocketNotifier notifier_;
-    QByteArray pending_;
-};
-
 QWidget* menusPage(bool dark, QWidget* parent) {
     QWidget* page = zyn::gallery::themedPage(dark, parent);
     page->setFixedSize(800, 500);
@@ -675,7 +676,7 @@ QWidget* menusPage(bool dark, QWidget* parent) {
             const QPoint centre = target->mapTo(held->window(), target->rect().center());
             say(QStringLiteral("target: %1 at %2,%3").arg(QLatin1String(t.name)).arg(centre.x()).arg(centre.y()));
         }
-        new MenusPageCommands(held);
+        new TouchPageCommands(held);
         say(QStringLiteral("menus ready"));
     });
     return page;
