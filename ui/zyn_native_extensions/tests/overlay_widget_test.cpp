@@ -145,6 +145,10 @@ TEST(LiftOverlay, TheItemLiftsThenTheBackgroundDimsUnderThePreviewAndItsMenu) {
         EXPECT_EQ(g.dim, 0);
         EXPECT_FALSE(g.menu);
         EXPECT_FALSE(g.preview);
+        if (const QString keep = qEnvironmentVariable("QUILLANE_MENU_GRABS"); !keep.isEmpty()) {
+            rig.window.show();
+            rig.grab().save(QDir(keep).filePath(dark ? "lift-overlay-mid-lift-dark.png" : "lift-overlay-mid-lift-light.png"));
+        }
 
         rig.open();
         g = rig.overlay->geometry();
@@ -322,6 +326,15 @@ TEST(LiftOverlay, TheDragImagesFanOutUnderTheFingerAndTheDragPictureCoversThem) 
 
     const auto picture = rig.overlay->snapshot();
     ASSERT_TRUE(picture);
+    if (const QString keep = qEnvironmentVariable("QUILLANE_MENU_GRABS"); !keep.isEmpty()) {
+        // The fan in both looks, for the developers' eyes.
+        rig.window.show();
+        rig.grab().save(QDir(keep).filePath("lift-overlay-drag-fan-light.png"));
+        LiftRig dark(true, true, 3);
+        dark.overlay->update(DragState{1, 0, 1, {}, 0, dark.global(finger)});
+        dark.window.show();
+        dark.grab().save(QDir(keep).filePath("lift-overlay-drag-fan-dark.png"));
+    }
     const QSizeF size = picture->snapshot->pointSize();
     // The widest fanned image: 200 × 40 turned by 0.2 rad, 14 to spare on every side.
     const double fanned = 200 * std::cos(0.2) + 40 * std::sin(0.2) + 28;
