@@ -9,9 +9,11 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/quillane/ui/message/view/message_input_send_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHoverEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -100,7 +102,7 @@ MessageInputField::MessageInputField(Props props, QWidget* parent) : QWidget(par
     field_ = new TokenizingZynTextField(std::move(field), this);
     field_->setObjectName(QStringLiteral("taskDetailsMessageInputField"));
     field_->field().setObjectName(QStringLiteral("taskDetailsMessageInputText"));
-    field_->field().installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { focusChanged(); });
     popover_->setAnchor(this);
     setFocusProxy(field_);
     listening_ = controller_->addListener([self] {
@@ -120,6 +122,7 @@ MessageInputField::MessageInputField(Props props, QWidget* parent) : QWidget(par
 }
 
 MessageInputField::~MessageInputField() {
+    qApp->removeEventFilter(this);
     listening_ = {};
     controller_->setTokenListener(nullptr);
     // The field and the popover use the controller, which goes with the members.
@@ -137,7 +140,10 @@ void MessageInputField::clear() {
     controller_->setSelection(kit::editor::TextSelection::collapsed(0));
 }
 
-bool MessageInputField::hasInputFocus() const { return field_->field().hasFocus(); }
+bool MessageInputField::hasInputFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == field_ || field_->isAncestorOf(focus));
+}
 
 void MessageInputField::focusInput() { field_->field().setFocus(Qt::OtherFocusReason); }
 
@@ -161,11 +167,35 @@ bool MessageInputField::event(QEvent* event) {
 }
 
 bool MessageInputField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &field_->field()) {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
-        if (event->type() == QEvent::Resize) fitHeight();
-    }
+    // The application's filter sees each press with the widget it goes to.
+    if (watchingPresses_ && event->type() == QEvent::MouseButtonPress) pressedAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     return QWidget::eventFilter(watched, event);
+}
+
+void MessageInputField::focusChanged() {
+    // Presses elsewhere are watched only while the box has the keyboard (the text field is made
+    // again with the theme, so the keyboard's place is asked of the application).
+    const bool focused = hasInputFocus();
+    if (focused == watchingPresses_) return;
+    watchingPresses_ = focused;
+    if (focused) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+    update();
+}
+
+void MessageInputField::pressedAt(QPoint globalPosition) {
+    if (!hasInputFocus()) return;
+    const auto inside = [&](const QWidget* widget) { return widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(globalPosition)); };
+    // A press that goes up from widget to widget is seen at each: one hand-back.
+    if (handingBack_ || inside(this) || inside(popover_->popover())) return;
+    handingBack_ = true;
+    // After the press has reached what it was meant for.
+    QPointer<MessageInputField> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self) return;
+        self->handingBack_ = false;
+        if (self->hasInputFocus() && self->props_.onEscape) self->props_.onEscape();
+    }, Qt::QueuedConnection);
 }
 
 void MessageInputField::send(bool fromButton) {
@@ -229,7 +259,7 @@ void MessageInputField::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(boxRect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath shape;
     shape.addRoundedRect(box, kBoxRadius, kBoxRadius);
-    const bool highlighted = hovered_ || field_->field().hasFocus();
+    const bool highlighted = hovered_ || hasInputFocus();
     painter.fillPath(shape, highlighted ? colours.fill : colours.fillSubtle);
     painter.setPen(QPen(colours.fill, 1.5));
     painter.drawPath(shape);

@@ -40,6 +40,8 @@ public:
         std::function<void(const QString& text, const QStringList& mentionedUuids)> onSend;
         // Told whenever the box changes between empty and not empty (blanks count as text).
         std::function<void(bool hasText)> onHasTextChanged;
+        // Escape with nothing to cancel, and a press outside the box and its people list while it
+        // has the keyboard: the host takes the keyboard back.
         std::function<void()> onEscape;
         // A key of the page (Ctrl+D) that the box does not keep: true when the page took it.
         std::function<bool(const QKeyEvent& event)> pageKey;
@@ -64,6 +66,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press anywhere in the application while the box has the keyboard.
+    void pressedAt(QPoint globalPosition);
+    void focusChanged();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -84,6 +89,8 @@ private:
     kit::Subscription listening_;
     bool hasText_ = false;
     bool hovered_ = false;
+    bool watchingPresses_ = false;
+    bool handingBack_ = false;
 };
 
 }  // namespace quillane

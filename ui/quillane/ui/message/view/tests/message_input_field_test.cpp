@@ -149,6 +149,31 @@ TEST_F(MessageInputFieldTest, TheBoxesOwnKeys) {
     EXPECT_EQ(escapes, 1);
 }
 
+// A press outside the box (and its people list) while it has the keyboard hands the keyboard
+// back; a press inside, or in the list, does not.
+TEST_F(MessageInputFieldTest, APressOutsideTheBoxHandsTheKeyboardBack) {
+    auto* elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(20, 20, 200, 100);
+    elsewhere->show();
+    type("@bo");
+    ASSERT_NE(box->mentions()->popover(), nullptr);
+    QWidget* list = box->mentions()->popover();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(2, 2));
+    settle();
+    QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_EQ(escapes, 0);
+    EXPECT_TRUE(box->hasInputFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
+    settle();
+    EXPECT_EQ(escapes, 1);
+    // Without the keyboard, presses elsewhere are not its business.
+    box->clearFocus();
+    QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
+    settle();
+    EXPECT_EQ(escapes, 1);
+}
+
 // The send button grows to 110 % over 60 ms under the pointer and shrinks back over 10 ms.
 TEST_F(MessageInputFieldTest, TheSendButtonGrowsUnderThePointer) {
     type("x");
