@@ -78,12 +78,6 @@ ZynButton::ZynButton(Props props, QWidget* parent)
                   else effect->setOpacity(opacity_.value());
               }
           }
-      }),
-      labelChange_(this, 175, kit::curves::linear(), [this] {
-          if (!labelChange_.isAnimating() && labelChange_.value() >= 1) fadingLabel_.clear();
-          // The box's width follows the labels' blend.
-          updateGeometry();
-          update();
       }) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     interaction_->setOnStateChanged([this](const InteractionState&) { applyState(true); });
@@ -109,12 +103,21 @@ void ZynButton::setProps(Props props) {
     const bool fades = props_.labelChangeMs && *props_.labelChangeMs > 0 && !props_.icon && !child_ && isVisible();
     if (!first && fades && before != props_.label && !before.isEmpty() && !props_.label.isEmpty()) {
         fadingLabel_ = before;
-        labelChange_.setDurationMs(*props_.labelChangeMs);
-        labelChange_.jumpTo(0);
-        labelChange_.setTarget(1);
+        // Made with the first change: most buttons never change their label so.
+        if (!labelChange_) {
+            labelChange_ = std::make_unique<kit::AnimatedValue<double>>(this, 175, kit::curves::linear(), [this] {
+                if (!labelChange_->isAnimating() && labelChange_->value() >= 1) fadingLabel_.clear();
+                // The box's width follows the labels' blend.
+                updateGeometry();
+                update();
+            });
+        }
+        labelChange_->setDurationMs(*props_.labelChangeMs);
+        labelChange_->jumpTo(0);
+        labelChange_->setTarget(1);
     } else if (!fades || props_.label.isEmpty()) {
         fadingLabel_.clear();
-        labelChange_.jumpTo(1);
+        if (labelChange_) labelChange_->jumpTo(1);
     }
     interaction_->setOnPressed(props_.onPressed);
     std::optional<ZynTooltip::Props> tip;
@@ -190,7 +193,7 @@ QSizeF ZynButton::labelSize(const QString& label) const {
 
 QSizeF ZynButton::contentSize() const {
     if (child_) return child_->sizeHint();
-    if (!fadingLabel_.isEmpty()) return kit::lerpValue(labelSize(fadingLabel_), labelSize(props_.label), labelChange_.value());
+    if (!fadingLabel_.isEmpty()) return kit::lerpValue(labelSize(fadingLabel_), labelSize(props_.label), labelChange_->value());
     const QuillaneThemeData theme = QuillaneTheme::of(this);
     const kit::TextStyle text = style()->resolveTextStyle(theme, interaction_->state());
     double width = 0, height = 0;
@@ -291,7 +294,7 @@ void ZynButton::paintEvent(QPaintEvent*) {
     }
     if (child_) return;
     if (!fadingLabel_.isEmpty()) {
-        const double t = labelChange_.value();
+        const double t = labelChange_->value();
         paintLabel(painter, fadingLabel_, box, 1 - t);
         paintLabel(painter, props_.label, box, t);
         return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace zyn {
@@ -105,7 +106,8 @@ private:
     kit::AnimatedValue<QColor> background_, foreground_, border_;
     kit::AnimatedValue<double> scale_, opacity_;
     QString fadingLabel_;
-    kit::AnimatedValue<double> labelChange_;  // 0: the fading label shows, 1: the new one
+    // 0: the fading label shows, 1: the new one; none before the first label change.
+    std::unique_ptr<kit::AnimatedValue<double>> labelChange_;
     QPointer<ZynTooltip> tooltip_;
 };
 
