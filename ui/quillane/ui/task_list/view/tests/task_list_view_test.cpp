@@ -544,6 +544,7 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_GT(near, 5u);
     EXPECT_LT(near, 40u) << "a screenful either side of a 400-pixel view";
     EXPECT_EQ(view->rows().front()->task().id, "t0");
+    saveShots("task-list-long");
     // While the list itself holds the keyboard, Page Down and Page Up scroll it.
     view->setFocus();
     QTest::keyClick(view, Qt::Key_PageDown);
