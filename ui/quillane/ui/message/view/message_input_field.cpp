@@ -158,9 +158,10 @@ bool MessageInputField::event(QEvent* event) {
     // The pointer over the box (its padding and the send button too) highlights it.
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave) {
         const bool over = event->type() != QEvent::HoverLeave && boxRect().contains(static_cast<QHoverEvent*>(event)->position().toPoint());
+        // Only a change counts: a move inside the box after the keyboard left keeps it plain.
         if (over != hovered_) {
             hovered_ = over;
-            update();
+            setHighlighted(over);
         }
     }
     return QWidget::event(event);
@@ -180,6 +181,13 @@ void MessageInputField::focusChanged() {
     watchingPresses_ = focused;
     if (focused) qApp->installEventFilter(this);
     else qApp->removeEventFilter(this);
+    setHighlighted(focused);
+}
+
+void MessageInputField::setHighlighted(bool highlighted) {
+    // The pointer's and the keyboard's comings and goings: the last one decides.
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
     update();
 }
 
@@ -259,8 +267,7 @@ void MessageInputField::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(boxRect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath shape;
     shape.addRoundedRect(box, kBoxRadius, kBoxRadius);
-    const bool highlighted = hovered_ || hasInputFocus();
-    painter.fillPath(shape, highlighted ? colours.fill : colours.fillSubtle);
+    painter.fillPath(shape, highlighted_ ? colours.fill : colours.fillSubtle);
     painter.setPen(QPen(colours.fill, 1.5));
     painter.drawPath(shape);
 }

@@ -59,6 +59,9 @@ public:
     TokenSearchPopover* mentions() const { return popover_; }
     bool hasText() const { return hasText_; }
     bool hasInputFocus() const;
+    // Drawn on the highlighted input colour: the pointer came over the box or the keyboard came to
+    // it, whichever happened last (and went neither since).
+    bool highlighted() const { return highlighted_; }
     void focusInput();
     // The box as drawn (centred, at most 670 wide), in this widget's coordinates.
     QRect boxRect() const;
@@ -69,6 +72,7 @@ protected:
     // A press anywhere in the application while the box has the keyboard.
     void pressedAt(QPoint globalPosition);
     void focusChanged();
+    void setHighlighted(bool highlighted);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -89,6 +93,7 @@ private:
     kit::Subscription listening_;
     bool hasText_ = false;
     bool hovered_ = false;
+    bool highlighted_ = false;
     bool watchingPresses_ = false;
     bool handingBack_ = false;
 };

@@ -174,6 +174,26 @@ TEST_F(MessageInputFieldTest, APressOutsideTheBoxHandsTheKeyboardBack) {
     EXPECT_EQ(escapes, 1);
 }
 
+// Highlighted by the pointer's or the keyboard's coming, whichever came last: the keyboard going
+// while the pointer stays over the box leaves it plain.
+TEST_F(MessageInputFieldTest, TheLastOfThePointerAndTheKeyboardDecidesTheHighlight) {
+    EXPECT_TRUE(box->highlighted()) << "the keyboard came";
+    const QPointF inside(100, 20);
+    QHoverEvent enter(QEvent::HoverEnter, inside, inside, QPointF(-1, -1));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(box->highlighted());
+    box->clearFocus();
+    settle();
+    EXPECT_FALSE(box->highlighted()) << "the keyboard left last";
+    QHoverEvent move(QEvent::HoverMove, inside + QPointF(5, 0), inside + QPointF(5, 0), inside);
+    QApplication::sendEvent(box, &move);
+    EXPECT_FALSE(box->highlighted()) << "a move is no coming";
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), inside);
+    QApplication::sendEvent(box, &leave);
+    QApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(box->highlighted()) << "the pointer came last";
+}
+
 // The send button grows to 110 % over 60 ms under the pointer and shrinks back over 10 ms.
 TEST_F(MessageInputFieldTest, TheSendButtonGrowsUnderThePointer) {
     type("x");
