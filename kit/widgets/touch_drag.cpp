@@ -73,9 +73,10 @@ TouchDrag* TouchDrag::start(QWidget* window, int pointId, QPointF globalPosition
         return nullptr;
     }
     running() = drag;
-    drag->picture_ = std::make_unique<PictureWindow>(drag->options_.picture);
+    // No picture, no window for it.
+    if (!drag->options_.picture.isNull()) drag->picture_ = std::make_unique<PictureWindow>(drag->options_.picture);
     drag->moveTo(globalPosition);
-    if (guard && !drag->finished_) drag->picture_->show();
+    if (guard && !drag->finished_ && drag->picture_) drag->picture_->show();
     return guard;
 }
 

@@ -46,6 +46,7 @@ public:
 
     ~TouchDrag() override;
 
+    // The window showing the picture under the finger (none without a picture).
     QWidget* pictureWindow() const;
     QPointF globalPosition() const { return global_; }
     // Ends it as a lift of the finger at its last place would.

@@ -281,10 +281,13 @@ TEST_F(TouchRouterTest, ATouchDragNeedsItsFingerDownAndEndsWithoutADropWhenTheTo
     EXPECT_FALSE(TouchDrag::start(&window, 5, origin + QPointF(20, 20), mime(), {}));
     EXPECT_TRUE(target->heard.empty());
 
-    // Cancelled: the target hears the drag leave, the end tells no operation.
+    // Cancelled: the target hears the drag leave, the end tells no operation. (No picture: no
+    // window for it.)
     std::optional<Qt::DropAction> ended;
     QTest::touchEvent(&window, device).press(1, {20, 20});
-    ASSERT_TRUE(TouchDrag::start(&window, 1, origin + QPointF(20, 20), mime(), {}, {}, [&](Qt::DropAction a) { ended = a; }));
+    TouchDrag* cancelled = TouchDrag::start(&window, 1, origin + QPointF(20, 20), mime(), {}, {}, [&](Qt::DropAction a) { ended = a; });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(cancelled->pictureWindow(), nullptr);
     // One drag at a time.
     EXPECT_FALSE(TouchDrag::start(&window, 1, origin + QPointF(20, 20), mime(), {}));
     QTouchEvent cancel(QEvent::TouchCancel, device);
