@@ -293,8 +293,13 @@ TEST_F(QuickCommandAcrossProcesses, DraggingTheContentMovesTheWindowButDraggingI
     ASSERT_NE(helper, 0) << a.log().toStdString();
     const QString window = openWithTheHotKey(helper);
     ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
+    // Placed, and its height settled.
     WindowBox opened;
-    ASSERT_TRUE(until([&] { return (opened = boxOf(window)).x == 648 && opened.y == 270; }, 10000)) << opened.x << "," << opened.y;
+    ASSERT_TRUE(until([&] {
+        const WindowBox before = opened;
+        opened = boxOf(window);
+        return opened.x == 648 && opened.y == 270 && opened.height == before.height;
+    }, 10000)) << opened.x << "," << opened.y;
     const auto drag = [&](int x, int y, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
         for (int step = 1; step <= 4; ++step)

@@ -277,14 +277,19 @@ TEST_F(X11SessionTest, AWindowShownForAHotKeyMapsWithTheKeysPressTimeAsItsUserTi
         const xcb_window_t id = xcb_window_t(widget->winId());
         ASSERT_TRUE(wait_until([&] { return manager.userTimesOf(id).size() == 2 * opening - 1; })) << "no map request";
         EXPECT_EQ(manager.userTimesOf(id).back(), keys.presses.back()) << "the release came at " << keys.releases.back();
-        program->call(window.value, "Window.hide");
-        ASSERT_TRUE(wait_until([&] { return !widget->isVisible(); }));
+        // Hidden once the manager has mapped it (hidden before, its late mapping would leave it
+        // mapped, and the next show would ask for no map), and shown once it is unmapped.
+        const auto hide = [&, window = window, program = program] {
+            ASSERT_TRUE(wait_until([&] { return widget->testAttribute(Qt::WA_Mapped); })) << "not mapped";
+            program->call(window.value, "Window.hide");
+            ASSERT_TRUE(wait_until([&] { return !widget->isVisible() && !widget->testAttribute(Qt::WA_Mapped); })) << "still mapped";
+        };
+        hide();
         // Shown again without a press: not with the press just answered.
         program->call(window.value, "Window.show");
         ASSERT_TRUE(wait_until([&] { return manager.userTimesOf(id).size() == 2 * opening; })) << "no map request";
         EXPECT_NE(manager.userTimesOf(id).back(), keys.presses.back());
-        program->call(window.value, "Window.hide");
-        ASSERT_TRUE(wait_until([&] { return !widget->isVisible(); }));
+        hide();
     }
 }
 

@@ -40,10 +40,12 @@ QCoro::Task<> QuickCommandContentDrag::start(QPointer<QuickCommandContentDrag> s
     } catch (...) {
         started = false;
     }
-    // The button may be up already, or another press begun.
+    // Another press may have begun meanwhile.
     if (!self || self->state_ != State::starting) co_return;
     self->state_ = started ? State::native : State::following;
+    // Followed to where the pointer is now, also when the button is up already (a quick drag).
     self->follow(self->pointer_);
+    if (self->released_) self->state_ = State::idle;
 }
 
 bool QuickCommandContentDrag::eventFilter(QObject* watched, QEvent* event) {
@@ -58,6 +60,7 @@ bool QuickCommandContentDrag::eventFilter(QObject* watched, QEvent* event) {
         state_ = State::idle;
         if (mouse->button() != Qt::LeftButton || !onContent(static_cast<QWidget*>(watched))) return false;
         state_ = State::pressed;
+        released_ = false;
         pressTime_ = mouse->timestamp();
         pressedAt_ = pointer_ = at;
         originAtPress_ = window_.origin ? window_.origin() : QPoint();
@@ -66,9 +69,16 @@ bool QuickCommandContentDrag::eventFilter(QObject* watched, QEvent* event) {
     if (state_ == State::idle) return false;
     if (type == QEvent::MouseButtonRelease) {
         const bool dragged = state_ != State::pressed;
-        state_ = State::idle;
+        // Until the shell says whether its drag started, the drag's end waits for the answer.
+        if (state_ == State::starting) {
+            released_ = true;
+            pointer_ = at;
+        } else {
+            state_ = State::idle;
+        }
         return dragged;
     }
+    if (released_) return false;
     if (!(mouse->buttons() & Qt::LeftButton)) {
         state_ = State::idle;
         return false;

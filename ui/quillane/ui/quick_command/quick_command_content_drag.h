@@ -14,8 +14,9 @@ namespace quillane {
 // Dragging the quick command's content moves its window. A left press anywhere on the content
 // but in its text field, moved more than 8 pixels (a mouse's pan slop), hands the pointer to the
 // shell's native window drag; where none starts (no window manager takes it), the window follows
-// the pointer itself until the button is released. A drag's moves and release reach no row, so
-// no click ends it.
+// the pointer itself until the button is released (a drag released before the shell answered
+// still moves it to where the pointer came up). A drag's moves and release reach no row, so no
+// click ends it.
 class QuickCommandContentDrag final : public QObject {
 public:
     struct Window {
@@ -44,6 +45,8 @@ private:
     State state_ = State::idle;
     QPoint pressedAt_, originAtPress_, pointer_;
     quint64 pressTime_ = 0;
+    // The button came up while the shell's answer was awaited.
+    bool released_ = false;
 };
 
 }  // namespace quillane
