@@ -182,7 +182,15 @@ void MessageBubble::build() {
         content->addLayout(actions);
         natural = maxWidth;
     }
-    bubble_->setMaximumWidth(adaptive ? maxWidth : std::min(maxWidth, natural + 2 * padding));
+    if (adaptive) {
+        bubble_->setMaximumWidth(maxWidth);
+    } else {
+        // A plain label's own hint wraps a long text short of the bubble's width: the bubble is as
+        // wide as the text written on one line, at most the kind's width.
+        const int width = std::min(maxWidth, natural + 2 * padding);
+        bubble_->setMaximumWidth(width);
+        bubble_->setMinimumWidth(std::max(bubble_->minimumWidth(), width));
+    }
     if (own) line->addStretch(1);
     line->addWidget(bubble_);
     if (!own) line->addStretch(1);
