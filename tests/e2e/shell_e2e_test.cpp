@@ -443,6 +443,21 @@ TEST_F(StaffWithDeveloperWindows, TheFlagWindowSwitchesAFlagAndEscapeClosesOnlyI
     ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 1; })) << logsOfEveryDevice();
     EXPECT_FALSE(windowsNamed("Feature Flags").contains(focused));
     EXPECT_TRUE(shell(alice).value("home", false));
+
+    // With the features tab open in the main window, a switch in the flag window: once that
+    // window is closed, the tab shows the new value and the fire.
+    const QString last = windowsNamed("Feature Flags").value(0);
+    const json inWindow = control(alice, toggleName);
+    ok(alice, {{"method", "navigate"}, {"path", "/settings/features"}});
+    ASSERT_TRUE(shown(alice, "featuresStaffTools")) << logsOfEveryDevice();
+    click(inWindow);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", last});
+    pressOnFocused("Escape");
+    ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").isEmpty(); })) << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] {
+        const json there = control(alice, toggleName);
+        return there.value("shown", false) && there.value("checked", !before) == before && control(alice, fireName).value("shown", false);
+    })) << control(alice, toggleName).dump() << control(alice, fireName).dump();
 }
 
 // The showcase, from the Dev menu's item (no key): it opens on the intro page, its fire button's
