@@ -5,7 +5,9 @@
 #include "ui/quillane/ui/meeting_transcript/view/meeting_transcript_page.h"
 
 #include "kit/async/wait.h"
+#include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/business_logic/meetings/meetings_repository.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -189,6 +191,54 @@ TEST_F(MeetingTranscriptFixture, UtterancesArriveLiveWithoutRebuildingTheOthers)
     EXPECT_EQ(page->itemAt(1)->rebuilds(), 0);
     EXPECT_EQ(page->itemAt(2)->utterance().transcript, "Then screenshots first. I will take them tomorrow morning.");
     grabBoth("meeting-transcript");
+}
+
+// Scrolled past its heading, the page's toolbar collapses to the title over a blur of what lies
+// under it; the blur follows the utterances scrolling under it and the theme, and a layout that
+// changes neither keeps the picture it has.
+TEST_F(MeetingTranscriptFixture, ScrolledPastTheHeadingTheToolbarBlursTheUtterancesUnderIt) {
+    for (int i = 0; i < 30; ++i)
+        kit::runPostedUntilDone(repository->insertMeetingUtterance(QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("m1"), i % 3,
+                                                                   std::chrono::seconds(i * 20), std::chrono::seconds(i * 20 + 5),
+                                                                   QStringLiteral("Utterance %1 about the launch plan and the screenshots.").arg(i)));
+    MeetingTranscriptPage* page = open("/lists/L/transcripts/m1");
+    ASSERT_TRUE(until([&] { return page->itemCount() == 30; }));
+    auto* toolbar = window->findChild<zyn::MutableSliverPageCardToolbar*>("meetingTranscriptToolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_FALSE(toolbar->values().collapsed);
+    kit::sliver::SliverScrollView* view = page->scrollView();
+    // Scrolled there, with the frames that follow run.
+    const auto at = [&](double offset) {
+        view->viewport().jumpTo(offset);
+        for (int i = 0; i < 10; ++i) {
+            kit::WindowContext::of(view).scheduler().runFrame();
+            pump();
+        }
+    };
+    at(400);
+    ASSERT_TRUE(toolbar->values().collapsed);
+    ASSERT_TRUE(toolbar->blur()->isVisible());
+    const QImage light = toolbar->blur()->grab().toImage();
+    at(440);
+    const QImage scrolled = toolbar->blur()->grab().toImage();
+    EXPECT_NE(scrolled, light) << "the utterances moved under the bar";
+    zyn::QuillaneTheme::provide(window.get(), zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    pump();
+    at(400);
+    const QImage dark = toolbar->blur()->grab().toImage();
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() - 4)), qGray(light.pixel(light.width() / 2, light.height() - 4)))
+        << "the dark page's blur is darker";
+    zyn::QuillaneTheme::provide(window.get(), zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    at(440);
+    // A new title lays the header out again over the same utterances: taken, not blurred again.
+    const int grabs = toolbar->backdropGrabs(), blurs = toolbar->backdropBlurs();
+    toolbar->setTitle(QStringLiteral("Standup"));
+    EXPECT_EQ(toolbar->backdropGrabs(), grabs + 1);
+    EXPECT_EQ(toolbar->backdropBlurs(), blurs) << "nothing moved under it";
+    toolbar->setTitle(QStringLiteral("Meeting transcript"));
+    at(480);
+    EXPECT_GT(toolbar->backdropBlurs(), blurs);
+    grabBoth("meeting-transcript-collapsed");
 }
 
 }  // namespace

@@ -213,25 +213,41 @@ void blurWithClampedEdges(QImage& image, double sigma) {
     if (sigma <= 0 || image.isNull()) return;
     const qreal dpr = image.devicePixelRatio();
     const int w = image.width(), h = image.height();
-    const int pad = static_cast<int>(std::ceil(4 * sigma));
+    // A wide blur keeps nothing finer than a quarter of its sigma: it runs on the picture scaled
+    // down to a sigma of 4, padded at that size, and only the picture's own area comes back up.
+    const double scale = sigma > 4 ? 4 / sigma : 1;
+    const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    QImage plain = scale < 1 ? image.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : image;
+    plain.setDevicePixelRatio(1);
+    const double s = std::min(4.0, sigma * scale);
+    const int pad = static_cast<int>(std::ceil(4 * s));
     // The edge pixels repeat outwards, so the blur does not fade into nothing at the edges.
-    QImage padded(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    QImage padded(sw + 2 * pad, sh + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     padded.fill(Qt::transparent);
     {
         QPainter p(&padded);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        QImage plain = image;
-        plain.setDevicePixelRatio(1);
         p.drawImage(pad, pad, plain);
-        p.drawImage(QRect(pad, 0, w, pad), plain, QRect(0, 0, w, 1));
-        p.drawImage(QRect(pad, pad + h, w, pad), plain, QRect(0, h - 1, w, 1));
+        p.drawImage(QRect(pad, 0, sw, pad), plain, QRect(0, 0, sw, 1));
+        p.drawImage(QRect(pad, pad + sh, sw, pad), plain, QRect(0, sh - 1, sw, 1));
         const QImage left = padded.copy(pad, 0, 1, padded.height());
-        const QImage right = padded.copy(pad + w - 1, 0, 1, padded.height());
+        const QImage right = padded.copy(pad + sw - 1, 0, 1, padded.height());
         p.drawImage(QRect(0, 0, pad, padded.height()), left);
-        p.drawImage(QRect(pad + w, 0, pad, padded.height()), right);
+        p.drawImage(QRect(pad + sw, 0, pad, padded.height()), right);
     }
-    kit::blurImage(padded, sigma);
-    image = padded.copy(pad, pad, w, h);
+    kit::blurImage(padded, s);
+    if (scale < 1) {
+        // Scaled up from the blurred picture with its padding around it, so the edges interpolate
+        // towards the repeated edge rather than towards nothing.
+        image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, w, h), padded, QRectF(pad, pad, sw, sh));
+    } else {
+        image = padded.copy(pad, pad, w, h);
+    }
     image.setDevicePixelRatio(dpr);
 }
 
@@ -588,8 +604,16 @@ void MutableSliverPageCardToolbar::relayout() {
     blur_->setVisible(blurred);
     blur_->raise();
     if (blurred) {
-        static_cast<HeaderBlur*>(blur_)->setPicture(headerBackdrop());
+        // Blurred again only when what lies under the header changed (its size, what scrolled
+        // under it, the theme's colours): a layout that moves nothing under it keeps its picture.
+        QImage under = backdropSource();
         ++grabs_;
+        if (under != blurredSource_ || under.devicePixelRatio() != blurredSource_.devicePixelRatio()) {
+            blurredSource_ = under;
+            blurWithClampedEdges(under, kBlurSigma * under.devicePixelRatio());
+            ++blurs_;
+            static_cast<HeaderBlur*>(blur_)->setPicture(std::move(under));
+        }
     }
     barGroup_->setGeometry(0, 0, width(), static_cast<int>(min));
     barGroup_->raise();
@@ -607,11 +631,21 @@ void MutableSliverPageCardToolbar::relayout() {
                    .collapsed = values_.collapsed,
                    .translucent = values_.collapsed,
                    .titleSecondary = titleSecondary_});
-    measureAfterFrame();
+    // The auxiliary content's height depends on the width only (and on the content, which asks
+    // for a layout when it changes): measured again when either changed, not at every scroll.
+    if (width() != measuredWidth_) {
+        measuredWidth_ = width();
+        measureAfterFrame();
+    }
     QWidget::update();
 }
 
-QImage MutableSliverPageCardToolbar::headerBackdrop() const {
+bool MutableSliverPageCardToolbar::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) measureAfterFrame();
+    return QWidget::event(event);
+}
+
+QImage MutableSliverPageCardToolbar::backdropSource() const {
     // What lies under the bar anywhere in the header: the list beneath the toolbar, then the
     // auxiliary background and content at the auxiliary opacity; blurred as a whole.
     const qreal dpr = devicePixelRatioF();
@@ -633,7 +667,6 @@ QImage MutableSliverPageCardToolbar::headerBackdrop() const {
             p.drawImage(aux_->pos(), content);
         }
     }
-    blurWithClampedEdges(under, kBlurSigma * dpr);
     return under;
 }
 

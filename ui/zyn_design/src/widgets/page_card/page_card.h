@@ -210,10 +210,13 @@ public:
     QWidget* blur() const { return blur_; }
     // Backdrop pictures taken so far (only while collapsed, once per layout).
     int backdropGrabs() const { return grabs_; }
+    // Of those, the ones blurred: only those that differ from the one before.
+    int backdropBlurs() const { return blurs_; }
     ToolbarActions* leadingSlot() const;
     QWidget* trailingSlot() const { return trailing_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -221,7 +224,8 @@ private:
     void relayout();
     void measureAfterFrame();
     void rebuildActions();
-    QImage headerBackdrop() const;
+    // What the header's blur blurs, unblurred.
+    QImage backdropSource() const;
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
@@ -237,6 +241,9 @@ private:
     bool builtCollapsed_ = false;
     QWidget* blur_ = nullptr;
     int grabs_ = 0;
+    int blurs_ = 0;
+    QImage blurredSource_;
+    int measuredWidth_ = -1;
     ToolbarBarLayer* bar_ = nullptr;
     QWidget* barGroup_ = nullptr;
     QPointer<ToolbarActions> leading_;

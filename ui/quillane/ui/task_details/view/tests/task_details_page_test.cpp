@@ -676,6 +676,9 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     EXPECT_EQ(view->widgetForNode("n0"), nullptr) << "only what shows is built";
     EXPECT_TRUE(page->toolbar()->values().collapsed);
     EXPECT_EQ(page->toolbar()->title(), "Trip");
+    // QUILLANE_GRAB_DIR keeps the collapsed bar over the notes in both themes (dark below).
+    const QString grabDir = qEnvironmentVariable("QUILLANE_GRAB_DIR");
+    if (!grabDir.isEmpty()) window.grab().save(grabDir + "/details-collapsed-light.png");
     clock.elapse(300ms);
     EXPECT_DOUBLE_EQ(page->inputDividerOpacity(), 0.0) << "nothing below the end: the line has faded out";
     // Halfway up, the page goes on below the box: the line over it shows.
@@ -701,6 +704,8 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesScrollWithThePageBetweenTheHeaderAndIts
     settle();
     EXPECT_TRUE(view->isPageSegment());
     EXPECT_NEAR(scroll->viewport().pixels(), stood, 1);
+    EXPECT_TRUE(page->toolbar()->values().collapsed);
+    if (!grabDir.isEmpty()) window.grab().save(grabDir + "/details-collapsed-dark.png");
     // Escape in the notes (which pass it on) gives the page the keyboard; the next one closes it.
     view->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(view, Qt::Key_Escape);
