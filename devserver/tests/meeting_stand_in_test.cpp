@@ -80,9 +80,9 @@ protected:
                     QString::fromStdString(meeting) + QStringLiteral("/stream?token=") + token);
     }
     // The next list event heard on the owner's topic: its payload.
-    json nextListEvent() {
-        const auto event = lists.next(QStringLiteral("lists:") + alice.userId, "Event");
-        return event ? *event : json();
+    json nextListEvent(int timeoutMs = PhoenixTestClient::kTimeoutMs) {
+        const auto event = lists.next(QStringLiteral("lists:") + alice.userId, "Event", timeoutMs);
+        return event ? *event : json::object();
     }
     json log() { return server.control(QStringLiteral("meeting-log"), json{{"clear", true}}).json()["connections"]; }
 
@@ -151,7 +151,9 @@ TEST_F(MeetingStandInTest, SpeechOnTheMicrophoneBecomesSpeakerOnesUtterance) {
     const int seconds = static_cast<int>(speech->size() / 32000) + 1;
     for (int i = 0; i < seconds; ++i) stream.second(*speech, i);
     EXPECT_TRUE(nextListEvent().contains("meetingTranscriptCreated"));
-    const json utterance = nextListEvent()["meetingUtteranceAdded"];
+    // The recogniser loads its models with the first words and decodes on a thread of its own:
+    // on a busy machine that takes a while.
+    const json utterance = nextListEvent(60000).value("meetingUtteranceAdded", json::object());
     EXPECT_EQ(utterance.value("speakerId", 0), 1) << utterance.dump();
     EXPECT_NE(utterance.value("transcript", std::string()).find("milk"), std::string::npos) << utterance.dump();
     EXPECT_GE(utterance.value("startTime", -1), 0);

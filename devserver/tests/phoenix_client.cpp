@@ -32,9 +32,9 @@ std::optional<QString> PhoenixTestClient::waitClosed() {
     return socket_.closeReason();
 }
 
-bool PhoenixTestClient::waitFrame() {
+bool PhoenixTestClient::waitFrame(int timeoutMs) {
     QSignalSpy received(&socket_, &QWebSocket::textMessageReceived);
-    return received.wait(kTimeoutMs);
+    return received.wait(timeoutMs);
 }
 
 std::string PhoenixTestClient::send(const QString& topic, const std::string& event, const json& payload) {
@@ -77,7 +77,7 @@ bool PhoenixTestClient::hasQueued(const QString& topic, const std::string& event
     return false;
 }
 
-std::optional<PhoenixTestClient::json> PhoenixTestClient::next(const QString& topic, const std::string& event) {
+std::optional<PhoenixTestClient::json> PhoenixTestClient::next(const QString& topic, const std::string& event, int timeoutMs) {
     while (true) {
         for (auto it = frames_.begin(); it != frames_.end(); ++it) {
             if (it->is_array() && it->size() == 5 && (*it)[2] == topic.toStdString() && (*it)[3] == event) {
@@ -86,7 +86,7 @@ std::optional<PhoenixTestClient::json> PhoenixTestClient::next(const QString& to
                 return payload;
             }
         }
-        if (!waitFrame()) return std::nullopt;
+        if (!waitFrame(timeoutMs)) return std::nullopt;
     }
 }
 

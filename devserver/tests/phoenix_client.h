@@ -36,9 +36,9 @@ public:
     // Whether the reply to the ref has arrived (no waiting).
     bool replyQueued(const std::string& ref) const;
 
-    // The next server message (not a reply) of the event on the topic, waiting for it; the
-    // messages before it stay queued.
-    std::optional<json> next(const QString& topic, const std::string& event);
+    // The next server message (not a reply) of the event on the topic, waiting for it (at most
+    // `timeoutMs` for each frame); the messages before it stay queued.
+    std::optional<json> next(const QString& topic, const std::string& event, int timeoutMs = kTimeoutMs);
     // Whether a message of the event on the topic is queued now (no waiting).
     bool hasQueued(const QString& topic, const std::string& event) const;
     QWebSocket& socket() { return socket_; }
@@ -46,7 +46,7 @@ public:
     static constexpr int kTimeoutMs = 5000;
 
 private:
-    bool waitFrame();
+    bool waitFrame(int timeoutMs = kTimeoutMs);
 
     QWebSocket socket_;
     std::deque<json> frames_;

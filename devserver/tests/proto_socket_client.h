@@ -45,11 +45,11 @@ public:
         socket.sendBinaryMessage(QByteArray::fromStdString(message.SerializeAsString()));
     }
     // Waits until `count` messages came, or the socket closed.
-    bool waitFor(std::size_t count) {
+    bool waitFor(std::size_t count, int timeoutMs = kProtoSocketWaitMs) {
         while (received.size() < count) {
             if (socket.state() == QAbstractSocket::UnconnectedState) return false;
             QSignalSpy message(&socket, &QWebSocket::binaryMessageReceived);
-            if (!message.wait(kProtoSocketWaitMs)) return received.size() >= count;
+            if (!message.wait(timeoutMs)) return received.size() >= count;
         }
         return true;
     }

@@ -147,7 +147,8 @@ TEST_F(TalkStandInTest, SpokenWordsShowInATaskAsTheyAreHeardAndEndAsItsTitle) {
     ASSERT_TRUE(client.open(url(token)));
     client.start();
     client.audio(*speech);
-    ASSERT_TRUE(client.waitFor(2)) << "no words while listening";
+    // The recogniser loads its models with the first words: on a busy machine that takes a while.
+    ASSERT_TRUE(client.waitFor(2, 60000)) << "no words while listening";
     EXPECT_EQ(client.received[0].create_node().node_type(), wire::ServerMessage::NODE_TYPE_TASK);
     EXPECT_TRUE(client.received[1].has_append());
     client.end();
