@@ -1,5 +1,7 @@
 #include "kit/widgets/pointer.h"
 
+#include "kit/widgets/layout_chain_watcher.h"
+
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 
@@ -339,35 +341,8 @@ VisibilityInfo visibilityOf(const QWidget* widget) {
 
 VisibilityReporter::VisibilityReporter(QWidget* host, std::function<void(const VisibilityInfo&)> onChanged)
     : QObject(host), host_(host), onChanged_(std::move(onChanged)) {
-    watchChain();
+    new LayoutChainWatcher(host, this, [this] { schedule(); });
     schedule();
-}
-
-void VisibilityReporter::watchChain() {
-    for (const auto& widget : chain_) {
-        if (widget) widget->removeEventFilter(this);
-    }
-    chain_.clear();
-    for (QWidget* widget = host_; widget; widget = widget->parentWidget()) {
-        widget->installEventFilter(this);
-        chain_.emplace_back(widget);
-        if (widget->isWindow()) break;
-    }
-}
-
-bool VisibilityReporter::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        watchChain();
-        schedule();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide: schedule(); break;
-    default: break;
-    }
-    return false;
 }
 
 void VisibilityReporter::schedule() {

@@ -214,16 +214,11 @@ public:
     // Measures now and reports when it differs from the last report.
     void evaluate();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void watchChain();
     void schedule();
 
     QPointer<QWidget> host_;
     std::function<void(const VisibilityInfo&)> onChanged_;
-    std::vector<QPointer<QWidget>> chain_;
     VisibilityInfo last_;
     bool reported_ = false;
     bool pending_ = false;

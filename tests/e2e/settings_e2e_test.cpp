@@ -322,6 +322,7 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(second[0], "Select ‘New list’") << second.dump();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark2").value("step", json()) == json(2); }));
+    EXPECT_TRUE(control(admin, "quickCommandRowKeys").value("focused", false)) << "the rows have the keyboard, the field shows no caret";
     until([] { return false; }, 400);  // the hole's move settles
     shot(admin, "tutorial-card2", "light");
     xdotool(xvfb_.display(), {"key", "Return"});

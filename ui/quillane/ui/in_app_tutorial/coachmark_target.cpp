@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
 
 #include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/layout_chain_watcher.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
 
@@ -35,9 +36,15 @@ CoachmarkTarget::CoachmarkTarget(QWidget* element, CoachmarkKey coachmark, Coach
     : QObject(element), coachmark_(std::move(coachmark)), configuration_(std::move(configuration)), builder_(std::move(builder)),
       conductor_(CoachmarkConductor::of(element)) {
     setObjectName(QStringLiteral("coachmarkTarget"));
-    // A widget built before it is placed finds its conductor once it is (see eventFilter).
+    // A widget built before it is placed finds its conductor once it is.
     if (conductor_) conductor_->addLiveTarget(this);
-    watchAncestors();
+    new kit::LayoutChainWatcher(
+        element, this, [this] { schedule(); },
+        [this] {
+            if (conductor_) return;
+            conductor_ = CoachmarkConductor::of(this->element());
+            if (conductor_) conductor_->addLiveTarget(this);
+        });
     schedule();
 }
 
@@ -61,36 +68,6 @@ void CoachmarkTarget::setConfiguration(CoachmarkTargetConfiguration configuratio
     builder_ = std::move(builder);
     builderChanged_ = true;
     schedule();
-}
-
-void CoachmarkTarget::watchAncestors() {
-    for (const QPointer<QObject>& w : watched_)
-        if (w) w->removeEventFilter(this);
-    watched_.clear();
-    for (QWidget* w = element(); w; w = w->parentWidget()) {
-        w->installEventFilter(this);
-        watched_.emplace_back(w);
-        if (conductor_ && w == conductor_->root()) break;
-    }
-}
-
-bool CoachmarkTarget::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        if (!conductor_) {
-            conductor_ = CoachmarkConductor::of(element());
-            if (conductor_) conductor_->addLiveTarget(this);
-        }
-        watchAncestors();
-        schedule();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide: schedule(); break;
-    default: break;
-    }
-    return false;
 }
 
 void CoachmarkTarget::schedule() {

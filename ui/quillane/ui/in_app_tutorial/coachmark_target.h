@@ -33,11 +33,7 @@ public:
     // Becomes the key's target in place of another that went (see CoachmarkConductor).
     void takeOver();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void watchAncestors();
     void schedule();
     void sync();
     std::optional<QRectF> measure() const;
@@ -46,7 +42,6 @@ private:
     CoachmarkTargetConfiguration configuration_;
     CoachmarkCardBuilderPtr builder_;
     QPointer<CoachmarkConductor> conductor_;
-    std::vector<QPointer<QObject>> watched_;
     bool registered_ = false;
     bool builderChanged_ = false;
     bool scheduled_ = false;

@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+
+#include <functional>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +29,54 @@ namespace quillane {
 
 using kit::editor::TextFieldContext;
 using kit::editor::TextFieldKeyboardHandlerResult;
+
+namespace {
+
+// A widget without looks that takes the keyboard and hands its key presses to `onKey` (true:
+// used up; otherwise they go on to the parents).
+class RowKeys final : public QWidget {
+public:
+    RowKeys(std::function<bool(const QKeyEvent&)> onKey, QWidget* parent) : QWidget(parent), onKey_(std::move(onKey)) {
+        setObjectName(QStringLiteral("quickCommandRowKeys"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 1, 1);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onKey_ && onKey_(*event)) event->accept();
+        else event->ignore();
+    }
+
+private:
+    std::function<bool(const QKeyEvent&)> onKey_;
+};
+
+// Sends the keyboard on to `rows` whenever `field` takes it while `onRows` says so.
+class FocusRedirect final : public QObject {
+public:
+    FocusRedirect(QWidget* field, QWidget* rows, std::function<bool()> onRows) : QObject(field), rows_(rows), onRows_(std::move(onRows)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && rows_ && onRows_ && onRows_()) {
+            QPointer<QWidget> rows = rows_;
+            QMetaObject::invokeMethod(this, [rows] {
+                if (rows) rows->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> rows_;
+    std::function<bool()> onRows_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -435,6 +485,11 @@ QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::
     results_ = new QuickCommandResultArea(*content_, hourCycle_, this);
     column->addWidget(results_);
     setFocusProxy(field_);
+    rowKeys_ = new RowKeys([this](const QKeyEvent& event) { return onKey(event) == TextFieldKeyboardHandlerResult::handled; }, this);
+    new FocusRedirect(&field_->field(), rowKeys_, [this] {
+        const std::optional<CoachmarkKey> coachmark = CoachmarkConductor::activeOrPendingCoachmark(this);
+        return coachmark == CoachmarkKeys::selectNewList || coachmark == CoachmarkKeys::commitListSelection;
+    });
 
     textListening_ = controller_->addListener([this] { content_->onTextChanged(controller_->text().text()); });
     dueListening_ = plugin_->composingDueDateNotifier().addListener([this] { content_->onDueDateRecognised(plugin_->composingDueDate()); });
@@ -466,11 +521,16 @@ QSize QuickCommandContentView::sizeHint() const {
     return {kMaxWidth, kEntryHeight + 1 + results_->contentHeight() + kBottomGap};
 }
 
+bool QuickCommandContentView::tutorialOnRows() const {
+    const std::optional<CoachmarkKey> coachmark = CoachmarkConductor::activeCoachmark(this);
+    return coachmark == CoachmarkKeys::selectNewList || coachmark == CoachmarkKeys::commitListSelection;
+}
+
 TextFieldKeyboardHandlerResult QuickCommandContentView::onKey(const QKeyEvent& event) {
     // While the tutorial points at the action rows, the field takes no text, Escape does nothing
     // and Enter first moves the highlight down to "Create list".
     const std::optional<CoachmarkKey> coachmark = CoachmarkConductor::activeCoachmark(this);
-    if (coachmark == CoachmarkKeys::selectNewList || coachmark == CoachmarkKeys::commitListSelection) {
+    if (tutorialOnRows()) {
         const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
         if (enter && coachmark == CoachmarkKeys::selectNewList) {
             content_->moveDown();

@@ -42,6 +42,9 @@ public:
     QStringList rowTitles() const;
     // The area under the field: the action rows and results.
     QWidget* resultArea() const;
+    // Takes the keys while the tutorial points at the action rows, in place of the field (which
+    // then shows no caret): Enter, Up and Down, the rest held back.
+    QWidget* rowKeys() const { return rowKeys_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -53,6 +56,7 @@ protected:
 private:
     kit::editor::TextFieldKeyboardHandlerResult onKey(const QKeyEvent& event);
     void contentChanged();
+    bool tutorialOnRows() const;
 
     std::unique_ptr<DueDateZynTextFieldPlugin> plugin_;
     std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
@@ -63,6 +67,7 @@ private:
     QWidget* entryRow_ = nullptr;
     TokenizingZynTextField* field_ = nullptr;
     QuickCommandResultArea* results_ = nullptr;
+    QWidget* rowKeys_ = nullptr;
     LinkedAppButton* linkedApp_ = nullptr;
     kit::Subscription textListening_;
     zyn::ChangeNotifier::ListenerId dueListening_ = 0;
