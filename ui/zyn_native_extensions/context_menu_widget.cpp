@@ -242,4 +242,9 @@ QCoro::Task<> ContextMenuWidget::showMenu(QPointF globalPosition, std::function<
     if (failure) std::rethrow_exception(failure);
 }
 
+void ContextMenuWidget::setDrawnMenuImages(desktop_menu::Look::ImagePainter painter) {
+    if (touchMenu_) touchMenu_->setMenuImages(painter);
+    drawnMenuImages_ = std::move(painter);
+}
+
 }  // namespace zyn

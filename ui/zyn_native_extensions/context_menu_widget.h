@@ -52,8 +52,10 @@ public:
     // Whether the drawn menu takes its dark look; by default when the palette's window colour is dark.
     void setDrawnMenuDark(std::function<bool()> dark) { drawnMenuDark_ = std::move(dark); }
     bool drawnMenuDark() const;
-    // Who paints the items' images in the drawn menu (by default only icon-font glyphs show).
-    void setDrawnMenuImages(desktop_menu::Look::ImagePainter painter) { drawnMenuImages_ = std::move(painter); }
+    // Who paints the items' images in the drawn and the touch menu (by default only icon-font
+    // glyphs show).
+    // The touch menu takes the same painter.
+    void setDrawnMenuImages(desktop_menu::Look::ImagePainter painter);
     // The drawn menu even where the platform shows its own (see `DesktopContextMenuRequest::preferFallback`).
     void setPrefersDrawnMenu(bool prefers) { prefersDrawnMenu_ = prefers; }
     // The look the drawn menu takes now.

@@ -72,6 +72,7 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     content.preview = answer->previewImage;
     content.menu = answer->menu;
     content.dark = answer->dark;
+    content.paintImage = answer->paintImage;
     auto session = std::make_shared<std::weak_ptr<DragInteractionSession>>();
     kit::OverlayHost& host = kit::WindowContext::of(context->window()).overlay();
     interaction->overlay = OverlayWidget::show(
@@ -248,6 +249,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
+    answer.paintImage = menuImages_;
     answer.beginDrag = std::move(starter);
     // Without a menu no hide comes: the request's notifiers go with the interaction.
     answer.onDone = [release, endTouch] {

@@ -10,6 +10,7 @@
 #include "ui/zyn_native_extensions/drag_interaction.h"
 #include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_native_extensions/menu_context.h"
+#include "ui/zyn_native_extensions/mobile_menu.h"
 #include "ui/zyn_native_extensions/pointer_tracking.h"
 #include "ui/zyn_native_extensions/widget_snapshot.h"
 #include "ui/zyn_utils/change_notifier.h"
@@ -53,6 +54,8 @@ struct TouchMenuAnswer {
     std::optional<TargetedWidgetSnapshot> previewImage;
     std::shared_ptr<const Menu> menu;
     bool dark = false;
+    // Who paints the menu's images (none: icon-font glyphs only).
+    mobile_menu::MenuStack::ImagePainter paintImage;
     drag_interaction::MenuConfiguration callbacks;
     // Hands a pulled item over to a drag (absent: the item only has its menu).
     drag_interaction::Configuration::BeginDrag beginDrag;
@@ -93,6 +96,8 @@ public:
 
     // Whether the menu takes its dark look (default: when the host's window colour is dark).
     void setDark(std::function<bool()> dark) { dark_ = std::move(dark); }
+    // Who paints the menu's images (by default only icon-font glyphs show).
+    void setMenuImages(mobile_menu::MenuStack::ImagePainter painter) { menuImages_ = std::move(painter); }
     // The picture that lifts (default: the host as it shows) and the one the menu previews
     // (default: none, the lifted picture previews itself).
     void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
@@ -121,6 +126,7 @@ private:
     std::function<bool()> dark_;
     PictureBuilder liftBuilder_, previewBuilder_;
     drag_interaction::Configuration::BeginDrag dragStarter_;
+    mobile_menu::MenuStack::ImagePainter menuImages_;
     std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
     std::shared_ptr<void> recognizer_;
     QPointer<QWidget> window_;

@@ -172,6 +172,11 @@ void MenuStack::setDark(bool dark) {
     changed();
 }
 
+void MenuStack::setImagePainter(ImagePainter painter) {
+    imagePainter_ = std::move(painter);
+    changed();
+}
+
 void MenuStack::setConstraints(QSizeF maximum) { constraints_ = maximum; }
 
 std::int64_t MenuStack::nowMs() const { return kit::currentClock().nowMicros() / 1000; }
@@ -181,8 +186,9 @@ void MenuStack::changed() const {
 }
 
 bool MenuStack::hasIcons(const Menu& menu) const {
-    return std::any_of(menu.children().begin(), menu.children().end(),
-                       [](const MenuElementPtr& e) { return e->image() && e->image()->kind == MenuImage::Kind::icon; });
+    return std::any_of(menu.children().begin(), menu.children().end(), [this](const MenuElementPtr& e) {
+        return e->image() && (imagePainter_ || e->image()->kind == MenuImage::Kind::icon);
+    });
 }
 
 bool MenuStack::hasHeader(const Record& record) const {
@@ -565,7 +571,11 @@ void MenuStack::paintRow(QPainter& painter, const Record& record, const Row& row
     const QRectF inner = box.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
     double left = inner.left();
     const std::optional<MenuImage>& image = header ? record.menu->image() : element->image();
-    if (image && image->kind == MenuImage::Kind::icon) {
+    if (image && imagePainter_) {
+        // 16 square in the middle of the glyphs' box, as the drawn menu hands it.
+        imagePainter_(painter, QRectF(left + 2 + (kIconBox - 16) / 2.0, inner.center().y() - 8, 16, 16), *image, colour);
+        left += kLeading;
+    } else if (image && image->kind == MenuImage::Kind::icon) {
         IconTheme icons;
         icons.size = kIconBox;
         icons.color = colour;

@@ -93,6 +93,10 @@ public:
     MenuStack& operator=(const MenuStack&) = delete;
 
     void setDark(bool dark);
+    // Who paints the items' images (the box 16 square, the colour of the item's text); without
+    // one only icon-font glyphs show.
+    using ImagePainter = std::function<void(QPainter& painter, const QRectF& box, const MenuImage& image, const QColor& colour)>;
+    void setImagePainter(ImagePainter painter);
     void setAnchorRight(bool anchorRight) { anchorRight_ = anchorRight; }
     // The largest size the overlay gives the stack.
     void setConstraints(QSizeF maximum);
@@ -193,6 +197,7 @@ private:
     std::shared_ptr<const Menu> root_;
     Theme theme_;
     bool dark_ = false;
+    ImagePainter imagePainter_;
     bool anchorRight_ = false;
     Delegate delegate_;
     QSizeF constraints_{kMenuWidth, 600};

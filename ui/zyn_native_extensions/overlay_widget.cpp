@@ -207,6 +207,7 @@ std::shared_ptr<OverlayWidget> OverlayWidget::show(QWidget* host, OverlayContent
             if (auto s = weak.lock()) s->changed();
         };
         self->stack_ = std::make_unique<mobile_menu::MenuStack>(self->content_.menu, self->content_.dark, false, std::move(delegate));
+        if (self->content_.paintImage) self->stack_->setImagePainter(self->content_.paintImage);
     }
     auto* overlayHost = qobject_cast<kit::OverlayHost*>(host);
     auto* view = new View(weak, overlayHost ? nullptr : host);

@@ -75,6 +75,8 @@ struct OverlayContent {
     // None: the interaction has no menu.
     std::shared_ptr<const Menu> menu;
     bool dark = false;
+    // Who paints the menu's images (none: icon-font glyphs only).
+    mobile_menu::MenuStack::ImagePainter paintImage;
 };
 
 class OverlayWidget final : public Overlay, public std::enable_shared_from_this<OverlayWidget> {

@@ -121,6 +121,52 @@ TEST(TouchMenuStack, ARootWithoutTitleHasNoHeaderAndItsSubmenusAlwaysHaveOne) {
     EXPECT_EQ(f.pushes, 1);
 }
 
+// The app's images (files, not icon-font glyphs) show only through the stack's image painter,
+// each in a 16-square box on its row, in the row's text colour (the accent red for a destructive
+// one).
+TEST(TouchMenuStack, ItemImagesAreHandedToTheImagePainterInTheirRowsTextColour) {
+    MenuIds ids;
+    MenuActionAttributes destructive;
+    destructive.destructive = true;
+    auto root = std::make_shared<Menu>(
+        ids, std::vector<MenuElementPtr>{
+                 std::make_shared<MenuAction>(ids, [] {}, QStringLiteral("Rename"), MenuImage::file(QStringLiteral("pencil.svg"))),
+                 std::make_shared<MenuAction>(ids, [] {}, QStringLiteral("Delete"), MenuImage::file(QStringLiteral("delete.svg")), std::nullopt,
+                                              destructive)});
+    for (const bool withPainter : {false, true}) {
+        MenuStack stack(root, false, false, MenuStack::Delegate{[] {}, [] {}, [] {}});
+        stack.setConstraints(QSizeF(250, 500));
+        struct Painted {
+            QString file;
+            QRectF box;
+            QColor colour;
+        };
+        std::vector<Painted> painted;
+        if (withPainter)
+            stack.setImagePainter([&](QPainter&, const QRectF& box, const MenuImage& image, const QColor& colour) {
+                painted.push_back({image.name, box, colour});
+            });
+        QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        stack.paint(painter);
+        painter.end();
+        if (!withPainter) {
+            EXPECT_TRUE(painted.empty());
+            continue;
+        }
+        ASSERT_EQ(painted.size(), 2u);
+        const auto rows = stack.levels().at(0).rows;
+        EXPECT_EQ(painted[0].file, "pencil.svg");
+        EXPECT_EQ(painted[0].box.size(), QSizeF(16, 16));
+        EXPECT_TRUE(rows[0].rect.contains(painted[0].box)) << painted[0].box.x() << "," << painted[0].box.y();
+        EXPECT_EQ(painted[0].colour, themeFor(false).text);
+        EXPECT_EQ(painted[1].file, "delete.svg");
+        EXPECT_TRUE(rows[1].rect.contains(painted[1].box));
+        EXPECT_EQ(painted[1].colour, themeFor(false).destructiveText);
+    }
+}
+
 TEST(TouchMenuStack, ASubmenuGrowsOutOfItsItemAndShrinksTheMenuBelow) {
     Fixture f;
     const QRectF item = f.stack->levels()[0].rows[1].rect;

@@ -272,6 +272,7 @@ void SidebarItemTile::followTouch() {
         return touchMenuOf(std::move(menu));
     }, [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
     touch->setDark([tile = QPointer<QWidget>(tile_)] { return tile && appMenuLook(tile).dark; });
+    touch->setMenuImages(appMenuLook(tile_).paintImage);
     touch->setDragStarter([self](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture, std::function<void()> started) {
         return self && self->startTouchDrag(at, pointer, picture, std::move(started));
     });

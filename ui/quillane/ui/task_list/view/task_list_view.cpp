@@ -411,6 +411,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             return touchMenuReady(std::move(menu));
         });
         touch->setDark([row = QPointer<TaskRow>(row)] { return row && appMenuLook(row).dark; });
+        touch->setMenuImages(appMenuLook(row).paintImage);
         if (props_.controller->dragSource() && !props_.controller->isDraft(id))
             touch->setDragStarter([self, key](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture,
                                               std::function<void()> started) {
