@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <set>
@@ -93,6 +95,17 @@ TEST_F(PanelsTest, ThePermissionPanelListsSystemAudioThenTheMicrophoneBothUnknow
     EXPECT_EQ(audio->text(), "System audio: Unknown");
     EXPECT_EQ(microphone->text(), "Microphone: Unknown");
     EXPECT_LT(audio->mapTo(panel, QPoint()).y(), microphone->mapTo(panel, QPoint()).y());
+    // Too narrow for its row, the microphone's scrolls sideways; the system audio's does not.
+    auto* scroll = panel->findChild<QScrollArea*>("microphonePermissionScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(microphone));
+    EXPECT_FALSE(scroll->isAncestorOf(audio));
+    panel->resize(260, panel->sizeHint().height());
+    settle();
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    panel->resize(600, panel->sizeHint().height());
+    settle();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PanelsTest, ThePanelsTextsFollowTheTheme) {
