@@ -2,12 +2,27 @@
 
 #include "kit/widgets/scroll_behavior.h"
 
+#include <QColor>
 #include <QEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 namespace kit {
+
+QColor thinScrollBarThumb(bool dark) { return dark ? QColor(255, 255, 255, 72) : QColor(0, 0, 0, 64); }
+
+void styleThinScrollBar(QScrollBar& bar, const QColor& thumb) {
+    const QColor hovered = QColor::fromRgbF(thumb.redF(), thumb.greenF(), thumb.blueF(), std::min(1.0f, thumb.alphaF() * 1.6f));
+    const auto rgba = [](const QColor& c) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); };
+    bar.setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; border: none; margin: 0; }"
+                                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 2px 4px; }"
+                                     "QScrollBar::handle:vertical:hover { background: %2; }"
+                                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+                                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                          .arg(rgba(thumb), rgba(hovered)));
+}
 
 ScrollPosition::ScrollPosition(QWidget* owner)
     : QObject(owner), driver_(std::make_unique<AnimationDriver>(owner, AnimationDriver::Options{1})) {

@@ -3,15 +3,24 @@
 #include "kit/widgets/animation_driver.h"
 #include "kit/widgets/curves.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
+class QScrollBar;
+
 #include <memory>
 #include <optional>
 
 namespace kit {
+
+// The thin round thumb of a page's scroll bar: faint black on a light page, faint white on a dark one.
+QColor thinScrollBarThumb(bool dark);
+// Draws `bar` as a thin round thumb of `thumb` (stronger under the pointer) on no track and no
+// arrows, instead of the platform's bar (light even on a dark page).
+void styleThinScrollBar(QScrollBar& bar, const QColor& thumb);
 
 // A scroll offset within [0, maxExtent]: jumps and animations notify, corrections move
 // silently (a layout that shifted the content keeps what was shown in place).

@@ -154,16 +154,7 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setFocusPolicy(Qt::NoFocus);
         // In the stylesheet's colours (a dark page gets no light platform bar).
-        if (const QColor thumb = props_.stylesheet.scrollBarThumbColor; thumb.isValid()) {
-            const QColor hovered = QColor::fromRgbF(thumb.redF(), thumb.greenF(), thumb.blueF(), std::min(1.0f, thumb.alphaF() * 1.6f));
-            const auto rgba = [](const QColor& c) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); };
-            scrollBar_->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; border: none; margin: 0; }"
-                                                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 2px 4px; }"
-                                                     "QScrollBar::handle:vertical:hover { background: %2; }"
-                                                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
-                                                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                                          .arg(rgba(thumb), rgba(hovered)));
-        }
+        if (const QColor thumb = props_.stylesheet.scrollBarThumbColor; thumb.isValid()) kit::styleThinScrollBar(*scrollBar_, thumb);
         connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
             if (!inPass_) setScrollOffset(value);
         });

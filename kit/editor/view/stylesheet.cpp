@@ -1,5 +1,7 @@
 #include "kit/editor/view/stylesheet.h"
 
+#include "kit/widgets/scroll_view.h"
+
 namespace kit::editor {
 
 Stylesheet Stylesheet::defaults(bool dark) {
@@ -32,7 +34,7 @@ Stylesheet Stylesheet::defaults(bool dark) {
     s.accentColor = link;
     s.hintColor = dark ? QColor(0x8E, 0x8E, 0x93) : QColor(0xA0, 0xA0, 0xA6);
     s.quoteBackgroundColor = dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 12);
-    s.scrollBarThumbColor = dark ? QColor(255, 255, 255, 72) : QColor(0, 0, 0, 64);
+    s.scrollBarThumbColor = kit::thinScrollBarThumb(dark);
     return s;
 }
 

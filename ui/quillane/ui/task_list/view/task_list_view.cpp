@@ -10,6 +10,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "kit/widgets/scroll_view.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/touch_drag.h"
 #include "kit/widgets/transform_effect.h"
@@ -124,6 +125,10 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
     scroll_->setObjectName(QStringLiteral("taskListRows"));
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page's thin bar in the theme's colours, again at each theme change.
+    const auto styleBar = [this] { kit::styleThinScrollBar(*scroll_->verticalScrollBar(), kit::thinScrollBarThumb(zyn::QuillaneTheme::of(this).isDark())); };
+    styleBar();
+    zyn::QuillaneTheme::depend(this, styleBar);
     scroll_->setHorizontalMargins(8, 8);
     scroll_->installEventFilter(this);
     scroll_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);

@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/json/json.h"
+#include "kit/widgets/scroll_view.h"
 #include "kit/widgets/transform_effect.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
@@ -566,6 +567,37 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_LE(view->rows().size(), 3 * screenful + 1) << "a screenful either side, and the selected row";
     TaskRow* last = view->rowFor("t499");
     EXPECT_TRUE(view->rect().contains(last->mapTo(view, last->rect().center())));
+}
+
+// A long list's scroll bar is the page's thin bar in the theme's colours: a faint thumb over
+// the page, no track of its own (not the platform's light bar in the dark theme).
+TEST_F(TaskListViewTest, ALongListsScrollBarTakesTheThemesColours) {
+    for (int i = 0; i < 60; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    make();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
+        settle();
+        const QColor page = zyn::QuillaneTheme::of(&window).colorScheme().background;
+        QImage image(window.size(), QImage::Format_ARGB32);
+        image.fill(page);
+        QPainter painter(&image);
+        window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        const QRect shown(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        // At rest at the top: the thumb there, the page below it.
+        const QColor thumb = image.pixelColor(shown.center().x(), shown.top() + 12);
+        const QColor track = image.pixelColor(shown.center().x(), shown.bottom() - 4);
+        const QColor ink = kit::thinScrollBarThumb(dark);
+        const auto over = [&](int top, int under) { return (top * ink.alpha() + under * (255 - ink.alpha())) / 255; };
+        EXPECT_NEAR(thumb.red(), over(ink.red(), page.red()), 3);
+        EXPECT_NEAR(thumb.green(), over(ink.green(), page.green()), 3);
+        EXPECT_NEAR(track.red(), page.red(), 2);
+        EXPECT_NEAR(track.blue(), page.blue(), 2);
+    }
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
 }
 
 // The selected row's metadata bar at the foot of the list: its chips open their popovers, a
