@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QColor>
+#include <QPalette>
 #include <QToolButton>
 #include <QWindow>
 
@@ -94,6 +96,11 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
         button->setObjectName(name);
         button->setText(text);
         button->setAutoRaise(true);
+        // A mid grey that reads on a light page and on a dark one alike (the shell does not
+        // know the page's colours).
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0x72, 0x71, 0x8A));
+        button->setPalette(palette);
         button->setGeometry(x, 0, kHeight, kHeight);
         return button;
     };
