@@ -325,6 +325,14 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     EXPECT_TRUE(control(admin, "quickCommandRowKeys").value("focused", false)) << "the rows have the keyboard, the field shows no caret";
     until([] { return false; }, 400);  // the hole's move settles
     shot(admin, "tutorial-card2", "light");
+    if (std::getenv("QUILLANE_E2E_SHOTS")) {
+        ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+        until([] { return false; }, 300);
+        shot(admin, "tutorial-card2", "dark");
+        ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); });
+    }
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark2p2")) << "Enter moved the highlight to \"Create list\"";
     until([] { return false; }, 400);
