@@ -10,7 +10,8 @@
 //     (its view model over a real database file) at 800 x 600 scrolled by 40 px, one frame, one
 //     render into a QImage; beside a QListView whose rows have the page's row heights and paint
 //     the same texts. Goal: <= 1.5x. Counter "frame_us": the part of an iteration spent in the
-//     frame (the layout, the toolbar's backdrop included) before the render.
+//     frame (the layout, the toolbar's backdrop included) before the render; "blurs": the
+//     toolbar's backdrop blurs per step (one: what lies under it moves at every step).
 #include "bench/support/reference_list_view.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
@@ -25,6 +26,7 @@
 #include "ui/quillane/ui/meeting_transcript/view/meeting_transcript_page.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"
 
 #include <QAbstractListModel>
@@ -196,6 +198,9 @@ void BM_TranscriptScroll(benchmark::State& state) {
     kit::ClockScope scope(clock, clock);
     TranscriptFixture f;
     if (f.page->itemCount() != kUtterances) state.SkipWithError("the transcript did not load");
+    auto* toolbar = f.window.findChild<zyn::MutableSliverPageCardToolbar*>();
+    if (!toolbar) state.SkipWithError("no toolbar");
+    const int blurs = toolbar ? toolbar->backdropBlurs() : 0;
     qint64 frameNs = 0;
     for (auto _ : state) {
         double next = f.view().viewport().pixels() + 40;
@@ -209,6 +214,9 @@ void BM_TranscriptScroll(benchmark::State& state) {
         benchmark::DoNotOptimize(f.image.constBits());
     }
     state.counters["frame_us"] = benchmark::Counter(double(frameNs) / 1000.0, benchmark::Counter::kAvgIterations);
+    if (toolbar) {
+        state.counters["blurs"] = benchmark::Counter(toolbar->backdropBlurs() - blurs, benchmark::Counter::kAvgIterations);
+    }
 }
 BENCHMARK(BM_TranscriptScroll)->Unit(benchmark::kMicrosecond);
 

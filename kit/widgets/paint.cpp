@@ -77,10 +77,20 @@ void boxPass(QImage& image, int radius, bool horizontal) {
     const int lines = horizontal ? h : w, length = horizontal ? w : h;
     std::vector<quint32> buffer(length);
     const int window = 2 * radius + 1;
+    // sum / window by a multiplication: exact for sums up to 255 windows while the window is under
+    // 4096 (the rounding up of 2^32 / window adds less than 1 / window); a wider one divides.
+    const quint64 reciprocal = ((quint64(1) << 32) + window - 1) / window;
+    const auto divide = [window, reciprocal](int sum) -> quint32 {
+        return window < 4096 ? quint32((quint64(sum) * reciprocal) >> 32) : quint32(sum / window);
+    };
+    // The pixels by address (detached once here): scanLine() at every pixel costs more than the
+    // pass itself.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int line = 0; line < lines; ++line) {
         auto at = [&](int i) -> quint32& {
-            return horizontal ? reinterpret_cast<quint32*>(image.scanLine(line))[i]
-                              : reinterpret_cast<quint32*>(image.scanLine(i))[line];
+            return horizontal ? reinterpret_cast<quint32*>(bits + line * stride)[i]
+                              : reinterpret_cast<quint32*>(bits + i * stride)[line];
         };
         for (int i = 0; i < length; ++i) buffer[i] = at(i);
         int sum[4] = {0, 0, 0, 0};
@@ -94,8 +104,8 @@ void boxPass(QImage& image, int radius, bool horizontal) {
         };
         for (int i = -radius; i <= radius; ++i) add(i, 1);
         for (int i = 0; i < length; ++i) {
-            at(i) = (quint32(sum[0] / window) << 24) | (quint32(sum[1] / window) << 16) |
-                    (quint32(sum[2] / window) << 8) | quint32(sum[3] / window);
+            at(i) = (quint32(divide(sum[0])) << 24) | (quint32(divide(sum[1])) << 16) |
+                    (quint32(divide(sum[2])) << 8) | quint32(divide(sum[3]));
             add(i - radius, -1);
             add(i + radius + 1, 1);
         }
