@@ -259,12 +259,14 @@ void SidebarItemTile::followTouch() {
     QPointer<SidebarItemTile> self(this);
     auto* touch = new zyn::TouchMenuDetector(*context_.engine, tile_, [self](std::shared_ptr<zyn::MenuRequest> request) {
         std::shared_ptr<const zyn::Menu> menu;
-        const QStringList entries = self ? self->contextMenuEntries() : QStringList();
-        if (self && !entries.isEmpty()) {
-            // The rows stay while the finger's interaction lasts (a row built again under it would
-            // lose the lifted row and its drag); the entry runs on the list, whatever the row.
-            auto hold = std::make_shared<std::unique_ptr<SidebarRowsHold>>(std::make_unique<SidebarRowsHold>(self));
-            request->onTouchEnded.addListener([hold] { hold->reset(); });
+        if (!self) return touchMenuOf(std::move(menu));
+        // The rows stay while the finger's interaction lasts (a row built again under it would
+        // lose the lifted row and its drag); a page's row has no menu but still lifts to drag.
+        auto hold = std::make_shared<std::unique_ptr<SidebarRowsHold>>(std::make_unique<SidebarRowsHold>(self));
+        request->onTouchEnded.addListener([hold] { hold->reset(); });
+        const QStringList entries = self->contextMenuEntries();
+        if (!entries.isEmpty()) {
+            // The entry runs on the list, whatever the row.
             menu = sidebarContextMenu(self->menuEntries(entries), [self, entries](std::size_t chosen) {
                 if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
             });
