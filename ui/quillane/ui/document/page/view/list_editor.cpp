@@ -238,6 +238,14 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     setUp.integrations = integrations_;
     updates_ = std::make_shared<ListTaskUpdates>(services_, knownUsers_);
     setUp.taskItemNodeUpdateHandler = updates_;
+    if (!s.taskId) {
+        // The tutorial's task steps keep the lines' block types.
+        setUp.blockNodeConversion = [self] {
+            const std::optional<CoachmarkKey> active = self ? CoachmarkConductor::activeCoachmark(self) : std::nullopt;
+            return active == CoachmarkKeys::addYourFirstTask || active == CoachmarkKeys::commitYourFirstTask ||
+                   active == CoachmarkKeys::openBlocktypeMenu;
+        };
+    }
     editor_ = createZynDocumentEditor(composer_, document_, setUp);
 
     body_ = s.makeBody ? s.makeBody() : nullptr;

@@ -193,6 +193,15 @@ TEST_F(ListTutorialTest, TheBodyAndTheSlashMenuWalkToTheLastCardWhichCompletesTh
     EXPECT_TRUE(canceled.isEmpty());
 }
 
+// The task steps keep the line a task: a typed list mark converts nothing.
+TEST_F(ListTutorialTest, TheTaskStepsConvertNoLine) {
+    press(Qt::Key_Return);
+    ASSERT_EQ(current(), K::addYourFirstTask);
+    type(QStringLiteral("- "));
+    EXPECT_TRUE(isTask(0));
+    EXPECT_TRUE(canceled.isEmpty());
+}
+
 // Not running, the title and body behave as without the tutorial.
 TEST_F(ListTutorialTest, WithoutTheTutorialEnterInTheEmptyTitleGoesIntoTheBody) {
     conductor->setEnabled(false);
