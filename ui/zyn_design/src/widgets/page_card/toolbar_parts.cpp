@@ -117,8 +117,9 @@ void ToolbarBarLayer::paintEvent(QPaintEvent*) {
     }
     if (look_.translucent) p.fillRect(rect(), colors.backgroundTranslucent);
     if (look_.collapsed) {
-        p.setPen(QPen(colors.fill, 1));
-        p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        // The bottom row, as a filled rectangle: the same pixels as a one-pixel line through its
+        // middle, without stroking a path at every paint.
+        p.fillRect(QRectF(0, height() - 1, width(), 1), colors.fill);
     }
     if (look_.titleOpacity > 0 && !look_.titleSlot.isEmpty()) {
         const kit::TextStyle h3 = theme.textTheme().h3.withColor(look_.titleSecondary ? colors.textSecondary : colors.textPrimary);
