@@ -1462,6 +1462,69 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
 
 // Today in the running window: titled "Quillane | Today", grouped by due date at first
 // (overdue above today); a task due tomorrow is not there.
+// A long Inbox scrolls by its scroll bar (the thumb dragged to the foot brings the oldest task
+// into view) and by the wheel (back up towards the newest); the bar is the page's thin one.
+TEST_F(InboxAcrossProcesses, ALongInboxScrollsByItsBarAndByTheWheel) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    constexpr int kTasks = 60;
+    for (int i = 1; i <= kTasks; ++i) ok(a, {{"method", "createTask"}, {"title", QStringLiteral("task %1").arg(i, 2, 10, QChar('0')).toStdString()}, {"scope", "inbox"}});
+    // The rows fully inside the list's room, top to bottom.
+    const auto inView = [](const json& l) {
+        std::vector<std::string> titles;
+        const QRect room = rectOf(l["rect"]);
+        for (const json& row : l["rows"])
+            if (room.contains(rectOf(row["rect"]))) titles.push_back(row["title"].get<std::string>());
+        return titles;
+    };
+    const json atRest = listWhere(a, [&](const json& l) {
+        const std::vector<std::string> shown = inView(l);
+        return l["scrollBar"].value("shown", false) && l["scrollBar"]["maximum"].get<int>() > 0 && !shown.empty() && shown.front() == "task 60";
+    });
+    ASSERT_FALSE(atRest.is_null());
+    EXPECT_EQ(atRest["scrollBar"]["value"], 0);
+    const QRect bar = rectOf(atRest["scrollBar"]["rect"]);
+    EXPECT_LE(bar.width(), 20) << "a thin bar at the list's edge";
+    EXPECT_EQ(bar.right(), rectOf(atRest["rect"]).right());
+    grabBoth(a, "inbox-long");
+
+    // The thumb (at the top while at rest) pressed and dragged in steps to the bar's foot.
+    const auto pointAt = [&](int px, int py) { xdotool(xvfb_.display(), {"mousemove", QString::number(px), QString::number(py)}); };
+    const int x = bar.center().x();
+    pointAt(x, bar.top() + 14);
+    xdotool(xvfb_.display(), {"mousedown", "1"});
+    for (int i = 1; i <= 6; ++i) pointAt(x, bar.top() + 14 + (bar.height() / 2 - 14) * i / 6);
+    const json halfway = listWhere(a, [&](const json& l) {
+        const int value = l["scrollBar"]["value"].get<int>();
+        return value > 0 && value < l["scrollBar"]["maximum"].get<int>();
+    }, 10000);
+    ASSERT_FALSE(halfway.is_null());
+    const std::vector<std::string> middle = inView(halfway);
+    ASSERT_FALSE(middle.empty());
+    EXPECT_LT(middle.front(), "task 60") << "older tasks came into view";
+    EXPECT_GT(middle.back(), "task 01");
+    grabBoth(a, "inbox-long-dragging");
+    for (int i = 1; i <= 6; ++i) pointAt(x, bar.top() + bar.height() / 2 + (bar.height() / 2 + 40) * i / 6);
+    xdotool(xvfb_.display(), {"mouseup", "1"});
+    const json atFoot = listWhere(a, [&](const json& l) {
+        const std::vector<std::string> shown = inView(l);
+        return l["scrollBar"]["value"] == l["scrollBar"]["maximum"] && !shown.empty() && shown.back() == "task 01";
+    }, 10000);
+    ASSERT_FALSE(atFoot.is_null());
+
+    // The wheel over the rows scrolls back up: newer tasks come into view.
+    const QRect room = rectOf(atFoot["rect"]);
+    pointAt(room.center().x(), room.center().y());
+    for (int i = 0; i < 3; ++i) xdotool(xvfb_.display(), {"click", "4"});
+    const std::string footTop = inView(atFoot).front();
+    const json wheeled = listWhere(a, [&](const json& l) {
+        const std::vector<std::string> shown = inView(l);
+        return l["scrollBar"]["value"].get<int>() < atFoot["scrollBar"]["maximum"].get<int>() && !shown.empty() && shown.front() > footTop;
+    }, 10000);
+    ASSERT_FALSE(wheeled.is_null());
+    EXPECT_NE(inView(wheeled).back(), "task 01") << "the oldest task went below the view";
+}
+
 TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);

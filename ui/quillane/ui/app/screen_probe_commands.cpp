@@ -58,6 +58,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -406,7 +407,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck",
     // "rect", "checkbox", "open" (the open-details button, shown while hovered)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows, the drag fades' opacities ("dragFade": {"newTask",
-    // "sections"}, 1 while no drag is over the window); the metadata popover open over it, if any, as
+    // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
+    // "value", "maximum"}; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
@@ -454,6 +456,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                     {"rect", rectJson(header, header->rect())}});
                 answer["headers"] = std::move(headers);
                 answer["empty"] = list->emptyState() != nullptr;
+                // The list's room on screen and its scroll bar ({"shown", "rect", "value", "maximum"}).
+                answer["rect"] = rectJson(list, list->rect());
+                const QScrollBar* bar = list->verticalScrollBar();
+                answer["scrollBar"] = kit::Json{{"shown", bar->isVisible()},
+                                                {"rect", rectJson(bar, bar->rect())},
+                                                {"value", bar->value()},
+                                                {"maximum", bar->maximum()}};
                 // The "@"/"#" popup of a title being typed: its rows by title.
                 for (const TokenSearchPopover* tokens : list->findChildren<TokenSearchPopover*>()) {
                     const zyn::SelectionPopover* popup = tokens->popover();
