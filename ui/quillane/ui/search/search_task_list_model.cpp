@@ -223,6 +223,15 @@ void SearchTaskListModel::removeTaskFromList(const QString&) {
     throw kit::UnsupportedError(QStringLiteral("SearchTaskListModel does not support removing tasks"));
 }
 
+QCoro::Task<> SearchTaskListModel::moveTaskToList(QString, QString) {
+    throw kit::UnsupportedError(QStringLiteral("SearchTaskListModel does not support moving tasks"));
+    co_return;
+}
+
+void SearchTaskListModel::taskDidDrop(const std::optional<QString>&, const SectionId&, const TaskLocation&, const QString&) {
+    throw kit::UnsupportedError(QStringLiteral("SearchTaskListModel does not support dropping tasks"));
+}
+
 void SearchTaskListModel::markTaskAsSeen(const QString& taskId) {
     if (!services_.markSeen) return;
     kit::startDetached(thenReport(services_.markSeen(taskId), taskId));

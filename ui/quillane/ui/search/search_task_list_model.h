@@ -85,6 +85,9 @@ public:
     QCoro::Task<> clearTasksLabels(QString taskId) override;
     QCoro::Task<> deleteTask(QString taskId, QString origin) override;
     void removeTaskFromList(const QString& taskId) override;
+    QCoro::Task<> moveTaskToList(QString taskId, QString documentId) override;
+    void taskDidDrop(const std::optional<QString>& afterTaskId, const SectionId& sectionId, const TaskLocation& source,
+                     const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
 

@@ -140,6 +140,8 @@ TEST_F(SearchModelFixture, RefusalsNameWhatSearchResultsCannotDo) {
         {[&] { model->createPlaceholderTask("x"); }, "SearchTaskListModel does not support adding tasks"},
         {[&] { kit::runPostedUntilDone(model->persistTask(makeTask("x", "x"))); }, "SearchTaskListModel does not support adding tasks"},
         {[&] { model->removeTaskFromList("x"); }, "SearchTaskListModel does not support removing tasks"},
+        {[&] { kit::runPostedUntilDone(model->moveTaskToList("x", "list")); }, "SearchTaskListModel does not support moving tasks"},
+        {[&] { model->taskDidDrop(std::nullopt, SectionId{section_ids::inbox}, TaskLocation::task("y"), "x"); }, "SearchTaskListModel does not support dropping tasks"},
     };
     for (const Case& c : cases) EXPECT_EQ(messageOf(c.call), c.message);
     EXPECT_FALSE(model->supportsPlaceholder());
