@@ -5,6 +5,7 @@
 #include "tests/support/pulse_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -479,7 +480,7 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
 // shows "Error while recording".
 // Spoken words in a meeting: "buy milk tomorrow" spoken into the room (the microphone) while a
 // meeting records becomes speaker 1's words in the live transcript (recognition is approximate:
-// only "milk" is asked for).
+// only "milk" is asked for), and the short words alone, with silent system audio, enable "Done".
 TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
@@ -496,6 +497,22 @@ TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
         return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
     })) << shown.dump() << alice.log().toStdString();
 
+    // Per channel: fragments, bytes, and when its first and last batch reached the stand-in.
+    const auto meetingLogSummary = [&] {
+        std::map<std::string, std::array<long long, 4>> seen;
+        for (const json& c : server_.control("meeting-log", json::object()).json().value("connections", json::array()))
+            for (const json& b : c.value("batches", json::array()))
+                for (const json& f : b.value("fragments", json::array())) {
+                    auto& [count, bytes, first, last] = seen[f.value("channel", std::string())];
+                    if (count++ == 0) first = b.value("ms", 0LL);
+                    bytes += f.value("bytes", 0LL);
+                    last = b.value("ms", 0LL);
+                }
+        std::string out;
+        for (const auto& [channel, v] : seen)
+            out += channel + ": " + std::to_string(v[0]) + " fragments, " + std::to_string(v[1]) + " bytes, ms " + std::to_string(v[2]) + ".." + std::to_string(v[3]) + "\n";
+        return out;
+    };
     std::string error;
     ASSERT_TRUE(pulse_.speak("room", "buy milk tomorrow", &error)) << error;
     json transcript;
@@ -505,6 +522,12 @@ TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
             if (item.value("text", std::string()).find("milk") != std::string::npos) return item.value("speaker", std::string()) == "Speaker 1";
         return false;
     }, 40000)) << transcript.dump() << server_.control("meeting-log", json::object()).json().dump().substr(0, 2000) << alice.log().toStdString();
+    // The words were sound: "Done" is there to end the recording.
+    ASSERT_TRUE(until([&] {
+        shown = screen().value("talk", json());
+        return shown.is_object() && shown["main"].value("enabled", false);
+    }, 5000)) << shown.dump() << meetingLogSummary();
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
     grabBoth(alice, "talk-meeting-spoken-transcript");
 }
 

@@ -32,11 +32,13 @@ WaveformStreamAggregator::~WaveformStreamAggregator() {
     alive_.reset();
     systemCapture_.cancel();
     micCapture_.cancel();
+    soundCapture_.cancel();
 }
 
 void WaveformStreamAggregator::hook(const kit::Stream<AudioContainer>& capture) {
     systemCapture_.cancel();
     micCapture_.cancel();
+    soundCapture_.cancel();
     systemDone_ = micDone_ = false;
     const std::weak_ptr<bool> alive = alive_;
     const auto done = [this, alive](bool* flag) {
@@ -48,6 +50,16 @@ void WaveformStreamAggregator::hook(const kit::Stream<AudioContainer>& capture) 
     };
     systemCapture_ = snapshotsOf(capture, AudioSource::system).listen([this](const WaveformSnapshot& s) { system_.add(s); }, {}, done(&systemDone_));
     micCapture_ = snapshotsOf(capture, AudioSource::mic).listen([this](const WaveformSnapshot& s) { mic_.add(s); }, {}, done(&micDone_));
+    // The drawing samples a fragment a window and a snapshot a tick, which a short sound can fall
+    // between; the wait for sound looks at every fragment until one is heard.
+    soundCapture_ = capture.listen([this, alive](const AudioContainer& c) {
+        if (alive.expired() || !*waiting_) return;
+        const WaveformSnapshot heard = WaveformSnapshot::fromAudioByteData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(c.data.data()), static_cast<qsizetype>(c.data.size())));
+        if (heard.isSilence) return;
+        *waiting_ = false;
+        if (onChange_) onChange_();
+    });
     *waiting_ = true;
     if (onChange_) onChange_();
 }
@@ -55,6 +67,7 @@ void WaveformStreamAggregator::hook(const kit::Stream<AudioContainer>& capture) 
 void WaveformStreamAggregator::unhook() {
     systemCapture_.cancel();
     micCapture_.cancel();
+    soundCapture_.cancel();
     system_.add(WaveformSnapshot::empty());
     mic_.add(WaveformSnapshot::empty());
 }

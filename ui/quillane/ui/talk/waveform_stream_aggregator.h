@@ -2,7 +2,8 @@
 
 // One waveform from a meeting's two sources: the capture's microphone and system fragments each
 // become snapshots (at most one per 40 ms of each), and every 200 ms, once both sources have
-// given one, the louder of their latest snapshots is drawn. Until the first sound it waits.
+// given one, the louder of their latest snapshots is drawn. Until the first sound (in any
+// fragment of either source) it waits.
 
 #include "kit/async/publish_subject.h"
 #include "kit/async/stream.h"
@@ -40,7 +41,7 @@ private:
     std::function<void()> onChange_;
     kit::PublishSubject<zyn::WaveformSnapshot> system_;
     kit::PublishSubject<zyn::WaveformSnapshot> mic_;
-    kit::Subscription systemCapture_, micCapture_;
+    kit::Subscription systemCapture_, micCapture_, soundCapture_;
     bool systemDone_ = false, micDone_ = false;
     std::shared_ptr<bool> waiting_ = std::make_shared<bool>(true);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

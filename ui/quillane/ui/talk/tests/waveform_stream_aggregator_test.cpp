@@ -82,6 +82,37 @@ TEST_F(Aggregated, BothSourcesLouderOfEachTickAndTheWaitForSound) {
     EXPECT_EQ(changes, 3);
 }
 
+// A short word on the microphone, in fragments the drawing does not take (each after the first of
+// its 40 ms window, and over before the tick): the drawn line stays flat, but the sound is heard.
+TEST_F(Aggregated, AShortSoundBetweenWindowsAndTicksEndsTheWait) {
+    aggregator.hook(capture.stream());
+    capture.add(fragment(AudioSource::system, 0));
+    for (int window = 0; window < 5; ++window) {
+        capture.add(fragment(AudioSource::mic, 0));
+        clock.elapse(10ms);
+        capture.add(fragment(AudioSource::mic, window == 2 ? 12000 : 0));
+        clock.elapse(30ms);
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn.back().isSilence) << "the drawing keeps to its samples";
+    EXPECT_FALSE(aggregator.isWaitingForAudio());
+    EXPECT_EQ(changes, 2);
+    capture.add(fragment(AudioSource::mic, 30000));
+    clock.elapse(200ms);
+    EXPECT_EQ(changes, 2) << "told once";
+
+    aggregator.hook(capture.stream());
+    capture.add(fragment(AudioSource::mic, 1000));
+    capture.add(fragment(AudioSource::system, 1000));
+    EXPECT_TRUE(aggregator.isWaitingForAudio()) << "quiet fragments are silence";
+    capture.add(fragment(AudioSource::system, -12000));
+    EXPECT_FALSE(aggregator.isWaitingForAudio()) << "either source";
+    aggregator.unhook();
+    aggregator.hook(kit::Stream<AudioContainer>::empty());
+    capture.add(fragment(AudioSource::mic, 30000));
+    EXPECT_TRUE(aggregator.isWaitingForAudio()) << "an unhooked capture is not heard";
+}
+
 TEST_F(Aggregated, TheLineFallsFlatWhenBothSourcesEnd) {
     aggregator.hook(capture.stream());
     capture.add(fragment(AudioSource::mic, 30000));
