@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_chips.h"
@@ -847,6 +848,12 @@ bool TaskRow::event(QEvent* event) {
         const LineLayout line = lineLayout();
         if (line.due.contains(help->pos())) text = dueTooltip(task_);
         else if (line.labels.contains(help->pos())) text = labelsTooltip(int(task_.labels.size()));
+        else if (assigneeRect().contains(help->pos())) {
+            // The assignee's name, or what the empty button does.
+            std::optional<User> user;
+            if (task_.assigneeId && callbacks_.userById) user = callbacks_.userById(*task_.assigneeId);
+            text = user ? displayName(*user) : AppLocalizations::current().generalMetadataAddAssigneeTooltip();
+        }
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, this);
         return true;

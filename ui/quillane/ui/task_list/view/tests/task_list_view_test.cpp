@@ -514,6 +514,8 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     };
     EXPECT_EQ(tooltipAt(row->dueTextRect().center()), QStringLiteral("Add a due date"));
     EXPECT_EQ(tooltipAt(row->chipsRect().center()), QStringLiteral("Add label"));
+    ASSERT_FALSE(row->assigneeRect().isEmpty()) << "the selected row offers the empty assignee button";
+    EXPECT_EQ(tooltipAt(row->assigneeRect().center()), QStringLiteral("Assign task"));
     const struct {
         const char* name;
         QRect chip;
