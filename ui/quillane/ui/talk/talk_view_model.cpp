@@ -366,6 +366,14 @@ QCoro::Task<> TalkViewModel::startSession(const std::shared_ptr<TalkSession>& se
 std::unique_ptr<TalkMicrophoneStreamDelegate> TalkViewModel::makeDelegate(std::shared_ptr<TalkSession> session) {
     const std::weak_ptr<bool> alive = alive_;
     const kit::Stream<QByteArray> chunks = recording_->stream();
+    // The drawing takes the first chunk of each 100 ms, which a short word can fall between; the
+    // wait for speech hears every chunk until one is loud.
+    speech_ = chunks.listen([this, alive](const QByteArray& chunk) {
+        if (alive.expired() || !isWaitingForSpeech_ || zyn::WaveformSnapshot::fromAudioByteData(chunk).isSilence)
+            return;
+        isWaitingForSpeech_ = false;
+        notifyListeners();
+    });
         return std::make_unique<TalkMicrophoneStreamDelegate>(
         d_.microphone.controls, chunks, kit::throttleFirst(chunks, 100ms), std::move(session),
         [this, alive](const QByteArray& chunk) {
@@ -419,6 +427,7 @@ void TalkViewModel::dropStream() {
     if (delegate_)
         QTimer::singleShot(0, QCoreApplication::instance(), [held = std::shared_ptr<TalkMicrophoneStreamDelegate>(std::move(delegate_))] {});
     microphone_.cancel();
+    speech_.cancel();
     recording_.reset();
 }
 

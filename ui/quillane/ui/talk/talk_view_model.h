@@ -214,6 +214,8 @@ private:
     // The running microphone recording, shared by every delegate of it.
     std::shared_ptr<kit::StreamController<QByteArray>> recording_;
     kit::Subscription microphone_;
+    // Hears the recording's chunks while the dialog waits for the first loud one.
+    kit::Subscription speech_;
     std::unique_ptr<TalkMicrophoneStreamDelegate> delegate_;
     // The session whose reports count: the one streaming or, after submit, the one finishing.
     // Reports of a replaced session are ignored.

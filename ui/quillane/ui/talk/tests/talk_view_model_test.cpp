@@ -53,6 +53,20 @@ TEST(TalkViewModelTest, ADictationFromStartToSuccess) {
     EXPECT_EQ(d.calls, QStringList({"start", "stop", "start"}));
 }
 
+// A loud chunk right after a quiet one (both within the drawing's 100 ms, which takes only the
+// first) still ends the wait for speech: Done is offered once the microphone heard a word.
+TEST(TalkViewModelTest, ALoudChunkRightAfterAQuietOneEndsTheWaitForSpeech) {
+    Dictation d;
+    d.initialize();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    ASSERT_TRUE(d.vm->isWaitingForSpeech());
+    d.chunks->add(QByteArray(640, '\0'));
+    d.chunks->add(loud(640));
+    ASSERT_TRUE(d.sentCount(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.vm->isWaitingForSpeech());
+}
+
 // The connection: offline before the first session shows the no-connection error and starts
 // nothing; back online it is ready again, showing the way back for 2 seconds. Offline while
 // listening cancels the recording (Abort, microphone stopped) unless the application's
