@@ -645,7 +645,17 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
     ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
     const QString window = front(alice);
     const auto route = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
-    const auto newSublistIn = [&](const std::string& list) {
+    // "/<word>" typed where the caret stands, committed by Enter once its menu shows.
+    const auto slashCommand = [&](const QString& word) {
+        type(window, word);
+        // The typed tag's anchor shows once the window has read it (its menu opens on it).
+        const bool menu = until([&] {
+            return lineShows(alice, word.toUtf8().constData()) && ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).value("shown", false);
+        }, 15000);
+        ASSERT_TRUE(menu) << lineShows(alice, word.toUtf8().constData()) << ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).dump();
+        keys(window, QStringLiteral("Return"));
+    };
+    const auto focusEmptyLineOf = [&](const std::string& list) {
         ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
         ASSERT_TRUE(until([&] { return route() == "/lists/" + list; }, 30000)) << route();
         ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
@@ -663,13 +673,10 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
             until(focused, 3000);
         }
         ASSERT_TRUE(focused()) << first.dump() << inputTrace(alice);
-        type(window, QStringLiteral("/sublist"));
-        // The typed tag's anchor shows once the window has read "/sublist" (its menu opens on it).
-        const bool menu = until([&] {
-            return lineShows(alice, "/sublist") && ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).value("shown", false);
-        }, 15000);
-        ASSERT_TRUE(menu) << lineShows(alice, "/sublist") << ok(alice, {{"method", "controlRect"}, {"name", "tagAnchor"}}).dump();
-        keys(window, QStringLiteral("Return"));
+    };
+    const auto newSublistIn = [&](const std::string& list) {
+        ASSERT_NO_FATAL_FAILURE(focusEmptyLineOf(list));
+        ASSERT_NO_FATAL_FAILURE(slashCommand(QStringLiteral("/sublist")));
     };
     // A list of its own takes a sublist, made with its line.
     const std::string single = newId();
@@ -686,6 +693,23 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
         until([&] { return !command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); }, 10000);
     }
+    // A task line turned into a sublist line makes its list, titled as the task and held by the
+    // list, in place of the task line.
+    const std::string packing = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", packing}, {"title", "Packing"}});
+    ASSERT_NO_FATAL_FAILURE(focusEmptyLineOf(packing));
+    ASSERT_NO_FATAL_FAILURE(slashCommand(QStringLiteral("/task")));
+    type(window, QStringLiteral("Pack bags"));
+    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE title = 'Pack bags'")) == json(1); }, 30000))
+        << alice.log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(slashCommand(QStringLiteral(" /sublist")));
+    EXPECT_TRUE(until([&] { return sublistsOf(packing) == json(1); }, 30000))
+        << databaseRows(alice.databaseFile(), QStringLiteral("SELECT * FROM documents_sublists")).dump() << alice.log().toStdString();
+    const QString madeTitle = QStringLiteral("SELECT d.title FROM documents d JOIN documents_sublists s ON s.sublist_id = d.id WHERE s.document_id = ?");
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), madeTitle, QString::fromStdString(packing)) == json("Pack bags"); }, 30000))
+        << databaseValue(alice.databaseFile(), madeTitle, QString::fromStdString(packing)).dump();
+    EXPECT_FALSE(lineShows(alice, "Pack bags")) << "no task line is left";
+    grab(alice, QStringLiteral("page-task-to-sublist-light"));
     // The sublist's share popover says that it is shared as its parent is.
     const json sublist = databaseValue(alice.databaseFile(), QStringLiteral("SELECT sublist_id FROM documents_sublists WHERE document_id = ?"),
                                        QString::fromStdString(single));

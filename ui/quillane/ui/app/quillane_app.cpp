@@ -143,6 +143,7 @@
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/sublist_use_cases.h"
 #include "ui/zyn_logger/logger_registry.h"
 
 #include <QPointer>
@@ -911,6 +912,17 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
             const auto m = ownerOf.lock();
             kit::startDetached(createSublistOf(createList, addSublist, listId, std::move(sublistId), m ? m->determineOwner() : std::nullopt,
                                                std::move(title)));
+        };
+        // A task line turned into a sublist line makes its list (in this list's space, titled as
+        // the task) and takes the task's subtasks and notes; the way back revives the task.
+        auto toSublist = c->get<ConvertTaskToSublistUseCase>();
+        body.convertTaskToSublist = [toSublist, listId, ownerOf](QString origin, QString sublistId, QString taskId) {
+            const auto m = ownerOf.lock();
+            kit::startDetached(toSublist->call(listId, std::move(taskId), std::move(sublistId), std::move(origin), m ? m->determineOwner() : std::nullopt));
+        };
+        auto toTask = c->get<ConvertSublistToTaskUseCase>();
+        body.convertSublistToTask = [toTask, listId](QString origin, QString sublistId, QString taskId) {
+            kit::startDetached(toTask->call(listId, std::move(taskId), std::move(sublistId), std::move(origin)));
         };
         body.mayAddSublist = [ownerOf](std::optional<QString> sublistId) {
             const auto m = ownerOf.lock();

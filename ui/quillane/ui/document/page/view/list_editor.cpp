@@ -206,6 +206,8 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.openList = s.openList;
     if (!s.taskId) {
         page.createSublist = s.createSublist;
+        page.convertTaskToSublist = s.convertTaskToSublist;
+        page.convertSublistToTask = s.convertSublistToTask;
         page.mayAddSublist = s.mayAddSublist;
         page.generateSublistLink = s.listLink;
         if (s.watchSublist) {

@@ -114,6 +114,10 @@ public:
         // with its line, whether one more level may be added (false: the page has said why),
         // the sublist's title and emoji as they change, and opening it.
         std::function<void(QString sublistId, std::optional<QString> title)> createSublist;
+        // A task line turned into a sublist line and back: the sublist made (titled as the task)
+        // or the task revived, with what the other held.
+        std::function<void(QString origin, QString sublistId, QString taskId)> convertTaskToSublist;
+        std::function<void(QString origin, QString sublistId, QString taskId)> convertSublistToTask;
         std::function<bool(std::optional<QString> sublistId)> mayAddSublist;
         std::function<kit::Stream<std::optional<Sublist>>(QString sublistId)> watchSublist;
         std::function<void(QString listId)> openList;
