@@ -1323,6 +1323,56 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     })) << page.dump();
 }
 
+// The system takes a finger back (a touch cancelled) while the row lifts, before its menu shows,
+// and again once it is pulled past 20 px while the drag is awaited: nothing opens, nothing moves,
+// and after each the next long press opens the row's touch menu.
+TEST_F(InboxAcrossProcesses, ATouchCancelledMidLiftOrWhileTheDragIsAwaitedLeavesTheNextLongPressWorking) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json created = createInEmptyInbox(a, "water the ferns");
+    ASSERT_FALSE(created.is_null());
+    const QRect rowAt = rectOf(rowTitled(created, "water the ferns")->at("rect"));
+    const QPoint holdAt(rowAt.right() - 240, rowAt.center().y());
+    const auto touch = [&](const json& steps) { return ok(a, {{"method", "touch"}, {"steps", steps}}); };
+    const auto interactionEnded = [&] {
+        return until([&] { return !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000);
+    };
+    const auto holdOpensTheMenu = [&](const char* after) {
+        ASSERT_TRUE(interactionEnded()) << "the touch interaction cancelled " << after << " never ended\n" << inputTrace(a);
+        touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
+        const json shown = openMenusOf(a, 1);
+        ASSERT_EQ(shown.size(), 1u) << "after a touch cancelled " << after;
+        EXPECT_EQ(shown[0]["kind"], "touch");
+        const QRect menuAt = rectOf(shown[0]["rect"]);
+        const QPoint background(std::max(5, menuAt.right() + 40), std::max(5, menuAt.bottom() + 40));
+        ASSERT_FALSE(menuAt.contains(background)) << shown.dump();
+        touch(json::array({{{"id", 2}, {"down", {background.x(), background.y()}}}, {{"id", 2}, {"up", {background.x(), background.y()}}, {"after", 60}}}));
+        openMenusOf(a, 0);
+    };
+    const auto stillOneRowInPlace = [&] {
+        const json list = command(a, json{{"method", "taskList"}});
+        ASSERT_EQ(list["rows"].size(), 1u) << list.dump();
+        EXPECT_EQ(list["rows"][0]["title"], "water the ferns") << list.dump();
+        EXPECT_FALSE(list.contains("dropLine")) << list.dump();
+    };
+
+    // Mid-lift: the row is still lifting (its menu comes after 750 ms).
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"cancel", true}, {"after", 300}}}));
+    QThread::msleep(900);
+    EXPECT_TRUE(openMenusOf(a, 0).empty()) << "a cancelled lift opened the menu";
+    stillOneRowInPlace();
+    holdOpensTheMenu("mid-lift");
+
+    // The drag awaited: pulled 30 px while lifting, cancelled before the drag has taken over.
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}},
+                       {{"id", 1}, {"move", {holdAt.x(), holdAt.y() + 30}}, {"after", 300}},
+                       {{"id", 1}, {"cancel", true}, {"after", 60}}}));
+    QThread::msleep(900);
+    EXPECT_TRUE(openMenusOf(a, 0).empty()) << "a cancelled drag opened the menu";
+    stillOneRowInPlace();
+    holdOpensTheMenu("while the drag was awaited");
+}
+
 // A finger held on a row until its touch menu opens, then pulled down beyond 80 px: the row's
 // lifted picture follows the finger as a drag, the insertion line shows under the lower row, and
 // the lift drops it there: the task moves below the other and the inbox's new order reaches the

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <qcoro/qcorotimer.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <chrono>
 #include <map>
@@ -25,7 +26,7 @@ QPointingDevice* touchScreen() {
 }
 
 struct TouchStep {
-    enum class Kind { down, move, up } kind = Kind::down;
+    enum class Kind { down, move, up, cancel } kind = Kind::down;
     int id = 0;
     QPoint at;
     int afterMs = 0;
@@ -40,6 +41,11 @@ std::vector<TouchStep> readSteps(const kit::Json& command) {
         TouchStep read;
         read.id = step["id"].get<int>();
         int kinds = 0;
+        if (step.contains("cancel")) {
+            if (!step["cancel"].is_boolean() || !step["cancel"].get<bool>()) fail("\"cancel\" is true");
+            read.kind = TouchStep::Kind::cancel;
+            ++kinds;
+        }
         for (const auto& [name, kind] : {std::pair{"down", TouchStep::Kind::down}, std::pair{"move", TouchStep::Kind::move},
                                          std::pair{"up", TouchStep::Kind::up}}) {
             if (!step.contains(name)) continue;
@@ -50,7 +56,7 @@ std::vector<TouchStep> readSteps(const kit::Json& command) {
             read.at = QPoint(int(point[0].get<double>()), int(point[1].get<double>()));
             ++kinds;
         }
-        if (kinds != 1) fail("each step is one of \"down\", \"move\" or \"up\"");
+        if (kinds != 1) fail("each step is one of \"down\", \"move\", \"up\" or \"cancel\"");
         if (step.contains("after")) {
             if (!step["after"].is_number_integer() || step["after"].get<int>() < 0) fail("\"after\" is a count of milliseconds");
             read.afterMs = step["after"].get<int>();
@@ -79,6 +85,14 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
     if (!window) down.clear();
     for (const TouchStep& step : steps) {
         if (step.afterMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
+        if (step.kind == TouchStep::Kind::cancel) {
+            // The system takes the touch back: every finger down is cancelled at once, as one
+            // TouchCancel, the way a compositor ends a sequence.
+            if (!window || down.empty()) throw kit::ArgumentError(std::nullopt, QStringLiteral("steps"), QStringLiteral("no finger is down to cancel"));
+            QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(window, touchScreen());
+            down.clear();
+            continue;
+        }
         if (!window) {
             if (!down.empty()) {
                 down.clear();
@@ -110,6 +124,8 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
             sequence.release(step.id, at, window);
             down.erase(step.id);
             break;
+        case TouchStep::Kind::cancel:
+            break;  // sent above, without a sequence
         }
         sequence.commit();
     }
