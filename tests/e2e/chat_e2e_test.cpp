@@ -477,7 +477,20 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageC
     xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     const std::string question = "Looks like this task is overdue.\nHow about we set a new due date for 3 days from today?";
     ASSERT_TRUE(until([&] { return hasRow(a, card + " card " + question); }, 30000)) << rows(a).dump();
-    ASSERT_TRUE(until([&] { return hasRow(a, audio + " mine") && rows(a).dump().find(" audio 03:05") != std::string::npos; }, 30000))
+    // The stand-in keeps no metadata: its broadcast of the upload can still arrive after the write
+    // above (on a busy machine) and put an empty one back. Then the metadata is written again and
+    // the task opened anew, since the open page read the row before.
+    ASSERT_TRUE(until([&] {
+        const json stored = databaseValue(db, "SELECT metadata FROM attachments WHERE id = ?", QString::fromStdString(recording));
+        if (!stored.is_string() || stored.get<std::string>().find("waveformResponse") == std::string::npos) {
+            if (!databaseWrite(db, "UPDATE attachments SET metadata = ? WHERE id = ?", {QString::fromStdString(metadata.dump()), QString::fromStdString(recording)})
+                     .isEmpty())
+                return false;
+            ok(a, {{"method", "navigate"}, {"path", "/inbox"}});
+            ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
+        }
+        return hasRow(a, audio + " mine") && rows(a).dump().find(" audio 03:05") != std::string::npos;
+    }, 30000))
         << rows(a).dump() << databaseRows(db, "SELECT id, url, metadata FROM attachments WHERE id = ?", QString::fromStdString(recording)).dump()
         << databaseRows(db, "SELECT * FROM tasks_attachments WHERE task_id = ?", QString::fromStdString(t)).dump();
     shots(a, window, "chat-suggestion-and-audio");
