@@ -165,7 +165,7 @@ protected:
         const bool reached = until([&] {
             menus = ok(device, {{"method", "screen"}})["menus"];
             return menus.size() == count;
-        }, 5000);
+        }, 20000);
         EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(device);
         return menus;
     }

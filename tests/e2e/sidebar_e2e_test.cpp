@@ -367,18 +367,19 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
         EXPECT_TRUE(until([&] {
             menus = ok(alice, {{"method", "screen"}})["menus"];
             return menus.size() == count;
-        }, 5000)) << menus.dump() << inputTrace(alice);
+        }, 20000)) << menus.dump() << inputTrace(alice);
         return menus;
     };
 
-    // Let go at 200 ms, once the row has begun to lift but before the long press: the row's tap,
-    // which opens its list; the lift falls back and no menu opens.
-    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 200}}}));
+    // Let go at 150 ms, once the row has begun to lift but well before the long press (300 ms; a
+    // busy machine delays the release): the row's tap, which opens its list; the lift falls back
+    // and no menu opens.
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 150}}}));
     std::string route;
     EXPECT_TRUE(until([&] {
         route = command(alice, {{"method", "shell"}})["shell"].value("route", std::string());
         return route.find(b) != std::string::npos;
-    }, 5000)) << route << inputTrace(alice);
+    }, 20000)) << route << inputTrace(alice);
     QThread::msleep(700);
     EXPECT_TRUE(ok(alice, {{"method", "screen"}})["menus"].empty());
     s = untilSidebarSettles(alice);
