@@ -164,7 +164,12 @@ void AllListsPage::rebuildRows() {
     // row changes (an author's record arriving, say) is not lost to a view being replaced.
     std::vector<AllListsDocumentModel> previous = std::exchange(rows_, std::move(next));
     std::vector<bool> previousStars = std::exchange(rowStars_, std::move(stars));
-    const auto same = [&](std::size_t i) { return i < previous.size() && rows_[i] == previous[i] && rowStars_[i] == previousStars[i]; };
+    // A star toggled on a row that stays keeps the row and its star, which fades to the new state.
+    const auto same = [&](std::size_t i, QWidget* view) {
+        if (i >= previous.size() || !(rows_[i] == previous[i])) return false;
+        if (rowStars_[i] != previousStars[i]) setListTreeRowStarred(view, rowStars_[i]);
+        return true;
+    };
     relayRowViews(static_cast<QVBoxLayout*>(rowsHost_->layout()), rowViews_, rows_.size(), same, [this](std::size_t i) { return makeRow(rows_[i]); });
     rowsHost_->updateGeometry();
 }

@@ -97,11 +97,21 @@ const DocumentListTile* listTreeTile(const QWidget* host, const QString& objectN
     return nullptr;
 }
 
-void relayRowViews(QVBoxLayout* layout, std::vector<QWidget*>& views, std::size_t count, const std::function<bool(std::size_t)>& unchanged,
+void setListTreeRowStarred(QWidget* view, bool starred) {
+    // The tile, or the tile inside its drag source.
+    auto* tile = dynamic_cast<DocumentListTile*>(view);
+    for (QWidget* inner : view->findChildren<QWidget*>()) {
+        if (tile) break;
+        tile = dynamic_cast<DocumentListTile*>(inner);
+    }
+    if (tile) tile->setStarred(starred);
+}
+
+void relayRowViews(QVBoxLayout* layout, std::vector<QWidget*>& views, std::size_t count, const std::function<bool(std::size_t, QWidget*)>& keeps,
                    const std::function<QWidget*(std::size_t)>& make) {
     std::vector<QWidget*> next(count, nullptr);
     for (std::size_t i = 0; i < count && i < views.size(); ++i)
-        if (views[i] && unchanged(i)) std::swap(next[i], views[i]);
+        if (views[i] && keeps(i, views[i])) std::swap(next[i], views[i]);
     const auto retire = [](QWidget* old) {
         for (QWidget* inner : old->findChildren<QWidget*>()) inner->setObjectName(QString());
         old->setObjectName(QString());

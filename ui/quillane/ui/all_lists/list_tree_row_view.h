@@ -63,10 +63,14 @@ QWidget* makeListTreeRow(ListTreeRowView row);
 // The tile named `objectName` below `host`, or null.
 const DocumentListTile* listTreeTile(const QWidget* host, const QString& objectName);
 
-// Lays the row views into `layout` anew: row i keeps the view it had when `unchanged(i)` (it
-// shows what it showed there), the others get `make(i)`'s; the views left over go, hidden and
-// unnamed at once and deleted later (their own handler may be running).
-void relayRowViews(QVBoxLayout* layout, std::vector<QWidget*>& views, std::size_t count, const std::function<bool(std::size_t)>& unchanged,
+// Shows a new favourite state on a row made by `makeListTreeRow`: its star stays and fades to it.
+void setListTreeRowStarred(QWidget* view, bool starred);
+
+// Lays the row views into `layout` anew: row i keeps the view it had when `keeps(i, view)` (it
+// shows what it showed there, or `keeps` brought it up to date in place), the others get
+// `make(i)`'s; the views left over go, hidden and unnamed at once and deleted later (their own
+// handler may be running).
+void relayRowViews(QVBoxLayout* layout, std::vector<QWidget*>& views, std::size_t count, const std::function<bool(std::size_t, QWidget*)>& keeps,
                    const std::function<QWidget*(std::size_t)>& make);
 
 }  // namespace quillane

@@ -63,6 +63,11 @@ SearchDocumentResultItem::SearchDocumentResultItem(Props props, QWidget* parent)
 
 zyn::ZynButton* SearchDocumentResultItem::starButton() const { return tile_->star(); }
 
+void SearchDocumentResultItem::setStarred(bool starred) {
+    props_.isStarred = starred;
+    tile_->setStarred(starred);
+}
+
 int SearchDocumentResultItem::heightForWidth(int width) const { return tile_->heightForWidth(width); }
 
 QSize SearchDocumentResultItem::sizeHint() const { return tile_->sizeHint(); }
@@ -125,6 +130,11 @@ void DocumentSearchResults::refresh() {
     for (std::size_t i = 0; i < rows_.size() && i < shown_.size(); ++i) {
         const auto it = wanted.find(shown_[i].document.id);
         if (it != wanted.end() && *it->second == shown_[i]) continue;
+        // A new star state alone keeps the row: its star fades to the state.
+        if (it != wanted.end() && rows_[i] && it->second->document == shown_[i].document && it->second->parentTitles == shown_[i].parentTitles) {
+            rows_[i]->setStarred(it->second->starred);
+            continue;
+        }
         kept.erase(shown_[i].document.id);
         delete rows_[i].data();
     }

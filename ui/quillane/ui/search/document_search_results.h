@@ -52,6 +52,8 @@ public:
     DocumentListTileEmojiButton* emojiButton() const { return emoji_; }
     ListParentsButton* parentsButton() const { return parents_; }
     zyn::ZynButton* starButton() const;
+    // A new favourite state for the same list: the star stays and fades to it.
+    void setStarred(bool starred);
     bool showsSharedMark() const { return shared_ != nullptr; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -98,10 +98,18 @@ void TeamSharedLists::rebuild() {
     for (const TeamSharedListModel& row : next)
         shown.push_back(Shown{row, s_.viewModel->documentIsStarred(row.id), idsOf(s_.viewModel->collaboratorsPerDocumentId(row.id))});
     if (shown == shown_) return;
-    // A row that shows what it showed keeps its view (a press on it is not lost to a rebuild).
+    // A row that shows what it showed keeps its view (a press on it is not lost to a rebuild); a
+    // new star state alone keeps it too, its star fading to the state.
     const std::vector<Shown> previous = std::exchange(shown_, std::move(shown));
     rows_ = std::move(next);
-    const auto same = [&](std::size_t i) { return i < previous.size() && shown_[i] == previous[i]; };
+    const auto same = [&](std::size_t i, QWidget* view) {
+        if (i >= previous.size()) return false;
+        const Shown& was = previous[i];
+        const Shown& now = shown_[i];
+        if (!(now.row == was.row) || now.people != was.people) return false;
+        if (now.starred != was.starred) setListTreeRowStarred(view, now.starred);
+        return true;
+    };
     relayRowViews(static_cast<QVBoxLayout*>(rowsHost_->layout()), rowViews_, rows_.size(), same, [this](std::size_t i) { return makeRow(rows_[i]); });
 }
 

@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
 
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
@@ -149,7 +150,8 @@ TEST_F(AllListsPageTest, RowsFoldThroughTheChevronStarAndNewListOpensTheNewList)
 }
 
 // A row that stays as it was keeps its view while another row changes (a press on it is not
-// lost to a view being replaced); the changed row shows its new star.
+// lost to a view being replaced); the row whose star changed keeps its view too, and its star
+// fades to the new state.
 TEST_F(AllListsPageTest, UnchangedRowsKeepTheirViewsWhileAnotherRowChanges) {
     start(false);
     QPointer<DocumentListTile> groceries = const_cast<DocumentListTile*>(page->tileOf("G"));
@@ -160,8 +162,11 @@ TEST_F(AllListsPageTest, UnchangedRowsKeepTheirViewsWhileAnotherRowChanges) {
     drain();
     ASSERT_NE(page->tileOf("W"), nullptr);
     EXPECT_FALSE(page->tileOf("W")->showsStarred());
+    EXPECT_FALSE(page->tileOf("W")->starToggle()->props().value);
+    EXPECT_EQ(page->tileOf("W"), work) << "Work keeps its view, and its star";
     EXPECT_EQ(page->tileOf("G"), groceries.data()) << "Groceries keeps its view while Work's star changes";
     EXPECT_TRUE(groceries->isVisible());
+    EXPECT_TRUE(work->isVisible());
 }
 
 }  // namespace

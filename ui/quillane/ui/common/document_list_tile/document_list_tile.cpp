@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -170,15 +171,12 @@ DocumentListTile::DocumentListTile(Props props, QWidget* parent) : QWidget(paren
     title_ = new Title(props_.title, props_.author, props_.subtitle, content_);
     title_->setFont(zyn::QuillaneTheme::of(this).textTheme().textSingle.toFont());
     if (props_.trailing) props_.trailing->setParent(content_);
-    zyn::ZynButton::Props star;
-    star.icon = props_.isStarred ? zyn::QuillaneIcons::star_filled : zyn::QuillaneIcons::star;
-    star.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
-    star.fixedSize = QSizeF(kTrailingSize, kTrailingSize);
-    star.padding = QMarginsF();
-    star.borderRadius = 8;
-    star.tooltip = props_.isStarred ? texts.sidebarUnstarTooltip() : texts.sidebarStarTooltip();
-    star.onPressed = [this] { toggleStar(); };
-    star_ = new zyn::ZynButton(std::move(star), content_);
+    ToggleIconButton::Props star;
+    star.value = props_.isStarred;
+    star.onChanged = [this](bool) { toggleStar(); };
+    star.tooltipWhenOff = texts.sidebarStarTooltip();
+    star.tooltipWhenOn = texts.sidebarUnstarTooltip();
+    star_ = new ToggleIconButton(std::move(star), content_);
     star_->setObjectName(QStringLiteral("documentListTileStar"));
     if (props_.expansion != TreeNodeExpansion::nonExpandable)
         chevron_ = new Chevron(props_.expansion == TreeNodeExpansion::expanded, props_.onExpansionToggle, this);
@@ -320,6 +318,16 @@ void DocumentListTile::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+zyn::ZynButton* DocumentListTile::star() const { return star_->button(); }
+
+void DocumentListTile::setStarred(bool starred) {
+    if (props_.isStarred == starred) return;
+    props_.isStarred = starred;
+    ToggleIconButton::Props star = star_->props();
+    star.value = starred;
+    star_->setProps(std::move(star));
 }
 
 void DocumentListTile::toggleStar() {

@@ -24,6 +24,8 @@ class ZynButton;
 
 namespace quillane {
 
+class ToggleIconButton;
+
 // An emoji nudged 2 right and 1.5 down so that it looks centred, in the single-line controls
 // style.
 class VisuallyCenteredEmoji final : public QWidget {
@@ -105,9 +107,13 @@ public:
     // The leading room: the gutter (52) + 24 per level + the extra indent; the chevron sits at its
     // right end, just left of the emoji.
     double leadingWidth() const;
-    zyn::ZynButton* star() const { return star_; }
-    // Whether the star shows filled.
+    // The star's button (inside `starToggle()`).
+    zyn::ZynButton* star() const;
+    ToggleIconButton* starToggle() const { return star_; }
+    // Whether the star shows filled (once its fade has run).
     bool showsStarred() const { return props_.isStarred; }
+    // A new favourite state for the same list: the star stays and fades to it.
+    void setStarred(bool starred);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -137,7 +143,7 @@ private:
     QPointer<QWidget> menu_;
     Chevron* chevron_ = nullptr;
     Title* title_;
-    zyn::ZynButton* star_;
+    ToggleIconButton* star_;
     bool hovered_ = false, focused_ = false;
     // Where a left press on the row waits for its release: the tap is the click let go on the row
     // (a press that moves as far as a drag starts opens nothing).

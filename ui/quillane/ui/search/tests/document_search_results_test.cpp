@@ -2,6 +2,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
@@ -186,8 +187,10 @@ TEST_F(DocumentSearchResultsTest, TheStarAsksTheUseCasesAndShowsWhatTheStarredId
     EXPECT_FALSE(row("groceries")->props().isStarred);  // not until the starred ids come back
     sources.starred.add({"groceries"});
     ASSERT_TRUE(row("groceries")->props().isStarred);
-    EXPECT_EQ(row("groceries")->starButton()->props().icon, zyn::QuillaneIcons::star_filled);
-    EXPECT_TRUE(row("groceries")->hasFocus()) << "the new row keeps the keyboard";
+    EXPECT_EQ(row("groceries"), groceries) << "the row stays, its star fading to the new state";
+    EXPECT_TRUE(groceries->tile()->starToggle()->props().value);
+    EXPECT_EQ(groceries->starButton()->props().tooltip, QStringLiteral("Remove from favorites"));
+    EXPECT_TRUE(row("groceries")->hasFocus()) << "the row keeps the keyboard";
     QTest::mouseClick(row("groceries")->starButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(sources.calls, (QStringList{"star groceries", "unstar groceries"}));

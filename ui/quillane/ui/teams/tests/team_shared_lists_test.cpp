@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/teams/team_shared_lists.h"
 
 #include "kit/async/publish_subject.h"
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 #include "ui/quillane/ui/document/sharing/view/document_sharing_indicator.h"
 #include "ui/quillane/ui/teams/tests/themed_test_window.h"
@@ -141,6 +142,12 @@ TEST_F(TeamSharedListsTest, RowsOpenStarAndAskBeforeDeleting) {
     EXPECT_EQ(pushed, QStringList({"/lists/B"}));
     QTest::mouseClick(a->star(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.contains("star A"); }));
+    // The starred ids come back: the row stays, its star fading to filled.
+    starred.add({"A"});
+    drain();
+    EXPECT_EQ(tab->tileOf("A"), a);
+    EXPECT_TRUE(a->showsStarred());
+    EXPECT_TRUE(a->starToggle()->props().value);
 
     tab->requestDelete("A1");
     EXPECT_EQ(asked, QStringList({"Milk"}));

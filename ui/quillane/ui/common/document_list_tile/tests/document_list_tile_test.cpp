@@ -1,5 +1,8 @@
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 
+#include "kit/async/clock.h"
+#include "kit/async/fake_clock.h"
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
@@ -81,6 +84,33 @@ TEST_F(DocumentListTileTest, AClickOrTheActivateKeyOpensTheListAndCtrlDTogglesTh
     QTest::mouseClick(row->star(), Qt::LeftButton, {}, row->star()->rect().center());
     EXPECT_EQ(starChanges, (std::vector<bool>{true, true}));
     EXPECT_EQ(tile(true)->star()->props().tooltip, QStringLiteral("Remove from favorites"));
+}
+
+// A new favourite state keeps the row and its star, which fades to the other icon (a row made
+// anew would show the new icon at once).
+TEST_F(DocumentListTileTest, ANewStarStateKeepsTheStarWhichFadesToIt) {
+    using namespace std::chrono_literals;
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    DocumentListTile* row = tile(false);
+    ToggleIconButton* star = row->starToggle();
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->size(), QSize(32, 32));
+    EXPECT_EQ(star->shownFilled(), 0);
+    row->setStarred(true);
+    EXPECT_EQ(row->starToggle(), star) << "the same star";
+    EXPECT_TRUE(row->showsStarred());
+    EXPECT_EQ(row->star()->props().tooltip, QStringLiteral("Remove from favorites"));
+    clock.advance(75ms);
+    EXPECT_GT(star->shownFilled(), 0.25);
+    EXPECT_LT(star->shownFilled(), 0.75);
+    clock.advance(100ms);
+    EXPECT_EQ(star->shownFilled(), 1);
+    // The star and Ctrl+D now ask for the outline.
+    QTest::mouseClick(row->star(), Qt::LeftButton, {}, row->star()->rect().center());
+    QTest::keyClick(row, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(starChanges, (std::vector<bool>{false, false}));
+    delete row;  // its animations go with the fake clock
 }
 
 TEST_F(DocumentListTileTest, HoverWinsOverFocusForTheBackgroundAndNothingInsideTakesTheKeyboard) {
