@@ -412,8 +412,14 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     shot(admin, "tutorial-card5p3", look);
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark6")) << admin.log().toStdString();
-    // The second line is of another type now (a line that holds no text is not listed).
+    // The second line is of another type now (a line that holds no text is not listed): a sublist
+    // of the new list, untitled as its task was (the "/" typed there is no part of a title).
     EXPECT_TRUE(until([&] { return !(line(1).value("shown", false) && line(1).value("task", false)); })) << line(1).dump();
+    const std::string listRoute = route();
+    const QString listId = QString::fromStdString(listRoute.substr(listRoute.rfind('/') + 1));
+    const QString sublistTitle = QStringLiteral("SELECT d.title FROM documents d JOIN documents_sublists s ON s.sublist_id = d.id WHERE s.document_id = ?");
+    EXPECT_TRUE(until([&] { return databaseValue(admin.databaseFile(), sublistTitle, listId) == json(""); }, 30000))
+        << listRoute << " " << databaseValue(admin.databaseFile(), sublistTitle, listId).dump();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark6").value("step", json()) == json(6); }));
     until([] { return false; }, 1200);  // the strike and the doodle
     shot(admin, "tutorial-card6", look);

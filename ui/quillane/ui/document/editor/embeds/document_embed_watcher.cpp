@@ -2,6 +2,7 @@
 
 #include "kit/editor/model/document_change.h"
 #include "ui/quillane/ui/document/editor/commands/editor_events.h"
+#include "ui/quillane/ui/document/editor/commands/open_slash_command.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
 #include "ui/quillane/ui/document/editor/conversion/conversion_events.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
@@ -27,6 +28,17 @@ bool changesStructure(const DocumentChange& change) {
            dynamic_cast<const TaskConvertedToNodeEvent*>(&change) || dynamic_cast<const NodeConvertedToTaskEvent*>(&change) ||
            dynamic_cast<const TaskConvertedToSublistEvent*>(&change) || dynamic_cast<const NodeRemovedEvent*>(&change) ||
            dynamic_cast<const NodeInsertedEvent*>(&change);
+}
+
+// A "/" command that starts or ends changes a task line's title without changing its text: the
+// command's characters are no part of the title while it is being typed, and are again once it
+// is cancelled.
+bool marksSlashCommand(const DocumentChange& change) {
+    const auto* marked = dynamic_cast<const AttributionChangeEvent*>(&change);
+    if (!marked) return false;
+    for (const auto& attribution : marked->attributions())
+        if (attribution && attribution->id() == kSlashTagComposingId) return true;
+    return false;
 }
 
 }  // namespace
@@ -118,7 +130,8 @@ void DocumentEmbedWatcher::onDocumentChanged(const DocumentChangeLog& changes) {
         if (!change) continue;
         if (changesStructure(*change)) {
             structureChanged = true;
-        } else if (dynamic_cast<const TextInsertionEvent*>(change.get()) || dynamic_cast<const TextDeletedEvent*>(change.get())) {
+        } else if (dynamic_cast<const TextInsertionEvent*>(change.get()) || dynamic_cast<const TextDeletedEvent*>(change.get()) ||
+                   marksSlashCommand(*change)) {
             if (!edited.contains(change->nodeId())) edited << change->nodeId();
         }
     }
@@ -139,7 +152,7 @@ void DocumentEmbedWatcher::handleTitleChanges(const QStringList& nodeIds) {
             if (args_.execute) args_.execute(EditRequests{std::make_shared<ChangeTaskDraftStateRequest>(nodeId, false)});
             return;
         }
-        if (args_.taskItemNodeUpdateHandler) args_.taskItemNodeUpdateHandler->onTitleChanged(line->taskId(), line->text().text());
+        if (args_.taskItemNodeUpdateHandler) args_.taskItemNodeUpdateHandler->onTitleChanged(line->taskId(), withoutOpenSlashCommand(line->text()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/text_node.h"
 #include "ui/quillane/ui/document/editor/commands/editor_events.h"
+#include "ui/quillane/ui/document/editor/commands/open_slash_command.h"
 #include "ui/quillane/ui/document/editor/conversion/conversion_events.h"
 #include "ui/quillane/ui/document/editor/integrations/embed_line_removal.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
@@ -18,9 +19,6 @@ namespace quillane {
 using namespace kit::editor;
 
 namespace {
-
-// The id of the composing mark of a "/" command being typed.
-const QString kSlashTagComposingId = QStringLiteral("tag-composing-/");
 
 class RemoveSublistCommand final : public EditCommand {
 public:
@@ -39,17 +37,7 @@ private:
 std::optional<QString> titleFrom(const NodePtr& oldNode) {
     const auto* text = dynamic_cast<const TextNode*>(oldNode.get());
     if (!text) return std::nullopt;
-    const AttributedText& title = text->text();
-    const AttributionSpan* command = nullptr;
-    int commands = 0;
-    for (const auto& span : title.spans())
-        if (span.attribution && span.attribution->id() == kSlashTagComposingId) {
-            command = &span;
-            ++commands;
-        }
-    QString plain = title.text();
-    if (commands == 1) plain.remove(command->start, command->end - command->start + 1);
-    return plain;
+    return withoutOpenSlashCommand(text->text());
 }
 
 }  // namespace

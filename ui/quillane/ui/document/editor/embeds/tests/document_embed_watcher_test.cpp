@@ -7,6 +7,7 @@
 #include "kit/editor/model/selection_requests.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
 #include "ui/quillane/ui/document/editor/task_item/task_commands.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
@@ -102,6 +103,44 @@ TEST(DocumentEmbedWatcherTest, FirstEditOfADraftCreatesItsTaskOnce) {
     rig.type(QStringLiteral("u"));
     EXPECT_EQ(rig.created, QStringList{"task-1"});
     EXPECT_EQ(rig.calls->list, QStringList{"title task-1 bu"});
+}
+
+// The "/" command being typed in a task line is no part of its title: an empty line with only
+// the command sends an empty title (a sublist made from it would otherwise be titled "/"), the
+// text before a command goes alone, and a cancelled command's characters join the title again.
+TEST(DocumentEmbedWatcherTest, TheSlashCommandBeingTypedIsNoPartOfTheTitle) {
+    struct Delegate final : DocumentEditorTagsPluginDelegate {
+        explicit Delegate(bool onlyTasks) : onlyTasks(onlyTasks) {}
+        bool composesOnlyInTaskItems() const override { return onlyTasks; }
+        bool onlyTasks;
+    };
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* typed;
+        QString last;
+    };
+    const Case cases[] = {
+        {"only the command", "", "/", QStringLiteral("title task-1 ")},
+        {"the command's query", "", "/sub", QStringLiteral("title task-1 ")},
+        {"after a title", "Pack bags", " /sub", QStringLiteral("title task-1 Pack bags ")},
+    };
+    for (const auto& c : cases) {
+        const int start = int(qstrlen(c.before));
+        Rig rig({line("t", c.before, "task-1")}, caret("t", start));
+        DocumentEditorTagsPlugin plugin({{tagRuleAt(), std::make_shared<Delegate>(true)},
+                                         {tagRuleHash(), std::make_shared<Delegate>(true)},
+                                         {tagRuleSlash(), std::make_shared<Delegate>(false)}});
+        plugin.attach(*rig.fixture.editor);
+        for (const QChar ch : QString::fromUtf8(c.typed)) rig.type(QString(ch));
+        // The trigger's own insertion is heard before the mark is set; the title saves keep only
+        // the newest title of a task, so the one sent once the mark is there is what counts.
+        ASSERT_FALSE(rig.calls->list.isEmpty()) << c.name;
+        EXPECT_EQ(rig.calls->list.last(), c.last) << c.name;
+        rig.fixture.editor->execute(EditRequests{std::make_shared<CancelComposingZynActionTagRequest>(tagRuleSlash())});
+        EXPECT_EQ(rig.calls->list.last(), QStringLiteral("title task-1 ") + QString::fromUtf8(c.before) + QString::fromUtf8(c.typed)) << c.name;
+        plugin.detach(*rig.fixture.editor);
+    }
 }
 
 TEST(DocumentEmbedWatcherTest, StaleLinesFollowTheirTasks) {
