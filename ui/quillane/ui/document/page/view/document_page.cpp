@@ -49,7 +49,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -197,11 +199,7 @@ DocumentPage::DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Service
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     listenerId_ = static_cast<int>(viewModel_->addListener([this] { rebuild(); }));
-    // The views take the theme's colours when they are made: a new theme makes them again.
-    zyn::QuillaneTheme::depend(this, [this] {
-        shownState_.reset();
-        rebuild();
-    });
+    zyn::QuillaneTheme::depend(this, [this] { remakeForTheme(); });
     rebuild();
 }
 
@@ -285,7 +283,7 @@ QWidget* DocumentPage::makeContent() {
     column->addWidget(toolbar);
 
     titleController_ = std::make_unique<kit::editor::AttributedTextEditingController>();
-    autofocusedEmptyTitle_ = false;
+    if (!remakingForTheme_) autofocusedEmptyTitle_ = false;
     kit::editor::AttributedTextField::Props field;
     field.controller = titleController_.get();
     field.textStyle = theme.textTheme().h1;
@@ -516,6 +514,27 @@ void DocumentPage::rebuild() {
     layout()->addWidget(view);
     view->show();
     refreshContent();
+}
+
+// The views take the theme's colours when they are made: a new theme makes them again. The title
+// keeps the keyboard and its caret or selection (its text comes back from the view model, which
+// has every key typed), and an untitled list's title does not take the keyboard a second time.
+void DocumentPage::remakeForTheme() {
+    const bool titleFocused = titleField_ && titleField_->hasFocus();
+    const std::optional<kit::editor::TextSelection> selection =
+        titleController_ ? std::optional(titleController_->selection()) : std::nullopt;
+    // Held by the page while the old field goes, so that it does not pass to another widget.
+    if (titleFocused) setFocus(Qt::OtherFocusReason);
+    shownState_.reset();
+    remakingForTheme_ = true;
+    rebuild();
+    remakingForTheme_ = false;
+    if (!titleField_ || !titleController_) return;
+    if (selection && selection->isValid()) {
+        const int length = static_cast<int>(titleController_->text().text().size());
+        titleController_->setSelection({std::min(selection->baseOffset, length), std::min(selection->extentOffset, length), selection->affinity});
+    }
+    if (titleFocused) titleField_->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentPage::offerPageSettings() {

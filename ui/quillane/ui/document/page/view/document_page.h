@@ -89,6 +89,7 @@ protected:
 
 private:
     void rebuild();
+    void remakeForTheme();
     void refreshContent();
     QWidget* makeContent();
     void offerPageSettings();
@@ -119,6 +120,7 @@ private:
     int listenerId_ = -1;
     bool settingTitle_ = false;
     bool autofocusedEmptyTitle_ = false;
+    bool remakingForTheme_ = false;
     std::optional<std::vector<DocumentCollaborator>> shownCollaborators_;
     QPointer<QWidget> pageSettings_;
     std::function<void()> removePageSettings_;

@@ -20,8 +20,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,63 @@ TEST(DocumentPage, AnUntitledListTakesTheKeyboardInItsTitleOnce) {
         f.page->setFocus();
         f.fakes.rows["L"]->add(row("L", QString::fromUtf8(title)));
         EXPECT_FALSE(f.page->titleField()->hasFocus()) << "not taken again";
+    }
+}
+
+// A new theme makes the page's views again: the title keeps the keyboard, its text and its
+// selection; an untitled list's title whose keyboard went elsewhere does not take it back.
+TEST(DocumentPage, ANewThemeKeepsTheTitlesKeyboardAndSelection) {
+    struct Case {
+        const char* name;
+        const char* title;
+        bool titleFocused;
+    };
+    const Case cases[] = {
+        {"titled, typing in the title", "Trip", true},
+        {"untitled, typing in the title", "", true},
+        {"untitled, keyboard elsewhere", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+        QWidget host;
+        zyn::QuillaneTheme::provide(&host, zyn::QuillaneThemeData());
+        auto* column = new QVBoxLayout(&host);
+        auto* elsewhere = new QLineEdit(&host);
+        column->addWidget(elsewhere);
+        auto* page = new DocumentPage(model, {}, &host);
+        column->addWidget(page);
+        host.resize(720, 480);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        fakes.rows["L"]->add(row("L", QString::fromUtf8(c.title)));
+        fakes.filtered.add({});
+        ASSERT_NE(page->titleField(), nullptr);
+        if (c.titleFocused) {
+            page->titleField()->setFocus();
+            QTest::keyClicks(page->titleField(), QStringLiteral("Day"));
+            page->titleField()->controller().setSelection({1, 3});
+        } else {
+            elsewhere->setFocus();
+        }
+        const QString typed = page->titleField()->controller().text().text();
+        const QPointer<QWidget> before(page->titleField());
+
+        zyn::QuillaneTheme::provide(&host, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        ASSERT_NE(page->titleField(), nullptr);
+        ASSERT_TRUE(before.isNull()) << "the title made again";
+        EXPECT_EQ(page->titleField()->controller().text().text(), typed);
+        EXPECT_EQ(page->titleField()->hasFocus(), c.titleFocused);
+        EXPECT_EQ(elsewhere->hasFocus(), !c.titleFocused);
+        if (c.titleFocused) {
+            const auto selection = page->titleField()->controller().selection();
+            EXPECT_EQ(std::pair(selection.baseOffset, selection.extentOffset), std::pair(1, 3));
+            // Typing goes on in the new title.
+            QTest::keyClicks(page->titleField(), QStringLiteral("s"));
+            EXPECT_EQ(page->titleField()->controller().text().text(), typed.left(1) + QStringLiteral("s") + typed.mid(3));
+        }
     }
 }
 
