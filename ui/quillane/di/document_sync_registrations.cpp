@@ -64,6 +64,12 @@ void registerDocumentSyncRows(DIContainer& container, const State& state) {
         [](DIContainer& c) { return std::make_shared<WatchDocumentMeetingUseCase>(c.get<MeetingsRepository>()); });
     container.registerFactory<WatchMeetingUtterancesUseCase>(
         [](DIContainer& c) { return std::make_shared<WatchMeetingUtterancesUseCase>(c.get<MeetingsRepository>()); });
+    container.registerFactory<AddMeetingRecordingUseCase>(
+        [](DIContainer& c) { return std::make_shared<AddMeetingRecordingUseCase>(c.get<MeetingsRepository>()); });
+    container.registerFactory<MarkMeetingRecordingAcknowledgedUseCase>(
+        [](DIContainer& c) { return std::make_shared<MarkMeetingRecordingAcknowledgedUseCase>(c.get<MeetingsRepository>()); });
+    container.registerFactory<WatchUnacknowledgedMeetingRecordingsUseCase>(
+        [](DIContainer& c) { return std::make_shared<WatchUnacknowledgedMeetingRecordingsUseCase>(c.get<MeetingsRepository>()); });
     // One deleter, with the lists' checker: the service, the handler and the engine share it.
     container.registerLazySingleton<DocumentDeleter>([state](DIContainer& c) {
         auto documents = c.get<DocumentsRepository>();

@@ -97,6 +97,13 @@ QString ipcTextArgument(const IpcValue& arguments, std::string_view key) {
     return QString::fromStdString(*text);
 }
 
+std::int64_t ipcIntegerArgument(const IpcValue& arguments, std::string_view key) {
+    const auto& value = ipcArgument(arguments, key);
+    const auto* integer = value.as_i64();
+    if (!integer) throw badArgument(value, key, "Expected an integer");
+    return *integer;
+}
+
 std::optional<QString> ipcOptionalTextArgument(const IpcValue& arguments, std::string_view key) {
     const auto& value = ipcArgument(arguments, key);
     if (value.is_null()) return std::nullopt;

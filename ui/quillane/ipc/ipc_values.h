@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +23,8 @@ kit::Json ipcValueToJson(const IpcValue& value);
 const IpcValue& ipcArgument(const IpcValue& arguments, std::string_view key);
 // A text entry; fails with ArgumentError naming the key when it is absent or not text.
 QString ipcTextArgument(const IpcValue& arguments, std::string_view key);
+// An integer entry; fails with ArgumentError naming the key when it is absent or no integer.
+std::int64_t ipcIntegerArgument(const IpcValue& arguments, std::string_view key);
 // A text entry or nothing when null; fails with ArgumentError for another type.
 std::optional<QString> ipcOptionalTextArgument(const IpcValue& arguments, std::string_view key);
 // A list of texts; fails with ArgumentError for anything else.

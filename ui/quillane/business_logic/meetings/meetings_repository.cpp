@@ -4,9 +4,14 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/query_results.h"
+#include "ui/quillane/database/row_values.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/zyn_utils/duration_text.h"
+
+#include <utility>
 
 namespace quillane {
 
@@ -29,11 +34,48 @@ QString idOf(const IpcValue& arguments, const QString& name) {
 
 QString meetingIdOf(const IpcValue& arguments) { return idOf(arguments, QStringLiteral("meetingId")); }
 
+std::vector<UnacknowledgedRecording> unacknowledgedOf(const std::vector<kit::SqlRow>& rows) {
+    std::vector<UnacknowledgedRecording> recordings;
+    recordings.reserve(rows.size());
+    for (const auto& row : rows) {
+        const auto result = UnacknowledgedRecordingsForMeetingResult::fromRow(row);
+        recordings.push_back({result.id, result.source, result.startTimeOffset, result.length});
+    }
+    return recordings;
+}
+
+kit::Json recordingsJson(const std::vector<UnacknowledgedRecording>& recordings) {
+    kit::Json list = kit::Json::array();
+    for (const auto& recording : recordings) list.push_back(recording.toJson());
+    return list;
+}
+
 [[noreturn]] void notOverIpc(const char* operation) {
     throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral("() is not supported over IPC"));
 }
 
 }  // namespace
+
+kit::Json UnacknowledgedRecording::toJson() const {
+    return kit::Json{{"id", id},
+                     {"source", converters::audioSourceName(source)},
+                     {"startTimeOffset", std::int64_t(startTimeOffset.count())},
+                     {"lengthInBytes", lengthInBytes}};
+}
+
+UnacknowledgedRecording UnacknowledgedRecording::fromJson(const kit::Json& json) {
+    if (!json.is_object()) throw kit::FormatException(QStringLiteral("Expected a recording"), kit::dumpJsonText(json));
+    const JsonReader r(json);
+    return {r.integer("id"), converters::audioSourceFromName(r.text("source")), std::chrono::microseconds(r.integer("startTimeOffset")),
+            r.integer("lengthInBytes")};
+}
+
+QString UnacknowledgedRecording::toString() const {
+    return QStringLiteral("UnacknowledgedRecording{id: %1, source: %2, startTimeOffset: %3, lengthInBytes: %4}")
+        .arg(id)
+        .arg(converters::audioSourceName(source), zyn::durationText(startTimeOffset.count()))
+        .arg(lengthInBytes);
+}
 
 QCoro::Task<Meeting> ZynDatabaseMeetingsRepository::getMeeting(QString meetingId) {
     co_return Meeting::fromRow(database_->selectOne(q::meetingById, {meetingId}));
@@ -72,6 +114,24 @@ QCoro::Task<> ZynDatabaseMeetingsRepository::insertMeetingUtterance(QString utte
 
 QCoro::Task<> ZynDatabaseMeetingsRepository::updateFinishedAtOnMeeting(QString meetingId, DateTime finishedAt) {
     co_await database_->sql().locked([&] { database_->write(q::updateMeetingEndDate, {converters::dateTimeToSql(finishedAt), meetingId}); });
+}
+
+QCoro::Task<> ZynDatabaseMeetingsRepository::insertMeetingRecording(QString meetingId, AudioSource source, std::chrono::microseconds startOffset,
+                                                                    std::int64_t lengthInBytes) {
+    co_await database_->sql().locked([&] {
+        database_->write(q::insertOrIgnoreMeetingRecording,
+                         {meetingId, converters::audioSourceName(source),
+                          converters::durationToSql(startOffset, converters::Resolution::microseconds), lengthInBytes});
+    });
+}
+
+QCoro::Task<> ZynDatabaseMeetingsRepository::markMeetingRecordingAcknowledged(std::int64_t recordingId) {
+    co_await database_->sql().locked([&] { database_->write(q::markRecordingAsAcknowledged, {recordingId}); });
+}
+
+kit::Stream<std::vector<UnacknowledgedRecording>> ZynDatabaseMeetingsRepository::watchUnacknowledgedMeetingRecordings(QString meetingId) {
+    return database_->watch<std::vector<UnacknowledgedRecording>>(q::unacknowledgedRecordingsForMeeting, {meetingId}, {}, unacknowledgedOf)
+        .stream();
 }
 
 IpcMeetingsRepository::IpcMeetingsRepository(EngineContext& context)
@@ -120,6 +180,36 @@ QCoro::Task<> IpcMeetingsRepository::updateFinishedAtOnMeeting(QString, DateTime
     co_return;
 }
 
+QCoro::Task<> IpcMeetingsRepository::insertMeetingRecording(QString meetingId, AudioSource source, std::chrono::microseconds startOffset,
+                                                            std::int64_t lengthInBytes) {
+    const std::shared_ptr<ClientMethodChannel> channel = channel_;
+    const kit::Json chunk{{"meetingId", meetingId},
+                          {"source", converters::audioSourceName(source)},
+                          {"startTimeOffset", std::int64_t(startOffset.count())},
+                          {"lengthInBytes", lengthInBytes}};
+    auto inserting = channel->invokeMethod(QStringLiteral("insertMeetingRecording"), jsonToIpcValue(chunk));
+    co_await std::move(inserting);
+}
+
+QCoro::Task<> IpcMeetingsRepository::markMeetingRecordingAcknowledged(std::int64_t recordingId) {
+    const std::shared_ptr<ClientMethodChannel> channel = channel_;
+    auto marking = channel->invokeMethod(QStringLiteral("markMeetingRecordingAcknowledged"), IpcValue(recordingId));
+    co_await std::move(marking);
+}
+
+kit::Stream<std::vector<UnacknowledgedRecording>> IpcMeetingsRepository::watchUnacknowledgedMeetingRecordings(QString meetingId) {
+    return kit::map(
+        channel_->receiveBroadcastStream(QStringLiteral("watchUnacknowledgedMeetingRecordings"), IpcValue(meetingId.toStdString())),
+        [](const IpcValue& value) {
+            const kit::Json list = ipcValueToJson(value);
+            if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of recordings"), kit::dumpJsonText(list));
+            std::vector<UnacknowledgedRecording> recordings;
+            recordings.reserve(list.size());
+            for (const auto& recording : list) recordings.push_back(UnacknowledgedRecording::fromJson(recording));
+            return recordings;
+        });
+}
+
 IpcMeetingsRepositoryHandler::IpcMeetingsRepositoryHandler(EngineContext& context, std::shared_ptr<MeetingsRepository> repository) {
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams;
     streams[QStringLiteral("watchMeetingUtterances")] = [repository](const IpcValue& arguments) {
@@ -133,11 +223,33 @@ IpcMeetingsRepositoryHandler::IpcMeetingsRepositoryHandler(EngineContext& contex
         return kit::map(repository->watchDocumentMeeting(idOf(arguments, QStringLiteral("documentId"))),
                         [](const std::optional<Meeting>& meeting) { return meeting ? jsonToIpcValue(meeting->toJson()) : IpcValue(); });
     };
+    streams[QStringLiteral("watchUnacknowledgedMeetingRecordings")] = [repository](const IpcValue& arguments) {
+        return kit::map(repository->watchUnacknowledgedMeetingRecordings(meetingIdOf(arguments)),
+                        [](const std::vector<UnacknowledgedRecording>& recordings) { return jsonToIpcValue(recordingsJson(recordings)); });
+    };
     std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers;
     answers[QStringLiteral("getMeeting")] = [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
         auto reading = repository->getMeeting(meetingIdOf(arguments));
         const Meeting meeting = co_await std::move(reading);
         co_return jsonToIpcValue(meeting.toJson());
+    };
+    answers[QStringLiteral("insertMeetingRecording")] = [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+        const QString meetingId = ipcTextArgument(arguments, "meetingId");
+        const QString sourceName = ipcTextArgument(arguments, "source");
+        const AudioSource source = converters::audioSourceFromName(sourceName);
+        const std::chrono::microseconds startOffset(ipcIntegerArgument(arguments, "startTimeOffset"));
+        const std::int64_t lengthInBytes = ipcIntegerArgument(arguments, "lengthInBytes");
+        auto inserting = repository->insertMeetingRecording(meetingId, source, startOffset, lengthInBytes);
+        co_await std::move(inserting);
+        co_return IpcValue();
+    };
+    answers[QStringLiteral("markMeetingRecordingAcknowledged")] = [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+        const auto* recordingId = arguments.as_i64();
+        if (!recordingId)
+            throw kit::ArgumentError(QString::fromStdString(arguments.debug()), QStringLiteral("recordingId"), QStringLiteral("Expected an integer"));
+        auto marking = repository->markMeetingRecordingAcknowledged(*recordingId);
+        co_await std::move(marking);
+        co_return IpcValue();
     };
     channel_ = std::make_unique<IpcStreamChannelHandler>(context, kMeetingsRepositoryChannel, std::move(streams),
                                                          IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));

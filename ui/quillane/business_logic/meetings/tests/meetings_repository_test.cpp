@@ -1,11 +1,15 @@
 // A meeting's rows on a real database file as the list events write them, read from a window
 // engine through "MeetingsRepository" on the in-process relay: the meeting, its utterances by
-// start offset (an utterance delivered twice kept once), and the writes a window may not make.
+// start offset (an utterance delivered twice kept once), and the writes a window may not make;
+// a meeting's recording chunks stored and acknowledged from a window, and the unacknowledged
+// ones it follows.
 #include "ui/quillane/business_logic/meetings/meetings_repository.h"
 
 #include "kit/async/operation_errors.h"
+#include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 #include <QTemporaryDir>
@@ -110,6 +114,116 @@ TEST_F(MeetingsRepositoryTest, AWindowMayNotWriteAndAnUnknownMeetingFails) {
     ClientMethodChannel raw(startClient(), kMeetingsRepositoryChannel);
     EXPECT_EQ(streamRefusalOf(raw, "watchMeetings"), "RemoteException: Cannot register event sink handler!");
     EXPECT_EQ(refusalOf(raw, "insertMeeting", IpcValue("m")), "Cannot handle method call!");
+}
+
+// What the table holds, every chunk of every meeting with its flag, by id.
+QStringList storedRecordings(ZynDatabase& database) {
+    QStringList out;
+    for (const auto& row : database.sql().select(QStringLiteral("SELECT * FROM meeting_recordings ORDER BY id"))) {
+        const MeetingRecording r = MeetingRecording::fromRow(row);
+        out << QStringLiteral("%1 %2 %3 %4 %5+%6")
+                   .arg(r.id)
+                   .arg(r.meetingId, converters::audioSourceName(r.source), r.acknowledged ? QStringLiteral("acked") : QStringLiteral("open"))
+                   .arg(r.startTimeOffset.count())
+                   .arg(r.length);
+    }
+    return out;
+}
+
+QStringList chunks(const std::vector<UnacknowledgedRecording>& recordings) {
+    QStringList out;
+    for (const auto& r : recordings)
+        out << QStringLiteral("%1 %2@%3+%4").arg(r.id).arg(converters::audioSourceName(r.source)).arg(r.startTimeOffset.count()).arg(r.lengthInBytes);
+    return out;
+}
+
+// A window stores chunks out of order through the use cases and follows the meeting's
+// unacknowledged ones by start offset, to the microsecond; acknowledging one (from the window
+// or in the helper) takes it out of the list and keeps its row; another meeting's chunks and an
+// unknown id change nothing.
+TEST_F(MeetingsRepositoryTest, AWindowStoresChunksAndFollowsTheUnacknowledgedOnesUntilAcknowledged) {
+    const auto window = std::make_shared<IpcMeetingsRepository>(startClient());
+    const AddMeetingRecordingUseCase add(window);
+    const MarkMeetingRecordingAcknowledgedUseCase acknowledge(window);
+    std::vector<std::vector<UnacknowledgedRecording>> seen, seenInHelper;
+    auto subscription = WatchUnacknowledgedMeetingRecordingsUseCase(window).call(QStringLiteral("m1")).listen(
+        [&](const std::vector<UnacknowledgedRecording>& r) { seen.push_back(r); });
+    auto inHelper = WatchUnacknowledgedMeetingRecordingsUseCase(repository).call(QStringLiteral("m1")).listen(
+        [&](const std::vector<UnacknowledgedRecording>& r) { seenInHelper.push_back(r); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.back().empty()) << "nothing stored yet";
+
+    await(add.call(QStringLiteral("m1"), AudioSource::mic, 1'040'123us, 32000));
+    await(add.call(QStringLiteral("m1"), AudioSource::system, 0us, 640));
+    await(add.call(QStringLiteral("other"), AudioSource::mic, 500us, 10));
+    await(add.call(QStringLiteral("m1"), AudioSource::mic, 20'000us, 3200));
+    pump();
+    EXPECT_EQ(storedRecordings(database), (QStringList{"1 m1 mic open 1040123+32000", "2 m1 system open 0+640",
+                                                       "3 other mic open 500+10", "4 m1 mic open 20000+3200"}));
+    const QStringList all{"2 system@0+640", "4 mic@20000+3200", "1 mic@1040123+32000"};
+    EXPECT_EQ(chunks(seen.back()), all);
+    EXPECT_EQ(seen.back(), seenInHelper.back()) << "the window reads what the helper's database holds";
+
+    await(acknowledge.call(4));
+    pump();
+    EXPECT_EQ(chunks(seen.back()), (QStringList{"2 system@0+640", "1 mic@1040123+32000"}));
+    await(repository->markMeetingRecordingAcknowledged(2));
+    await(acknowledge.call(99));
+    await(acknowledge.call(3));
+    pump();
+    EXPECT_EQ(chunks(seen.back()), (QStringList{"1 mic@1040123+32000"}));
+    EXPECT_EQ(storedRecordings(database), (QStringList{"1 m1 mic open 1040123+32000", "2 m1 system acked 0+640",
+                                                       "3 other mic acked 500+10", "4 m1 mic acked 20000+3200"}))
+        << "an acknowledged chunk keeps its row";
+    EXPECT_EQ(seen.back(), seenInHelper.back());
+    EXPECT_TRUE(reported_.empty());
+}
+
+// The chunk calls' arguments are checked in the helper: each bad one is refused with the field
+// it names, and nothing is stored.
+TEST_F(MeetingsRepositoryTest, AChunkWithABadArgumentIsRefusedAndNothingStored) {
+    ClientMethodChannel raw(startClient(), kMeetingsRepositoryChannel);
+    const auto chunk = [](const kit::Json& changes) {
+        kit::Json json{{"meetingId", "m1"}, {"source", "mic"}, {"startTimeOffset", 0}, {"lengthInBytes", 640}};
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null()) json.erase(key);
+            else json[key] = value;
+        }
+        return jsonToIpcValue(json);
+    };
+    const struct {
+        const char* method;
+        IpcValue argument;
+        const char* refusal;
+    } cases[] = {
+        {"insertMeetingRecording", chunk({{"source", "speakers"}}), "No enum value with that name"},
+        {"insertMeetingRecording", chunk({{"source", "MIC"}}), "No enum value with that name"},
+        {"insertMeetingRecording", chunk({{"meetingId", nullptr}}), "Expected a text"},
+        {"insertMeetingRecording", chunk({{"startTimeOffset", 1.5}}), "Expected an integer"},
+        {"insertMeetingRecording", chunk({{"lengthInBytes", "640"}}), "Expected an integer"},
+        {"insertMeetingRecording", IpcValue("m1"), "Expected a text"},
+        {"markMeetingRecordingAcknowledged", IpcValue("1"), "Expected an integer"},
+        {"markMeetingRecordingAcknowledged", IpcValue(), "Expected an integer"},
+        {"markMeetingRecordingAcknowledgedAll", IpcValue(1), "Cannot handle method call!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusalOf(raw, c.method, c.argument), c.refusal) << c.method << " " << c.argument.debug();
+    EXPECT_TRUE(storedRecordings(database).isEmpty());
+    EXPECT_EQ(refusalOf(raw, "insertMeetingRecording", chunk({{"source", "system"}})), "<answered>");
+    EXPECT_EQ(storedRecordings(database), QStringList{"1 m1 system open 0+640"});
+}
+
+// The chunk's JSON as the stream carries it, its text, and JSON that is no chunk.
+TEST(UnacknowledgedRecordingTest, ReadsAndWritesItsJsonAndPrintsItsFields) {
+    const UnacknowledgedRecording chunk{7, AudioSource::system, 1'500'000us, 3200};
+    EXPECT_EQ(chunk.toJson(), (kit::Json{{"id", 7}, {"source", "system"}, {"startTimeOffset", 1500000}, {"lengthInBytes", 3200}}));
+    EXPECT_EQ(UnacknowledgedRecording::fromJson(chunk.toJson()), chunk);
+    EXPECT_NE(chunk, (UnacknowledgedRecording{7, AudioSource::mic, 1'500'000us, 3200}));
+    EXPECT_EQ(chunk.toString(), "UnacknowledgedRecording{id: 7, source: system, startTimeOffset: 0:00:01.500000, lengthInBytes: 3200}");
+    for (const char* bad : {R"({"id": 7, "source": "speakers", "startTimeOffset": 0, "lengthInBytes": 1})",
+                            R"({"id": 7, "source": "mic", "lengthInBytes": 1})", R"([7, "mic", 0, 1])"}) {
+        EXPECT_THROW(UnacknowledgedRecording::fromJson(kit::parseJson(std::string_view(bad))), kit::Exception) << bad;
+    }
 }
 
 }  // namespace
