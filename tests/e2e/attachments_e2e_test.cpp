@@ -56,14 +56,6 @@ protected:
         const json r = row(device, id);
         return r.is_object() ? r["uploadState"] : json();
     }
-    // Writes `bytes` into the device's home and gives the path.
-    static QString writeFile(const Device& device, const QString& name, const QByteArray& bytes) {
-        const QString path = device.runtime.home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
     // The upload's answer in the window: {"attachmentId", "failure"}.
     json upload(Device& device, const QString& path, const std::string& id, const char* fileName) {
         return ok(device, {{"method", "uploadFile"}, {"path", path.toStdString()}, {"attachmentId", id}, {"fileName", fileName}});

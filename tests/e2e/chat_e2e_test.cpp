@@ -4,6 +4,7 @@
 #include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 #include "tests/support/pulse_daemon.h"
+#include "ui/quillane/business_logic/messages/wave_file.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
@@ -11,7 +12,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QRect>
 #include <QThread>
 
@@ -153,25 +153,9 @@ TEST_F(ChatAcrossProcesses, DeletingAnAudioMessageSendsItsDeletionThenTheRecordi
     const std::string t = newId();
     ok(a, {{"method", "createTask"}, {"title", "Listen"}, {"taskId", t}});
 
-    // The recording: a short WAV file, uploaded from the window.
-    QFile wav(a.runtime.home.filePath("note.wav"));
-    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-    QByteArray samples(800, '\0');
-    QByteArray header("RIFF");
-    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    header += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16) +
-              "data" + le32(samples.size());
-    wav.write(header + samples);
-    wav.close();
-    // An upload made while the device's connection still starts fails with cannotReachServer and
-    // leaves nothing behind: tried again until taken.
-    json uploaded;
-    ASSERT_TRUE(until([&] {
-        uploaded = ok(a, {{"method", "uploadFile"}, {"path", wav.fileName().toStdString()}});
-        return uploaded.is_object() && uploaded["attachmentId"].is_string();
-    })) << uploaded.dump();
-    const std::string recording = uploaded["attachmentId"];
+    // The recording: a short WAV file of silence, uploaded from the window.
+    const std::string recording = uploadedFile(a, writeFile(a, "note.wav", pcm16MonoWav(QByteArray(800, '\0'), 8000)));
+    ASSERT_FALSE(recording.empty());
 
     const std::string m = newId();
     ok(a, {{"method", "sendEvent"},
@@ -416,8 +400,6 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageC
     ASSERT_EQ(databaseWrite(db, "UPDATE tasks SET due_date = ? WHERE id = ?", {"2026-12-01", QString::fromStdString(t)}), QString());
 
     // The recording: 185 seconds of a quiet tone, uploaded from the window, its waveform in its metadata.
-    QFile wav(a.runtime.home.filePath("note.wav"));
-    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
     const int rate = 8000, seconds = 185;
     QByteArray samples(rate * seconds * 2, '\0');
     for (int i = 0; i < rate * seconds; ++i) {
@@ -425,19 +407,8 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageC
         samples[2 * i] = char(v & 0xff);
         samples[2 * i + 1] = char((v >> 8) & 0xff);
     }
-    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    QByteArray header("RIFF");
-    header += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" +
-              le32(samples.size());
-    wav.write(header + samples);
-    wav.close();
-    json uploaded;
-    ASSERT_TRUE(until([&] {
-        uploaded = ok(a, {{"method", "uploadFile"}, {"path", wav.fileName().toStdString()}});
-        return uploaded.is_object() && uploaded["attachmentId"].is_string();
-    })) << uploaded.dump();
-    const std::string recording = uploaded["attachmentId"];
+    const std::string recording = uploadedFile(a, writeFile(a, "note.wav", pcm16MonoWav(samples, rate)));
+    ASSERT_FALSE(recording.empty());
     json levels = json::array();
     for (int i = 0; i < 120; ++i) levels.push_back(-30 + (i * 7) % 25);
     const json metadata{{"waveformResponse", {{"format", "json"}, {"sample_rate", 100}, {"duration", 185000000}, {"data", levels}}}, {"duration", 185000000}};

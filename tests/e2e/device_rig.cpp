@@ -437,6 +437,86 @@ void StandInDevices::grab(Device& device, const QString& name) {
     ok(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
 }
 
+void StandInDevices::grabBoth(Device& device, const QString& name) {
+    grab(device, name + "-light");
+    ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    grab(device, name + "-dark");
+    ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
+void StandInDevices::click(const json& rect, int button) {
+    ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
+                              QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
+    xdotool(xvfb_.display(), {"click", QString::number(button)});
+}
+
+QString writeFile(const Device& device, const QString& name, const QByteArray& bytes) {
+    const QString path = device.runtime.home.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
+std::string StandInDevices::uploadedFile(Device& device, const QString& path) {
+    json uploaded;
+    const bool taken = until([&] {
+        uploaded = ok(device, {{"method", "uploadFile"}, {"path", path.toStdString()}});
+        return uploaded.is_object() && uploaded["attachmentId"].is_string();
+    });
+    EXPECT_TRUE(taken) << uploaded.dump();
+    return taken ? uploaded["attachmentId"].get<std::string>() : std::string();
+}
+
+json StandInDevices::talkDialog(Device& device) { return command(device, json{{"method", "screen"}}).value("talk", json()); }
+
+bool StandInDevices::talkInState(Device& device, const std::string& state, json* shown) {
+    json talk;
+    const bool reached = until([&] {
+        talk = talkDialog(device);
+        return talk.is_object() && talk.value("state", std::string()) == state;
+    });
+    if (shown) *shown = talk;
+    return reached;
+}
+
+void StandInDevices::dismissTalkTutorial(Device& device) {
+    json setup;
+    ASSERT_TRUE(until([&] {
+        setup = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
+        return setup.is_object() && setup.value("tutorial", false);
+    })) << setup.dump() << device.log().toStdString();
+    EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
+    EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
+    grabBoth(device, "talk-setup-tutorial");
+    // The dialog grows open on an elastic curve and is laid out again by each theme change:
+    // the button is clicked where it stands once two readings 100 ms apart agree.
+    json standing;
+    ASSERT_TRUE(until([&] {
+        const json now = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
+        if (!now.is_object() || !now.value("tutorial", false)) return false;
+        const bool still = now["submit"]["rect"] == standing;
+        standing = now["submit"]["rect"];
+        if (!still) QThread::msleep(100);
+        return still && now["submit"].value("enabled", true);
+    })) << standing.dump();
+    click(standing);
+}
+
+void StandInDevices::openTalk(Device& device, const QString& window) {
+    keys(window, "ctrl+t");
+    dismissTalkTutorial(device);
+}
+
+json StandInDevices::openDictation(Device& device, const QString& window) {
+    openTalk(device, window);
+    if (::testing::Test::HasFailure()) return json();
+    json shown;
+    EXPECT_TRUE(talkInState(device, "ListeningState", &shown)) << shown.dump() << inputTrace(device) << device.log().toStdString();
+    return shown;
+}
+
 bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

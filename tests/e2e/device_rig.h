@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,8 @@ json databaseRows(const QString& file, const QString& query, const QString& para
 // Runs one writing statement on the device's database beside its running helper, each of
 // `parameters` bound as text in order: SQLite's message when it fails, else empty.
 QString databaseWrite(const QString& file, const QString& statement, const QStringList& parameters);
+// Writes `bytes` into the device's home as `name`: the file's path.
+QString writeFile(const Device& device, const QString& name, const QByteArray& bytes);
 
 // The devices of a test and the stand-in they talk to, under one Xvfb display.
 class StandInDevices : public ::testing::Test {
@@ -163,6 +166,30 @@ protected:
     void keys(const QString& window, const QString& combination);
     void type(const QString& window, const QString& text);
     void grab(Device& device, const QString& name);
+    // The window grabbed in the light appearance, then in the dark one ("<name>-light",
+    // "<name>-dark"), and left light again.
+    void grabBoth(Device& device, const QString& name);
+    // A press of the pointer's `button` in the middle of the probe's rectangle `rect`, the pointer
+    // moved there first; a rectangle without a place is a failure.
+    void click(const json& rect, int button = 1);
+
+    // The file at `path` uploaded from the device's window: the attachment's id (empty, and a
+    // failure, when the window takes none). An upload made while the device's connection still
+    // starts fails with cannotReachServer and leaves nothing behind, so it is asked again.
+    std::string uploadedFile(Device& device, const QString& path);
+
+    // The talk dialog as the window's screen probe tells it, null while none is open.
+    json talkDialog(Device& device);
+    // Whether the talk dialog reaches `state` ("ListeningState", "RestartState", ...); `shown`
+    // gets the dialog as last read.
+    bool talkInState(Device& device, const std::string& state, json* shown = nullptr);
+    // The talk dialog's first opening shows the tutorial ("Get the most out of Talk", grabbed as
+    // "talk-setup-tutorial"): its "Let's go" leads on.
+    void dismissTalkTutorial(Device& device);
+    // Ctrl+T in `window`: the talk dialog on the page's target, past its first opening's tutorial.
+    void openTalk(Device& device, const QString& window);
+    // The dictation opened by Ctrl+T once it listens: the dialog (a failure when it never does).
+    json openDictation(Device& device, const QString& window);
 
     Xvfb xvfb_;
     devserver::testing::DevServerProcess server_;

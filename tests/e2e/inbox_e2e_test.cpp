@@ -169,13 +169,25 @@ protected:
         EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(device);
         return menus;
     }
-    void grab(Device& device, const QString& name) {
-        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        QThread::msleep(800);
-        command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
-    }
     void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
+    // Alice's first window, placed, once its Inbox shows its top row (a failure when it does not).
+    Device& aliceAtHerInbox() {
+        Device& alice = firstDeviceOfAlice("alice");
+        if (HasFailure()) return alice;
+        fitWindow(alice);
+        listWhere(alice, [](const json& l) { return l.contains("newTask"); });
+        return alice;
+    }
+    // A permissions file in `folder` holding `statuses`, which the windows started next read.
+    static QString permissionsFile(const QTemporaryDir& folder, const char* statuses) {
+        const QString path = folder.filePath("permissions.json");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(statuses);
+        file.close();
+        qputenv("QUILLANE_PERMISSIONS_FILE", path.toLocal8Bit());
+        return path;
+    }
     // The quick command's last row (a meeting, with "meetingSummaries" on): the meeting's dialog,
     // past the tutorial of its first opening.
     void openMeetingFromQuickCommand(Device& device, const QString& window) {
@@ -186,41 +198,12 @@ protected:
         keys(window, "Return");
         dismissTalkTutorial(device);
     }
-    // The talk dialog's first opening shows the tutorial: its "Let's go" leads on.
-    void dismissTalkTutorial(Device& device) {
-        json setup;
-        ASSERT_TRUE(until([&] {
-            setup = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
-            return setup.is_object() && setup.value("tutorial", false);
-        })) << setup.dump() << device.log().toStdString();
-        EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
-        EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
-        grabBoth(device, "talk-setup-tutorial");
-        // The dialog grows open on an elastic curve and is laid out again by each theme change:
-        // the button is clicked where it stands once two readings 100 ms apart agree.
-        json standing;
-        ASSERT_TRUE(until([&] {
-            const json now = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
-            if (!now.is_object() || !now.value("tutorial", false)) return false;
-            const bool still = now["submit"]["rect"] == standing;
-            standing = now["submit"]["rect"];
-            if (!still) QThread::msleep(100);
-            return still && now["submit"].value("enabled", true);
-        })) << standing.dump();
-        clickAt(rectOf(standing));
-    }
     // A task page's screen whose sections hold no task (or that has none).
     static bool showsNoTask(const json& screen) {
         if (!screen.contains("screen") || !screen["screen"].is_object()) return false;
         for (const json& section : screen["screen"].value("sections", json::array()))
             if (!section.value("taskIds", json::array()).empty()) return false;
         return true;
-    }
-    void grabBoth(Device& device, const QString& name) {
-        grab(device, name + "-light");
-        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-        grab(device, name + "-dark");
-        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
     }
 };
 
@@ -229,22 +212,14 @@ protected:
 // stand-in (Start first, fragments of 4096 bytes but the last, End on the Inbox), whose task
 // "Dictated <n> bytes" lands in the Inbox, and the dialog says where; Escape closes it.
 TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox) {
-    Device& alice = firstDeviceOfAlice("alice");
+    Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     server_.control("voice-log", {{"clear", true}});
     const QString window = windowOf(alice);
-    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
-    json shown;
-    keys(window, "ctrl+t");
+    const auto talk = [&] { return talkDialog(alice); };
     // The microphone is granted (the sound server has a source): the tutorial alone stands before.
-    dismissTalkTutorial(alice);
+    json shown = openDictation(alice, window);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
-    })) << shown.dump() << inputTrace(alice) << alice.log().toStdString();
     EXPECT_EQ(shown["main"].value("label", std::string()), "Done");
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.waiting");
@@ -267,10 +242,7 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     });
     ASSERT_FALSE(landed.is_null()) << alice.log().toStdString();
     tone.reset();
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown.value("state", std::string()) == "RestartState";
-    })) << shown.dump();
+    ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
     EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
     grabBoth(alice, "talk-dialog-done");
@@ -312,21 +284,13 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
 // room (the microphone); the stand-in transcribes what the app streams, and once "Done" sends it
 // the Inbox holds a task with the words (recognition is approximate: only "milk" is asked for).
 TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
-    Device& alice = firstDeviceOfAlice("alice");
+    Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     server_.control("voice-log", {{"clear", true}});
     const QString window = windowOf(alice);
-    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
-    json shown;
-    keys(window, "ctrl+t");
-    dismissTalkTutorial(alice);
+    const auto talk = [&] { return talkDialog(alice); };
+    json shown = openDictation(alice, window);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
-    })) << shown.dump() << alice.log().toStdString();
 
     std::string error;
     ASSERT_TRUE(pulse_.speak("room", "buy milk tomorrow", &error)) << error;
@@ -344,10 +308,7 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
     };
     const json landed = listWhere(alice, milk);
     ASSERT_FALSE(landed.is_null()) << server_.control("voice-log", json::object()).json().dump() << alice.log().toStdString();
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown.value("state", std::string()) == "RestartState";
-    })) << shown.dump();
+    ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
@@ -380,15 +341,9 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
     key("Up");
 
     server_.control("voice-log", {{"clear", true}});
-    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
-    json shown;
-    keys(window, "ctrl+t");
-    dismissTalkTutorial(alice);
+    const auto talk = [&] { return talkDialog(alice); };
+    json shown = openDictation(alice, window);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
-    })) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
     std::optional<quillane::testing::TonePlayer> tone;
     tone.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
@@ -422,22 +377,13 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
 TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceItIsConfirmed) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString permissions = folder.filePath("permissions.json");
-    {
-        QFile file(permissions);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"microphone":"canAsk"})");
-    }
-    qputenv("QUILLANE_PERMISSIONS_FILE", permissions.toLocal8Bit());
-    Device& alice = firstDeviceOfAlice("alice");
+    const QString permissions = permissionsFile(folder, R"({"microphone":"canAsk"})");
+    Device& alice = aliceAtHerInbox();
     qunsetenv("QUILLANE_PERMISSIONS_FILE");
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     const QString window = windowOf(alice);
-    const auto setup = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()).value("setup", json()); };
-    keys(window, "ctrl+t");
-    dismissTalkTutorial(alice);
+    const auto setup = [&] { return talkDialog(alice).value("setup", json()); };
+    openTalk(alice, window);
     ASSERT_FALSE(HasFailure());
     json shown;
     ASSERT_TRUE(until([&] {
@@ -460,42 +406,27 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
     EXPECT_FALSE(shown["permission"].value("enabled", true));
     clickAt(rectOf(shown["continue"]["rect"]));
     json talk;
-    ASSERT_TRUE(until([&] {
-        talk = command(alice, json{{"method", "screen"}}).value("talk", json());
-        return talk.is_object() && talk.value("state", std::string()) == "ListeningState";
-    })) << talk.dump() << inputTrace(alice);
+    ASSERT_TRUE(talkInState(alice, "ListeningState", &talk)) << talk.dump() << inputTrace(alice);
     QFile granted(permissions);
     ASSERT_TRUE(granted.open(QIODevice::ReadOnly));
     EXPECT_TRUE(granted.readAll().contains(R"("microphone": "granted")"));
     keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return command(alice, json{{"method", "screen"}}).value("talk", json()).is_null(); }));
+    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); }));
 }
 
-// A meeting from the quick command's "Summarize a meeting" (flag "meetingSummaries" on): the
-// set-up asks for the microphone ("1 of 2") and the system audio ("2 of 2"); tones into the
-// microphone ("room") and the system audio ("speakers") reach the stand-in as single-source
-// batches of at most 32000 bytes with rising offsets on both channels; the transcript opens over
-// the meeting's list with "In progress", "Speaker 1" and "Speaker 2" while the dialog stays; "Done"
-// ends the meeting with one end call; the next recording, closed by the stand-in mid-stream,
-// shows "Error while recording".
 // Spoken words in a meeting: "buy milk tomorrow" spoken into the room (the microphone) while a
 // meeting records becomes speaker 1's words in the live transcript (recognition is approximate:
 // only "milk" is asked for), and the short words alone, with silent system audio, enable "Done".
 TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
-    Device& alice = firstDeviceOfAlice("alice");
+    Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
     const QString window = windowOf(alice);
     openMeetingFromQuickCommand(alice, window);
     ASSERT_FALSE(HasFailure());
     const auto screen = [&] { return command(alice, json{{"method", "screen"}}); };
     json shown;
-    ASSERT_TRUE(until([&] {
-        shown = screen().value("talk", json());
-        return shown.is_object() && shown.value("state", std::string()) == "ListeningState";
-    })) << shown.dump() << alice.log().toStdString();
+    ASSERT_TRUE(talkInState(alice, "ListeningState", &shown)) << shown.dump() << alice.log().toStdString();
 
     // Per channel: fragments, bytes, and when its first and last batch reached the stand-in.
     const auto meetingLogSummary = [&] {
@@ -524,28 +455,27 @@ TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
     }, 40000)) << transcript.dump() << server_.control("meeting-log", json::object()).json().dump().substr(0, 2000) << alice.log().toStdString();
     // The words were sound: "Done" is there to end the recording.
     ASSERT_TRUE(until([&] {
-        shown = screen().value("talk", json());
+        shown = talkDialog(alice);
         return shown.is_object() && shown["main"].value("enabled", false);
     }, 5000)) << shown.dump() << meetingLogSummary();
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
     grabBoth(alice, "talk-meeting-spoken-transcript");
 }
 
+// A meeting from the quick command's "Summarize a meeting" (flag "meetingSummaries" on): the
+// set-up asks for the microphone ("1 of 2") and the system audio ("2 of 2"); tones into the
+// microphone ("room") and the system audio ("speakers") reach the stand-in as single-source
+// batches of at most 32000 bytes with rising offsets on both channels; the transcript opens over
+// the meeting's list with "In progress", "Speaker 1" and "Speaker 2" while the dialog stays; "Done"
+// ends the meeting with one end call; the next recording, closed by the stand-in mid-stream,
+// shows "Error while recording".
 TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEndsOnce) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString permissions = folder.filePath("permissions.json");
-    {
-        QFile file(permissions);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"microphone":"canAsk","systemAudio":"canAsk"})");
-    }
-    qputenv("QUILLANE_PERMISSIONS_FILE", permissions.toLocal8Bit());
-    Device& alice = firstDeviceOfAlice("alice");
+    permissionsFile(folder, R"({"microphone":"canAsk","systemAudio":"canAsk"})");
+    Device& alice = aliceAtHerInbox();
     qunsetenv("QUILLANE_PERMISSIONS_FILE");
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
     server_.control("meeting-log", {{"clear", true}});
     server_.control("requests", {{"clear", true}});
@@ -554,7 +484,7 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
         {"afterBatches": 3, "speakerId": 9, "startTime": 1000, "endTime": 1900, "transcript": "Screenshots first, then the copy."}]})"));
     const QString window = windowOf(alice);
     const auto screen = [&] { return command(alice, json{{"method", "screen"}}); };
-    const auto setup = [&] { return screen().value("talk", json()).value("setup", json()); };
+    const auto setup = [&] { return talkDialog(alice).value("setup", json()); };
     openMeetingFromQuickCommand(alice, window);
     ASSERT_FALSE(HasFailure());
 
@@ -587,13 +517,8 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
     })) << shown.dump() << inputTrace(alice);
     clickAt(rectOf(shown["continue"]["rect"]));
 
-    const auto talk = [&] { return screen().value("talk", json()); };
-    const auto inState = [&](const std::string& state) {
-        return until([&] {
-            shown = talk();
-            return shown.is_object() && shown.value("state", std::string()) == state;
-        });
-    };
+    const auto talk = [&] { return talkDialog(alice); };
+    const auto inState = [&](const std::string& state) { return talkInState(alice, state, &shown); };
     ASSERT_TRUE(inState("ListeningState")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("target", std::string()), "InboxTargetStub{}");
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
@@ -681,22 +606,14 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
 // text with "Try again", which leads to "Go again" and a new recording; a refused upgrade shows
 // "Error while connecting".
 TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
-    Device& alice = firstDeviceOfAlice("alice");
+    Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     const QString window = windowOf(alice);
-    const auto talk = [&] { return command(alice, json{{"method", "screen"}}).value("talk", json()); };
+    const auto talk = [&] { return talkDialog(alice); };
     json shown;
-    const auto inState = [&](const std::string& state) {
-        return until([&] {
-            shown = talk();
-            return shown.is_object() && shown.value("state", std::string()) == state;
-        });
-    };
+    const auto inState = [&](const std::string& state) { return talkInState(alice, state, &shown); };
     server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 4096, "send": [{"message": {"error": {"message": "Quota exceeded"}}}]}]})"));
-    keys(window, "ctrl+t");
-    dismissTalkTutorial(alice);
+    openTalk(alice, window);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(inState("ErrorState(CustomError(Quota exceeded))")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Quota exceeded");
