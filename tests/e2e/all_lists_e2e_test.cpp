@@ -56,20 +56,6 @@ protected:
             if (row.value("id", std::string()) == id) return row;
         return json::object();
     }
-    json shownControl(Device& device, const std::string& name) {
-        json rect;
-        until([&] {
-            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
-            return rect.value("shown", false);
-        });
-        return rect;
-    }
-    void click(const json& rect, int button = 1) {
-        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
-        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
-                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
-        xdotool(xvfb_.display(), {"click", QString::number(button)});
-    }
     // The entries of the one menu open in the window (drawn in it or the platform's), once one is
     // open; none when no menu opens.
     std::vector<std::string> untilMenuEntries(Device& device) {
@@ -169,7 +155,7 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     ASSERT_EQ(untilMenuEntries(alice), std::vector<std::string>{"Delete list"});
     shot(alice, "all-lists-delete-menu");
     keys(window, "Down Return");
-    ASSERT_TRUE(shownControl(alice, "delete_list_modal_primary_action").value("shown", false)) << "deleting asks first";
+    ASSERT_TRUE(restingControl(alice, "delete_list_modal_primary_action").value("shown", false)) << "deleting asks first";
     shot(alice, "all-lists-delete-dialog");
     EXPECT_EQ(rowsOf(screen(alice)).size(), 4u) << "nothing deleted before the answer";
     keys(window, "Return");

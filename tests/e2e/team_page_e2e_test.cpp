@@ -39,24 +39,10 @@ protected:
     static json page(const json& s) { return s.value("screen", json::object()); }
     static json settingsOf(const json& s) { return page(s).value("settings", json::object()); }
     static json control(const json& s, const std::string& name) { return page(s).value("controls", json::object()).value(name, json()); }
-    void click(const json& rect, int button = 1) {
-        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
-        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
-                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
-        xdotool(xvfb_.display(), {"click", QString::number(button)});
-    }
     void hover(const json& rect) {
         ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to point at: " << rect.dump();
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 4),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
-    }
-    json shownControl(Device& device, const std::string& name) {
-        json rect;
-        until([&] {
-            rect = ok(device, {{"method", "controlRect"}, {"name", name}});
-            return rect.value("shown", false);
-        });
-        return rect;
     }
     // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (asked again until it
     // does: the account's first synchronisation may still bring the stored setting).
@@ -210,8 +196,8 @@ TEST_F(TeamPageAcrossProcesses, TheSpacesMenuOpensTheDraftWhoseCoverTheTeamKeeps
     ASSERT_FALSE(window.isEmpty());
     xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     const auto openDraft = [&] {
-        click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
-        click(shownControl(alice, "sidebarMenuRow:New team"));
+        click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
+        click(restingControl(alice, "sidebarMenuRow:New team"));
         return untilScreen(alice, [&](const json& j) { return page(j).value("page", std::string()) == "DraftTeamPage" && j["hero"].is_string() && control(j, "cancel").is_object(); }, 60000);
     };
     const std::string before = screen(alice).value("route", std::string());
@@ -259,10 +245,10 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     // An address nobody has: the stand-in's answer, and Enter invites it.
     json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
     click(control(s, "invite"));
-    ASSERT_TRUE(shownControl(alice, "inviteSearchField").value("shown", false));
-    until([&] { return shownControl(alice, "inviteSearchField").value("focused", false); });
+    ASSERT_TRUE(restingControl(alice, "inviteSearchField").value("shown", false));
+    until([&] { return restingControl(alice, "inviteSearchField").value("focused", false); });
     type(window, "new@example.com");
-    json check = shownControl(alice, "inviteCheckMessage");
+    json check = restingControl(alice, "inviteCheckMessage");
     EXPECT_EQ(check.value("text", std::string()), "An invitation can be sent.") << check.dump();
     shot(alice, "team-invite-address");
     keys(window, "Return");
@@ -281,7 +267,7 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string("x")).empty(); });
     type(window, "bob@example.com");
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("results", 0) >= 1; });
-    ASSERT_TRUE(shownControl(alice, "inviteResult:" + bobId).value("shown", false)) << s.dump();
+    ASSERT_TRUE(restingControl(alice, "inviteResult:" + bobId).value("shown", false)) << s.dump();
     shot(alice, "team-invite-users");
     keys(window, "Return");
     s = untilScreen(alice, [&](const json& j) { return memberOf(j, bobId).contains("id"); }, 60000);
@@ -301,9 +287,9 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     // Bob's remove button asks first; Cancel changes nothing.
     s = untilScreen(alice, [&](const json& j) { return memberOf(j, bobId)["remove"].is_object(); });
     click(memberOf(s, bobId)["remove"]);
-    ASSERT_TRUE(shownControl(alice, "remove_team_member_secondary_action").value("shown", false));
+    ASSERT_TRUE(restingControl(alice, "remove_team_member_secondary_action").value("shown", false));
     shot(alice, "team-remove-dialog");
-    click(shownControl(alice, "remove_team_member_secondary_action"));
+    click(restingControl(alice, "remove_team_member_secondary_action"));
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "remove_team_member_secondary_action"}}).value("shown", true); }));
 
     // The lists tab, and the welcome modal of an accepted invitation.
@@ -317,14 +303,14 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     s = untilScreen(alice, [&](const json& j) { return page(j).value("welcome", false) && page(j)["cover"].is_string(); });
     EXPECT_EQ(page(s).value("tab", json()), json("sharedLists")) << s.dump();
     EXPECT_TRUE(page(s)["cover"].is_string()) << "the welcome shows the team's cover: " << s.dump();
-    ASSERT_TRUE(shownControl(alice, "teamWelcomeModal").value("shown", false));
+    ASSERT_TRUE(restingControl(alice, "teamWelcomeModal").value("shown", false));
     // The team's cover stands at the top of the card once its picture arrived, above the avatar.
     json welcomeCover;
     EXPECT_TRUE(until([&] {
         welcomeCover = ok(alice, {{"method", "controlRect"}, {"name", "teamWelcomeCover"}});
         return welcomeCover.value("height", 0) > 86;
     })) << welcomeCover.dump();
-    const json avatar = shownControl(alice, "teamWelcomeAvatar");
+    const json avatar = restingControl(alice, "teamWelcomeAvatar");
     EXPECT_NEAR(avatar.value("y", 0) + avatar.value("height", 0), welcomeCover.value("y", 0) + welcomeCover.value("height", 0), 1) << avatar.dump() << welcomeCover.dump();
     shot(alice, "team-welcome");
     keys(window, "Escape");
@@ -333,14 +319,14 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     // The more menu's Delete team: nothing until the tick, then the deletion and the Inbox.
     s = untilScreen(alice, [&](const json& j) { return control(j, "more").is_object(); });
     click(control(s, "more"));
-    click(shownControl(alice, "teamDeleteButton"));
-    json primary = shownControl(alice, "team_deletion_primary_action");
+    click(restingControl(alice, "teamDeleteButton"));
+    json primary = restingControl(alice, "team_deletion_primary_action");
     EXPECT_FALSE(primary.value("enabled", true)) << "Delete team waits for the tick";
     shot(alice, "team-delete-dialog");
-    click(shownControl(alice, "team_deletion_checkbox"));
+    click(restingControl(alice, "team_deletion_checkbox"));
     until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "team_deletion_primary_action"}}).value("enabled", false); });
     shot(alice, "team-delete-dialog-ticked");
-    click(shownControl(alice, "team_deletion_primary_action"));
+    click(restingControl(alice, "team_deletion_primary_action"));
     EXPECT_TRUE(snackbarShown(alice, "You successfully deleted Acme")) << json(snackbars(alice)).dump();
     EXPECT_TRUE(until([&] { return screen(alice).value("route", std::string()) == "/inbox"; }));
     EXPECT_TRUE(until([&] { return countOf(teamPushes(), "deleted") >= 1; })) << json(teamPushes()).dump();
@@ -372,10 +358,10 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     const auto invite = [&](const std::string& address, const std::string& userId) {
         json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
         click(control(s, "invite"));
-        ASSERT_TRUE(shownControl(alice, "inviteSearchField").value("shown", false));
-        until([&] { return shownControl(alice, "inviteSearchField").value("focused", false); });
+        ASSERT_TRUE(restingControl(alice, "inviteSearchField").value("shown", false));
+        until([&] { return restingControl(alice, "inviteSearchField").value("focused", false); });
         type(window, QString::fromStdString(address));
-        ASSERT_TRUE(shownControl(alice, "inviteResult:" + userId).value("shown", false)) << alice.log().toStdString();
+        ASSERT_TRUE(restingControl(alice, "inviteResult:" + userId).value("shown", false)) << alice.log().toStdString();
         keys(window, "Return");
     };
 
@@ -401,7 +387,7 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     }
 
     // The team's space hidden in the spaces menu: the page says so; shown again, the team.
-    click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
+    click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
     const std::string toggle = "spaceToggle:" + teamId;
     click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "spaceDisabled"; });
@@ -409,7 +395,7 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
     shot(alice, "team-hidden");
-    click(shownControl(alice, "com.quillane.toolbar.settings_page_button"));
+    click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
     click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "ok"; });
     EXPECT_EQ(page(s).value("view", std::string()), "teamContent") << s.dump();
@@ -441,20 +427,20 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     createdTeam(alice, window, "Acme");
     ASSERT_FALSE(HasFailure());
-    const json cover = shownControl(alice, "sideWindowPaneCover");
+    const json cover = restingControl(alice, "sideWindowPaneCover");
     ASSERT_TRUE(cover.value("shown", false)) << alice.log().toStdString();
     hover(cover);
-    click(shownControl(alice, "pageSettingsButton"));
-    ASSERT_TRUE(shownControl(alice, "teamPageSettings").value("shown", false)) << "the side pane shows the team's settings";
+    click(restingControl(alice, "pageSettingsButton"));
+    ASSERT_TRUE(restingControl(alice, "teamPageSettings").value("shown", false)) << "the side pane shows the team's settings";
     json s = untilScreen(alice, [&](const json& j) { return page(j).contains("settings"); });
     ASSERT_EQ(settingsOf(s).value("title", std::string()), "Customize team") << s.dump();
-    ASSERT_TRUE(shownControl(alice, "teamCoverImageSelector").value("shown", false));
+    ASSERT_TRUE(restingControl(alice, "teamCoverImageSelector").value("shown", false));
     shot(alice, "team-settings");
-    click(shownControl(alice, "imageSearchButton"));
+    click(restingControl(alice, "imageSearchButton"));
     s = untilScreen(alice, [&](const json& j) { return settingsOf(j).value("search", false); });
     EXPECT_EQ(settingsOf(s).value("title", std::string()), "Search Unsplash") << s.dump();
     // Into the search's field, at the top of the search.
-    json search = shownControl(alice, "teamImageSearch");
+    json search = restingControl(alice, "teamImageSearch");
     click(json{{"x", search.value("x", 0)}, {"y", search.value("y", 0)}, {"width", search.value("width", 0)}, {"height", 40}});
     type(window, "sea");
     s = untilScreen(alice, [&](const json& j) { return !settingsOf(j).value("photos", json::array()).empty(); }, 30000);
