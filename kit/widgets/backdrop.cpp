@@ -2,6 +2,7 @@
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace kit {
 
@@ -103,6 +106,79 @@ QImage colorBlend(const QImage& source, const QImage& backdrop) {
     return out;
 }
 
+namespace {
+
+// An ancestor's own transform effect, which draws it and all it holds.
+TransformEffect* transformOf(const QWidget* widget) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    return effect && effect->isEnabled() ? effect : nullptr;
+}
+
+// Paints what lies behind `widget` from the link `from` of its ancestors' chain down, through a
+// painter in the picture's logical coordinates (`shift`: the picture's origin in the root,
+// negated). An ancestor drawn through its transform effect draws all it holds scaled, faded and
+// clipped, so what lies behind inside it is painted as a layer of its own and drawn so, as the
+// screen shows it (its own paint rendered without the effect, which Qt renders as nothing here);
+// `layered` is that link while its layer is painted.
+void paintBehind(QPainter& painter, const QImage& picture, double shrink, const QWidget* widget, const std::vector<const QWidget*>& chain,
+                 std::size_t from, std::optional<std::size_t> layered, QPoint shift) {
+    const QWidget* root = widget->window();
+    for (std::size_t i = from; i < chain.size(); ++i) {
+        const QWidget* ancestor = chain[i];
+        const QWidget* next = i + 1 < chain.size() ? chain[i + 1] : widget;
+        const QPoint origin = ancestor->mapTo(root, QPoint(0, 0)) + shift;
+        TransformEffect* effect = transformOf(ancestor);
+        if (effect && !effect->isIdentity() && layered != i) {
+            QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(picture.devicePixelRatio());
+            layer.fill(Qt::transparent);
+            {
+                QPainter inside(&layer);
+                inside.scale(shrink, shrink);
+                paintBehind(inside, layer, shrink, widget, chain, i, i, shift);
+            }
+            // As the effect draws: about the ancestor's centre, the clip in its coordinates.
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setOpacity(painter.opacity() * effect->opacity());
+            const QPointF centre = QPointF(origin) + QRectF(ancestor->rect()).center();
+            painter.translate(centre);
+            painter.scale(effect->scale(), effect->scale());
+            painter.translate(-centre);
+            if (effect->clipPath()) painter.setClipPath(effect->clipPath()->translated(origin), Qt::IntersectClip);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio() / shrink), layer,
+                              QRectF(layer.rect()));
+            painter.restore();
+            return;
+        }
+        // Nothing of an ancestor's children shows outside it.
+        painter.setClipRect(QRect(origin, ancestor->size()), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (effect) {
+            effect->renderWithout(const_cast<QWidget*>(ancestor), &painter, origin, backgroundFlag(ancestor));
+        } else {
+            const_cast<QWidget*>(ancestor)->render(&painter, origin, QRegion(), backgroundFlag(ancestor));
+        }
+        for (QObject* object : ancestor->children()) {
+            if (object == next) break;
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+            const QPoint at = sibling->mapTo(root, QPoint(0, 0)) + shift;
+            if (!hasOwnEffect(sibling)) {
+                sibling->render(&painter, at, QRegion(), backgroundFlag(sibling) | QWidget::DrawChildren);
+                continue;
+            }
+            // Rendered through a painter (QWidget::render), a widget with a graphics effect
+            // of its own draws nothing: the effect's picture of it is rendered again while the
+            // first render is under way, which Qt skips. Its grab takes that picture first.
+            const QPixmap grabbed = const_cast<QWidget*>(sibling)->grab();
+            painter.drawPixmap(QRect(at, sibling->size()), grabbed);
+        }
+    }
+}
+
+}  // namespace
+
 QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
     const QWidget* root = widget->window();
     // The picture keeps the window's ratio; its painter shrinks the area by `scale`.
@@ -120,31 +196,7 @@ QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
         // painter instead, a widget with a graphics effect, such as a page card that clips its
         // content through a picture, was clipped where it lies in the window, not in the
         // picture: a block of what is below it showed in its place.)
-        const QPoint shift = -area.topLeft();
-        const std::vector<const QWidget*> chain = ancestors(widget);
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            const QWidget* ancestor = chain[i];
-            const QWidget* next = i + 1 < chain.size() ? chain[i + 1] : widget;
-            const QPoint origin = ancestor->mapTo(root, QPoint(0, 0)) + shift;
-            // Nothing of an ancestor's children shows outside it.
-            painter.setClipRect(QRect(origin, ancestor->size()), i == 0 ? Qt::ReplaceClip : Qt::IntersectClip);
-            const_cast<QWidget*>(ancestor)->render(&painter, origin, QRegion(), backgroundFlag(ancestor));
-            for (QObject* object : ancestor->children()) {
-                if (object == next) break;
-                auto* sibling = qobject_cast<QWidget*>(object);
-                if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
-                const QPoint at = sibling->mapTo(root, QPoint(0, 0)) + shift;
-                if (!hasOwnEffect(sibling)) {
-                    sibling->render(&painter, at, QRegion(), backgroundFlag(sibling) | QWidget::DrawChildren);
-                    continue;
-                }
-                // Rendered through a painter (QWidget::render), a widget with a graphics effect
-                // of its own draws nothing: the effect's picture of it is rendered again while the
-                // first render is under way, which Qt skips. Its grab takes that picture first.
-                const QPixmap grabbed = const_cast<QWidget*>(sibling)->grab();
-                painter.drawPixmap(QRect(at, sibling->size()), grabbed);
-            }
-        }
+        paintBehind(painter, image, shrink, widget, ancestors(widget), 0, std::nullopt, -area.topLeft());
     }
     const QRect inside = area.intersected(root->rect()).translated(-area.topLeft());
     const QRect insidePixels(QPoint(int(std::floor(inside.left() * dpr)), int(std::floor(inside.top() * dpr))),

@@ -25,7 +25,24 @@ void TransformEffect::setClipPath(std::optional<QPainterPath> clip) {
     update();
 }
 
+void TransformEffect::renderWithout(QWidget* widget, QPainter* painter, QPoint offset, QWidget::RenderFlags flags) {
+    if (widget->graphicsEffect() != this || !isEnabled()) {
+        widget->render(painter, offset, QRegion(), flags);
+        return;
+    }
+    without_ = Without{widget, flags};
+    widget->render(painter, offset, QRegion(), flags);
+    without_.reset();
+}
+
 void TransformEffect::draw(QPainter* painter) {
+    if (without_) {
+        // Inside the effect's drawing Qt renders the widget as itself. The region is given: the
+        // render under way leaves an empty one empty.
+        QWidget* widget = without_->widget;
+        widget->render(painter, QPoint(), QRegion(widget->rect()), without_->flags);
+        return;
+    }
     if (isIdentity()) {
         drawSource(painter);
         return;

@@ -22,6 +22,12 @@ public:
     double opacity() const { return opacity_; }
     const std::optional<QPainterPath>& clipPath() const { return clip_; }
     bool isIdentity() const { return scale_ == 1.0 && opacity_ == 1.0 && !clip_; }
+    // Renders `widget`, which this effect draws, through `painter` at `offset` without the effect
+    // (`flags` as QWidget::render's): not scaled, faded or clipped. Qt draws such a widget only
+    // through its effect, and the effect's picture of it is empty while a render of it is under
+    // way; asked here, the effect's draw renders the widget itself, which Qt's drawing of the
+    // effect then paints as usual. Nothing is cached or scheduled for repaint.
+    void renderWithout(QWidget* widget, QPainter* painter, QPoint offset, QWidget::RenderFlags flags);
 
 protected:
     void draw(QPainter* painter) override;
@@ -30,6 +36,12 @@ private:
     double scale_ = 1.0;
     double opacity_ = 1.0;
     std::optional<QPainterPath> clip_;
+    // Set while renderWithout runs.
+    struct Without {
+        QWidget* widget;
+        QWidget::RenderFlags flags;
+    };
+    std::optional<Without> without_;
 };
 
 // The two ways of hiding a subtree. Offstage: hidden (not laid out for display, not painted, not

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -169,6 +171,78 @@ TEST_F(BackdropTest, WhatIsBehindIsTakenWhereItLiesAlsoThroughAGraphicsEffect) {
             EXPECT_EQ(QColor(behind.pixel(20, 110)), QColor(Qt::green));
             if (!inPage) delete card;
         }
+    }
+}
+
+// Inside an ancestor drawn through its own transform effect (a card clipped to its rounded shape,
+// a dialog's content fading and growing as it opens), what lies behind the blur is what the screen
+// shows there: the ancestor's own paint and what it holds below the blur, clipped, faded and
+// scaled by the effect, over what is below the ancestor. The ancestor's own paint was missing (Qt
+// renders such a widget as nothing there): the stripes below the card showed in its place.
+TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheScreenShows) {
+    struct Look {
+        const char* name;
+        std::function<void(TransformEffect&, const QWidget& card)> apply;
+    } looks[] = {
+        {"clipped", [](TransformEffect& effect, const QWidget& card) {
+             QPainterPath shape;
+             shape.addRoundedRect(QRectF(card.rect()), 40, 40);
+             effect.setClipPath(shape);
+         }},
+        {"faded", [](TransformEffect& effect, const QWidget&) { effect.setOpacity(0.5); }},
+        {"scaled", [](TransformEffect& effect, const QWidget&) { effect.setScale(0.8); }},
+        {"all three", [](TransformEffect& effect, const QWidget& card) {
+             QPainterPath shape;
+             shape.addRoundedRect(QRectF(card.rect()), 40, 40);
+             effect.setClipPath(shape);
+             effect.setOpacity(0.7);
+             effect.setScale(0.9);
+         }},
+    };
+    window.show();
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        QWidget card(&window);  // blue, its right part held red below the blur
+        card.setGeometry(50, 40, 300, 220);
+        card.setAutoFillBackground(true);
+        QPalette palette = card.palette();
+        palette.setColor(QPalette::Window, Qt::blue);
+        card.setPalette(palette);
+        auto* held = new Solid(Qt::red, &card);
+        held->setGeometry(200, 0, 100, 220);
+        auto* effect = new TransformEffect(&card);
+        look.apply(*effect, card);
+        card.setGraphicsEffect(effect);
+        auto* blur = new BackdropBlur({.sigma = 0}, &card);
+        blur->setGeometry(card.rect());
+        blur->hide();
+        card.show();
+        QApplication::processEvents();
+        // The screen without the blur, where the blur lies.
+        const QImage screen = window.grab(QRect(card.pos(), card.size())).toImage().convertToFormat(QImage::Format_ARGB32);
+        blur->show();
+        QApplication::processEvents();
+        clock.advance(32ms);
+        const QImage behind = blur->behind().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(behind.size(), screen.size());
+        // Alike but for the antialiased edges of the shape and the smoothed ones of the scaling.
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                const QRgb a = screen.pixel(x, y), b = behind.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                if (d <= 24) continue;
+                if (!differing++) first = QPoint(x, y);
+            }
+        }
+        EXPECT_LT(differing, screen.width() * screen.height() / 100)
+            << "first at " << first.x() << "," << first.y() << ": screen " << QColor(screen.pixel(first)).name().toStdString() << ", behind "
+            << QColor(behind.pixel(first)).name().toStdString();
+        // The card's own blue shows in its middle (it is no stripe).
+        const QColor middle(behind.pixel(100, 110));
+        EXPECT_GT(middle.blue(), middle.red() + 60) << middle.name().toStdString();
+        EXPECT_EQ(blur->grabCount(), 1);
     }
 }
 
