@@ -1348,6 +1348,11 @@ ShellServices QuillaneApp::services() {
                 };
                 return new ListEditor(std::move(notes), dark, parent);
             };
+            services.restyleNotes = [](QWidget* notes, bool dark) {
+                auto* editor = qobject_cast<ListEditor*>(notes);
+                if (editor) editor->setDark(dark);
+                return editor != nullptr;
+            };
             services.focusNotesEnd = [](QWidget* notes) {
                 if (auto* editor = qobject_cast<ListEditor*>(notes)) editor->focusEnd();
             };

@@ -870,16 +870,20 @@ void TaskDetailsPage::style() {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     // The header is part of the page: on the page's own background, not a band of its own.
     toolbar_->setAuxiliaryBackground(theme.colorScheme().background);
-    // The notes' editor draws in the brightness it was made for: a flip makes it again (the notes
-    // live in the engine, nothing typed is lost).
+    // The notes' editor draws in the brightness it was made for: a flip turns it where it stands,
+    // or else makes it again (the notes live in the engine, nothing typed is lost).
     if (notes_ && theme.isDark() != notesDark_) {
-        // The page comes back to where it was once the new notes have joined it.
+        // The page comes back to where it was once the notes' new view has joined it.
         if (pageView_->viewport().pixels() > 0) restoreScroll_ = pageView_->viewport().pixels();
-        // Gone once the theme's change has reached everything.
-        notes_->hide();
-        notes_->deleteLater();
-        notes_ = nullptr;
-        makeNotes();
+        if (services_.restyleNotes && services_.restyleNotes(notes_, theme.isDark())) {
+            notesDark_ = theme.isDark();
+        } else {
+            // Gone once the theme's change has reached everything.
+            notes_->hide();
+            notes_->deleteLater();
+            notes_ = nullptr;
+            makeNotes();
+        }
     }
     // The round checkbox of the task rows: an outline while open, filled with the accent when done.
     checkbox_->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1.5px solid %1; }"

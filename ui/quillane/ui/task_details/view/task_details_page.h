@@ -116,6 +116,11 @@ public:
         std::function<QWidget*(QWidget* parent, bool dark, std::function<void()> onPushRejected,
                                std::function<void(kit::editor::DocumentEditorView*)> onViewShown)>
             makeNotes;
+        // The notes turned to the other brightness where they stand: their view made again over
+        // the contents they hold (it is told through `onViewShown`), so nothing of them is
+        // missing meanwhile. False, or none: the notes are made again, and until their contents
+        // have come (a few frames) the page shows none.
+        std::function<bool(QWidget* notes, bool dark)> restyleNotes;
         // A press under the notes: the caret at the end of their last line.
         std::function<void(QWidget* notes)> focusNotesEnd;
         // The AI writer's buttons for the notes' editor just made (they write into those notes),

@@ -33,6 +33,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 
+#include <QApplication>
 #include <QMarginsF>
 #include <QVBoxLayout>
 
@@ -415,7 +416,26 @@ void ListEditor::showEditor() {
     tags_ = std::make_unique<DocumentEditorTagsPlugin>(
         DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users_}, {tagRuleHash(), labels_}, {tagRuleSlash(), blockTypes_}});
     tags_->attach(*editor_);
+    makeView();
+}
 
+void ListEditor::setDark(bool dark) {
+    if (dark == dark_) return;
+    dark_ = dark;
+    // Before the signed-in user is known there is no view yet: it is made in the new brightness.
+    if (!view_) return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == view_ || view_->isAncestorOf(focus));
+    // The old view goes first: going, it unhooks the AI writer from the editor, which the new one
+    // hooks again.
+    routeListening_ = {};
+    delete coachmarks_.data();
+    delete view_.data();
+    makeView();
+    if (focused && view_->view()) view_->view()->setFocus(Qt::OtherFocusReason);
+}
+
+void ListEditor::makeView() {
     ZynDocumentEditor::Props props;
     props.editor = editor_.get();
     props.document = document_;

@@ -179,10 +179,15 @@ public:
     // Enter in the list's title: a new empty task above the first line, unless the body is only
     // one empty task (a new list's), then the caret at the start; false as for focusStart.
     bool focusFirstTask();
+    // The editor's view made again in the other brightness over the same document, selection and
+    // body (their contents stay shown: nothing waits for the body again), the keyboard kept;
+    // `onEditorShown` is told the new view.
+    void setDark(bool dark);
 
 private:
     QCoro::Task<> start();
     void showEditor();
+    void makeView();
 
     Services services_;
     bool dark_ = false;

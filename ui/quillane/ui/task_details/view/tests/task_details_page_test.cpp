@@ -540,6 +540,47 @@ TEST_F(TaskDetailsPageNotesTest, TheNotesAreMadeForTheBrightnessAgainWhenItFlips
     EXPECT_EQ(errors.size(), 1);
 }
 
+// Notes that turn to the other brightness where they stand are kept on a flip (made again, they
+// showed nothing for the frames until their body came): the same notes are told each new
+// brightness. Notes that cannot turn are made again.
+TEST_F(TaskDetailsPageNotesTest, NotesThatTurnWhereTheyStandAreKeptOnAFlip) {
+    for (const bool turns : {true, false}) {
+        SCOPED_TRACE(turns ? "turning" : "not turning");
+        int made = 0;
+        std::vector<std::pair<QWidget*, bool>> turned;
+        TaskDetailsPage::Services s;
+        s.makeNotes = [&made](QWidget* parent, bool, std::function<void()>, std::function<void(kit::editor::DocumentEditorView*)>) -> QWidget* {
+            ++made;
+            return new QLabel(QStringLiteral("notes"), parent);
+        };
+        s.restyleNotes = [&turned, turns](QWidget* notes, bool dark) {
+            turned.emplace_back(notes, dark);
+            return turns;
+        };
+        TaskDetailsPage* page = open(std::move(s), QSize(500, 500));
+        const QPointer<QWidget> first = page->notes();
+        QWidget* const told = first.data();
+        ASSERT_NE(told, nullptr);
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(turned.size(), 1u);
+        EXPECT_EQ(turned[0], std::make_pair(told, true));
+        EXPECT_EQ(made, turns ? 1 : 2);
+        EXPECT_EQ(first.isNull(), !turns);
+        if (turns) {
+            EXPECT_EQ(page->notes(), first.data());
+            EXPECT_FALSE(first->isHidden());
+            // Back to light: told again; the same brightness twice is told once.
+            zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+            zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+            ASSERT_EQ(turned.size(), 2u);
+            EXPECT_EQ(turned[1], std::make_pair(told, false));
+            EXPECT_EQ(page->notes(), first.data());
+        }
+        delete page;
+    }
+}
+
 // The AI writer's buttons of the notes sit in the toolbar, 8 left of more options on its row, and
 // follow their width as it changes; new notes (a flip of brightness) get buttons of their own, the
 // old ones go; notes that offer none leave no buttons and no room for them.

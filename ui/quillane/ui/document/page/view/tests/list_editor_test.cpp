@@ -2,12 +2,21 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/operation_errors.h"
+#include "kit/delta/delta.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "kit/json/json.h"
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +91,51 @@ TEST_F(ListEditorTest, ATasksNotesRefuseSublistsAndAListsBodyDoesNot) {
     EXPECT_TRUE(sublistOffered(*body));
     delete notes;
     delete body;
+}
+
+// Notes turned to the other brightness where they stand: a new view in the dark look over the same
+// document shows their lines at once (notes made again waited a few frames for their body, and the
+// task's page showed none meanwhile), with the selection and the keyboard kept and the page told
+// the new view.
+TEST_F(ListEditorTest, TurnedDarkTheNotesShowTheirLinesAtOnceInANewViewWithTheKeyboardKept) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::vector<QPointer<ZynDocumentEditor>> shown;
+    ListEditor::Services s;
+    s.listId = "list";
+    s.taskId = QStringLiteral("t1");
+    s.onEditorShown = [&shown](ZynDocumentEditor* editor) { shown.emplace_back(editor); };
+    auto* notes = new ListEditor(std::move(s), false, &window);
+    notes->setGeometry(window.rect());
+    notes->show();
+    QApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1u);
+    notes->realtime().replaceContents(kit::Delta::fromJson(kit::parseJson(std::string_view(
+        R"([{"insert":"Pack the tent\n","attributes":{"node_id":"n1"}},{"insert":"Buy gas\n","attributes":{"node_id":"n2"}}])"))));
+    QApplication::processEvents();
+    ASSERT_NE(shown[0]->view()->widgetForNode("n2"), nullptr);
+    ASSERT_TRUE(notes->focusEnd());
+    const std::optional<kit::editor::DocumentSelection> selection = notes->editor()->composer().selection();
+    ASSERT_TRUE(selection.has_value());
+
+    notes->setDark(true);
+    EXPECT_TRUE(shown[0].isNull()) << "the light view is gone";
+    ASSERT_EQ(shown.size(), 2u);
+    ZynDocumentEditor* dark = notes->editorView();
+    EXPECT_EQ(shown[1].data(), dark);
+    EXPECT_TRUE(dark->props().dark);
+    EXPECT_EQ(notes->document().nodeCount(), 2);
+    EXPECT_TRUE(notes->realtime().acceptsEdits()) << "the body is not waited for again";
+    EXPECT_TRUE(dark->view()->hasFocus());
+    EXPECT_EQ(notes->editor()->composer().selection(), selection);
+    QApplication::processEvents();  // no body answers: what shows is what the notes held
+    EXPECT_NE(dark->view()->widgetForNode("n1"), nullptr);
+    EXPECT_NE(dark->view()->widgetForNode("n2"), nullptr);
+    // The same brightness again changes nothing.
+    notes->setDark(true);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(notes->editorView(), dark);
+    delete notes;
 }
 
 }  // namespace
