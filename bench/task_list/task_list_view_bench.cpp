@@ -8,7 +8,7 @@
 //                 the row told), the window drawn; beside it setData on the QListView's model.
 //   Typing        one character typed into the open new-task row (the smart title field with its
 //                 due-date recognition), the window drawn; beside it a QLineEdit.
-// Titles are one to three lines' worth of words; both sides draw them on one elided line. Both
+// Titles are one to three lines' worth of words; both sides wrap them onto up to three lines. Both
 // sides are timed in the thread's CPU time (the machine is shared); counters ours_ms, plain_ms
 // and ratio = ours / plain. Goals: Scroll ≤ 1.5, TitleChange and Typing ≤ 2.
 // Memory: the program runs itself twice more (`--scroll-through=list` and `=plain`), each child
@@ -39,6 +39,7 @@
 #include <QStyledItemDelegate>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <map>
@@ -66,9 +67,12 @@ public:
         if (role == Qt::DisplayRole) return tasks[std::size_t(index.row())].title;
         return {};
     }
+    // Each title's wrapped line count once worked out (-1: not yet), as a plain list would keep it.
+    mutable std::vector<int> titleLines = std::vector<int>(tasks.size(), -1);
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole) return false;
         tasks[std::size_t(index.row())].title = value.toString();
+        titleLines[std::size_t(index.row())] = -1;
         emit dataChanged(index, index);
         return true;
     }
@@ -77,10 +81,22 @@ public:
 class PlainRowDelegate final : public QStyledItemDelegate {
 public:
     explicit PlainRowDelegate(const PlainTasks& tasks) : tasks_(tasks) {}
-    // A task with a due or labels has a second line under its title showing them.
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    // A task with a due or labels has a second line under its title showing them; a long title
+    // wraps onto up to three lines.
+    static constexpr int kTitleRoom = 800 - 50 - 34 - 68;
+    int titleLines(const QFontMetrics& metrics, int row) const {
+        int& lines = tasks_.titleLines[std::size_t(row)];
+        if (lines > 0) return lines;
+        const QString& title = tasks_.tasks[std::size_t(row)].title;
+        if (metrics.horizontalAdvance(title) + 2 <= kTitleRoom) return lines = 1;
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, kTitleRoom, 10000), Qt::TextWordWrap, title);
+        return lines = std::clamp((wrapped.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), 1, 3);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const TaskItemModel& task = tasks_.tasks[std::size_t(index.row())];
-        return QSize(kWindow.width(), task.due || !task.labels.isEmpty() ? 58 : 40);
+        const QFontMetrics metrics(option.font);
+        const int extra = (titleLines(metrics, index.row()) - 1) * metrics.lineSpacing();
+        return QSize(kWindow.width(), (task.due || !task.labels.isEmpty() ? 58 : 40) + extra);
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const TaskItemModel& task = tasks_.tasks[std::size_t(index.row())];
@@ -91,13 +107,16 @@ public:
         painter->setPen(QPen(QColor(0x9a, 0x9a, 0xa8), 1.5));
         painter->drawEllipse(QRectF(r.left() + 20.75, first.center().y() - 8.25, 16.5, 16.5));
         const QFontMetrics metrics(option.font);
-        const int room = r.width() - 50 - 40;
-        const int titleWidth = std::min(metrics.horizontalAdvance(task.title) + 2, room);
+        const int lines = titleLines(metrics, index.row());
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(QRect(r.left() + 50, first.top(), titleWidth, first.height()), Qt::AlignVCenter,
-                          metrics.elidedText(task.title, Qt::ElideRight, titleWidth));
+        if (lines == 1) {
+            painter->drawText(QRect(r.left() + 50, first.top(), kTitleRoom, first.height()), Qt::AlignVCenter, task.title);
+        } else {
+            const int step = metrics.lineSpacing();
+            painter->drawText(QRect(r.left() + 50, first.top() + (40 - step) / 2, kTitleRoom, lines * step), Qt::TextWordWrap, task.title);
+        }
         // The second line: a 12-point icon and the text of each chip.
-        const QRect line(r.left() + 48, r.top() + 32, r.width() - 90, 22);
+        const QRect line(r.left() + 48, r.top() + 32 + (lines - 1) * metrics.lineSpacing(), r.width() - 90, 22);
         int x = line.left();
         const auto chip = [&](const QString& text) {
             const int w = metrics.horizontalAdvance(text);

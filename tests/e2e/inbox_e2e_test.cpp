@@ -1367,6 +1367,26 @@ TEST_F(InboxAcrossProcesses, ATitlesLinkShowsTheFaviconOfItsDomain) {
     grabBoth(a, "inbox-row-favicon");
 }
 
+// A title too long for one line wraps in the running window: its row shows it on more lines and
+// is as much taller, the rows around it one line high.
+TEST_F(InboxAcrossProcesses, ALongTitleWrapsOntoMoreLinesOfItsRow) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string title = "call the plumber about the dripping kitchen tap and ask whether the spare parts for the old mixer can come "
+                              "before the family visits";
+    ASSERT_FALSE(createInEmptyInbox(a, "water plants").is_null());
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && !l["newTask"].value("editing", true) && l["rows"].size() == 1; });
+    ASSERT_FALSE(idle.is_null());
+    const json shown = createInTopRow(a, idle, title);
+    ASSERT_FALSE(shown.is_null());
+    const json row = *rowTitled(shown, title);
+    const json other = *rowTitled(shown, "water plants");
+    EXPECT_GE(row.value("titleLines", 0), 2) << row.dump();
+    EXPECT_EQ(other.value("titleLines", 0), 1);
+    EXPECT_GE(rectOf(row["rect"]).height(), rectOf(other["rect"]).height() + 16 * (row.value("titleLines", 1) - 1));
+    grabBoth(a, "inbox-row-long-title");
+}
+
 // The Inbox's ordering button in the running window: "Label" in its popover stores
 // "groupByLabel" in the preferences and regroups the tasks by their labels (a task with two
 // labels under both, the unlabelled last), "None" brings back the one section in box order.

@@ -404,7 +404,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
     // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
-    // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck",
+    // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck", "titleLines",
     // "rect", "checkbox", "open" (the open-details button, shown while hovered)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows, the drag fades' opacities ("dragFade": {"newTask",
     // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
@@ -439,6 +439,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                              {"checked", row->isChecked()},
                                              {"editing", row->isEditing()},
                                              {"struck", row->isChecked()},
+                                             {"titleLines", row->titleLines(row->width())},
                                              {"detailsOpen", row->isDetailsOpen()},
                                              {"rect", rectJson(row, row->rect())},
                                              {"checkbox", rectJson(row, row->checkboxRect())},

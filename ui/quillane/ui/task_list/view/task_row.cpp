@@ -29,7 +29,9 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QPixmapCache>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -43,6 +45,9 @@ constexpr int kEmptyChip = 24;
 constexpr int kRowHeight = TaskRow::kLineHeight;
 // The second line: its items 22 high, overlapping the first line's lower padding.
 constexpr int kSubHeaderTop = kRowHeight - 8;
+// The title wraps left of the trailing controls' whole room (the assignee button and a link's
+// favicon), so that neither coming nor going on hover moves a word of it.
+constexpr int kTrailingRoom = 68;
 constexpr int kSubHeaderHeight = 22;
 constexpr int kLineSpacing = 8;
 
@@ -130,13 +135,34 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
 
 int TaskRow::rowHeight() const {
     if (height_ && height_->isAnimating()) return int(std::lround(height_->value()));
-    return heightFor(task_, selected_);
+    return wantedHeight(width());
 }
+
+int TaskRow::heightForWidth(int width) const {
+    if (height_ && height_->isAnimating()) return int(std::lround(height_->value()));
+    return wantedHeight(width);
+}
+
+int TaskRow::wantedHeight(int rowWidth) const { return heightFor(task_, selected_) + extraTitleHeight(rowWidth); }
+
+QFont TaskRow::titleFont() const {
+    QFont font = zyn::QuillaneTheme::of(this).textTheme().textContent.toFont();
+    font.setStrikeOut(isChecked());
+    return font;
+}
+
+int TaskRow::titleLineStep() const { return int(std::lround(zyn::QuillaneTheme::of(this).textTheme().textContent.lineHeight())); }
+
+int TaskRow::titleLines(int rowWidth) const { return std::max(1, int(wrappedTitle(rowWidth).lines.size())); }
+
+int TaskRow::extraTitleHeight(int rowWidth) const { return (titleLines(rowWidth) - 1) * titleLineStep(); }
+
+int TaskRow::subHeaderTop() const { return kSubHeaderTop + extraTitleHeight(width()); }
 
 bool TaskRow::isRevealing() const { return height_ && height_->isAnimating(); }
 
 void TaskRow::updateHeight(bool reveal, int from) {
-    const int wanted = heightFor(task_, selected_);
+    const int wanted = wantedHeight(width());
     if (wanted == from && !isRevealing()) return;
     if (reveal && isVisible()) {
         // Made with the first reveal: most rows never grow or shrink.
@@ -191,8 +217,8 @@ void TaskRow::updateEmptyChips() {
 }
 
 QRect TaskRow::subHeaderRect() const {
-    if (!showsLine() || height() <= kLineHeight) return {};
-    return QRect(kTitleLeft - 2, kSubHeaderTop, std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
+    if (!showsLine() || height() <= kLineHeight + extraTitleHeight(width())) return {};
+    return QRect(kTitleLeft - 2, subHeaderTop(), std::max(0, width() - kTitleLeft - kRightMargin), kSubHeaderHeight);
 }
 
 void TaskRow::updateSubHeader() {
@@ -356,6 +382,37 @@ TaskRow::TitleMeasures& TaskRow::titleMeasures(const QFont& font) const {
     return *titleMeasures_;
 }
 
+TaskRow::TitleMeasures& TaskRow::wrappedTitle(int rowWidth) const {
+    TitleMeasures& measures = titleMeasures(titleFont());
+    const int wrap = std::max(40, rowWidth - kTitleLeft - kRightMargin - kTrailingRoom);
+    if (measures.wrapWidth == wrap) return measures;
+    measures.wrapWidth = wrap;
+    measures.lines.clear();
+    if (measures.advance + 2 <= wrap) {
+        measures.lines << task_.title;
+        return measures;
+    }
+    QTextLayout layout(task_.title, measures.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(wrap);
+        if (measures.lines.size() == kMaxTitleLines - 1) {
+            // The last line takes the rest of the title, elided.
+            measures.lines << QFontMetrics(measures.font).elidedText(task_.title.mid(line.textStart()).trimmed(), Qt::ElideRight, wrap);
+            break;
+        }
+        measures.lines << task_.title.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (measures.lines.isEmpty()) measures.lines << task_.title;
+    return measures;
+}
+
 const TaskRow::ChipMeasures& TaskRow::chipMeasures(const QFont& font) const {
     if (!chipMeasures_ || chipMeasures_->labels != task_.labels || chipMeasures_->font != font) {
         ChipMeasures measures;
@@ -457,7 +514,7 @@ QRect TaskRow::anchorFor(TaskRowIntent intent) const {
     case TaskRowIntent::dueDate: return dueRect();
     case TaskRowIntent::labels:
         if (const QRect chip = chipsRect(); !chip.isEmpty()) return chip;
-        return QRect(kTitleLeft, kSubHeaderTop, 60, kSubHeaderHeight);
+        return QRect(kTitleLeft, subHeaderTop(), 60, kSubHeaderHeight);
     default: {
         const QRect assignee = assigneeRect();
         if (!assignee.isEmpty()) return assignee;
@@ -469,7 +526,7 @@ QRect TaskRow::anchorFor(TaskRowIntent intent) const {
 QRect TaskRow::dueRect() const {
     const QRect chip = dueTextRect();
     if (!chip.isEmpty()) return chip;
-    return QRect(kTitleLeft, kSubHeaderTop, 100, kSubHeaderHeight);
+    return QRect(kTitleLeft, subHeaderTop(), 100, kSubHeaderHeight);
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
@@ -535,24 +592,31 @@ void TaskRow::paintEvent(QPaintEvent*) {
     // A task not yet seen carries a dot on its checkbox.
     if (!task_.isSeen) paintUnseenDot(painter, QPointF(box.right() - 1, box.top() + 1), colors.background, colors.blue);
 
-    kit::TextStyle titleStyle = theme.textTheme().textContent;
-    QFont titleFont = titleStyle.toFont();
-    titleFont.setStrikeOut(checked);
-    painter.setFont(titleFont);
+    painter.setFont(titleFont());
     // A done task's title is secondary except while the pointer is over the row.
     painter.setPen(checked && !hovered_ ? colors.textSecondary : colors.textPrimary);
-    const int room = std::max(0, titleRoomRight() - kTitleLeft);
-    TitleMeasures& measures = titleMeasures(titleFont);
-    const int titleWidth = std::min(measures.advance + 2, room);
-    const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, lineHeight());
-    titleRect_ = titleArea;
-    if (!isEditing()) {
-        // The whole title when it fits; else its elision for this width, kept for the next paint.
-        if (measures.advance + 2 > titleArea.width() && measures.elidedFor != titleArea.width()) {
-            measures.elided = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
-            measures.elidedFor = titleArea.width();
+    TitleMeasures& measures = wrappedTitle(width());
+    if (measures.lines.size() > 1) {
+        // A long title on its lines, the first centred on the row's first line like a short one.
+        const int step = titleLineStep();
+        const int top = (kRowHeight - step) / 2;
+        titleRect_ = QRect(kTitleLeft, top, isEditing() ? editingTitleWidth() : measures.wrapWidth, step * int(measures.lines.size()));
+        if (!isEditing())
+            for (int i = 0; i < measures.lines.size(); ++i)
+                painter.drawText(QRect(kTitleLeft, top + i * step, measures.wrapWidth, step), Qt::AlignVCenter | Qt::AlignLeft, measures.lines[i]);
+    } else {
+        const int room = std::max(0, titleRoomRight() - kTitleLeft);
+        const int titleWidth = std::min(measures.advance + 2, room);
+        const QRect titleArea(kTitleLeft, 0, isEditing() ? editingTitleWidth() : titleWidth, lineHeight());
+        titleRect_ = titleArea;
+        if (!isEditing()) {
+            // The whole title when it fits; else its elision for this width, kept for the next paint.
+            if (measures.advance + 2 > titleArea.width() && measures.elidedFor != titleArea.width()) {
+                measures.elided = QFontMetrics(measures.font).elidedText(task_.title, Qt::ElideRight, titleArea.width());
+                measures.elidedFor = titleArea.width();
+            }
+            painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, measures.advance + 2 > titleArea.width() ? measures.elided : task_.title);
         }
-        painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, measures.advance + 2 > titleArea.width() ? measures.elided : task_.title);
     }
     paintLine(painter, theme, lineLayout());
 }
@@ -712,6 +776,7 @@ void TaskRow::startEditing(std::optional<QPoint> at) {
         props.hourCycle = callbacks_.hourCycle;
         props.hint = QStringLiteral("New task");
         props.text = task_.title;
+        props.maxLines = kMaxTitleLines;
         props.onChanged = [this](const QString& text) {
             if (callbacks_.onTitleChanged) callbacks_.onTitleChanged(text);
         };
@@ -789,13 +854,23 @@ void TaskRow::titleFocusChanged(bool focused) {
 
 void TaskRow::placeTitle() {
     if (!title_) return;
-    // The title's whole room: the row less the due text.
-    const int h = title_->sizeHint().height();
-    const QRect place(kTitleLeft, (lineHeight() - h) / 2, editingTitleWidth(), h);
+    // The field breaks its text where the painted title does: its text as wide as the title's
+    // room, its first line where a one-line title stands; more lines grow it downwards.
+    const kit::editor::AttributedTextField::Props& field = title_->editor().props();
+    const int chrome = int(std::ceil(field.padding.left() + field.padding.right() + field.caretWidth));
+    const int lineHigh = int(std::ceil(field.lineHeight.value_or(field.textStyle.lineHeight()) + field.padding.top() + field.padding.bottom()));
+    const int width = std::max(40, std::min(editingTitleWidth(), wrappedTitle(this->width()).wrapWidth + chrome));
+    const int top = (std::min(height(), kRowHeight) - lineHigh) / 2;
+    const QRect place(kTitleLeft, top, width, std::max(lineHigh, title_->sizeHint().height()));
     if (title_->geometry() != place) title_->setGeometry(place);
 }
 
-void TaskRow::resizeEvent(QResizeEvent*) {
+void TaskRow::resizeEvent(QResizeEvent* event) {
+    // Another width may break the title onto more or fewer lines.
+    if (event->oldSize().width() != width() && !isRevealing() && wantedHeight(width()) != wantedHeight(event->oldSize().width())) {
+        if (height_) height_->jumpTo(wantedHeight(width()));
+        updateGeometry();
+    }
     placeTitle();
     updateAvatar();
     placeFavicon();

@@ -87,8 +87,11 @@ public:
 
     // A row is one line of 40; a task with subtasks, a due date, labels, unread messages or
     // parents has a second line under its title showing them, and so has the selected row.
+    // A title too long for its line wraps onto up to three, the row growing by each line's
+    // height (heightFor is a one-line title's row).
     static constexpr int kLineHeight = 40;
     static constexpr int kTallHeight = 58;
+    static constexpr int kMaxTitleLines = 3;
     static bool showsSubHeader(const TaskItemModel& task);
     static int heightFor(const TaskItemModel& task, bool selected = false) {
         return showsSubHeader(task) || selected ? kTallHeight : kLineHeight;
@@ -155,12 +158,15 @@ public:
     void setDetailsOpen(bool open);
     bool isDetailsOpen() const { return detailsOpen_; }
 
-    // The height the row asks for: heightFor its task and selection, or on the way there.
+    // The height the row asks for: heightFor its task and selection with its title's lines at
+    // this width, or on the way there.
     int rowHeight() const;
     bool isRevealing() const;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return rowHeight(); }
+    int heightForWidth(int width) const override;
+    // The lines the title takes in a row of this width (1 to kMaxTitleLines), as painted.
+    int titleLines(int rowWidth) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -180,6 +186,12 @@ protected:
 private:
     // The first line's height (less while the row grows or shrinks away).
     int lineHeight() const { return std::min(height(), kLineHeight); }
+    // The height heightFor gives, and what the title's lines past the first add at this width.
+    int wantedHeight(int rowWidth) const;
+    int titleLineStep() const;
+    int extraTitleHeight(int rowWidth) const;
+    // Where the line under the title starts: under the title's last line.
+    int subHeaderTop() const;
     void updateSubHeader();
     void placeSubHeader();
     void placeTitle();
@@ -242,6 +254,10 @@ private:
         int advance = 0;
         int elidedFor = -1;
         QString elided;
+        // The title broken into lines at wrapWidth, the last of them elided past
+        // kMaxTitleLines.
+        int wrapWidth = -1;
+        QStringList lines;
     };
     struct ChipMeasures {
         QFont font;
@@ -252,6 +268,9 @@ private:
     mutable std::optional<TitleMeasures> titleMeasures_;
     mutable std::optional<ChipMeasures> chipMeasures_;
     TitleMeasures& titleMeasures(const QFont& font) const;
+    // The measures with the title broken at the room of a row this wide.
+    TitleMeasures& wrappedTitle(int rowWidth) const;
+    QFont titleFont() const;
     const ChipMeasures& chipMeasures(const QFont& font) const;
     std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.

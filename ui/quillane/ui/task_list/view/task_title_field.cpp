@@ -33,6 +33,7 @@ TaskTitleField::TaskTitleField(Props props, QWidget* parent) : QWidget(parent), 
     fieldProps.textStyle = props_.textStyle ? props_.textStyle(theme) : theme.textTheme().textContent;
     fieldProps.textStyle.color.reset();
     fieldProps.hintText = props_.hint;
+    fieldProps.maxLines = props_.maxLines;
     dueDatePopover_ = new DueDateZynTextFieldPopover(nullptr, controller_.get(), plugin_.get(), props_.hourCycle,
                                                      [this](const DueDate& due) {
                                                          if (props_.onDueDate) props_.onDueDate(due);

@@ -52,6 +52,8 @@ public:
         QString text;
         // The text's look; none: the rows' content text.
         std::function<kit::TextStyle(const zyn::QuillaneThemeData& theme)> textStyle;
+        // More than one: a long text wraps onto up to this many lines (then scrolls).
+        int maxLines = 1;
         // Each change of the text, once (setText reports none).
         std::function<void(const QString& text)> onChanged;
         // An offered due date taken.

@@ -784,6 +784,95 @@ TEST_F(TaskListViewTest, ARowShowsItsDueAndLabelsChipsUnderTheTitleAndADoneTaskS
     }
 }
 
+// A title too long for its line wraps onto up to three (the third elided), the row growing by a
+// line's height for each and its metadata line under the last; a wider list takes the lines back.
+// Hovering, which brings the assignee button, moves no word. Typed onto another line, the title
+// being edited grows its row with it.
+TEST_F(TaskListViewTest, ALongTitleWrapsOntoUpToThreeLinesAndTheRowGrowsWithThem) {
+    const QString words = QStringLiteral("call the plumber about the dripping kitchen tap before the weekend and ask");
+    addTask("short", "water plants");
+    addTask("two", words);
+    addTask("many", words + " " + words + " " + words);
+    model->tasks["many"].due = TaskDue::date(zyn::LocalDate::today());
+    addTask("after", "pay rent");
+    make();
+    TaskRow* one = view->rowFor("short");
+    TaskRow* two = view->rowFor("two");
+    TaskRow* many = view->rowFor("many");
+    ASSERT_TRUE(one && two && many);
+    const int step = int(std::lround(zyn::QuillaneTheme::of(view).textTheme().textContent.lineHeight()));
+    EXPECT_EQ(one->titleLines(one->width()), 1);
+    EXPECT_EQ(one->height(), TaskRow::kLineHeight);
+    EXPECT_EQ(two->titleLines(two->width()), 2);
+    EXPECT_EQ(two->height(), TaskRow::kLineHeight + step);
+    EXPECT_EQ(many->titleLines(many->width()), TaskRow::kMaxTitleLines) << "three at most";
+    EXPECT_EQ(many->height(), TaskRow::kTallHeight + 2 * step);
+    EXPECT_EQ(topOf(view->rowFor("after")), topOf(many) + many->height()) << "the rows below follow";
+    // The title's lines lie over the metadata line, which starts under the last of them.
+    EXPECT_EQ(two->titleRect().height(), 2 * step);
+    EXPECT_GE(many->dueTextRect().top(), many->titleRect().bottom() - 8);
+    EXPECT_LT(many->dueTextRect().bottom(), many->height());
+    EXPECT_EQ(many->checkboxRect(), one->checkboxRect()) << "the checkbox stays by the first line";
+    // Painted: ink on each of the three lines, none past the title's room, the last one elided.
+    const zyn::ColorScheme colors = zyn::QuillaneTheme::of(view).colorScheme();
+    const QImage image = many->grab().toImage();
+    const auto inkIn = [&](const QRect& r) {
+        int n = 0;
+        const qreal ratio = image.devicePixelRatio();
+        for (int y = int(r.top() * ratio); y < int((r.bottom() + 1) * ratio); ++y)
+            for (int x = int(r.left() * ratio); x < int((r.right() + 1) * ratio); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                if (std::abs(at.red() - colors.textPrimary.red()) + std::abs(at.green() - colors.textPrimary.green()) +
+                        std::abs(at.blue() - colors.textPrimary.blue()) < 60)
+                    ++n;
+            }
+        return n;
+    };
+    const QRect title = many->titleRect();
+    for (int line = 0; line < 3; ++line) EXPECT_GT(inkIn(QRect(title.left(), title.top() + line * step + 2, title.width(), step - 4)), 20) << line;
+    EXPECT_EQ(inkIn(QRect(title.right() + 2, 0, many->width() - title.right() - 40, many->height())), 0) << "nothing right of the title";
+    saveShots("task-rows-long-titles");
+
+    // The pointer over the row shows the assignee button: the title keeps its lines.
+    settle();
+    many->repaint();
+    const QRect unhovered = many->titleRect();
+    QEnterEvent enter(QPointF(20, 10), many->mapToGlobal(QPointF(20, 10)), many->mapToGlobal(QPointF(20, 10)));
+    QApplication::sendEvent(many, &enter);
+    many->repaint();
+    EXPECT_FALSE(many->assigneeRect().isEmpty());
+    EXPECT_EQ(many->titleRect(), unhovered);
+    EXPECT_EQ(many->titleLines(many->width()), TaskRow::kMaxTitleLines);
+    EXPECT_LT(unhovered.right(), many->assigneeRect().left());
+
+    // A wider list: the second title fits on one line again.
+    view->resize(1400, 400);
+    settle();
+    EXPECT_EQ(two->titleLines(two->width()), 1);
+    EXPECT_EQ(two->height(), TaskRow::kLineHeight);
+    view->resize(600, 400);
+    settle();
+    EXPECT_EQ(two->height(), TaskRow::kLineHeight + step);
+
+    // Editing the short title onto a second line grows its row; the field breaks where the
+    // painted title does, its first line where the title's first line stands.
+    QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(one->width() - 200, TaskRow::kLineHeight / 2));
+    QTest::keyClick(one, Qt::Key_Return);
+    ASSERT_TRUE(one->isEditing());
+    kit::editor::AttributedTextField& editor = one->titleField()->editor();
+    QTest::keyClicks(&editor, QStringLiteral(" and then ") + words);
+    settle();
+    EXPECT_EQ(one->titleLines(one->width()), 2);
+    EXPECT_EQ(one->height(), TaskRow::kTallHeight + step) << "selected: its metadata line too";
+    EXPECT_EQ(editor.lineCount(), 2);
+    EXPECT_GE(one->titleField()->height(), 2 * step - 2);
+    EXPECT_LE(one->titleField()->geometry().right(), one->titleRect().left() + one->titleRect().width() + 8);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(one->isEditing()) << "Enter still submits the wrapped title";
+    EXPECT_EQ(model->calls, QStringList{"title short water plants and then " + words});
+}
+
 // A title edited in place: Enter on the selected row opens it; each key shows in the row at once
 // and the model hears one title a second after the last key, or at once on Enter, which leaves
 // the title with the row still selected.
