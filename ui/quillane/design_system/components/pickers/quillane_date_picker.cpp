@@ -39,6 +39,9 @@ QuillaneDatePicker::QuillaneDatePicker(Props props, QWidget* parent) : QCalendar
         // The weekday row is 30 high; the weeks share the rest (Qt would make all rows equal).
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setMinimumSectionSize(0);
+        // The seven days share the width, however narrow (the style's least section is wider
+        // than a popover's seventh).
+        view->horizontalHeader()->setMinimumSectionSize(0);
         view->viewport()->installEventFilter(this);
     }
     connect(this, &QCalendarWidget::clicked, this, [this](QDate date) { pick(date_picker::fromQDate(date)); });
@@ -121,12 +124,13 @@ void QuillaneDatePicker::applyTheme() {
     QTextCharFormat weekday;
     weekday.setFont(font);
     weekday.setForeground(colours.textSecondary);
-    weekday.setBackground(colours.background);
+    // One surface under the header, the weekday row and the days: the popover's own.
+    weekday.setBackground(colours.backgroundSecondary);
     setHeaderTextFormat(weekday);
     // Saturday and Sunday are weekend days, drawn like the others.
     for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) setWeekdayTextFormat(day, weekday);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, colours.background);
+    palette.setColor(QPalette::Base, colours.backgroundSecondary);
     palette.setColor(QPalette::Window, colours.backgroundSecondary);
     palette.setColor(QPalette::Text, colours.textPrimary);
     palette.setColor(QPalette::WindowText, colours.textPrimary);
@@ -157,6 +161,14 @@ void QuillaneDatePicker::applyTheme() {
         auto* month = bar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
         auto* year = bar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
         auto* yearEdit = bar->findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit"));
+        // The month and the year read as plain words in the theme's colours (the month opens its
+        // menu on a click; no arrow under its name says so).
+        const QString words = QStringLiteral("QToolButton { color: %1; background: transparent; border: none; padding: 2px 4px; }"
+                                             "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0px; }")
+                                  .arg(colours.textPrimary.name(QColor::HexArgb), colours.fill.name(QColor::HexArgb));
+        for (QToolButton* button : {month, year})
+            if (button) button->setStyleSheet(words);
         if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()); row && previous && next && month && year && !headerArranged_) {
             headerArranged_ = true;
             while (row->count() > 0) delete row->takeAt(0);
@@ -178,7 +190,7 @@ void QuillaneDatePicker::paintCell(QPainter* painter, const QRect& rect, QDate d
     const auto& colours = theme.colorScheme();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(rect, colours.background);
+    painter->fillRect(rect, colours.backgroundSecondary);
     const bool inMonth = date.month() == monthShown() && date.year() == yearShown();
     const bool selected = picked_ && date_picker::toQDate(*picked_) == date;
     const bool selectable = date >= minimumDate() && date <= maximumDate();

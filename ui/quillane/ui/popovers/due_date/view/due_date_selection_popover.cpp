@@ -187,7 +187,11 @@ public:
         calendar.onDateCleared = [this] { model().clearDueDate(); };
         calendar_ = new QuillaneDatePicker(std::move(calendar), this);
         calendar_->setObjectName(QStringLiteral("dueDate.calendar"));
-        // The header, the weekday row and six weeks of 32-pixel rows.
+        // The header, the weekday row and six weeks of 32-pixel rows, the days inset like the
+        // rows' icons.
+        calendar_->setContentsMargins(6, 0, 6, 0);
+        // As wide as the popover lets it be: the table's own wish is wider than the popover.
+        calendar_->setMinimumWidth(1);
         calendar_->setMinimumHeight(268);
         layout->addWidget(calendar_);
         layout->addWidget(divider(this));
