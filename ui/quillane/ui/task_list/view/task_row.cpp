@@ -495,7 +495,7 @@ void TaskRow::updateAvatar() {
     props.user = UserStub::fromUser(*user);
     props.size = kAvatarSize;
     // A done task's assignee shows faded.
-    props.opacity = task_.completedAt ? 0.5 : 1.0;
+    props.opacity = task_.completedAt ? 0.4 : 1.0;
     if (auto* shown = qobject_cast<UserAvatar*>(avatar_.data())) {
         if (!(shown->props() == props)) shown->setProps(std::move(props));
     } else {
@@ -590,7 +590,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         paintRing(painter, checkboxRect(), hovered_ ? colors.textSecondary : colors.fillStrong);
     }
     // A task not yet seen carries a dot on its checkbox.
-    if (!task_.isSeen) paintUnseenDot(painter, QPointF(box.right() - 1, box.top() + 1), colors.background, colors.blue);
+    if (!task_.isSeen) paintUnseenDot(painter, QPointF(box.right() - 1, box.top() + 1), colors.background, colors.purple);
 
     painter.setFont(titleFont());
     // A done task's title is secondary except while the pointer is over the row.

@@ -1375,6 +1375,22 @@ TEST_F(TaskListViewTest, AnUnseenTaskInViewForASecondIsMarkedSeenWhenItsRowLeave
     model->tasks["t0"].isSeen = false;
     model->tasks["t2"].isSeen = false;
     make();
+    // The unseen ones carry the purple dot at their checkbox's top right corner.
+    const QColor purple = zyn::QuillaneTheme::of(view).colorScheme().purple;
+    const auto dotPixels = [&](TaskRow* row) {
+        const QImage image = row->grab().toImage();
+        const QRect box = row->checkboxRect();
+        const qreal ratio = image.devicePixelRatio();
+        int n = 0;
+        for (int y = int((box.top() - 4) * ratio); y < int((box.top() + 6) * ratio); ++y)
+            for (int x = int((box.right() - 6) * ratio); x < int((box.right() + 4) * ratio); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                if (std::abs(at.red() - purple.red()) + std::abs(at.green() - purple.green()) + std::abs(at.blue() - purple.blue()) < 40) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(dotPixels(view->rowFor("t0")), 4);
+    EXPECT_EQ(dotPixels(view->rowFor("t3")), 0) << "a seen task has none";
     const auto seenCalls = [this] {
         QStringList seen;
         for (const QString& call : model->calls)
