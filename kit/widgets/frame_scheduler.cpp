@@ -73,12 +73,13 @@ void FrameScheduler::runFrame() {
     for (auto& callback : frames) context_.call([&] { callback(now); });
     runAll(layout_);
     runAll(prePaint_);
-    // The paint the phases above asked for happens inside the frame when post-frame or
-    // end-of-frame callbacks wait, so that they see it done. Otherwise Qt's own update request
-    // paints as soon as the frame returns to the event loop: painting here too would paint the
-    // same region twice when the window is repainted right after.
+    // The paint the phases above asked for happens inside the frame when post-frame callbacks
+    // wait, so that they see it done. Otherwise Qt's own update request paints as soon as the
+    // frame returns to the event loop: painting here too would paint the same region twice when
+    // the window is repainted right after. End-of-frame callbacks are the frame's bookkeeping
+    // (a layout pass ended, a per-frame count reset): they have no use for the paint.
     QWidget* root = context_.root();
-    if (root && root->isVisible() && (!postFrame_.empty() || !endOfFrame_.empty())) {
+    if (root && root->isVisible() && !postFrame_.empty()) {
         QCoreApplication::sendPostedEvents(root, QEvent::UpdateRequest);
     }
     runAll(postFrame_);

@@ -14,9 +14,9 @@ class Timer;
 
 // The frames of one window. A frame runs, in this order: the animation tickers (all at the frame
 // time, read once from the context's clock), the layout callbacks, the pre-paint callbacks, the
-// window's pending paint (inside the frame when post-frame or end-of-frame callbacks wait for
-// it, else by Qt's update request right after the frame), the post-frame callbacks and the
-// end-of-frame callbacks. One-shot
+// window's pending paint (inside the frame when post-frame callbacks wait for it, else by Qt's
+// update request right after the frame), the post-frame callbacks and the end-of-frame
+// callbacks (the frame's bookkeeping, which does not wait for the paint). One-shot
 // callbacks added while a frame runs wait for the next one. Frames run on a 16 ms timer of the
 // context that runs only while something asks for a frame.
 class FrameScheduler {

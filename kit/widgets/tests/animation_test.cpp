@@ -5,6 +5,9 @@
 #include "kit/widgets/simulation.h"
 #include "kit/widgets/window_context.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,42 @@ TEST_F(AnimationTest, FramePhasesRunInOrderAtTheClocksTime) {
     clock.advance(16ms);
     EXPECT_FALSE(frames.hasScheduledFrame());
     EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+// A post-frame callback sees the frame's paint done; end-of-frame callbacks (bookkeeping) do not
+// make the frame paint inside itself: Qt's update request paints once the frame is over, so a
+// window rendered right after the frame is not painted twice.
+TEST_F(AnimationTest, OnlyPostFrameCallbacksMakeTheFramePaintInsideItself) {
+    class Counting final : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    Counting window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    const int before = window.paints;
+    int seenAtEnd = -1;
+    window.update();
+    frames.addEndOfFrameCallback([&] { seenAtEnd = window.paints; });
+    frames.runFrame();
+    EXPECT_EQ(seenAtEnd, before);
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    EXPECT_EQ(window.paints, before + 1);
+    int seenAfter = -1;
+    window.update();
+    frames.addPostFrameCallback([&] { seenAfter = window.paints; });
+    frames.addEndOfFrameCallback([&] { seenAtEnd = window.paints; });
+    frames.runFrame();
+    EXPECT_EQ(seenAfter, before + 2);
+    EXPECT_EQ(seenAtEnd, before + 2);
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    EXPECT_EQ(window.paints, before + 2);
 }
 
 TEST_F(AnimationTest, ImplicitValueShowsFirstTargetAtOnceAndRetargetsFromCurrent) {
