@@ -13,13 +13,6 @@ namespace {
 
 class AllListsAcrossProcesses : public StandInDevices {
 protected:
-    json screen(Device& device) { return command(device, {{"method", "screen"}}); }
-    // No layer switching and no card on its way: a card's slide or margin change moves the rows
-    // after a read, and two reads may come between two of its steps when the machine is busy.
-    bool shellStill(Device& device) {
-        const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
-        return !shell.value("switching", true) && !shell.value("cardsMoving", true);
-    }
     // The screen once `holds` accepts it and its rows have settled where a hand reaches them: laid
     // out one below the other, each star at its row's right end, where they stood at the read
     // before (a row just made still has its first size, and a click aimed at it would land
@@ -109,13 +102,11 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     // Both windows open at the display's top left with no window manager to place them, and
     // Bob's came last, over Alice's: it goes off the screen, so that the pointer, the keys and
     // the grabs reach hers.
-    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    const QString bobWindow = windowOf(bob);
     ASSERT_FALSE(bobWindow.isEmpty());
+    putAside(bobWindow);
+    const QString window = front(alice);
     ASSERT_FALSE(window.isEmpty());
-    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
-    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
-    xdotool(xvfb_.display(), {"windowraise", window});
-    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
 
     ok(alice, {{"method", "replaceRoute"}, {"path", "/all-lists"}});
     json s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 4 && rowOf(j, shared)["author"].is_string(); }, 60000);

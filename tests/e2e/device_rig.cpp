@@ -451,6 +451,43 @@ void StandInDevices::click(const json& rect, int button) {
     xdotool(xvfb_.display(), {"click", QString::number(button)});
 }
 
+void StandInDevices::bringToFront(const QString& window) {
+    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
+    xdotool(xvfb_.display(), {"windowraise", window});
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+}
+
+QString StandInDevices::front(Device& device) {
+    const QString window = windowOf(device);
+    bringToFront(window);
+    return window;
+}
+
+void StandInDevices::putAside(const QString& window) { xdotool(xvfb_.display(), {"windowmove", "--sync", window, "2000", "0"}); }
+
+bool StandInDevices::shellStill(Device& device) {
+    const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
+    return !shell.value("switching", true) && !shell.value("cardsMoving", true);
+}
+
+QString StandInDevices::openNewList(Device& device, const std::string& list) {
+    ok(device, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+    ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    json editor;
+    const bool shown = until([&] {
+        editor = ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+        return editor.value("shown", false);
+    }, 60000);
+    EXPECT_TRUE(shown) << command(device, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
+    const QString window = windowOf(device);
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 40), QString::number(editor.value("y", 0) + 28)});
+    xdotool(xvfb_.display(), {"click", "1"});
+    // Keys typed go to the editor only once the click has given it the keyboard.
+    EXPECT_TRUE(until([&] { return ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 30000))
+        << "the click gave the editor no keyboard" << inputTrace(device);
+    return window;
+}
+
 QString writeFile(const Device& device, const QString& name, const QByteArray& bytes) {
     const QString path = device.runtime.home.filePath(name);
     QFile file(path);

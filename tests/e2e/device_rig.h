@@ -173,6 +173,22 @@ protected:
     // moved there first; a rectangle without a place is a failure.
     void click(const json& rect, int button = 1);
 
+    // The window in front at the display's top left, focused: no window manager places the
+    // windows, so each opens there, the last one over the others.
+    void bringToFront(const QString& window);
+    // The device's window brought to the front: its id.
+    QString front(Device& device);
+    // The window moved off the display, out of the way of the pointer, the keys and the grabs.
+    void putAside(const QString& window);
+    // The window's screen probe answer.
+    json screen(Device& device) { return command(device, {{"method", "screen"}}); }
+    // No layer switching and no card on its way in the window's shell: a card's slide or margin
+    // change moves what the page shows after a read.
+    bool shellStill(Device& device);
+    // A new list "Trip" of the device's, its page open and the keyboard in its body (clicked at
+    // its first line): the device's window (a failure when the page or the keyboard never come).
+    QString openNewList(Device& device, const std::string& list);
+
     // The file at `path` uploaded from the device's window: the attachment's id (empty, and a
     // failure, when the window takes none). An upload made while the device's connection still
     // starts fails with cannotReachServer and leaves nothing behind, so it is asked again.

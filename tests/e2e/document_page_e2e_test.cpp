@@ -57,10 +57,7 @@ protected:
         ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
         // The page is in once its editor shows.
         ASSERT_TRUE(shownControl(device, "ZynDocumentEditorView", 60000).value("shown", false)) << device.log().toStdString();
-        window = windowOf(device);
-        xdotool(xvfb_.display(), {"windowraise", window});
-        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        window = front(device);
     }
     // Into the body's first line, then `count` lines typed one after another (more than the card
     // shows: the caret carries the body up).
@@ -83,14 +80,6 @@ protected:
         EXPECT_TRUE(both) << alice.log().toStdString() << bob.log().toStdString();
         if (!both) return {bobId, nullptr, nullptr};
         return {bobId, &alice, &bob};
-    }
-    // The device's window in front at the top left, focused.
-    QString front(Device& device) {
-        const QString window = windowOf(device);
-        xdotool(xvfb_.display(), {"windowraise", window});
-        xdotool(xvfb_.display(), {"windowmove", window, "0", "0"});
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
-        return window;
     }
     bool lineShows(Device& device, const char* text) {
         return ok(device, {{"method", "editorLineRect"}, {"text", text}}).value("shown", false);

@@ -322,17 +322,8 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
     ASSERT_FALSE(HasFailure());
     fitWindow(alice);
     const std::string list = newId();
-    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
-    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
-    json editor;
-    ASSERT_TRUE(until([&] {
-        editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
-        return editor.value("shown", false);
-    }, 60000)) << alice.log().toStdString();
-    const QString window = windowOf(alice);
-    clickAt(QRect(editor.value("x", 0) + 40, editor.value("y", 0) + 28, 1, 1));
-    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }))
-        << inputTrace(alice);
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
     type("first");
     key("Return");
     type("second");

@@ -67,22 +67,6 @@ protected:
         return out;
     }
     // A new list of Alice's open in her window with the caret in its empty line; the window's id.
-    QString openNewList(Device& alice, const std::string& list) {
-        ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
-        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
-        json editor;
-        const bool shown = until([&] {
-            editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
-            return editor.value("shown", false);
-        }, 60000);
-        EXPECT_TRUE(shown) << command(alice, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
-        const QString window = windowOf(alice);
-        click(editor, 40, 28);
-        // Keys typed go to the editor only once the click has given it the keyboard.
-        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 30000))
-            << "the click gave the editor no keyboard" << inputTrace(alice);
-        return window;
-    }
     QString clipboardOut(const QString& type) {
         QString out;
         runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard", "-t", type}, &out);

@@ -19,11 +19,6 @@ protected:
     // 1280 wide).
     static void SetUpTestSuite() { qputenv("QUILLANE_E2E_SCREEN", "1600x900"); }
     static void TearDownTestSuite() { qunsetenv("QUILLANE_E2E_SCREEN"); }
-    json screen(Device& device) { return command(device, {{"method", "screen"}}); }
-    bool shellStill(Device& device) {
-        const json shell = command(device, {{"method", "shell"}}).value("shell", json::object());
-        return !shell.value("switching", true) && !shell.value("cardsMoving", true);
-    }
     // The screen once `holds` accepts it, twice in a row with the shell at rest.
     json untilScreen(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
         json last, before;
@@ -233,12 +228,10 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     auto [alice, bob, bobId] = aliceAndBobDevices();
     ASSERT_FALSE(HasFailure());
     takeAppearance(alice);
-    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    const QString bobWindow = windowOf(bob);
+    putAside(bobWindow);
+    const QString window = front(alice);
     ASSERT_FALSE(window.isEmpty());
-    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
-    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
-    xdotool(xvfb_.display(), {"windowraise", window});
-    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     const std::string teamId = createdTeam(alice, window, "Acme");
     ASSERT_FALSE(HasFailure());
 
@@ -347,12 +340,10 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     auto [alice, bob, bobId] = aliceAndBobDevices();
     ASSERT_FALSE(HasFailure());
     takeAppearance(alice);
-    const QString bobWindow = windowOf(bob), window = windowOf(alice);
+    const QString bobWindow = windowOf(bob);
+    putAside(bobWindow);
+    const QString window = front(alice);
     ASSERT_FALSE(window.isEmpty());
-    xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
-    xdotool(xvfb_.display(), {"windowmove", "--sync", window, "0", "0"});
-    xdotool(xvfb_.display(), {"windowraise", window});
-    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     const std::string teamId = createdTeam(alice, window, "Acme");
     ASSERT_FALSE(HasFailure());
     const auto invite = [&](const std::string& address, const std::string& userId) {
@@ -376,14 +367,12 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     EXPECT_EQ(page(s).value("view", std::string()), "teamNoAccess") << s.dump();
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         // Bob's window in view for its grab, then out of the way again.
-        xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "0", "0"});
-        xdotool(xvfb_.display(), {"windowraise", bobWindow});
+        bringToFront(bobWindow);
         takeAppearance(bob);
         untilScreen(bob, [&](const json& j) { return page(j).value("state", std::string()) == "userNotMember"; });
         grab(bob, QStringLiteral("team-no-access-") + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
-        xdotool(xvfb_.display(), {"windowmove", "--sync", bobWindow, "2000", "0"});
-        xdotool(xvfb_.display(), {"windowraise", window});
-        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        putAside(bobWindow);
+        bringToFront(window);
     }
 
     // The team's space hidden in the spaces menu: the page says so; shown again, the team.
