@@ -68,13 +68,15 @@ struct Gallery {
     void clickAt(int x, int y) {
         xdotool(xvfb.display(), {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     }
-    // Where the page said a row's centre is ("row: <title> at x,y").
-    std::optional<QPoint> rowAt(const QString& title) {
-        const auto line = out->find([&](const QString& l) { return l.startsWith("row: " + title + " at "); }, 5000);
+    // Where the page said the centre of one of its things is ("<kind>: <name> at x,y").
+    std::optional<QPoint> placeOf(const QString& kind, const QString& name) {
+        const auto line = out->find([&](const QString& l) { return l.startsWith(kind + ": " + name + " at "); }, 5000);
         if (!line) return std::nullopt;
         const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
         return QPoint(xy[0].toInt(), xy[1].toInt());
     }
+    // Where the page said a row's centre is ("row: <title> at x,y").
+    std::optional<QPoint> rowAt(const QString& title) { return placeOf("row", title); }
     // A mouse drag from one place of the window to another, resting at the end for `restSeconds`
     // before the release: one xdotool run, since the drag's own event loop holds the page.
     void drag(QPoint from, QPoint to, const QString& restSeconds) {
@@ -229,14 +231,8 @@ TEST_P(FeatureBlocksTest, ADragRestingPastAListsBottomEdgeScrollsIt) {
 TEST_P(FeatureBlocksTest, AClickOnASectionsHeaderFoldsItsRowsAndTheNextUnfoldsThem) {
     Gallery g;
     ASSERT_TRUE(g.start("folding sections", GetParam()) && g.says("sections ready")) << g.out->transcript().toStdString();
-    const auto header = [&](const QString& name) -> std::optional<QPoint> {
-        const auto line = g.out->find([&](const QString& l) { return l.startsWith("header: " + name + " at "); }, 5000);
-        if (!line) return std::nullopt;
-        const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
-        return QPoint(xy[0].toInt(), xy[1].toInt());
-    };
-    const auto today = header("Today");
-    const auto later = header("Later");
+    const auto today = g.placeOf("header", "Today");
+    const auto later = g.placeOf("header", "Later");
     ASSERT_TRUE(today && later) << g.out->transcript().toStdString();
     g.clickAt(today->x(), today->y());
     EXPECT_TRUE(g.says("folded: Today")) << g.out->transcript().toStdString();
@@ -265,14 +261,8 @@ TEST_P(FeatureBlocksTest, ARightClickOnARowShowsItsNativeMenuAndEscapeClosesIt) 
 TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsNothing) {
     Gallery g;
     ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
-    const auto targetAt = [&](const QString& name) -> std::optional<QPoint> {
-        const auto line = g.out->find([&](const QString& l) { return l.startsWith("target: " + name + " at "); }, 5000);
-        if (!line) return std::nullopt;
-        const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
-        return QPoint(xy[0].toInt(), xy[1].toInt());
-    };
-    const auto a = targetAt("A");
-    const auto b = targetAt("B");
+    const auto a = g.placeOf("target", "A");
+    const auto b = g.placeOf("target", "B");
     ASSERT_TRUE(a && b) << g.out->transcript().toStdString();
     const auto openAt = [&](QPoint at, const QString& name) {
         const qsizetype from = g.out->count();
@@ -311,10 +301,9 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
 TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     Gallery g;
     ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
-    const auto line = g.out->find([](const QString& l) { return l.startsWith("target: A at "); }, 5000);
-    ASSERT_TRUE(line);
-    const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
-    const QPoint a(xy[0].toInt(), xy[1].toInt());
+    const auto target = g.placeOf("target", "A");
+    ASSERT_TRUE(target);
+    const QPoint a = *target;
     const auto centreOf = [](const QJsonValue& rect) {
         const QJsonObject r = rect.toObject();
         return QPoint(int(r["x"].toDouble() + r["width"].toDouble() / 2), int(r["y"].toDouble() + r["height"].toDouble() / 2));
