@@ -96,6 +96,14 @@ protected:
         }
         return true;
     }
+    // Whether Alice's and Bob's editors and stored rows of task `t`'s notes end on the server's
+    // body; a failure tells what each holds.
+    bool bothOnTheServersNotes(Device& a, Device& b, const std::string& t, const json& body) {
+        const bool converged = until([&] { return allOnTheServersBody({&a, &b}, t, 1, body); });
+        EXPECT_TRUE(converged) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
+                               << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+        return converged;
+    }
 };
 
 TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
@@ -131,9 +139,7 @@ TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
     ASSERT_TRUE(until([&] { return serverState(t)["version"] == base + 4; })) << serverState(t).dump();
 
     // Everyone ends on the server's body: both editors, both stored rows, nothing pending.
-    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
-    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
-                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    bothOnTheServersNotes(a, b, t, body);
     const kit::Delta end = deltaOf(serverState(t)["contents"]);
     EXPECT_TRUE(end == kit::Delta().insert(QStringLiteral("Oat Cold Milk\n"), n1) || end == kit::Delta().insert(QStringLiteral("Cold Oat Milk\n"), n1))
         << end.toString().toStdString();
@@ -253,9 +259,7 @@ TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEn
     command(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Oat "), firstLine))}});
     ASSERT_EQ(runOnDisplay(display, "xdotool", {"type", "--delay", "40", " eggs"}), 0);
 
-    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
-    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
-                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    bothOnTheServersNotes(a, b, t, body);
     EXPECT_EQ(text(serverState(t)["contents"]), "Oat Milk and eggs\n") << serverState(t).dump();
     EXPECT_EQ(deltaOf(state(a, body)["shown"]).operations().size(), 1u) << "one line, one run: " << state(a, body).dump();
     EXPECT_EQ(state(a, body)["rejections"], 0);
@@ -352,9 +356,7 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
         return databaseValue(events, QStringLiteral("SELECT count(*) FROM events WHERE resource = ?"), QString::fromStdString(newTask)) != json(0);
     })) << newTask;
 
-    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
-    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
-                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    bothOnTheServersNotes(a, b, t, body);
     EXPECT_EQ(state(a, body)["rejections"], 0);
     EXPECT_EQ(state(b, body)["rejections"], 0);
 
