@@ -1281,6 +1281,75 @@ TEST_F(InboxAcrossProcesses, ATouchCancelledMidLiftOrWhileTheDragIsAwaitedLeaves
     holdOpensTheMenu("while the drag was awaited");
 }
 
+// A window closed (Ctrl+W, the menu's "Close Window") while a row's touch menu is open in it: a
+// second window of the device with the menu open after the finger's lift, then the first window
+// with the finger still holding the menu. Each window's process ends by itself with status 0, and
+// the next long press opens the row's touch menu: in the device's other window, and in the window
+// started again over the same folders.
+TEST_F(InboxAcrossProcesses, AWindowClosedWithItsTouchMenuOpenEndsAndTheNextLongPressWorks) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    ASSERT_FALSE(createInEmptyInbox(a, "call the plumber").is_null());
+    const auto rowOf = [&](Device& device) -> std::optional<QRect> {
+        const json list = listWhere(device, [](const json& l) {
+            return rowTitled(l, "call the plumber").has_value() && !l.value("newTask", json::object()).value("editing", false);
+        });
+        if (list.is_null()) return std::nullopt;
+        return rectOf(rowTitled(list, "call the plumber")->at("rect"));
+    };
+    const auto touch = [&](Device& device, const json& steps) { return ok(device, {{"method", "touch"}, {"steps", steps}}); };
+    // Holds the row (left down when `lift` is false) until its touch menu shows.
+    const auto holdOpensTheMenu = [&](Device& device, bool lift) {
+        const std::optional<QRect> row = rowOf(device);
+        if (!row) return false;
+        const QPoint at(row->right() - 240, row->center().y());
+        json steps = json::array({{{"id", 1}, {"down", {at.x(), at.y()}}}});
+        if (lift) steps.push_back({{"id", 1}, {"up", {at.x(), at.y()}}, {"after", 1100}});
+        touch(device, steps);
+        const json shown = openMenusOf(device, 1);
+        return shown.size() == 1 && shown[0]["kind"] == "touch";
+    };
+    const auto closesByItself = [&](Device& device) {
+        const QString window = windowOf(device);
+        keys(window, "ctrl+w");
+        EXPECT_TRUE(until([&] { return device.app.state() == QProcess::NotRunning; }, 15000))
+            << device.name.toStdString() << " did not end\n" << device.log().toStdString();
+        EXPECT_EQ(device.app.exitStatus(), QProcess::NormalExit) << device.log().toStdString();
+        EXPECT_EQ(device.app.exitCode(), 0) << device.log().toStdString();
+    };
+    const auto closeTheMenuOf = [&](Device& device) {
+        const json shown = openMenusOf(device, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        const QRect menuAt = rectOf(shown[0]["rect"]);
+        const QPoint background(std::max(5, menuAt.right() + 40), std::max(5, menuAt.bottom() + 40));
+        ASSERT_FALSE(menuAt.contains(background)) << shown.dump();
+        touch(device, json::array({{{"id", 2}, {"down", {background.x(), background.y()}}},
+                                   {{"id", 2}, {"up", {background.x(), background.y()}}, {"after", 60}}}));
+        openMenusOf(device, 0);
+    };
+
+    // A second window of the device, its menu open after the lift, closed.
+    Device& b = anotherWindow(a, "B");
+    fitWindow(b);
+    raise(b);
+    ASSERT_TRUE(holdOpensTheMenu(b, true)) << inputTrace(b);
+    closesByItself(b);
+    // The helper still serves the first window, whose long press opens the menu.
+    raise(a);
+    ASSERT_TRUE(holdOpensTheMenu(a, true)) << inputTrace(a);
+    closeTheMenuOf(a);
+    EXPECT_TRUE(until([&] { return !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+
+    // The first window, its menu open under the finger that still holds it, closed; started again.
+    ASSERT_TRUE(holdOpensTheMenu(a, false)) << inputTrace(a);
+    closesByItself(a);
+    ASSERT_TRUE(restartDevice(a));
+    fitWindow(a);
+    ASSERT_TRUE(holdOpensTheMenu(a, true)) << inputTrace(a);
+    closeTheMenuOf(a);
+    EXPECT_TRUE(rowOf(a).has_value());
+}
+
 // A finger held on a row until its touch menu opens, then pulled down beyond 80 px: the row's
 // lifted picture follows the finger as a drag, the insertion line shows under the lower row, and
 // the lift drops it there: the task moves below the other and the inbox's new order reaches the

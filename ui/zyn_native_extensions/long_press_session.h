@@ -40,10 +40,13 @@ public:
         return f();
     }
 
-    // Keeps a scope open until `task` ends (also by failing, which passes on).
+    // Keeps a scope open until `task` ends (also by failing, which passes on). The session goes
+    // with its engine, which may end first (its window closed with an interaction open): then
+    // there is no scope left to close.
     template <class T>
     QCoro::Task<T> extend(QCoro::Task<T> task) {
         ++depth_;
+        const std::weak_ptr<void> alive = alive_;
         std::exception_ptr failure;
         if constexpr (std::is_void_v<T>) {
             try {
@@ -51,7 +54,7 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
-            leave();
+            if (!alive.expired()) leave();
             if (failure) std::rethrow_exception(failure);
         } else {
             std::optional<T> result;
@@ -60,7 +63,7 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
-            leave();
+            if (!alive.expired()) leave();
             if (failure) std::rethrow_exception(failure);
             co_return std::move(*result);
         }
@@ -78,6 +81,7 @@ private:
 
     int depth_ = 0;
     bool cleaning_ = false;
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     std::vector<std::function<void()>> cleanups_;
 };
 

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,7 +396,8 @@ TEST(LiftOverlay, TheWindowGoingWithTheOverlayOpenEndsTheSession) {
 struct TouchRig {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    kit::EngineInstance engine;
+    std::unique_ptr<kit::EngineInstance> ownEngine = std::make_unique<kit::EngineInstance>();
+    kit::EngineInstance& engine = *ownEngine;
     MenuIds ids;
     std::vector<std::string> log;
     QWidget window;
@@ -545,17 +547,32 @@ TEST(TouchContextMenu, ATouchCancelledMidLiftLeavesNothingStuck) {
 }
 
 TEST(TouchContextMenu, TheWindowClosedWithTheMenuOpenLeavesNothingStuck) {
-    TouchRig rig;
-    rig.openMenu();
-    ASSERT_TRUE(rig.overlay());
-    rig.window.hide();
-    delete rig.row;
-    rig.row = nullptr;
-    // The overlay's window content goes: the session ends with it.
-    for (auto* child : rig.window.findChildren<QWidget*>(QStringLiteral("liftOverlay"), Qt::FindChildrenRecursively)) delete child;
-    rig.clock.elapse(100ms);
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"shown", "hidden"}));
-    EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0);
+    // The window's content goes with the menu open (after the finger's lift, or under it); the
+    // engine stays (another window of it), or ends with the window before the event loop runs
+    // again: the session's end, which comes from the event loop, then finds no scope to close.
+    for (const bool engineEnds : {false, true}) {
+        for (const bool fingerDown : {false, true}) {
+            TouchRig rig;
+            rig.down(kLiftedRow.center());
+            rig.clock.elapse(1000ms);
+            if (!fingerDown) rig.up(kLiftedRow.center());
+            rig.clock.elapse(32ms);
+            ASSERT_TRUE(rig.overlay());
+            rig.window.hide();
+            delete rig.row;
+            rig.row = nullptr;
+            for (auto* child : rig.window.findChildren<QWidget*>(QStringLiteral("liftOverlay"), Qt::FindChildrenRecursively)) delete child;
+            if (engineEnds) rig.ownEngine.reset();
+            rig.clock.elapse(1500ms);
+            // The screen hears once that its menu has gone.
+            EXPECT_EQ(rig.log, (std::vector<std::string>{"shown", "hidden"})) << engineEnds << fingerDown;
+            if (engineEnds) continue;
+            EXPECT_EQ(LongPressSession::of(rig.engine).depth(), 0) << fingerDown;
+            EXPECT_EQ(LongPressSession::of(rig.engine).pendingCleanups(), 0u) << fingerDown;
+            // No machine goes on ticking for the finger the closed window held.
+            EXPECT_EQ(rig.clock.pendingTimers(), 0u) << fingerDown;
+        }
+    }
 }
 
 TEST(TouchContextMenu, AFingerThatPullsTheLiftedRowAwayHandsItOverToItsDrag) {
