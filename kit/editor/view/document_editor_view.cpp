@@ -717,7 +717,17 @@ void DocumentEditorView::revealCaret() {
     if (!isVisible() || viewport_->height() <= 0) return;
     const auto rect = caretRectInView();
     if (!rect) return;
-    const QRectF wanted = rect->adjusted(0, -props_.revealMargin, 0, props_.revealMargin);
+    reveal(rect->adjusted(0, -props_.revealMargin, 0, props_.revealMargin));
+}
+
+void DocumentEditorView::revealNode(const QString& nodeId, qreal extraBelow) {
+    if (!isVisible() || viewport_->height() <= 0) return;
+    const std::optional<QRectF> box = componentRect(nodeId);
+    if (!box) return;
+    reveal(documentToViewport(box->adjusted(0, 0, 0, extraBelow)));
+}
+
+void DocumentEditorView::reveal(const QRectF& wanted) {
     if (props_.scrollsItself && !segment_) {
         qreal target = scroll_;
         if (wanted.top() < 0) target += wanted.top();

@@ -162,6 +162,10 @@ public:
     QPointF toDocument(QPointF viewPoint) const;
     // The widget that shows a node, if built.
     QWidget* widgetForNode(const QString& nodeId) const;
+    // Scrolls (the view's own offset, or the scrolling views around it) by the least movement
+    // that shows the node's box grown below by `extraBelow`: a box above the visible part comes
+    // to its top, one below to its bottom, one that shows stays. Nothing for an unknown node.
+    void revealNode(const QString& nodeId, qreal extraBelow = 0);
     // Lays out now what changed (the view also does it after each change it hears).
     void layoutNow();
     // Builds the view models of these nodes again and draws them: what they show changed
@@ -232,6 +236,8 @@ private:
     void updateCaret();
     void restartBlink();
     void revealCaret();
+    // `wanted` in the view's coordinates.
+    void reveal(const QRectF& wanted);
     void onDocumentChanged(const DocumentChangeLog& changes);
     void onComposerChanged();
     void onFocusChanged();

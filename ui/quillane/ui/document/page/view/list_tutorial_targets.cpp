@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_tutorial_targets.h"
 
 #include "kit/async/subscription.h"
+#include "kit/editor/input/document_layout.h"
 #include "kit/editor/input/key_event.h"
 #include "kit/editor/input/text_input_client.h"
 #include "kit/editor/model/document_composer.h"
@@ -15,8 +16,11 @@
 #include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace quillane {
 
@@ -145,8 +149,17 @@ void ListBodyCoachmarks::retarget(QPointer<CoachmarkTarget>& target, QWidget* el
                                              });
                                          }));
         } else if (key == CoachmarkKeys::commitYourFirstTask) {
-            target = new CoachmarkTarget(element, key, taskLineTarget(QPointF(-1, 1), QPointF(60, 8)),
-                                         cardBuilder([](QWidget* parent) { return TutorialCoachmark4p2(parent); }));
+            // Shown, the first task scrolls into view; left for the second task's step, it makes
+            // room below it, its own height, for the line that step points at.
+            CoachmarkTargetConfiguration commit = taskLineTarget(QPointF(-1, 1), QPointF(60, 8));
+            QPointer<ListBodyCoachmarks> self(this);
+            commit.onShow = [self] {
+                if (self) self->revealFirstTask(false);
+            };
+            commit.onHide = [self](const CoachmarkKey& next) {
+                if (self && next == CoachmarkKeys::openBlocktypeMenu) self->revealFirstTask(true);
+            };
+            target = new CoachmarkTarget(element, key, std::move(commit), cardBuilder([](QWidget* parent) { return TutorialCoachmark4p2(parent); }));
         } else {
             CoachmarkTargetConfiguration open = taskLineTarget(QPointF(0, 1), QPointF(0, 8));
             QPointer<ListBodyCoachmarks> self(this);
@@ -198,6 +211,14 @@ void ListBodyCoachmarks::fillFirstTask(const QString& text) {
     editor_->execute(EditRequests{std::make_shared<CollapseSelectionRequest>(DocumentSelection::collapsed(textPosition(first->id(), end)))});
     view_->setFocus(Qt::OtherFocusReason);
     if (TextInputClient* input = view_->textInputClient()) input->insertText(text);
+}
+
+void ListBodyCoachmarks::revealFirstTask(bool roomBelow) {
+    if (!view_ || !editor_ || editor_->document().isEmpty()) return;
+    const QString first = editor_->document().firstNode()->id();
+    const std::optional<QRectF> box = view_->documentLayout().componentRect(first);
+    if (!box) return;
+    view_->revealNode(first, roomBelow ? box->height() : 0);
 }
 
 void ListBodyCoachmarks::typeSlashInSecondTask() {

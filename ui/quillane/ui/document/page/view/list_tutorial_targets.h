@@ -56,6 +56,8 @@ private:
     void sync();
     void fillFirstTask(const QString& text);
     void typeSlashInSecondTask();
+    // Scrolls the first task into view, with room below it of its own height.
+    void revealFirstTask(bool roomBelow);
     void retarget(QPointer<CoachmarkTarget>& target, QWidget* element, const CoachmarkKey& key);
 
     QPointer<kit::editor::DocumentEditorView> view_;

@@ -10,6 +10,7 @@
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/editor/view/document_editor_view.h"
+#include "kit/editor/input/document_layout.h"
 #include "kit/delta/delta.h"
 #include "kit/json/json.h"
 #include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,44 @@ TEST_F(ListTutorialTest, TheBodyAndTheSlashMenuWalkToTheLastCardWhichCompletesTh
     frames();
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(current(), std::nullopt);
+    EXPECT_TRUE(canceled.isEmpty());
+}
+
+// The first task's second card scrolls the task into view when it shows, and when it is left for
+// the second task's step it makes room below the task, of the task's own height.
+TEST_F(ListTutorialTest, TheFirstTasksSecondCardScrollsItIntoViewAndThenMakesRoomBelowIt) {
+    std::string delta = R"([{"insert":"Apples"},{"insert":"\n","attributes":{"node_id":"n1","task_id":"t1"}})";
+    for (int i = 0; i < 60; ++i) delta += R"(,{"insert":"Line )" + std::to_string(i) + R"("},{"insert":"\n","attributes":{"node_id":"p)" + std::to_string(i) + R"("}})";
+    delta += "]";
+    body()->realtime().replaceContents(kit::Delta::fromJson(kit::parseJson(std::string_view(delta))));
+    frames();
+    auto* view = body()->editorView()->view();
+    view->layoutNow();
+    ASSERT_GT(nodes(), 60);
+    ASSERT_GT(view->contentHeight(), view->height() + 300.0) << "the body scrolls";
+    const auto task = [&] { return view->documentToViewport(*view->documentLayout().componentRect(QStringLiteral("n1"))); };
+    const qreal height = task().height();
+
+    // Scrolled down past the task: the card shows and the task comes back to the view's top.
+    view->setScrollOffset(150);
+    frames();
+    ASSERT_LT(task().bottom(), 0.0) << "out of view";
+    CoachmarkConductor::show(page, K::addYourFirstTask);
+    frames();
+    ASSERT_EQ(current(), K::commitYourFirstTask) << "the task has a title";
+    EXPECT_NEAR(task().top(), 0, 0.5) << "the least movement: its top at the view's top";
+
+    // A view one and a half tasks high: the second task's step makes the room below the task.
+    const int shorter = view->height() - int(height * 1.5);
+    root.resize(root.width(), root.height() - shorter);
+    page->setGeometry(root.rect());
+    frames();
+    ASSERT_NEAR(view->height(), height * 1.5, 1);
+    ASSERT_NEAR(task().top(), 0, 0.5);
+    CoachmarkConductor::show(page, K::openBlocktypeMenu);
+    frames();
+    EXPECT_EQ(current(), K::openBlocktypeMenu);
+    EXPECT_NEAR(task().bottom() + height, view->height(), 0.5) << "the task and its height below it in view";
     EXPECT_TRUE(canceled.isEmpty());
 }
 
