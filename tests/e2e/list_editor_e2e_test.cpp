@@ -22,6 +22,20 @@ namespace {
 
 class ListEditorAcrossProcesses : public StandInDevices {
 protected:
+    // Alice's first window on a new list "Trip", the keyboard in its body.
+    struct AliceOnANewList {
+        Device& alice;
+        std::string list;
+        QString window;
+    };
+    AliceOnANewList aliceOnANewList() {
+        Device& alice = firstDeviceOfAlice("alice");
+        std::string list = newId();
+        if (HasFailure()) return {alice, list, QString()};
+        QString window = openNewList(alice, list);
+        EXPECT_FALSE(window.isEmpty());
+        return {alice, std::move(list), std::move(window)};
+    }
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
         xdotool(xvfb_.display(), {"click", "1"});
@@ -229,10 +243,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
 // its handle below the next line moves down one; a hovered task line shows its handle and its
 // details arrow, which opens the task beside the list with its row highlighted.
 TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     type(window, "Plan /h2");
     // Enter picks the slash menu's heading once the window has read "/h2".
@@ -447,10 +458,7 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
 // A task line's box clicked in Alice's window: the title is struck through and the task is
 // completed in the device's tasks table; clicked again, it is open again and plain.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndReopensIt) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     type(window, "[]water the plants");
     std::vector<Line> lines;
@@ -492,10 +500,7 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndR
 // program's HTML pasted with Ctrl+V becomes lines and a task; a right click offers Cut, Copy and
 // Paste.
 TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheAppsHtml) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     type(window, "## Plan");
     keys(window, "Return");
@@ -555,10 +560,7 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
 // attachment line whose upload to the stand-in is the PNG; so does the picture of pasted HTML
 // given as a data address. Both lines then draw the picture from its uploaded address.
 TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPastesOneLineUploadingThePng) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     type(window, "first");
     keys(window, "Return");
@@ -684,10 +686,7 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
 // Pasted HTML naming a private file (`<img src="file:///etc/passwd">`, as any web page's copy
 // could) keeps its lines, and nothing of the file reaches the stand-in's uploads.
 TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUploadsNothing) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     QTemporaryDir folder;
     std::vector<Line> lines;
@@ -720,11 +719,8 @@ TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUp
 // socket received authenticate, start, stop in that order; a scripted error and a close without
 // "done" leave "Make failed:" and their detail.
 TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
     server_.control("make-log", {{"clear", true}});
-    const QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     type(window, "Make: plan trip");
     keys(window, "Return");
@@ -802,10 +798,7 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
 // become the list's when writing ends. In light with the prompt typed, then in dark with the
 // "/" menu's "Make with AI" in a second list.
 TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStreamsIntoThePreview) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    std::string list = newId();
-    QString window = openNewList(alice, list);
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     const json frames = json::array({
         {{"type", "create_node"}, {"node_type", "heading1"}},
@@ -1094,11 +1087,8 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
 // link's domain (its image cannot be read there: the source placeholder), in both themes.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
-    Device& alice = firstDeviceOfAlice("alice");
+    auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
-    const std::string list = newId();
-    const QString window = openNewList(alice, list);
-    ASSERT_FALSE(window.isEmpty());
     type(window, "[]read example.org/guide");
     ASSERT_TRUE(typedReached(list, "read example.org/guide")) << describe(serverLines(list));
     const auto faviconShown = [&] {

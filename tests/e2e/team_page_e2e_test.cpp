@@ -56,6 +56,28 @@ protected:
         takeAppearance(device);
         grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
     }
+    // Alice's and Bob's windows, his put aside and hers in front (in the appearance asked for),
+    // and the team "Acme" she has created there.
+    struct AcmeOfAlice {
+        Device& alice;
+        Device& bob;
+        std::string bobId;
+        QString window;
+        QString bobWindow;
+        std::string teamId;
+    };
+    AcmeOfAlice acmeOfAlice() {
+        auto [alice, bob, bobId] = aliceAndBobDevices();
+        if (HasFailure()) return {alice, bob, bobId, {}, {}, {}};
+        takeAppearance(alice);
+        QString bobWindow = windowOf(bob);
+        putAside(bobWindow);
+        QString window = front(alice);
+        EXPECT_FALSE(window.isEmpty());
+        if (HasFailure()) return {alice, bob, bobId, window, bobWindow, {}};
+        std::string teamId = createdTeam(alice, window, "Acme");
+        return {alice, bob, std::move(bobId), std::move(window), std::move(bobWindow), std::move(teamId)};
+    }
     // Names the draft of a new team "name" and creates it; its id.
     std::string createdTeam(Device& device, const QString& window, const std::string& name) {
         const std::string teamId = newId();
@@ -225,14 +247,7 @@ TEST_F(TeamPageAcrossProcesses, TheSpacesMenuOpensTheDraftWhoseCoverTheTeamKeeps
 // user to pick, nothing), Bob invited and dimmed in the search; his remove dialog; the welcome
 // modal of "?accepted"; the deletion that needs its tick, lands on the Inbox; an unknown team.
 TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
-    auto [alice, bob, bobId] = aliceAndBobDevices();
-    ASSERT_FALSE(HasFailure());
-    takeAppearance(alice);
-    const QString bobWindow = windowOf(bob);
-    putAside(bobWindow);
-    const QString window = front(alice);
-    ASSERT_FALSE(window.isEmpty());
-    const std::string teamId = createdTeam(alice, window, "Acme");
+    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
     ASSERT_FALSE(HasFailure());
 
     // An address nobody has: the stand-in's answer, and Enter invites it.
@@ -337,14 +352,7 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
 TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     const std::string carolId = registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cole");
     ASSERT_FALSE(carolId.empty());
-    auto [alice, bob, bobId] = aliceAndBobDevices();
-    ASSERT_FALSE(HasFailure());
-    takeAppearance(alice);
-    const QString bobWindow = windowOf(bob);
-    putAside(bobWindow);
-    const QString window = front(alice);
-    ASSERT_FALSE(window.isEmpty());
-    const std::string teamId = createdTeam(alice, window, "Acme");
+    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
     ASSERT_FALSE(HasFailure());
     const auto invite = [&](const std::string& address, const std::string& userId) {
         json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
