@@ -30,6 +30,7 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
     m.setTitle = std::move(rows.setTitle);
     takeTaskEdits(rows, m);
     m.markSeen = std::move(rows.markSeen);
+    m.copyTaskLink = std::move(rows.copyTaskLink);
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/search/tasks/") + id);
     };

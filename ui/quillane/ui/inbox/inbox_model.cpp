@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 
+#include "ui/quillane/ui/task_list/task_menu_actions.h"
+
 #include "kit/async/detached.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
@@ -307,83 +309,47 @@ QCoro::Task<> keepingAlive(std::shared_ptr<InboxModel> model, QCoro::Task<> work
     model.reset();
 }
 
-QCoro::Task<> removeDueDate(std::shared_ptr<InboxModel> model, QString taskId, bool hasReminder) {
-    auto clearing = model->changeTaskDueDate(taskId, std::nullopt);
-    co_await std::move(clearing);
-    if (hasReminder) {
-        auto reminder = model->changeTaskReminder(taskId, std::nullopt);
-        co_await std::move(reminder);
-    }
-}
-
 }  // namespace
 
 std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
     const AppLocalizations& t = AppLocalizations::current();
     const std::optional<TaskItemModel> task = getTask(taskId);
-    const bool hasAssignee = task && task->assigneeId.has_value();
-    const bool hasDueDate = task && task->due.has_value();
-    const bool hasReminder = task && task->reminderOffset.has_value();
-    const bool hasLabels = task && !task->labels.isEmpty();
-    // The entries act on the model itself, not through the list's controller: their changes show
-    // when the model's data changes.
-    std::vector<TaskMenuEntry> entries;
     // Each entry holds the model: its work may end after the page is gone.
     std::shared_ptr<InboxModel> self = shared_from_this();
-    auto entry = [&](const char* message, QString shortcut, std::function<QCoro::Task<>()> effect, bool destructive = false) {
-        TaskMenuEntry e;
-        e.title = t.lookup(QString::fromLatin1(message));
-        e.shortcut = std::move(shortcut);
-        e.destructive = destructive;
-        e.action = [self, effect = std::move(effect)] { kit::startDetached(keepingAlive(self, effect())); };
-        entries.push_back(std::move(e));
-    };
-    // The add-or-edit entries open the row's popovers, as its keys do.
-    auto popover = [&](const char* message, QString shortcut, TaskRowIntent intent) {
-        TaskMenuEntry e;
-        e.title = t.lookup(QString::fromLatin1(message));
-        e.shortcut = std::move(shortcut);
-        e.intent = intent;
-        entries.push_back(std::move(e));
-    };
-    popover(hasAssignee ? "taskOptionEditAssignee" : "taskOptionAddAssignee", QStringLiteral("Alt+A"), TaskRowIntent::assignee);
-    if (hasAssignee) entry("taskOptionRemoveAssignee", QStringLiteral("Alt+Shift+A"), [self, taskId] { return self->changeTaskAssignee(taskId, std::nullopt); });
-    popover(hasDueDate ? "taskOptionEditDueDate" : "taskOptionAddDueDate", QStringLiteral("Alt+D"), TaskRowIntent::dueDate);
-    if (hasDueDate)
-        entry("taskOptionRemoveDueDate", QStringLiteral("Alt+Shift+D"), [self, taskId, hasReminder] { return removeDueDate(self, taskId, hasReminder); });
-    popover(hasLabels ? "taskOptionEditLabels" : "taskOptionAddLabels", QStringLiteral("Alt+L"), TaskRowIntent::labels);
-    if (hasLabels) entry("taskOptionRemoveLabels", QStringLiteral("Alt+Shift+L"), [self, taskId] { return self->clearTasksLabels(taskId); });
+    const TaskMenuActionsFactory factory = TaskMenuActionsFactory::holding(self);
+    std::vector<TaskMenuEntry> entries = factory.metadataEntries(task, taskId);
     entries.push_back(TaskMenuEntry::divider());
     if (services_.page.isInbox) {
         TaskMenuEntry remove;
         remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
+        remove.icon = TaskMenuIcon::minus;
         remove.shortcut = QStringLiteral("Ctrl+Shift+R");
         remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
         entries.push_back(std::move(remove));
     } else {
-        entry("taskOptionAddToInbox", QStringLiteral("Ctrl+Shift+I"), [self, taskId]() -> QCoro::Task<> {
-            auto adding = self->addTaskToInbox(taskId);
-            co_await std::move(adding);
-        });
+        TaskMenuEntry add;
+        add.title = t.lookup(QStringLiteral("taskOptionAddToInbox"));
+        add.icon = TaskMenuIcon::plus;
+        add.shortcut = QStringLiteral("Ctrl+Shift+I");
         // The list carries it out as the row's key, which tells "Added to Inbox".
-        entries.back().intent = TaskRowIntent::addToInbox;
+        add.intent = TaskRowIntent::addToInbox;
+        add.action = [self, taskId] { kit::startDetached(keepingAlive(self, self->addTaskToInbox(taskId))); };
+        entries.push_back(std::move(add));
     }
     if (task && services_.moveToList) {
         TaskMenuEntry move;
         move.title = t.lookup(QStringLiteral("moveToListAction"));
+        move.icon = TaskMenuIcon::arrowRight;
         move.shortcut = QStringLiteral("Ctrl+Shift+M");
         move.intent = TaskRowIntent::moveToList;
         entries.push_back(std::move(move));
     }
     entries.push_back(TaskMenuEntry::divider());
-    TaskMenuEntry copy;
-    copy.title = t.lookup(QStringLiteral("taskOptionCopyLink"));
-    copy.action = [copyLink = services_.copyTaskLink, taskId] {
+    entries.push_back(factory.copyTaskLink([copyLink = services_.copyTaskLink, taskId] {
         if (copyLink) copyLink(taskId);
-    };
-    entries.push_back(std::move(copy));
+    }));
     entries.push_back(TaskMenuEntry::divider());
-    entry("taskOptionDelete", QString(), [self, taskId, origin = services_.page.menuOrigin] { return self->deleteTask(taskId, origin); }, true);
+    entries.push_back(factory.deleteTask(services_.page.menuOrigin, taskId));
     return entries;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/search/search_task_list_model.h"
 
+#include "ui/quillane/ui/task_list/task_menu_actions.h"
+
 #include "kit/async/detached.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
@@ -239,6 +241,18 @@ void SearchTaskListModel::markTaskAsSeen(const QString& taskId) {
 
 void SearchTaskListModel::openTaskDetails(const QString& taskId) {
     if (services_.openTaskDetails) services_.openTaskDetails(taskId);
+}
+
+std::vector<TaskMenuEntry> SearchTaskListModel::getMenuItems(const QString& taskId) {
+    const TaskMenuActionsFactory factory = TaskMenuActionsFactory::holding(shared_from_this());
+    std::vector<TaskMenuEntry> entries = factory.metadataEntries(getTask(taskId), taskId);
+    entries.push_back(TaskMenuEntry::divider());
+    entries.push_back(factory.copyTaskLink([copyLink = services_.copyTaskLink, taskId] {
+        if (copyLink) copyLink(taskId);
+    }));
+    entries.push_back(TaskMenuEntry::divider());
+    entries.push_back(factory.deleteTask(QStringLiteral("SearchTaskListModel/menu item"), taskId));
+    return entries;
 }
 
 }  // namespace quillane

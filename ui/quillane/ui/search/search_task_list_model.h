@@ -22,7 +22,7 @@ namespace quillane {
 
 class TaskListController;
 
-class SearchTaskListModel final : public TaskListModel {
+class SearchTaskListModel final : public TaskListModel, public std::enable_shared_from_this<SearchTaskListModel> {
 public:
     // What the model does its work with; the container fills it from the use cases.
     struct Services {
@@ -41,6 +41,8 @@ public:
         std::function<QCoro::Task<>(QStringList, QString)> deleteTasks;
         std::function<QCoro::Task<>(QString)> markSeen;
         std::function<void(const QString& taskId)> openTaskDetails;
+        // The task's web link onto the clipboard (the menu's "Copy link").
+        std::function<void(const QString& taskId)> copyTaskLink;
     };
 
     explicit SearchTaskListModel(Services services);
@@ -90,6 +92,9 @@ public:
                      const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    // A found task's menu: its assignee, due date and labels, "Copy link" and "Delete"; neither
+    // inbox entries nor "Move to list..." (the results move nothing).
+    std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;
 
 private:
     void changed();

@@ -53,9 +53,13 @@ QString taskSectionDropModeName(TaskSectionDropMode mode);
 
 // One entry of a task's context menu: a separator, or a titled action with the shortcut it
 // shows (the binding itself is the row's).
+// The image beside a task menu entry's title (the system menu's icon of that name).
+enum class TaskMenuIcon { none, user, minus, calendar, label, plus, arrowRight, link, trash };
+
 struct TaskMenuEntry {
     QString title;
     QString shortcut;
+    TaskMenuIcon icon = TaskMenuIcon::none;
     bool destructive = false;
     bool separator = false;
     std::function<void()> action;

@@ -217,6 +217,12 @@ TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
                                          "Remove due date Alt+Shift+D", "Edit labels Alt+L", "Remove labels Alt+Shift+L", "—",
                                          "Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
     EXPECT_TRUE(menu.back().destructive);
+    // Each entry's image, as the menu shows it beside the title.
+    std::vector<TaskMenuIcon> icons;
+    for (const TaskMenuEntry& entry : menu)
+        if (!entry.separator) icons.push_back(entry.icon);
+    using I = TaskMenuIcon;
+    EXPECT_EQ(icons, (std::vector<TaskMenuIcon>{I::user, I::minus, I::calendar, I::minus, I::label, I::minus, I::minus, I::link, I::trash}));
     choose(menu, "Remove due date");
     choose(menu, "Remove labels");
     choose(menu, "Remove from Inbox");
@@ -575,6 +581,7 @@ TEST_F(TodayFixture, DropsMakeTasksDueTodayAndTheMenuAddsToTheInbox) {
     const std::vector<TaskMenuEntry> menu = today->getMenuItems("a");
     const auto add = std::find_if(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Add to Inbox"; });
     ASSERT_NE(add, menu.end());
+    EXPECT_EQ(add->icon, TaskMenuIcon::plus);
     // The list carries it out as the row's key (which says "Added to Inbox"); only off the Inbox.
     EXPECT_EQ(add->intent, std::optional<TaskRowIntent>(TaskRowIntent::addToInbox));
     EXPECT_TRUE(today->supportsAddingToInbox());

@@ -63,6 +63,11 @@ struct SearchModelFixture : ::testing::Test {
             calls << ids.join(",") + " deleted by " + origin;
             co_return;
         };
+        s.changeReminder = [this](QString id, std::optional<ReminderOffset> offset) -> QCoro::Task<> {
+            calls << id + (offset ? " reminder" : " no reminder");
+            co_return;
+        };
+        s.copyTaskLink = [this](const QString& id) { calls << id + " link copied"; };
         model = std::make_shared<SearchTaskListModel>(std::move(s));
         controller->setModel(model);
         model->initialize(controller, [this]() -> QCoro::Task<bool> {
@@ -148,6 +153,34 @@ TEST_F(SearchModelFixture, RefusalsNameWhatSearchResultsCannotDo) {
     EXPECT_FALSE(model->supportsTaskRemoval());
     EXPECT_EQ(model->sectionDropMode(), TaskSectionDropMode::disabled);
     EXPECT_EQ(model->getSections(), (std::vector<Section>{{SectionId{"_search"}, "Search Results"}}));
+}
+
+// A found task's menu: assignee, due date and labels (their removals where the task has them),
+// "Copy link" and "Delete" from the search results; no inbox entries, no "Move to list...".
+TEST_F(SearchModelFixture, AFoundTasksMenuOffersItsMetadataTheLinkAndDeleteButNoMoves) {
+    TaskItemModel full = makeTask("b", "milk run");
+    full.due = TaskDue::date(zyn::LocalDate(2030, 1, 2));
+    full.reminderOffset = ReminderOffset{ReminderOffsetType::day, -1};
+    model->setSearchTerm("milk");
+    tasks.add({makeTask("a", "buy milk"), full});
+    const auto titles = [](const std::vector<TaskMenuEntry>& menu) {
+        QStringList out;
+        for (const TaskMenuEntry& e : menu) out << (e.separator ? QStringLiteral("—") : (e.title + (e.shortcut.isEmpty() ? QString() : " " + e.shortcut)));
+        return out;
+    };
+    EXPECT_EQ(titles(model->getMenuItems("a")),
+              (QStringList{"Add assignee Alt+A", "Add due date Alt+D", "Add labels Alt+L", "—", "Copy link", "—", "Delete"}));
+    const std::vector<TaskMenuEntry> menu = model->getMenuItems("b");
+    EXPECT_EQ(titles(menu), (QStringList{"Add assignee Alt+A", "Edit due date Alt+D", "Remove due date Alt+Shift+D", "Add labels Alt+L", "—",
+                                         "Copy link", "—", "Delete"}));
+    EXPECT_EQ(menu[0].intent, std::optional<TaskRowIntent>(TaskRowIntent::assignee));
+    EXPECT_EQ(menu[1].icon, TaskMenuIcon::calendar);
+    EXPECT_TRUE(menu.back().destructive);
+    for (const TaskMenuEntry& e : menu) {
+        if (e.separator || e.intent) continue;
+        e.action();
+    }
+    EXPECT_EQ(calls, (QStringList{"b due", "b no reminder", "b link copied", "b deleted by SearchTaskListModel/menu item"}));
 }
 
 TEST_F(SearchModelFixture, DeletingATaskWithNotesAsksFirst) {

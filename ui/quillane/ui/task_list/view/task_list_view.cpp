@@ -5,6 +5,7 @@
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
+#include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -1469,6 +1470,25 @@ void TaskListView::taskDidChange(const QString& taskId) {
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
 }
 
+namespace {
+
+std::optional<zyn::MenuImage> menuImageOf(TaskMenuIcon icon) {
+    switch (icon) {
+    case TaskMenuIcon::none: return std::nullopt;
+    case TaskMenuIcon::user: return ZynNativeIcons::user();
+    case TaskMenuIcon::minus: return ZynNativeIcons::minus();
+    case TaskMenuIcon::calendar: return ZynNativeIcons::calendar();
+    case TaskMenuIcon::label: return ZynNativeIcons::label();
+    case TaskMenuIcon::plus: return ZynNativeIcons::plus();
+    case TaskMenuIcon::arrowRight: return ZynNativeIcons::arrowRight();
+    case TaskMenuIcon::link: return ZynNativeIcons::link();
+    case TaskMenuIcon::trash: return ZynNativeIcons::trash();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
     std::vector<zyn::MenuElementPtr> elements;
     QPointer<TaskListView> self(this);
@@ -1486,7 +1506,7 @@ std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
         } else {
             run = std::move(entry.action);
         }
-        elements.push_back(std::make_shared<zyn::MenuAction>(menuIds_, std::move(run), entry.title, std::nullopt,
+        elements.push_back(std::make_shared<zyn::MenuAction>(menuIds_, std::move(run), entry.title, menuImageOf(entry.icon),
                                                              menuActivatorFromText(entry.shortcut),
                                                              zyn::MenuActionAttributes{false, entry.destructive}));
     }
