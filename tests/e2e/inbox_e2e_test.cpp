@@ -198,6 +198,34 @@ protected:
         keys(window, "Return");
         dismissTalkTutorial(device);
     }
+    // A tone into the room (the microphone) until the dictation's "Done" is enabled, then "Done"
+    // pressed 600 ms later: the tone, still playing.
+    std::unique_ptr<quillane::testing::TonePlayer> toneThenDone(Device& device) {
+        auto tone = std::make_unique<quillane::testing::TonePlayer>(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
+        json shown;
+        EXPECT_TRUE(until([&] {
+            shown = talkDialog(device);
+            return shown.is_object() && shown["main"].value("enabled", false);
+        })) << shown.dump() << (tone->playing() ? "" : tone->error());
+        QThread::msleep(600);
+        clickTalkMainButton(device);
+        return tone;
+    }
+    // Clicks the talk dialog's main button where it stands once enabled: a new label cross-fades
+    // while the button's width follows it, so the click waits for two readings 100 ms apart
+    // that agree.
+    void clickTalkMainButton(Device& device) {
+        json standing;
+        ASSERT_TRUE(until([&] {
+            const json main = talkDialog(device).value("main", json());
+            if (!main.is_object() || !main.value("enabled", false)) return false;
+            const bool still = main["rect"] == standing;
+            standing = main["rect"];
+            if (!still) QThread::msleep(100);
+            return still;
+        })) << standing.dump();
+        click(standing);
+    }
     // A task page's screen whose sections hold no task (or that has none).
     static bool showsNoTask(const json& screen) {
         if (!screen.contains("screen") || !screen["screen"].is_object()) return false;
@@ -360,6 +388,142 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
         if (frame.value("kind", std::string()) == "end") end = frame;
     EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
     EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
+}
+
+// A dictation by the talk shortcut on a list, its answer scripted: at End the stand-in sends a
+// text frame, an empty frame and a node of type 99, which are dropped, then a paragraph, a task
+// and a heading, which land in the list's body in that order; the dialog closes once they are in.
+TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHeadingInOrder) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    const std::string task = newId();
+    std::string script = R"({"steps": [{"when": "end", "send": [
+        {"text": "not a message"}, {"raw": ""}, {"raw": "0a020863"},
+        {"message": {"createNode": {"nodeType": "NODE_TYPE_PARAGRAPH"}}}, {"message": {"append": {"content": "Pack the tent"}}},
+        {"message": {"createNode": {"nodeType": "NODE_TYPE_TASK", "taskUuid": "@TASK_ID@"}}}, {"message": {"append": {"content": "Book the ferry"}}},
+        {"message": {"createNode": {"nodeType": "NODE_TYPE_HEADING1"}}}, {"message": {"append": {"content": "Saturday"}}},
+        {"message": {"done": {}}}]}]})";
+    script.replace(script.find("@TASK_ID@"), 9, task);
+    server_.control("voice-log", {{"clear", true}});
+    const auto scripted = server_.control("talk-script", json::parse(script));
+    ASSERT_EQ(scripted.status, 200) << scripted.body.toStdString();
+    const json shown = openDictation(alice, window);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
+    EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
+    auto tone = toneThenDone(alice);
+    ASSERT_FALSE(HasFailure());
+    const auto body = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json().dump(); };
+    std::string landed;
+    ASSERT_TRUE(until([&] {
+        landed = body();
+        const auto paragraph = landed.find("Pack the tent"), taskTitle = landed.find("Book the ferry"), heading = landed.find("Saturday");
+        return heading != std::string::npos && paragraph < taskTitle && taskTitle < heading;
+    }, 30000)) << landed << alice.log().toStdString();
+    // One line each: the paragraph plain, the task line holding the backend's task, the heading.
+    std::vector<std::string> lines;
+    const json stored = json::parse(landed);
+    for (const json& op : stored["contents"]) {
+        const json attributes = op.value("attributes", json::object());
+        lines.push_back(op.value("insert", std::string()) + (attributes.contains("task_id") ? " task " + attributes["task_id"].get<std::string>() : "") +
+                        (attributes.contains("heading") ? " heading " + attributes["heading"].dump() : ""));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Pack the tent\n", "Book the ferry\n task " + task, "Saturday\n heading 1"})) << landed;
+    tone.reset();
+    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << "the dialog closes once the words are in: " << talkDialog(alice).dump();
+    EXPECT_NE(alice.log().indexOf("Unsupported node type: 99"), -1) << "the node of type 99 was read and refused";
+
+    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
+    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    json end;
+    for (const json& frame : connections[0]["frames"])
+        if (frame.value("kind", std::string()) == "end") end = frame;
+    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
+    EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
+}
+
+// The dictation's other failures in the running window. A backend that answers nothing after End
+// (not even heartbeats, which went out every 5 s from the start): "Error while submitting" once
+// its 15 s are over. A socket closed while listening: "Error while recording" at once. The
+// realtime socket lost while the dialog waits in its restart: "You're offline", and once it is
+// back the smile and "Go again".
+TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTheirErrors) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    fitWindow(alice);
+    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
+    const QString window = windowOf(alice);
+    json shown;
+    // The states of more than 30 s away: the submitting time-out, a connection coming back.
+    const auto inState = [&](const std::string& state, int timeoutMs = 30000) {
+        return until([&] {
+            shown = talkDialog(alice);
+            return shown.is_object() && shown.value("state", std::string()) == state;
+        }, timeoutMs);
+    };
+    server_.control("voice-log", {{"clear", true}});
+    ASSERT_EQ(server_.control("talk-script", {{"answerHeartbeats", false}, {"steps", json::array()}}).status, 200);
+    openDictation(alice, window);
+    ASSERT_FALSE(HasFailure());
+    auto tone = toneThenDone(alice);
+    ASSERT_FALSE(HasFailure());
+    QElapsedTimer sinceDone;
+    sinceDone.start();
+    ASSERT_TRUE(inState("SubmittingState", 10000)) << shown.dump();
+    tone.reset();
+    ASSERT_TRUE(inState("ErrorState(TalkSubmitting)", 40000)) << shown.dump() << alice.log().toStdString();
+    EXPECT_GE(sinceDone.elapsed(), 14000) << "the backend has 15 s to answer";
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Error while submitting");
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
+    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
+    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    std::vector<long> heartbeats;
+    long endMs = -1;
+    for (const json& frame : connections[0]["frames"]) {
+        if (frame.value("kind", std::string()) == "heartbeat") heartbeats.push_back(frame["ms"].get<long>());
+        if (frame.value("kind", std::string()) == "end") endMs = frame["ms"].get<long>();
+    }
+    ASSERT_GE(endMs, 0) << connections.dump();
+    // Listening and the 15 s after End: three heartbeats at least, the first 5 s after the start.
+    ASSERT_GE(heartbeats.size(), 3u) << connections.dump();
+    EXPECT_NEAR(heartbeats[0], 5000, 1500) << connections.dump();
+    for (std::size_t i = 1; i < heartbeats.size(); ++i) EXPECT_NEAR(heartbeats[i] - heartbeats[i - 1], 5000, 1500) << i;
+
+    // The next connection closes after its first 8192 bytes: the recording error.
+    ASSERT_EQ(server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 8192,
+        "send": [{"close": 1011, "reason": "gone"}]}]})")).status, 200);
+    clickTalkMainButton(alice);
+    ASSERT_TRUE(inState("RestartState")) << shown.dump();
+    clickTalkMainButton(alice);
+    ASSERT_TRUE(inState("ListeningState")) << shown.dump();
+    QElapsedTimer sinceListening;
+    sinceListening.start();
+    ASSERT_TRUE(inState("ErrorState(TalkStreaming)", 10000)) << shown.dump() << alice.log().toStdString();
+    // A quarter of a second of audio, then the close: the error follows it at once.
+    EXPECT_LT(sinceListening.elapsed(), 4000);
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Error while recording");
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.sad");
+
+    // Lost connection while waiting to go again.
+    clickTalkMainButton(alice);
+    ASSERT_TRUE(inState("RestartState")) << shown.dump();
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    ASSERT_TRUE(inState("ErrorState(TalkNoConnection)")) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("snackbar", std::string()), "You're offline");
+    grabBoth(alice, "talk-dialog-offline");
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 0}}).status, 200);
+    ASSERT_TRUE(inState("RestartState", 60000)) << shown.dump() << alice.log().toStdString();
+    EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.smile") << "back from the error";
+    EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
+    EXPECT_TRUE(shown["main"].value("enabled", false)) << shown.dump();
+    grabBoth(alice, "talk-dialog-back-online");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); }));
 }
 
 // The microphone not yet asked (a permissions file says "canAsk"): after the tutorial the
