@@ -9,6 +9,7 @@
 #include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -115,12 +116,14 @@ TransformEffect* transformOf(const QWidget* widget) {
 }
 
 // Paints what lies behind `widget` from the link `from` of its ancestors' chain down, through a
-// painter in the picture's logical coordinates (`shift`: the picture's origin in the root,
-// negated). An ancestor drawn through its transform effect draws all it holds scaled, faded and
-// clipped, so what lies behind inside it is painted as a layer of its own and drawn so, as the
-// screen shows it (its own paint rendered without the effect, which Qt renders as nothing here);
-// `layered` is that link while its layer is painted.
-void paintBehind(QPainter& painter, const QImage& picture, double shrink, const QWidget* widget, const std::vector<const QWidget*>& chain,
+// painter in the logical coordinates of a picture `extent` large (`shift`: the picture's origin in
+// the root, negated; `dpr` its pixels per logical pixel, `shrink` its painter's scale). An
+// ancestor drawn through its transform effect draws all it holds scaled, faded and clipped, so
+// what lies behind inside it is painted as a layer of its own and drawn so, as the screen shows it
+// (its own paint rendered without the effect, which Qt renders as nothing here): the layer covers
+// what of the ancestor the effect brings into the picture. `layered` is that link while its layer
+// is painted.
+void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, const QWidget* widget, const std::vector<const QWidget*>& chain,
                  std::size_t from, std::optional<std::size_t> layered, QPoint shift) {
     const QWidget* root = widget->window();
     for (std::size_t i = from; i < chain.size(); ++i) {
@@ -129,26 +132,30 @@ void paintBehind(QPainter& painter, const QImage& picture, double shrink, const 
         const QPoint origin = ancestor->mapTo(root, QPoint(0, 0)) + shift;
         TransformEffect* effect = transformOf(ancestor);
         if (effect && !effect->isIdentity() && layered != i) {
-            QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(picture.devicePixelRatio());
+            if (effect->opacity() <= 0 || effect->scale() <= 0) return;  // it draws nothing
+            // As the effect draws: about the ancestor's centre, the clip in its coordinates.
+            const QPointF centre = QPointF(origin) + QRectF(ancestor->rect()).center();
+            QTransform drawn;
+            drawn.translate(centre.x(), centre.y());
+            drawn.scale(effect->scale(), effect->scale());
+            drawn.translate(-centre.x(), -centre.y());
+            const QRect seen = drawn.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(extent))).toAlignedRect().intersected(QRect(origin, ancestor->size()));
+            if (seen.isEmpty()) return;
+            QImage layer((QSizeF(seen.size()) * dpr * shrink).toSize(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(dpr);
             layer.fill(Qt::transparent);
             {
                 QPainter inside(&layer);
                 inside.scale(shrink, shrink);
-                paintBehind(inside, layer, shrink, widget, chain, i, i, shift);
+                paintBehind(inside, seen.size(), dpr, shrink, widget, chain, i, i, shift - seen.topLeft());
             }
-            // As the effect draws: about the ancestor's centre, the clip in its coordinates.
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setOpacity(painter.opacity() * effect->opacity());
-            const QPointF centre = QPointF(origin) + QRectF(ancestor->rect()).center();
-            painter.translate(centre);
-            painter.scale(effect->scale(), effect->scale());
-            painter.translate(-centre);
+            painter.setTransform(drawn, true);
             if (effect->clipPath()) painter.setClipPath(effect->clipPath()->translated(origin), Qt::IntersectClip);
-            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio() / shrink), layer,
-                              QRectF(layer.rect()));
+            painter.drawImage(QRectF(seen), layer, QRectF(layer.rect()));
             painter.restore();
             return;
         }
@@ -196,7 +203,7 @@ QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
         // painter instead, a widget with a graphics effect, such as a page card that clips its
         // content through a picture, was clipped where it lies in the window, not in the
         // picture: a block of what is below it showed in its place.)
-        paintBehind(painter, image, shrink, widget, ancestors(widget), 0, std::nullopt, -area.topLeft());
+        paintBehind(painter, area.size(), rootRatio, shrink, widget, ancestors(widget), 0, std::nullopt, -area.topLeft());
     }
     const QRect inside = area.intersected(root->rect()).translated(-area.topLeft());
     const QRect insidePixels(QPoint(int(std::floor(inside.left() * dpr)), int(std::floor(inside.top() * dpr))),

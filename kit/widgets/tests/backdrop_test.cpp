@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -183,6 +184,8 @@ TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheS
     struct Look {
         const char* name;
         std::function<void(TransformEffect&, const QWidget& card)> apply;
+        // Where the blur lies in the card (none: over all of it).
+        std::optional<QRect> blurRect = std::nullopt;
     } looks[] = {
         {"clipped", [](TransformEffect& effect, const QWidget& card) {
              QPainterPath shape;
@@ -191,6 +194,9 @@ TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheS
          }},
         {"faded", [](TransformEffect& effect, const QWidget&) { effect.setOpacity(0.5); }},
         {"scaled", [](TransformEffect& effect, const QWidget&) { effect.setScale(0.8); }},
+        // Scaled down, what shows at the blur's edges lies beyond them in the card (the red part
+        // right of it).
+        {"scaled, the blur inside the card", [](TransformEffect& effect, const QWidget&) { effect.setScale(0.8); }, QRect(80, 40, 120, 140)},
         {"all three", [](TransformEffect& effect, const QWidget& card) {
              QPainterPath shape;
              shape.addRoundedRect(QRectF(card.rect()), 40, 40);
@@ -214,12 +220,13 @@ TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheS
         look.apply(*effect, card);
         card.setGraphicsEffect(effect);
         auto* blur = new BackdropBlur({.sigma = 0}, &card);
-        blur->setGeometry(card.rect());
+        const QRect placed = look.blurRect.value_or(card.rect());
+        blur->setGeometry(placed);
         blur->hide();
         card.show();
         QApplication::processEvents();
         // The screen without the blur, where the blur lies.
-        const QImage screen = window.grab(QRect(card.pos(), card.size())).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage screen = window.grab(placed.translated(card.pos())).toImage().convertToFormat(QImage::Format_ARGB32);
         blur->show();
         QApplication::processEvents();
         clock.advance(32ms);
@@ -240,7 +247,7 @@ TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheS
             << "first at " << first.x() << "," << first.y() << ": screen " << QColor(screen.pixel(first)).name().toStdString() << ", behind "
             << QColor(behind.pixel(first)).name().toStdString();
         // The card's own blue shows in its middle (it is no stripe).
-        const QColor middle(behind.pixel(100, 110));
+        const QColor middle(behind.pixel(placed.width() / 2 - 10, placed.height() / 2));
         EXPECT_GT(middle.blue(), middle.red() + 60) << middle.name().toStdString();
         EXPECT_EQ(blur->grabCount(), 1);
     }
