@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -107,6 +108,32 @@ struct Gallery {
             QThread::msleep(20);
         }
         return {};
+    }
+    // The open menus once there are `count` of them standing still (a menu grows into place), or
+    // the last reading.
+    QJsonArray openMenus(qsizetype count) {
+        QJsonArray now, before;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            before = now;
+            QThread::msleep(150);
+            now = menus();
+        } while ((now.size() != count || now != before) && clock.elapsed() < 5000);
+        return now;
+    }
+    static QRect rectOf(const QJsonValue& rect) {
+        const QJsonObject r = rect.toObject();
+        return QRect(int(r["x"].toDouble()), int(r["y"].toDouble()), int(r["width"].toDouble()), int(r["height"].toDouble()));
+    }
+    // The window's picture (or, `withScreen`, the screen's where the window stands: a drag's
+    // picture window included) in the folder QUILLANE_E2E_SHOTS names, when it names one.
+    void grab(const QString& name, bool withScreen = false) {
+        const QString shots = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+        if (shots.isEmpty()) return;
+        const qsizetype before = out->count();
+        send(QStringLiteral("%1 %2/%3.png").arg(withScreen ? "grabscreen" : "grab", shots, name));
+        EXPECT_TRUE(saysAfter(before, "grabbed")) << name.toStdString();
     }
     // A finger of the page's touch screen (window coordinates).
     void touch(const char* step, int finger, QPoint at) {
@@ -208,6 +235,8 @@ TEST_P(FeatureBlocksTest, ARowHeldAndPulledByAFingerIsDraggedIntoTheOtherList) {
     QThread::msleep(100);
     g.touch("move", 1, to);
     EXPECT_TRUE(g.says("line: Tomorrow after Weekly review")) << g.out->transcript().toStdString();
+    // The row's lifted picture under the finger, over the line (the picture is a window of its own).
+    g.grab("gallery-touch-drag-" + QString::fromLatin1(GetParam()), true);
     g.touch("up", 1, to);
     EXPECT_TRUE(g.says("drop: Water the plants after Weekly review in Tomorrow")) << g.out->transcript().toStdString();
     EXPECT_TRUE(g.says("moved: Water the plants into Tomorrow")) << g.out->transcript().toStdString();
@@ -276,7 +305,13 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
     ASSERT_TRUE(openAt(*a, "A")) << g.out->transcript().toStdString();
     qsizetype from = g.out->count();
     // Open, Move to ▸ (Work, Home, More ▸ (Archive, Trash)).
-    keys({"Down", "Down", "Right", "Down", "Down", "Right", "Down", "Return"});
+    keys({"Down", "Down", "Right"});
+    // "Move to" opens on the right of its menu.
+    QJsonArray menus = g.openMenus(2);
+    ASSERT_EQ(menus.size(), 2) << QJsonDocument(menus).toJson().toStdString();
+    EXPECT_GT(g.rectOf(menus[1].toObject()["rect"]).left(), g.rectOf(menus[0].toObject()["rect"]).center().x()) << QJsonDocument(menus).toJson().toStdString();
+    g.grab("gallery-drawn-submenu-" + QString::fromLatin1(GetParam()));
+    keys({"Down", "Down", "Right", "Down", "Return"});
     EXPECT_TRUE(g.saysAfter(from, "menu action: Trash")) << g.out->transcript().toStdString();
     EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
 
@@ -290,7 +325,12 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
     // menu it came from, walks back out of it (to "Move to"; Up then reaches "Open").
     ASSERT_TRUE(openAt(*b, "B")) << g.out->transcript().toStdString();
     from = g.out->count();
-    keys({"Down", "Down", "Right", "Down", "Right", "Up", "Return"});
+    keys({"Down", "Down", "Right"});
+    menus = g.openMenus(2);
+    ASSERT_EQ(menus.size(), 2) << QJsonDocument(menus).toJson().toStdString();
+    EXPECT_LT(g.rectOf(menus[1].toObject()["rect"]).right(), g.rectOf(menus[0].toObject()["rect"]).center().x()) << QJsonDocument(menus).toJson().toStdString();
+    g.grab("gallery-drawn-submenu-flipped-" + QString::fromLatin1(GetParam()));
+    keys({"Down", "Right", "Up", "Return"});
     EXPECT_TRUE(g.saysAfter(from, "menu action: Open")) << g.out->transcript().toStdString();
 }
 
@@ -317,21 +357,17 @@ TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     };
     // Waits for `count` open levels of the touch menu, standing still (a submenu grows for 250 ms).
     const auto levels = [&](qsizetype count) {
-        QJsonArray menus, before;
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            before = menus;
-            QThread::msleep(150);
-            menus = g.menus();
-        } while ((menus.size() != count || menus != before) && clock.elapsed() < 5000);
+        const QJsonArray menus = g.openMenus(count);
         EXPECT_EQ(menus.size(), count) << QJsonDocument(menus).toJson().toStdString();
         return menus;
     };
 
     qsizetype from = g.out->count();
     g.touch("down", 1, a);
-    QThread::msleep(1100);
+    // The target lifts from 150 ms on, for 500 ms; its menu comes after.
+    QThread::msleep(400);
+    g.grab("gallery-touch-mid-lift-" + QString::fromLatin1(GetParam()));
+    QThread::msleep(700);
     g.touch("up", 1, a);
     QJsonArray menus = levels(1);
     ASSERT_EQ(menus.size(), 1);
@@ -342,7 +378,11 @@ TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     ASSERT_TRUE(moveTo);
     EXPECT_EQ((*moveTo)["kind"].toString(), "menu");
 
-    g.tap(centreOf((*moveTo)["rect"]));
+    // A finger on the row presses it; lifted, it opens the submenu.
+    g.touch("down", 2, centreOf((*moveTo)["rect"]));
+    QThread::msleep(60);
+    g.grab("gallery-touch-menu-pressed-row-" + QString::fromLatin1(GetParam()));
+    g.touch("up", 2, centreOf((*moveTo)["rect"]));
     menus = levels(2);
     ASSERT_EQ(menus.size(), 2);
     // The submenu's header names it; the menu under it is shrunk.
@@ -356,12 +396,7 @@ TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[2].toObject()["title"].toString(), "More");
     EXPECT_LT(menus[0].toObject()["scale"].toDouble(), menus[1].toObject()["scale"].toDouble());
-    if (const QString shots = qEnvironmentVariable("QUILLANE_E2E_SHOTS"); !shots.isEmpty()) {
-        QThread::msleep(400);
-        const qsizetype before = g.out->count();
-        g.send("grab " + shots + "/gallery-touch-menu-three-levels-" + GetParam() + ".png");
-        EXPECT_TRUE(g.saysAfter(before, "grabbed"));
-    }
+    g.grab("gallery-touch-menu-three-levels-" + QString::fromLatin1(GetParam()));
     auto trash = item(menus, 2, "Trash");
     ASSERT_TRUE(trash);
     EXPECT_TRUE((*trash)["destructive"].toBool());

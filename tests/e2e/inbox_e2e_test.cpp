@@ -1271,6 +1271,76 @@ void InboxAcrossProcesses::rowMenuRunsAnEntryChosenByKeys(const std::string& kin
 
 TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuRunsAnEntryChosenByKeysAndNothingOnEscape) { rowMenuRunsAnEntryChosenByKeys("drawn"); }
 
+// The row's drawn menu opens at the pointer, inside the window: to the right of a press on the
+// row's left part, to the left of one whose menu would reach past the window's right edge. A
+// right press held, moved onto "Remove from Inbox" and released there (past the 300 ms the menu
+// waits for a release) runs that entry: the task leaves the Inbox and the stand-in gets the box's
+// "taskRemoved".
+TEST_F(InboxAcrossProcesses, TheRowsDrawnMenuOpensInsideTheWindowAndRunsTheEntryThePressIsReleasedOn) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json created = createInEmptyInbox(a, "sort the mail");
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "sort the mail");
+    const json taskId = row["id"];
+    const QRect rowAt = rectOf(row["rect"]);
+    const int windowWidth = 1000;  // fitWindow's
+    const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    const auto openAt = [&](QPoint p) {
+        pointAt(p);
+        xdotool(xvfb_.display(), {"click", "3"});
+        const json shown = openMenusOf(a, 1);
+        return shown.size() == 1 ? rectOf(shown[0]["rect"]) : QRect();
+    };
+    const auto close = [&] {
+        key("Escape");
+        openMenusOf(a, 0);
+        // A press that soon after the last would be the menu's double click.
+        QThread::msleep(600);
+    };
+
+    const QPoint left(rowAt.left() + 40, rowAt.center().y());
+    const QRect opened = openAt(left);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_NEAR(opened.left(), left.x(), 1) << "its left edge at the pointer";
+    EXPECT_NEAR(opened.top(), left.y(), 1);
+    close();
+    // Where the menu would reach 8 px past the window's edge (still on the row's plain part).
+    const QPoint right(windowWidth - 10 - opened.width() + 8, rowAt.center().y());
+    ASSERT_LE(right.x(), rowAt.right() - 240) << opened.width();
+    const QRect flipped = openAt(right);
+    ASSERT_FALSE(flipped.isEmpty());
+    EXPECT_NEAR(flipped.right() + 1, right.x(), 1) << "its right edge at the pointer";
+    EXPECT_GE(flipped.left(), 10);
+    close();
+
+    const auto boxesBefore = pushes("boxes");
+    pointAt(left);
+    xdotool(xvfb_.display(), {"mousedown", "3"});
+    const json shown = openMenusOf(a, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    std::optional<QRect> remove;
+    for (const json& item : shown[0]["items"])
+        if (item["title"] == "Remove from Inbox") remove = rectOf(item["rect"]);
+    ASSERT_TRUE(remove) << shown.dump();
+    QThread::msleep(400);
+    // Through the row above it on the way: the entry under the pointer at the release runs.
+    pointAt(QPoint(remove->center().x(), remove->center().y() - remove->height()));
+    QThread::msleep(150);
+    pointAt(remove->center());
+    QThread::msleep(300);
+    xdotool(xvfb_.display(), {"mouseup", "3"});
+    openMenusOf(a, 0);
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "sort the mail").has_value(); }, 10000).is_null());
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
+    std::vector<json> added;
+    for (const auto& [ulid, payload] : pushes("boxes"))
+        if (!boxesBefore.count(ulid)) added.push_back(payload);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].value("boxId", std::string()), "inbox") << added[0].dump();
+    EXPECT_EQ(added[0]["taskRemoved"].value("taskUuid", json()), taskId) << added[0].dump();
+}
+
 // On X11 the row's menu is the platform's by default (here asked for by name: the rig's windows
 // take the drawn menus otherwise).
 TEST_F(InboxAcrossProcesses, TheRowsPlatformMenuRunsAnEntryChosenByKeysAndNothingOnEscape) {

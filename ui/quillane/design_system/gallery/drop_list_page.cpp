@@ -21,8 +21,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -349,7 +352,8 @@ private:
 // The commands of the menus and drop list pages, a line each on standard input, for a test to
 // drive their touch menus and drags (the X server has no touch screen): "touch down|move|up <finger> <x> <y>" (window coordinates)
 // puts a finger of a touch screen down, moves or lifts it; "menus" answers "menus: " and the open
-// menus as the probe lists them; "grab <file>" saves the window's picture and answers "grabbed".
+// menus as the probe lists them; "grab <file>" saves the window's picture and "grabscreen <file>" the
+// screen's where the window stands (a drag's picture window over it included); both answer "grabbed".
 class TouchPageCommands final : public QObject {
 public:
     explicit TouchPageCommands(QWidget* page) : QObject(page), page_(page), notifier_(0, QSocketNotifier::Read, this) {
@@ -387,6 +391,12 @@ private:
             say(QStringLiteral("menus: ") + QString::fromStdString(probeOpenMenus(window).dump()));
         } else if (words[0] == QLatin1String("grab") && words.size() == 2) {
             window->grab().save(words[1]);
+            say(QStringLiteral("grabbed"));
+        } else if (words[0] == QLatin1String("grabscreen") && words.size() == 2) {
+            // What the screen shows where the window stands, windows above it included (the
+            // part of the window on the screen).
+            const QRect frame = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) & window->screen()->geometry();
+            window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(words[1]);
             say(QStringLiteral("grabbed"));
         }
     }
