@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -36,10 +39,28 @@ double TextStyle::lineHeight() const {
     return QFontMetricsF(toFont()).lineSpacing();
 }
 
-TextMetrics layoutText(const QString& text, const TextStyle& style, double maxWidth,
-                       Qt::Alignment alignment, QPainter* painter, QPointF origin) {
-    TextMetrics metrics;
-    const QFont font = style.toFont();
+struct LaidOutText::Laid {
+    QString text;
+    TextStyle style;
+    double maxWidth = 0;
+    Qt::Alignment alignment;
+    QFont font;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+};
+
+LaidOutText::LaidOutText() = default;
+LaidOutText::~LaidOutText() = default;
+
+const TextMetrics& LaidOutText::layout(const QString& text, const TextStyle& style, double maxWidth,
+                                       Qt::Alignment alignment) {
+    if (laid_ && laid_->text == text && laid_->style == style && laid_->maxWidth == maxWidth &&
+        laid_->alignment == alignment) {
+        return metrics_;
+    }
+    ++layoutCount_;
+    laid_ = std::make_unique<Laid>(Laid{text, style, maxWidth, alignment, style.toFont(), {}});
+    metrics_ = TextMetrics();
+    const QFont& font = laid_->font;
     const QFontMetricsF fm(font);
     const double lineHeight = style.lineHeight();
     // Where the glyphs sit inside a line box: under even leading the extra space splits in
@@ -48,13 +69,13 @@ TextMetrics layoutText(const QString& text, const TextStyle& style, double maxWi
     const double extra = lineHeight - glyphHeight;
     const double above = style.evenLeading ? extra / 2 : extra * fm.ascent() / glyphHeight;
     double y = 0;
-    QList<QTextLayout*> layouts;
     const QStringList paragraphs = text.split(QChar('\n'));
     for (const QString& paragraph : paragraphs) {
-        auto* layout = new QTextLayout(paragraph, font);
+        auto layout = std::make_unique<QTextLayout>(paragraph, font);
         QTextOption option(alignment);
         option.setWrapMode(maxWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         layout->setTextOption(option);
+        layout->setCacheEnabled(true);
         layout->beginLayout();
         for (;;) {
             QTextLine line = layout->createLine();
@@ -67,22 +88,31 @@ TextMetrics layoutText(const QString& text, const TextStyle& style, double maxWi
                 if (alignment & Qt::AlignHCenter) left = (maxWidth - width) / 2;
                 else if (alignment & Qt::AlignRight) left = maxWidth - width;
             }
-            metrics.lines.append({left, width, lineHeight, y + above + fm.ascent()});
-            metrics.longestLine = std::max(metrics.longestLine, width);
+            metrics_.lines.append({left, width, lineHeight, y + above + fm.ascent()});
+            metrics_.longestLine = std::max(metrics_.longestLine, width);
             y += lineHeight;
         }
         layout->endLayout();
-        layouts.append(layout);
+        laid_->layouts.push_back(std::move(layout));
     }
-    metrics.height = y;
-    if (painter) {
-        painter->save();
-        painter->setFont(font);
-        if (style.color) painter->setPen(*style.color);
-        for (QTextLayout* layout : layouts) layout->draw(painter, origin);
-        painter->restore();
-    }
-    qDeleteAll(layouts);
+    metrics_.height = y;
+    return metrics_;
+}
+
+void LaidOutText::paint(QPainter& painter, QPointF origin) const {
+    if (!laid_) return;
+    painter.save();
+    painter.setFont(laid_->font);
+    if (laid_->style.color) painter.setPen(*laid_->style.color);
+    for (const auto& layout : laid_->layouts) layout->draw(&painter, origin);
+    painter.restore();
+}
+
+TextMetrics layoutText(const QString& text, const TextStyle& style, double maxWidth,
+                       Qt::Alignment alignment, QPainter* painter, QPointF origin) {
+    LaidOutText laid;
+    TextMetrics metrics = laid.layout(text, style, maxWidth, alignment);
+    if (painter) laid.paint(*painter, origin);
     return metrics;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -77,5 +78,31 @@ struct TextMetrics {
 TextMetrics layoutText(const QString& text, const TextStyle& style, double maxWidth,
                        Qt::Alignment alignment = Qt::AlignLeft, QPainter* painter = nullptr,
                        QPointF origin = {});
+
+// Text laid out as layoutText lays it out, kept to be painted again: a text painted at every
+// paint (a bar's title) is shaped once, not at each paint. The same pixels as layoutText.
+class LaidOutText {
+public:
+    LaidOutText();
+    ~LaidOutText();
+    LaidOutText(const LaidOutText&) = delete;
+    LaidOutText& operator=(const LaidOutText&) = delete;
+
+    // Lays the text out again only when the text, the style, the width or the alignment differ
+    // from the last time.
+    const TextMetrics& layout(const QString& text, const TextStyle& style, double maxWidth,
+                              Qt::Alignment alignment = Qt::AlignLeft);
+    const TextMetrics& metrics() const { return metrics_; }
+    // Paints the last layout at `origin`, in its style's colour when it has one.
+    void paint(QPainter& painter, QPointF origin) const;
+    // How often it has laid text out.
+    int layouts() const { return layoutCount_; }
+
+private:
+    struct Laid;
+    std::unique_ptr<Laid> laid_;
+    TextMetrics metrics_;
+    int layoutCount_ = 0;
+};
 
 }  // namespace kit

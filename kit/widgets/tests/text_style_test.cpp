@@ -1,8 +1,13 @@
 #include "kit/widgets/text_style.h"
 
+#include <QColor>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kit {
 namespace {
@@ -55,6 +60,40 @@ TEST(TextStyleTest, MetricsPlaceLinesByLineHeight) {
     EXPECT_NEAR(even.lines[0].left * 2 + even.lines[0].width, 100, 0.01);
     // Newlines start paragraphs.
     EXPECT_EQ(layoutText("a\nb\nc", style, 0).lineCount(), 3);
+}
+
+
+// Kept laid out, text paints the pixels layoutText paints and is shaped again only when what it
+// lays out changes.
+TEST(TextStyleTest, LaidOutTextPaintsAsLayoutTextAndLaysOutOnlyWhenItChanges) {
+    TextStyle style = inter(15, 1.5).withColor(QColor(20, 30, 200));
+    const auto painted = [](const std::function<void(QPainter&)>& paint) {
+        QImage image(200, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        paint(p);
+        return image;
+    };
+    LaidOutText laid;
+    const TextMetrics& metrics = laid.layout("one two three four", style, 90, Qt::AlignHCenter);
+    EXPECT_EQ(metrics.lineCount(), layoutText("one two three four", style, 90, Qt::AlignHCenter).lineCount());
+    const QImage once = painted([&](QPainter& p) { layoutText("one two three four", style, 90, Qt::AlignHCenter, &p, {5, 7}); });
+    EXPECT_EQ(painted([&](QPainter& p) { laid.paint(p, {5, 7}); }), once);
+    EXPECT_EQ(painted([&](QPainter& p) { laid.paint(p, {5, 7}); }), once) << "painted again from the same layout";
+    laid.layout("one two three four", style, 90, Qt::AlignHCenter);
+    EXPECT_EQ(laid.layouts(), 1);
+    struct Change {
+        QString text;
+        TextStyle style;
+        double width;
+    } changes[] = {{"one two three five", style, 90}, {"one two three five", style, 120}, {"one two three five", style.withColor(Qt::red), 120}};
+    for (const Change& c : changes) {
+        const int before = laid.layouts();
+        laid.layout(c.text, c.style, c.width, Qt::AlignHCenter);
+        EXPECT_EQ(laid.layouts(), before + 1) << c.text.toStdString() << " " << c.width;
+        EXPECT_EQ(painted([&](QPainter& p) { laid.paint(p, {0, 0}); }),
+                  painted([&](QPainter& p) { layoutText(c.text, c.style, c.width, Qt::AlignHCenter, &p, {0, 0}); }));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -38,6 +40,37 @@ constexpr int kItemGap = 16;
 QColor faded(QColor colour, double opacity) {
     colour.setAlphaF(colour.alphaF() * opacity);
     return colour;
+}
+
+// The speaker's badge, the person on the badge's colour: drawn once per colours and pixel ratio
+// (a theme's), not at every paint of every row.
+QImage speakerBadge(const QColor& fill, const QColor& person, const zyn::IconThemeData& defaults, qreal dpr) {
+    struct Drawn {
+        QRgb fill, person;
+        double opacity, size;
+        qreal dpr;
+        QImage image;
+    };
+    static std::vector<Drawn> drawn;
+    for (const Drawn& d : drawn)
+        if (d.fill == fill.rgba() && d.person == person.rgba() && d.opacity == defaults.opacity && d.size == defaults.size && d.dpr == dpr)
+            return d.image;
+    QImage image(QSize(kBadge, kBadge) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF badge(0, 0, kBadge, kBadge);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(badge);
+        zyn::paintQuillaneIcon(p, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), {zyn::QuillaneIcons::person, 12, person}, defaults);
+    }
+    // A theme or two, at a pixel ratio or two: a handful at most.
+    if (drawn.size() >= 8) drawn.erase(drawn.begin());
+    drawn.push_back({fill.rgba(), person.rgba(), defaults.opacity, defaults.size, dpr, image});
+    return image;
 }
 
 }  // namespace
@@ -66,20 +99,38 @@ MeetingTranscriptTimelineItem::MeetingTranscriptTimelineItem(UtteranceStub utter
     for (QStaticText* text : {&name_, &dot_, &time_}) text->setTextFormat(Qt::PlainText);
     dot_.setText(QStringLiteral("\u2022"));
     zyn::QuillaneTheme::depend(this, [this] {
-        const auto theme = zyn::QuillaneTheme::of(this);
-        textFont_ = theme.textTheme().textMulti.toFont();
-        nameFont_ = theme.textTheme().controlsSingle.toFont();
-        metaFont_ = theme.textTheme().metadataSingle.toFont();
+        applyTheme();
         for (QStaticText* text : {&name_, &dot_, &time_}) text->prepare(QTransform(), text == &name_ ? nameFont_ : metaFont_);
+        placeHeader();
         laidOutWidth_ = -1;
         updateGeometry();
         update();
     });
+    applyTheme();
+    show(false);
+}
+
+void MeetingTranscriptTimelineItem::applyTheme() {
     const auto theme = zyn::QuillaneTheme::of(this);
     textFont_ = theme.textTheme().textMulti.toFont();
     nameFont_ = theme.textTheme().controlsSingle.toFont();
     metaFont_ = theme.textTheme().metadataSingle.toFont();
-    show(false);
+    const auto& colours = theme.colorScheme();
+    fill_ = colours.fill;
+    textPrimary_ = colours.textPrimary;
+    textSecondary_ = colours.textSecondary;
+    selection_ = colours.selection;
+    iconDefaults_ = zyn::iconDefaultsAt(this);
+    badge_ = QImage();
+}
+
+void MeetingTranscriptTimelineItem::placeHeader() {
+    // The name, a faded dot and the time on one baseline, centred on the badge.
+    const QFontMetrics nameMetrics(nameFont_), metaMetrics(metaFont_);
+    const qreal baseline = (kBadge - nameMetrics.height()) / 2.0 + nameMetrics.ascent();
+    nameAt_ = QPointF(kBadge + 8, baseline - nameMetrics.ascent());
+    dotAt_ = QPointF(nameAt_.x() + name_.size().width() + 6, baseline - metaMetrics.ascent());
+    timeAt_ = QPointF(dotAt_.x() + dot_.size().width() + 6, dotAt_.y());
 }
 
 void MeetingTranscriptTimelineItem::setUtterance(const UtteranceStub& utterance) {
@@ -94,6 +145,7 @@ void MeetingTranscriptTimelineItem::show(bool counted) {
     time_.setText(time());
     name_.prepare(QTransform(), nameFont_);
     time_.prepare(QTransform(), metaFont_);
+    placeHeader();
     anchor_ = extent_ = -1;
     laidOutWidth_ = -1;
     updateGeometry();
@@ -141,34 +193,24 @@ QPointF MeetingTranscriptTimelineItem::textOrigin() const { return QPointF(kText
 
 void MeetingTranscriptTimelineItem::paintEvent(QPaintEvent*) {
     ensureLayout(width());
-    const auto theme = zyn::QuillaneTheme::of(this);
-    const auto& colours = theme.colorScheme();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     // The badge with its person, then the name, a faded dot and the time on one baseline.
-    const QRectF badge(0, 0, kBadge, kBadge);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colours.fill);
-    p.drawEllipse(badge);
-    zyn::paintQuillaneIcon(p, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), {zyn::QuillaneIcons::person, 12, colours.textSecondary},
-                           zyn::iconDefaultsAt(this));
-    const QFontMetrics nameMetrics(nameFont_), metaMetrics(metaFont_);
-    const qreal baseline = (kBadge - nameMetrics.height()) / 2.0 + nameMetrics.ascent();
-    qreal x = kBadge + 8;
-    p.setPen(colours.textPrimary);
+    const qreal dpr = devicePixelRatioF();
+    if (badge_.isNull() || badge_.devicePixelRatio() != dpr) badge_ = speakerBadge(fill_, textSecondary_, iconDefaults_, dpr);
+    p.drawImage(QPointF(0, 0), badge_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(textPrimary_);
     p.setFont(nameFont_);
-    p.drawStaticText(QPointF(x, baseline - nameMetrics.ascent()), name_);
-    x += name_.size().width() + 6;
+    p.drawStaticText(nameAt_, name_);
     p.setFont(metaFont_);
-    p.setPen(faded(colours.textSecondary, 0.3));
-    p.drawStaticText(QPointF(x, baseline - metaMetrics.ascent()), dot_);
-    x += dot_.size().width() + 6;
-    p.setPen(colours.textSecondary);
-    p.drawStaticText(QPointF(x, baseline - metaMetrics.ascent()), time_);
+    p.setPen(faded(textSecondary_, 0.3));
+    p.drawStaticText(dotAt_, dot_);
+    p.setPen(textSecondary_);
+    p.drawStaticText(timeAt_, time_);
     // The rule beside the text, under the badge's centre.
     const QPointF origin = textOrigin();
     p.setPen(Qt::NoPen);
-    p.setBrush(colours.fill);
+    p.setBrush(fill_);
     p.drawRoundedRect(QRectF(kBadge / 2.0 - 1, origin.y() - 2, 2, textHeight_ + 4), 1, 1);
     // The text, with the selection.
     QVector<QTextLayout::FormatRange> selections;
@@ -176,10 +218,10 @@ void MeetingTranscriptTimelineItem::paintEvent(QPaintEvent*) {
         QTextLayout::FormatRange range;
         range.start = std::min(anchor_, extent_);
         range.length = std::abs(extent_ - anchor_);
-        range.format.setBackground(colours.selection);
+        range.format.setBackground(selection_);
         selections.push_back(range);
     }
-    p.setPen(colours.textPrimary);
+    p.setPen(textPrimary_);
     text_.draw(&p, origin, selections);
 }
 

@@ -6,9 +6,13 @@
 
 #include "ui/quillane/ui/meeting_transcript/meeting_transcript_view_model.h"
 #include "ui/quillane/utils/hour_cycle.h"
+#include "ui/zyn_design/src/theme/schemes.h"
 #include "ui/zyn_utils/change_notifier.h"
 
+#include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QPointF>
 #include <QStaticText>
 #include <QString>
 #include <QTextLayout>
@@ -65,6 +69,10 @@ protected:
 
 private:
     void show(bool counted);
+    // The theme's fonts, colours and icon defaults, read once per theme rather than at each paint.
+    void applyTheme();
+    // Where the name, the dot and the time stand (once per text and theme).
+    void placeHeader();
     // Lays the text out at the item's width (once per width and text).
     void ensureLayout(int width) const;
     int offsetAt(QPointF point) const;
@@ -74,6 +82,10 @@ private:
     HourCycle hourCycle_;
     QFont textFont_, nameFont_, metaFont_;
     QStaticText name_, dot_, time_;
+    QPointF nameAt_, dotAt_, timeAt_;
+    QColor fill_, textPrimary_, textSecondary_, selection_;
+    zyn::IconThemeData iconDefaults_;
+    QImage badge_;
     mutable QTextLayout text_;
     mutable int laidOutWidth_ = -1;
     mutable int textHeight_ = 0;

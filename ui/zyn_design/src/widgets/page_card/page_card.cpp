@@ -440,7 +440,7 @@ void SliverPageCardToolbar::placeParts() {
     dimming_->raise();
     if (trailing_ && trailingFromSwitch_) trailing_->raise();
     // The bar's box: padded 24 left and right, below the window's top safe area.
-    titleRect_ = placeToolbarSlots(w, min, safeTop, leadingSlot(), trailing_, title_, this, options_.titleAlignment);
+    titleRect_ = placeToolbarSlots(w, min, safeTop, leadingSlot(), trailing_, title_, titleText_, this, options_.titleAlignment);
     showLook();
 }
 
@@ -619,7 +619,7 @@ void MutableSliverPageCardToolbar::relayout() {
     barGroup_->raise();
     dimming_->raise();
     if (trailing_ && trailingFromSwitch_) trailing_->raise();
-    const QRectF title = placeToolbarSlots(width(), min, options_.safeTop, leadingSlot(), trailing_, title_, this,
+    const QRectF title = placeToolbarSlots(width(), min, options_.safeTop, leadingSlot(), trailing_, title_, titleText_, this,
                                            std::nullopt);
     // Collapsed: backgroundTranslucent over the blur; otherwise the bar is clear over the
     // auxiliary background.

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
 
@@ -164,6 +165,7 @@ private:
     bool grabbing_ = false;
     int grabs_ = 0;
     QRectF titleRect_;
+    kit::LaidOutText titleText_;
     ToolbarBarLayer* bar_ = nullptr;
     QWidget* band_ = nullptr;
     QWidget* coverFrame_ = nullptr;
@@ -244,6 +246,7 @@ private:
     int blurs_ = 0;
     QImage blurredSource_;
     int measuredWidth_ = -1;
+    kit::LaidOutText titleText_;
     ToolbarBarLayer* bar_ = nullptr;
     QWidget* barGroup_ = nullptr;
     QPointer<ToolbarActions> leading_;

@@ -124,20 +124,27 @@ void ToolbarBarLayer::paintEvent(QPaintEvent*) {
     if (look_.titleOpacity > 0 && !look_.titleSlot.isEmpty()) {
         const kit::TextStyle h3 = theme.textTheme().h3.withColor(look_.titleSecondary ? colors.textSecondary : colors.textPrimary);
         const QRectF r = look_.titleSlot;
-        const QString shown = QFontMetricsF(h3.toFont()).elidedText(look_.title, Qt::ElideRight, r.width() + 0.5);
+        const double room = r.width() + 0.5;
+        if (look_.title != elidedFrom_ || !(h3 == elidedStyle_) || room != elidedWidth_) {
+            elidedFrom_ = look_.title;
+            elidedStyle_ = h3;
+            elidedWidth_ = room;
+            elided_ = QFontMetricsF(h3.toFont()).elidedText(look_.title, Qt::ElideRight, room);
+        }
+        titleText_.layout(elided_, h3, 0);
         p.setClipRect(rect());
         p.setOpacity(look_.titleOpacity);
         p.translate(r.center() + QPointF(0, look_.titleOffset));
         p.scale(look_.titleScale, look_.titleScale);
-        kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
+        titleText_.paint(p, QPointF(-r.width() / 2, -r.height() / 2));
     }
 }
 
 QRectF placeToolbarSlots(double width, double height, double safeTop, QWidget* leading, QWidget* trailing,
-                         const QString& title, const QWidget* themed,
+                         const QString& title, kit::LaidOutText& titleText, const QWidget* themed,
                          std::optional<PageCardToolbarTitleHorizontalAlignment> alignment) {
     const double boxW = std::max(0.0, width - 48), boxH = std::max(0.0, height - safeTop);
-    const kit::TextMetrics m = kit::layoutText(title, QuillaneTheme::of(themed).textTheme().h3, 0);
+    const kit::TextMetrics& m = titleText.layout(title, QuillaneTheme::of(themed).textTheme().h3, 0);
     ToolbarSlots parts;
     if (leading) parts.leading = QSizeF(leading->sizeHint());
     parts.middle = QSizeF(m.longestLine, m.height + 4);

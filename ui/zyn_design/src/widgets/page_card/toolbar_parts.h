@@ -4,6 +4,7 @@
 // and a long press on the tall header's cover.
 
 #include "kit/async/debouncer.h"
+#include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
 
 #include <QImage>
@@ -105,6 +106,13 @@ protected:
 
 private:
     ToolbarBarLook look_;
+    // The title as elided for its slot, and laid out: both again only when the title, its style
+    // or the slot's width change, not at every paint.
+    QString elidedFrom_;
+    kit::TextStyle elidedStyle_;
+    double elidedWidth_ = -1;
+    QString elided_;
+    kit::LaidOutText titleText_;
 };
 
 class PageCardLightSwitchActions;
@@ -112,8 +120,10 @@ class PageCardLightSwitchActions;
 // The slots of a bar: places `leading` and `trailing` (either may be null) and answers the title's
 // slot, in the box padded 24 left and right below `safeTop` of a bar `width` wide and `height`
 // high.
+// `titleText` keeps the title's layout from one call to the next (measured again only when the
+// title or its style changed).
 QRectF placeToolbarSlots(double width, double height, double safeTop, QWidget* leading, QWidget* trailing,
-                         const QString& title, const QWidget* themed,
+                         const QString& title, kit::LaidOutText& titleText, const QWidget* themed,
                          std::optional<PageCardToolbarTitleHorizontalAlignment> alignment);
 // The trailing slot: the switch's actions where they show (`fromSwitch` set), else the builder's
 // actions; in a dimmable group; null when there are none.
