@@ -158,6 +158,8 @@ void NewTaskRow::setTitle(const QString& title) { title_->setText(title); }
 
 QString NewTaskRow::title() const { return title_->text(); }
 
+bool NewTaskRow::showsShortcutChip() const { return !isOpen() && !props_.shortcutText.isEmpty() && title().isEmpty(); }
+
 void NewTaskRow::startEditing() { title_->editor().setFocus(Qt::OtherFocusReason); }
 
 void NewTaskRow::stopEditing() {
@@ -251,11 +253,11 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
         QString names = labels_.join(QStringLiteral(", "));
         if (!names.isEmpty()) names = QFontMetrics(small).elidedText(names, Qt::ElideRight, labelsTextRoom(labels.width()));
         paintLabelsChip(painter, labels, LabelsChip{names, hovered(labels)}, theme, this);
-    } else if (due_) {
+    } else if (due_ && !showsShortcutChip()) {
         painter.setFont(small);
         painter.setPen(colors.blue);
         painter.drawText(QRect(width() - 150, 0, 130, kNewRowHeight), Qt::AlignVCenter | Qt::AlignRight, dueText());
-    } else if (!props_.shortcutText.isEmpty()) {
+    } else if (showsShortcutChip()) {
         // The key chip.
         painter.setFont(small);
         const QFontMetrics metrics(small);

@@ -64,9 +64,12 @@ public:
     bool isEditing() const;
     // The title's "@"/"#" popup, or none.
     TokenSearchPopover* tokenPopover() const;
-    // The due the row's task holds (shown after the title while idle, in its chip while open),
-    // or none; its labels.
+    // The due the row's task holds (in its chip while open; while idle after a typed title), or
+    // none; its labels.
     void setDue(std::optional<TaskDue> due);
+    // Idle and empty, the row ends with the new-task key's chip ("New task" then Alt+N), also on
+    // a page whose new tasks are due today.
+    bool showsShortcutChip() const;
     void setLabels(QStringList labels);
     // Whether the list shows section headers: idle, the row then keeps no room for its line.
     void setSectionHeaders(bool headers);

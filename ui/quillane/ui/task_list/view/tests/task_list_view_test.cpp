@@ -1482,6 +1482,15 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowShowsTheDraftsChipsWhichOpenTheirPopov
     const int idleHeight = row->height();
     const int idleTop = rowTop();
     EXPECT_TRUE(row->dueChipRect().isEmpty()) << "no chips while idle";
+    // Idle and empty it ends with the new-task key's chip, also when its draft is due (Today's
+    // always is); a typed draft shows its due there instead.
+    EXPECT_TRUE(row->showsShortcutChip());
+    row->setDue(TaskDue::date(zyn::LocalDate::today()));
+    EXPECT_TRUE(row->showsShortcutChip()) << "New task, Alt+N";
+    row->setTitle(QStringLiteral("call"));
+    EXPECT_FALSE(row->showsShortcutChip());
+    row->setTitle(QString());
+    row->setDue(std::nullopt);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 20));
     settle();
     ASSERT_TRUE(row->isEditing());
