@@ -334,6 +334,61 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
     EXPECT_TRUE(g.saysAfter(from, "menu action: Open")) << g.out->transcript().toStdString();
 }
 
+// The menus page's drawn menus under the pointer: resting on "Move to" opens its submenu beside
+// it; the pointer goes on across "Move to"'s lower neighbour into the submenu, which stays open,
+// and a click on "Home" runs it; a click beside the menu closes it running nothing.
+TEST_P(FeatureBlocksTest, TheDrawnMenusOpenASubmenuUnderThePointerAndAClickRunsItsEntry) {
+    Gallery g;
+    ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
+    const auto a = g.placeOf("target", "A");
+    ASSERT_TRUE(a) << g.out->transcript().toStdString();
+    const auto pointAt = [&](QPoint at) {
+        xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(at.x()), QString::number(at.y())});
+    };
+    const auto itemOf = [](const QJsonArray& menus, int level, const QString& title) -> std::optional<QRect> {
+        for (const QJsonValue& i : menus[level].toObject()["items"].toArray())
+            if (i["title"].toString() == title) return Gallery::rectOf(i["rect"]);
+        return std::nullopt;
+    };
+    const auto openA = [&] {
+        const qsizetype from = g.out->count();
+        xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(a->x()), QString::number(a->y()), "click", "3"});
+        return g.saysAfter(from, "menu shown: A");
+    };
+
+    ASSERT_TRUE(openA()) << g.out->transcript().toStdString();
+    QJsonArray menus = g.openMenus(1);
+    ASSERT_EQ(menus.size(), 1) << QJsonDocument(menus).toJson().toStdString();
+    const auto moveTo = itemOf(menus, 0, "Move to");
+    ASSERT_TRUE(moveTo) << QJsonDocument(menus).toJson().toStdString();
+    qsizetype from = g.out->count();
+    pointAt(moveTo->center());
+    menus = g.openMenus(2);
+    ASSERT_EQ(menus.size(), 2) << QJsonDocument(menus).toJson().toStdString();
+    const auto home = itemOf(menus, 1, "Home");
+    ASSERT_TRUE(home) << QJsonDocument(menus).toJson().toStdString();
+    // Down and to the right in steps, the first ones over the row under "Move to".
+    const QPoint start = moveTo->center(), end = home->center();
+    for (int i = 1; i <= 4; ++i) {
+        pointAt(start + (end - start) * i / 4);
+        QThread::msleep(40);
+    }
+    EXPECT_EQ(g.openMenus(2).size(), 2) << "the submenu stays open on the way to it";
+    xdotool(g.xvfb.display(), {"click", "1"});
+    EXPECT_TRUE(g.saysAfter(from, "menu action: Home")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+
+    QThread::msleep(600);
+    ASSERT_TRUE(openA()) << g.out->transcript().toStdString();
+    menus = g.openMenus(1);
+    ASSERT_EQ(menus.size(), 1);
+    from = g.out->count();
+    const QRect menu = Gallery::rectOf(menus[0].toObject()["rect"]);
+    xdotool(g.xvfb.display(), {"mousemove", "--window", g.window, QString::number(menu.right() + 60), QString::number(menu.bottom() + 60), "click", "1"});
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+    for (qsizetype i = from; i < g.out->count(); ++i) EXPECT_FALSE(g.out->line(i).startsWith("menu action: ")) << g.out->line(i).toStdString();
+}
+
 // The menus page's touch menus: a finger held on target A lifts it and opens its menu beside the
 // preview; a tap on "Move to" opens its submenu over the menu, which shrinks behind it, and a tap
 // on "More" a third level; a tap on the covered root menu closes the topmost submenu again;
