@@ -65,7 +65,8 @@ TEST_F(MeetingsRepositoryTest, AWindowReadsTheMeetingAndFollowsItsUtterancesInOr
 }
 
 // A list without a meeting: none, then the meeting once "meetingTranscriptCreated" wrote it,
-// then its end; a second meeting of the list is an error on the stream.
+// then its end (an end without a meeting writes nothing); a second meeting of the list is an
+// error on the stream.
 TEST_F(MeetingsRepositoryTest, AWindowFollowsAListsMeetingFromNoneToItsEnd) {
     IpcMeetingsRepository window(startClient());
     const WatchDocumentMeetingUseCase watch(std::make_shared<IpcMeetingsRepository>(window));
@@ -86,6 +87,11 @@ TEST_F(MeetingsRepositoryTest, AWindowFollowsAListsMeetingFromNoneToItsEnd) {
     pump();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen.back()->finishedAt, std::optional<DateTime>(zyn::UtcDateTime(2025, 3, 4, 15)));
+    // The end of a meeting that has no row makes none.
+    await(repository->updateFinishedAtOnMeeting(QStringLiteral("ghost"), zyn::UtcDateTime(2025, 3, 4, 16)));
+    pump();
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_THROW(await(repository->getMeeting(QStringLiteral("ghost"))), kit::Exception);
     EXPECT_EQ(errors, 0);
     await(repository->insertMeeting(QStringLiteral("m2"), QStringLiteral("list"), started));
     pump();
