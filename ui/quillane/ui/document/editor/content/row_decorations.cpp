@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <set>
+#include <utility>
 #include <typeinfo>
 
 namespace quillane {
@@ -136,76 +137,55 @@ int handleTopPadding(BlockType type) {
 
 NodeHandle::NodeHandle(QString nodeId, QWidget* parent) : QWidget(parent), nodeId_(std::move(nodeId)) {
     setObjectName(QStringLiteral("nodeHandle"));
-    resize(kSize, kSize);
-    setCursor(Qt::PointingHandCursor);
+    IconButtonWithDragHandle::Props button;
+    button.blockIcon = blockTypeIcon(type_);
+    button.onTap = [this] {
+        if (onPressed) onPressed(nodeId_);
+    };
+    button_ = new IconButtonWithDragHandle(std::move(button), this);
+    // The handle sees the button's presses and moves first: it decides when they become a drag.
+    button_->installEventFilter(this);
+    resize(kWidth, kHeight);
 }
 
-void NodeHandle::setState(BlockType type, bool shown, bool active, bool dark) {
-    if (type_ == type && shown_ == shown && active_ == active && dark_ == dark) return;
+void NodeHandle::setState(BlockType type, bool shown, bool active) {
+    if (type_ == type && shown_ == shown && active_ == active) return;
     type_ = type;
     shown_ = shown;
     active_ = active;
-    dark_ = dark;
-    update();
+    IconButtonWithDragHandle::Props button = button_->props();
+    button.blockIcon = blockTypeIcon(type_);
+    button.highlighted = active_;
+    button_->setProps(std::move(button));
 }
 
-void NodeHandle::paintEvent(QPaintEvent*) {
-    if (!shown_ && !active_) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
-    if (active_ || hovered_) {
-        QColor fill = ink;
-        fill.setAlpha(active_ ? 0x33 : 0x1F);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+void NodeHandle::resizeEvent(QResizeEvent*) { button_->setGeometry(rect()); }
+
+bool NodeHandle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != button_) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        dragged_ = false;
+        if (press->button() == Qt::LeftButton) pressedAt_ = press->position().toPoint();
+        return false;
     }
-    zyn::QuillaneIconProps icon;
-    icon.icon = blockTypeIcon(type_);
-    icon.size = 14;
-    icon.color = ink;
-    zyn::paintQuillaneIcon(painter, QRectF(rect()), icon, zyn::iconDefaultsAt(this));
-}
-
-void NodeHandle::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!pressedAt_ || !(move->buttons() & Qt::LeftButton)) return false;
+        if ((move->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return false;
+        pressedAt_.reset();
+        dragged_ = true;
+        // The drag runs its own loop; the handle may be gone when it returns.
+        if (onDragStarted) onDragStarted(nodeId_);
+        return true;
     }
-    pressedAt_ = event->position().toPoint();
-}
-
-void NodeHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
+    case QEvent::MouseButtonRelease:
+        pressedAt_.reset();
+        // The release that ends a drag is no click.
+        return std::exchange(dragged_, false);
+    default: return false;
     }
-    if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    pressedAt_.reset();
-    // The drag runs its own loop; the handle may be gone when it returns.
-    if (onDragStarted) onDragStarted(nodeId_);
-}
-
-void NodeHandle::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressedAt_ || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressedAt_.reset();
-    if (rect().contains(event->position().toPoint()) && onPressed) onPressed(nodeId_);
-}
-
-void NodeHandle::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void NodeHandle::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 QWidget* RowDecorationLayer::frameOf(NodeHandle* handle) const {
@@ -290,7 +270,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         }
         const BlockType type = effectiveBlockType(blockTypeFromDocumentNode(*node), *node, props_.attachments);
         // The handle stands in the gutter beside the line's first line of text.
-        const int top = int(row.top()) + std::min(handleTopPadding(type), std::max(0, int(row.height()) - NodeHandle::kSize));
+        const int top = int(row.top()) + std::min(handleTopPadding(type), std::max(0, int(row.height()) - NodeHandle::kHeight));
         if (wantsHandle) {
             QPointer<NodeHandle>& handle = handles_[id];
             if (!handle) {
@@ -301,8 +281,8 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
                 new zyn::Tactile(handle, {.scale = 0.92, .durationMs = 80, .enabled = true}, &host);
             }
             QWidget* placed = frameOf(handle);
-            placed->setGeometry(int(row.left()) - 28, top, NodeHandle::kSize, NodeHandle::kSize);
-            handle->setState(type, hoveredControls == id, menu == id, props_.dark);
+            placed->setGeometry(int(row.left()) - NodeHandle::kGutter, top, NodeHandle::kWidth, NodeHandle::kHeight);
+            handle->setState(type, hoveredControls == id, menu == id);
             placed->show();
             placed->raise();
         }

@@ -9,6 +9,7 @@
 #include "kit/editor/view/editor_plugin.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
 #include "ui/quillane/business_logic/document/models/block_type.h"
+#include "ui/quillane/design_system/components/buttons/icon_button_with_drag_handle.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
 
 #include <QColor>
@@ -46,38 +47,40 @@ BlockType effectiveBlockType(BlockType type, const kit::editor::DocumentNode& no
 // How far below the row's top the handle stands, by the type it shows (the first line of text).
 int handleTopPadding(BlockType type);
 
-// The handle of one line: the line's block-type icon in a 20 × 20 button, shown while the row is
-// hovered or while the block-type menu is open for this line (then drawn active); only those two
-// lines have one. A click opens the menu; a press that moves past the drag distance drags the line.
+// The handle of one line, in the gutter beside it: an `IconButtonWithDragHandle` (the handle glyph
+// and the line's block-type icon) that the handle makes draggable. It is there while the row is
+// hovered or while the block-type menu is open for this line (then drawn highlighted); only those
+// two lines have one. A click opens the menu; a press that moves past the drag distance drags the
+// line instead (and opens nothing).
 class NodeHandle final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSize = 20;
+    static constexpr int kWidth = IconButtonWithDragHandle::kWidth, kHeight = IconButtonWithDragHandle::kHeight;
+    // How far left of the line's text the handle starts: its block-icon box ends 8 before the text.
+    static constexpr int kGutter = kWidth + 8;
     NodeHandle(QString nodeId, QWidget* parent);
     const QString& nodeId() const { return nodeId_; }
-    void setState(BlockType type, bool shown, bool active, bool dark);
+    void setState(BlockType type, bool shown, bool active);
     BlockType type() const { return type_; }
     bool isHandleShown() const { return shown_; }
     bool isActive() const { return active_; }
+    IconButtonWithDragHandle* button() const { return button_; }
     std::function<void(const QString& nodeId)> onPressed;
     std::function<void(const QString& nodeId)> onDragStarted;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString nodeId_;
+    IconButtonWithDragHandle* button_;
     BlockType type_ = BlockType::paragraph;
     bool shown_ = false;
     bool active_ = false;
-    bool dark_ = false;
-    bool hovered_ = false;
     std::optional<QPoint> pressedAt_;
+    // A drag started from this press: its release opens no menu.
+    bool dragged_ = false;
 };
 
 // The layer of row highlights, handles and the task-details arrow, made again after every layout

@@ -828,7 +828,7 @@ std::optional<QRectF> ZynDocumentEditor::handleRectInOverlay(const QString& node
     const auto line = nodeRectInOverlay(nodeId);
     if (!line) return std::nullopt;
     // The line's handle stands in the gutter left of its text, as tall as one line of text.
-    return QRectF(line->left() - kHandleGutter, line->top(), kHandleSize, std::min<qreal>(line->height(), kHandleSize + 8));
+    return QRectF(line->left() - NodeHandle::kGutter, line->top(), NodeHandle::kWidth, std::min<qreal>(line->height(), NodeHandle::kHeight + 8));
 }
 
 std::optional<QRectF> ZynDocumentEditor::selectionRectInOverlay() const {

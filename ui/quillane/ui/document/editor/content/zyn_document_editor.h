@@ -127,10 +127,6 @@ public:
         std::function<std::optional<WritingToolsConfiguration>()> getWritingToolsConfiguration;
     };
 
-    // The line handle's place: this far left of the line's text, this wide.
-    static constexpr qreal kHandleGutter = 28;
-    static constexpr qreal kHandleSize = 20;
-
     explicit ZynDocumentEditor(Props props, QWidget* parent = nullptr);
     ~ZynDocumentEditor() override;
 

@@ -1120,12 +1120,12 @@ TEST_F(ZynDocumentEditorTest, RowsShowHighlightsHandlesAndTheDetailsArrow) {
     // Held down, it shrinks to 0.92; released, it opens the menu.
     auto* feedback = qobject_cast<zyn::Tactile*>(handle->parentWidget() ? handle->parentWidget()->parentWidget() : nullptr);
     ASSERT_NE(feedback, nullptr);
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(handle->button(), Qt::LeftButton, {}, QPoint(26, 10));
     settle();
     EXPECT_TRUE(feedback->isPressed());
     EXPECT_NEAR(feedback->shownScale(), 0.92, 0.005);
     EXPECT_FALSE(view->blockTypeMenuController().isVisible());
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(handle->button(), Qt::LeftButton, {}, QPoint(26, 10));
     settle();
     ASSERT_TRUE(view->blockTypeMenuController().isVisible());
     EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::task);
