@@ -15,6 +15,7 @@
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 #include "ui/zyn_utils/utc_date_time.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -480,6 +481,49 @@ void TaskRow::placeFavicon() {
     favicon_->setGeometry(QRect(QPoint(slot.center().x() - size.width() / 2 + 1, slot.center().y() - size.height() / 2 + 1), size));
 }
 
+namespace {
+
+// The room of the painted assignee button as a widget, for its tooltip: every mouse event goes
+// on to the row (a press there is the row's), and the row shows no tooltip of its own there.
+class AssigneeTarget final : public QWidget {
+public:
+    explicit AssigneeTarget(QWidget* row) : QWidget(row) { setObjectName(QStringLiteral("taskRowAssignee")); }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) return true;
+        return QWidget::event(event);
+    }
+};
+
+}  // namespace
+
+QWidget* TaskRow::assigneeTarget() const { return assigneeTarget_.data(); }
+
+void TaskRow::placeAssigneeTarget() {
+    const QRect slot = assigneeRect();
+    if (slot.isEmpty()) {
+        if (assigneeTarget_) assigneeTarget_->hide();
+        return;
+    }
+    // Made with the first shown button: most rows never show one.
+    if (!assigneeTarget_) {
+        assigneeTarget_ = new AssigneeTarget(this);
+        assigneeTooltip_ = new zyn::ZynTooltip(assigneeTarget_, {});
+    }
+    // The assignee's name, or what the empty button does, above the button.
+    std::optional<User> user;
+    if (task_.assigneeId && callbacks_.userById) user = callbacks_.userById(*task_.assigneeId);
+    zyn::ZynTooltip::Props tooltip;
+    tooltip.message = user ? displayName(*user) : AppLocalizations::current().generalMetadataAddAssigneeTooltip();
+    tooltip.verticalOffset = 12;
+    tooltip.preferBelow = false;
+    if (!(assigneeTooltip_->props() == tooltip)) assigneeTooltip_->setProps(std::move(tooltip));
+    assigneeTarget_->setGeometry(slot);
+    assigneeTarget_->raise();
+    assigneeTarget_->show();
+}
+
 void TaskRow::updateAvatar() {
     std::optional<User> user;
     if (task_.assigneeId && callbacks_.userById) user = callbacks_.userById(*task_.assigneeId);
@@ -489,6 +533,7 @@ void TaskRow::updateAvatar() {
             avatar_->deleteLater();
             avatar_ = nullptr;
         }
+        placeAssigneeTarget();
         return;
     }
     UserAvatar::Props props;
@@ -507,6 +552,7 @@ void TaskRow::updateAvatar() {
     }
     const QRect slot = assigneeRect();
     avatar_->setGeometry(QRect(slot.center().x() - kAvatarSize / 2 + 1, slot.center().y() - kAvatarSize / 2 + 1, kAvatarSize, kAvatarSize));
+    placeAssigneeTarget();
 }
 
 QRect TaskRow::anchorFor(TaskRowIntent intent) const {
@@ -923,12 +969,6 @@ bool TaskRow::event(QEvent* event) {
         const LineLayout line = lineLayout();
         if (line.due.contains(help->pos())) text = dueTooltip(task_);
         else if (line.labels.contains(help->pos())) text = labelsTooltip(int(task_.labels.size()));
-        else if (assigneeRect().contains(help->pos())) {
-            // The assignee's name, or what the empty button does.
-            std::optional<User> user;
-            if (task_.assigneeId && callbacks_.userById) user = callbacks_.userById(*task_.assigneeId);
-            text = user ? displayName(*user) : AppLocalizations::current().generalMetadataAddAssigneeTooltip();
-        }
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, this);
         return true;

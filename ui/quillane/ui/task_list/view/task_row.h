@@ -30,6 +30,7 @@ class AnimatedValue;
 
 namespace zyn {
 class QuillaneThemeData;
+class ZynTooltip;
 }
 
 namespace quillane {
@@ -127,6 +128,9 @@ public:
     // The drag handle in the left margin (shown while hovered on a draggable row).
     QRect handleRect() const;
     QWidget* avatar() const;
+    // What the pointer rests on over the assignee button (its tooltip, above it: the assignee's
+    // name, or "Assign task"); none while the button is not shown. It passes every press on.
+    QWidget* assigneeTarget() const;
     // The line under the title (empty when the row shows none), and its subtask progress,
     // unread messages and parents buttons (none when the task has none).
     QRect subHeaderRect() const;
@@ -218,6 +222,7 @@ private:
     int dueChipWidth() const;
     void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);
     void updateAvatar();
+    void placeAssigneeTarget();
     void updateFavicon();
     void placeFavicon();
     // The left edge of the assignee button, else of the due text.
@@ -234,6 +239,8 @@ private:
     QRect titleRect_;
     QPointer<TaskTitleField> title_;
     QPointer<QWidget> avatar_;
+    QPointer<QWidget> assigneeTarget_;
+    QPointer<zyn::ZynTooltip> assigneeTooltip_;
     QString link_;
     QPointer<QWidget> favicon_;
     // The second line's widgets, children of the row: subtasks, messages, parents.

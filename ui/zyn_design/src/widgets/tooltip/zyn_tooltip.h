@@ -41,12 +41,14 @@ public:
         bool showOnHover = true;
         std::optional<double> verticalOffset;  // 10
         std::optional<bool> preferBelow;        // true
+        friend bool operator==(const Props&, const Props&) = default;
     };
 
     ZynTooltip(QWidget* control, Props props);
     ~ZynTooltip() override;
 
     void setProps(Props props);
+    const Props& props() const { return props_; }
     // Keeps `slot` in step with a control's optional tooltip: created, updated or removed.
     static void sync(QPointer<ZynTooltip>& slot, QWidget* control, std::optional<Props> props);
     // Shows the label now; true when it was created or revealed, false when already showing.

@@ -31,6 +31,7 @@
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -515,7 +516,12 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
     EXPECT_EQ(tooltipAt(row->dueTextRect().center()), QStringLiteral("Add a due date"));
     EXPECT_EQ(tooltipAt(row->chipsRect().center()), QStringLiteral("Add label"));
     ASSERT_FALSE(row->assigneeRect().isEmpty()) << "the selected row offers the empty assignee button";
-    EXPECT_EQ(tooltipAt(row->assigneeRect().center()), QStringLiteral("Assign task"));
+    // The empty assignee button's tooltip says what it does, above the button.
+    ASSERT_NE(row->assigneeTarget(), nullptr);
+    EXPECT_EQ(row->assigneeTarget()->geometry(), row->assigneeRect());
+    auto* assignTooltip = row->assigneeTarget()->findChild<zyn::ZynTooltip*>();
+    ASSERT_NE(assignTooltip, nullptr);
+    EXPECT_EQ(assignTooltip->props().message, QStringLiteral("Assign task"));
     const struct {
         const char* name;
         QRect chip;
@@ -1226,7 +1232,23 @@ TEST_F(TaskListViewTest, TheHoveredRowOffersItsHandleAndOpenButtonAndTheAssignee
     EXPECT_TRUE(b->assigneeRect().contains(b->avatar()->geometry().center()));
     EXPECT_GT(b->assigneeRect().left(), b->titleRect().right());
     EXPECT_EQ(a->avatar(), nullptr);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->assigneeRect().center());
+    // Its tooltip, Bob's name, stands above the avatar, 12 from its centre.
+    QWidget* target = b->assigneeTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->geometry(), b->assigneeRect());
+    auto* tooltip = target->findChild<zyn::ZynTooltip*>();
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(tooltip->props().message, QStringLiteral("Bob Builder"));
+    EXPECT_EQ(tooltip->props().verticalOffset, std::optional<double>(12));
+    EXPECT_EQ(tooltip->props().preferBelow, std::optional<bool>(false));
+    ASSERT_TRUE(tooltip->ensureTooltipVisible());
+    ASSERT_NE(tooltip->label(), nullptr);
+    const QRect label(tooltip->label()->mapTo(&window, QPoint()), tooltip->label()->size());
+    const QPoint centre = target->mapTo(&window, target->rect().center());
+    EXPECT_LE(label.bottom(), centre.y() - 12) << "above the button";
+    EXPECT_TRUE(label.left() <= centre.x() && centre.x() <= label.right()) << "over it";
+    // A press on it is the row's: the assignee popover.
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     clock.elapse(300ms);
     bool shown = false;
     for (auto* p : window.findChildren<UsersSelectionPopover*>()) shown = shown || p->isVisible();
