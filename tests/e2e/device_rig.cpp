@@ -480,7 +480,8 @@ QString StandInDevices::openNewList(Device& device, const std::string& list) {
     }, 60000);
     EXPECT_TRUE(shown) << command(device, {{"method", "shell"}}).dump() << "\n" << logsOfEveryDevice();
     const QString window = windowOf(device);
-    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 40), QString::number(editor.value("y", 0) + 28)});
+    // On the first line, past the lines' gutter (52, where a hovered line's handle stands).
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 60), QString::number(editor.value("y", 0) + 28)});
     xdotool(xvfb_.display(), {"click", "1"});
     // Keys typed go to the editor only once the click has given it the keyboard.
     EXPECT_TRUE(until([&] { return ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 30000))

@@ -922,6 +922,18 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     };
     clickBesideCheckbox();
     ASSERT_FALSE(HasFailure());
+    // The selected row's empty assignee button: resting on it shows "Assign task" above it.
+    json assignee;
+    ASSERT_TRUE(until([&] {
+        assignee = ok(a, {{"method", "controlRect"}, {"name", "taskRowAssignee"}});
+        return assignee.value("shown", false);
+    }, 5000)) << assignee.dump();
+    const QPoint onAssignee = rectOf(assignee).center();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(onAssignee.x() - 2), QString::number(onAssignee.y())});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(onAssignee.x()), QString::number(onAssignee.y())});
+    grabBoth(a, "inbox-assignee-tooltip");
+    clickBesideCheckbox();
+    ASSERT_FALSE(HasFailure());
     key("alt+d");
     const json withPopover = listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "dueDateSelectionPopover"; }, 5000);
     ASSERT_FALSE(withPopover.is_null());

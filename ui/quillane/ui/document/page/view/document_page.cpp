@@ -60,6 +60,17 @@ namespace quillane {
 namespace {
 
 constexpr int horizontalPadding = 32;
+// The title and the body's text stand further in, past the lines' gutter (their handles and "+").
+constexpr int textIndent = int(kListEditorGutter) - horizontalPadding;
+
+// `widget` in `column` behind `indent` on the left.
+void addIndented(QVBoxLayout* column, QWidget* widget, int indent, int stretch = 0) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(indent, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(widget);
+    column->addLayout(row, stretch);
+}
 
 // The loading page: the content's card with the toolbar's place and, under a shimmer (shown
 // after 500 ms), where the title will be ("Loading list title" in h1) and, 24 below, three task
@@ -90,7 +101,7 @@ QWidget* makeLoadingContent(QWidget* parent) {
     }
     auto* town = new zyn::GhostTown(shapes, 500, page);
     town->setObjectName(QStringLiteral("documentLoadingGhost"));
-    column->addWidget(town);
+    addIndented(column, town, textIndent);
     column->addStretch(1);
     return page;
 }
@@ -307,7 +318,7 @@ QWidget* DocumentPage::makeContent() {
     titleField_ = new kit::editor::AttributedTextField(std::move(field), page);
     titleField_->setObjectName(QStringLiteral("documentTitleField"));
     column->addSpacing(16);
-    column->addWidget(titleField_);
+    addIndented(column, titleField_, textIndent);
     // The meeting's card, when it shows, 16 below the title and 44 in from the card's sides.
     meetingSlot_ = new QWidget(page);
     meetingSlot_->setObjectName(QStringLiteral("documentMeetingSlot"));
@@ -351,7 +362,7 @@ QWidget* DocumentPage::makeContent() {
     contentHost_ = new QWidget(page);
     contentHost_->setObjectName(QStringLiteral("documentContentHost"));
     column->addSpacing(12);
-    column->addWidget(contentHost_, 1);
+    addIndented(column, contentHost_, textIndent, 1);
     if (services_.makeEditor) {
         // The editor reaches into the page's left padding, where the lines' "+" stand; its text
         // starts where the title's does.
@@ -379,7 +390,7 @@ QWidget* DocumentPage::makeContent() {
         if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
             editor->setObjectName(QStringLiteral("documentEditor"));
             listEditor_ = qobject_cast<ListEditor*>(editor);
-            new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
+            new EditorGutterPlacer(contentHost_, editor, int(kListEditorGutter));
             // The body scrolls under the page's head: scrolled down, the head collapses.
             if (auto* body = qobject_cast<ListEditor*>(editor))
                 connect(body, &ListEditor::contentScrolled, this, [this](qreal offset) { setCollapsed(offset > 0); });

@@ -52,8 +52,9 @@ class UrlHandler;
 class ZynDocumentEditor;
 struct ZynDocumentEditorIntegrations;
 
-// The gutter left of the list's text, where the lines' "+" stand (the page's left padding).
-inline constexpr qreal kListEditorGutter = 32;
+// The gutter left of the list's text, where the lines' handles and "+" stand (the page's left
+// padding): the theme's gutter spacing, room for a 36 wide handle 8 before the text.
+inline constexpr qreal kListEditorGutter = 52;
 
 class ListEditor final : public QWidget {
     Q_OBJECT
