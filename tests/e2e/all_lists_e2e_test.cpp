@@ -133,6 +133,7 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     s = untilScreen(alice, [&](const json& j) { return rowOf(j, work).value("starred", false); });
     EXPECT_TRUE(rowOf(s, work).value("starred", false)) << s.dump();
     EXPECT_TRUE(sidebarShows(alice, "Work")) << "the starred list stands in the sidebar: " << command(alice, {{"method", "sidebar"}}).dump();
+    shot(alice, "all-lists-starred");
 
     // Bob's list: its menu offers to leave it, and Escape closes it.
     click(rowOf(s, shared)["rect"], 3);

@@ -144,7 +144,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     const QString window = windowOf(alice);
     ASSERT_FALSE(window.isEmpty());
     // The empty body's line takes the caret.
-    click(editor, 40, 28);
+    click(editor, 60, 28);  // past the lines' gutter (52)
 
     type(window, "## Plan");
     keys(window, "Return");
