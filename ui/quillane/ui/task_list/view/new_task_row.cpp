@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/curves.h"
 #include "ui/quillane/ui/task_list/view/task_chips.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillane {
@@ -38,7 +40,16 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
     title.recognizers = props_.recognizers;
     title.hourCycle = props_.hourCycle;
     title.hint = QStringLiteral("New task");
+    title.maxLines = TaskRow::kMaxTitleLines;
     title.onChanged = [this](const QString& text) {
+        // Once the field has laid the text out: a wrapped line more or less grows or shrinks the row.
+        QPointer<NewTaskRow> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self) return;
+            self->updateHeight();
+            self->place();
+            self->update();
+        }, Qt::QueuedConnection);
         if (props_.onTitleChanged) props_.onTitleChanged(text);
     };
     title.onDueDate = [this](const DueDate& due) {
@@ -82,7 +93,15 @@ DueDateZynTextFieldPopover* NewTaskRow::dueDatePopover() const { return title_->
 
 QSize NewTaskRow::sizeHint() const { return {400, wantedHeight()}; }
 
-int NewTaskRow::wantedHeight() const { return kNewRowHeight + (isOpen() || !headers_ ? kLineRoom : 0); }
+int NewTaskRow::wantedHeight() const { return kNewRowHeight + extraTitleHeight() + (isOpen() || !headers_ ? kLineRoom : 0); }
+
+int NewTaskRow::extraTitleHeight() const {
+    const kit::editor::AttributedTextField& editor = title_->editor();
+    const int lines = std::clamp(editor.lineCount(), 1, TaskRow::kMaxTitleLines);
+    return int(std::lround((lines - 1) * editor.props().lineHeight.value_or(editor.props().textStyle.lineHeight())));
+}
+
+int NewTaskRow::lineTop() const { return kLineTop + extraTitleHeight(); }
 
 void NewTaskRow::updateHeight() {
     const int wanted = wantedHeight();
@@ -135,7 +154,7 @@ QString NewTaskRow::dueText() const { return due_ ? TaskDueFormatter::relativeDu
 QRect NewTaskRow::dueChipRect() const {
     if (!isOpen()) return {};
     const QFont font = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-    return QRect(kNewRowTitleLeft - 2, kLineTop, dueChipWidth(QFontMetrics(font), dueText(), false), kChipHeight);
+    return QRect(kNewRowTitleLeft - 2, lineTop(), dueChipWidth(QFontMetrics(font), dueText(), false), kChipHeight);
 }
 
 QRect NewTaskRow::labelsChipRect() const {
@@ -145,7 +164,7 @@ QRect NewTaskRow::labelsChipRect() const {
     const int left = due.right() + 1 + kChipSpacing;
     const int width = std::min(labelsChipWidth(labels_.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(labels_.join(QStringLiteral(", ")))),
                                std::max(kEmptyChipWidth, this->width() - 20 - left));
-    return QRect(left, kLineTop, width, kChipHeight);
+    return QRect(left, lineTop(), width, kChipHeight);
 }
 
 QRect NewTaskRow::anchorFor(TaskRowIntent intent) const {
@@ -180,8 +199,11 @@ void NewTaskRow::setDue(std::optional<TaskDue> due) {
 void NewTaskRow::place() {
     // The due shows after the title while idle; open, it is in its chip under the title.
     const int right = due_ && !isOpen() ? 150 : (isOpen() ? 20 : 90);
-    title_->setGeometry(kNewRowTitleLeft, (kNewRowHeight - title_->sizeHint().height()) / 2, std::max(40, width() - kNewRowTitleLeft - right),
-                        title_->sizeHint().height());
+    // The first line where a one-line title stands; more lines grow the field downwards.
+    const kit::editor::AttributedTextField::Props& field = title_->editor().props();
+    const int lineHigh = int(std::ceil(field.lineHeight.value_or(field.textStyle.lineHeight()) + field.padding.top() + field.padding.bottom()));
+    title_->setGeometry(kNewRowTitleLeft, (kNewRowHeight - lineHigh) / 2, std::max(40, width() - kNewRowTitleLeft - right),
+                        std::max(lineHigh, title_->sizeHint().height()));
 }
 
 void NewTaskRow::resizeEvent(QResizeEvent*) { place(); }

@@ -99,6 +99,10 @@ private:
     bool isOpen() const { return isEditing() || popoverOpen_; }
     // The height for the row's state; told to the layout when it changes.
     int wantedHeight() const;
+    // What the title's lines past the first add (a long title wraps onto up to three), and where
+    // the chips' line starts under them.
+    int extraTitleHeight() const;
+    int lineTop() const;
     // Grows or shrinks to the wanted height over 180 ms, linearly, once shown (at once before).
     void updateHeight();
     std::unique_ptr<kit::AnimatedValue<double>> height_;

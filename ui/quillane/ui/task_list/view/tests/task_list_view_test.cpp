@@ -877,6 +877,23 @@ TEST_F(TaskListViewTest, ALongTitleWrapsOntoUpToThreeLinesAndTheRowGrowsWithThem
     settle();
     EXPECT_FALSE(one->isEditing()) << "Enter still submits the wrapped title";
     EXPECT_EQ(model->calls, QStringList{"title short water plants and then " + words});
+
+    // A long new task wraps in the top row too, which grows by the line, its chips under it.
+    NewTaskRow* top = view->newTaskRow();
+    QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(top->width() / 2, 20));
+    settle();
+    ASSERT_TRUE(top->isEditing());
+    clock.elapse(300ms);
+    settle();
+    const int openHeight = top->height();
+    QTest::keyClicks(&titleInput(), words);
+    settle();
+    clock.elapse(300ms);
+    settle();
+    EXPECT_EQ(top->field()->field().lineCount(), 2);
+    EXPECT_EQ(top->height(), openHeight + step);
+    EXPECT_GE(top->dueChipRect().top(), top->field()->geometry().bottom() - 8) << "the chips under the title's last line";
+    EXPECT_LT(top->dueChipRect().bottom(), top->height());
 }
 
 // A title edited in place: Enter on the selected row opens it; each key shows in the row at once
