@@ -170,6 +170,34 @@ protected:
         return menus;
     }
     void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
+    // The Updates page once the feed has loaded and `holds` is true of it; `screen` gets the
+    // screen as last read.
+    bool feedShows(Device& device, const std::function<bool(const json&)>& holds, json& screen) {
+        return until([&] {
+            screen = command(device, json{{"method", "screen"}});
+            const json& feed = screen["screen"];
+            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
+        });
+    }
+    // The events of `kind` pushed to the stand-in that `before` does not hold.
+    std::vector<json> pushesSince(const std::string& kind, const std::map<std::string, json>& before) {
+        std::vector<json> added;
+        for (const auto& [ulid, payload] : pushes(kind))
+            if (!before.count(ulid)) added.push_back(payload);
+        return added;
+    }
+    // The talk set-up's permission asked for by its button, once the button stands still: the
+    // set-up once its continue button takes presses (a failure when it never does).
+    json grantedInSetUp(Device& device) {
+        QThread::msleep(600);
+        clickAt(rectOf(talkDialog(device)["setup"]["permission"]["rect"]));
+        json shown;
+        EXPECT_TRUE(until([&] {
+            shown = talkDialog(device).value("setup", json());
+            return shown.is_object() && shown["continue"].value("enabled", false);
+        })) << shown.dump() << inputTrace(device);
+        return shown;
+    }
     // Alice's first window, placed, once its Inbox shows its top row (a failure when it does not).
     Device& aliceAtHerInbox() {
         Device& alice = firstDeviceOfAlice("alice");
@@ -551,12 +579,8 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
     EXPECT_EQ(shown["continue"].value("label", std::string()), "Done");
     EXPECT_FALSE(shown["continue"].value("enabled", true));
     grabBoth(alice, "talk-setup-microphone");
-    QThread::msleep(600);
-    clickAt(rectOf(setup()["permission"]["rect"]));
-    ASSERT_TRUE(until([&] {
-        shown = setup();
-        return shown.is_object() && shown["continue"].value("enabled", false);
-    })) << shown.dump() << inputTrace(alice);
+    shown = grantedInSetUp(alice);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(shown["permission"].value("label", std::string()), "\u2705 Microphone enabled");
     EXPECT_FALSE(shown["permission"].value("enabled", true));
     clickAt(rectOf(shown["continue"]["rect"]));
@@ -654,22 +678,14 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
     ASSERT_TRUE(step("1 of 2")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown["permission"].value("label", std::string()), "Enable microphone");
     EXPECT_EQ(shown["continue"].value("label", std::string()), "Continue");
-    QThread::msleep(600);
-    clickAt(rectOf(setup()["permission"]["rect"]));
-    ASSERT_TRUE(until([&] {
-        shown = setup();
-        return shown.is_object() && shown["continue"].value("enabled", false);
-    })) << shown.dump() << inputTrace(alice);
+    shown = grantedInSetUp(alice);
+    ASSERT_FALSE(HasFailure());
     clickAt(rectOf(shown["continue"]["rect"]));
     ASSERT_TRUE(step("2 of 2")) << shown.dump();
     EXPECT_EQ(shown["continue"].value("label", std::string()), "Done");
     grabBoth(alice, "talk-setup-meeting-system-audio");
-    QThread::msleep(600);
-    clickAt(rectOf(setup()["permission"]["rect"]));
-    ASSERT_TRUE(until([&] {
-        shown = setup();
-        return shown.is_object() && shown["continue"].value("enabled", false);
-    })) << shown.dump() << inputTrace(alice);
+    shown = grantedInSetUp(alice);
+    ASSERT_FALSE(HasFailure());
     clickAt(rectOf(shown["continue"]["rect"]));
 
     const auto talk = [&] { return talkDialog(alice); };
@@ -1086,9 +1102,7 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     EXPECT_TRUE(until([&] { return pushes("boxes").size() > boxPushes; })) << "the rearranged inbox went out";
     // One push, the dragged task's rearrangement to the top, once the queue has drained.
     ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
-    std::vector<json> added;
-    for (const auto& [ulid, payload] : pushes("boxes"))
-        if (!boxesBefore.count(ulid)) added.push_back(payload);
+    const std::vector<json> added = pushesSince("boxes", boxesBefore);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].value("boxId", std::string()), "inbox") << added[0].dump();
     EXPECT_EQ(added[0]["taskRearranged"].value("taskUuid", json()), lower["id"]) << added[0].dump();
@@ -1643,9 +1657,7 @@ TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnothe
     ASSERT_FALSE(moved.is_null()) << command(a, json{{"method", "taskList"}}).dump();
     // One push, the dragged task's rearrangement below the other, once the queue has drained.
     ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
-    std::vector<json> added;
-    for (const auto& [ulid, payload] : pushes("boxes"))
-        if (!boxesBefore.count(ulid)) added.push_back(payload);
+    const std::vector<json> added = pushesSince("boxes", boxesBefore);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].value("boxId", std::string()), "inbox") << added[0].dump();
     EXPECT_EQ(added[0]["taskRearranged"].value("taskUuid", json()), upper["id"]) << added[0].dump();
@@ -2030,13 +2042,7 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
         << logsOfEveryDevice();
     ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
     json screen;
-    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
-        return until([&] {
-            screen = command(a, json{{"method", "screen"}});
-            const json& feed = screen["screen"];
-            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
-        });
-    };
+    const auto feedWhere = [&](const std::function<bool(const json&)>& holds) { return feedShows(a, holds, screen); };
     ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty() && f["pill"].is_null(); })) << screen.dump();
     EXPECT_EQ(screen["title"], "Quillane | Updates");
     raise(a);
@@ -2197,13 +2203,7 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
     const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", entries}}).json();
     ASSERT_EQ(sent.value("sent", 0), int(entries.size())) << sent.dump();
     json screen;
-    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
-        return until([&] {
-            screen = command(a, json{{"method", "screen"}});
-            const json& feed = screen["screen"];
-            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
-        });
-    };
+    const auto feedWhere = [&](const std::function<bool(const json&)>& holds) { return feedShows(a, holds, screen); };
     const std::size_t count = entries.size();
     ASSERT_TRUE(feedWhere([&](const json& f) { return f["updateIds"].size() == count && !f["rows"].empty(); })) << screen.dump() << logsOfEveryDevice();
     EXPECT_LT(screen["screen"]["rows"].size(), count / 2) << "rows are built as they come into view";
@@ -2274,13 +2274,7 @@ TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {
     const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", {{{"kind", "newAssignment"}, {"taskId", t}, {"actorId", newId()}}}}}).json();
     ASSERT_EQ(sent.value("sent", 0), 1) << sent.dump();
     json screen;
-    auto feedWhere = [&](const std::function<bool(const json&)>& holds) {
-        return until([&] {
-            screen = command(a, json{{"method", "screen"}});
-            const json& feed = screen["screen"];
-            return feed.value("page", std::string()) == "updates" && !feed.value("loading", true) && holds(feed);
-        });
-    };
+    const auto feedWhere = [&](const std::function<bool(const json&)>& holds) { return feedShows(a, holds, screen); };
     ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["unread"] == 1; })) << screen.dump();
     const std::string id = screen["screen"]["updateIds"][0];
     ASSERT_TRUE(until([&] { return command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}}).value("shown", false); }));
