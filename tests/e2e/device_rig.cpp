@@ -509,12 +509,12 @@ std::string StandInDevices::uploadedFile(Device& device, const QString& path) {
 
 json StandInDevices::talkDialog(Device& device) { return command(device, json{{"method", "screen"}}).value("talk", json()); }
 
-bool StandInDevices::talkInState(Device& device, const std::string& state, json* shown) {
+bool StandInDevices::talkInState(Device& device, const std::string& state, json* shown, int timeoutMs) {
     json talk;
     const bool reached = until([&] {
         talk = talkDialog(device);
         return talk.is_object() && talk.value("state", std::string()) == state;
-    });
+    }, timeoutMs);
     if (shown) *shown = talk;
     return reached;
 }

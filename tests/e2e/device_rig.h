@@ -198,7 +198,7 @@ protected:
     json talkDialog(Device& device);
     // Whether the talk dialog reaches `state` ("ListeningState", "RestartState", ...); `shown`
     // gets the dialog as last read.
-    bool talkInState(Device& device, const std::string& state, json* shown = nullptr);
+    bool talkInState(Device& device, const std::string& state, json* shown = nullptr, int timeoutMs = 30000);
     // The talk dialog's first opening shows the tutorial ("Get the most out of Talk", grabbed as
     // "talk-setup-tutorial"): its "Let's go" leads on.
     void dismissTalkTutorial(Device& device);

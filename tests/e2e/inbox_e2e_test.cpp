@@ -480,19 +480,12 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
 // realtime socket lost while the dialog waits in its restart: "You're offline", and once it is
 // back the smile and "Go again".
 TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTheirErrors) {
-    Device& alice = firstDeviceOfAlice("alice");
+    Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
-    ASSERT_FALSE(listWhere(alice, [](const json& l) { return l.contains("newTask"); }).is_null());
     const QString window = windowOf(alice);
     json shown;
     // The states of more than 30 s away: the submitting time-out, a connection coming back.
-    const auto inState = [&](const std::string& state, int timeoutMs = 30000) {
-        return until([&] {
-            shown = talkDialog(alice);
-            return shown.is_object() && shown.value("state", std::string()) == state;
-        }, timeoutMs);
-    };
+    const auto inState = [&](const std::string& state, int timeoutMs = 30000) { return talkInState(alice, state, &shown, timeoutMs); };
     server_.control("voice-log", {{"clear", true}});
     ASSERT_EQ(server_.control("talk-script", {{"answerHeartbeats", false}, {"steps", json::array()}}).status, 200);
     openDictation(alice, window);
