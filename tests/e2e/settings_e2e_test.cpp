@@ -6,6 +6,7 @@
 #include "tests/e2e/e2e_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -69,6 +70,103 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state unauthenticated"));
     EXPECT_TRUE(shown(alice, "introFlowScreen")) << command(alice, {{"method", "shell"}}).dump() << logsOfEveryDevice();
+}
+
+// The profile tab: both names typed within 2 s go as one "profileChanged" 2 s after the last key;
+// a cleared first name says "Please enter a name" and sends nothing. "Sign out" while a push is
+// withheld asks first ("Cancel" stays). "Delete Account" needs the box ticked; with the sockets
+// dropped it closes the dialog and shows nothing, the person still signed in.
+TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDeletingAsksFirst) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ok(alice, {{"method", "navigate"}, {"path", "/settings/profile"}});
+    ASSERT_TRUE(shown(alice, "profileFirstNameInput"));
+    ASSERT_TRUE(shown(alice, "profileLastNameInput"));
+    const auto profileChanges = [&] {
+        std::vector<json> found;
+        const json log = server_.control("socket-log").json();
+        for (const json& entry : log["entries"]) {
+            const json& payload = entry["payload"];
+            if (entry.value("kind", std::string()) == "join") continue;
+            const std::string text = payload.dump();
+            if (text.find("\"profileChanged\"") != std::string::npos) found.push_back(payload);
+        }
+        return found;
+    };
+    const auto retype = [&](const char* field, const QString& text) {
+        const json input = control(alice, field);
+        click(input, input.value("width", 0) / 2, input.value("height", 0) / 2);
+        xdotool(xvfb_.display(), {"key", "ctrl+a", "BackSpace"});
+        if (!text.isEmpty()) xdotool(xvfb_.display(), {"type", text});
+    };
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    retype("profileFirstNameInput", QStringLiteral("Ann"));
+    retype("profileLastNameInput", QStringLiteral("Lee"));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    until([] { return false; }, 1200);
+    EXPECT_TRUE(profileChanges().empty()) << "nothing before 2 s after the last key";
+    ASSERT_TRUE(until([&] { return !profileChanges().empty(); }, 15000)) << server_.control("socket-log").json().dump();
+    EXPECT_GE(sinceLastKey.elapsed(), 1900);
+    until([] { return false; }, 2500);
+    const std::vector<json> sent = profileChanges();
+    ASSERT_EQ(sent.size(), 1u) << "both names in one change";
+    EXPECT_NE(sent[0].dump().find(R"("profileChanged":{"firstName":"Ann","lastName":"Lee"})"), std::string::npos) << sent[0].dump();
+    shot(alice, "settings-profile-named", "light");
+
+    // A cleared first name: its message, and nothing sent.
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    retype("profileFirstNameInput", QString());
+    EXPECT_TRUE(until([&] { return control(alice, "profileFirstNameMessage").value("text", std::string()) == "Please enter a name"; }))
+        << control(alice, "profileFirstNameMessage").dump();
+    shot(alice, "settings-profile-invalid", "light");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+    until([] { return false; }, 300);
+    shot(alice, "settings-profile-invalid", "dark");
+    until([] { return false; }, 3000);
+    EXPECT_TRUE(profileChanges().empty()) << profileChanges().size();
+    EXPECT_EQ(control(alice, "profileFirstNameMessage").value("text", std::string()), "Please enter a name");
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    until([&] { return !ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); });
+
+    // A task whose push the stand-in holds back: signing out asks first, and "Cancel" stays.
+    const std::string aliceId = userIdOf(QStringLiteral("alice@example.com"));
+    ASSERT_EQ(server_.control("fault", {{"action", "withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"userId", aliceId}, {"count", 1000}}).status, 200);
+    ok(alice, {{"method", "createTask"}, {"title", "Held back"}, {"taskId", "7d0c1e4e-5b7a-4a43-9a53-6f1f2d0c9a11"}});
+    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) != json(0); }))
+        << "the task's push waits in the job queue";
+    const json signOut = control(alice, "settingsSignOutButton");
+    click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
+    ASSERT_TRUE(shown(alice, "logoutConfirmationModal")) << ok(alice, {{"method", "shell"}}).dump();
+    shot(alice, "settings-sign-out-unsaved", "light");
+    const json cancel = control(alice, "cancel");
+    ASSERT_TRUE(cancel.value("shown", false)) << cancel.dump();
+    click(cancel, cancel.value("width", 0) / 2, cancel.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return !control(alice, "logoutConfirmationModal").value("shown", true); }));
+    EXPECT_FALSE(until([&] { return control(alice, "introFlowScreen").value("shown", false); }, 2000)) << "still signed in";
+    EXPECT_TRUE(control(alice, "settingsProfileContent").value("shown", false));
+
+    // "Delete Account": off until the box is ticked; with the sockets dropped it closes the
+    // dialog and shows nothing.
+    const json remove = control(alice, "profileDeleteAccountButton");
+    click(remove, remove.value("width", 0) / 2, remove.value("height", 0) / 2);
+    ASSERT_TRUE(shown(alice, "deleteAccountModal"));
+    ASSERT_TRUE(shown(alice, "deleteAccount"));
+    EXPECT_FALSE(control(alice, "deleteAccount").value("enabled", true)) << "not before the box";
+    shot(alice, "settings-delete-account", "light");
+    const json box = control(alice, "deleteAccountCheckbox");
+    click(box, box.value("width", 0) / 2, box.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return control(alice, "deleteAccount").value("enabled", false); }));
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", aliceId}}).status, 200);
+    const json messagesBefore = command(alice, json{{"method", "snackbars"}}).value("messages", json::array());
+    const json confirm = control(alice, "deleteAccount");
+    click(confirm, confirm.value("width", 0) / 2, confirm.value("height", 0) / 2);
+    EXPECT_TRUE(until([&] { return !control(alice, "deleteAccountModal").value("shown", true); }));
+    EXPECT_FALSE(until([&] { return control(alice, "introFlowScreen").value("shown", false); }, 3000)) << "still signed in";
+    EXPECT_EQ(command(alice, json{{"method", "snackbars"}}).value("messages", json::array()), messagesBefore) << "nothing shown";
+    EXPECT_TRUE(control(alice, "settingsProfileContent").value("shown", false));
 }
 
 TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLanguages) {
