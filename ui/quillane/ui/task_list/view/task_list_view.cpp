@@ -353,6 +353,8 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         select(QString());
         setFocus(Qt::OtherFocusReason);
     };
+    // A key on the row (or in its title) brings it back into view; Page Up and Page Down scroll on.
+    callbacks.onKeyPressed = [this, key] { revealRow(key); };
     callbacks.onMoveSelection = [this, key](bool up) {
         if (TaskRow* next = neighbour(key, up)) next->setFocus(Qt::OtherFocusReason);
     };
@@ -464,17 +466,19 @@ TaskRow* TaskListView::neighbour(const QString& key, bool up) {
     while (next >= 0 && next < int(ids_.size()) && folded(ids_[std::size_t(next)]));
     if (next < 0 || next >= int(ids_.size())) return nullptr;
     const QString& to = ids_[std::size_t(next)];
-    // The neighbour is brought into view, built where it was not.
-    const SectionState* state = sectionStateOf(to);
-    const std::optional<int> at = itemIndexOf(to);
-    if (state && at) {
-        const QRectF rect = itemRect(*state, *at);
-        const double top = scroll_->pinnedObstruction();
-        if (rect.top() < top) scroll_->scrollBy(rect.top() - top);
-        else if (rect.bottom() > scroll_->height()) scroll_->scrollBy(rect.bottom() - scroll_->height());
-        layoutNow();
-    }
+    revealRow(to);
     return rowFor(to);
+}
+
+void TaskListView::revealRow(const QString& key) {
+    const SectionState* state = sectionStateOf(key);
+    const std::optional<int> at = itemIndexOf(key);
+    if (!state || !at) return;
+    const QRectF rect = itemRect(*state, *at);
+    const double top = scroll_->pinnedObstruction();
+    if (rect.top() < top) scroll_->scrollBy(rect.top() - top);
+    else if (rect.bottom() > scroll_->height()) scroll_->scrollBy(rect.bottom() - scroll_->height());
+    layoutNow();
 }
 
 void TaskListView::editNeighbour(const QString& key, bool up) {

@@ -276,6 +276,9 @@ private:
     SectionId sectionOf(const QString& taskId) const;
     // The row above or below a task's, brought into view; none at either end.
     TaskRow* neighbour(const QString& taskId, bool up);
+    // Brings the row of `key` into view with the least movement (a row above the view to its
+    // top, one below to its bottom; one in view stays); builds it where it was not.
+    void revealRow(const QString& key);
     // The title above or below a task's takes the keyboard (above the first: the new task's).
     void editNeighbour(const QString& taskId, bool up);
 

@@ -762,7 +762,19 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void TaskRow::keyArrived(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown) return;
+    if (callbacks_.onKeyPressed) callbacks_.onKeyPressed();
+}
+
+bool TaskRow::eventFilter(QObject* watched, QEvent* event) {
+    // The title's keys: the row sees them first, consuming none.
+    if (event->type() == QEvent::KeyPress && title_ && watched == &title_->editor()) keyArrived(*static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
 void TaskRow::keyPressEvent(QKeyEvent* event) {
+    keyArrived(*event);
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && callbacks_.onDismiss) {
         callbacks_.onDismiss();
         event->accept();
@@ -852,6 +864,7 @@ void TaskRow::startEditing(std::optional<QPoint> at) {
             if (callbacks_.onTitleLabel) callbacks_.onTitleLabel(label);
         };
         title_ = new TaskTitleField(std::move(props), this);
+        title_->editor().installEventFilter(this);
         if (callbacks_.onEditingChanged) callbacks_.onEditingChanged(true);
     }
     update();

@@ -54,6 +54,8 @@ public:
         std::function<void()> onDismiss;
         // Up (true) or Down on the selected row.
         std::function<void(bool up)> onMoveSelection;
+        // Any key pressed or repeated on the row or in its title, but Page Up and Page Down.
+        std::function<void()> onKeyPressed;
         // A press moved past the drag distance (not on the checkbox, not in the title being
         // edited): the list drags the row's task. None: the row is not dragged.
         std::function<void(QPoint pressedAt)> onDragStart;
@@ -186,8 +188,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keyArrived(const QKeyEvent& event);
     // The first line's height (less while the row grows or shrinks away).
     int lineHeight() const { return std::min(height(), kLineHeight); }
     // The height heightFor gives, and what the title's lines past the first add at this width.

@@ -575,6 +575,24 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_LE(view->rows().size(), 3 * screenful + 1) << "a screenful either side, and the selected row";
     TaskRow* last = view->rowFor("t499");
     EXPECT_TRUE(view->rect().contains(last->mapTo(view, last->rect().center())));
+    // A key on the selected row scrolled away brings it back into view (a row above the view to
+    // its top); Page Down and Page Up on it scroll on without pulling it back.
+    QTest::keyClick(first, Qt::Key_T, Qt::AltModifier);
+    settle();
+    EXPECT_LT(view->verticalScrollBar()->value(), 100);
+    EXPECT_NEAR(first->mapTo(view, QPoint()).y(), 0, 2) << "at the view's top";
+    QTest::keyClick(first, Qt::Key_PageDown);
+    settle();
+    const int paged = view->verticalScrollBar()->value();
+    EXPECT_GT(paged, 200) << "Page Down scrolls the list";
+    // From inside its title as well: a typed key brings the row back.
+    first->startEditing();
+    ASSERT_TRUE(first->isEditing());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    settle();
+    QTest::keyClick(&first->titleField()->editor(), Qt::Key_X);
+    settle();
+    EXPECT_NEAR(first->mapTo(view, QPoint()).y(), 0, 2);
 }
 
 // A long list's scroll bar is the page's thin bar in the theme's colours: a faint thumb over
