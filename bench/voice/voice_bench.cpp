@@ -9,9 +9,10 @@
 //   BM_TranscriptScroll / BM_TranscriptListViewScroll: the transcript page of 5,000 utterances
 //     (its view model over a real database file) at 800 x 600 scrolled by 40 px, one frame, one
 //     render into a QImage; beside a QListView whose rows have the page's row heights and paint
-//     the same texts, rendered whole (its scroll bar too, as the page's). Goal: <= 1.5x. Counter "frame_us": the part of an iteration spent in the
-//     frame (the layout, the toolbar's backdrop included) before the render; "blurs": the
-//     toolbar's backdrop blurs per step (one: what lies under it moves at every step).
+//     the same texts, rendered whole (its scroll bar too, as the page's). Goal: <= 1.5x.
+//     Counter "frame_us": the part of an iteration spent in the frame (the layout) before the
+//     render, which paints the page once (the toolbar takes its backdrop as its blur paints);
+//     "blurs": the toolbar's backdrop blurs per step (one: what lies under it moves at every step).
 #include "bench/support/reference_list_view.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillane {
 namespace {
 
@@ -76,6 +78,24 @@ struct MeetingTranscriptFixture : ::testing::Test {
         until([&] { return page->isReady(); });
         pump();
         return page;
+    }
+    // The page over thirty utterances of three speakers, once they are all shown (null if not).
+    MeetingTranscriptPage* openWithThirtyUtterances() {
+        for (int i = 0; i < 30; ++i)
+            kit::runPostedUntilDone(repository->insertMeetingUtterance(QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("m1"), i % 3,
+                                                                       std::chrono::seconds(i * 20), std::chrono::seconds(i * 20 + 5),
+                                                                       QStringLiteral("Utterance %1 about the launch plan and the screenshots.").arg(i)));
+        MeetingTranscriptPage* page = open("/lists/L/transcripts/m1");
+        return until([&] { return page->itemCount() == 30; }) ? page : nullptr;
+    }
+    // Scrolled there, with the frames that follow run.
+    static void scrollTo(MeetingTranscriptPage* page, double offset) {
+        kit::sliver::SliverScrollView* view = page->scrollView();
+        view->viewport().jumpTo(offset);
+        for (int i = 0; i < 10; ++i) {
+            kit::WindowContext::of(view).scheduler().runFrame();
+            pump();
+        }
     }
     void grabBoth(const QString& name) {
         const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR");
@@ -197,24 +217,12 @@ TEST_F(MeetingTranscriptFixture, UtterancesArriveLiveWithoutRebuildingTheOthers)
 // under it; the blur follows the utterances scrolling under it and the theme, and a layout that
 // changes neither keeps the picture it has.
 TEST_F(MeetingTranscriptFixture, ScrolledPastTheHeadingTheToolbarBlursTheUtterancesUnderIt) {
-    for (int i = 0; i < 30; ++i)
-        kit::runPostedUntilDone(repository->insertMeetingUtterance(QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("m1"), i % 3,
-                                                                   std::chrono::seconds(i * 20), std::chrono::seconds(i * 20 + 5),
-                                                                   QStringLiteral("Utterance %1 about the launch plan and the screenshots.").arg(i)));
-    MeetingTranscriptPage* page = open("/lists/L/transcripts/m1");
-    ASSERT_TRUE(until([&] { return page->itemCount() == 30; }));
+    MeetingTranscriptPage* page = openWithThirtyUtterances();
+    ASSERT_NE(page, nullptr);
     auto* toolbar = window->findChild<zyn::MutableSliverPageCardToolbar*>("meetingTranscriptToolbar");
     ASSERT_NE(toolbar, nullptr);
     EXPECT_FALSE(toolbar->values().collapsed);
-    kit::sliver::SliverScrollView* view = page->scrollView();
-    // Scrolled there, with the frames that follow run.
-    const auto at = [&](double offset) {
-        view->viewport().jumpTo(offset);
-        for (int i = 0; i < 10; ++i) {
-            kit::WindowContext::of(view).scheduler().runFrame();
-            pump();
-        }
-    };
+    const auto at = [&](double offset) { scrollTo(page, offset); };
     at(400);
     ASSERT_TRUE(toolbar->values().collapsed);
     ASSERT_TRUE(toolbar->blur()->isVisible());
@@ -230,15 +238,65 @@ TEST_F(MeetingTranscriptFixture, ScrolledPastTheHeadingTheToolbarBlursTheUtteran
         << "the dark page's blur is darker";
     zyn::QuillaneTheme::provide(window.get(), zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
     at(440);
-    // A new title lays the header out again over the same utterances: taken, not blurred again.
+    // A new title paints the header again over the same utterances: taken, not blurred again.
+    toolbar->blur()->grab();
     const int grabs = toolbar->backdropGrabs(), blurs = toolbar->backdropBlurs();
     toolbar->setTitle(QStringLiteral("Standup"));
+    toolbar->blur()->grab();
     EXPECT_EQ(toolbar->backdropGrabs(), grabs + 1);
     EXPECT_EQ(toolbar->backdropBlurs(), blurs) << "nothing moved under it";
     toolbar->setTitle(QStringLiteral("Meeting transcript"));
     at(480);
+    toolbar->blur()->grab();
     EXPECT_GT(toolbar->backdropBlurs(), blurs);
     grabBoth("meeting-transcript-collapsed");
+}
+
+// The collapsed header's blur is of what lies under it now, also when that changed without a
+// layout: switched to the dark theme where it stands, the header is as it is when scrolled away
+// and back, and an utterance under it whose text changes (its height does not) shows through
+// (the blur was taken at layouts only, so it kept the old picture until the next scroll).
+TEST_F(MeetingTranscriptFixture, TheCollapsedHeaderBlursWhatLiesUnderItNow) {
+    MeetingTranscriptPage* page = openWithThirtyUtterances();
+    ASSERT_NE(page, nullptr);
+    auto* toolbar = window->findChild<zyn::MutableSliverPageCardToolbar*>("meetingTranscriptToolbar");
+    ASSERT_NE(toolbar, nullptr);
+    const auto at = [&](double offset) { scrollTo(page, offset); };
+    // Scrolled so that the heading still fades out under the bar (its picture is the strongest).
+    at(30);
+    ASSERT_TRUE(toolbar->blur()->isVisible());
+    // (The blur alone: the bar's dismiss button eases into the new theme's colours.)
+    const QImage light = toolbar->blur()->grab().toImage();
+    zyn::QuillaneTheme::provide(window.get(), zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    pump();
+    const QImage switched = toolbar->blur()->grab().toImage();
+    at(300);
+    at(30);
+    const QImage scrolledBack = toolbar->blur()->grab().toImage();
+    EXPECT_NE(switched, light);
+    EXPECT_EQ(switched, scrolledBack) << "the blur of the dark page, not of the light one";
+
+    // An utterance under the bar takes its text backwards.
+    at(400);
+    MeetingTranscriptTimelineItem* under = nullptr;
+    int most = 0;
+    for (int i = 0; i < 30; ++i)
+        if (MeetingTranscriptTimelineItem* item = page->itemAt(i); item && item->parentWidget() == toolbar->parentWidget()) {
+            const int overlap = (item->geometry() & toolbar->geometry()).height();
+            if (overlap > most) {
+                most = overlap;
+                under = item;
+            }
+        }
+    ASSERT_NE(under, nullptr);
+    const int height = under->height();
+    const QImage before = toolbar->grab().toImage();
+    UtteranceStub changed = under->utterance();
+    std::reverse(changed.transcript.begin(), changed.transcript.end());  // the same letters
+    under->setUtterance(changed);
+    pump();
+    ASSERT_EQ(under->heightForWidth(under->width()), height);
+    EXPECT_NE(toolbar->grab().toImage(), before) << "the changed text shows through the blur";
 }
 
 }  // namespace

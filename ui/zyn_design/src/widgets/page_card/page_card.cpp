@@ -14,6 +14,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 
 namespace zyn {
 
@@ -289,23 +290,22 @@ private:
 
 // A header's blur layer: a blurred picture of what lies under the header, over the card's colour
 // (so it replaces what it covers, as a source-in blend over the opaque card).
+// The picture is asked for at each paint: whatever repaints under the blur repaints the blur too.
 class HeaderBlur final : public QWidget {
 public:
-    explicit HeaderBlur(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setPicture(QImage picture) {
-        picture_ = std::move(picture);
-        update();
+    HeaderBlur(QWidget* parent, std::function<const QImage&()> picture) : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
-        p.drawImage(QPointF(0, 0), picture_);
+        p.drawImage(QPointF(0, 0), picture_());
     }
 
 private:
-    QImage picture_;
+    std::function<const QImage&()> picture_;
 };
 
 // The band at the bottom of the tall header holding the leading actions, on the background.
@@ -494,7 +494,7 @@ MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverSc
     auxiliary->setParent(this);
     // Above the auxiliary content and its background, below the bar: while collapsed, what shows
     // anywhere in the header (the content scrolling away, the list under the bar) is blurred.
-    blur_ = new HeaderBlur(this);
+    blur_ = new HeaderBlur(this, [this]() -> const QImage& { return headerPicture(); });
     blur_->hide();
     // The bar, in a dimmable group, above the auxiliary content as it scrolls up under it.
     bar_ = new ToolbarBarLayer(nullptr);
@@ -603,18 +603,8 @@ void MutableSliverPageCardToolbar::relayout() {
     blur_->setGeometry(rect());
     blur_->setVisible(blurred);
     blur_->raise();
-    if (blurred) {
-        // Blurred again only when what lies under the header changed (its size, what scrolled
-        // under it, the theme's colours): a layout that moves nothing under it keeps its picture.
-        QImage under = backdropSource();
-        ++grabs_;
-        if (under != blurredSource_ || under.devicePixelRatio() != blurredSource_.devicePixelRatio()) {
-            blurredSource_ = under;
-            blurWithClampedEdges(under, kBlurSigma * under.devicePixelRatio());
-            ++blurs_;
-            static_cast<HeaderBlur*>(blur_)->setPicture(std::move(under));
-        }
-    }
+    // Its picture is taken when it paints (what lies under it moved).
+    if (blurred) blur_->update();
     barGroup_->setGeometry(0, 0, width(), static_cast<int>(min));
     barGroup_->raise();
     dimming_->raise();
@@ -643,6 +633,23 @@ void MutableSliverPageCardToolbar::relayout() {
 bool MutableSliverPageCardToolbar::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) measureAfterFrame();
     return QWidget::event(event);
+}
+
+const QImage& MutableSliverPageCardToolbar::headerPicture() {
+    // Taken as the blur paints, not at a layout: what repaints under the header without a layout
+    // (the theme's colours, a row whose text changed but not its height) repaints the blur as
+    // well, which would otherwise keep the picture of the last layout until the next scroll.
+    // Blurred again only when what lies under the header differs from the picture blurred last.
+    if (blur_->isHidden() || width() <= 0 || height() <= 0) return blurred_;
+    QImage under = backdropSource();
+    ++grabs_;
+    if (under != blurredSource_ || under.devicePixelRatio() != blurredSource_.devicePixelRatio()) {
+        blurredSource_ = under;
+        blurWithClampedEdges(under, kBlurSigma * under.devicePixelRatio());
+        ++blurs_;
+        blurred_ = std::move(under);
+    }
+    return blurred_;
 }
 
 QImage MutableSliverPageCardToolbar::backdropSource() const {

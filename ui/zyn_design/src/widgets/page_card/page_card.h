@@ -210,9 +210,9 @@ public:
     // The blur over the whole header, of everything under it (the auxiliary content and its
     // background included); shown only while collapsed.
     QWidget* blur() const { return blur_; }
-    // Backdrop pictures taken so far (only while collapsed, once per layout).
+    // Backdrop pictures taken so far (only while collapsed, as the blur paints).
     int backdropGrabs() const { return grabs_; }
-    // Of those, the ones blurred: only those that differ from the one before.
+    // Of those, the ones blurred: only those that differ from the one blurred last.
     int backdropBlurs() const { return blurs_; }
     ToolbarActions* leadingSlot() const;
     QWidget* trailingSlot() const { return trailing_; }
@@ -228,6 +228,8 @@ private:
     void rebuildActions();
     // What the header's blur blurs, unblurred.
     QImage backdropSource() const;
+    // The blurred picture of what lies under the header now (blurred again when that differs).
+    const QImage& headerPicture();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
@@ -245,6 +247,7 @@ private:
     int grabs_ = 0;
     int blurs_ = 0;
     QImage blurredSource_;
+    QImage blurred_;
     int measuredWidth_ = -1;
     kit::LaidOutText titleText_;
     ToolbarBarLayer* bar_ = nullptr;
