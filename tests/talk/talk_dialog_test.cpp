@@ -4,6 +4,7 @@
 // closes closes it, only one opens at a time, and the language button asks before a restart.
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
 
+#include "kit/widgets/backdrop.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
@@ -22,9 +23,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace quillane::talk {
 namespace {
@@ -324,6 +329,53 @@ TEST_F(TalkDialogFixture, ASuccessThatClosesAndOnlyOneDialogAtATime) {
     QTest::keyClick(content->mainButton(), Qt::Key_Return);
     EXPECT_TRUE(settled([&] { return closed; }));
     EXPECT_FALSE(isTalkDialogOpen(&window));
+}
+
+// A window that turns (higher than wide) closes the dialog at once, without its closing
+// animation; one that only grows keeps it.
+TEST_F(TalkDialogFixture, AWindowThatTurnsClosesTheDialogAtOnce) {
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    run(400ms);
+    EXPECT_EQ(window.findChild<kit::BackdropBlur*>(QStringLiteral("talkDialogBackgroundBlur")), nullptr) << "nothing blurs unless asked";
+    window.resize(900, 650);
+    ASSERT_TRUE(kit::testing::networkUntil([&] { return host().size() == QSize(900, 650); }, 2000ms));
+    run(100ms);
+    EXPECT_TRUE(isTalkDialogOpen(&window)) << "still wider than high";
+
+    window.resize(500, 700);
+    ASSERT_TRUE(kit::testing::networkUntil([&] { return !isTalkDialogOpen(&window); }, 2000ms));
+    EXPECT_EQ(host().closingCount(), 0) << "no closing animation";
+    EXPECT_TRUE(settled([&] { return closed; }));
+}
+
+// Opened with the background blurred: the window behind blurs in with the opening (4 at its
+// strongest) and clears again as the dialog goes.
+TEST_F(TalkDialogFixture, TheBackgroundBlursInAndOutWithTheDialog) {
+    TalkDialogOptions options;
+    options.blurBackground = true;
+    ASSERT_NE(open(options), nullptr);
+    run(400ms);
+    auto* blur = window.findChild<kit::BackdropBlur*>(QStringLiteral("talkDialogBackgroundBlur"));
+    ASSERT_NE(blur, nullptr);
+    EXPECT_DOUBLE_EQ(blur->props().sigma, 4);
+    EXPECT_TRUE(blur->isVisible());
+    EXPECT_EQ(blur->mapTo(&window, QPoint()), QPoint());
+    EXPECT_EQ(blur->size(), window.size());
+
+    // Closing (200 ms): full for its first half, then back to nothing.
+    QPointer<kit::BackdropBlur> closing(blur);
+    host().removeRoute(host().topRoute());
+    std::vector<double> sigmas;
+    for (int frame = 0; frame < 30 && closing && host().closingCount() > 0; ++frame) {
+        sigmas.push_back(closing->isVisible() ? closing->props().sigma : 0);
+        run(16ms);
+    }
+    EXPECT_EQ(host().closingCount(), 0) << "the dialog has gone";
+    ASSERT_GE(sigmas.size(), 6u) << ::testing::PrintToString(sigmas);
+    EXPECT_DOUBLE_EQ(sigmas.front(), 4);
+    EXPECT_TRUE(std::is_sorted(sigmas.rbegin(), sigmas.rend())) << "it only clears";
+    EXPECT_TRUE(std::any_of(sigmas.begin(), sigmas.end(), [](double s) { return s > 0 && s < 4; })) << "it clears gradually";
 }
 
 TEST_F(TalkDialogFixture, TheLanguageButtonAsksBeforeARestart) {

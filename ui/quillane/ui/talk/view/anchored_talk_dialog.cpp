@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/talk/view/anchored_talk_dialog.h"
 
 #include "kit/async/completer.h"
+#include "kit/widgets/backdrop.h"
 #include "kit/widgets/curves.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/transform_effect.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -28,6 +30,8 @@ namespace {
 constexpr double kRadius = 20;
 // The content's least size while the frame is smaller.
 constexpr QSizeF kContentMinimum(200, 140);
+// The strongest blur of what lies behind, reached at 45 % of the opening.
+constexpr double kBackgroundBlurSigma = 4;
 
 double interval(double t, double begin, double end) { return std::clamp((t - begin) / (end - begin), 0.0, 1.0); }
 
@@ -107,7 +111,15 @@ public:
         setObjectName(QStringLiteral("talkDialog"));
         setAccessibleName(QStringLiteral("Dismiss"));
         setGeometry(host->rect());
+        landscape_ = isLandscape();
         host->installEventFilter(this);
+        if (options_.blurBackground) {
+            // Below everything else of the page: the window behind the dialog, blurred.
+            blur_ = new kit::BackdropBlur({.pictureScale = 0.5}, this);
+            blur_->setObjectName(QStringLiteral("talkDialogBackgroundBlur"));
+            blur_->setGeometry(rect());
+            blur_->hide();
+        }
         zyn::ZynSnackbarHost::Props snackbars;
         if (options_.includeSnackbarHost) {
             // Between the dialog's edges, their bottom 10 above its top.
@@ -144,6 +156,8 @@ public:
     void close() {
         if (host_ && host_->isRouteContent(this)) host_->removeRoute(this);
     }
+    // Whether the dialog goes without its closing animation (the window turned).
+    bool closesAtOnce() const { return closesAtOnce_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -153,8 +167,18 @@ protected:
         return false;
     }
     void resizeEvent(QResizeEvent*) override {
+        if (blur_) blur_->setGeometry(rect());
         snackbars_->setGeometry(rect());
         place();
+        // The window turned (higher than wide, or back): the dialog goes after this frame, at
+        // once.
+        if (const bool landscape = isLandscape(); landscape != landscape_) {
+            landscape_ = landscape;
+            if (!closesAtOnce_) {
+                closesAtOnce_ = true;
+                QTimer::singleShot(0, this, [this] { close(); });
+            }
+        }
     }
     // A press that no child took (beside the frame) closes the dialog.
     void mousePressEvent(QMouseEvent* event) override {
@@ -163,6 +187,7 @@ protected:
     }
 
 private:
+    bool isLandscape() const { return width() > height(); }
     TalkDialogGeometry geometry() const {
         TalkDialogGeometry g;
         g.window = QSizeF(size());
@@ -180,6 +205,14 @@ private:
         apply(transition_ ? transition_->value() : 0, transition_ && transition_->closing());
     }
     void apply(double value, bool closing) {
+        if (blur_) {
+            // Up to its strongest over the first 45 % of the opening, back over the closing's last.
+            const double sigma = kBackgroundBlurSigma * interval(value, 0, 0.45);
+            kit::BackdropBlur::Props props = blur_->props();
+            props.sigma = sigma;
+            blur_->setProps(props);
+            blur_->setVisible(sigma > 0);
+        }
         if (!closing) {
             const double t = kit::curves::elasticOut(1.1).transform(value);
             stage_->setFrame(lerp(start_, final_, t), interval(value, 0, 0.2), interval(value, 0, 0.2));
@@ -192,11 +225,14 @@ private:
 
     QPointer<kit::OverlayHost> host_;
     TalkDialogOptions options_;
+    kit::BackdropBlur* blur_ = nullptr;
     zyn::ZynSnackbarHost* snackbars_ = nullptr;
     TalkDialogStage* stage_ = nullptr;
     TalkContainer* container_ = nullptr;
     zyn::RouteTransition* transition_ = nullptr;
     QRectF final_, start_;
+    bool landscape_ = true;
+    bool closesAtOnce_ = false;
 };
 
 const void* talkDialogRoute() {
@@ -231,7 +267,11 @@ QCoro::Task<> showTalkDialog(QWidget* context, TalkDialogOptions options, TalkCo
     route.barrier = true;
     route.barrierDismissible = false;
     route.settings = talkDialogRoute();
-    route.closeTransition = zyn::RouteTransition::closer(page->transition());
+    QPointer<TalkDialogPage> closing(page);
+    route.closeTransition = [closing, animated = zyn::RouteTransition::closer(page->transition())](std::function<void()> finished) {
+        if (closing && closing->closesAtOnce()) finished();
+        else animated(std::move(finished));
+    };
     kit::Completer<std::any> done;
     host.pushRoute(page, route, [done](std::any) mutable { done.complete(std::any()); });
     co_await done.future();

@@ -1,9 +1,11 @@
 #pragma once
 
 // The talk dialog: a panel 322 wide that grows out of the control that opened it (or rises
-// from the bottom centre of the window) over a transparent barrier, and holds the talk
-// container. Only one is open at a time; a click beside it, Escape, or the container (a success
-// that closes, the snackbar's Open) closes it with its closing animation.
+// from the bottom centre of the window) over a transparent barrier (with `blurBackground`, the
+// window behind blurs in with it), and holds the talk container. Only one is open at a time; a
+// click beside it, Escape, or the container (a success that closes, the snackbar's Open) closes
+// it with its closing animation. A window that turns (becomes higher than wide, or wider than
+// high) closes it at once.
 
 #include "ui/quillane/ui/talk/view/talk_container.h"
 
