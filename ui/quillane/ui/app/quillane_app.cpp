@@ -55,6 +55,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
+#include "ui/quillane/ui/task_details/view/task_details_page.h"
 #include "ui/quillane/ui/teams/team_cover_image_delegates.h"
 #include "ui/quillane/ui/teams/team_members_view_model.h"
 #include "ui/quillane/ui/teams/team_members_list.h"
@@ -1339,6 +1340,8 @@ ShellServices QuillaneApp::services() {
             services.showError = [titled](const QString& message) {
                 if (titled) zyn::showSnackbar(titled, message, zyn::SnackbarType::error);
             };
+            // The notes' slot leaves room for the list editor's gutter.
+            static_assert(TaskDetailsPage::kNotesGutter == kListEditorGutter);
             services.makeNotes = [c, router, lifecycle, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
                                                                       std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
                 ListEditor::Services notes = taskNotesEditorServices(*c, router, lifecycle, taskId, name);

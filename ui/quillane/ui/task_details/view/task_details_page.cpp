@@ -92,7 +92,7 @@ class TaskDetailsPage::NotesSlot final : public QWidget, public kit::sliver::Sel
 public:
     NotesSlot() {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(28, 0, 28, 0);
+        column->setContentsMargins(kNotesTextInset - kNotesGutter, 0, kHeaderInset, 0);
     }
     void setView(kit::editor::DocumentEditorView* view, kit::sliver::SelfScrollingContent* content = nullptr) {
         view_ = view;
