@@ -169,6 +169,14 @@ protected:
         EXPECT_TRUE(reached) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(device);
         return menus;
     }
+    // The device's Updates page showing one unread assignment of a new task of the user's.
+    bool feedOfOneAssignment(Device& device, json& screen) {
+        const std::string t = ok(device, {{"method", "createTask"}, {"title", "Water the plants"}})["taskId"];
+        ok(device, {{"method", "replaceRoute"}, {"path", "/updates"}});
+        const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", {{{"kind", "newAssignment"}, {"taskId", t}, {"actorId", newId()}}}}}).json();
+        EXPECT_EQ(sent.value("sent", 0), 1) << sent.dump();
+        return feedShows(device, [](const json& f) { return f["rows"].size() == 1 && f["unread"] == 1; }, screen);
+    }
     void rowMenuRunsAnEntryChosenByKeys(const std::string& kind);
     // The Updates page once the feed has loaded and `holds` is true of it; `screen` gets the
     // screen as last read.
@@ -2262,13 +2270,9 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
 TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
-    const std::string t = ok(a, {{"method", "createTask"}, {"title", "Water the plants"}})["taskId"];
-    ok(a, {{"method", "replaceRoute"}, {"path", "/updates"}});
-    const json sent = server_.control("feed-entries", {{"userId", userId_}, {"entries", {{{"kind", "newAssignment"}, {"taskId", t}, {"actorId", newId()}}}}}).json();
-    ASSERT_EQ(sent.value("sent", 0), 1) << sent.dump();
     json screen;
     const auto feedWhere = [&](const std::function<bool(const json&)>& holds) { return feedShows(a, holds, screen); };
-    ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["unread"] == 1; })) << screen.dump();
+    ASSERT_TRUE(feedOfOneAssignment(a, screen)) << screen.dump();
     const std::string id = screen["screen"]["updateIds"][0];
     ASSERT_TRUE(until([&] { return command(a, json{{"method", "controlRect"}, {"name", "updatesUnreadPill"}}).value("shown", false); }));
     raise(a);
@@ -2303,6 +2307,40 @@ TEST_F(InboxAcrossProcesses, AFeedRowsMenuMarksReadAndDeletes) {
     key("Down");
     key("Return");
     ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
+}
+
+// A finger held on a feed row opens the row's touch menu (the lifted row beside its entries over
+// the dimmed page); a tap on "Mark read" marks the update read and closes the menu.
+TEST_F(InboxAcrossProcesses, AFingerHeldOnAFeedRowOpensItsTouchMenuWhoseEntryMarksItRead) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    json screen;
+    ASSERT_TRUE(feedOfOneAssignment(a, screen)) << screen.dump();
+    // The row where it stands once the page is at rest (a new entry's row grows into place).
+    QRect row;
+    ASSERT_TRUE(until([&] {
+        const QRect before = row;
+        QThread::msleep(150);
+        if (!feedShows(a, [](const json& f) { return f["rows"].size() == 1; }, screen)) return false;
+        row = rectOf(screen["screen"]["rows"][0]["rect"]);
+        return row == before;
+    })) << screen.dump();
+    const QPoint at(row.right() - 60, row.top() + 20);
+    ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"down", {at.x(), at.y()}}}, {{"id", 1}, {"up", {at.x(), at.y()}}, {"after", 1100}}})}});
+    const json shown = openMenusOf(a, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["kind"], "touch");
+    EXPECT_TRUE(shown[0]["preview"].is_object()) << shown.dump();
+    std::optional<QRect> markRead;
+    for (const json& item : shown[0]["items"])
+        if (item["title"] == "Mark read") markRead = rectOf(item["rect"]);
+    ASSERT_TRUE(markRead) << shown.dump();
+    grab(a, "updates-row-touch-menu-light");
+    const QPoint tapAt = markRead->center();
+    ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 2}, {"down", {tapAt.x(), tapAt.y()}}}, {{"id", 2}, {"up", {tapAt.x(), tapAt.y()}}, {"after", 60}}})}});
+    openMenusOf(a, 0);
+    EXPECT_TRUE(feedShows(a, [](const json& f) { return f["unread"] == 0; }, screen)) << screen.dump();
+    EXPECT_EQ(screen["route"], "/updates") << "read through the menu, not by opening the task";
 }
 
 // Text shared into the window by the shared-content link: the page shows it as the pending

@@ -5,7 +5,9 @@
 #include "kit/widgets/curves.h"
 #include "kit/widgets/sliver/list_controller.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/transform_effect.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
@@ -31,11 +33,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillane {
 
@@ -159,11 +163,20 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) event->accept();
-        else QWidget::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        event->accept();
+        // The press is the row's tap until a long press (its touch menu) or a drag takes it.
+        pressed_ = true;
+        if (kit::WindowContext* context = kit::WindowContext::find(this))
+            context->pointerArena().joinTap(this, [self = QPointer<UpdateRow>(this)] {
+                if (self) self->pressed_ = false;
+            });
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        if (event->button() != Qt::LeftButton || !std::exchange(pressed_, false) || !rect().contains(event->position().toPoint())) return;
         page_->setFocus(Qt::MouseFocusReason);
         page_->openUpdateDetails(id_);
     }
@@ -193,6 +206,7 @@ private:
     bool selected_ = false;
     bool read_ = true;
     bool opened_ = false;
+    bool pressed_ = false;  // a left press of the row that is still its tap
     bool last_ = false;
     zyn::QuillaneIcon* taskIcon_ = nullptr;
     QLabel* emoji_ = nullptr;

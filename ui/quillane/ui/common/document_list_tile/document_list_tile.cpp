@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/document_list_tile/document_list_tile.h"
 
+#include "kit/widgets/pointer.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -289,6 +292,11 @@ void DocumentListTile::mousePressEvent(QMouseEvent* event) {
     event->accept();
     setFocus(Qt::MouseFocusReason);
     pressedAt_ = event->position().toPoint();
+    // The press is the tile's tap until a long press (its touch menu) or a drag takes it.
+    if (kit::WindowContext* context = kit::WindowContext::find(this))
+        context->pointerArena().joinTap(this, [self = QPointer<DocumentListTile>(this)] {
+            if (self) self->pressedAt_.reset();
+        });
 }
 
 void DocumentListTile::mouseMoveEvent(QMouseEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/pointer.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -66,6 +68,15 @@ TEST_F(DocumentListTileTest, TheListOpensWhenTheClickIsLetGoOnTheRow) {
     QApplication::sendEvent(row, &moved);
     QTest::mouseRelease(row, Qt::LeftButton, {}, inside);
     EXPECT_EQ(taps, 1) << "a drag's press";
+    // A press the window's pointer arena gives to a long press (the tile's touch menu) is no
+    // click either; the next one is.
+    kit::PointerArena& arena = kit::WindowContext::of(&window).pointerArena();
+    QTest::mousePress(row, Qt::LeftButton, {}, inside);
+    arena.rejectTaps();
+    QTest::mouseRelease(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 1) << "a long press's release";
+    QTest::mouseClick(row, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(DocumentListTileTest, AClickOrTheActivateKeyOpensTheListAndCtrlDTogglesTheStar) {
