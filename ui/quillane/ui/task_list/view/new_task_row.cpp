@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QFontMetrics>
@@ -28,6 +29,7 @@ constexpr int kNewRowHeight = 44;
 constexpr int kLineRoom = 18;
 constexpr int kLineTop = kNewRowHeight - 8;
 constexpr int kChipSpacing = 8;
+constexpr int kReturnButton = 24;
 constexpr int kNewRowLeading = 20;
 constexpr int kNewRowIconSize = 18;
 constexpr int kNewRowTitleLeft = kNewRowLeading + kNewRowIconSize + 12;
@@ -167,6 +169,11 @@ QRect NewTaskRow::labelsChipRect() const {
     return QRect(left, lineTop(), width, kChipHeight);
 }
 
+QRect NewTaskRow::returnButtonRect() const {
+    if (!isOpen()) return {};
+    return QRect(width() - 20 - kReturnButton, (kNewRowHeight - kReturnButton) / 2, kReturnButton, kReturnButton);
+}
+
 QRect NewTaskRow::anchorFor(TaskRowIntent intent) const {
     if (intent == TaskRowIntent::dueDate && !dueChipRect().isEmpty()) return dueChipRect();
     if (intent == TaskRowIntent::labels && !labelsChipRect().isEmpty()) return labelsChipRect();
@@ -198,7 +205,7 @@ void NewTaskRow::setDue(std::optional<TaskDue> due) {
 
 void NewTaskRow::place() {
     // The due shows after the title while idle; open, it is in its chip under the title.
-    const int right = due_ && !isOpen() ? 150 : (isOpen() ? 20 : 90);
+    const int right = due_ && !isOpen() ? 150 : (isOpen() ? 20 + kReturnButton + 8 : 90);
     // The first line where a one-line title stands; more lines grow the field downwards.
     const kit::editor::AttributedTextField::Props& field = title_->editor().props();
     const int lineHigh = int(std::ceil(field.lineHeight.value_or(field.textStyle.lineHeight()) + field.padding.top() + field.padding.bottom()));
@@ -219,6 +226,11 @@ void NewTaskRow::keyPressEvent(QKeyEvent* event) {
 
 void NewTaskRow::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && returnButtonRect().contains(at)) {
+        if (props_.onSubmit) props_.onSubmit(title());
+        event->accept();
+        return;
+    }
     const QRect due = dueChipRect();
     const QRect labels = labelsChipRect();
     if (props_.onIntent && ((due.contains(at) && props_.onIntent(TaskRowIntent::dueDate)) || (labels.contains(at) && props_.onIntent(TaskRowIntent::labels)))) {
@@ -275,6 +287,16 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
         QString names = labels_.join(QStringLiteral(", "));
         if (!names.isEmpty()) names = QFontMetrics(small).elidedText(names, Qt::ElideRight, labelsTextRoom(labels.width()));
         paintLabelsChip(painter, labels, LabelsChip{names, hovered(labels)}, theme, this);
+        // The return button: stronger under the pointer.
+        const QRect button = returnButtonRect();
+        if (hovered(button)) {
+            QPainterPath round;
+            round.addRoundedRect(QRectF(button), 6, 6);
+            painter.fillPath(round, colors.fill);
+        }
+        zyn::paintQuillaneIcon(painter, button.adjusted(4, 4, -4, -4),
+                               zyn::QuillaneIconProps{zyn::QuillaneIcons::key_return, 16.0, hovered(button) ? colors.textPrimary : colors.textSecondary},
+                               zyn::iconDefaultsAt(this));
     } else if (due_ && !showsShortcutChip()) {
         painter.setFont(small);
         painter.setPen(colors.blue);

@@ -78,6 +78,9 @@ public:
     // The open row's chips (empty while idle), and where a popover for `intent` is anchored.
     QRect dueChipRect() const;
     QRect labelsChipRect() const;
+    // The open row's return button at the end of its title's line (empty while idle): a click
+    // creates the task as Enter does.
+    QRect returnButtonRect() const;
     QRect anchorFor(TaskRowIntent intent) const;
 
     TokenizingZynTextField* field() const;

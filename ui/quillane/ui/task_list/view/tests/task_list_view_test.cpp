@@ -729,6 +729,15 @@ TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenBut
     EXPECT_EQ(row->title(), "");
     EXPECT_TRUE(row->isEditing()) << "open for the next task";
     EXPECT_EQ(controller->getPlaceholder()->taskId, "p2");
+    // The open row's return button creates the typed task too, the row staying open.
+    ASSERT_FALSE(row->returnButtonRect().isEmpty());
+    EXPECT_LT(row->field()->geometry().right(), row->returnButtonRect().left()) << "the title stops before the button";
+    QTest::keyClicks(&titleInput(), QStringLiteral("call mum"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->returnButtonRect().center());
+    QApplication::processEvents();
+    EXPECT_EQ(model->calls, (QStringList{"persist p1 water plants", "persist p2 call mum"}));
+    EXPECT_TRUE(row->isEditing());
+    model->calls.removeLast();
 
     QTest::keyClicks(&titleInput(), QStringLiteral("   "));
     QTest::keyClick(&titleInput(), Qt::Key_Return);
