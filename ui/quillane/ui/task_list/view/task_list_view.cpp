@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
+#include "kit/widgets/curves.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -1518,11 +1519,12 @@ std::shared_ptr<const zyn::Menu> TaskListView::makeMenu(const QString& taskId) {
 }
 
 void TaskListView::placeholderSelectionRequested() {
-    if (newTaskRow_) {
-        scroll_->reveal(newTaskRow_, QRectF(newTaskRow_->rect()), 0);
-        layoutNow();
-        newTaskRow_->startEditing();
-    }
+    if (!newTaskRow_) return;
+    // The new task's title takes the keyboard at once (what is typed right after the window's
+    // new-task key lands there) while the list glides to its top over 200 ms, easing out.
+    props_.controller->requestEditing();
+    newTaskRow_->startEditing();
+    scroll_->animateTo(0, kPlaceholderScrollMs, kit::curves::easeOut());
 }
 
 namespace {

@@ -336,6 +336,8 @@ private:
     bool barPopoverOpen_ = false;
     bool barStale_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // A new task asked for from elsewhere: the list glides to its top.
+    static constexpr std::int64_t kPlaceholderScrollMs = 200;
     // The ids of the rows' menu elements (the menus are drawn here, never registered natively).
     zyn::MenuIds menuIds_;
 };

@@ -595,6 +595,29 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_NEAR(first->mapTo(view, QPoint()).y(), 0, 2);
 }
 
+// "New task" from elsewhere (the page's link, the window's key): the new task's title takes the
+// keyboard at once, editing on, while the list glides to its top over 200 ms, easing out.
+TEST_F(TaskListViewTest, ASelectedPlaceholderTakesTheKeyboardAsTheListGlidesToItsTop) {
+    for (int i = 0; i < 60; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    make();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const int from = bar->value();
+    ASSERT_GT(from, 400);
+    controller->selectPlaceholderItem();
+    EXPECT_TRUE(view->newTaskRow()->isEditing());
+    EXPECT_TRUE(controller->isEditing());
+    clock.elapse(100ms);
+    settle();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), from / 2) << "eased out: more than half the way in half the time";
+    clock.elapse(120ms);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(view->newTaskRow()->isEditing());
+}
+
 // A long list's scroll bar is the page's thin bar in the theme's colours: a faint thumb over
 // the page, no track of its own (not the platform's light bar in the dark theme).
 TEST_F(TaskListViewTest, ALongListsScrollBarTakesTheThemesColours) {
