@@ -862,7 +862,7 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     Device& b = otherDeviceOfAlice("B");
     fitWindow(b);
     ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "buy milk").has_value(); }, 10000).is_null());
-    grab(b, "inbox-device-b-light");
+    grabBoth(b, "inbox-device-b");
 
     // The checkbox completes it: checked and struck through at once, then out of both Inboxes.
     raise(a);
@@ -895,8 +895,8 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true); }, 5000).is_null());
     key("alt+n");
     EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
-    grab(a, "inbox-after-light");
-    grab(b, "inbox-device-b-after-light");
+    grabBoth(a, "inbox-after");
+    grabBoth(b, "inbox-device-b-after");
 }
 
 // A row's keys open its metadata popovers in the running window: Alt+D's "Tomorrow" gives the
