@@ -774,6 +774,75 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
     grabBoth(alice, "meeting-transcript");
 }
 
+// An ended meeting seen from its list: once "Done" has ended it and its transcript is dismissed,
+// the meeting's list shows the meeting's card (the meeting followed from the helper's database
+// over "MeetingsRepository"); the card opens the transcript again, read anew: no longer "In
+// progress", with the utterance said.
+TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscriptAgain) {
+    Device& alice = aliceAtHerInbox();
+    ASSERT_FALSE(HasFailure());
+    ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
+    server_.control("meeting-script", json::parse(R"({"defaultTranscript": true, "utterances": [
+        {"afterBatches": 1, "speakerId": 4, "startTime": 0, "endTime": 900, "transcript": "Agenda first."}]})"));
+    const QString window = windowOf(alice);
+    openMeetingFromQuickCommand(alice, window);
+    ASSERT_FALSE(HasFailure());
+    json shown;
+    ASSERT_TRUE(talkInState(alice, "ListeningState", &shown)) << shown.dump() << alice.log().toStdString();
+    std::optional<quillane::testing::TonePlayer> room;
+    room.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
+    const auto transcriptOnScreen = [&](const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        json transcript;
+        const bool reached = until([&] {
+            transcript = screen(alice).value("transcript", json());
+            return transcript.is_object() && holds(transcript);
+        }, timeoutMs);
+        EXPECT_TRUE(reached) << transcript.dump() << screen(alice).value("route", json()).dump();
+        return transcript;
+    };
+    const auto says = [](const json& transcript) {
+        const json items = transcript.value("items", json::array());
+        return !items.empty() && items[0].value("text", std::string()) == "Agenda first.";
+    };
+    // The transcript opens over the new list with the utterance; "Done" ends the meeting.
+    transcriptOnScreen(says, 40000);
+    ASSERT_FALSE(HasFailure());
+    clickTalkMainButton(alice);
+    ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump() << alice.log().toStdString();
+    room.reset();
+    const std::string route = screen(alice).value("route", std::string());
+    const auto transcripts = route.find("/transcripts/");
+    ASSERT_TRUE(route.rfind("/lists/", 0) == 0 && transcripts != std::string::npos) << route;
+    const std::string list = route.substr(7, transcripts - 7);
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump();
+
+    // Dismissed, the transcript leaves the list's page, whose card stands for the meeting.
+    json dismiss;
+    ASSERT_TRUE(until([&] {
+        dismiss = ok(alice, {{"method", "controlRect"}, {"name", "meetingTranscriptDismiss"}});
+        return dismiss.value("shown", false);
+    })) << dismiss.dump();
+    click(dismiss);
+    json card;
+    ASSERT_TRUE(until([&] {
+        card = ok(alice, {{"method", "controlRect"}, {"name", "documentMeetingCard"}});
+        return card.value("shown", false) && screen(alice).value("route", std::string()) == "/lists/" + list;
+    })) << card.dump() << screen(alice).value("route", json()).dump() << alice.log().toStdString();
+    grabBoth(alice, "meeting-card");
+    // The theme's changes made the page's views again: the card is clicked once it shows anew.
+    ASSERT_TRUE(until([&] {
+        card = ok(alice, {{"method", "controlRect"}, {"name", "documentMeetingCard"}});
+        return card.value("shown", false);
+    })) << card.dump();
+    click(card);
+    const json again = transcriptOnScreen([&](const json& t) {
+        return says(t) && t.value("metadata", std::string()).find("In progress") == std::string::npos;
+    });
+    EXPECT_NE(again.value("metadata", std::string()).find("minute"), std::string::npos) << again.dump();
+    EXPECT_EQ(screen(alice).value("route", std::string()), route) << "the same meeting's transcript";
+}
+
 // The dictation's failures in the running window: the stand-in's Error while recording shows its
 // text with "Try again", which leads to "Go again" and a new recording; a refused upgrade shows
 // "Error while connecting".
