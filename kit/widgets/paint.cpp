@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kit {
 
@@ -70,44 +71,55 @@ double blurSigma(double blurRadius) { return blurRadius > 0 ? 0.57735 * blurRadi
 
 namespace {
 
-// One box pass of the given radius along rows (horizontal) or columns, on premultiplied ARGB.
-void boxPass(QImage& image, int radius, bool horizontal) {
+// Every sum of a box pass's window divided by its width, rounded down (the window's pixel means).
+std::vector<quint32> boxMeans(int radius) {
+    const int window = 2 * radius + 1;
+    std::vector<quint32> means(255 * window + 1);
+    for (int sum = 0; sum < static_cast<int>(means.size()); ++sum) means[sum] = static_cast<quint32>(sum / window);
+    return means;
+}
+
+// One box pass of the given radius along rows (horizontal) or columns, on premultiplied ARGB;
+// `means` are boxMeans(radius).
+void boxPass(QImage& image, int radius, bool horizontal, const std::vector<quint32>& means) {
     if (radius <= 0) return;
     const int w = image.width(), h = image.height();
     const int lines = horizontal ? h : w, length = horizontal ? w : h;
-    std::vector<quint32> buffer(length);
-    const int window = 2 * radius + 1;
-    // sum / window by a multiplication: exact for sums up to 255 windows while the window is under
-    // 4096 (the rounding up of 2^32 / window adds less than 1 / window); a wider one divides.
-    const quint64 reciprocal = ((quint64(1) << 32) + window - 1) / window;
-    const auto divide = [window, reciprocal](int sum) -> quint32 {
-        return window < 4096 ? quint32((quint64(sum) * reciprocal) >> 32) : quint32(sum / window);
-    };
+    // The window's sums, two channels to a word (alpha and green, red and blue, 16 bits each):
+    // a sum never exceeds 255 windows, under 2^16 for windows of up to 257 pixels (blurImage's
+    // radius is a few pixels: it scales wider blurs down to a sigma of 4). Each mean is read
+    // from the table of every sum's.
+    Q_ASSERT(2 * radius + 1 <= 257);
+    // The line with `radius` transparent pixels before it and `radius` + 1 after it: the window
+    // slides over it without a test at either end.
+    std::vector<quint32> buffer(length + 2 * radius + 1, 0);
     // The pixels by address (detached once here): scanLine() at every pixel costs more than the
-    // pass itself.
+    // pass itself. Along a line the pixels are `step` bytes apart, the lines `next` bytes.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    const qsizetype step = horizontal ? 4 : stride, next = horizontal ? stride : 4;
+    const quint32* const mean = means.data();
+    const int span = 2 * radius + 1;
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> quint32& {
-            return horizontal ? reinterpret_cast<quint32*>(bits + line * stride)[i]
-                              : reinterpret_cast<quint32*>(bits + i * stride)[line];
-        };
-        for (int i = 0; i < length; ++i) buffer[i] = at(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length) return;
-            const quint32 p = buffer[i];
-            sum[0] += sign * int(p >> 24);
-            sum[1] += sign * int((p >> 16) & 0xff);
-            sum[2] += sign * int((p >> 8) & 0xff);
-            sum[3] += sign * int(p & 0xff);
-        };
-        for (int i = -radius; i <= radius; ++i) add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            at(i) = (quint32(divide(sum[0])) << 24) | (quint32(divide(sum[1])) << 16) |
-                    (quint32(divide(sum[2])) << 8) | quint32(divide(sum[3]));
-            add(i - radius, -1);
-            add(i + radius + 1, 1);
+        uchar* const first = bits + line * next;
+        quint32* const padded = buffer.data() + radius;
+        for (int i = 0; i < length; ++i) padded[i] = *reinterpret_cast<const quint32*>(first + i * step);
+        // In locals: kept in memory written beside the pixels, the compiler would reload them
+        // after every pixel written.
+        quint32 ag = 0, rb = 0;
+        for (int i = 0; i < span - 1; ++i) {
+            ag += (buffer[i] >> 8) & 0x00ff00ffu;
+            rb += buffer[i] & 0x00ff00ffu;
+        }
+        const quint32* leaving = buffer.data();
+        const quint32* entering = leaving + span - 1;
+        uchar* out = first;
+        for (int i = 0; i < length; ++i, out += step, ++leaving, ++entering) {
+            ag += (*entering >> 8) & 0x00ff00ffu;
+            rb += *entering & 0x00ff00ffu;
+            *reinterpret_cast<quint32*>(out) = (mean[ag >> 16] << 24) | (mean[rb >> 16] << 16) | (mean[ag & 0xffff] << 8) | mean[rb & 0xffff];
+            ag -= (*leaving >> 8) & 0x00ff00ffu;
+            rb -= *leaving & 0x00ff00ffu;
         }
     }
 }
@@ -127,9 +139,10 @@ void blurImage(QImage& image, double sigma) {
     const double s = sigma * scale;
     // Three boxes of width w approximate a Gaussian of sigma sqrt((w² − 1) / 4).
     const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * s * s + 1) - 1) / 2)));
+    const std::vector<quint32> means = boxMeans(radius);
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(work, radius, true);
-        boxPass(work, radius, false);
+        boxPass(work, radius, true, means);
+        boxPass(work, radius, false, means);
     }
     if (scale < 1) {
         image = work.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -1,9 +1,11 @@
 #include "kit/widgets/paint.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -69,6 +71,47 @@ TEST(Shadows, SigmaAndBlurKeepTheMean) {
     EXPECT_GT(qAlpha(image.pixel(18, 40)), 0);
     EXPECT_LT(qAlpha(image.pixel(20, 40)), 255);
     EXPECT_EQ(qAlpha(image.pixel(40, 40)), 255);
+}
+
+// A blur of sigma 4 or less is three box passes along the rows and then the columns, each pixel
+// the sum of its window's (pixels outside count as nothing) divided by the window's width and
+// rounded down: the same pixels as that plain sum, on a picture of every kind of pixel.
+TEST(Shadows, BlurIsThreeBoxPassesOfTruncatedMeans) {
+    QImage image(37, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = (x * 37 + y * 91) % 256;
+            image.setPixel(x, y, qRgba((x * 13 + y * 7) % (alpha + 1), (x * y * 5) % (alpha + 1), (255 - x * 3) % (alpha + 1), alpha));
+        }
+    const auto pass = [](QImage& im, int radius, bool rows) {
+        const QImage source = im;
+        const int window = 2 * radius + 1;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int d = -radius; d <= radius; ++d) {
+                    const int sx = rows ? x + d : x, sy = rows ? y : y + d;
+                    if (sx < 0 || sy < 0 || sx >= im.width() || sy >= im.height()) continue;
+                    const QRgb p = source.pixel(sx, sy);
+                    sum[0] += qAlpha(p);
+                    sum[1] += qRed(p);
+                    sum[2] += qGreen(p);
+                    sum[3] += qBlue(p);
+                }
+                im.setPixel(x, y, qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window));
+            }
+    };
+    for (const double sigma : {1.0, 2.5, 4.0}) {
+        QImage blurred = image;
+        blurImage(blurred, sigma);
+        QImage expected = image;
+        const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+        for (int i = 0; i < 3; ++i) {
+            pass(expected, radius, true);
+            pass(expected, radius, false);
+        }
+        EXPECT_EQ(blurred, expected) << sigma;
+    }
 }
 
 // The same shape's shadow in two colours and again in the first: each paint takes its own colour
