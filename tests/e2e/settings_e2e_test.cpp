@@ -93,6 +93,17 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
         }
         return found;
     };
+    // The window grabbed in the dark appearance too, and back to light.
+    const auto shotDark = [&](const char* name) {
+        if (!std::getenv("QUILLANE_E2E_SHOTS")) return;
+        ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
+        until([] { return false; }, 300);
+        shot(alice, name, "dark");
+        ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); });
+        until([] { return false; }, 300);
+    };
     const auto retype = [&](const char* field, const QString& text) {
         const json input = control(alice, field);
         click(input, input.value("width", 0) / 2, input.value("height", 0) / 2);
@@ -113,6 +124,7 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
     ASSERT_EQ(sent.size(), 1u) << "both names in one change";
     EXPECT_NE(sent[0].dump().find(R"("profileChanged":{"firstName":"Ann","lastName":"Lee"})"), std::string::npos) << sent[0].dump();
     shot(alice, "settings-profile-named", "light");
+    shotDark("settings-profile-named");
 
     // A cleared first name: its message, and nothing sent.
     ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
@@ -140,6 +152,7 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
     ASSERT_TRUE(shown(alice, "logoutConfirmationModal")) << ok(alice, {{"method", "shell"}}).dump();
     shot(alice, "settings-sign-out-unsaved", "light");
+    shotDark("settings-sign-out-unsaved");
     const json cancel = control(alice, "cancel");
     ASSERT_TRUE(cancel.value("shown", false)) << cancel.dump();
     click(cancel, cancel.value("width", 0) / 2, cancel.value("height", 0) / 2);
@@ -155,6 +168,7 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
     ASSERT_TRUE(shown(alice, "deleteAccount"));
     EXPECT_FALSE(control(alice, "deleteAccount").value("enabled", true)) << "not before the box";
     shot(alice, "settings-delete-account", "light");
+    shotDark("settings-delete-account");
     const json box = control(alice, "deleteAccountCheckbox");
     click(box, box.value("width", 0) / 2, box.value("height", 0) / 2);
     EXPECT_TRUE(until([&] { return control(alice, "deleteAccount").value("enabled", false); }));
