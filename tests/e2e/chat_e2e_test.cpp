@@ -261,7 +261,8 @@ TEST_F(ChatAcrossProcesses, AMessageTypedInTheDetailsBoxShowsInTheOtherUsersOpen
 // Two users on one task in their windows: "@" in Alice's box lists Alice first, then Bob; "@Bob Lee
 // see this" sent with Enter is pushed as "@[user:<bob>] see this" with Bob's id; Bob's window shows
 // "@Bob Lee" as a mention. Only Alice's own message has a menu, whose "Delete message" asks first:
-// Escape keeps it, Enter deletes it in both windows.
+// Escape keeps it (also from the touch menu a finger held on it opens), Enter deletes it in both
+// windows.
 TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBoth) {
     const std::string bob = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Lee");
     ASSERT_FALSE(bob.empty());
@@ -364,6 +365,49 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
     QThread::msleep(500);
     EXPECT_TRUE(hasRow(a, m + " mine")) << "Escape deletes nothing";
     EXPECT_EQ(databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(1));
+
+    // Held by a finger, her message opens the same menu as a touch menu, whose entry asks first
+    // (in the dark look too, for the developers' grab: a menu keeps the look it opened in).
+    const json bubble = control(a, "taskDetailsMessage:" + m);
+    const QPoint holdAt(bubble.value("x", 0) + bubble.value("width", 0) / 2, bubble.value("y", 0) + bubble.value("height", 0) / 2);
+    // The menu's rectangles are the window's; the probe's fingers go to points of the screen.
+    const auto tapOnScreen = [&](const json& menu, const json& rect, int finger) {
+        const json origin = menu.value("origin", json::object());
+        const QPoint at(origin.value("x", 0) + rect.value("x", 0) + rect.value("width", 0) / 2, origin.value("y", 0) + rect.value("y", 0) + rect.value("height", 0) / 2);
+        ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", finger}, {"down", {at.x(), at.y()}}}, {{"id", finger}, {"up", {at.x(), at.y()}}, {"after", 60}}})}});
+    };
+    const auto holdTheMessage = [&] {
+        ok(a, {{"method", "touch"},
+               {"steps", json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}})}});
+        EXPECT_TRUE(until([&] {
+            menus = ok(a, {{"method", "screen"}})["menus"];
+            return menus.size() == 1;
+        }, 20000)) << menus.dump() << inputTrace(a);
+    };
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        QThread::msleep(800);
+        holdTheMessage();
+        ASSERT_EQ(menus.size(), 1u);
+        grab(a, "chat-message-touch-menu-dark");
+        // A tap beside the menu closes it.
+        tapOnScreen(menus[0], json{{"x", 10}, {"y", 10}, {"width", 0}, {"height", 0}}, 3);
+        ASSERT_TRUE(until([&] { return ok(a, {{"method", "screen"}})["menus"].empty() && !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        QThread::msleep(800);
+    }
+    holdTheMessage();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0]["kind"], "touch");
+    ASSERT_EQ(menus[0]["items"].size(), 1u) << menus.dump();
+    EXPECT_EQ(menus[0]["items"][0].value("title", std::string()), "Delete message") << menus.dump();
+    grab(a, "chat-message-touch-menu-light");
+    tapOnScreen(menus[0], menus[0]["items"][0]["rect"], 2);
+    ASSERT_TRUE(until([&] { return control(a, "deleteMessageDialog").value("shown", false); }, 10000)) << inputTrace(a);
+    key("Escape");
+    ASSERT_TRUE(until([&] { return !control(a, "deleteMessageDialog").value("shown", true); }, 10000));
+    QThread::msleep(500);
+    EXPECT_TRUE(hasRow(a, m + " mine"));
 
     // Enter deletes it, for both.
     QThread::msleep(600);

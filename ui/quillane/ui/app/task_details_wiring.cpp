@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
 #include "ui/quillane/business_logic/tasks/use_cases/mark_subtasks_incomplete_use_case.h"
@@ -136,6 +137,7 @@ TaskDetailsPage::Services taskDetailsPageServices(DIContainer& c, EngineContext&
     DIContainer* container = &c;
     s.messages.makeTextViewModel = [container] { return container->get<AutoStyleTextViewModel>(); };
     s.messages.urlHandler = c.maybeGet<UrlHandler>();
+    s.messages.engine = EngineStartState::of(engine).engine;
     addConversation(c, s);
     s.makeDueDateViewModel = std::move(inbox.makeDueDateViewModel);
     s.makeUsersViewModel = std::move(inbox.makeUsersViewModel);

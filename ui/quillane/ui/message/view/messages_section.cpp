@@ -16,17 +16,23 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
+#include "ui/zyn_native_extensions/long_press_handler.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillane {
 
 namespace {
+
+// A menu at once, as a touch menu's provider answers.
+QCoro::Task<std::shared_ptr<const zyn::Menu>> menuReady(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
 
 QLabel* centredLine(const QString& text, int margin, QWidget* parent) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(parent);
@@ -263,7 +269,18 @@ QWidget* MessagesSection::makeBubble(const ChatMessage& message) {
     const QString time = QuillaneDateFormat::format12HourHoursMinutes(localDateTimeOf(message.createdAt));
     bubble->setProperty("rowText", QStringLiteral("%1 %2 %3").arg(message.id, message.isAuthorCurrentUser ? QStringLiteral("mine") : QStringLiteral("theirs"), time));
     // Only one's own messages have a menu.
-    if (message.isAuthorCurrentUser) bubble->bubble()->installEventFilter(this);
+    if (message.isAuthorCurrentUser) {
+        bubble->bubble()->installEventFilter(this);
+        if (props_.engine) {
+            QPointer<MessagesSection> self(this);
+            const QString id = message.id;
+            auto* touch = new zyn::TouchMenuDetector(*props_.engine, bubble->bubble(), [self, id](std::shared_ptr<zyn::MenuRequest>) {
+                return menuReady(self ? self->menuOf(id) : nullptr);
+            });
+            touch->setDark([held = QPointer<QWidget>(bubble->bubble())] { return held && appMenuLook(held).dark; });
+            touch->setMenuImages(appMenuLook(this).paintImage);
+        }
+    }
     return bubble;
 }
 
@@ -331,8 +348,15 @@ void MessagesSection::rebuild() {
 }
 
 bool MessagesSection::openMenu(const QString& messageId, QPoint globalPosition) {
+    std::shared_ptr<const zyn::Menu> menu = menuOf(messageId);
+    if (!menu) return false;
+    openAppContextMenu(this, std::move(menu), globalPosition);
+    return true;
+}
+
+std::shared_ptr<const zyn::Menu> MessagesSection::menuOf(const QString& messageId) {
     const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == messageId; });
-    if (found == shown_.end() || !found->isAuthorCurrentUser || found->messageType == MessageType::dueDateChangeSuggested) return false;
+    if (found == shown_.end() || !found->isAuthorCurrentUser || found->messageType == MessageType::dueDateChangeSuggested) return nullptr;
     QPointer<MessagesSection> self(this);
     const QString id = messageId;
     std::vector<zyn::MenuElementPtr> elements{std::make_shared<zyn::MenuAction>(
@@ -344,8 +368,7 @@ bool MessagesSection::openMenu(const QString& messageId, QPoint globalPosition) 
             });
         },
         AppLocalizations::current().messagesContextMenuDelete(), ZynNativeIcons::trash(), std::nullopt, zyn::MenuActionAttributes{false, true})};
-    openAppContextMenu(this, std::make_shared<zyn::Menu>(menuIds_, std::move(elements)), globalPosition);
-    return true;
+    return std::make_shared<zyn::Menu>(menuIds_, std::move(elements));
 }
 
 bool MessagesSection::eventFilter(QObject* watched, QEvent* event) {

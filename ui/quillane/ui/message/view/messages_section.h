@@ -18,6 +18,10 @@
 
 class QVBoxLayout;
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace quillane {
 
 class AudioWaveformPlayerViewModel;
@@ -45,6 +49,9 @@ public:
         std::function<std::shared_ptr<InteractiveMessageViewModel>()> makeInteractiveViewModel;
         // A new player view model (own: in the signed-in person's bubble) per audio bubble.
         std::function<std::shared_ptr<AudioWaveformPlayerViewModel>(bool own)> makeAudioPlayerViewModel;
+        // The window's engine: a finger held on one's own message opens its menu as a touch menu
+        // (none: only the pointer's menu).
+        kit::EngineInstance* engine = nullptr;
     };
 
     explicit MessagesSection(Props props, QWidget* parent = nullptr);
@@ -81,6 +88,8 @@ private:
     void addRow(QWidget* row);
     QWidget* makeBubble(const ChatMessage& message);
     QWidget* makeCard(const ChatMessage& message);
+    // The menu of a message (null for one that has none: another person's, a suggestion).
+    std::shared_ptr<const zyn::Menu> menuOf(const QString& messageId);
 
     Props props_;
     QVBoxLayout* column_ = nullptr;

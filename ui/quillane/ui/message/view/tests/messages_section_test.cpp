@@ -4,6 +4,8 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "kit/engine/engine_instance.h"
+#include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/message/audio_waveform_player_view_model.h"
 #include "ui/quillane/ui/message/interactive_message_view_model.h"
 #include "ui/quillane/ui/message/view/audio_waveform_player.h"
@@ -11,9 +13,12 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
+#include "ui/zyn_native_extensions/mobile_menu.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,6 +50,7 @@ class MessagesSectionTest : public ::testing::Test {
 protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
     QWidget window;
     MessagesSection* section = nullptr;
     QStringList log;
@@ -58,6 +64,7 @@ protected:
         MessagesSection::Props props;
         props.taskId = "t1";
         props.horizontalInset = 24;
+        props.engine = &engine;
         props.onDelete = [this](const QString& id) { log << "delete " + id; };
         props.makeInteractiveViewModel = [this] {
             InteractiveMessageViewModel::Services services;
@@ -160,6 +167,41 @@ TEST_F(MessagesSectionTest, OwnMessagesOfferDeleteWhichAsksFirst) {
         EXPECT_EQ(shownDialog(), nullptr);
         EXPECT_EQ(log, answer == Qt::Key_Escape ? QStringList{} : QStringList{"delete mine"});
     }
+}
+
+// A finger held on one's own message opens its menu as a touch menu beside the lifted bubble, and
+// a tap on its entry asks first, as the pointer's menu does; another person's message lifts nothing.
+TEST_F(MessagesSectionTest, AFingerHeldOnOnesOwnMessageOpensItsTouchMenu) {
+    using zyn::drag_interaction::OverlayWidget;
+    section->setMessages({message("theirs", false), message("mine", true)});
+    settle();
+    QPointingDevice* finger = QTest::createTouchDevice();
+    const auto hold = [&](const QString& id) {
+        const QWidget* bubble = window.findChild<QWidget*>("taskDetailsMessage:" + id);
+        ASSERT_NE(bubble, nullptr) << id.toStdString();
+        const QPoint at = bubble->mapTo(&window, bubble->rect().center());
+        QTest::touchEvent(&window, finger).press(0, at);
+        clock.elapse(std::chrono::milliseconds(1000));
+        QTest::touchEvent(&window, finger).release(0, at);
+        clock.elapse(std::chrono::milliseconds(100));
+    };
+    hold("theirs");
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    hold("mine");
+    const auto overlay = OverlayWidget::shownIn(&window);
+    ASSERT_TRUE(overlay);
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_EQ(levels[0].rows.size(), 1u);
+    EXPECT_EQ(levels[0].rows[0].title, AppLocalizations::current().messagesContextMenuDelete());
+    const QPoint entry = (levels[0].rows[0].rect.center() + overlay->geometry().menu->rect.topLeft()).toPoint();
+    QTest::touchEvent(&window, finger).press(1, entry);
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(&window, finger).release(1, entry);
+    settle();
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    EXPECT_NE(shownDialog(), nullptr) << "the entry asks first";
+    EXPECT_TRUE(log.isEmpty());
 }
 
 // The suggestion: nothing actionable before its row; then the question with its buttons, the
