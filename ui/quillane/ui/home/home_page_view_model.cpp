@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/business_logic/updates/feed_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -32,6 +33,7 @@ HomePageViewModel::Collaborators HomePageViewModel::fromContainer(DIContainer& c
     auto toggleCover = container.get<ToggleShowCoverImageUseCase>();
     auto emoji = container.get<UpdateDocumentEmojiUseCase>();
     auto notifications = container.get<UserNotificationService>();
+    auto talkLanguages = container.maybeGet<talk::FetchAvailableTalkLanguagesUseCase>();
     auto errors = container.get<ErrorReportingService>();
     Collaborators c;
     c.watchPendingAppUpdate = [pending] { return pending->call(); };
@@ -51,6 +53,11 @@ HomePageViewModel::Collaborators HomePageViewModel::fromContainer(DIContainer& c
         });
     };
     c.appUpdateInstalled = [installed] { return installed->call(); };
+    if (talkLanguages) {
+        c.fetchTalkLanguages = [talkLanguages]() -> QCoro::Task<> {
+            return [](std::shared_ptr<talk::FetchAvailableTalkLanguagesUseCase> fetch) -> QCoro::Task<> { co_await fetch->call(); }(talkLanguages);
+        };
+    }
     c.dismissAppUpdateInstalled = [dismiss] { return dismiss->call(); };
     c.snoozePendingAppUpdate = [snooze] { snooze->call(); };
     c.updateApp = [update] { return update->call(); };
@@ -114,6 +121,8 @@ void HomePageViewModel::initialize() {
         self->appUpdateInstalled_ = installed;
         self->notifyListeners();
     }(this, alive));
+    // A failed fetch keeps the stored languages (offline, say); the next window or the picker asks again.
+    if (c_.fetchTalkLanguages) kit::startDetached(c_.fetchTalkLanguages(), [](std::exception_ptr) {});
     if (c_.addNotificationListener) {
         removeNotificationListener_ = c_.addNotificationListener([this, alive](const Notification& notification) {
             if (alive.expired()) return;

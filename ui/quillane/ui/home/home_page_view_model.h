@@ -2,7 +2,8 @@
 
 // The state the home screen shares: the list or page the route shows, the update notices, the
 // queue of user notifications, the offline flag, unread updates, the sidebar's auto-hide and
-// force-hide flags and the cover-image setting.
+// force-hide flags and the cover-image setting. Opening it also asks the voice backend for its
+// dictation languages, so that every window's dictation knows them.
 
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
@@ -42,6 +43,8 @@ public:
         std::function<kit::Stream<bool>()> watchForceHideSidebar;
         std::function<kit::Stream<std::optional<HomeDocument>>(const QString& id)> watchDocument;
         std::function<QCoro::Task<bool>()> appUpdateInstalled;
+        // Fetches and stores the dictation languages (started, not waited for).
+        std::function<QCoro::Task<>()> fetchTalkLanguages;
         std::function<QCoro::Task<>()> dismissAppUpdateInstalled;
         std::function<void()> snoozePendingAppUpdate;
         std::function<QCoro::Task<>()> updateApp;

@@ -1,10 +1,13 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/publish_subject.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 namespace quillane {
 namespace {
@@ -17,6 +20,10 @@ struct HomeFakes {
     kit::PublishSubject<bool> pending, connection, unread, cover, autoHide, forceHide;
     std::map<QString, std::shared_ptr<kit::PublishSubject<std::optional<HomeDocument>>>> documents;
     int sidebarToggles = 0;
+    int languageFetches = 0;
+    // The languages' fetch: answered when the test completes `languagesAnswer`.
+    kit::Completer<void> languagesAnswer;
+    std::function<QCoro::Task<>()> fetchLanguages = [this] { return languagesAnswer.future(); };
     std::vector<UserNotificationService::Listener> listeners;
 
     HomePageViewModel::Collaborators collaborators() {
@@ -33,6 +40,10 @@ struct HomeFakes {
             return subject->stream();
         };
         c.appUpdateInstalled = []() -> QCoro::Task<bool> { co_return true; };
+        c.fetchTalkLanguages = [this] {
+            ++languageFetches;
+            return fetchLanguages();
+        };
         c.toggleSidebarVisibility = [this] { ++sidebarToggles; };
         c.addNotificationListener = [this](UserNotificationService::Listener listener) {
             listeners.push_back(std::move(listener));
@@ -63,6 +74,32 @@ TEST(HomePageViewModel, PageTitlesByPath) {
         EXPECT_FALSE(model.documentId()) << path;
     }
     EXPECT_EQ(model.appUpdateInstalled(), true);
+}
+
+// Opening the home screen asks for the dictation languages once, without waiting for them: a
+// fetch that never answers, or one that fails, holds up nothing else.
+TEST(HomePageViewModel, OpeningStartsTheDictationLanguagesFetchOnce) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "unanswered");
+        HomeFakes fakes;
+        if (fails) fakes.fetchLanguages = [&fakes] {
+            return [](QCoro::Task<> answered) -> QCoro::Task<> {
+                co_await std::move(answered);
+                throw std::runtime_error("No supported languages available");
+            }(fakes.languagesAnswer.future());
+        };
+        HomePageViewModel model(fakes.collaborators());
+        model.initialize();
+        EXPECT_EQ(fakes.languageFetches, 1);
+        EXPECT_EQ(model.appUpdateInstalled(), true);
+        EXPECT_EQ(fakes.listeners.size(), 1u) << "the notifications are listened to after it";
+        fakes.connection.add(false);
+        EXPECT_TRUE(model.isOffline());
+        model.routeChanged(route("/inbox"));
+        EXPECT_EQ(fakes.languageFetches, 1) << "routes fetch nothing";
+        fakes.languagesAnswer.complete();
+        EXPECT_EQ(fakes.languageFetches, 1);
+    }
 }
 
 TEST(HomePageViewModel, AListPathWatchesItsRowAndLeavingItClearsTheId) {
