@@ -13,6 +13,8 @@
 //     Counter "frame_us": the part of an iteration spent in the frame (the layout) before the
 //     render, which paints the page once (the toolbar takes its backdrop as its blur paints);
 //     "blurs": the toolbar's backdrop blurs per step (one: what lies under it moves at every step).
+//   BM_TranscriptScrollBesideListView: a step of each in turn, "ratio" the page's CPU time over
+//     the QListView's at the same moments (the goal's figure on a busy machine).
 #include "bench/support/reference_list_view.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
@@ -44,9 +46,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +190,19 @@ struct TranscriptFixture {
     }
     kit::sliver::SliverScrollView& view() { return *page->scrollView(); }
     void frame() { kit::WindowContext::of(&view()).scheduler().runFrame(); }
+    // 40 px further (back to the top at the end), one frame, one render; answers the frame's time.
+    qint64 step() {
+        double next = view().viewport().pixels() + 40;
+        if (next > view().viewport().maxScrollExtent()) next = 0;
+        QElapsedTimer timer;
+        timer.start();
+        view().viewport().jumpTo(next);
+        frame();
+        const qint64 frameNs = timer.nsecsElapsed();
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        return frameNs;
+    }
     void settle() {
         for (int i = 0; i < 30; ++i) {
             frame();
@@ -203,17 +220,7 @@ void BM_TranscriptScroll(benchmark::State& state) {
     if (!toolbar) state.SkipWithError("no toolbar");
     const int blurs = toolbar ? toolbar->backdropBlurs() : 0;
     qint64 frameNs = 0;
-    for (auto _ : state) {
-        double next = f.view().viewport().pixels() + 40;
-        if (next > f.view().viewport().maxScrollExtent()) next = 0;
-        QElapsedTimer frame;
-        frame.start();
-        f.view().viewport().jumpTo(next);
-        f.frame();
-        frameNs += frame.nsecsElapsed();
-        f.window.render(&f.image);
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
+    for (auto _ : state) frameNs += f.step();
     state.counters["frame_us"] = benchmark::Counter(double(frameNs) / 1000.0, benchmark::Counter::kAvgIterations);
     if (toolbar) {
         state.counters["blurs"] = benchmark::Counter(toolbar->backdropBlurs() - blurs, benchmark::Counter::kAvgIterations);
@@ -268,15 +275,20 @@ public:
     }
 };
 
-void BM_TranscriptListViewScroll(benchmark::State& state) {
-    rows();
+// The QListView of the same rows, shown at the page's size.
+struct ReferenceList {
     RowModel model;
     RowDelegate delegate;
     QListView view;
-    bench::prepareReferenceListView(view, &model, &delegate, kWidth, kHeight);
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    QScrollBar* bar = view.verticalScrollBar();
-    for (auto _ : state) {
+    QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+
+    ReferenceList() {
+        rows();
+        bench::prepareReferenceListView(view, &model, &delegate, kWidth, kHeight);
+    }
+    // 40 px further (back to the top at the end) and one render.
+    void step() {
+        QScrollBar* bar = view.verticalScrollBar();
         int next = bar->value() + 40;
         if (next > bar->maximum()) next = 0;
         bar->setValue(next);
@@ -284,7 +296,42 @@ void BM_TranscriptListViewScroll(benchmark::State& state) {
         view.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+};
+
+void BM_TranscriptListViewScroll(benchmark::State& state) {
+    ReferenceList list;
+    for (auto _ : state) list.step();
 }
 BENCHMARK(BM_TranscriptListViewScroll)->Unit(benchmark::kMicrosecond);
+
+std::int64_t threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A step of each in turn, each timed on this thread's CPU clock (as the CPU column is): a busy
+// machine slows both alike, where the two benchmarks above, run one after the other, may meet
+// different loads. Counters "page_us", "list_us" per step and "ratio", the goal's figure.
+void BM_TranscriptScrollBesideListView(benchmark::State& state) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    TranscriptFixture f;
+    if (f.page->itemCount() != kUtterances) state.SkipWithError("the transcript did not load");
+    ReferenceList list;
+    std::int64_t pageNs = 0, listNs = 0;
+    for (auto _ : state) {
+        const std::int64_t start = threadCpuNs();
+        f.step();
+        const std::int64_t between = threadCpuNs();
+        list.step();
+        pageNs += between - start;
+        listNs += threadCpuNs() - between;
+    }
+    state.counters["page_us"] = benchmark::Counter(double(pageNs) / 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["list_us"] = benchmark::Counter(double(listNs) / 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = listNs > 0 ? double(pageNs) / double(listNs) : 0;
+}
+BENCHMARK(BM_TranscriptScrollBesideListView)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
