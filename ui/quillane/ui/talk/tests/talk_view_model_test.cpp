@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 namespace quillane::talk {
 namespace {
@@ -51,6 +53,29 @@ TEST(TalkViewModelTest, ADictationFromStartToSuccess) {
     ASSERT_TRUE(d.sentCount(6));
     EXPECT_EQ(d.sent().last(), "start");
     EXPECT_EQ(d.calls, QStringList({"start", "stop", "start"}));
+}
+
+// Closing the dialog while the backend still works on the words leaves the session running: no
+// Abort, no cancellation told, and the backend's Done later is still finalised into the target.
+TEST(TalkViewModelTest, ClosingWhileSubmittingStillFinishesTheDictation) {
+    Dictation d;
+    d.initialize();
+    ASSERT_TRUE(d.inState(TalkState::listening()));
+    d.chunks->add(loud(5000));
+    ASSERT_TRUE(d.sentCount(2));
+    d.vm->submit();
+    ASSERT_TRUE(d.until([&] { return d.sent().contains("end"); }));
+    ASSERT_TRUE(d.until([&] { return d.calls.contains("stop"); }));
+    d.vm->dispose();
+    const auto finalized = [&] {
+        return std::any_of(d.errors->breadcrumbs.begin(), d.errors->breadcrumbs.end(),
+                           [](const Breadcrumb& b) { return b.message == QStringLiteral("Talk finalized"); });
+    };
+    EXPECT_FALSE(finalized());
+    d.serverSays([](wire::ServerMessage& m) { m.mutable_done(); });
+    EXPECT_TRUE(d.until(finalized)) << "the results are written after the dialog closed";
+    EXPECT_EQ(d.sent(), QStringList({"start", "audio 4096", "audio 904", "end"}));
+    EXPECT_FALSE(d.told.contains("cancelled")) << d.told.join(", ").toStdString();
 }
 
 // A loud chunk right after a quiet one (both within the drawing's 100 ms, which takes only the
