@@ -12,7 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRect>
+#include <QPoint>
 #include <QThread>
 
 namespace quillane::host {
@@ -56,16 +56,6 @@ protected:
         return false;
     }
     void key(const QString& name) { xdotool(xvfb_.display(), {"key", name}); }
-    void rightClick(const json& rect) {
-        const QRect at(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-        xdotool(xvfb_.display(), {"mousemove", QString::number(at.center().x()), QString::number(at.center().y())});
-        xdotool(xvfb_.display(), {"click", "3"});
-    }
-    void click(const json& rect) {
-        const QRect at(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-        xdotool(xvfb_.display(), {"mousemove", QString::number(at.center().x()), QString::number(at.center().y())});
-        xdotool(xvfb_.display(), {"click", "1"});
-    }
     // The window's open menus once `count` show (the probe's screen answer).
     json openMenus(Device& device, std::size_t count) {
         json menus;
@@ -342,14 +332,14 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
 
     // Another person's message has no menu.
     xdotool(xvfb_.display(), {"windowfocus", "--sync", bobsWindow});
-    rightClick(control(b, "taskDetailsMessage:" + m));
+    click(control(b, "taskDetailsMessage:" + m), 3);
     QThread::msleep(1000);
     EXPECT_EQ(openMenus(b, 0).size(), 0u);
 
     // Alice's own: "Delete message" only; the dialog's Escape keeps the message.
     xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
     QThread::msleep(300);
-    rightClick(control(a, "taskDetailsMessage:" + m));
+    click(control(a, "taskDetailsMessage:" + m), 3);
     json menus = openMenus(a, 1);
     ASSERT_EQ(menus.size(), 1u) << inputTrace(a);
     std::vector<std::string> titles;
@@ -411,7 +401,7 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
 
     // Enter deletes it, for both.
     QThread::msleep(600);
-    rightClick(control(a, "taskDetailsMessage:" + m));
+    click(control(a, "taskDetailsMessage:" + m), 3);
     ASSERT_EQ(openMenus(a, 1).size(), 1u) << inputTrace(a);
     key("Down");
     key("Return");

@@ -36,10 +36,6 @@ protected:
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
     }
-    void click(const json& rect) {
-        hover(rect);
-        xdotool(xvfb_.display(), {"click", "1"});
-    }
     bool snackbarShown(Device& device, const std::string& prefix) {
         return until([&] {
             const json answer = command(device, json{{"method", "snackbars"}});

@@ -379,10 +379,6 @@ protected:
     bool shown(Device& device, const std::string& name, bool shows = true) {
         return until([&] { return control(device, name).value("shown", false) == shows; });
     }
-    void click(const json& rect) {
-        xdotool(xvfb_.display(), {"mousemove", QString::number(rect.value("x", 0) + rect.value("width", 0) / 2),
-                                  QString::number(rect.value("y", 0) + rect.value("height", 0) / 2), "click", "1"});
-    }
     // The developer window of that title as <name>-<light|dark>.png in QUILLANE_E2E_SHOTS.
     void shot(Device& device, const char* title, const std::string& name, bool dark) {
         if (const char* folder = std::getenv("QUILLANE_E2E_SHOTS"))
