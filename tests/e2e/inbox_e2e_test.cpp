@@ -1473,8 +1473,9 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
 // A finger held on a row, on the window's touch screen: the row lifts, the window dims and the
 // row's touch menu opens beside its preview (the screen's "menus": one of kind "touch");
 // "Copy link" copies the task's link and closes it; held again, a tap on the dimmed background
-// closes it running nothing, and the next long press opens it again; a resize of the window
-// closes it; a tap on the preview opens the task's details.
+// closes it running nothing, and the next long press opens it again; a finger let go after the
+// long press but before the menu shows opens it too; a resize of the window closes it; a tap on
+// the preview opens the task's details.
 TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
@@ -1489,11 +1490,11 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
         touch(json::array({{{"id", 2}, {"down", {p.x(), p.y()}}}, {{"id", 2}, {"up", {p.x(), p.y()}}, {"after", 60}}}));
     };
     const auto openMenus = [&](std::size_t count) { return openMenusOf(a, count); };
-    const auto hold = [&] {
+    const auto hold = [&](int liftAfterMs = 1100) {
         // The last menu's overlay fades for 300 ms after the menu has gone from the screen, longer
         // on a busy machine: a long press starts nothing until that interaction has ended.
         EXPECT_TRUE(until([&] { return !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000)) << "the last touch interaction never ended";
-        touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
+        touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", liftAfterMs}}}));
         return openMenus(1);
     };
 
@@ -1540,6 +1541,14 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     tapAt(background);
     openMenus(0);
     ok(a, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+
+    // Let go at 450 ms, once the long press is recognised (300 ms) but before the menu shows: it
+    // opens all the same.
+    shown = hold(450);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["kind"], "touch");
+    tapAt(background);
+    openMenus(0);
 
     // A resize of the window closes it.
     shown = hold();
