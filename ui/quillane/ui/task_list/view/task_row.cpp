@@ -15,6 +15,7 @@
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 #include "ui/zyn_utils/utc_date_time.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -465,7 +466,12 @@ void TaskRow::updateFavicon() {
             if (self && self->callbacks_.onOpenLink) self->callbacks_.onOpenLink(asked);
         }, self);
         button->setObjectName(QStringLiteral("taskRowFavicon"));
-        button->setToolTip(asked);
+        // The link's text above the button, 16 away (in place of the source button's "Open").
+        zyn::ZynButton::Props props = button->button()->props();
+        props.tooltip = asked;
+        props.tooltipOffset = 16;
+        props.tooltipPreferBelow = false;
+        button->button()->setProps(std::move(props));
         self->favicon_ = button;
         self->placeFavicon();
         button->show();

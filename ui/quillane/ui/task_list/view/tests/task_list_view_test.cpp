@@ -1419,10 +1419,17 @@ TEST_F(TaskListViewTest, ATitlesLastLinkShowsItsFaviconWhichOpensTheLink) {
     asked["second.example/docs"]->complete(std::optional<QString>(QStringLiteral("https://icons.example/second.png")));
     QCoreApplication::processEvents();
     ASSERT_NE(a->favicon(), nullptr);
-    EXPECT_EQ(a->favicon()->toolTip(), "second.example/docs");
     EXPECT_GT(a->faviconRect().left(), a->titleRect().right());
     auto* button = a->favicon()->findChild<zyn::ZynButton*>();
     ASSERT_NE(button, nullptr);
+    // Its tooltip, the link's text, stands above the button, 16 from it; no pointer-placed one.
+    EXPECT_EQ(button->props().tooltip, std::optional<QString>(QStringLiteral("second.example/docs")));
+    EXPECT_EQ(button->props().tooltipOffset, std::optional<double>(16));
+    EXPECT_EQ(button->props().tooltipPreferBelow, std::optional<bool>(false));
+    EXPECT_TRUE(a->favicon()->toolTip().isEmpty());
+    auto* linkTooltip = button->findChild<zyn::ZynTooltip*>();
+    ASSERT_NE(linkTooltip, nullptr);
+    EXPECT_EQ(linkTooltip->props().message, "second.example/docs");
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(opened, QStringList{"https://second.example/docs"});
     EXPECT_EQ(view->rowFor("b")->favicon(), nullptr);
