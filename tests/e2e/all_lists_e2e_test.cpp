@@ -66,14 +66,6 @@ protected:
     bool untilNoMenu(Device& device) {
         return until([&] { return command(device, {{"method", "screen"}}).value("menus", json::array()).empty(); });
     }
-    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance; the grabs' names
-    // end with the appearance.
-    void takeAppearance(Device& device) {
-        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-    }
-    void shot(Device& device, const QString& name) {
-        grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
-    }
     json jobs(Device& device) { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs"); }
     bool sidebarShows(Device& device, const std::string& text) {
         return until([&] {

@@ -437,6 +437,23 @@ void StandInDevices::grab(Device& device, const QString& name) {
     ok(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
 }
 
+void StandInDevices::takeAppearance(Device& device) {
+    if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") != u"dark") return;
+    EXPECT_TRUE(until(
+        [&] {
+            ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+            return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 3000);
+        },
+        60000))
+        << "the window turns dark";
+}
+
+void StandInDevices::shot(Device& device, const QString& name) {
+    if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
+    takeAppearance(device);
+    grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+}
+
 void StandInDevices::grabBoth(Device& device, const QString& name) {
     grab(device, name + "-light");
     ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});

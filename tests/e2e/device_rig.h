@@ -166,6 +166,12 @@ protected:
     void keys(const QString& window, const QString& combination);
     void type(const QString& window, const QString& text);
     void grab(Device& device, const QString& name);
+    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (asked again until it
+    // does: the account's first synchronisation may still bring the stored setting).
+    void takeAppearance(Device& device);
+    // The window grabbed as "<name>-<appearance>" (QUILLANE_E2E_APPEARANCE, light by default),
+    // in that appearance, when QUILLANE_E2E_SHOTS names a folder.
+    void shot(Device& device, const QString& name);
     // The window grabbed in the light appearance, then in the dark one ("<name>-light",
     // "<name>-dark"), and left light again.
     void grabBoth(Device& device, const QString& name);

@@ -71,9 +71,6 @@ protected:
     bool untilMenuShows(Device& device) {
         return until([&] { return !command(device, {{"method", "screen"}}).value("menus", json::array()).empty(); });
     }
-    QString windowOf(Device& device) {
-        return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
-    }
     void pointAt(int x, int y) { xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(x), QString::number(y)}); }
     // A click of `button` at (dx, dy) inside `rect` (its middle by default).
     void click(const json& rect, int button = 1, std::optional<int> dx = {}, std::optional<int> dy = {}) {
@@ -137,20 +134,6 @@ protected:
         keys(window, "Down");
         keys(window, "Return");
     }
-    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (over a new
-    // account's absent settings, which leaves Recent on).
-    void takeAppearance(Device& device) {
-        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-    }
-    // Grabs the window into the folder QUILLANE_E2E_SHOTS names, when it names one, once what it
-    // shows has settled.
-    void grab(Device& device, const QString& name) {
-        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        QThread::msleep(600);
-        const QString appearance = qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light"));
-        command(device, {{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + '-' + appearance + ".png").toStdString()}});
-    }
     // The device's switched-off spaces as its preferences file holds them.
     static json disabledSpaces(const Device& device) {
         QFile file(device.dataFile(QStringLiteral("preferences.json")));
@@ -191,7 +174,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     pointAt(rectOf(s, "sidebarPage:today").value("x", 0) + 100, rectOf(s, "sidebarPage:today").value("y", 0) + 10);
     s = untilSidebar(alice, [](const json& j) { return j.value("headerControls", false); });
     ASSERT_TRUE(s.value("headerControls", false)) << s.dump();
-    grab(alice, "sidebar-docked-hovered-header");
+    shot(alice, "sidebar-docked-hovered-header");
     click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarNewListButton"}}));
     s = untilSidebar(alice, [](const json& j) { return rowWithText(j, "Add a title").contains("name"); });
     const json untitled = rowWithText(s, "Add a title");
@@ -206,7 +189,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     ASSERT_TRUE(rowNamed(s, name).contains("rect")) << s.dump();
     click(rowNamed(s, name).value("rect", json::object()), 3);
     ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row" << inputTrace(alice);
-    grab(alice, "sidebar-context-menu");
+    shot(alice, "sidebar-context-menu");
     keys(window, "Down");
     keys(window, "Return");
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("editing", false); });
@@ -224,7 +207,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     createSectionBelow(alice, window, name);
     s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("editing", false); });
     ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
-    grab(alice, "sidebar-section-editing");
+    shot(alice, "sidebar-section-editing");
     type(window, "Work");
     keys(window, "Return");
     s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("text", std::string()) == "Work" &&
@@ -293,7 +276,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] {
         EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
-        grab(alice, "sidebar-drop-highlight");
+        shot(alice, "sidebar-drop-highlight");
     });
     // The sublist's row comes, and the standalone row goes, in one update or two.
     s = untilSidebar(alice, [&](const json& j) {
@@ -307,7 +290,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     s = untilSidebarSettles(alice);
     drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] {
         EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "top"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
-        grab(alice, "sidebar-insertion-line");
+        shot(alice, "sidebar-insertion-line");
     });
     s = untilSidebar(alice, [&](const json& j) {
         const json rc = rowNamed(j, "sidebarItem:" + c + "-0"), ra = rowNamed(j, "sidebarItem:" + a + "-0");
@@ -391,7 +374,7 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
     std::vector<std::string> titles;
     for (const json& item : menus[0]["items"]) titles.push_back(item.value("title", std::string()));
     EXPECT_NE(std::find(titles.begin(), titles.end(), "Rename list"), titles.end()) << menus.dump();
-    grab(alice, "sidebar-row-touch-menu");
+    shot(alice, "sidebar-row-touch-menu");
 
     // Pulled down past 80 px: the menu goes, the row's picture follows the finger.
     json pull = json::array();
@@ -404,7 +387,7 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
     const QPoint middle(onto.value("x", 0) + 120, onto.value("y", 0) + 16);
     touch(json::array({{{"id", 1}, {"move", {middle.x(), middle.y() + 3}}, {"after", 60}}, {{"id", 1}, {"move", {middle.x(), middle.y()}}, {"after", 60}}}));
     EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver")) << inputTrace(alice);
-    grab(alice, "sidebar-row-touch-drag");
+    shot(alice, "sidebar-row-touch-drag");
     touch(json::array({{{"id", 1}, {"up", {middle.x(), middle.y()}}, {"after", 30}}}));
     s = untilSidebar(alice, [&](const json& j) {
         return rowNamed(j, "sidebarItem:" + b + "-1").contains("name") && !rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
@@ -429,7 +412,7 @@ TEST_F(SidebarAcrossProcesses, TheSpacesMenuSwitchesSpacesAndOpensTheSettingsAnd
     click(ok(alice, {{"method", "controlRect"}, {"name", "com.quillane.toolbar.settings_page_button"}}));
     const std::string toggle = "spaceToggle:" + team;
     ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", toggle}}).value("shown", false); })) << "the team's switch shows";
-    grab(alice, "sidebar-spaces-menu");
+    shot(alice, "sidebar-spaces-menu");
     click(ok(alice, {{"method", "controlRect"}, {"name", toggle}}));
     EXPECT_TRUE(until([&] { return disabledSpaces(alice) == json::array({team}); })) << disabledSpaces(alice).dump();
     ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "spaceToggle:personal_space"}}).value("shown", false); }));
@@ -447,7 +430,7 @@ TEST_F(SidebarAcrossProcesses, TheSpacesMenuSwitchesSpacesAndOpensTheSettingsAnd
     keys(window, "Escape");
     click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarToggleButton"}}));
     pointAt(2, 300);
-    grab(alice, "sidebar-floating");
+    shot(alice, "sidebar-floating");
 }
 
 }  // namespace

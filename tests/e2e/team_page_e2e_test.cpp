@@ -39,23 +39,6 @@ protected:
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + rect.value("width", 0) / 4),
                                   QString::number(rect.value("y", 0) + rect.value("height", 0) / 2)});
     }
-    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (asked again until it
-    // does: the account's first synchronisation may still bring the stored setting).
-    void takeAppearance(Device& device) {
-        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") != u"dark") return;
-        EXPECT_TRUE(until(
-            [&] {
-                ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-                return until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); }, 3000);
-            },
-            60000))
-            << "the window turns dark";
-    }
-    void shot(Device& device, const QString& name) {
-        if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
-        takeAppearance(device);
-        grab(device, name + '-' + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
-    }
     // Alice's and Bob's windows, his put aside and hers in front (in the appearance asked for),
     // and the team "Acme" she has created there.
     struct AcmeOfAlice {
