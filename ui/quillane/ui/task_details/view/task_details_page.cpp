@@ -241,9 +241,14 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     // caret at their end), then who made the task, who has access, and the conversation.
     footer_ = new QWidget;
     footer_->setObjectName(QStringLiteral("taskDetailsFooter"));
-    auto* footerColumn = new QVBoxLayout(footer_);
-    footerColumn->setContentsMargins(28, 0, 28, 16);
+    auto* footerRows = new QVBoxLayout(footer_);
+    footerRows->setContentsMargins(0, 0, 0, 16);
+    footerRows->setSpacing(12);
+    // The lines stand kFooterInset in; the conversation under them has its own inset.
+    auto* footerColumn = new QVBoxLayout;
+    footerColumn->setContentsMargins(kFooterInset, 0, kFooterInset, 0);
     footerColumn->setSpacing(12);
+    footerRows->addLayout(footerColumn, 1);
     auto* below = new FillBelowNotes([this] {
         if (notes_ && services_.focusNotesEnd) services_.focusNotesEnd(notes_);
     }, footer_);
@@ -276,7 +281,7 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
     access_->setAlignment(Qt::AlignCenter);
     access_->setWordWrap(true);
     footerColumn->addWidget(access_);
-    makeChat(footerColumn);
+    makeChat(footerRows);
     pageView_->addFillingBoxRow(footer_);
     pageView_->viewport().addLayoutListener([self = QPointer<TaskDetailsPage>(this)] {
         if (self) self->checkOverflow();
@@ -487,6 +492,7 @@ void TaskDetailsPage::autofocus() {
 void TaskDetailsPage::makeChat(QVBoxLayout* footer) {
     MessagesSection::Props conversation = services_.messages;
     conversation.taskId = services_.taskId;
+    conversation.horizontalInset = kChatInset;
     QPointer<TaskDetailsPage> page(this);
     conversation.onDelete = [page](const QString& messageId) {
         if (page && page->vm_) page->vm_->deleteMessage(messageId);
@@ -638,7 +644,7 @@ void TaskDetailsPage::placeInputOverlay() {
     inputOverlay_->raise();
     // The page's end stays above the box.
     if (footer_ && footer_->layout()->contentsMargins().bottom() != 16 + height) {
-        footer_->layout()->setContentsMargins(28, 0, 28, 16 + height);
+        footer_->layout()->setContentsMargins(0, 0, 0, 16 + height);
         remeasureFooter();
     }
 }

@@ -151,6 +151,9 @@ public:
     // The header's content (checkbox and title, sub header): at most this wide, inset from the left.
     static constexpr int kHeaderMaxWidth = 670;
     static constexpr int kHeaderInset = 28;
+    // The lines under the notes (who made the task, who has access) stand this far in from the
+    // page's sides; the conversation's rows stand kChatInset in.
+    static constexpr int kFooterInset = 28, kChatInset = 24;
     // The notes' text stands this far in, just before the title; the notes' editor brings the
     // lines' gutter of 52 (their handles and "+") inside it.
     static constexpr int kNotesTextInset = 60, kNotesGutter = 52;

@@ -1098,6 +1098,16 @@ TEST_F(TaskDetailsPageChatTest, TheConversationShowsByDayOwnMessagesOnTheRight) 
     QWidget* mine = page->messages()->bubbleOf("c");
     QWidget* theirs = page->messages()->bubbleOf("b");
     ASSERT_TRUE(mine && theirs);
+    // Every row stands 24 in from the page's sides (the lines above it 28).
+    for (QWidget* row : page->messages()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden()) continue;
+        const QRect box(row->mapTo(page, QPoint()), row->size());
+        EXPECT_EQ(box.left(), 24) << row->objectName().toStdString();
+        EXPECT_EQ(page->width() - 1 - box.right(), 24) << row->objectName().toStdString();
+    }
+    const QWidget* ruleAbove = page->findChild<QWidget*>(QStringLiteral("taskDetailsMessagesRule"));
+    ASSERT_NE(ruleAbove, nullptr);
+    EXPECT_EQ(ruleAbove->mapTo(page, QPoint()).x(), 28);
     const int middle = page->messages()->width() / 2;
     EXPECT_GT(mine->mapTo(page->messages(), mine->rect().center()).x(), middle) << "own on the right";
     EXPECT_LT(theirs->mapTo(page->messages(), theirs->rect().center()).x(), middle) << "others' on the left";
