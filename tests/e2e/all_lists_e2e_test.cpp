@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <utility>
 
 namespace quillane::host::e2e {
@@ -77,7 +79,8 @@ protected:
 };
 
 // Alice's lists with a sublist and Bob's shared list as a tree; the sublist folds away; a star
-// reaches the sidebar; Bob's list offers to leave it; "Delete list" asks first.
+// reaches the sidebar; Bob's list offers to leave it (also as the touch menu a finger held on its
+// tile opens); "Delete list" asks first.
 TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     auto [alice, bob, bobId] = aliceAndBobDevices();
     ASSERT_FALSE(HasFailure());
@@ -133,6 +136,32 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     shot(alice, "all-lists-leave-menu");
     keys(window, "Escape");
     ASSERT_TRUE(untilNoMenu(alice));
+
+    // Held by a finger, the tile opens the same menu as a touch menu; the lift opens no list, and
+    // a tap beside the menu closes it.
+    {
+        // Once the drawn menu has faded out: the lift's picture is the tile as it shows.
+        ASSERT_TRUE(until([&] { return !command(alice, {{"method", "controlRect"}, {"name", "drawnContextMenu"}}).value("shown", true); }, 5000));
+        const std::string route = command(alice, {{"method", "shell"}})["shell"].value("route", std::string());
+        const json tile = rowOf(s, shared)["rect"];
+        const QPoint at(tile.value("x", 0) + tile.value("width", 0) / 2, tile.value("y", 0) + tile.value("height", 0) / 2);
+        ok(alice, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"down", {at.x(), at.y()}}}, {{"id", 1}, {"up", {at.x(), at.y()}}, {"after", 1100}}})}});
+        json menus;
+        ASSERT_TRUE(until([&] {
+            menus = command(alice, {{"method", "screen"}}).value("menus", json::array());
+            return menus.size() == 1;
+        }, 20000)) << menus.dump() << inputTrace(alice);
+        EXPECT_EQ(menus[0]["kind"], "touch");
+        EXPECT_EQ(untilMenuEntries(alice), std::vector<std::string>{"Leave shared list"});
+        shot(alice, "all-lists-touch-menu");
+        // The menu's rectangle is the window's; the probe's fingers go to points of the screen.
+        const json menu = menus[0]["rect"], origin = menus[0].value("origin", json::object());
+        const QPoint beside(origin.value("x", 0) + menu.value("x", 0) + menu.value("width", 0) / 2, origin.value("y", 0) + menu.value("y", 0) + menu.value("height", 0) + 60);
+        ok(alice, {{"method", "touch"}, {"steps", json::array({{{"id", 2}, {"down", {beside.x(), beside.y()}}}, {{"id", 2}, {"up", {beside.x(), beside.y()}}, {"after", 60}}})}});
+        ASSERT_TRUE(untilNoMenu(alice));
+        EXPECT_EQ(command(alice, {{"method", "shell"}})["shell"].value("route", std::string()), route) << "the lift opened no list";
+        EXPECT_TRUE(until([&] { return !command(alice, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+    }
 
     // Work's menu: "Delete list" asks first; nothing goes before the answer; Enter deletes it.
     click(rowOf(s, work)["rect"], 3);
