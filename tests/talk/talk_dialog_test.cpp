@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTest>
 
@@ -347,6 +349,48 @@ TEST_F(TalkDialogFixture, AWindowThatTurnsClosesTheDialogAtOnce) {
     ASSERT_TRUE(kit::testing::networkUntil([&] { return !isTalkDialogOpen(&window); }, 2000ms));
     EXPECT_EQ(host().closingCount(), 0) << "no closing animation";
     EXPECT_TRUE(settled([&] { return closed; }));
+}
+
+// The opening's first frames: the frame is still smaller than the content's least size
+// (200 x 140), and nothing of the content shows outside the frame's rounded shape: there the
+// window looks as it does without the content.
+TEST_F(TalkDialogFixture, TheOpeningShowsTheContentOnlyInsideTheFrame) {
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    QWidget* container = content;
+    while (container->parentWidget() && !container->parentWidget()->property("frame").isValid()) container = container->parentWidget();
+    QWidget* stage = container->parentWidget();
+    ASSERT_NE(stage, nullptr);
+    QRectF frame;
+    for (int step = 0; step < 10; ++step) {
+        run(16ms);
+        frame = stage->property("frame").toRectF();
+        if (!frame.isEmpty()) break;
+    }
+    ASSERT_FALSE(frame.isEmpty());
+    ASSERT_TRUE(frame.width() < 200 && frame.height() < 140) << frame.width() << " x " << frame.height();
+    const QRect placed(container->mapTo(&window, QPoint()), container->size());
+    EXPECT_TRUE(placed.width() >= 200 && placed.height() >= 140) << "the content keeps its least size";
+    const QImage shown = window.grab().toImage();
+    container->hide();
+    const QImage without = window.grab().toImage();
+    container->show();
+    ASSERT_EQ(shown.size(), without.size());
+    // The frame's shape in the window, with a pixel's band for its antialiased edge.
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(stage->mapTo(&window, frame.topLeft().toPoint()), frame.size()).adjusted(-1.5, -1.5, 1.5, 1.5), 21.5, 21.5);
+    const double ratio = shown.devicePixelRatio();
+    int outside = 0, differing = 0;
+    for (int y = placed.top(); y <= placed.bottom(); ++y)
+        for (int x = placed.left(); x <= placed.right(); ++x) {
+            if (inside.contains(QPointF(x + 0.5, y + 0.5))) continue;
+            ++outside;
+            const QPoint at(int(x * ratio), int(y * ratio));
+            if (shown.pixel(at) != without.pixel(at)) ++differing;
+        }
+    EXPECT_GT(outside, 1000);
+    EXPECT_EQ(differing, 0) << "of " << outside << " pixels outside the frame";
+    if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) shown.save(QDir(dir).filePath("talk-dialog-opening-light.png"));
 }
 
 // Opened with the background blurred: the window behind blurs in with the opening (4 at its

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace quillane::talk {
 
@@ -52,10 +53,24 @@ public:
         if (content_) {
             // The content keeps its least size, anchored at the frame's bottom centre.
             const QSizeF size(std::max(frame.width(), kContentMinimum.width()), std::max(frame.height(), kContentMinimum.height()));
-            const QRectF placed(frame.center().x() - size.width() / 2, frame.bottom() - size.height(), size.width(), size.height());
-            content_->setGeometry(placed.toAlignedRect());
+            const QRect placed =
+                QRectF(frame.center().x() - size.width() / 2, frame.bottom() - size.height(), size.width(), size.height()).toAlignedRect();
+            content_->setGeometry(placed);
+            // Larger than the frame, it shows only inside the frame's rounded shape.
+            std::optional<QPainterPath> clip;
+            if (frame.width() < kContentMinimum.width() || frame.height() < kContentMinimum.height()) {
+                clip.emplace();
+                clip->addRoundedRect(frame.translated(-QPointF(placed.topLeft())), kRadius, kRadius);
+            }
+            auto* effect = qobject_cast<kit::TransformEffect*>(content_->graphicsEffect());
+            if (clip && !effect) {
+                effect = new kit::TransformEffect(content_);
+                content_->setGraphicsEffect(effect);
+            }
+            if (effect) effect->setClipPath(clip);
             kit::setFadeOpacity(content_, contentOpacity);
         }
+        setProperty("frame", frame);
         update();
     }
     void setContent(QWidget* content) {
