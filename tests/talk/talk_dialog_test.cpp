@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTest>
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace quillane::talk {
@@ -391,6 +394,54 @@ TEST_F(TalkDialogFixture, TheOpeningShowsTheContentOnlyInsideTheFrame) {
     EXPECT_GT(outside, 1000);
     EXPECT_EQ(differing, 0) << "of " << outside << " pixels outside the frame";
     if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) shown.save(QDir(dir).filePath("talk-dialog-opening-light.png"));
+}
+
+// The open dialog's shadow is its surface's colour at alpha 177, 12 down, blurred over 24:
+// under the frame the window is tinted towards the surface (here lighter), above it far less.
+TEST_F(TalkDialogFixture, TheShadowIsTheSurfaceColourTwelveDown) {
+    // A page far from the light surface's colour, darker than it.
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(96, 96, 96));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    run(500ms);
+    QWidget* stage = content;
+    while (stage && !stage->property("frame").isValid()) stage = stage->parentWidget();
+    ASSERT_NE(stage, nullptr);
+    const QRectF local = stage->property("frame").toRectF();
+    const QRect frame(stage->mapTo(&window, local.topLeft().toPoint()), local.size().toSize());
+    const QImage shown = window.grab().toImage();
+    const QImage page = [&] {
+        stage->hide();
+        QImage without = window.grab().toImage();
+        stage->show();
+        return without;
+    }();
+    const QColor surface = zyn::QuillaneTheme::of(stage).colorScheme().background;
+    const double ratio = shown.devicePixelRatio();
+    // How far a pixel has moved from the page's colour towards the surface's (0: not at all).
+    const auto tint = [&](QPoint at) {
+        const QPoint px(int(at.x() * ratio), int(at.y() * ratio));
+        const QColor over = shown.pixelColor(px), under = page.pixelColor(px);
+        double most = 0;
+        for (const auto& [o, u, s] : {std::tuple{over.red(), under.red(), surface.red()}, std::tuple{over.green(), under.green(), surface.green()},
+                                      std::tuple{over.blue(), under.blue(), surface.blue()}}) {
+            if (std::abs(s - u) < 40) continue;
+            EXPECT_TRUE((o - u) * (s - u) >= 0) << "towards the surface's colour, at " << at.x() << "," << at.y();
+            most = std::max(most, double(o - u) / (s - u));
+        }
+        return most;
+    };
+    const int middle = frame.center().x();
+    const double below = tint(QPoint(middle, frame.bottom() + 6));
+    const double above = tint(QPoint(middle, frame.top() - 6));
+    EXPECT_GT(below, 0.3) << "under the frame";
+    EXPECT_LT(above, below / 2) << "12 down: less above the frame";
+    ASSERT_LT(frame.bottom() + 6, window.height());
+    EXPECT_GT(tint(QPoint(frame.left() - 6, frame.center().y())), 0.1) << "beside the frame";
+    EXPECT_LT(tint(QPoint(frame.left() - 60, frame.center().y())), 0.02) << "it fades out within the blur";
 }
 
 // Opened with the background blurred: the window behind blurs in with the opening (4 at its

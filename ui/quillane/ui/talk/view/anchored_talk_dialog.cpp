@@ -4,6 +4,7 @@
 #include "kit/widgets/backdrop.h"
 #include "kit/widgets/curves.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/paint.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
@@ -86,16 +87,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(frameOpacity_);
-        // The shadow, 12 down and blurred over 24: rings fading outwards.
-        const QColor ink = zyn::QuillaneTheme::of(this).isDark() ? QColor(0, 0, 0) : QColor(40, 40, 70);
-        painter.setPen(Qt::NoPen);
-        for (int i = 12; i >= 1; --i) {
-            QColor layer = ink;
-            layer.setAlphaF(float((zyn::QuillaneTheme::of(this).isDark() ? 0.05 : 0.018) * (13 - i) / 12.0));
-            painter.setBrush(layer);
-            const double grow = i * 2.0;
-            painter.drawRoundedRect(frame_.translated(0, 12).adjusted(-grow, -grow, grow, grow), kRadius + grow, kRadius + grow);
-        }
+        // The shadow: the surface's colour at alpha 177, 12 down, blurred over 24.
+        QColor shade = colors.background;
+        shade.setAlpha(177);
+        kit::paintBoxShadow(painter, frame_, kRadius, {.color = shade, .offset = QPointF(0, 12), .blurRadius = 24});
         // The surface, with its 1-pixel border drawn outside the edge.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colors.fill, 1));
