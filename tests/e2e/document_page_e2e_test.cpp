@@ -7,6 +7,7 @@
 #include "tests/e2e/e2e_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <tuple>
@@ -325,6 +326,49 @@ TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) 
         for (int i = 0; i < 100 && !expanded(); ++i) xdotool(xvfb_.display(), {"click", "4"});
         EXPECT_TRUE(until(expanded, 30000)) << "back at the top the star returns";
         EXPECT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
+    }
+}
+
+// A new theme turns the list's body where it stands: from the switch on, its lines show in every
+// frame (the page made its body's editor again, and until the new one had its body, a few frames,
+// none showed), and typing goes on where it was; grabbed right after each switch.
+TEST_F(DocumentPageAcrossProcesses, ANewThemeKeepsTheListsLinesShownAndTheKeyboard) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
+    ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 3));
+    ASSERT_TRUE(until([&] { return lineShows(alice, "Line 3"); })) << alice.log().toStdString();
+    const QString shots = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+    int next = 4;
+    for (const std::string theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
+        const auto grabNow = [&](const std::string& name) {
+            if (!shots.isEmpty())
+                ok(alice, json{{"method", "grabWindow"}, {"path", QDir(shots).filePath(QString::fromStdString(name) + ".png").toStdString()}});
+        };
+        grabNow("theme-switching-" + theme);
+        // Asked as often as the window answers until the body draws in the new look.
+        int missing = 0;
+        json line;
+        const bool dark = theme == "dark";
+        QElapsedTimer asking;
+        asking.start();
+        for (;;) {
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "Line 1"}});
+            if (!line.value("shown", false)) ++missing;
+            if (line.value("shown", false) && line.value("dark", !dark) == dark) break;
+            if (asking.elapsed() > 30000) grabNow("theme-switched-" + theme);
+            ASSERT_LT(asking.elapsed(), 30000) << line.dump() << alice.log().toStdString();
+        }
+        grabNow("theme-switched-" + theme);
+        EXPECT_EQ(missing, 0) << "times the body showed no line after the switch";
+        const QString typed = QStringLiteral("Line %1").arg(next++);
+        type(window, typed);
+        EXPECT_TRUE(until([&] { return lineShows(alice, typed.toUtf8().constData()); }, 30000)) << "the keyboard stayed in the body";
+        keys(window, QStringLiteral("Return"));
     }
 }
 

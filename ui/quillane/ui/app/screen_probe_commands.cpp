@@ -240,7 +240,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // (its task not yet known), "checkbox" (the centre of its box, {"x", "y"}), "struckThrough"
     // (its title drawn struck through) and, once its title's last link has a favicon, "favicon":
     // that link and "faviconImage": whether its image has come; "rowsOpacity", the editor's rows'
-    // opacity (below 1 while the page's light switch dims them); {"shown": false} when no such
+    // opacity (below 1 while the page's light switch dims them), "dark" (the editor draws in the
+    // dark look); {"shown": false} when no such
     // line shows. With "index" instead, the line at that place; "task" and "blockType" (the
     // line's block type, "" for none) say what the line is.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
@@ -263,6 +264,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     kit::Json answer = rectJson(row);
                     answer["shown"] = true;
                     answer["rowsOpacity"] = editor->rowsOpacity();
+                    answer["dark"] = editor->props().dark;
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
                     if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();

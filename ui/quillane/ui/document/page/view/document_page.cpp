@@ -120,7 +120,8 @@ public:
 
 private:
     void place() {
-        if (host_ && editor_) editor_->setGeometry(host_->geometry().adjusted(-gutter_, 0, 0, 0));
+        if (host_ && editor_)
+            editor_->setGeometry(QRect(host_->mapTo(editor_->parentWidget(), QPoint(0, 0)), host_->size()).adjusted(-gutter_, 0, 0, 0));
     }
     QPointer<QWidget> host_;
     QPointer<QWidget> editor_;
@@ -363,7 +364,13 @@ QWidget* DocumentPage::makeContent() {
     contentHost_->setObjectName(QStringLiteral("documentContentHost"));
     column->addSpacing(12);
     addIndented(column, contentHost_, textIndent, 1);
-    if (services_.makeEditor) {
+    if (editor_ && listEditor_ && remakingForTheme_) {
+        // A new theme: the body's editor stays where it is and turns in place (its lines stay
+        // shown; an editor made again showed none until its body came).
+        listEditor_->setDark(theme.isDark());
+        new EditorGutterPlacer(contentHost_, listEditor_, int(kListEditorGutter));
+    } else if (services_.makeEditor) {
+        delete editor_.data();
         // The editor reaches into the page's left padding, where the lines' "+" stand; its text
         // starts where the title's does.
         const QPointer<DocumentPage> self(this);
@@ -387,8 +394,11 @@ QWidget* DocumentPage::makeContent() {
                 self->titleField_->setFocus(Qt::OtherFocusReason);
             }, Qt::QueuedConnection);
         };
-        if (QWidget* editor = services_.makeEditor(page, theme.isDark(), std::move(hooks))) {
+        // The page's own child, over the content: a new theme makes the content again, not it.
+        if (QWidget* editor = services_.makeEditor(this, theme.isDark(), std::move(hooks))) {
+            editor_ = editor;
             editor->setObjectName(QStringLiteral("documentEditor"));
+            editor->show();
             listEditor_ = qobject_cast<ListEditor*>(editor);
             new EditorGutterPlacer(contentHost_, editor, int(kListEditorGutter));
             // The body scrolls under the page's head: scrolled down, the head collapses.
@@ -524,16 +534,23 @@ void DocumentPage::rebuild() {
     stateView_ = view;
     layout()->addWidget(view);
     view->show();
+    if (editor_) {
+        // Over the content it is placed in (a content made anew is stacked above it).
+        if (stateView_->objectName() == QLatin1String("documentContent")) editor_->raise();
+        else delete editor_.data();
+    }
     refreshContent();
 }
 
-// The views take the theme's colours when they are made: a new theme makes them again. The title
-// keeps the keyboard and its caret or selection (its text comes back from the view model, which
+// The views take the theme's colours when they are made: a new theme makes them again, but for the
+// body's editor, which turns where it stands (ListEditor::setDark). The title keeps the keyboard and its caret or selection (its text comes back from the view model, which
 // has every key typed), and an untitled list's title does not take the keyboard a second time.
 void DocumentPage::remakeForTheme() {
     const bool titleFocused = titleField_ && titleField_->hasFocus();
     const std::optional<kit::editor::TextSelection> selection =
         titleController_ ? std::optional(titleController_->selection()) : std::nullopt;
+    // The body's editor is kept (it is turned to the new theme in the new content); the keyboard
+    // it has comes back to it.
     // Held by the page while the old field goes, so that it does not pass to another widget.
     if (titleFocused) setFocus(Qt::OtherFocusReason);
     shownState_.reset();

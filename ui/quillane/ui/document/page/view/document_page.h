@@ -108,6 +108,8 @@ private:
     std::optional<int> shownState_;
     QPointer<QWidget> stateView_, contentHost_, privateHint_, shareButton_, starButton_;
     QPointer<kit::editor::AttributedTextField> titleField_;
+    // The body's editor (the page's child, kept across a new theme) and the same as a list editor.
+    QPointer<QWidget> editor_;
     QPointer<ListEditor> listEditor_;
     QPointer<AncestorBreadcrumbs> breadcrumbs_;
     QPointer<QWidget> meetingSlot_, shareLabel_;

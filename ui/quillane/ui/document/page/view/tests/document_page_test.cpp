@@ -629,6 +629,11 @@ TEST(DocumentPageMeetingCard, OpensTheTranscriptByTapButtonOrKeyAndPointsOnWhile
 }  // namespace quillane
 
 #include "kit/editor/model/document_change.h"
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/json/json.h"
+#include "kit/delta/delta.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
@@ -739,6 +744,61 @@ TEST(DocumentPage, TheHeadCollapsesWhileTheBodyIsScrolledDown) {
     EXPECT_LE(coming, 100);
     EXPECT_EQ(f.share()->props().padding->right(), 6.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.share()->width() == open; })) << f.share()->width();
+}
+
+// A new theme makes the page's views again but turns the body's editor where it stands: its lines
+// show at once in the new look (an editor made again showed none until its body came, a few
+// frames), with the caret and the keyboard kept, in the new content's place.
+TEST(DocumentPage, ANewThemeTurnsTheBodyWhereItStandsWithItsLinesAndKeyboard) {
+    Fakes fakes;
+    auto model = std::shared_ptr<DocumentViewModel>(fakes.open("L").release());
+    QWidget host;
+    zyn::QuillaneTheme::provide(&host, zyn::QuillaneThemeData());
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new DocumentPage(model, ScrollingPageFixture::withBody(), &host);
+    column->addWidget(page);
+    host.resize(720, 480);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    fakes.rows["L"]->add(row("L", "Trip"));
+    fakes.filtered.add({});
+    const QPointer<ListEditor> body(page->findChild<ListEditor*>());
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->editorView(), nullptr);
+    body->realtime().replaceContents(kit::Delta::fromJson(kit::parseJson(std::string_view(
+        R"([{"insert":"Pack the tent\n","attributes":{"node_id":"n1"}},{"insert":"Buy gas\n","attributes":{"node_id":"n2"}}])"))));
+    QApplication::processEvents();
+    ASSERT_NE(body->editorView()->view()->widgetForNode("n2"), nullptr);
+    ASSERT_TRUE(body->focusEnd());
+    const std::optional<kit::editor::DocumentSelection> selection = body->editor()->composer().selection();
+    ASSERT_TRUE(selection.has_value());
+
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "back to light");
+        const QPointer<QWidget> oldContent(page->stateView());
+        zyn::QuillaneTheme::provide(&host, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
+        ASSERT_TRUE(oldContent.isNull()) << "the page's views made again";
+        ASSERT_FALSE(body.isNull()) << "the body's editor is kept";
+        EXPECT_EQ(page->findChildren<ListEditor*>().size(), 1);
+        ASSERT_NE(body->editorView(), nullptr);
+        EXPECT_EQ(body->editorView()->props().dark, dark);
+        // Before any event: what shows is what the body held.
+        EXPECT_NE(body->editorView()->view()->widgetForNode("n1"), nullptr);
+        EXPECT_NE(body->editorView()->view()->widgetForNode("n2"), nullptr);
+        EXPECT_TRUE(body->editorView()->view()->hasFocus());
+        EXPECT_EQ(body->editor()->composer().selection(), selection);
+        QApplication::processEvents();
+        EXPECT_TRUE(body->isVisible());
+        // Where the new content holds it, and over it.
+        QWidget* host = page->contentHost();
+        const QRect held(host->mapTo(page, QPoint(0, 0)), host->size());
+        EXPECT_EQ(body->mapTo(page, QPoint(0, body->height() - 1)).y(), held.bottom());
+        EXPECT_EQ(body->mapTo(page, QPoint(body->width() - 1, 0)), held.topRight());
+        QWidget* hit = page->childAt(held.center());
+        EXPECT_TRUE(hit && (hit == body || body->isAncestorOf(hit))) << (hit ? hit->metaObject()->className() : "nothing");
+    }
 }
 
 // The meeting's card shows between the title and the body only while its flag is on and the list
