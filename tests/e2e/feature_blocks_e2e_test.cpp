@@ -302,6 +302,7 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
         for (const QString& name : names) g.key(name);
     };
 
+    const qsizetype opening = g.out->count();
     ASSERT_TRUE(openAt(*a, "A")) << g.out->transcript().toStdString();
     qsizetype from = g.out->count();
     // Open, Move to ▸ (Work, Home, More ▸ (Archive, Trash)).
@@ -314,6 +315,13 @@ TEST_P(FeatureBlocksTest, TheDrawnMenusWalkIntoTheirSubmenusByKeysAndEscapeRunsN
     keys({"Down", "Down", "Right", "Down", "Return"});
     EXPECT_TRUE(g.saysAfter(from, "menu action: Trash")) << g.out->transcript().toStdString();
     EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << g.out->transcript().toStdString();
+    // The page's menu lines: the drawn menu opened once and closed once, its submenus no menus
+    // of their own.
+    EXPECT_TRUE(g.saysAfter(opening, R"({"menu":"drawn","open":false})")) << g.out->transcript().toStdString();
+    QStringList menuLines;
+    for (qsizetype i = opening; i < g.out->count(); ++i)
+        if (g.out->line(i).startsWith(R"({"menu":)")) menuLines << g.out->line(i);
+    EXPECT_EQ(menuLines, QStringList({R"({"menu":"drawn","open":true})", R"({"menu":"drawn","open":false})"})) << g.out->transcript().toStdString();
 
     ASSERT_TRUE(openAt(*a, "A")) << g.out->transcript().toStdString();
     from = g.out->count();

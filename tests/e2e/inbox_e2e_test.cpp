@@ -1471,7 +1471,8 @@ TEST_F(InboxAcrossProcesses, AFingersTapOnARowsCheckboxCompletesTheTask) {
 }
 
 // A finger held on a row, on the window's touch screen: the row lifts, the window dims and the
-// row's touch menu opens beside its preview (the screen's "menus": one of kind "touch");
+// row's touch menu opens beside its preview (the screen's "menus": one of kind "touch"; the probe
+// writes {"menu": "touch", "open": true} and, once it has closed, the same with false);
 // "Copy link" copies the task's link and closes it; held again, a tap on the dimmed background
 // closes it running nothing, and the next long press opens it again; a finger let go after the
 // long press but before the menu shows opens it too; a resize of the window closes it; a tap on
@@ -1498,9 +1499,21 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
         return openMenus(1);
     };
 
+    // The probe's menu lines so far ({"menu": kind, "open": bool}), in order.
+    const auto menuLines = [&] {
+        a.lines->poll();
+        json lines = json::array();
+        for (qsizetype i = 0; i < a.lines->count(); ++i)
+            if (const json line = probeJson(a.lines->line(i)); line.is_object() && line.contains("menu")) lines.push_back(line);
+        return lines;
+    };
+    const json opened = json::array({{{"menu", "touch"}, {"open", true}}});
+    const json openedAndClosed = json::array({{{"menu", "touch"}, {"open", true}}, {{"menu", "touch"}, {"open", false}}});
+
     json shown = hold();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["kind"], "touch");
+    EXPECT_TRUE(until([&] { return menuLines() == opened; }, 5000)) << menuLines().dump();
     ASSERT_TRUE(shown[0]["preview"].is_object()) << shown.dump();
     const QRect preview = rectOf(shown[0]["preview"]);
     const QRect menuAt = rectOf(shown[0]["rect"]);
@@ -1522,6 +1535,7 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
         return clipboard.contains(QString::fromStdString(taskId));
     }, 5000)) << clipboard.toStdString();
     openMenus(0);
+    EXPECT_TRUE(until([&] { return menuLines() == openedAndClosed; }, 5000)) << menuLines().dump();
 
     // The background closes it; nothing ran.
     shown = hold();

@@ -687,6 +687,7 @@ QWidget* menusPage(bool dark, QWidget* parent) {
             say(QStringLiteral("target: %1 at %2,%3").arg(QLatin1String(t.name)).arg(centre.x()).arg(centre.y()));
         }
         new TouchPageCommands(held);
+        followOpenMenus(held->window(), [](const kit::Json& line) { say(QString::fromStdString(line.dump())); });
         say(QStringLiteral("menus ready"));
     });
     return page;

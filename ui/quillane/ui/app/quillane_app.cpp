@@ -307,6 +307,7 @@ void QuillaneApp::followDialogs() {
             }
         });
     if (probe) {
+        followOpenMenus(this, printTaskProbe);
         connect(snackbars_, &zyn::ZynSnackbarHost::snackbarShown, this,
                 [](const QString& message) { printTaskProbe(kit::Json::object({{"snackbar", message.toStdString()}})); });
     }

@@ -7,7 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
 
 namespace quillane {
 namespace {
@@ -150,6 +155,27 @@ bool probeContextMenuHeld(const QWidget* window) {
     for (const QWidget* widget : window->findChildren<QWidget*>())
         if (const auto* view = dynamic_cast<const zyn::ContextMenuWidget*>(widget); view && view->isMenuOpen()) return true;
     return false;
+}
+
+void followOpenMenus(QWidget* window, std::function<void(const kit::Json& line)> changed) {
+    if (!window) return;
+    static constexpr std::array<const char*, 3> kinds{"platform", "drawn", "touch"};
+    auto* timer = new QTimer(window);
+    auto open = std::make_shared<std::array<bool, 3>>();
+    QObject::connect(timer, &QTimer::timeout, window, [window, open, changed = std::move(changed)] {
+        std::array<bool, 3> now{};
+        for (const auto& menu : probeOpenMenus(window->window())) {
+            const std::string kind = menu.value("kind", std::string());
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                if (kind == kinds[i]) now[i] = true;
+        }
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            if (now[i] == (*open)[i]) continue;
+            (*open)[i] = now[i];
+            changed(kit::Json{{"menu", kinds[i]}, {"open", now[i]}});
+        }
+    });
+    timer->start(10);
 }
 
 }  // namespace quillane

@@ -2,6 +2,8 @@
 
 #include "kit/json/json.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace quillane {
@@ -19,5 +21,10 @@ kit::Json probeOpenMenus(const QWidget* window);
 // Whether a view of `window` holds the context menu it opened: from the press that opens it until
 // the menu has closed, fade included. Another view's secondary click opens nothing meanwhile.
 bool probeContextMenuHeld(const QWidget* window);
+// Follows the context menus over `window`'s top-level window as probeOpenMenus lists them and
+// calls `changed` with {"menu": "platform"|"drawn"|"touch", "open": bool} each time a menu of that
+// kind opens or the last one of it closes (its submenus are the same menu). Looks every 10 ms
+// while `window` lives.
+void followOpenMenus(QWidget* window, std::function<void(const kit::Json& line)> changed);
 
 }  // namespace quillane
