@@ -6,7 +6,25 @@
 
 namespace kit {
 
+namespace {
+
+// Whether a shown widget inside `widget` is drawn through a graphics effect.
+bool hasEffectInside(const QWidget* widget) {
+    for (const QObject* object : widget->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden()) continue;
+        if ((child->graphicsEffect() && child->graphicsEffect()->isEnabled()) || hasEffectInside(child)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 TransformEffect::TransformEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+bool TransformEffect::drawsAnEffectBelow(const QWidget* widget) const {
+    return widget && widget->graphicsEffect() == this && hasEffectInside(widget);
+}
 
 void TransformEffect::setScale(double scale) {
     if (scale == scale_) return;
@@ -43,7 +61,7 @@ void TransformEffect::draw(QPainter* painter) {
         widget->render(painter, QPoint(), QRegion(widget->rect()), without_->flags);
         return;
     }
-    if (isIdentity()) {
+    if (isIdentity() && !drawsAnEffectBelow(qobject_cast<const QWidget*>(parent()))) {
         drawSource(painter);
         return;
     }
@@ -51,6 +69,13 @@ void TransformEffect::draw(QPainter* painter) {
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (picture.isNull()) return;
+    if (isIdentity()) {
+        // What it holds is drawn through a picture: drawn on the screen straight, a widget
+        // below drawn through an effect of its own began a second painter on the window's
+        // surface while this one held it, and painted nothing.
+        painter->drawPixmap(offset, picture);
+        return;
+    }
     const QRectF bounds = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates));
     const QPointF centre = bounds.center();
     painter->save();

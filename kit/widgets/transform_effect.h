@@ -10,7 +10,9 @@ namespace kit {
 
 // Draws a widget's subtree as a picture of itself, scaled about its centre, faded and clipped
 // to a path (antialiased, in the widget's coordinates): one effect for all three, so a subtree
-// never nests a second effect. At scale 1, opacity 1 and without a clip it draws as usual.
+// never nests a second effect. At scale 1, opacity 1 and without a clip it draws as usual, or,
+// when it holds a widget drawn through an effect, as a picture of itself (the effect's own
+// parent is the widget it draws).
 class TransformEffect final : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    // Whether `widget`, drawn through this effect, holds a shown widget drawn through an effect.
+    bool drawsAnEffectBelow(const QWidget* widget) const;
+
     double scale_ = 1.0;
     double opacity_ = 1.0;
     std::optional<QPainterPath> clip_;

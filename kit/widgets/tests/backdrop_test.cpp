@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,69 @@ TEST_F(BackdropTest, AQuarterSizePictureBlursLikeTheFullOne) {
     EXPECT_TRUE(quarter.behind.isNull());
     EXPECT_FALSE(full.behind.isNull());
     EXPECT_EQ(faded.behind.size(), full.behind.size());
+}
+
+// A leaf that notes whether its painter could begin, moving its origin as many widgets do.
+class Leaf final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0, refused = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        if (!p.isActive()) ++refused;
+        p.translate(2, 2);
+        p.fillRect(QRect(0, 0, 10, 10), Qt::red);
+    }
+};
+
+// A transform effect at rest (scale 1, opacity 1, no clip) over a widget drawn through an effect
+// of its own: painted on the screen, every painter below begins and nothing complains. (Drawn
+// straight, the inner effect began a second painter on the window's surface while the outer one
+// held it: "QPainter::begin: A paint device can only be painted by one painter at a time.", then
+// "QPainter::translate: Painter not active", and the leaf painted nothing.)
+TEST(TransformEffectTest, AtRestOverAnotherEffectEveryPainterBelowBegins) {
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (message.startsWith(QStringLiteral("QPainter")) || message.startsWith(QStringLiteral("QWidgetEffectSource"))) messages << message;
+    });
+    struct Case {
+        const char* name;
+        double outerOpacity, innerOpacity;
+    } cases[] = {
+        {"both at rest", 1.0, 1.0},
+        {"the inner one faded", 1.0, 0.5},
+        {"the outer one faded", 0.5, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QWidget window;
+        window.resize(200, 200);
+        auto* outer = new QWidget(&window);
+        outer->setGeometry(10, 10, 180, 180);
+        auto* inner = new QWidget(outer);
+        inner->setGeometry(10, 10, 150, 150);
+        auto* leaf = new Leaf(inner);
+        leaf->setGeometry(10, 10, 50, 50);
+        auto* outerEffect = new TransformEffect(outer);
+        outerEffect->setOpacity(c.outerOpacity);
+        outer->setGraphicsEffect(outerEffect);
+        auto* innerEffect = new TransformEffect(inner);
+        innerEffect->setOpacity(c.innerOpacity);
+        inner->setGraphicsEffect(innerEffect);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        leaf->repaint();
+        EXPECT_GT(leaf->paints, 0);
+        EXPECT_EQ(leaf->refused, 0);
+        EXPECT_EQ(messages, QStringList());
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST(ColorBlend, HueAndSaturationOfTheSourceLuminosityOfTheBackdrop) {
