@@ -100,6 +100,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.inAppReviewRepository = std::make_shared<IpcInAppReviewRepository>(context);
     configuration.talkRepository = std::make_shared<talk::IpcTalkRepository>(context);
     configuration.intercomRepository = std::make_shared<IpcIntercomRepository>(context);
+    configuration.recentEmojiRepository = std::make_shared<IpcRecentEmojiRepository>(context);
     configuration.appUpdateService = std::make_shared<SparkleAppUpdateService>(context.messenger());
     configuration.appUpdateScheduleRepository = std::make_shared<IpcAppUpdateScheduleRepository>(context);
     configuration.appVersionRepository = std::make_shared<IpcAppVersionRepository>(context);

@@ -37,6 +37,7 @@ class LogoutUseCase;
 class SpacesRepository;
 class InAppReviewRepository;
 class IntercomRepository;
+class RecentEmojiRepository;
 class AppUpdateService;
 class MicrophoneService;
 class SystemAudioService;
@@ -129,6 +130,7 @@ struct DIConfiguration {
     std::shared_ptr<SpacesRepository> spacesRepository;
     std::shared_ptr<InAppReviewRepository> inAppReviewRepository;
     std::shared_ptr<IntercomRepository> intercomRepository;
+    std::shared_ptr<RecentEmojiRepository> recentEmojiRepository;
     // The server: the dictation's opt-in and languages over the streaming preferences, served on
     // "TalkRepository". Clients: its proxy.
     std::shared_ptr<talk::TalkRepository> talkRepository;

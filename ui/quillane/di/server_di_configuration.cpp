@@ -210,6 +210,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<IntercomRepository> intercom = std::make_shared<SharedPreferencesIntercomRepository>(preferences);
     configuration.intercomRepository = intercom;
     configuration.handlers.push_back(serveIntercomRepository(context, intercom));
+    const std::shared_ptr<RecentEmojiRepository> recentEmoji = std::make_shared<SharedPreferencesRecentEmojiRepository>(preferences);
+    configuration.recentEmojiRepository = recentEmoji;
+    configuration.handlers.push_back(serveRecentEmojiRepository(context, recentEmoji));
     configuration.appUpdateService = std::make_shared<NoopAppUpdateService>();
     configuration.systemAudioServiceBuilder = [] { return std::make_shared<NoopSystemAudioService>(); };
     const std::shared_ptr<AppUpdateScheduleRepository> updateSchedule =

@@ -120,6 +120,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::inAppReviewRepository, "inAppReviewRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::talkRepository, "talkRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::intercomRepository, "intercomRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::recentEmojiRepository, "recentEmojiRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateService, "appUpdateService");
     // The microphone from the role's builder, else the no-op one; initialised once, when built.
     container.registerLazySingleton<MicrophoneService>([state](DIContainer&) {

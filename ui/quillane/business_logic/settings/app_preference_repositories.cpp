@@ -201,6 +201,40 @@ QCoro::Task<> IpcIntercomRepository::clear() {
     co_await channel->invokeMethod(QStringLiteral("clear"));
 }
 
+QCoro::Task<QStringList> SharedPreferencesRecentEmojiRepository::getRecentEmoji() {
+    const auto text = store_->getString(kRecentEmojiKey);
+    co_return text ? listOf(*text) : QStringList();
+}
+
+QCoro::Task<> SharedPreferencesRecentEmojiRepository::setRecentEmoji(QStringList emoji) {
+    store_->setString(kRecentEmojiKey, listText(emoji));
+    co_return;
+}
+
+QCoro::Task<> SharedPreferencesRecentEmojiRepository::clear() {
+    store_->remove(kRecentEmojiKey);
+    co_return;
+}
+
+IpcRecentEmojiRepository::IpcRecentEmojiRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kRecentEmojiRepositoryChannel)) {}
+
+QCoro::Task<QStringList> IpcRecentEmojiRepository::getRecentEmoji() {
+    const auto channel = channel_;
+    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getRecentEmoji"));
+    co_return ipcTextsOf(reply);
+}
+
+QCoro::Task<> IpcRecentEmojiRepository::setRecentEmoji(QStringList emoji) {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("setRecentEmoji"), ipcTextList(emoji));
+}
+
+QCoro::Task<> IpcRecentEmojiRepository::clear() {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("clear"));
+}
+
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository) {
     using Repository = SharedPreferencesSpacesRepository;
     const std::shared_ptr<Repository> r = std::move(repository);
@@ -258,6 +292,25 @@ std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::share
         {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
     };
     return std::make_shared<IpcStreamChannelHandler>(context, kIntercomRepositoryChannel,
+                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+}
+
+std::shared_ptr<void> serveRecentEmojiRepository(EngineContext& context, std::shared_ptr<RecentEmojiRepository> repository) {
+    using Repository = RecentEmojiRepository;
+    const std::shared_ptr<Repository> r = std::move(repository);
+    std::map<QString, Answer> answers{
+        {QStringLiteral("getRecentEmoji"), [r](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
+                 const QStringList emoji = co_await s->getRecentEmoji();
+                 co_return ipcTextList(emoji);
+             }(r);
+         }},
+        {QStringLiteral("setRecentEmoji"), afterwards(r, [](Repository& s, IpcValue v) { return s.setRecentEmoji(ipcTextsOf(v)); })},
+        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kRecentEmojiRepositoryChannel,
                                                      std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
                                                      IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
                                                      IpcStreamChannelHandler::OtherStreams::ignore);

@@ -22,6 +22,7 @@ class Preference;
 inline const QString kSpacesRepositoryChannel = QStringLiteral("SpacesRepository");
 inline const QString kInAppReviewRepositoryChannel = QStringLiteral("InAppReviewRepository");
 inline const QString kIntercomRepositoryChannel = QStringLiteral("IntercomRepository");
+inline const QString kRecentEmojiRepositoryChannel = QStringLiteral("RecentEmojiRepository");
 
 // The spaces of the sidebar the user switched off, by id.
 class SpacesRepository {
@@ -127,10 +128,44 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
+// The emoji the user last picked in the emoji picker, newest first.
+class RecentEmojiRepository {
+public:
+    static inline const QString kRecentEmojiKey = QStringLiteral("recentEmoji");
+    virtual ~RecentEmojiRepository() = default;
+    virtual QCoro::Task<QStringList> getRecentEmoji() = 0;
+    virtual QCoro::Task<> setRecentEmoji(QStringList emoji) = 0;
+    virtual QCoro::Task<> clear() = 0;
+};
+
+class SharedPreferencesRecentEmojiRepository final : public RecentEmojiRepository {
+public:
+    explicit SharedPreferencesRecentEmojiRepository(std::shared_ptr<PreferencesStore> store) : store_(std::move(store)) {}
+    QCoro::Task<QStringList> getRecentEmoji() override;
+    QCoro::Task<> setRecentEmoji(QStringList emoji) override;
+    QCoro::Task<> clear() override;
+
+private:
+    std::shared_ptr<PreferencesStore> store_;
+};
+
+class IpcRecentEmojiRepository final : public RecentEmojiRepository {
+public:
+    explicit IpcRecentEmojiRepository(EngineContext& context);
+    QCoro::Task<QStringList> getRecentEmoji() override;
+    QCoro::Task<> setRecentEmoji(QStringList emoji) override;
+    QCoro::Task<> clear() override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
 // The server's handlers: "SpacesRepository" (unknown methods and streams refused as
 // "Unsupported ..."), "IntercomRepository" (methods only; unknown ones fail with "Cannot handle method call!").
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository);
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository);
+// "RecentEmojiRepository": methods only, the emoji as a list of texts; unknown ones fail with "Cannot handle method call!".
+std::shared_ptr<void> serveRecentEmojiRepository(EngineContext& context, std::shared_ptr<RecentEmojiRepository> repository);
 
 // Serves the repository on "InAppReviewRepository": the time as integer milliseconds since the
 // epoch or null; another method fails with "Cannot handle method call!".

@@ -117,6 +117,7 @@ const QStringList kRegistrationOrder = {
     "quillane::InAppReviewRepository",
     "quillane::talk::TalkRepository",
     "quillane::IntercomRepository",
+    "quillane::RecentEmojiRepository",
     "quillane::AppUpdateService",
     "quillane::MicrophoneService",
     "quillane::SystemAudioService",

@@ -91,6 +91,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         {kQuillaneChannelChannel, cannotHandle},
         {kQuillaneUserSocketChannel, cannotHandle},
         {kRealtimeDocumentSyncEngineChannel, cannotHandle},
+        {kRecentEmojiRepositoryChannel, cannotHandle},
         {kRecoveringPersistentJobQueueChannel, cannotHandle},
         {kSettingsRepositoryChannel, cannotHandle},
         {kSidebarRepositoryChannel, cannotHandle},
@@ -106,7 +107,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         {kUpdatesSyncEngineChannel, cannotHandle},
         {kUsersRepositoryChannel, cannotHandle},
     };
-    ASSERT_EQ(std::size(channels), 46u);
+    ASSERT_EQ(std::size(channels), 47u);
     for (const auto& row : channels) {
         ClientMethodChannel raw(window, row.channel);
         try {

@@ -32,6 +32,9 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
 #include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
+#include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"
+#include "ui/quillane/ui/popovers/emoji/kept_recent_emoji.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
@@ -103,6 +106,8 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
     // One per engine: the numbers of the notification panel's bursts go on from one to the next.
     container.registerLazySingleton<NotificationBurstCounter>([](DIContainer&) { return std::make_shared<NotificationBurstCounter>(); });
+    // One per engine: the recent emoji all its pickers show, kept in the preferences.
+    container.registerLazySingleton<RecentEmoji>([](DIContainer& c) { return keptRecentEmoji(c.get<RecentEmojiRepository>()); });
     // One per engine: which dialogs are open in its windows.
     container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(

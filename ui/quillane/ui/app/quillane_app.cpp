@@ -790,7 +790,7 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
         if (router) router->push(path);
     };
     services.lists.emojiCatalogue = EmojiCatalogue::processWide();
-    services.lists.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+    services.lists.recentEmoji = container.get<RecentEmoji>();
     auto delegates = std::make_shared<TeamCoverImageDelegate::Services>(TeamCoverImageDelegate::fromContainer(container));
     services.makeCoverDelegate = [delegates](const QString& id) { return std::make_shared<TeamCoverImageDelegate>(*delegates, id); };
     services.coverImageViewModel = [](QWidget* shown) { return coverImageViewModelOf(shown); };
@@ -973,14 +973,14 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         // The cover offers the photo search while the home is connected.
         settings.isOnline = [shownHome, homeModel] { return shownHome && !homeModel->isOffline(); };
         settings.listenOnline = [shownHome](std::function<void()> onChange) { return listenHome(shownHome.data(), std::move(onChange)); };
-        settings.openPicker = [](QWidget* opener, std::function<void(const QString&)> onPicked) {
-            kit::startDetached([](QPointer<QWidget> opener, std::function<void(const QString&)> onPicked) -> QCoro::Task<> {
+        std::shared_ptr<RecentEmoji> recent = c->get<RecentEmoji>();
+        settings.openPicker = [recent](QWidget* opener, std::function<void(const QString&)> onPicked) {
+            kit::startDetached([](QPointer<QWidget> opener, std::shared_ptr<RecentEmoji> recent, std::function<void(const QString&)> onPicked) -> QCoro::Task<> {
                 if (!opener) co_return;
-                auto recent = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
                 QCoro::Task<std::optional<QString>> picking = pickEmoji(opener, EmojiCatalogue::processWide(), std::move(recent));
                 const std::optional<QString> emoji = co_await std::move(picking);
                 if (emoji && opener) onPicked(*emoji);
-            }(opener, std::move(onPicked)));
+            }(opener, recent, std::move(onPicked)));
         };
         auto search = c->maybeGet<SearchImageUseCase>();
         auto listCover = c->maybeGet<SelectListCoverImageUseCase>();
@@ -1163,9 +1163,9 @@ QWidget* makeAllListsRoutePage(DIContainer& container, kit::EngineInstance* engi
         if (router) maybeDeselectDocumentBeingRemoved(id, *router);
     };
     // One catalogue for the process, read from the system's Unicode data the first time a page
-    // needs it; the recent emoji last as long as the page.
+    // needs it; the recent emoji are the engine's.
     services.emojiCatalogue = EmojiCatalogue::processWide();
-    services.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+    services.recentEmoji = container.get<RecentEmoji>();
     card->setContent(new AllListsPage(std::move(services), card));
     return card;
 }

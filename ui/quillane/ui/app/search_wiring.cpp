@@ -39,6 +39,7 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
         if (router) router->push(QStringLiteral("/") + Paths::list(listId));
     };
     s.emojiCatalogue = EmojiCatalogue::processWide();
+    s.recentEmoji = c.get<RecentEmoji>();
     auto track = c.get<TrackEventUseCase>();
     s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
     s.recognizers = std::move(inbox.recognizers);

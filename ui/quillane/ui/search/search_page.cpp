@@ -84,7 +84,7 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
         results.model = documents_;
         results.openList = std::move(services.openList);
         results.emojiCatalogue = std::move(services.emojiCatalogue);
-        results.recentEmoji = std::make_shared<RecentEmoji>(QStringList{}, [](const QStringList&) {});
+        results.recentEmoji = std::move(services.recentEmoji);
         documentResults_ = new DocumentSearchResults(std::move(results));
         props.header = documentResults_;
     }

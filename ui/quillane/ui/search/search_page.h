@@ -28,6 +28,7 @@ class DateTimeRecognizers;
 class DocumentSearchResults;
 class DocumentSearchViewModel;
 class EmojiCatalogue;
+class RecentEmoji;
 class SearchTermAnalyticsReporter;
 class SimpleFormField;
 
@@ -62,6 +63,7 @@ public:
         std::function<void(const QString& listId)> openList;
         // The found lists' emoji picker; none: their emoji cannot be changed here.
         std::shared_ptr<const EmojiCatalogue> emojiCatalogue;
+        std::shared_ptr<RecentEmoji> recentEmoji;
         // "Search Term Changed" (page "search") once typing pauses; none: not reported.
         std::function<void(AnalyticsEvent)> track;
     };

@@ -117,4 +117,12 @@ void RecentEmoji::add(const QString& text) {
     if (save_) save_(emoji_);
 }
 
+void RecentEmoji::restore(const QStringList& stored) {
+    const bool picked = !emoji_.isEmpty();
+    emoji_ += stored;
+    emoji_.removeDuplicates();
+    while (emoji_.size() > kLimit) emoji_.removeLast();
+    if (picked && save_) save_(emoji_);
+}
+
 }  // namespace quillane

@@ -58,6 +58,9 @@ public:
 
     const QStringList& emoji() const { return emoji_; }
     void add(const QString& text);
+    // The stored emoji, read after the picker came up: they follow any picked meanwhile, and only
+    // then is the whole list saved again.
+    void restore(const QStringList& stored);
 
 private:
     QStringList emoji_;

@@ -81,5 +81,27 @@ TEST(RecentEmojiTest, NewestFirstWithoutRepeatsAtMostTwentyEight) {
     EXPECT_EQ(recent.emoji().front(), QStringLiteral("39"));
 }
 
+// The stored list arrives after the picker came up: picks made meanwhile stay first and the merged
+// list is saved; with none there is nothing to save.
+TEST(RecentEmojiTest, TheStoredListFollowsPicksMadeBeforeItArrived) {
+    std::vector<QStringList> saved;
+    RecentEmoji recent({}, [&](const QStringList& e) { saved.push_back(e); });
+    recent.restore({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(recent.emoji(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(saved.empty());
+
+    RecentEmoji picked({}, [&](const QStringList& e) { saved.push_back(e); });
+    picked.add(QStringLiteral("b"));
+    QStringList stored;
+    for (int i = 0; i < RecentEmoji::kLimit; ++i) stored << QString::number(i);
+    stored[3] = QStringLiteral("b");
+    picked.restore(stored);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back(), picked.emoji());
+    EXPECT_EQ(picked.emoji().size(), RecentEmoji::kLimit);
+    EXPECT_EQ(picked.emoji().mid(0, 4), (QStringList{"b", "0", "1", "2"}));
+    EXPECT_EQ(picked.emoji().back(), QString::number(RecentEmoji::kLimit - 1));
+}
+
 }  // namespace
 }  // namespace quillane
