@@ -303,6 +303,66 @@ TEST_F(DocumentPageAcrossProcesses, PageSettingsChangeTheListsEmoji) {
     }
 }
 
+// An emoji picked on a category page of the picker leads its Recent tab the next time the picker
+// opens, and still after the application has started again.
+TEST_F(DocumentPageAcrossProcesses, AnEmojiPickedFromTheGridLeadsTheRecentTabAlsoAfterARestart) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    const auto picker = [&] { return shownControl(alice, "emojiPickerPopover"); };
+    // The page settings of the list, then the picker from their add button.
+    const auto openPicker = [&] {
+        hover(shownControl(alice, "sideWindowPaneCover"));
+        click(shownControl(alice, "pageSettingsButton"));
+        ASSERT_TRUE(shownControl(alice, "documentPageSettings").value("shown", false)) << alice.log().toStdString();
+        click(shownControl(alice, "emojiSelectorAdd"));
+        ASSERT_TRUE(picker().value("shown", false)) << alice.log().toStdString();
+    };
+    const auto showRecent = [&] {
+        click(picker()["tabs"][0]);
+        return until([&] { return picker().value("tab", -1) == 0; }, 10000);
+    };
+    const auto listEmoji = [&] {
+        return databaseValue(alice.databaseFile(), QStringLiteral("SELECT emoji FROM documents WHERE id = ?"), QString::fromStdString(list));
+    };
+    ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
+    ASSERT_NO_FATAL_FAILURE(openPicker());
+    ASSERT_TRUE(showRecent());
+    EXPECT_TRUE(picker().value("noRecents", false));
+    grab(alice, QStringLiteral("emoji-picker-no-recents-light"));
+
+    // The first smiley from the grid.
+    click(picker()["tabs"][1]);
+    ASSERT_TRUE(until([&] { return picker().value("tab", -1) == 1; }, 10000));
+    const json smileys = picker();
+    ASSERT_FALSE(smileys["emoji"].empty()) << smileys.dump();
+    const std::string picked = smileys["emoji"][0].get<std::string>();
+    const json grid = shownControl(alice, "emojiGrid");
+    const int cell = grid.value("width", 0) / 7;
+    click(json{{"x", grid.value("x", 0)}, {"y", grid.value("y", 0)}, {"width", cell}, {"height", cell}});
+    EXPECT_TRUE(until([&] { return listEmoji() == json(picked); }, 30000)) << listEmoji().dump();
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "emojiPickerPopover"}}).value("shown", true); }, 10000));
+
+    click(shownControl(alice, "emojiSelectorAdd"));
+    ASSERT_TRUE(showRecent());
+    EXPECT_EQ(picker()["emoji"], json::array({picked}));
+    grab(alice, QStringLiteral("emoji-picker-recent-light"));
+    keys(window, QStringLiteral("Escape"));
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "emojiPickerPopover"}}).value("shown", true); }, 10000));
+
+    ASSERT_TRUE(restartDevice(alice)) << alice.log().toStdString();
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+    window = front(alice);
+    ASSERT_NO_FATAL_FAILURE(openPicker());
+    ASSERT_TRUE(showRecent());
+    EXPECT_EQ(picker()["emoji"], json::array({picked})) << "kept in the preferences";
+    EXPECT_FALSE(picker().value("noRecents", true));
+    grab(alice, QStringLiteral("emoji-picker-recent-dark"));
+}
+
 // Typing line after line carries the body up under the page's head, which collapses: "Private"
 // and the star give way; the wheel back at the top brings them back.
 TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) {

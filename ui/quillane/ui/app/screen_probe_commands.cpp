@@ -1,3 +1,4 @@
+#include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
 #include "kit/async/detached.h"
@@ -106,6 +107,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
+    // "tabs", "tab", "emoji" and "noRecents" (the emoji picker: its tabs' rectangles, the one shown,
+    // the emoji its grid shows, whether it reads "No Recents"),
     // "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
     // its texts in order, its counter's step or null), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
@@ -177,6 +180,20 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tabs"] = tabs;
                 }
                 if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
+                // The emoji picker: its tabs' rectangles, the tab shown and the emoji its grid shows.
+                if (const auto* picker = qobject_cast<const EmojiPickerPopover*>(widget)) {
+                    kit::Json tabs = kit::Json::array();
+                    for (int i = 0; i < picker->tabNames().size(); ++i) {
+                        const QRect tab = picker->tabRect(i).translated(origin);
+                        tabs.push_back(kit::Json{{"x", tab.x()}, {"y", tab.y()}, {"width", tab.width()}, {"height", tab.height()}});
+                    }
+                    answer["tabs"] = tabs;
+                    answer["tab"] = picker->currentTab();
+                    kit::Json emoji = kit::Json::array();
+                    for (const QString& e : picker->shownEmoji()) emoji.push_back(e.toStdString());
+                    answer["emoji"] = emoji;
+                    answer["noRecents"] = picker->showsNoRecents();
+                }
                 // A popover's choices: each shown row's rectangle by its title.
                 if (const auto tiles = widget->findChildren<const zyn::PopoverTile*>(); !tiles.isEmpty()) {
                     kit::Json rows = kit::Json::object();

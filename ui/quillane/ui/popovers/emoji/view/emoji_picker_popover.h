@@ -53,6 +53,8 @@ public:
     zyn::SearchInputField* searchField() const { return search_; }
     // The placeholder shown while the recent tab is empty.
     bool showsNoRecents() const;
+    // Where a tab's icon sits in the tab bar.
+    QRect tabRect(int tab) const;
 
     QSize sizeHint() const override { return QSize(int(popoverWidth), int(popoverHeight)); }
 
@@ -65,7 +67,6 @@ private:
     void refresh();
     void layoutParts();
     void choose(const QString& emoji, bool fromSearch);
-    QRect tabRect(int tab) const;
 
     Props props_;
     std::unique_ptr<zyn::PlainTextEditingController> text_;
