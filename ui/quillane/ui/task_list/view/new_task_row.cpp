@@ -5,6 +5,7 @@
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/curves.h"
 #include "ui/quillane/ui/task_list/view/task_chips.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
