@@ -12,6 +12,7 @@
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
