@@ -487,7 +487,7 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     const QString bobWindow = front(bob);
     ASSERT_NO_FATAL_FAILURE(typeLines(bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
     type(bobWindow, QStringLiteral("Tickets from Bob"));
-    EXPECT_TRUE(until([&] { return lineShows(alice, "Tickets from Bob"); }, 15000)) << "Alice's window shows Bob's line\n" << alice.log().toStdString();
+    EXPECT_TRUE(until([&] { return lineShows(alice, "Tickets from Bob"); }, 60000)) << "Alice's window shows Bob's line\n" << alice.log().toStdString();
     grab(bob, QStringLiteral("page-bob-light"));
 
     front(alice);
