@@ -483,6 +483,39 @@ TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     levels(0);
 }
 
+// Target A drags with the two cards under it. A finger held on A opens its menu; pulled away the
+// menu goes, the cards fly in under the finger fanned out behind A, and the drag carries the
+// three, its picture the fan (a window of its own under the finger); the lift ends it.
+TEST_P(FeatureBlocksTest, TargetAHeldAndPulledByAFingerFansOutTheCardsDraggedWithIt) {
+    Gallery g;
+    ASSERT_TRUE(g.start("menus", GetParam(), "drawn") && g.says("menus ready")) << g.out->transcript().toStdString();
+    const auto target = g.placeOf("target", "A");
+    ASSERT_TRUE(target);
+    const QPoint a = *target;
+    const qsizetype from = g.out->count();
+    g.touch("down", 1, a);
+    QThread::msleep(1100);
+    ASSERT_TRUE(g.saysAfter(from, "menu shown: A")) << g.out->transcript().toStdString();
+    // Pulled well past 80 px, to where the whole fan stands inside the window.
+    const QPoint to(440, 330);
+    for (int i = 1; i <= 10; ++i) {
+        g.touch("move", 1, a + (to - a) * i / 10);
+        QThread::msleep(60);
+    }
+    EXPECT_TRUE(g.saysAfter(from, "drag: 3 items")) << g.out->transcript().toStdString();
+    for (const char* item : {"A", "A2", "A3"})
+        EXPECT_TRUE(g.saysAfter(from, QStringLiteral("drag item: ") + QLatin1String(item))) << item << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.saysAfter(from, "menu hidden: A")) << "the menu goes as the drag begins" << g.out->transcript().toStdString();
+    g.touch("move", 1, to + QPoint(0, 1));
+    QThread::msleep(150);
+    g.touch("move", 1, to);
+    QThread::msleep(150);
+    EXPECT_EQ(g.menus().size(), 0) << "the lift's overlay has gone: the drag's picture shows the fan";
+    g.grab("gallery-touch-drag-fan-" + QString::fromLatin1(GetParam()), true);
+    g.touch("up", 1, to);
+    EXPECT_TRUE(g.out->find([&](const QString& line) { return line.startsWith("drag ended: "); }, 5000)) << g.out->transcript().toStdString();
+}
+
 // Another program's window drags a file into a list: the line shows where it goes, the list reads
 // the file to its end and shows it there; the other program hears that it was copied.
 TEST_P(FeatureBlocksTest, AFileDraggedInFromAnotherProgramIsReadIntoTheListWhereTheLineShows) {

@@ -13,6 +13,7 @@
 #include <QPointingDevice>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zyn::dnd {
@@ -235,6 +236,16 @@ DraggableWidget::DraggableWidget(kit::EngineInstance& engine, QWidget* child, Is
         engine_, this, [](std::shared_ptr<MenuRequest>) -> QCoro::Task<std::shared_ptr<const Menu>> { co_return std::shared_ptr<const Menu>(); },
         [this](QPointF globalPosition) { return this->isLocationDraggable(globalPosition); });
     touch_->setDragStarter(touchDragStarter());
+    touch_->setDragCompanions([this] { return touchDragCompanions(); });
+}
+
+std::vector<TargetedWidgetSnapshot> DraggableWidget::touchDragCompanions() {
+    std::vector<TargetedWidgetSnapshot> pictures;
+    const std::vector<DragItemWidget*> carried = items();
+    for (std::size_t i = 1; i < carried.size(); ++i)
+        if (carried[i]->isVisible())
+            if (auto picture = TouchMenuDetector::pictureOf(*carried[i])) pictures.push_back(std::move(*picture));
+    return pictures;
 }
 
 drag_interaction::Configuration::BeginDrag DraggableWidget::touchDragStarter() {
@@ -312,7 +323,13 @@ void DraggableWidget::resizeEvent(QResizeEvent* event) {
 
 std::vector<DragItemWidget*> DraggableWidget::items() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* item = dynamic_cast<DragItemWidget*>(w)) return {item};
+        if (auto* item = dynamic_cast<DragItemWidget*>(w)) {
+            std::vector<DragItemWidget*> carried{item};
+            if (companions_)
+                for (DragItemWidget* companion : companions_())
+                    if (companion && std::find(carried.begin(), carried.end(), companion) == carried.end()) carried.push_back(companion);
+            return carried;
+        }
     throw kit::StateError(QStringLiteral("DraggableWidget must be placed inside a DragItemWidget"));
 }
 
@@ -326,7 +343,10 @@ QCoro::Task<std::optional<DragConfiguration>> DraggableWidget::dragConfiguration
     }
     if (items.empty() || allowed.empty()) co_return std::nullopt;
     DragConfiguration configuration{{}, allowed};
-    for (DragItemWidget* item : items) {
+    // An item may go while an earlier one's data is awaited.
+    std::vector<QPointer<DragItemWidget>> held(items.begin(), items.end());
+    for (const QPointer<DragItemWidget>& item : held) {
+        if (!item) continue;
         auto made = item->createItem(position, session);
         if (auto created = co_await std::move(made)) configuration.items.push_back(std::move(*created));
     }

@@ -100,8 +100,14 @@ public:
                     ConfigurationHook hook = {}, QWidget* parent = nullptr);
     ~DraggableWidget() override;
 
-    // The items of the enclosing DragItemWidget; fails without one.
+    // The items a drag from here carries: the enclosing DragItemWidget's, then its companions';
+    // fails without an enclosing one.
     std::vector<DragItemWidget*> items() const;
+    // The other items that travel with the enclosing one (asked at each drag, none by default;
+    // the enclosing item and items gone meanwhile are passed over). A finger's lift shows them
+    // flying in under the finger, fanned out behind the lifted item.
+    using CompanionItems = std::function<std::vector<DragItemWidget*>()>;
+    void setCompanionItems(CompanionItems companions) { companions_ = std::move(companions); }
     // Allowed operations common to every item, the items that gave one, then the hook.
     QCoro::Task<std::optional<DragConfiguration>> dragConfigurationForItems(std::vector<DragItemWidget*> items, QPointF position,
                                                                           std::shared_ptr<DragSession> session);
@@ -114,6 +120,7 @@ public:
     // Hands a finger's lifted item over to the drag: the items' configuration, then the native
     // drag from the finger's place with the lifted picture.
     drag_interaction::Configuration::BeginDrag touchDragStarter() override;
+    std::vector<TargetedWidgetSnapshot> touchDragCompanions() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -130,6 +137,7 @@ private:
     QPointer<QWidget> child_;
     IsLocationDraggable isLocationDraggable_;
     ConfigurationHook hook_;
+    CompanionItems companions_;
     std::optional<QPointF> pressedAt_;
     std::shared_ptr<bool> dragEnded_;
     std::shared_ptr<DragSession> lastSession_;

@@ -46,9 +46,11 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     std::optional<TouchMenuAnswer> answer = co_await std::move(asked);
     if (!answer) co_return std::shared_ptr<SingleDrag>();
     LongPressSession& scope = LongPressSession::of(engine);
-    scope.addCleanup([lift = answer->liftImage, preview = answer->previewImage] {
+    scope.addCleanup([lift = answer->liftImage, preview = answer->previewImage, companions = answer->companions] {
         if (lift.snapshot) lift.dispose();
         if (preview && preview->snapshot) preview->dispose();
+        for (const TargetedWidgetSnapshot& companion : companions)
+            if (companion.snapshot) companion.dispose();
     });
     if (!context || !context->window() || !context->isVisible() || !answer->liftImage.snapshot) {
         // No interaction: the screen learns at once that its menu has gone.
@@ -69,6 +71,8 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     };
     drag_interaction::OverlayContent content;
     content.primary = {answer->liftImage, answer->liftImage.retain()};
+    for (const TargetedWidgetSnapshot& companion : answer->companions)
+        if (companion.snapshot) content.secondary.push_back({companion, companion.retain()});
     content.preview = answer->previewImage;
     content.menu = answer->menu;
     content.dark = answer->dark;
@@ -228,8 +232,9 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     // No menu there: a host that drags still lifts, to be pulled away.
     if (menu && menu->children().empty()) menu.reset();
     drag_interaction::Configuration::BeginDrag starter = dragStarter_;
+    TouchDragSource* source = nullptr;
     for (QWidget* w = host_ ? host_->parentWidget() : nullptr; w && !starter; w = w->parentWidget())
-        if (auto* source = dynamic_cast<TouchDragSource*>(w)) starter = source->touchDragStarter();
+        if ((source = dynamic_cast<TouchDragSource*>(w))) starter = source->touchDragStarter();
     if ((!menu && !starter) || alive.expired() || !host_ || !host_->isVisible()) {
         release();
         endTouch();
@@ -250,6 +255,8 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
     answer.paintImage = menuImages_;
+    // The items that drag with this one, only where a drag can start.
+    if (starter) answer.companions = source ? source->touchDragCompanions() : companions_ ? companions_() : std::vector<TargetedWidgetSnapshot>{};
     answer.beginDrag = std::move(starter);
     // Without a menu no hide comes: the request's notifiers go with the interaction.
     answer.onDone = [release, endTouch] {

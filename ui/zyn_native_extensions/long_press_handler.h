@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kit {
 class EngineInstance;
@@ -59,6 +60,9 @@ struct TouchMenuAnswer {
     drag_interaction::MenuConfiguration callbacks;
     // Hands a pulled item over to a drag (absent: the item only has its menu).
     drag_interaction::Configuration::BeginDrag beginDrag;
+    // The pictures of the other items that drag with this one (window coordinates): hidden while
+    // the item lifts, they fly in under the finger and fan out behind it as it turns into a drag.
+    std::vector<TargetedWidgetSnapshot> companions;
     // Once, when the interaction has ended (also when none could start).
     std::function<void()> onDone;
 };
@@ -79,6 +83,8 @@ class TouchDragSource {
 public:
     virtual ~TouchDragSource() = default;
     virtual drag_interaction::Configuration::BeginDrag touchDragStarter() = 0;
+    // The pictures, as they show now, of the other items a drag from here carries (none by default).
+    virtual std::vector<TargetedWidgetSnapshot> touchDragCompanions() { return {}; }
 };
 
 // The long press on a view (its host) that opens its touch menu: the fingers that go down on the
@@ -107,6 +113,10 @@ public:
     // of the lifted item and a callback for the drag's first move or end, it answers whether a
     // drag started. None: the item only opens its menu.
     void setDragStarter(drag_interaction::Configuration::BeginDrag starter) { dragStarter_ = std::move(starter); }
+    // The pictures of the other items that drag with the lifted one (asked at each lift; only
+    // with a drag starter of this detector's own; an ancestor's source gives its own).
+    using CompanionsBuilder = std::function<std::vector<TargetedWidgetSnapshot>()>;
+    void setDragCompanions(CompanionsBuilder companions) { companions_ = std::move(companions); }
 
     // A widget's picture as it shows, on its window's colour (window coordinates).
     static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget);
@@ -126,6 +136,7 @@ private:
     std::function<bool()> dark_;
     PictureBuilder liftBuilder_, previewBuilder_;
     drag_interaction::Configuration::BeginDrag dragStarter_;
+    CompanionsBuilder companions_;
     mobile_menu::MenuStack::ImagePainter menuImages_;
     std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
     std::shared_ptr<void> recognizer_;

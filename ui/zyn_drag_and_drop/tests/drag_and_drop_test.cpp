@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace zyn::dnd {
 namespace {
@@ -90,6 +91,30 @@ protected:
         item->show();
         NativeSide::settle();  // the package's first use
         return item;
+    }
+
+    // Two more items under the row (green at y 80, yellow at y 130) that travel with its drags.
+    // The list the area is given names the row's own item too, as a selection would.
+    std::vector<DragItemWidget*> companions(DragItemWidget* rowItem) {
+        std::vector<DragItemWidget*> made;
+        for (const auto& [colour, name, y] : {std::tuple{QColor(Qt::green), "43", 80}, std::tuple{QColor(Qt::yellow), "44", 130}}) {
+            auto* item = new DragItemWidget(
+                new Block(colour),
+                [name](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
+                    co_return DragItem{std::make_shared<DataWriterItem>(), ValueMap{{"taskId", std::string(name)}}};
+                },
+                [] { return std::vector<DropOperation>{DropOperation::copy, DropOperation::move}; }, {}, {}, &window_);
+            item->setGeometry(20, y, 300, 40);
+            item->show();
+            made.push_back(item);
+        }
+        draggable_->setCompanionItems([rowItem, made] { return std::vector<DragItemWidget*>{made[0], rowItem, made[1]}; });
+        return made;
+    }
+    static double number(const Value& map, const char* key) { return *map.as_map()->find_key(key)->as_f64(); }
+    static std::vector<Value> startedItems(const MethodCall& call) {
+        const Value& configuration = *call.arguments.as_map()->find_key("configuration");
+        return *configuration.as_map()->find_key("items")->as_list();
     }
 
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -442,6 +467,77 @@ TEST_F(DragAndDropTest, AFingerHeldOnTheAreaAndPulledAwayStartsTheNativeDragFrom
     native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
     QTest::touchEvent(window, finger).release(1, pulled);
     EXPECT_EQ(native_.callsOf(kDragManagerChannel, "startDrag").size(), 1u);
+}
+
+// An area that carries two more items: a mouse drag of it carries the three, its own first, each
+// with its picture at its place (the row's own item, named again among them, only once).
+TEST_F(DragAndDropTest, AMouseDragOfAnAreaWithCompanionsCarriesThemAllItsOwnItemFirst) {
+    DragItemWidget* own = row();
+    companions(own);
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(40, 10), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native_.callsOf(kDragManagerChannel, "startDrag").empty(); }, 3000));
+    const std::vector<Value> items = startedItems(native_.callsOf(kDragManagerChannel, "startDrag").front());
+    ASSERT_EQ(items.size(), 3u);
+    const char* ids[] = {"42", "43", "44"};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(*items[i].as_map()->find_key("localData"), Value(ValueMap{{"taskId", ids[i]}})) << i;
+    for (std::size_t i = 1; i < 3; ++i)
+        EXPECT_EQ(*(*items[i].as_map()->find_key("image")).as_map()->find_key("rect"),
+                  Value(ValueMap{{"x", 20.0}, {"y", 30.0 + 50.0 * double(i)}, {"width", 300.0}, {"height", 40.0}}))
+            << i;
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    mouse(QEvent::MouseButtonRelease, QPoint(40, 10), Qt::LeftButton, Qt::NoButton);
+}
+
+// A finger held on that area: the companions stay hidden while the row lifts; pulled away they
+// come under the finger fanned out behind the row (0.2 and -0.1 radians), and the drag that
+// carries the three shows that fan, the picture covering the turned companions with room for
+// their shadows.
+TEST_F(DragAndDropTest, AFingerPullingAnAreaWithCompanionsFansThemOutUnderItAndDragsThemAll) {
+    native_.serve(kDragManagerChannel, {{"needsCombinedDragImage", [](const MethodCall&) { return Value(true); }},
+                                        {"startDrag", [](const MethodCall&) { return Value(77); }}});
+    companions(row());
+    QWindow* window = window_.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QPointingDevice* finger = QTest::createTouchDevice();
+    const QPoint at(100, 50);
+    QTest::touchEvent(window, finger).press(0, at);
+    std::shared_ptr<drag_interaction::OverlayWidget> overlay;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        overlay = drag_interaction::OverlayWidget::shownIn(&window_);
+        return overlay && overlay->state().liftFactor > 0.5;
+    }, 3000)) << "lifted";
+    auto g = overlay->geometry();
+    ASSERT_EQ(g.secondaryLift.size(), 2u);
+    ASSERT_EQ(g.secondaryDrag.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(g.secondaryLift[i].opacity, 0) << i;
+        EXPECT_EQ(g.secondaryDrag[i].opacity, 0) << i;
+        EXPECT_EQ(g.secondaryLift[i].rect, QRectF(20, 80 + 50 * double(i), 300, 40)) << "at its place" << i;
+    }
+    const QPoint pulled = at + QPoint(0, 40);
+    QTest::touchEvent(window, finger).move(0, pulled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native_.callsOf(kDragManagerChannel, "startDrag").empty(); }, 3000));
+    ASSERT_TRUE(drag_interaction::OverlayWidget::shownIn(&window_)) << "until the drag reports";
+    g = overlay->geometry();
+    const double angles[] = {0.2, -0.1};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(g.secondaryDrag[i].rotation, angles[i], 1e-9) << i;
+        EXPECT_EQ(g.secondaryDrag[i].opacity, 1) << i;
+        EXPECT_EQ(g.secondaryDrag[i].rect.center(), QPointF(pulled)) << i;
+    }
+    const MethodCall call = native_.callsOf(kDragManagerChannel, "startDrag").front();
+    EXPECT_EQ(startedItems(call).size(), 3u);
+    const Value& rect = *(*call.arguments.as_map()->find_key("combinedDragImage")).as_map()->find_key("rect");
+    // The wider turn (0.2) decides: the turned 300 x 40 box with 14 to spare on each side.
+    EXPECT_NEAR(number(rect, "width"), 300 * std::cos(0.2) + 40 * std::sin(0.2) + 28, 1);
+    EXPECT_NEAR(number(rect, "height"), 300 * std::sin(0.2) + 40 * std::cos(0.2) + 28, 1);
+    EXPECT_NEAR(number(rect, "x") + number(rect, "width") / 2, pulled.x(), 1);
+    EXPECT_NEAR(number(rect, "y") + number(rect, "height") / 2, pulled.y(), 1);
+    native_.callUi(kDragManagerChannel, "dragSessionDidMove", ValueMap{{"sessionId", 77}, {"screenLocation", position(60, 60)}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drag_interaction::OverlayWidget::shownIn(&window_); }, 2000));
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    QTest::touchEvent(window, finger).release(0, pulled);
 }
 
 }  // namespace zyn::dnd

@@ -653,6 +653,20 @@ std::shared_ptr<const zyn::Menu> galleryMenu(kit::EngineInstance& engine) {
                                               action("Duplicate", false, zyn::MenuImage::icon(U'\u2605')), action("Delete", true)});
 }
 
+// Target A is also dragged, and two cards under it travel with its drags: a finger held on A and
+// pulled away brings them in under the finger, fanned out behind it, and the drag carries the
+// three (a mouse drag likewise). Each item says "drag item: <name>" when its drag is made, the drag
+// "drag: <n> items" and, once over, "drag ended: <operation>".
+zyn::dnd::DragItemWidget* galleryDragItem(QWidget* child, const QString& name, QWidget* parent) {
+    return new zyn::dnd::DragItemWidget(
+        child,
+        [name](zyn::dnd::DragItemRequest) -> QCoro::Task<std::optional<zyn::dnd::DragItem>> {
+            say(QStringLiteral("drag item: ") + name);
+            co_return DragItemFactory::make(LocalDragData::task(TaskLocation::quillane(QuillaneType::today), name));
+        },
+        [] { return std::vector<DropOperation>{DropOperation::move, DropOperation::copy}; }, {}, {}, parent);
+}
+
 QWidget* menusPage(bool dark, QWidget* parent) {
     QWidget* page = zyn::gallery::themedPage(dark, parent);
     page->setFixedSize(800, 500);
@@ -660,31 +674,65 @@ QWidget* menusPage(bool dark, QWidget* parent) {
     QTimer::singleShot(0, page, [held, dark] {
         if (!held) return;
         kit::EngineInstance& engine = GalleryEngine::of(held->window());
-        const struct {
-            const char* name;
-            QRect rect;
-        } targets[] = {{"A", QRect(16, 16, 400, 120)}, {"B", QRect(700, 16, 84, 120)}};
-        for (const auto& t : targets) {
-            auto* label = new QLabel(QStringLiteral("Target %1").arg(QLatin1String(t.name)));
+        const auto card = [dark](const QString& text) {
+            auto* label = new QLabel(text);
             label->setAlignment(Qt::AlignCenter);
             label->setAutoFillBackground(true);
             QPalette palette = label->palette();
             palette.setColor(QPalette::Window, dark ? QColor(0x33, 0x36, 0x3b) : QColor(0xe8, 0xea, 0xee));
             palette.setColor(QPalette::WindowText, dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x30, 0x30, 0x30));
             label->setPalette(palette);
+            return label;
+        };
+        // The cards that drag with A, under it.
+        std::vector<QPointer<zyn::dnd::DragItemWidget>> carried;
+        for (int i = 2; i <= 3; ++i) {
+            auto* item = galleryDragItem(card(QStringLiteral("Dragged with A: %1 of 3").arg(i)), QStringLiteral("A%1").arg(i), held);
+            item->setGeometry(16, 16 + 136 * (i - 1), 400, 120);
+            item->show();
+            carried.emplace_back(item);
+        }
+        const struct {
+            const char* name;
+            QRect rect;
+        } targets[] = {{"A", QRect(16, 16, 400, 120)}, {"B", QRect(700, 16, 84, 120)}};
+        for (const auto& t : targets) {
             const QString name = QLatin1String(t.name);
             zyn::ContextMenuWidget::MenuProvider provider = [&engine, name](std::shared_ptr<zyn::MenuRequest> request) -> QCoro::Task<std::shared_ptr<const zyn::Menu>> {
                 request->onShowMenu.addListener([name] { say(QStringLiteral("menu shown: ") + name); });
                 request->onHideMenu.addListener([name] { say(QStringLiteral("menu hidden: ") + name); });
                 co_return galleryMenu(engine);
             };
-            auto* target = new zyn::ContextMenuWidget(engine, label, provider, {}, {}, held);
+            const bool drags = name == QLatin1String("A");
+            auto* target = new zyn::ContextMenuWidget(engine, card(QStringLiteral("Target %1").arg(name)), provider, {}, {},
+                                                      drags ? nullptr : held.data());
             target->setDrawnMenuDark([dark] { return dark; });
-            target->setObjectName(QStringLiteral("menuTarget%1").arg(QLatin1String(t.name)));
-            target->setGeometry(t.rect);
-            target->show();
-            const QPoint centre = target->mapTo(held->window(), target->rect().center());
-            say(QStringLiteral("target: %1 at %2,%3").arg(QLatin1String(t.name)).arg(centre.x()).arg(centre.y()));
+            target->setObjectName(QStringLiteral("menuTarget%1").arg(name));
+            QWidget* placed = target;
+            if (drags) {
+                auto* draggable = new zyn::dnd::DraggableWidget(
+                    engine, target, {}, [](zyn::dnd::DragConfiguration configuration, std::shared_ptr<zyn::DragSession> session) {
+                        say(QStringLiteral("drag: %1 items").arg(configuration.items.size()));
+                        const std::weak_ptr<zyn::DragSession> weak = session;
+                        session->dragCompletedChanged().addListener([weak] {
+                            const auto running = weak.lock();
+                            if (running && running->dragCompleted())
+                                say(QStringLiteral("drag ended: ") + QLatin1String(zyn::dropOperationName(*running->dragCompleted())));
+                        });
+                        return configuration;
+                    });
+                draggable->setCompanionItems([carried] {
+                    std::vector<zyn::dnd::DragItemWidget*> items;
+                    for (const auto& item : carried)
+                        if (item) items.push_back(item);
+                    return items;
+                });
+                placed = galleryDragItem(draggable, name, held);
+            }
+            placed->setGeometry(t.rect);
+            placed->show();
+            const QPoint centre = placed->mapTo(held->window(), placed->rect().center());
+            say(QStringLiteral("target: %1 at %2,%3").arg(name).arg(centre.x()).arg(centre.y()));
         }
         new TouchPageCommands(held);
         followOpenMenus(held->window(), [](const kit::Json& line) { say(QString::fromStdString(line.dump())); });
