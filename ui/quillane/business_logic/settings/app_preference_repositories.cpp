@@ -3,6 +3,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
@@ -75,6 +76,21 @@ Answer afterwards(std::shared_ptr<Repository> repository, Action action) {
         }(repository, action, std::move(arguments));
     };
 }
+
+const QString kClear = QStringLiteral("clear");
+
+// The list as a JSON array of texts, on the channel a list of texts.
+const PreferenceEntry<QStringList> kRecentEmoji{
+    .key = RecentEmojiRepository::kRecentEmojiKey,
+    .defaultValue = {},
+    .toText = listText,
+    .fromText = listOf,
+    .getMethod = QStringLiteral("getRecentEmoji"),
+    .setMethod = QStringLiteral("setRecentEmoji"),
+    .watchMethod = {},
+    .reply = {ipcTextList, ipcTextsOf},
+    .argument = {ipcTextList, ipcTextsOf},
+};
 
 }  // namespace
 
@@ -201,39 +217,25 @@ QCoro::Task<> IpcIntercomRepository::clear() {
     co_await channel->invokeMethod(QStringLiteral("clear"));
 }
 
-QCoro::Task<QStringList> SharedPreferencesRecentEmojiRepository::getRecentEmoji() {
-    const auto text = store_->getString(kRecentEmojiKey);
-    co_return text ? listOf(*text) : QStringList();
-}
+QCoro::Task<QStringList> SharedPreferencesRecentEmojiRepository::getRecentEmoji() { co_return kRecentEmoji.read(*store_); }
 
 QCoro::Task<> SharedPreferencesRecentEmojiRepository::setRecentEmoji(QStringList emoji) {
-    store_->setString(kRecentEmojiKey, listText(emoji));
+    kRecentEmoji.write(*store_, emoji);
     co_return;
 }
 
 QCoro::Task<> SharedPreferencesRecentEmojiRepository::clear() {
-    store_->remove(kRecentEmojiKey);
+    kRecentEmoji.remove(*store_);
     co_return;
 }
 
-IpcRecentEmojiRepository::IpcRecentEmojiRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kRecentEmojiRepositoryChannel)) {}
+IpcRecentEmojiRepository::IpcRecentEmojiRepository(EngineContext& context) : calls_(context, kRecentEmojiRepositoryChannel) {}
 
-QCoro::Task<QStringList> IpcRecentEmojiRepository::getRecentEmoji() {
-    const auto channel = channel_;
-    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getRecentEmoji"));
-    co_return ipcTextsOf(reply);
-}
+QCoro::Task<QStringList> IpcRecentEmojiRepository::getRecentEmoji() { return calls_.get(kRecentEmoji); }
 
-QCoro::Task<> IpcRecentEmojiRepository::setRecentEmoji(QStringList emoji) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("setRecentEmoji"), ipcTextList(emoji));
-}
+QCoro::Task<> IpcRecentEmojiRepository::setRecentEmoji(QStringList emoji) { return calls_.set(kRecentEmoji, emoji); }
 
-QCoro::Task<> IpcRecentEmojiRepository::clear() {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("clear"));
-}
+QCoro::Task<> IpcRecentEmojiRepository::clear() { return calls_.call(kClear); }
 
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository) {
     using Repository = SharedPreferencesSpacesRepository;
@@ -298,22 +300,11 @@ std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::share
 }
 
 std::shared_ptr<void> serveRecentEmojiRepository(EngineContext& context, std::shared_ptr<RecentEmojiRepository> repository) {
-    using Repository = RecentEmojiRepository;
-    const std::shared_ptr<Repository> r = std::move(repository);
-    std::map<QString, Answer> answers{
-        {QStringLiteral("getRecentEmoji"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
-                 const QStringList emoji = co_await s->getRecentEmoji();
-                 co_return ipcTextList(emoji);
-             }(r);
-         }},
-        {QStringLiteral("setRecentEmoji"), afterwards(r, [](Repository& s, IpcValue v) { return s.setRecentEmoji(ipcTextsOf(v)); })},
-        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
-    };
-    return std::make_shared<IpcStreamChannelHandler>(context, kRecentEmojiRepositoryChannel,
-                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    return PreferenceAnswers(std::move(repository))
+        .get(kRecentEmoji, &RecentEmojiRepository::getRecentEmoji)
+        .set(kRecentEmoji, &RecentEmojiRepository::setRecentEmoji)
+        .answer(kClear, &RecentEmojiRepository::clear)
+        .serve(context, kRecentEmojiRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse, IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

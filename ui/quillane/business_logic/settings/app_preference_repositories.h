@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/business_logic/settings/ipc_preference_calls.h"
 #include "ui/zyn_utils/local_date_time.h"
 
 #include <QString>
@@ -157,7 +158,7 @@ public:
     QCoro::Task<> clear() override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // The server's handlers: "SpacesRepository" (unknown methods and streams refused as
