@@ -58,6 +58,25 @@ QString requiredTextArgument(const IpcValue& value) {
     return *text;
 }
 
+IpcValue optionalTextValue(const std::optional<QString>& text) { return text ? textValue(*text) : IpcValue(); }
+
+std::optional<kit::Json> jsonOf(const QString& text) {
+    try {
+        return kit::parseJson(text);
+    } catch (const kit::FormatException&) {
+        return std::nullopt;
+    }
+}
+
+QString hashText(const QString& hash) { return kit::dumpJsonText(kit::Json(hash)); }
+
+// Anything but a JSON string reads as no hash.
+std::optional<QString> hashOf(const QString& text) {
+    const auto stored = jsonOf(text);
+    if (!stored || !stored->is_string()) return std::nullopt;
+    return stored->get<QString>();
+}
+
 std::int64_t integerOf(const IpcValue& value) {
     const std::int64_t* number = value.as_i64();
     if (!number) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected an integer"));
@@ -90,6 +109,19 @@ const PreferenceEntry<QStringList> kRecentEmoji{
     .watchMethod = {},
     .reply = {ipcTextList, ipcTextsOf},
     .argument = {ipcTextList, ipcTextsOf},
+};
+
+// The hash as a JSON string; on the channel text, or null for none.
+const PreferenceEntry<std::optional<QString>, QString> kUserHash{
+    .key = IntercomRepository::kUserHashKey,
+    .defaultValue = std::nullopt,
+    .toText = hashText,
+    .fromText = hashOf,
+    .getMethod = QStringLiteral("getUserHash"),
+    .setMethod = QStringLiteral("setUserHash"),
+    .watchMethod = {},
+    .reply = {optionalTextValue, optionalTextOf},
+    .argument = {textValue, requiredTextArgument},
 };
 
 }  // namespace
@@ -182,40 +214,25 @@ QCoro::Task<> IpcInAppReviewRepository::clear() {
     co_await channel->invokeMethod(QStringLiteral("clear"));
 }
 
-QCoro::Task<std::optional<QString>> SharedPreferencesIntercomRepository::getUserHash() {
-    const auto stored = storedJson(*store_, kUserHashKey);
-    if (!stored || !stored->is_string()) co_return std::nullopt;
-    co_return stored->get<QString>();
-}
+QCoro::Task<std::optional<QString>> SharedPreferencesIntercomRepository::getUserHash() { co_return kUserHash.read(*store_); }
 
 QCoro::Task<> SharedPreferencesIntercomRepository::setUserHash(QString hash) {
-    store_->setString(kUserHashKey, kit::dumpJsonText(kit::Json(hash)));
+    kUserHash.write(*store_, hash);
     co_return;
 }
 
 QCoro::Task<> SharedPreferencesIntercomRepository::clear() {
-    store_->remove(kUserHashKey);
+    kUserHash.remove(*store_);
     co_return;
 }
 
-IpcIntercomRepository::IpcIntercomRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kIntercomRepositoryChannel)) {}
+IpcIntercomRepository::IpcIntercomRepository(EngineContext& context) : calls_(context, kIntercomRepositoryChannel) {}
 
-QCoro::Task<std::optional<QString>> IpcIntercomRepository::getUserHash() {
-    const auto channel = channel_;
-    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getUserHash"));
-    co_return optionalTextOf(reply);
-}
+QCoro::Task<std::optional<QString>> IpcIntercomRepository::getUserHash() { return calls_.get(kUserHash); }
 
-QCoro::Task<> IpcIntercomRepository::setUserHash(QString hash) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("setUserHash"), textValue(hash));
-}
+QCoro::Task<> IpcIntercomRepository::setUserHash(QString hash) { return calls_.set(kUserHash, hash); }
 
-QCoro::Task<> IpcIntercomRepository::clear() {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("clear"));
-}
+QCoro::Task<> IpcIntercomRepository::clear() { return calls_.call(kClear); }
 
 QCoro::Task<QStringList> SharedPreferencesRecentEmojiRepository::getRecentEmoji() { co_return kRecentEmoji.read(*store_); }
 
@@ -281,22 +298,11 @@ IpcInAppReviewRepositoryHandler::IpcInAppReviewRepositoryHandler(EngineContext& 
 }
 
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository) {
-    using Repository = IntercomRepository;
-    const std::shared_ptr<Repository> r = std::move(repository);
-    std::map<QString, Answer> answers{
-        {QStringLiteral("getUserHash"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
-                 const auto hash = co_await s->getUserHash();
-                 co_return hash ? textValue(*hash) : IpcValue();
-             }(r);
-         }},
-        {QStringLiteral("setUserHash"), afterwards(r, [](Repository& s, IpcValue v) { return s.setUserHash(requiredTextArgument(v)); })},
-        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
-    };
-    return std::make_shared<IpcStreamChannelHandler>(context, kIntercomRepositoryChannel,
-                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    return PreferenceAnswers(std::move(repository))
+        .get(kUserHash, &IntercomRepository::getUserHash)
+        .set(kUserHash, &IntercomRepository::setUserHash)
+        .answer(kClear, &IntercomRepository::clear)
+        .serve(context, kIntercomRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse, IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 std::shared_ptr<void> serveRecentEmojiRepository(EngineContext& context, std::shared_ptr<RecentEmojiRepository> repository) {

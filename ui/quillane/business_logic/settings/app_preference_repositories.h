@@ -126,7 +126,7 @@ public:
     QCoro::Task<> clear() override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // The emoji the user last picked in the emoji picker, newest first.
