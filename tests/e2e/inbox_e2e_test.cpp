@@ -1703,8 +1703,9 @@ TEST_F(InboxAcrossProcesses, AWindowClosedWithItsTouchMenuOpenEndsAndTheNextLong
     EXPECT_TRUE(rowOf(a).has_value());
 }
 
-// A finger held on a row until its touch menu opens, then pulled down beyond 80 px: the row's
-// lifted picture follows the finger as a drag, the insertion line shows under the lower row, and
+// A finger held on a row until its touch menu opens, then pulled down beyond 80 px: the lifted
+// row turns into the card of its title (as a mouse drags it), which follows the finger as a drag,
+// the insertion line shows under the lower row, and
 // the lift drops it there: the task moves below the other and the inbox's new order reaches the
 // stand-in. Afterwards the next long press opens the menu again.
 TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnotherGap) {

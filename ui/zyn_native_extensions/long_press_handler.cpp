@@ -46,9 +46,10 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     std::optional<TouchMenuAnswer> answer = co_await std::move(asked);
     if (!answer) co_return std::shared_ptr<SingleDrag>();
     LongPressSession& scope = LongPressSession::of(engine);
-    scope.addCleanup([lift = answer->liftImage, preview = answer->previewImage, companions = answer->companions] {
+    scope.addCleanup([lift = answer->liftImage, preview = answer->previewImage, drag = answer->dragImage, companions = answer->companions] {
         if (lift.snapshot) lift.dispose();
         if (preview && preview->snapshot) preview->dispose();
+        if (drag && drag->snapshot) drag->dispose();
         for (const TargetedWidgetSnapshot& companion : companions)
             if (companion.snapshot) companion.dispose();
     });
@@ -70,7 +71,8 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
         if (auto i = weak.lock()) i->done.complete();
     };
     drag_interaction::OverlayContent content;
-    content.primary = {answer->liftImage, answer->liftImage.retain()};
+    const bool ownDragImage = answer->dragImage && answer->dragImage->snapshot;
+    content.primary = {answer->liftImage, ownDragImage ? *answer->dragImage : answer->liftImage.retain()};
     for (const TargetedWidgetSnapshot& companion : answer->companions)
         if (companion.snapshot) content.secondary.push_back({companion, companion.retain()});
     content.preview = answer->previewImage;
@@ -252,6 +254,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     TouchMenuAnswer answer;
     answer.liftImage = std::move(*lift);
     if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
+    if (starter && dragPictureBuilder_) answer.dragImage = dragPictureBuilder_(*host_);
     answer.menu = std::move(menu);
     answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
     answer.paintImage = menuImages_;

@@ -52,6 +52,9 @@ struct MenuRequest {
 // picture), the menu, its look, and what the screen is told (shown, gone, the preview tapped).
 struct TouchMenuAnswer {
     TargetedWidgetSnapshot liftImage;
+    // The picture the lifted item turns into when it is pulled into a drag (none: the lifted
+    // picture itself).
+    std::optional<TargetedWidgetSnapshot> dragImage;
     std::optional<TargetedWidgetSnapshot> previewImage;
     std::shared_ptr<const Menu> menu;
     bool dark = false;
@@ -108,6 +111,9 @@ public:
     // (default: none, the lifted picture previews itself).
     void setLiftBuilder(PictureBuilder builder) { liftBuilder_ = std::move(builder); }
     void setPreviewBuilder(PictureBuilder builder) { previewBuilder_ = std::move(builder); }
+    // The picture the lifted item turns into when the finger pulls it into a drag, as the
+    // drag starter carries it (default: the lifted picture). Asked only where the item drags.
+    void setDragPictureBuilder(PictureBuilder builder) { dragPictureBuilder_ = std::move(builder); }
     // What a finger that pulls the lifted item away starts (more than 20 px while it lifts, 80
     // once its menu is open): given the finger's screen position and id, the overlay's picture
     // of the lifted item and a callback for the drag's first move or end, it answers whether a
@@ -134,7 +140,7 @@ private:
     MenuProvider menuProvider_;
     PermissionTest allow_;
     std::function<bool()> dark_;
-    PictureBuilder liftBuilder_, previewBuilder_;
+    PictureBuilder liftBuilder_, previewBuilder_, dragPictureBuilder_;
     drag_interaction::Configuration::BeginDrag dragStarter_;
     CompanionsBuilder companions_;
     mobile_menu::MenuStack::ImagePainter menuImages_;

@@ -421,11 +421,20 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         });
         touch->setDark([row = QPointer<TaskRow>(row)] { return row && appMenuLook(row).dark; });
         touch->setMenuImages(appMenuLook(row).paintImage);
-        if (props_.controller->dragSource() && !props_.controller->isDraft(id))
+        if (props_.controller->dragSource() && !props_.controller->isDraft(id)) {
+            // Pulled away, the lifted row turns into the card a mouse drags.
+            touch->setDragPictureBuilder([self](QWidget& host) -> std::optional<zyn::TargetedWidgetSnapshot> {
+                auto* row = qobject_cast<TaskRow*>(&host);
+                if (!self || !row || !row->window()) return std::nullopt;
+                const QPixmap card = self->dragCard(*row);
+                return zyn::TargetedWidgetSnapshot{std::make_shared<zyn::WidgetSnapshot>(card.toImage()),
+                                                   QRectF(QPointF(row->mapTo(row->window(), QPoint(0, 0))), card.deviceIndependentSize())};
+            });
             touch->setDragStarter([self, key](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture,
                                               std::function<void()> started) {
                 return self && self->startTouchDrag(key, at, pointer, picture, std::move(started));
             });
+        }
     }
     row->setSelected(key == selectedId_);
     row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
@@ -1239,29 +1248,9 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     TaskRow* row = rowFor(key);
     if (!source || !row) return;
     QMimeData* mime = dragMimeData(key, *source);
-    // The picture: the title alone on a small card, hanging just below the pointer so the
-    // insertion line under it stays in sight.
-    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-    QFont font = theme.textTheme().textContent.toFont();
-    font.setPixelSize(17);
-    const QFontMetrics metrics(font);
-    const int width = std::clamp(metrics.horizontalAdvance(row->task().title) + 32, 80, std::max(80, row->width() - 104));
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(QSize(width, 36) * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(0.92);
-        painter.setPen(QPen(theme.colorScheme().fill, 1));
-        painter.setBrush(theme.colorScheme().backgroundSecondary);
-        painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 35), 8, 8);
-        painter.setFont(font);
-        painter.setPen(theme.colorScheme().textPrimary);
-        painter.drawText(QRect(16, 0, width - 32, 36), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(row->task().title, Qt::ElideRight, width - 32));
-    }
+    // The card hangs just below the pointer so the insertion line under it stays in sight.
+    const QPixmap picture = dragCard(*row);
+    const int width = int(picture.deviceIndependentSize().width());
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->setPixmap(picture);
@@ -1272,6 +1261,28 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     drag->exec(Qt::MoveAction);
     if (self) ownDragEnded();
     drag->deleteLater();
+}
+
+QPixmap TaskListView::dragCard(const TaskRow& row) const {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    QFont font = theme.textTheme().textContent.toFont();
+    font.setPixelSize(17);
+    const QFontMetrics metrics(font);
+    const int width = std::clamp(metrics.horizontalAdvance(row.task().title) + 32, 80, std::max(80, row.width() - 104));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(QSize(width, 36) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(0.92);
+    painter.setPen(QPen(theme.colorScheme().fill, 1));
+    painter.setBrush(theme.colorScheme().backgroundSecondary);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 35), 8, 8);
+    painter.setFont(font);
+    painter.setPen(theme.colorScheme().textPrimary);
+    painter.drawText(QRect(16, 0, width - 32, 36), Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(row.task().title, Qt::ElideRight, width - 32));
+    return picture;
 }
 
 QMimeData* TaskListView::dragMimeData(const QString& key, const TaskLocation& source) const {

@@ -261,8 +261,10 @@ private:
     // Drags: a row's task as the application's drag payload; over the rows, the gap a drop
     // would land in (none for anything but a dragged task), its line, and the drop.
     void startDrag(const QString& taskId, QPoint pressedAt);
-    // A finger pulled the row's lifted picture away: that picture follows it to a gap of the
-    // list (or anywhere a task can go). Whether the drag started.
+    // What a dragged row shows: its title alone on a small card.
+    QPixmap dragCard(const TaskRow& row) const;
+    // A finger pulled the row's lifted picture away (it turned into the row's card): that picture
+    // follows it to a gap of the list (or anywhere a task can go). Whether the drag started.
     bool startTouchDrag(const QString& key, QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
                         std::function<void()> started);
     QMimeData* dragMimeData(const QString& key, const TaskLocation& source) const;

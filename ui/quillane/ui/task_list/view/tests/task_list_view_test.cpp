@@ -3,6 +3,8 @@
 #include "ui/quillane/ui/task_list/view/task_chips.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/engine/engine_instance.h"
+#include "kit/widgets/touch_drag.h"
 #include "kit/async/completer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -240,6 +242,39 @@ TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger)
     QApplication::sendEvent(row, &move);
     QTest::mouseRelease(row, Qt::LeftButton, {}, to);
     EXPECT_EQ(drags, 1);
+}
+
+// A finger held on a row and pulled away drags it as the mouse does: the lifted row turns into
+// the small card of its title, which the finger carries (the drag picture leaves the overlay's
+// 12 px of shadow room around it); the lift ends it.
+TEST_F(TaskListViewTest, ARowHeldAndPulledByAFingerTurnsIntoTheCardOfItsTitle) {
+    kit::EngineInstance engine;
+    configure = [&](TaskListView::Props& props) { props.engine = &engine; };
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TaskRow* row = view->rowFor("a");
+    ASSERT_NE(row, nullptr);
+    const QPoint from = row->mapTo(&window, QPoint(row->width() - 60, row->height() / 2));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(&window, finger).press(0, from);
+    clock.elapse(400ms);  // lifting, the long press recognised
+    const QPoint pulled = from + QPoint(0, 50);
+    QTest::touchEvent(&window, finger).move(0, pulled);
+    clock.elapse(300ms);  // the 200 ms turn into the drag picture, then the hand-over
+    kit::TouchDrag* drag = kit::TouchDrag::current();
+    ASSERT_NE(drag, nullptr) << "the pulled row is dragged";
+    ASSERT_NE(drag->pictureWindow(), nullptr);
+    // The card: the title in 17 px type, 36 high, 32 wider than the title and at least 80.
+    QFont font = zyn::QuillaneTheme::of(view).textTheme().textContent.toFont();
+    font.setPixelSize(17);
+    const int card = std::max(80, QFontMetrics(font).horizontalAdvance(QStringLiteral("first")) + 32);
+    EXPECT_EQ(drag->pictureWindow()->size(), QSize(card + 24, 36 + 24));
+    QTest::touchEvent(&window, finger).release(0, pulled);
+    clock.elapse(100ms);
+    EXPECT_EQ(kit::TouchDrag::current(), nullptr);
+    clock.elapse(1500ms);
 }
 
 TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBeforeTheSound) {
