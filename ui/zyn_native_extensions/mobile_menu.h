@@ -40,6 +40,7 @@ struct Theme {
     double menuShadowOpacity = 0.2;
     QColor menuBackground;
     std::optional<QColor> menuBorder;
+    double previewRadius = 8;
     double previewShadowBlur = 12;
     double previewShadowOpacity = 0.3;
     QColor previewBackground;

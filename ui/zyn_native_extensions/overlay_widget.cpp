@@ -32,7 +32,6 @@ constexpr double kBoundsInset = 20;
 constexpr double kMenuSlop = 20;
 // The drawn shadow's margin over the picture's own size (the shadow bitmap has 14).
 constexpr double kShadowImageMargin = 12;
-constexpr double kPreviewRadius = 10;
 
 double previewCurve(double t) {
     static const kit::Curve curve = kit::Curve::cubic(0.16, 0.7, 0.41, 0.88);
@@ -434,10 +433,10 @@ void OverlayWidget::paintPreview(QPainter& painter, const Layer& layer) const {
                 QColor shade(0, 0, 0);
                 shade.setAlphaF(float(theme.previewShadowOpacity / steps * (1 - double(i - 1) / steps)));
                 p.setBrush(shade);
-                p.drawRoundedRect(at.adjusted(-grow, -grow + 2, grow, grow + 2), kPreviewRadius + grow, kPreviewRadius + grow);
+                p.drawRoundedRect(at.adjusted(-grow, -grow + 2, grow, grow + 2), theme.previewRadius + grow, theme.previewRadius + grow);
             }
             QPainterPath clip;
-            clip.addRoundedRect(at, kPreviewRadius, kPreviewRadius);
+            clip.addRoundedRect(at, theme.previewRadius, theme.previewRadius);
             p.setClipPath(clip);
             p.fillRect(at, theme.previewBackground);
             p.drawImage(at, picture.snapshot.snapshot->image());

@@ -365,6 +365,25 @@ TEST(LiftOverlay, ACustomPreviewFadesInOverTheLiftedItemInsideItsContainer) {
     EXPECT_NEAR(g.preview->rect.width() / g.preview->rect.height(), 1.5, 0.01);
     EXPECT_TRUE(rig.overlay->isMenuPreviewAtPosition(rig.global(g.preview->rect.center())));
     EXPECT_FALSE(rig.overlay->isMenuPreviewAtPosition(rig.global(g.preview->rect.bottomRight() + QPointF(1, 1))));
+
+    // Its container's corners are rounded by 8: the pixel 2 in from the corner along both edges
+    // still shows the preview (a corner of 10 would have cut it off). Painted with the box's corner
+    // on a whole pixel.
+    const QRectF box = g.preview->rect;
+    const QPointF shift(std::ceil(box.left()) - box.left(), std::ceil(box.top()) - box.top());
+    QImage image(rig.window.size() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xF4, 0xF4, 0xF7));
+    {
+        QPainter painter(&image);
+        painter.translate(shift);
+        rig.overlay->paint(painter);
+    }
+    const QPoint corner = (box.topLeft() + shift).toPoint();
+    const auto lightness = [&](QPoint at) { return QColor(image.pixel(at)).lightness(); };
+    const int inside = lightness(corner + QPoint(12, 12)), outside = lightness(corner - QPoint(1, 1)), at = lightness(corner + QPoint(2, 2));
+    EXPECT_GT(inside, outside + 60) << "the preview stands out of the dimmed page";
+    EXPECT_LT(std::abs(at - inside), std::abs(at - outside)) << inside << " " << at << " " << outside;
+    EXPECT_LT(lightness(corner), (inside + outside) / 2) << "the very corner is cut";
 }
 
 TEST(LiftOverlay, TheWindowGoingWithTheOverlayOpenEndsTheSession) {
