@@ -33,16 +33,6 @@ QStringList listOf(const QString& text) {
     return ids;
 }
 
-std::optional<kit::Json> storedJson(PreferencesStore& store, const QString& key) {
-    const auto text = store.getString(key);
-    if (!text) return std::nullopt;
-    try {
-        return kit::parseJson(*text);
-    } catch (const kit::FormatException&) {
-        return std::nullopt;
-    }
-}
-
 IpcValue textValue(const QString& text) { return IpcValue(text.toStdString()); }
 
 std::optional<QString> optionalTextOf(const IpcValue& value) {
@@ -83,6 +73,27 @@ std::int64_t integerOf(const IpcValue& value) {
     return *number;
 }
 
+// A time as its whole milliseconds since the epoch: a JSON number stored, an integer on the
+// channel. A stored text that is not a whole number reads as no time.
+std::int64_t millisecondsOf(const zyn::LocalDateTime& time) { return time.microsecondsSinceEpoch() / 1000; }
+zyn::LocalDateTime reviewTimeOfMilliseconds(std::int64_t milliseconds) { return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(milliseconds * 1000); }
+
+QString reviewTimeText(const zyn::LocalDateTime& time) { return QString::number(millisecondsOf(time)); }
+
+std::optional<zyn::LocalDateTime> reviewTimeOfText(const QString& text) {
+    const auto stored = jsonOf(text);
+    if (!stored || !stored->is_number_integer()) return std::nullopt;
+    return reviewTimeOfMilliseconds(stored->get<std::int64_t>());
+}
+
+IpcValue reviewTimeValue(const zyn::LocalDateTime& time) { return IpcValue(static_cast<long long>(millisecondsOf(time))); }
+zyn::LocalDateTime reviewTimeOfValue(const IpcValue& value) { return reviewTimeOfMilliseconds(integerOf(value)); }
+IpcValue optionalReviewTimeValue(const std::optional<zyn::LocalDateTime>& time) { return time ? reviewTimeValue(*time) : IpcValue(); }
+std::optional<zyn::LocalDateTime> optionalReviewTimeOf(const IpcValue& value) {
+    if (value.is_null()) return std::nullopt;
+    return reviewTimeOfValue(value);
+}
+
 using Answer = IpcStreamChannelHandler::MethodAnswer;
 
 // An answer that runs `action` and replies null once it has finished.
@@ -109,6 +120,18 @@ const PreferenceEntry<QStringList> kRecentEmoji{
     .watchMethod = {},
     .reply = {ipcTextList, ipcTextsOf},
     .argument = {ipcTextList, ipcTextsOf},
+};
+
+const PreferenceEntry<std::optional<zyn::LocalDateTime>, zyn::LocalDateTime> kLastReviewRequestedTime{
+    .key = InAppReviewRepository::kLastReviewRequestedTimeKey,
+    .defaultValue = std::nullopt,
+    .toText = reviewTimeText,
+    .fromText = reviewTimeOfText,
+    .getMethod = QStringLiteral("getLastReviewRequestedTime"),
+    .setMethod = QStringLiteral("setLastReviewRequestedTime"),
+    .watchMethod = {},
+    .reply = {optionalReviewTimeValue, optionalReviewTimeOf},
+    .argument = {reviewTimeValue, reviewTimeOfValue},
 };
 
 // The hash as a JSON string; on the channel text, or null for none.
@@ -177,42 +200,27 @@ QCoro::Task<> IpcSpacesRepository::clear() {
 }
 
 QCoro::Task<std::optional<zyn::LocalDateTime>> SharedPreferencesInAppReviewRepository::getLastReviewRequestedTime() {
-    const auto stored = storedJson(*store_, kLastReviewRequestedTimeKey);
-    if (!stored || !stored->is_number_integer()) co_return std::nullopt;
-    co_return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(stored->get<std::int64_t>() * 1000);
+    co_return kLastReviewRequestedTime.read(*store_);
 }
 
 QCoro::Task<> SharedPreferencesInAppReviewRepository::setLastReviewRequestedTime(zyn::LocalDateTime time) {
-    store_->setString(kLastReviewRequestedTimeKey, QString::number(time.microsecondsSinceEpoch() / 1000));
+    kLastReviewRequestedTime.write(*store_, time);
     co_return;
 }
 
 QCoro::Task<> SharedPreferencesInAppReviewRepository::clear() {
     store_->remove(kNumberOfAppOpensKey);
-    store_->remove(kLastReviewRequestedTimeKey);
+    kLastReviewRequestedTime.remove(*store_);
     co_return;
 }
 
-IpcInAppReviewRepository::IpcInAppReviewRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kInAppReviewRepositoryChannel)) {}
+IpcInAppReviewRepository::IpcInAppReviewRepository(EngineContext& context) : calls_(context, kInAppReviewRepositoryChannel) {}
 
-QCoro::Task<std::optional<zyn::LocalDateTime>> IpcInAppReviewRepository::getLastReviewRequestedTime() {
-    const auto channel = channel_;
-    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getLastReviewRequestedTime"));
-    if (reply.is_null()) co_return std::nullopt;
-    co_return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(integerOf(reply) * 1000);
-}
+QCoro::Task<std::optional<zyn::LocalDateTime>> IpcInAppReviewRepository::getLastReviewRequestedTime() { return calls_.get(kLastReviewRequestedTime); }
 
-QCoro::Task<> IpcInAppReviewRepository::setLastReviewRequestedTime(zyn::LocalDateTime time) {
-    const auto channel = channel_;
-    const IpcValue milliseconds(static_cast<long long>(time.microsecondsSinceEpoch() / 1000));
-    co_await channel->invokeMethod(QStringLiteral("setLastReviewRequestedTime"), milliseconds);
-}
+QCoro::Task<> IpcInAppReviewRepository::setLastReviewRequestedTime(zyn::LocalDateTime time) { return calls_.set(kLastReviewRequestedTime, time); }
 
-QCoro::Task<> IpcInAppReviewRepository::clear() {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("clear"));
-}
+QCoro::Task<> IpcInAppReviewRepository::clear() { return calls_.call(kClear); }
 
 QCoro::Task<std::optional<QString>> SharedPreferencesIntercomRepository::getUserHash() { co_return kUserHash.read(*store_); }
 
@@ -276,26 +284,13 @@ std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_
                                                      IpcStreamChannelHandler::OtherStreams::unsupported);
 }
 
-IpcInAppReviewRepositoryHandler::IpcInAppReviewRepositoryHandler(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository) {
-    using Repository = InAppReviewRepository;
-    const std::shared_ptr<Repository> r = std::move(repository);
-    std::map<QString, Answer> answers{
-        {QStringLiteral("getLastReviewRequestedTime"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
-                 const auto time = co_await s->getLastReviewRequestedTime();
-                 if (!time) co_return IpcValue();
-                 co_return IpcValue(static_cast<long long>(time->microsecondsSinceEpoch() / 1000));
-             }(r);
-         }},
-        {QStringLiteral("setLastReviewRequestedTime"), afterwards(r, [](Repository& s, IpcValue v) {
-             return s.setLastReviewRequestedTime(zyn::LocalDateTime::fromMicrosecondsSinceEpoch(integerOf(v) * 1000));
-         })},
-        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
-    };
-    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kInAppReviewRepositoryChannel,
-                                                         std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
-}
+IpcInAppReviewRepositoryHandler::IpcInAppReviewRepositoryHandler(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository)
+    : channel_(PreferenceAnswers(std::move(repository))
+                   .get(kLastReviewRequestedTime, &InAppReviewRepository::getLastReviewRequestedTime)
+                   .set(kLastReviewRequestedTime, &InAppReviewRepository::setLastReviewRequestedTime)
+                   .answer(kClear, &InAppReviewRepository::clear)
+                   .serve(context, kInAppReviewRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                          IpcStreamChannelHandler::OtherStreams::cannotRegister)) {}
 
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository) {
     return PreferenceAnswers(std::move(repository))

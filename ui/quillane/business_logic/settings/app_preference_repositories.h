@@ -94,7 +94,7 @@ public:
     QCoro::Task<> clear() override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // The hash that identifies the signed-in user to the support messenger.
