@@ -363,6 +363,85 @@ TEST_F(DocumentPageAcrossProcesses, AnEmojiPickedFromTheGridLeadsTheRecentTabAls
     grab(alice, QStringLiteral("emoji-picker-recent-dark"));
 }
 
+// The recent emoji are the signed-in person's: Alice picks one, signs out, and Bob, signed in in
+// the same window, finds his Recent tab empty; his own pick then leads it.
+TEST_F(DocumentPageAcrossProcesses, TheRecentEmojiGoWithASignOutAndTheNextPersonStartsWithNone) {
+    Device& device = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(device)) << device.log().toStdString();
+    const auto picker = [&] { return shownControl(device, "emojiPickerPopover"); };
+    const auto closed = [&] { return !ok(device, {{"method", "controlRect"}, {"name", "emojiPickerPopover"}}).value("shown", true); };
+    // A new list's page settings, the picker from their add button, and its Recent tab.
+    const auto recentOfANewList = [&](const std::string& list) {
+        QString window;
+        openNewList(device, "light", list, window);
+        // The pointer comes into the side pane afresh (a new page laid out under a resting pointer
+        // tells it nothing), until the pane's settings button shows.
+        const json cover = shownControl(device, "sideWindowPaneCover");
+        const auto settingsButton = [&] { return ok(device, {{"method", "controlRect"}, {"name", "pageSettingsButton"}}).value("shown", false); };
+        for (int i = 0; i < 5 && !settingsButton(); ++i) {
+            xdotool(xvfb_.display(), {"mousemove", "--sync", "10", "10"});
+            hover(cover);
+            until(settingsButton, 3000);
+        }
+        click(shownControl(device, "pageSettingsButton"));
+        EXPECT_TRUE(shownControl(device, "documentPageSettings").value("shown", false)) << device.log().toStdString();
+        click(shownControl(device, "emojiSelectorAdd"));
+        EXPECT_TRUE(picker().value("shown", false)) << device.log().toStdString();
+        click(picker()["tabs"][0]);
+        EXPECT_TRUE(until([&] { return picker().value("tab", -1) == 0; }, 10000));
+        return picker();
+    };
+    // The first smiley of the grid; its text.
+    const auto pickASmiley = [&](const std::string& list) {
+        click(picker()["tabs"][1]);
+        EXPECT_TRUE(until([&] { return picker().value("tab", -1) == 1; }, 10000));
+        const json smileys = picker();
+        if (smileys["emoji"].empty()) return std::string();
+        const std::string picked = smileys["emoji"][0].get<std::string>();
+        const json grid = shownControl(device, "emojiGrid");
+        const int cell = grid.value("width", 0) / 7;
+        click(json{{"x", grid.value("x", 0)}, {"y", grid.value("y", 0)}, {"width", cell}, {"height", cell}});
+        EXPECT_TRUE(until(
+            [&] {
+                return databaseValue(device.databaseFile(), QStringLiteral("SELECT emoji FROM documents WHERE id = ?"), QString::fromStdString(list)) ==
+                       json(picked);
+            },
+            30000));
+        EXPECT_TRUE(until(closed, 10000));
+        return picked;
+    };
+
+    const std::string alicesList = newId();
+    EXPECT_TRUE(recentOfANewList(alicesList).value("noRecents", false));
+    ASSERT_FALSE(HasFailure());
+    const std::string picked = pickASmiley(alicesList);
+    ASSERT_FALSE(picked.empty());
+    click(shownControl(device, "emojiSelectorAdd"));
+    click(picker()["tabs"][0]);
+    ASSERT_TRUE(until([&] { return picker().value("tab", -1) == 0 && picker()["emoji"] == json::array({picked}); }, 10000)) << picker().dump();
+    keys(front(device), QStringLiteral("Escape"));
+    ASSERT_TRUE(until(closed, 10000));
+
+    ok(device, {{"method", "logout"}});
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state unauthenticated"));
+    ASSERT_FALSE(registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder").empty());
+    ok(device, {{"method", "loginWithEmailLink"}, {"email", "bob@example.com"}, {"link", requestLink(QStringLiteral("bob@example.com")).toStdString()}});
+    ASSERT_TRUE(saw(device, "SIGN-IN account fetched")) << device.log().toStdString();
+    ASSERT_TRUE(signedIn(device)) << device.log().toStdString();
+
+    const std::string bobsList = newId();
+    const json bobs = recentOfANewList(bobsList);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(bobs["emoji"], json::array()) << "Alice's recent emoji stayed in the window\n" << device.wholeLog().toStdString();
+    EXPECT_TRUE(bobs.value("noRecents", false));
+    grab(device, QStringLiteral("emoji-picker-after-sign-out-light"));
+    const std::string bobsPick = pickASmiley(bobsList);
+    ASSERT_FALSE(bobsPick.empty());
+    click(shownControl(device, "emojiSelectorAdd"));
+    click(picker()["tabs"][0]);
+    EXPECT_TRUE(until([&] { return picker().value("tab", -1) == 0 && picker()["emoji"] == json::array({bobsPick}); }, 10000)) << picker().dump();
+}
+
 // Typing line after line carries the body up under the page's head, which collapses: "Private"
 // and the star give way; the wheel back at the top brings them back.
 TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) {

@@ -111,6 +111,14 @@ ProbeCommands sessionProbeCommands(DIContainer& container) {
         co_await logout.call();
         co_return kit::Json();
     };
+    // Signs in again in the same window, as its sign-in page does with a mailed link; the sign-in
+    // lines follow as at the start.
+    commands["loginWithEmailLink"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString email = probeText(command, "email");
+        const QString link = probeText(command, "link");
+        co_await c->get<AuthService>()->loginWithEmailLink(email, link);
+        co_return kit::Json();
+    };
     commands["setFeatureFlag"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString key = probeText(command, "key");
         const auto value = command.value("value", kit::Json());

@@ -6,6 +6,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/messages/audio_service.h"
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
@@ -106,8 +107,15 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
     // One per engine: the numbers of the notification panel's bursts go on from one to the next.
     container.registerLazySingleton<NotificationBurstCounter>([](DIContainer&) { return std::make_shared<NotificationBurstCounter>(); });
-    // One per engine: the recent emoji all its pickers show, kept in the preferences.
-    container.registerLazySingleton<RecentEmoji>([](DIContainer& c) { return keptRecentEmoji(c.get<RecentEmojiRepository>()); });
+    // One per engine: the recent emoji all its pickers show, kept in the preferences, the
+    // signed-in person's.
+    container.registerLazySingleton<RecentEmoji>([](DIContainer& c) {
+        // Signed in again only once the sign-out's clearing has ended: the service takes its
+        // inputs one after another.
+        auto signedIn = kit::map(c.get<AppStateService>()->watchState(),
+                                 [](const ApplicationState& state) { return std::holds_alternative<ApplicationAuthenticated>(state); });
+        return keptRecentEmoji(c.get<RecentEmojiRepository>(), std::move(signedIn));
+    });
     // One per engine: which dialogs are open in its windows.
     container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(

@@ -61,6 +61,8 @@ public:
     // The stored emoji, read after the picker came up: they follow any picked meanwhile, and only
     // then is the whole list saved again.
     void restore(const QStringList& stored);
+    // Empties the list without saving it (its person signed out).
+    void forget() { emoji_.clear(); }
 
 private:
     QStringList emoji_;

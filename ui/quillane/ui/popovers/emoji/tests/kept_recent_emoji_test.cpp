@@ -8,6 +8,8 @@
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/ui/popovers/tests/popover_test_window.h"
 
+#include "kit/async/publish_subject.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -122,6 +124,43 @@ TEST_F(KeptRecentEmojiTest, APickFromACategoryShowsInTheNextPickerAndAfterAResta
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->shownEmoji(), (QStringList{"🙂", "🐶"}));
     window_.grab(QStringLiteral("emoji-recent"), QRect(0, 0, 300, 380));
+    EXPECT_TRUE(reported_.empty());
+}
+
+// The list is the signed-in person's: a sign-out drops it (and clears the store), and the next
+// sign-in reads the store again. A read begun before a drop is not restored after it.
+TEST_F(KeptRecentEmojiTest, ASignOutDropsTheListAndTheNextSignInReadsTheStoreAgain) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_.window));
+    auto repository = std::make_shared<IpcRecentEmojiRepository>(startClient());
+    await(repository->setRecentEmoji({QStringLiteral("🐶")}));
+    kit::PublishSubject<bool> signedIn;
+    std::shared_ptr<RecentEmoji> recent = keptRecentEmoji(repository, signedIn.stream());
+    signedIn.add(true);
+    pump();
+    EXPECT_EQ(recent->emoji(), QStringList{"🐶"}) << "read for the person signed in at the start";
+
+    signedIn.add(false);
+    EXPECT_TRUE(recent->emoji().isEmpty()) << "dropped at once";
+    await(repository->clear());
+    signedIn.add(true);
+    pump();
+    EmojiPickerPopover* p = open(recent, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->showsNoRecents());
+    p->showTab(1);
+    clickCell(p, 0);
+    EXPECT_EQ(recent->emoji(), QStringList{"😀"});
+    EXPECT_EQ(await(repository->getRecentEmoji()), QStringList{"😀"});
+
+    // Signed out and in again before the store has answered: only the last read counts.
+    signedIn.add(false);
+    signedIn.add(true);
+    signedIn.add(false);
+    pump();
+    EXPECT_TRUE(recent->emoji().isEmpty());
+    signedIn.add(true);
+    pump();
+    EXPECT_EQ(recent->emoji(), QStringList{"😀"});
     EXPECT_TRUE(reported_.empty());
 }
 
