@@ -94,22 +94,21 @@ std::optional<zyn::LocalDateTime> optionalReviewTimeOf(const IpcValue& value) {
     return reviewTimeOfValue(value);
 }
 
-using Answer = IpcStreamChannelHandler::MethodAnswer;
-
-// An answer that runs `action` and replies null once it has finished.
-template <class Repository, class Action>
-Answer afterwards(std::shared_ptr<Repository> repository, Action action) {
-    return [repository, action](IpcValue arguments) -> QCoro::Task<IpcValue> {
-        return [](std::shared_ptr<Repository> r, Action a, IpcValue args) -> QCoro::Task<IpcValue> {
-            co_await a(*r, std::move(args));
-            co_return IpcValue();
-        }(repository, action, std::move(arguments));
-    };
-}
-
 const QString kClear = QStringLiteral("clear");
 
-// The list as a JSON array of texts, on the channel a list of texts.
+// The lists are JSON arrays of texts, on the channel lists of texts.
+const PreferenceEntry<QStringList> kDisabledSpaces{
+    .key = SpacesRepository::kDisabledSpacesKey,
+    .defaultValue = {},
+    .toText = listText,
+    .fromText = listOf,
+    .getMethod = QStringLiteral("getDisabledSpaces"),
+    .setMethod = QStringLiteral("setDisabledSpaces"),
+    .watchMethod = QStringLiteral("watchDisabledSpaces"),
+    .reply = {ipcTextList, ipcTextsOf},
+    .argument = {ipcTextList, ipcTextsOf},
+};
+
 const PreferenceEntry<QStringList> kRecentEmoji{
     .key = RecentEmojiRepository::kRecentEmojiKey,
     .defaultValue = {},
@@ -150,7 +149,7 @@ const PreferenceEntry<std::optional<QString>, QString> kUserHash{
 }  // namespace
 
 SharedPreferencesSpacesRepository::SharedPreferencesSpacesRepository(std::shared_ptr<StreamingPreferences> preferences)
-    : disabled_(std::make_unique<Preference<QStringList>>(std::move(preferences), kDisabledSpacesKey, QStringList(), listText, listOf)) {}
+    : disabled_(std::make_unique<Preference<QStringList>>(kDisabledSpaces.preference(std::move(preferences)))) {}
 
 SharedPreferencesSpacesRepository::~SharedPreferencesSpacesRepository() = default;
 
@@ -176,28 +175,15 @@ QCoro::Task<> SharedPreferencesSpacesRepository::removeTeamEntry(QString teamId)
     if (!disabled_->setValue(ids)) throw kit::StateError(QStringLiteral("Could not store the disabled spaces"));
 }
 
-IpcSpacesRepository::IpcSpacesRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kSpacesRepositoryChannel)) {}
+IpcSpacesRepository::IpcSpacesRepository(EngineContext& context) : calls_(context, kSpacesRepositoryChannel) {}
 
-QCoro::Task<QStringList> IpcSpacesRepository::getDisabledSpaces() {
-    const auto channel = channel_;
-    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getDisabledSpaces"));
-    co_return ipcTextsOf(reply);
-}
+QCoro::Task<QStringList> IpcSpacesRepository::getDisabledSpaces() { return calls_.get(kDisabledSpaces); }
 
-QCoro::Task<> IpcSpacesRepository::setDisabledSpaces(QStringList ids) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("setDisabledSpaces"), ipcTextList(ids));
-}
+QCoro::Task<> IpcSpacesRepository::setDisabledSpaces(QStringList ids) { return calls_.set(kDisabledSpaces, ids); }
 
-kit::Stream<QStringList> IpcSpacesRepository::watchDisabledSpaces() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchDisabledSpaces")), ipcTextsOf);
-}
+kit::Stream<QStringList> IpcSpacesRepository::watchDisabledSpaces() { return calls_.watch(kDisabledSpaces); }
 
-QCoro::Task<> IpcSpacesRepository::clear() {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("clear"));
-}
+QCoro::Task<> IpcSpacesRepository::clear() { return calls_.call(kClear); }
 
 QCoro::Task<std::optional<zyn::LocalDateTime>> SharedPreferencesInAppReviewRepository::getLastReviewRequestedTime() {
     co_return kLastReviewRequestedTime.read(*store_);
@@ -264,24 +250,13 @@ QCoro::Task<> IpcRecentEmojiRepository::clear() { return calls_.call(kClear); }
 
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository) {
     using Repository = SharedPreferencesSpacesRepository;
-    const std::shared_ptr<Repository> r = std::move(repository);
-    std::map<QString, Answer> answers{
-        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
-        {QStringLiteral("getDisabledSpaces"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
-                 const QStringList ids = co_await s->getDisabledSpaces();
-                 co_return ipcTextList(ids);
-             }(r);
-         }},
-        {QStringLiteral("setDisabledSpaces"), afterwards(r, [](Repository& s, IpcValue v) { return s.setDisabledSpaces(ipcTextsOf(v)); })},
-        {QStringLiteral("removeTeamEntry"), afterwards(r, [](Repository& s, IpcValue v) { return s.removeTeamEntry(requiredTextArgument(v)); })},
-    };
-    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
-        {QStringLiteral("watchDisabledSpaces"), [r](const IpcValue&) { return kit::map(r->watchDisabledSpaces(), ipcTextList); }},
-    };
-    return std::make_shared<IpcStreamChannelHandler>(context, kSpacesRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::unsupported, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::unsupported);
+    return PreferenceAnswers(std::move(repository))
+        .answer(kClear, &Repository::clear)
+        .get(kDisabledSpaces, &Repository::getDisabledSpaces)
+        .set(kDisabledSpaces, &Repository::setDisabledSpaces)
+        .answer(QStringLiteral("removeTeamEntry"), &Repository::removeTeamEntry, requiredTextArgument)
+        .watch(kDisabledSpaces, &Repository::watchDisabledSpaces)
+        .serve(context, kSpacesRepositoryChannel, IpcStreamChannelHandler::MethodCalls::unsupported, IpcStreamChannelHandler::OtherStreams::unsupported);
 }
 
 IpcInAppReviewRepositoryHandler::IpcInAppReviewRepositoryHandler(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository)

@@ -61,7 +61,7 @@ public:
     QCoro::Task<> clear() override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // When the application last asked the user for a review.
