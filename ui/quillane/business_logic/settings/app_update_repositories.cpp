@@ -3,6 +3,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
@@ -30,11 +31,23 @@ zyn::UtcDateTime timeOfValue(const IpcValue& value) {
     return zyn::UtcDateTime::fromMicrosecondsSinceEpoch(*millis * kMicrosPerMilli);
 }
 
+// Due at once (the epoch) until set.
+const PreferenceEntry<zyn::UtcDateTime> kNextCheck{
+    .key = AppUpdateScheduleRepository::kNextCheckKey,
+    .defaultValue = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0),
+    .toText = millisText,
+    .fromText = timeOfText,
+    .getMethod = {},
+    .setMethod = QStringLiteral("setNextCheckTime"),
+    .watchMethod = QStringLiteral("watchNextCheckTime"),
+    .reply = {millisValue, timeOfValue},
+    .argument = {millisValue, timeOfValue},
+};
+
 }  // namespace
 
 SharedPreferencesAppUpdateScheduleRepository::SharedPreferencesAppUpdateScheduleRepository(std::shared_ptr<StreamingPreferences> preferences)
-    : nextCheck_(std::make_unique<Preference<zyn::UtcDateTime>>(std::move(preferences), kNextCheckKey,
-                                                                zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0), millisText, timeOfText)) {}
+    : nextCheck_(std::make_unique<Preference<zyn::UtcDateTime>>(kNextCheck.preference(std::move(preferences)))) {}
 
 SharedPreferencesAppUpdateScheduleRepository::~SharedPreferencesAppUpdateScheduleRepository() = default;
 
@@ -45,17 +58,11 @@ QCoro::Task<> SharedPreferencesAppUpdateScheduleRepository::setNextCheckTime(zyn
 
 kit::Stream<zyn::UtcDateTime> SharedPreferencesAppUpdateScheduleRepository::watchNextCheckTime() { return nextCheck_->watch(); }
 
-IpcAppUpdateScheduleRepository::IpcAppUpdateScheduleRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kAppUpdateScheduleChannel)) {}
+IpcAppUpdateScheduleRepository::IpcAppUpdateScheduleRepository(EngineContext& context) : calls_(context, kAppUpdateScheduleChannel) {}
 
-QCoro::Task<> IpcAppUpdateScheduleRepository::setNextCheckTime(zyn::UtcDateTime time) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("setNextCheckTime"), millisValue(time));
-}
+QCoro::Task<> IpcAppUpdateScheduleRepository::setNextCheckTime(zyn::UtcDateTime time) { return calls_.set(kNextCheck, time); }
 
-kit::Stream<zyn::UtcDateTime> IpcAppUpdateScheduleRepository::watchNextCheckTime() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchNextCheckTime")), timeOfValue);
-}
+kit::Stream<zyn::UtcDateTime> IpcAppUpdateScheduleRepository::watchNextCheckTime() { return calls_.watch(kNextCheck); }
 
 QCoro::Task<std::optional<QString>> SharedPreferencesAppVersionRepository::getLastSeenAppVersion() {
     co_return store_->getString(kLastSeenAppVersionKey);
@@ -82,24 +89,12 @@ QCoro::Task<> IpcAppVersionRepository::setLastSeenAppVersion(QString version) {
     co_await channel->invokeMethod(QStringLiteral("setLastSeenVersion"), IpcValue(version.toStdString()));
 }
 
-IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository) {
-    using Repository = std::shared_ptr<AppUpdateScheduleRepository>;
-    const Repository r = std::move(repository);
-    std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers{
-        {QStringLiteral("setNextCheckTime"), [r](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](Repository s, zyn::UtcDateTime time) -> QCoro::Task<IpcValue> {
-                 co_await s->setNextCheckTime(time);
-                 co_return IpcValue();
-             }(r, timeOfValue(arguments));
-         }},
-    };
-    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
-        {QStringLiteral("watchNextCheckTime"), [r](const IpcValue&) { return kit::map(r->watchNextCheckTime(), millisValue); }},
-    };
-    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppUpdateScheduleChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                         IpcStreamChannelHandler::OtherStreams::ignore);
-}
+IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository)
+    : channel_(PreferenceAnswers(std::move(repository))
+                   .set(kNextCheck, &AppUpdateScheduleRepository::setNextCheckTime)
+                   .watch(kNextCheck, &AppUpdateScheduleRepository::watchNextCheckTime)
+                   .serve(context, kAppUpdateScheduleChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                          IpcStreamChannelHandler::OtherStreams::ignore)) {}
 
 IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository) {
     using Repository = std::shared_ptr<AppVersionRepository>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/business_logic/settings/ipc_preference_calls.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 #include <QString>
@@ -50,7 +51,7 @@ public:
     kit::Stream<zyn::UtcDateTime> watchNextCheckTime() override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // The last application version the user has seen.
