@@ -455,6 +455,7 @@ void StandInDevices::shot(Device& device, const QString& name) {
 }
 
 void StandInDevices::grabBoth(Device& device, const QString& name) {
+    if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
     grab(device, name + "-light");
     ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
     grab(device, name + "-dark");
@@ -545,8 +546,8 @@ void StandInDevices::dismissTalkTutorial(Device& device) {
     EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
     EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
     grabBoth(device, "talk-setup-tutorial");
-    // The dialog grows open on an elastic curve and is laid out again by each theme change:
-    // the button is clicked where it stands once two readings 100 ms apart agree.
+    // The dialog grows open on an elastic curve and is laid out again by each theme change of the
+    // grabs: the button is clicked where it stands once two readings 100 ms apart agree.
     json standing;
     ASSERT_TRUE(until([&] {
         const json now = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
@@ -564,12 +565,50 @@ void StandInDevices::openTalk(Device& device, const QString& window) {
     dismissTalkTutorial(device);
 }
 
-json StandInDevices::openDictation(Device& device, const QString& window) {
+bool StandInDevices::closeTalk(Device& device, const QString& window) {
+    keys(window, "Escape");
+    const bool closed = until([&] { return talkDialog(device).is_null(); });
+    EXPECT_TRUE(closed) << "Escape leaves the talk dialog open: " << talkDialog(device).dump() << inputTrace(device);
+    return closed;
+}
+
+void StandInDevices::scriptTalk(const json& script) {
+    const auto scripted = server_.control("talk-script", script);
+    EXPECT_EQ(scripted.status, 200) << scripted.body.toStdString() << "\n" << script.dump();
+}
+
+json StandInDevices::openDictation(Device& device, const QString& window, const json& talkScript) {
+    server_.control("voice-log", {{"clear", true}});
+    if (!talkScript.is_null()) scriptTalk(talkScript);
+    if (::testing::Test::HasFailure()) return json();
     openTalk(device, window);
     if (::testing::Test::HasFailure()) return json();
     json shown;
     EXPECT_TRUE(talkInState(device, "ListeningState", &shown)) << shown.dump() << inputTrace(device) << device.log().toStdString();
     return shown;
+}
+
+bool StandInDevices::talkMainEnabled(Device& device, json* shown, int timeoutMs) {
+    json talk;
+    const bool enabled = until([&] {
+        talk = talkDialog(device);
+        return talk.is_object() && talk["main"].value("enabled", false);
+    }, timeoutMs);
+    if (shown) *shown = talk;
+    return enabled;
+}
+
+json StandInDevices::onlyVoiceConnection() {
+    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
+    EXPECT_EQ(connections.size(), 1u) << connections.dump();
+    return connections.size() == 1 ? connections[0] : json();
+}
+
+json StandInDevices::lastFrame(const json& connection, const std::string& kind) {
+    json last;
+    for (const json& frame : connection.is_object() ? connection.value("frames", json::array()) : json::array())
+        if (frame.value("kind", std::string()) == kind) last = frame;
+    return last;
 }
 
 bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {

@@ -173,7 +173,8 @@ protected:
     // in that appearance, when QUILLANE_E2E_SHOTS names a folder.
     void shot(Device& device, const QString& name);
     // The window grabbed in the light appearance, then in the dark one ("<name>-light",
-    // "<name>-dark"), and left light again.
+    // "<name>-dark"), and left light again, when QUILLANE_E2E_SHOTS names a folder; else nothing
+    // (the appearance is switched only for the pictures).
     void grabBoth(Device& device, const QString& name);
     // A press of the pointer's `button` in the middle of the probe's rectangle `rect`, the pointer
     // moved there first; a rectangle without a place is a failure.
@@ -210,8 +211,25 @@ protected:
     void dismissTalkTutorial(Device& device);
     // Ctrl+T in `window`: the talk dialog on the page's target, past its first opening's tutorial.
     void openTalk(Device& device, const QString& window);
+    // Escape in `window` closes the talk dialog: whether it did (a failure, with the dialog and the
+    // input the window received, when it stays open).
+    bool closeTalk(Device& device, const QString& window);
+    // What the stand-in answers the next dictations: `script` as its "talk-script" control takes
+    // it (a failure when the stand-in refuses it).
+    void scriptTalk(const json& script);
     // The dictation opened by Ctrl+T once it listens: the dialog (a failure when it never does).
-    json openDictation(Device& device, const QString& window);
+    // The stand-in's voice log is emptied first, so that it holds this dictation alone, and a
+    // `talkScript` given is what the stand-in answers it.
+    json openDictation(Device& device, const QString& window, const json& talkScript = json());
+    // Whether the talk dialog's main button ("Done", "Go again", ...) takes presses; `shown` gets
+    // the dialog as last read.
+    bool talkMainEnabled(Device& device, json* shown = nullptr, int timeoutMs = 30000);
+    // The one connection the stand-in's voice log holds: its query and frames (a failure, and
+    // null, when the log holds none or more).
+    json onlyVoiceConnection();
+    // The last frame of `kind` ("start", "audio", "heartbeat", "end") of a voice connection, null
+    // when it has none.
+    static json lastFrame(const json& connection, const std::string& kind);
 
     Xvfb xvfb_;
     devserver::testing::DevServerProcess server_;

@@ -214,6 +214,50 @@ protected:
         listWhere(alice, [](const json& l) { return l.contains("newTask"); });
         return alice;
     }
+    // Alice's first window at her Inbox with the dictation opened there by Ctrl+T (the stand-in
+    // answering it by `talkScript`, when one is given): the device, its window and the dialog once
+    // it listens (a failure when it does not).
+    struct Dictation {
+        Device& alice;
+        QString window;
+        json shown;
+    };
+    Dictation dictationAtAlicesInbox(const json& talkScript = json()) {
+        Device& alice = aliceAtHerInbox();
+        if (HasFailure()) return {alice, {}, {}};
+        const QString window = windowOf(alice);
+        return {alice, window, openDictation(alice, window, talkScript)};
+    }
+    // Alice's first window, placed, with the page of a new list `list` open and the keyboard in its
+    // body (a failure when they do not come): the device and its window.
+    struct AtAList {
+        Device& alice;
+        QString window;
+    };
+    AtAList aliceInANewList(const std::string& list) {
+        Device& alice = firstDeviceOfAlice("alice");
+        if (HasFailure()) return {alice, {}};
+        fitWindow(alice);
+        return {alice, openNewList(alice, list)};
+    }
+    // The body of the list `list` as the stand-in holds it.
+    std::string storedBody(const std::string& list) { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json().dump(); }
+    // The dictation opened by Ctrl+T in a list's body, on that list, once it listens (the stand-in
+    // answering it by `talkScript`, when one is given): the dialog (a failure when it does not).
+    json dictationOnTheList(Device& device, const QString& window, const json& talkScript = json()) {
+        const json shown = openDictation(device, window, talkScript);
+        if (HasFailure()) return shown;
+        EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
+        return shown;
+    }
+    // Once a dictation on the list `list` has landed: the dialog closes, and the one connection the
+    // stand-in heard ended on that list (its End names it).
+    void expectTheDialogClosedAndTheDictationEndedOn(Device& device, const std::string& list) {
+        EXPECT_TRUE(until([&] { return talkDialog(device).is_null(); })) << "the dialog closes once the words are in: " << talkDialog(device).dump();
+        const json end = lastFrame(onlyVoiceConnection(), "end");
+        EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
+        EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
+    }
     // A permissions file in `folder` holding `statuses`, which the windows started next read.
     static QString permissionsFile(const QTemporaryDir& folder, const char* statuses) {
         const QString path = folder.filePath("permissions.json");
@@ -234,15 +278,15 @@ protected:
         keys(window, "Return");
         dismissTalkTutorial(device);
     }
-    // A tone into the room (the microphone) until the dictation's "Done" is enabled, then "Done"
-    // pressed 600 ms later: the tone, still playing.
-    std::unique_ptr<quillane::testing::TonePlayer> toneThenDone(Device& device) {
+    // A tone into the room (the microphone) until the dictation's "Done" is enabled (the dialog
+    // then grabbed as `shot`, when one is named), then "Done" pressed 600 ms later: the tone, still
+    // playing. `heard` gets the dialog as read once "Done" was enabled.
+    std::unique_ptr<quillane::testing::TonePlayer> toneThenDone(Device& device, const QString& shot = {}, json* heard = nullptr) {
         auto tone = std::make_unique<quillane::testing::TonePlayer>(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
         json shown;
-        EXPECT_TRUE(until([&] {
-            shown = talkDialog(device);
-            return shown.is_object() && shown["main"].value("enabled", false);
-        })) << shown.dump() << (tone->playing() ? "" : tone->error());
+        EXPECT_TRUE(talkMainEnabled(device, &shown)) << shown.dump() << (tone->playing() ? "" : tone->error());
+        if (heard) *heard = shown;
+        if (!shot.isEmpty()) grabBoth(device, shot);
         QThread::msleep(600);
         clickTalkMainButton(device);
         return tone;
@@ -276,29 +320,17 @@ protected:
 // stand-in (Start first, fragments of 4096 bytes but the last, End on the Inbox), whose task
 // "Dictated <n> bytes" lands in the Inbox, and the dialog says where; Escape closes it.
 TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox) {
-    Device& alice = aliceAtHerInbox();
-    ASSERT_FALSE(HasFailure());
-    server_.control("voice-log", {{"clear", true}});
-    const QString window = windowOf(alice);
-    const auto talk = [&] { return talkDialog(alice); };
     // The microphone is granted (the sound server has a source): the tutorial alone stands before.
-    json shown = openDictation(alice, window);
+    auto [alice, window, shown] = dictationAtAlicesInbox();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(shown["main"].value("label", std::string()), "Done");
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.waiting");
     EXPECT_EQ(shown.value("target", std::string()), "InboxTargetStub{}");
 
-    std::optional<quillane::testing::TonePlayer> tone;
-    tone.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown["main"].value("enabled", false);
-    })) << shown.dump() << (tone->playing() ? "" : tone->error());
+    auto tone = toneThenDone(alice, "talk-dialog-listening", &shown);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
-    grabBoth(alice, "talk-dialog-listening");
-    QThread::msleep(600);
-    clickAt(rectOf(talk()["main"]["rect"]));
     const json landed = listWhere(alice, [](const json& l) {
         for (const json& row : l.value("rows", json::array()))
             if (row.value("title", std::string()).rfind("Dictated ", 0) == 0) return true;
@@ -313,58 +345,45 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
 
     // What reached the stand-in: the query in its order, Start first, 4096-byte fragments but the
     // last, End on the Inbox; the task's title counts the bytes.
-    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
-    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    const json connection = onlyVoiceConnection();
+    ASSERT_FALSE(HasFailure());
     std::vector<std::string> keysInOrder;
-    for (const json& pair : connections[0]["query"]) keysInOrder.push_back(pair[0].get<std::string>());
-    EXPECT_EQ(keysInOrder, (std::vector<std::string>{"accept", "record", "accept-language", "trace_id", "token"}))
-        << connections[0]["query"].dump();
-    const json& frames = connections[0]["frames"];
+    for (const json& pair : connection["query"]) keysInOrder.push_back(pair[0].get<std::string>());
+    EXPECT_EQ(keysInOrder, (std::vector<std::string>{"accept", "record", "accept-language", "trace_id", "token"})) << connection["query"].dump();
+    const json& frames = connection["frames"];
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().value("kind", std::string()), "start");
     std::vector<long> fragments;
     long total = 0;
-    json end;
-    for (const json& frame : frames) {
+    for (const json& frame : frames)
         if (frame.value("kind", std::string()) == "audio") {
             fragments.push_back(frame["bytes"].get<long>());
             total += fragments.back();
         }
-        if (frame.value("kind", std::string()) == "end") end = frame;
-    }
     ASSERT_GE(fragments.size(), 2u) << frames.dump();
     for (std::size_t i = 0; i + 1 < fragments.size(); ++i) EXPECT_EQ(fragments[i], 4096) << i;
     EXPECT_LE(fragments.back(), 4096);
-    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_INBOX") << frames.dump();
+    EXPECT_EQ(lastFrame(connection, "end").value("location", std::string()), "CONTEXT_LOCATION_INBOX") << frames.dump();
     bool titled = false;
     for (const json& row : landed["rows"]) titled = titled || row.value("title", std::string()) == "Dictated " + std::to_string(total) + " bytes";
     EXPECT_TRUE(titled) << landed.dump() << " total " << total;
 
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
+    closeTalk(alice, window);
 }
 
 // Spoken words reach the Inbox: while a dictation listens, "buy milk tomorrow" is spoken into the
 // room (the microphone); the stand-in transcribes what the app streams, and once "Done" sends it
 // the Inbox holds a task with the words (recognition is approximate: only "milk" is asked for).
 TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
-    Device& alice = aliceAtHerInbox();
-    ASSERT_FALSE(HasFailure());
-    server_.control("voice-log", {{"clear", true}});
-    const QString window = windowOf(alice);
-    const auto talk = [&] { return talkDialog(alice); };
-    json shown = openDictation(alice, window);
+    auto [alice, window, shown] = dictationAtAlicesInbox();
     ASSERT_FALSE(HasFailure());
 
     std::string error;
     ASSERT_TRUE(pulse_.speak("room", "buy milk tomorrow", &error)) << error;
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown["main"].value("enabled", false);
-    })) << shown.dump();
+    ASSERT_TRUE(talkMainEnabled(alice, &shown)) << shown.dump();
     // The pause after the words reaches the stand-in too, so that it hears them end.
     QThread::msleep(1000);
-    clickAt(rectOf(talk()["main"]["rect"]));
+    clickTalkMainButton(alice);
     const auto milk = [](const json& l) {
         for (const json& row : l.value("rows", json::array()))
             if (row.value("title", std::string()).find("milk") != std::string::npos) return true;
@@ -374,67 +393,42 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
     ASSERT_FALSE(landed.is_null()) << server_.control("voice-log", json::object()).json().dump() << alice.log().toStdString();
     ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talk().is_null(); })) << talk().dump() << inputTrace(alice);
+    closeTalk(alice, window);
 }
 
 // Talk at a line of a list: Ctrl+T in the list's body opens the dictation from the caret's line
 // on that list, fixed; the words land right after the line (End names the list) and the dialog
 // closes once they are in.
 TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
     const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    const auto [alice, window] = aliceInANewList(list);
     ASSERT_FALSE(HasFailure());
     type("first");
     key("Return");
     type("second");
-    const auto body = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json().dump(); };
-    ASSERT_TRUE(until([&] { return body().find("second") != std::string::npos; }, 30000)) << body();
+    ASSERT_TRUE(until([&] { return storedBody(list).find("second") != std::string::npos; }, 30000)) << storedBody(list);
     key("Up");
 
-    server_.control("voice-log", {{"clear", true}});
-    const auto talk = [&] { return talkDialog(alice); };
-    json shown = openDictation(alice, window);
+    dictationOnTheList(alice, window);
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
-    std::optional<quillane::testing::TonePlayer> tone;
-    tone.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown["main"].value("enabled", false);
-    })) << shown.dump() << (tone->playing() ? "" : tone->error());
-    grabBoth(alice, "talk-dialog-at-line");
-    QThread::msleep(600);
-    clickAt(rectOf(talk()["main"]["rect"]));
+    auto tone = toneThenDone(alice, "talk-dialog-at-line");
+    ASSERT_FALSE(HasFailure());
     std::string landed;
     ASSERT_TRUE(until([&] {
-        landed = body();
+        landed = storedBody(list);
         const auto dictated = landed.find("Dictated ");
         return dictated != std::string::npos && landed.find("first") < dictated && dictated < landed.find("second");
     }, 30000)) << landed << alice.log().toStdString();
     tone.reset();
-    EXPECT_TRUE(until([&] { return talk().is_null(); })) << "the dialog closes once the words are in: " << talk().dump();
-    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
-    ASSERT_EQ(connections.size(), 1u) << connections.dump();
-    json end;
-    for (const json& frame : connections[0]["frames"])
-        if (frame.value("kind", std::string()) == "end") end = frame;
-    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
-    EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
+    expectTheDialogClosedAndTheDictationEndedOn(alice, list);
 }
 
 // A dictation by the talk shortcut on a list, its answer scripted: at End the stand-in sends a
 // text frame, an empty frame and a node of type 99, which are dropped, then a paragraph, a task
 // and a heading, which land in the list's body in that order; the dialog closes once they are in.
 TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHeadingInOrder) {
-    Device& alice = firstDeviceOfAlice("alice");
-    ASSERT_FALSE(HasFailure());
-    fitWindow(alice);
     const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    const auto [alice, window] = aliceInANewList(list);
     ASSERT_FALSE(HasFailure());
     const std::string task = newId();
     std::string script = R"({"steps": [{"when": "end", "send": [
@@ -444,19 +438,14 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
         {"message": {"createNode": {"nodeType": "NODE_TYPE_HEADING1"}}}, {"message": {"append": {"content": "Saturday"}}},
         {"message": {"done": {}}}]}]})";
     script.replace(script.find("@TASK_ID@"), 9, task);
-    server_.control("voice-log", {{"clear", true}});
-    const auto scripted = server_.control("talk-script", json::parse(script));
-    ASSERT_EQ(scripted.status, 200) << scripted.body.toStdString();
-    const json shown = openDictation(alice, window);
+    const json shown = dictationOnTheList(alice, window, json::parse(script));
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
     auto tone = toneThenDone(alice);
     ASSERT_FALSE(HasFailure());
-    const auto body = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json().dump(); };
     std::string landed;
     ASSERT_TRUE(until([&] {
-        landed = body();
+        landed = storedBody(list);
         const auto paragraph = landed.find("Pack the tent"), taskTitle = landed.find("Book the ferry"), heading = landed.find("Saturday");
         return heading != std::string::npos && paragraph < taskTitle && taskTitle < heading;
     }, 30000)) << landed << alice.log().toStdString();
@@ -470,16 +459,8 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"Pack the tent\n", "Book the ferry\n task " + task, "Saturday\n heading 1"})) << landed;
     tone.reset();
-    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << "the dialog closes once the words are in: " << talkDialog(alice).dump();
+    expectTheDialogClosedAndTheDictationEndedOn(alice, list);
     EXPECT_NE(alice.log().indexOf("Unsupported node type: 99"), -1) << "the node of type 99 was read and refused";
-
-    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
-    ASSERT_EQ(connections.size(), 1u) << connections.dump();
-    json end;
-    for (const json& frame : connections[0]["frames"])
-        if (frame.value("kind", std::string()) == "end") end = frame;
-    EXPECT_EQ(end.value("location", std::string()), "CONTEXT_LOCATION_LIST") << end.dump();
-    EXPECT_EQ(end.value("uuid", std::string()), list) << end.dump();
 }
 
 // The dictation's other failures in the running window. A backend that answers nothing after End
@@ -488,16 +469,10 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
 // realtime socket lost while the dialog waits in its restart: "You're offline", and once it is
 // back the smile and "Go again".
 TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTheirErrors) {
-    Device& alice = aliceAtHerInbox();
+    auto [alice, window, shown] = dictationAtAlicesInbox({{"answerHeartbeats", false}, {"steps", json::array()}});
     ASSERT_FALSE(HasFailure());
-    const QString window = windowOf(alice);
-    json shown;
     // The states of more than 30 s away: the submitting time-out, a connection coming back.
     const auto inState = [&](const std::string& state, int timeoutMs = 30000) { return talkInState(alice, state, &shown, timeoutMs); };
-    server_.control("voice-log", {{"clear", true}});
-    ASSERT_EQ(server_.control("talk-script", {{"answerHeartbeats", false}, {"steps", json::array()}}).status, 200);
-    openDictation(alice, window);
-    ASSERT_FALSE(HasFailure());
     auto tone = toneThenDone(alice);
     ASSERT_FALSE(HasFailure());
     QElapsedTimer sinceDone;
@@ -508,23 +483,20 @@ TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTh
     EXPECT_GE(sinceDone.elapsed(), 14000) << "the backend has 15 s to answer";
     EXPECT_EQ(shown.value("snackbar", std::string()), "Error while submitting");
     EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
-    const json connections = server_.control("voice-log", json::object()).json().value("connections", json::array());
-    ASSERT_EQ(connections.size(), 1u) << connections.dump();
+    const json connection = onlyVoiceConnection();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(lastFrame(connection, "end").is_object()) << connection.dump();
     std::vector<long> heartbeats;
-    long endMs = -1;
-    for (const json& frame : connections[0]["frames"]) {
+    for (const json& frame : connection["frames"])
         if (frame.value("kind", std::string()) == "heartbeat") heartbeats.push_back(frame["ms"].get<long>());
-        if (frame.value("kind", std::string()) == "end") endMs = frame["ms"].get<long>();
-    }
-    ASSERT_GE(endMs, 0) << connections.dump();
     // Listening and the 15 s after End: three heartbeats at least, the first 5 s after the start.
-    ASSERT_GE(heartbeats.size(), 3u) << connections.dump();
-    EXPECT_NEAR(heartbeats[0], 5000, 1500) << connections.dump();
+    ASSERT_GE(heartbeats.size(), 3u) << connection.dump();
+    EXPECT_NEAR(heartbeats[0], 5000, 1500) << connection.dump();
     for (std::size_t i = 1; i < heartbeats.size(); ++i) EXPECT_NEAR(heartbeats[i] - heartbeats[i - 1], 5000, 1500) << i;
 
     // The next connection closes after its first 8192 bytes: the recording error.
-    ASSERT_EQ(server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 8192,
-        "send": [{"close": 1011, "reason": "gone"}]}]})")).status, 200);
+    scriptTalk(json::parse(R"({"steps": [{"when": "audioBytes", "value": 8192, "send": [{"close": 1011, "reason": "gone"}]}]})"));
+    ASSERT_FALSE(HasFailure());
     clickTalkMainButton(alice);
     ASSERT_TRUE(inState("RestartState")) << shown.dump();
     clickTalkMainButton(alice);
@@ -551,8 +523,7 @@ TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTh
     EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
     EXPECT_TRUE(shown["main"].value("enabled", false)) << shown.dump();
     grabBoth(alice, "talk-dialog-back-online");
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); }));
+    closeTalk(alice, window);
 }
 
 // The microphone not yet asked (a permissions file says "canAsk"): after the tutorial the
@@ -590,8 +561,7 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
     QFile granted(permissions);
     ASSERT_TRUE(granted.open(QIODevice::ReadOnly));
     EXPECT_TRUE(granted.readAll().contains(R"("microphone": "granted")"));
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talkDialog(alice).is_null(); }));
+    closeTalk(alice, window);
 }
 
 // Spoken words in a meeting: "buy milk tomorrow" spoken into the room (the microphone) while a
@@ -634,10 +604,7 @@ TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
         return false;
     }, 40000)) << transcript.dump() << server_.control("meeting-log", json::object()).json().dump().substr(0, 2000) << alice.log().toStdString();
     // The words were sound: "Done" is there to end the recording.
-    ASSERT_TRUE(until([&] {
-        shown = talkDialog(alice);
-        return shown.is_object() && shown["main"].value("enabled", false);
-    }, 5000)) << shown.dump() << meetingLogSummary();
+    ASSERT_TRUE(talkMainEnabled(alice, &shown, 5000)) << shown.dump() << meetingLogSummary();
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
     grabBoth(alice, "talk-meeting-spoken-transcript");
 }
@@ -697,10 +664,7 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
     std::optional<quillane::testing::TonePlayer> room, speakers;
     room.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
     speakers.emplace(pulse_.serverAddress(), "speakers", 660.0, std::chrono::milliseconds(20));
-    ASSERT_TRUE(until([&] {
-        shown = talk();
-        return shown.is_object() && shown["main"].value("enabled", false);
-    })) << shown.dump() << (room->playing() ? "" : room->error()) << (speakers->playing() ? "" : speakers->error());
+    ASSERT_TRUE(talkMainEnabled(alice, &shown)) << shown.dump() << (room->playing() ? "" : room->error()) << (speakers->playing() ? "" : speakers->error());
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.talking");
 
     // The transcript over the meeting's list, the dialog above it.
@@ -723,7 +687,7 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
 
     // "Done": the rest is sent and the meeting ends with one end call.
     QThread::msleep(600);
-    clickAt(rectOf(talk()["main"]["rect"]));
+    clickTalkMainButton(alice);
     ASSERT_TRUE(inState("RestartState")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
     const std::string meetingId = route.substr(route.rfind('/') + 1);
@@ -762,15 +726,14 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
 
     // The next recording, closed by the stand-in after its first batch.
     server_.control("meeting-script", {{"closeAfterBatches", 1}});
-    clickAt(rectOf(talk()["main"]["rect"]));
+    clickTalkMainButton(alice);
     ASSERT_TRUE(inState("ErrorState(TalkStreaming)")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Error while recording");
     EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
     grabBoth(alice, "talk-meeting-error");
     room.reset();
     speakers.reset();
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talk().is_null(); }));
+    closeTalk(alice, window);
     grabBoth(alice, "meeting-transcript");
 }
 
@@ -814,10 +777,11 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
     const auto transcripts = route.find("/transcripts/");
     ASSERT_TRUE(route.rfind("/lists/", 0) == 0 && transcripts != std::string::npos) << route;
     const std::string list = route.substr(7, transcripts - 7);
-    keys(window, "Escape");
-    ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump();
+    ASSERT_TRUE(closeTalk(alice, window));
 
-    // Dismissed, the transcript leaves the list's page, whose card stands for the meeting.
+    // Dismissed, the transcript leaves the list's page, whose card stands for the meeting. The
+    // transcript reads the meeting once, as it opens: the card is clicked once it shows the length
+    // of the meeting, whose end has then reached the helper's database.
     json dismiss;
     ASSERT_TRUE(until([&] {
         dismiss = ok(alice, {{"method", "controlRect"}, {"name", "meetingTranscriptDismiss"}});
@@ -827,10 +791,11 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
     json card;
     ASSERT_TRUE(until([&] {
         card = ok(alice, {{"method", "controlRect"}, {"name", "documentMeetingCard"}});
-        return card.value("shown", false) && screen(alice).value("route", std::string()) == "/lists/" + list;
+        return card.value("shown", false) && card.value("text", std::string()).find(" min") != std::string::npos &&
+               screen(alice).value("route", std::string()) == "/lists/" + list;
     })) << card.dump() << screen(alice).value("route", json()).dump() << alice.log().toStdString();
     grabBoth(alice, "meeting-card");
-    // The theme's changes made the page's views again: the card is clicked once it shows anew.
+    // The grabs' theme changes made the page's views again: the card is clicked once it shows anew.
     ASSERT_TRUE(until([&] {
         card = ok(alice, {{"method", "controlRect"}, {"name", "documentMeetingCard"}});
         return card.value("shown", false);
@@ -850,10 +815,9 @@ TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
     Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
     const QString window = windowOf(alice);
-    const auto talk = [&] { return talkDialog(alice); };
     json shown;
     const auto inState = [&](const std::string& state) { return talkInState(alice, state, &shown); };
-    server_.control("talk-script", json::parse(R"({"steps": [{"when": "audioBytes", "value": 4096, "send": [{"message": {"error": {"message": "Quota exceeded"}}}]}]})"));
+    scriptTalk(json::parse(R"({"steps": [{"when": "audioBytes", "value": 4096, "send": [{"message": {"error": {"message": "Quota exceeded"}}}]}]})"));
     openTalk(alice, window);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(inState("ErrorState(CustomError(Quota exceeded))")) << shown.dump() << alice.log().toStdString();
@@ -861,22 +825,19 @@ TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
     EXPECT_EQ(shown["main"].value("label", std::string()), "Try again");
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.sad");
     grabBoth(alice, "talk-dialog-error");
-    clickAt(rectOf(shown["main"]["rect"]));
+    clickTalkMainButton(alice);
     ASSERT_TRUE(inState("RestartState")) << shown.dump();
     EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
-    ASSERT_TRUE(until([&] { return talk()["main"].value("enabled", false); }));
-    clickAt(rectOf(talk()["main"]["rect"]));
+    clickTalkMainButton(alice);
     EXPECT_TRUE(inState("ListeningState")) << shown.dump();
-    keys(window, "Escape");
-    ASSERT_TRUE(until([&] { return talk().is_null(); })) << inputTrace(alice);
+    ASSERT_TRUE(closeTalk(alice, window));
 
     // Dismissed once, the tutorial never shows again: the dialog goes straight to the dictation.
-    server_.control("talk-script", {{"refuse", true}});
+    scriptTalk({{"refuse", true}});
     keys(window, "ctrl+t");
     ASSERT_TRUE(inState("ErrorState(TalkConnecting)")) << shown.dump() << alice.log().toStdString();
     EXPECT_EQ(shown.value("snackbar", std::string()), "Error while connecting");
-    keys(window, "Escape");
-    EXPECT_TRUE(until([&] { return talk().is_null(); }));
+    closeTalk(alice, window);
 }
 
 TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {

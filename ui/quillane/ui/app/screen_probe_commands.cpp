@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
@@ -115,7 +116,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
     // dropdown: each entry's "title", "subtitle" and "selected"), "tabs" (a tab bar: its tabs'
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
-    // for the hidden middle), "text" and "subtitle" (a search or share row), "tiles" (a popover's
+    // for the hidden middle), "text" (a list's meeting card: the meeting's date, and its length
+    // once it has ended), "text" and "subtitle" (a search or share row), "tiles" (a popover's
     // shown choices: their rectangles by title), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>", an audio message's with " audio
     // <time left>", a due-date suggestion as "<id> card <its text or answered line>"; "texts": each text message's
@@ -180,6 +182,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tabs"] = tabs;
                 }
                 if (const auto* rows = qobject_cast<const DebugRows*>(widget)) answer["rows"] = rows->rowCount();
+                if (const auto* card = qobject_cast<const DocumentPageMeetingCard*>(widget)) answer["text"] = meetingTranscriptMetadata(card->meeting()).toStdString();
                 // The emoji picker: its tabs' rectangles, the tab shown and the emoji its grid shows.
                 if (const auto* picker = qobject_cast<const EmojiPickerPopover*>(widget)) {
                     kit::Json tabs = kit::Json::array();
