@@ -127,12 +127,22 @@ std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentS
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier identifier, AppliedChange applied,
                                                               JobRetryOptions retryOptions, StoreIn storeIn) {
+    // What an earlier store of the body lost goes first, in a transaction of its own only: one
+    // that awaits elsewhere may still be rolled back after this store has ended.
+    Unstored carried;
+    if (const auto it = unstored_.find(identifier); it != unstored_.end() && storeIn == StoreIn::ownTransaction) {
+        carried = std::move(it->second);
+        unstored_.erase(it);
+    }
+    if (applied.job) carried.jobs.emplace_back(applied.job, retryOptions);
+    if (applied.settledJob) carried.settledJobs.push_back(*applied.settledJob);
     // The body with the change and the job that sends it land together: a restart finds both or
     // neither, and the caller hears back only once they have.
-    auto store = [this, &identifier, &applied, &retryOptions]() -> QCoro::Task<> {
+    auto store = [this, &identifier, &carried]() -> QCoro::Task<> {
         co_await persistence_->storeCachedRow(identifier);
-        if (applied.settledJob && storedJobs_) storedJobs_->remove(*applied.settledJob);
-        if (applied.job) co_await queue_->enqueue(applied.job, retryOptions);
+        if (storedJobs_)
+            for (const QString& settled : carried.settledJobs) storedJobs_->remove(settled);
+        for (const auto& [job, options] : carried.jobs) co_await queue_->enqueue(job, options);
     };
     try {
         if (database_ && storeIn == StoreIn::ownTransaction) {
@@ -147,7 +157,23 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     } catch (...) {
         // The cache keeps the change; the store has lost it with the rolled-back transaction.
         persistence_->markBehind(identifier);
+        if (database_ && (!carried.jobs.empty() || !carried.settledJobs.empty())) {
+            Unstored& kept = unstored_[identifier];
+            kept.jobs.insert(kept.jobs.begin(), carried.jobs.begin(), carried.jobs.end());
+            kept.settledJobs.insert(kept.settledJobs.begin(), carried.settledJobs.begin(), carried.settledJobs.end());
+        }
         throw;
+    }
+    if (database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
+}
+
+void ZynRealtimeDocumentSyncEngine::storeUnstoredOnes() {
+    std::vector<DocumentIdentifier> bodies;
+    for (const auto& entry : unstored_) bodies.push_back(entry.first);
+    for (const DocumentIdentifier& body : bodies) {
+        AppliedChange again;
+        again.hold = persistence_->holdWrites(body);
+        kit::startDetached(storeLocalChange(body, std::move(again), JobRetryOptions{}, StoreIn::ownTransaction));
     }
 }
 

@@ -134,6 +134,8 @@ private:
     std::shared_ptr<Job> pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
                                   const QSet<QString>& origins);
     std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;
+    // Stores again, each in a transaction of its own, what rolled-back stores of other bodies lost.
+    void storeUnstoredOnes();
 
     std::shared_ptr<DeltaDocumentPersistence> persistence_;
     std::shared_ptr<PersistentJobQueue> queue_;
@@ -144,6 +146,16 @@ private:
     std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
     QSet<QString> settledJobs_;
     std::unordered_set<DocumentIdentifier> unnamedWhileInFlight_;
+    // What a store of its own lost with its rolled-back transaction (a locked file, say): the
+    // body's push jobs, oldest first, and the stored jobs to remove. The cached body still holds
+    // the change in flight, so a later change only queues behind it: without its job nothing
+    // would ever send either. The body's next store of its own carries them, and any store of
+    // its own that succeeds stores the other bodies' again.
+    struct Unstored {
+        std::vector<std::pair<std::shared_ptr<Job>, JobRetryOptions>> jobs;
+        std::vector<QString> settledJobs;
+    };
+    std::unordered_map<DocumentIdentifier, Unstored> unstored_;
 };
 
 }  // namespace quillane

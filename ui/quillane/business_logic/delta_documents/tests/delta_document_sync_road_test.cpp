@@ -29,7 +29,10 @@
 #include "kit/http/testing/await_network.h"
 #include "kit/json/json_parse.h"
 
+#include <QFile>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace quillane::testing {
 namespace {
@@ -64,8 +67,11 @@ public:
 
 // One device's server engine parts over its own database file in `folder`; dropping it is a
 // kill: what is stored stays for the next device over the same folder.
+// With `inTransactions` the engine stores a change and its job in one transaction of the
+// database, as the helper's engine does.
 struct SyncDevice {
-    SyncDevice(const QString& folder, std::shared_ptr<RecordingErrorReportingService> errors) : errors(std::move(errors)) {
+    SyncDevice(const QString& folder, std::shared_ptr<RecordingErrorReportingService> errors, bool inTransactions = false)
+        : errors(std::move(errors)) {
         database = std::make_shared<ZynDatabase>(folder + QStringLiteral("/") + ZynDatabase::fileName);
         repository = std::make_shared<ZynDatabaseDeltaDocumentsRepository>(database.get());
         persistence = std::make_shared<DeltaDocumentPersistence>(repository, this->errors);
@@ -77,7 +83,7 @@ struct SyncDevice {
         engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
             persistence, queue,
             [this](DeltaDocumentPush push) { return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), services); },
-            this->errors, jobStore);
+            this->errors, jobStore, inTransactions ? database.get() : nullptr);
         services.errorReporting = this->errors;
         services.persistence = persistence;
         services.engine = engine;
@@ -490,6 +496,35 @@ TEST_F(DeltaDocumentSyncRoad, ABodyStartedAgainKeepsTheServersVersionAndItsNextE
     EXPECT_TRUE(server.control(QStringLiteral("delta-refusals"), json::object()).json()["refusals"].empty());
     EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
     EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+// A new body's first push is stored while another connection of the file holds its write lock
+// past the busy timeout, so that transaction fails. The body is not lost: once the lock is gone
+// the next store that succeeds (another body's) stores its push again, and the edit typed after
+// it follows.
+TEST_F(DeltaDocumentSyncRoad, ANewBodysFirstPushRefusedByALockedFileReachesTheServerOnceTheLockGoes) {
+    SyncDevice device(home.path(), errors, true);
+    waitFor(device.online(server, *alice));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(home.path() + QStringLiteral("/") + ZynDatabase::fileName).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    device.engine->createInitialDocument(body, {QStringLiteral("test")});
+    const bool refused = until([&] { return !errors->reports.empty(); });
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(refused) << "the locked file refused nothing";
+
+    // Another body's store that succeeds stores the lost push again; the edit after it follows.
+    const DocumentIdentifier another = DocumentIdentifier::document(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    device.engine->createInitialDocument(another, {QStringLiteral("test")});
+    EXPECT_TRUE(until([&] { return device.settled(body) && device.settled(another) && serverVersion() == 1; }))
+        << "server version " << serverVersion() << ", jobs " << device.storedJobs();
+    device.edit(body, Node::paragraph("n1", "Milk").delta());
+    EXPECT_TRUE(until([&] { return device.settled(body) && serverVersion() == 2; }))
+        << "server version " << serverVersion() << ", jobs " << device.storedJobs();
+    expectSameAsServer(device);
+    EXPECT_EQ(Delta::fromJson(serverState()["contents"]), Node::paragraph("n1", "Milk").delta());
+    EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
 }
 
 // The server refuses a push while the device has missed the server's last change and holds a
