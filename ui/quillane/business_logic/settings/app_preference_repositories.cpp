@@ -1,11 +1,12 @@
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 
+#include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
+#include "kit/json/json.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
-#include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {

@@ -13,7 +13,6 @@
 
 namespace quillane {
 
-class ClientMethodChannel;
 class EngineContext;
 class PreferencesStore;
 class StreamingPreferences;

@@ -1,11 +1,11 @@
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
 
+#include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
-#include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
@@ -44,6 +44,38 @@ const PreferenceEntry<zyn::UtcDateTime> kNextCheck{
     .argument = {millisValue, timeOfValue},
 };
 
+// The version as it is, stored and on the channel; a reply that is not text reads as none.
+QString versionText(const QString& version) { return version; }
+std::optional<QString> versionOf(const QString& text) { return text; }
+
+IpcValue optionalVersionValue(const std::optional<QString>& version) { return version ? IpcValue(version->toStdString()) : IpcValue(); }
+
+std::optional<QString> optionalVersionOf(const IpcValue& value) {
+    const std::string* text = value.as_string();
+    if (!text) return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
+IpcValue versionValue(const QString& version) { return IpcValue(version.toStdString()); }
+
+QString versionOfArgument(const IpcValue& value) {
+    const std::string* text = value.as_string();
+    if (!text) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected a version"));
+    return QString::fromStdString(*text);
+}
+
+const PreferenceEntry<std::optional<QString>, QString> kLastSeenVersion{
+    .key = AppVersionRepository::kLastSeenAppVersionKey,
+    .defaultValue = std::nullopt,
+    .toText = versionText,
+    .fromText = versionOf,
+    .getMethod = QStringLiteral("getLastSeenVersion"),
+    .setMethod = QStringLiteral("setLastSeenVersion"),
+    .watchMethod = {},
+    .reply = {optionalVersionValue, optionalVersionOf},
+    .argument = {versionValue, versionOfArgument},
+};
+
 }  // namespace
 
 SharedPreferencesAppUpdateScheduleRepository::SharedPreferencesAppUpdateScheduleRepository(std::shared_ptr<StreamingPreferences> preferences)
@@ -64,30 +96,18 @@ QCoro::Task<> IpcAppUpdateScheduleRepository::setNextCheckTime(zyn::UtcDateTime 
 
 kit::Stream<zyn::UtcDateTime> IpcAppUpdateScheduleRepository::watchNextCheckTime() { return calls_.watch(kNextCheck); }
 
-QCoro::Task<std::optional<QString>> SharedPreferencesAppVersionRepository::getLastSeenAppVersion() {
-    co_return store_->getString(kLastSeenAppVersionKey);
-}
+QCoro::Task<std::optional<QString>> SharedPreferencesAppVersionRepository::getLastSeenAppVersion() { co_return kLastSeenVersion.read(*store_); }
 
 QCoro::Task<> SharedPreferencesAppVersionRepository::setLastSeenAppVersion(QString version) {
-    store_->setString(kLastSeenAppVersionKey, version);
+    kLastSeenVersion.write(*store_, version);
     co_return;
 }
 
-IpcAppVersionRepository::IpcAppVersionRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kAppVersionRepositoryChannel)) {}
+IpcAppVersionRepository::IpcAppVersionRepository(EngineContext& context) : calls_(context, kAppVersionRepositoryChannel) {}
 
-QCoro::Task<std::optional<QString>> IpcAppVersionRepository::getLastSeenAppVersion() {
-    const auto channel = channel_;
-    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getLastSeenVersion"));
-    const std::string* text = reply.as_string();
-    if (!text) co_return std::nullopt;
-    co_return QString::fromStdString(*text);
-}
+QCoro::Task<std::optional<QString>> IpcAppVersionRepository::getLastSeenAppVersion() { return calls_.get(kLastSeenVersion); }
 
-QCoro::Task<> IpcAppVersionRepository::setLastSeenAppVersion(QString version) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("setLastSeenVersion"), IpcValue(version.toStdString()));
-}
+QCoro::Task<> IpcAppVersionRepository::setLastSeenAppVersion(QString version) { return calls_.set(kLastSeenVersion, version); }
 
 IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository)
     : channel_(PreferenceAnswers(std::move(repository))
@@ -96,29 +116,11 @@ IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(Eng
                    .serve(context, kAppUpdateScheduleChannel, IpcStreamChannelHandler::MethodCalls::refuse,
                           IpcStreamChannelHandler::OtherStreams::ignore)) {}
 
-IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository) {
-    using Repository = std::shared_ptr<AppVersionRepository>;
-    const Repository r = std::move(repository);
-    std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers{
-        {QStringLiteral("getLastSeenVersion"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](Repository s) -> QCoro::Task<IpcValue> {
-                 const auto version = co_await s->getLastSeenAppVersion();
-                 co_return version ? IpcValue(version->toStdString()) : IpcValue();
-             }(r);
-         }},
-        {QStringLiteral("setLastSeenVersion"), [r](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             const std::string* text = arguments.as_string();
-             if (!text) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected a version"));
-             return [](Repository s, QString version) -> QCoro::Task<IpcValue> {
-                 co_await s->setLastSeenAppVersion(std::move(version));
-                 co_return IpcValue();
-             }(r, QString::fromStdString(*text));
-         }},
-    };
-    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppVersionRepositoryChannel,
-                                                         std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                         IpcStreamChannelHandler::OtherStreams::ignore);
-}
+IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository)
+    : channel_(PreferenceAnswers(std::move(repository))
+                   .get(kLastSeenVersion, &AppVersionRepository::getLastSeenAppVersion)
+                   .set(kLastSeenVersion, &AppVersionRepository::setLastSeenAppVersion)
+                   .serve(context, kAppVersionRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                          IpcStreamChannelHandler::OtherStreams::ignore)) {}
 
 }  // namespace quillane

@@ -12,7 +12,6 @@
 
 namespace quillane {
 
-class ClientMethodChannel;
 class EngineContext;
 class PreferencesStore;
 class StreamingPreferences;
@@ -80,7 +79,7 @@ public:
     QCoro::Task<> setLastSeenAppVersion(QString version) override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // Serves the repository on "AppUpdateScheduleRepository"; other methods fail with "Cannot handle

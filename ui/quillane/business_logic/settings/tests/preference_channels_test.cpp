@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 namespace quillane {
