@@ -396,6 +396,62 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
     EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
 }
 
+// A finger held on a section's header opens the section's menu as a touch menu beside the lifted
+// header ("Create a new section", "Rename section", "Remove section"); the section stays open (the
+// hold was no tap on its header), and a tap on "Remove section" removes it.
+TEST_F(SidebarAcrossProcesses, AFingerHeldOnASectionsHeaderOpensItsMenuWhoseEntryRemovesTheSection) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    const std::string name = "sidebarPage:allTasks";
+    json s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).contains("name"); }, 60000);
+    const QString window = windowOf(alice);
+    createSectionBelow(alice, window, name);
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("editing", false); });
+    ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
+    type(window, "Work");
+    keys(window, "Return");
+    s = untilSidebar(alice, [](const json& j) {
+        return j["sections"].size() == 1 && j["sections"][0].value("text", std::string()) == "Work" && !j["sections"][0].value("editing", true);
+    });
+    ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
+    s = untilSidebarSettles(alice);
+    const json section = s["sections"][0].value("rect", json::object());
+    // The header is the section's top row (32 high).
+    const QPoint holdAt(section.value("x", 0) + 120, section.value("y", 0) + 16);
+    const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
+    const auto menusWhen = [&](std::size_t count) {
+        json menus;
+        EXPECT_TRUE(until([&] {
+            menus = ok(alice, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 20000)) << menus.dump() << inputTrace(alice);
+        return menus;
+    };
+
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
+    const json menus = menusWhen(1);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0]["kind"], "touch");
+    std::vector<std::string> titles;
+    std::optional<QPoint> remove;  // the middle of its row
+    for (const json& item : menus[0]["items"]) {
+        titles.push_back(item.value("title", std::string()));
+        const json r = item.value("rect", json::object());
+        if (item.value("title", std::string()) == "Remove section")
+            remove = QPoint(r.value("x", 0) + r.value("width", 0) / 2, r.value("y", 0) + r.value("height", 0) / 2);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Create a new section", "Rename section", "Remove section"})) << menus.dump();
+    ASSERT_TRUE(remove) << menus.dump();
+    shot(alice, "sidebar-section-touch-menu");
+    EXPECT_EQ(sidebar(alice)["sections"].size(), 1u) << "the hold was no tap on the header";
+
+    touch(json::array({{{"id", 2}, {"down", {remove->x(), remove->y()}}}, {{"id", 2}, {"up", {remove->x(), remove->y()}}, {"after", 60}}}));
+    menusWhen(0);
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].empty(); });
+    EXPECT_TRUE(s["sections"].empty()) << s.dump();
+}
+
 // The spaces button's menu with a team: switching the team off stores it; switching the personal
 // space off then stores it alone (the team comes back on); "Settings" closes the menu and opens
 // the profile settings. The frame floats once the sidebar is toggled to hide.

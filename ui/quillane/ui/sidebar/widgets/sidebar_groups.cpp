@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,16 +91,22 @@ public:
     std::function<void(bool)> onHover;
     bool hoverFill = false;
 
+    // A finger held on `header` opens the same menu as a touch menu beside the lifted header.
+    void followTouch(kit::EngineInstance* engine, QWidget* header) {
+        if (!engine || !header) return;
+        QPointer<MenuHost> self(this);
+        followSidebarTouchMenu(*engine, header, [self]() -> std::shared_ptr<const zyn::Menu> {
+            if (!self) return nullptr;
+            const Entries entries = self->entries_();
+            return sidebarContextMenu(menuOf(entries), chooser(entries));
+        });
+    }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         const Entries entries = entries_();
         event->accept();
-        std::vector<SidebarMenuEntry> menu;
-        for (const auto& entry : entries) menu.push_back({entry.text, false, entry.icon});
-        // The entries' actions are copies: they run whether or not the group was built again.
-        openSidebarContextMenu(this, event->globalPos(), menu, [entries](std::size_t chosen) {
-            if (entries[chosen].run) entries[chosen].run();
-        });
+        openSidebarContextMenu(this, event->globalPos(), menuOf(entries), chooser(entries));
     }
     void enterEvent(QEnterEvent*) override {
         if (onHover) onHover(true);
@@ -116,6 +123,18 @@ protected:
     }
 
 private:
+    static std::vector<SidebarMenuEntry> menuOf(const Entries& entries) {
+        std::vector<SidebarMenuEntry> menu;
+        for (const auto& entry : entries) menu.push_back({entry.text, false, entry.icon});
+        return menu;
+    }
+    // The entries' actions are copies: they run whether or not the group was built again.
+    static std::function<void(std::size_t)> chooser(Entries entries) {
+        return [entries = std::move(entries)](std::size_t chosen) {
+            if (entries[chosen].run) entries[chosen].run();
+        };
+    }
+
     std::function<Entries()> entries_;
 };
 
@@ -523,6 +542,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId, SidebarDropAf
     header.onTap = [model, identifier, expanded] { kit::startDetached(model->setGroupIsExpanded(identifier, !expanded)); };
     auto* headerWidget = new SidebarGroupHeader(std::move(header), host);
     headerWidget->setObjectName(QStringLiteral("sidebarSectionHeader"));
+    host->followTouch(tileContext.engine, headerWidget);
     new SectionHeaderDrops(headerWidget, model, identifier, !expanded, previous);
     QPointer<QWidget> button = newList;
     host->onHover = [button, expanded](bool hovered) {

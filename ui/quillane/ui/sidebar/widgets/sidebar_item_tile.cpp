@@ -249,32 +249,18 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
     if (context_.engine) followTouch();
 }
 
-namespace {
-
-QCoro::Task<std::shared_ptr<const zyn::Menu>> touchMenuOf(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
-
-}  // namespace
-
 void SidebarItemTile::followTouch() {
     QPointer<SidebarItemTile> self(this);
-    auto* touch = new zyn::TouchMenuDetector(*context_.engine, tile_, [self](std::shared_ptr<zyn::MenuRequest> request) {
-        std::shared_ptr<const zyn::Menu> menu;
-        if (!self) return touchMenuOf(std::move(menu));
-        // The rows stay while the finger's interaction lasts (a row built again under it would
-        // lose the lifted row and its drag); a page's row has no menu but still lifts to drag.
-        auto hold = std::make_shared<std::unique_ptr<SidebarRowsHold>>(std::make_unique<SidebarRowsHold>(self));
-        request->onTouchEnded.addListener([hold] { hold->reset(); });
+    // A page's row has no menu but still lifts, to be dragged.
+    auto* touch = followSidebarTouchMenu(*context_.engine, tile_, [self]() -> std::shared_ptr<const zyn::Menu> {
+        if (!self) return nullptr;
         const QStringList entries = self->contextMenuEntries();
-        if (!entries.isEmpty()) {
-            // The entry runs on the list, whatever the row.
-            menu = sidebarContextMenu(self->menuEntries(entries), [self, entries](std::size_t chosen) {
-                if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
-            });
-        }
-        return touchMenuOf(std::move(menu));
+        if (entries.isEmpty()) return nullptr;
+        // The entry runs on the list, whatever the row.
+        return sidebarContextMenu(self->menuEntries(entries), [self, entries](std::size_t chosen) {
+            if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
+        });
     }, [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
-    touch->setDark([tile = QPointer<QWidget>(tile_)] { return tile && appMenuLook(tile).dark; });
-    touch->setMenuImages(appMenuLook(tile_).paintImage);
     touch->setDragStarter([self](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture, std::function<void()> started) {
         return self && self->startTouchDrag(at, pointer, picture, std::move(started));
     });

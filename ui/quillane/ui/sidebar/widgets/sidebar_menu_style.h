@@ -13,10 +13,16 @@
 #include <vector>
 
 class QMenu;
+class QPointF;
 class QWidget;
 
 namespace kit {
+class EngineInstance;
 class Timer;
+}
+
+namespace zyn {
+class TouchMenuDetector;
 }
 
 namespace quillane {
@@ -72,5 +78,12 @@ void openSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::
 // The menu of `entries` (its icons, destructive entries red), `chosen` running with the index of
 // the entry picked: the one a right click opens and a finger held on the row.
 std::shared_ptr<const zyn::Menu> sidebarContextMenu(const std::vector<SidebarMenuEntry>& entries, std::function<void(std::size_t)> chosen);
+
+// A finger held on `area` (where `allow` lets it, everywhere without it) opens the menu `menu`
+// gives then as a touch menu beside the lifted area, in the app's theme and icons; the rows stay
+// while the finger's interaction lasts. No menu: the area only lifts (to be dragged, when the
+// caller gives the detector a drag starter). The detector belongs to `area`.
+zyn::TouchMenuDetector* followSidebarTouchMenu(kit::EngineInstance& engine, QWidget* area, std::function<std::shared_ptr<const zyn::Menu>()> menu,
+                                               std::function<bool(QPointF globalPosition)> allow = {});
 
 }  // namespace quillane

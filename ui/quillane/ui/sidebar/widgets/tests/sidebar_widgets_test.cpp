@@ -8,6 +8,7 @@
 #include <QLayout>
 
 #include "kit/async/fake_clock.h"
+#include "kit/engine/engine_instance.h"
 #include "kit/json/json.h"
 #include "kit/router/router.h"
 #include "kit/widgets/window_context.h"
@@ -26,6 +27,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -37,6 +39,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace quillane::testing {
@@ -47,9 +50,12 @@ struct SidebarWidgetsTest : ::testing::Test, SidebarFixture {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     SidebarPageContainer* container = nullptr;
 
+    // The page's props for the next show().
+    SidebarPage::Props pageProps;
+
     SidebarPageContainer& show(int height = 700) {
         if (!model) start();
-        container = new SidebarPageContainer(model, {&router, nullptr, nullptr}, {}, window.get());
+        container = new SidebarPageContainer(model, {&router, nullptr, nullptr}, pageProps, window.get());
         container->setGeometry(0, 0, 260, height);
         window->resize(260, height);
         window->show();
@@ -993,6 +999,58 @@ TEST_F(SidebarWidgetsTest, ASectionDraggedOntoAGroupLandsBeforeOrAfterIt) {
 
 // A row's menu holds the rows while it is open: a change from elsewhere meanwhile builds them
 // only after it, and the entry picked acts on the row it was opened from.
+// A finger held on a section's header opens the section's menu as a touch menu beside the lifted
+// header (the press is no tap on the header, which stays open); its "Remove section" removes it.
+TEST_F(SidebarWidgetsTest, AFingerHeldOnASectionsHeaderOpensTheSectionsMenuAsATouchMenu) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
+    pageProps.engine = &engine;
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::custom("s1"), {doc("A")}, true, QString("Work")}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    const auto headerOfWork = [&]() -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("sidebarSectionHeader")))
+            if (w->parentWidget() && w->parentWidget()->objectName() == "sidebarSection:s1") return w;
+        return nullptr;
+    };
+    QWidget* header = headerOfWork();
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint at = header->mapTo(window.get(), QPoint(header->width() / 2, header->height() / 2));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(window.get(), finger).press(0, at);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(window.get(), finger).release(0, at);
+    clock.elapse(std::chrono::milliseconds(32));
+    drain();
+    auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(window.get());
+    ASSERT_TRUE(overlay) << "the header lifted";
+    ASSERT_TRUE(overlay->menuStack());
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    QStringList titles;
+    QPointF remove;
+    for (const auto& row : levels[0].rows) {
+        titles << row.title;
+        if (row.title == "Remove section") remove = row.rect.center() + overlay->geometry().menu->rect.topLeft();
+    }
+    EXPECT_EQ(titles, (QStringList{"Create a new section", "Rename section", "Remove section"}));
+    // The lifted picture is the header's, not the whole section's with its row.
+    ASSERT_GE(header->parentWidget()->height(), 2 * header->height());
+    EXPECT_LT(overlay->geometry().primaryLift.rect.height(), 1.3 * header->height());
+    EXPECT_TRUE(model->groupForIdentifier(Id::custom("s1"))->isExpanded) << "the hold was no tap on the header";
+
+    QTest::touchEvent(window.get(), finger).press(1, overlay->widget()->mapTo(window.get(), remove.toPoint()));
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(window.get(), finger).release(1, overlay->widget()->mapTo(window.get(), remove.toPoint()));
+    clock.elapse(std::chrono::milliseconds(400));
+    drain();
+    EXPECT_FALSE(zyn::drag_interaction::OverlayWidget::shownIn(window.get()));
+    EXPECT_FALSE(SidebarGroupsExtension::customGroupIndex(stored(), "s1")) << "the section was removed";
+}
+
 TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     start();
     setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
