@@ -1672,6 +1672,7 @@ TEST_F(InboxAcrossProcesses, AWindowClosedWithItsTouchMenuOpenEndsAndTheNextLong
 TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnotherGap) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
+    takeAppearance(a);
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
     ASSERT_FALSE(idle.is_null());
     ASSERT_FALSE(createInTopRow(a, idle, "first").is_null());
@@ -1704,7 +1705,7 @@ TEST_F(InboxAcrossProcesses, AHeldRowPulledAwayFromItsTouchMenuIsDraggedToAnothe
         return l.contains("dropLine") && std::abs(l["dropLine"]["y"].get<int>() - below.bottom()) <= 4;
     }, 10000);
     EXPECT_FALSE(dragging.is_null()) << command(a, json{{"method", "taskList"}}).dump();
-    grab(a, "inbox-row-touch-drag-light");
+    shot(a, "inbox-row-touch-drag");
     touch(json::array({{{"id", 1}, {"up", {x, dropY}}, {"after", 30}}}));
     const json moved = listWhere(a, [&](const json& l) {
         return l["rows"].size() == 2 && l["rows"][1]["id"] == upper["id"] && !l.contains("dropLine");
