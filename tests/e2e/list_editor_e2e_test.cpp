@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -36,6 +39,7 @@ protected:
         EXPECT_FALSE(window.isEmpty());
         return {alice, std::move(list), std::move(window)};
     }
+    static QRect rectOf(const json& rect) { return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0)); }
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
         xdotool(xvfb_.display(), {"click", "1"});
@@ -554,6 +558,73 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
         grab(alice, "editor-context-menu-dark");
         keys(window, "Escape");
     }
+}
+
+// A finger held on the list's text opens the touch menu of Cut, Copy and Paste beside the lifted
+// line; held on the selected text, its "Copy" puts that text on the desktop clipboard, and a tap
+// beside the menu closes it. The same menu in the dark theme.
+TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopyReachesTheDesktopClipboard) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    type(window, "pack bags");
+    ASSERT_TRUE(typedReached(list, "pack bags")) << describe(serverLines(list));
+    keys(window, "ctrl+a");
+    const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
+    const auto tapAt = [&](QPoint p) {
+        touch(json::array({{{"id", 2}, {"down", {p.x(), p.y()}}}, {{"id", 2}, {"up", {p.x(), p.y()}}, {"after", 60}}}));
+    };
+    const auto menusOnScreen = [&](std::size_t count) {
+        json menus;
+        EXPECT_TRUE(until([&] {
+            menus = ok(alice, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 20000)) << "waited for " << count << " open menus: " << menus.dump() << "\n" << inputTrace(alice);
+        return menus;
+    };
+    // The finger held a little inside the line's text, let go after the menu has come.
+    const auto hold = [&] {
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+        const json line = ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}});
+        EXPECT_TRUE(line.value("shown", false)) << line.dump();
+        const QPoint at(line.value("x", 0) + 20, line.value("y", 0) + line.value("height", 0) / 2);
+        touch(json::array({{{"id", 1}, {"down", {at.x(), at.y()}}}, {{"id", 1}, {"up", {at.x(), at.y()}}, {"after", 1100}}}));
+        return menusOnScreen(1);
+    };
+    const auto entryOf = [](const json& menu, const std::string& title) -> std::optional<QPoint> {
+        for (const json& item : menu["items"])
+            if (item["title"] == title) return rectOf(item["rect"]).center();
+        return std::nullopt;
+    };
+
+    json shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["kind"], "touch");
+    json titles = json::array();
+    for (const json& item : shown[0]["items"]) titles.push_back(item["title"]);
+    EXPECT_EQ(titles, json::array({"Cut", "Copy", "Paste"})) << shown.dump();
+    grab(alice, "list-editor-touch-menu-light");
+    const std::optional<QPoint> copy = entryOf(shown[0], "Copy");
+    ASSERT_TRUE(copy) << shown.dump();
+    tapAt(*copy);
+    QString copied;
+    EXPECT_TRUE(until([&] {
+        copied = clipboardOut("text/plain");
+        return copied == "pack bags";
+    }, 10000)) << copied.toStdString() << "\n" << inputTrace(alice);
+    menusOnScreen(0);
+    EXPECT_EQ(serverLines(list).front().text, "pack bags");
+
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}}).value("dark", false); }, 10000));
+    shown = hold();
+    ASSERT_EQ(shown.size(), 1u);
+    grab(alice, "list-editor-touch-menu-dark");
+    const QRect menuAt = rectOf(shown[0]["rect"]);
+    const QPoint beside(std::max(5, menuAt.right() + 40), std::max(5, menuAt.bottom() + 40));
+    EXPECT_FALSE(menuAt.contains(beside)) << shown.dump();
+    tapAt(beside);
+    menusOnScreen(0);
+    EXPECT_EQ(serverLines(list).front().text, "pack bags");
 }
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one

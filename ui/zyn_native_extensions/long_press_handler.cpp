@@ -191,11 +191,14 @@ void TouchMenuDetector::touchPoint(int kind, int id, QPointF globalPosition) {
     }
 }
 
-std::optional<TargetedWidgetSnapshot> TouchMenuDetector::pictureOf(QWidget& widget) {
+std::optional<TargetedWidgetSnapshot> TouchMenuDetector::pictureOf(QWidget& widget) { return pictureOf(widget, widget.rect()); }
+
+std::optional<TargetedWidgetSnapshot> TouchMenuDetector::pictureOf(QWidget& widget, QRect part) {
     QWidget* window = widget.window();
-    if (!window || widget.width() <= 0 || widget.height() <= 0) return std::nullopt;
+    part &= widget.rect();
+    if (!window || part.isEmpty()) return std::nullopt;
     // The widget as it shows, with what its ancestors paint behind it (the page's colour).
-    const QRect inWindow(widget.mapTo(window, QPoint(0, 0)), widget.size());
+    const QRect inWindow(widget.mapTo(window, part.topLeft()), part.size());
     const double ratio = widget.devicePixelRatioF();
     QImage image(QSize(int(std::ceil(inWindow.width() * ratio)), int(std::ceil(inWindow.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);

@@ -19,6 +19,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -126,6 +127,8 @@ public:
 
     // A widget's picture as it shows, on its window's colour (window coordinates).
     static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget);
+    // The same of a part of it (its own coordinates); none when that part is empty.
+    static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget, QRect part);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -846,7 +846,7 @@ QCoro::Task<> createSublistOf(std::shared_ptr<CreateNewDocumentUseCase> create, 
 
 // The list page of a "lists/:listId" route: its view model made from the engine's domains,
 // initialised with the route's id and share-link token.
-QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,
+QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engine, kit::router::Router* router, kit::AppLifecycle* lifecycle,
                                const std::shared_ptr<PendingTitleSends>& titleSends, const kit::router::Page& page, QWidget* parent) {
     auto* card = new zyn::PageCard(parent);
     card->setObjectName(QStringLiteral("routePage:") + page.name);
@@ -886,7 +886,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
         if (!owner) return std::nullopt;
         return owner->owner();
     };
-    services.makeEditor = [c, router, lifecycle, listId, uploads, hidden, ownerOf](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
+    services.makeEditor = [c, engine, router, lifecycle, listId, uploads, hidden, ownerOf](QWidget* parent, bool dark, DocumentPage::Services::EditorHooks hooks) -> QWidget* {
         ListUploads forPage = uploads;
         const QPointer<QWidget> host(parent);
         forPage.onFailed = [host](AttachmentUploadFailure failure) {
@@ -898,6 +898,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
                 failure);
         };
         ListEditor::Services body = listEditorServices(*c, router, lifecycle, listId, std::move(forPage));
+        body.engine = engine;
         body.makeBody = [make = std::move(body.makeBody), hidden]() -> std::shared_ptr<ForegroundDeltaDocument> {
             auto opened = make ? make() : nullptr;
             if (opened) {
@@ -1258,7 +1259,7 @@ ShellServices QuillaneApp::services() {
     std::weak_ptr<InAppTutorialViewModel> tutorial = tutorial_;
     s.makeRoutePage = [c, router, engine, titleSends, shellEngine, namesDebouncer, tutorial](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         kit::AppLifecycle* lifecycle = shellEngine ? &kit::AppLifecycle::of(*shellEngine) : nullptr;
-        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, lifecycle, titleSends, page, parent);
+        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, shellEngine, router, lifecycle, titleSends, page, parent);
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
@@ -1343,9 +1344,10 @@ ShellServices QuillaneApp::services() {
             };
             // The notes' slot leaves room for the list editor's gutter.
             static_assert(TaskDetailsPage::kNotesGutter == kListEditorGutter);
-            services.makeNotes = [c, router, lifecycle, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
+            services.makeNotes = [c, shellEngine, router, lifecycle, taskId, name](QWidget* parent, bool dark, std::function<void()> onPushRejected,
                                                                       std::function<void(kit::editor::DocumentEditorView*)> onViewShown) -> QWidget* {
                 ListEditor::Services notes = taskNotesEditorServices(*c, router, lifecycle, taskId, name);
+                notes.engine = shellEngine;
                 notes.onPushRejected = std::move(onPushRejected);
                 notes.onEditorShown = [onViewShown](ZynDocumentEditor* editor) {
                     if (onViewShown && editor) onViewShown(editor->view());

@@ -69,6 +69,7 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_utils/host_platform.h"
 #include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
+#include "ui/quillane/ui/document/editor/content/editor_touch_menu.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/design_system/components/images/dominant_color_scope.h"
@@ -347,6 +348,16 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view_ = new DocumentEditorView(std::move(view), this);
     view_->setObjectName(QStringLiteral("ZynDocumentEditorView"));
     view_->installEventFilter(this);
+    if (props_.engine) {
+        const MenuContext commands = menuContext();
+        auto menu = std::make_shared<EditorMenuContext>();
+        menu->cut = commands.onCut;
+        menu->copy = commands.onCopy;
+        menu->paste = commands.onPaste;
+        menu->onContextMenu = commands.onContextMenu;
+        // Lives with the view.
+        new EditorTouchMenu({props_.engine, view_, props_.document, props_.composer, std::move(menu), kZynDocumentEditorCategory});
+    }
     // Lines, tasks, lists and files land between the lines.
     view_->setAcceptDrops(true);
     QPointer<DocumentEditorView> shown(view_);

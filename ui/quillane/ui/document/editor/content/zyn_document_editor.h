@@ -34,6 +34,10 @@
 
 class QMenu;
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace kit::editor {
 class DocumentEditorView;
 }
@@ -107,6 +111,9 @@ public:
         // arrow, task lines no hint, assignee button or context menu and they open on no click.
         // None: never.
         std::function<bool()> coachmarkActive;
+        // The engine whose touch menus open here: a finger held on the text opens its Cut, Copy
+        // and Paste. None: no touch menu.
+        kit::EngineInstance* engine = nullptr;
     };
 
     // What the system's writing tools are given: the text of the selection (a caret's whole

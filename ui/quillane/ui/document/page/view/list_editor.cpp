@@ -488,6 +488,7 @@ void ListEditor::makeView() {
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);
     props.makeContext = make_;
     props.playCompletionSound = services_.playCompletionSound;
+    props.engine = services_.engine;
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();

@@ -29,6 +29,10 @@
 #include <optional>
 #include <vector>
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace kit::editor {
 class DocumentComposer;
 class Editor;
@@ -153,6 +157,8 @@ public:
         std::function<void(bool completed)> playCompletionSound;
         // The editor's view, once made (a page that scrolls the body with its other parts).
         std::function<void(ZynDocumentEditor* editor)> onEditorShown;
+        // The engine whose touch menus a finger held on the text opens; none: no touch menu.
+        kit::EngineInstance* engine = nullptr;
     };
 
     // The error of every sublist call in a task's notes.

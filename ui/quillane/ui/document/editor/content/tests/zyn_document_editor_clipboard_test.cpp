@@ -1,11 +1,12 @@
 // The editor view's clipboard and AI-writer keys, through real key events on the assembled
 // editor: Ctrl+C and Ctrl+X in the app's HTML format on Qt's clipboard, Ctrl+V of another
 // program's HTML (its task line becomes a task), the right-click menu and the selection it
-// prepares, Enter and Tab in a "Make:" prompt, and the bottom bar's make entry.
+// prepares, a finger held on the text (its touch menu, and the text's own tap and drag), Enter and Tab in a "Make:" prompt, and the bottom bar's make entry.
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/random.h"
+#include "kit/engine/engine_instance.h"
 #include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
@@ -19,6 +20,7 @@
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "ui/quillane/ui/document/editor/content/editor_phone_toolbar.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
@@ -57,6 +59,7 @@ protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     kit::SeededRandom random{7};
+    kit::EngineInstance engine;
     QWidget window;
     std::shared_ptr<MutableDocument> document;
     std::shared_ptr<DocumentComposer> composer;
@@ -101,7 +104,8 @@ protected:
                                       .integrations = page,
                                       .taskItemNodeUpdateHandler = handler,
                                       .dark = dark,
-                                      .makeContext = make},
+                                      .makeContext = make,
+                                      .engine = &engine},
                                      &window);
         view->resize(700, 500);
         window.resize(view->size());
@@ -213,6 +217,113 @@ TEST_F(ZynDocumentEditorClipboardTest, TheRightClickMenuEndsWithCutCopyPasteAndP
     EXPECT_EQ(composer->selection()->extent.nodeId, QStringLiteral("b"));
     std::unique_ptr<QMenu> onSublist(view->contextMenu(globalPointIn("s", 0.5)));
     EXPECT_FALSE(composer->selection());
+}
+
+// A finger held on the text opens the touch menu of Cut, Copy and Paste over the lifted line; held
+// inside an expanded selection, the menu acts on that selection, and the finger moving once the
+// menu is open selects nothing. A short tap and a finger that moves first keep the text's own
+// behaviour (the caret, a selection from where it went down), inside a selection too.
+TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnTheTextOpensItsTouchMenuWhoseEntriesActOnTheSelection) {
+    using zyn::drag_interaction::OverlayWidget;
+    struct Case {
+        const char* name;
+        std::optional<DocumentSelection> start;
+        DocumentPosition down;  // where the finger goes down
+        // The finger moves first to the end of "b" after 50 ms (before the long press is recognised).
+        bool movesFirst;
+        int liftAfterMs;
+        QString entry;  // the touch menu's entry tapped; empty: the menu must not open
+        QString document;
+        DocumentSelection selectionAfter;
+        QString clipboard;  // checked when not empty
+    };
+    const QString untouched = QStringLiteral("P a 'alpha beta' | P b 'second'");
+    const auto at = [](const char* node, int offset) { return textPosition(QString::fromUtf8(node), offset); };
+    const std::vector<Case> cases = {
+        {"held in the selection, Copy", selection("a", 0, "a", 5), at("a", 2), false, 1000, "Copy", untouched, selection("a", 0, "a", 5), "alpha"},
+        {"held in the selection, Cut", selection("a", 0, "a", 5), at("a", 2), false, 1000, "Cut", "P a ' beta' | P b 'second'", caret("a", 0), "alpha"},
+        {"held at a caret, Paste", std::nullopt, at("b", 3), false, 1000, "Paste", "P a 'alpha beta' | P b 'secXYond'", caret("b", 5), ""},
+        {"a short tap beside the selection", selection("a", 0, "a", 5), at("b", 6), false, 100, "", untouched, caret("b", 6), ""},
+        {"a short tap in the selection", selection("a", 0, "a", 5), at("a", 2), false, 100, "", untouched, caret("a", 2), ""},
+        {"a finger that moves first", std::nullopt, at("a", 10), true, 1000, "", untouched, selection("a", 10, "b", 6), ""},
+        {"a finger that moves first from the selection", selection("a", 0, "a", 5), at("a", 2), true, 1000, "", untouched,
+         selection("a", 2, "b", 6), ""},
+    };
+    QPointingDevice* finger = QTest::createTouchDevice();
+    // The middle of the caret's box at a position, in the window.
+    const auto pointAt = [&](const DocumentPosition& position) {
+        const auto* component = componentOf(position.nodeId);
+        const QRectF line = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(position.nodeId));
+        const QPointF inLine = component->rectForPosition(position.nodePosition).center();
+        return window.mapFromGlobal(view->view()->mapToGlobal((line.topLeft() + inLine).toPoint()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete view;
+        view = nullptr;
+        open({paragraph("a", "alpha beta"), paragraph("b", "second")}, c.start);
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("XY"));
+        QApplication::clipboard()->setMimeData(data);
+        const QPoint down = pointAt(c.down);
+        const QPoint movedTo = pointAt(textPosition(QStringLiteral("b"), 6));
+        QTest::touchEvent(&window, finger).press(0, down);
+        int heldMs = 0;
+        if (c.movesFirst) {
+            clock.elapse(std::chrono::milliseconds(50));
+            heldMs = 50;
+            QTest::touchEvent(&window, finger).move(0, movedTo);
+        }
+        clock.elapse(std::chrono::milliseconds(c.liftAfterMs - heldMs));
+        std::shared_ptr<OverlayWidget> overlay = OverlayWidget::shownIn(&window);
+        if (!c.entry.isEmpty() && overlay) {
+            // Open, the finger moves on before it lets go: the text selects nothing more.
+            QTest::touchEvent(&window, finger).move(0, down + QPoint(0, 12));
+            QTest::touchEvent(&window, finger).move(0, down + QPoint(30, 24));
+            clock.elapse(std::chrono::milliseconds(50));
+        }
+        QTest::touchEvent(&window, finger).release(0, c.movesFirst ? movedTo : down);
+        clock.elapse(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+        overlay = OverlayWidget::shownIn(&window);
+        if (c.entry.isEmpty()) {
+            EXPECT_FALSE(overlay) << "no touch menu";
+        } else {
+            ASSERT_TRUE(overlay) << "the touch menu opens";
+            if (c.start) {
+                ASSERT_TRUE(composer->selection());
+                EXPECT_EQ(*composer->selection(), *c.start) << "the menu's selection";
+            }
+            const auto levels = overlay->menuStack()->levels();
+            ASSERT_EQ(levels.size(), 1u);
+            QStringList titles;
+            std::optional<QPoint> entry;
+            for (const auto& row : levels[0].rows) {
+                titles << row.title;
+                if (row.title == c.entry) entry = (row.rect.center() + overlay->geometry().menu->rect.topLeft()).toPoint();
+            }
+            EXPECT_EQ(titles, (QStringList{"Cut", "Copy", "Paste"}));
+            // The lifted picture is the line under the finger, not the whole text.
+            const auto geometry = overlay->geometry();
+            const QRectF lifted = geometry.preview ? geometry.preview->rect : geometry.primaryLift.rect;
+            EXPECT_LT(lifted.height(), 80) << "lifted " << lifted.height();
+            ASSERT_TRUE(entry);
+            QTest::touchEvent(&window, finger).press(1, *entry);
+            clock.elapse(std::chrono::milliseconds(40));
+            QTest::touchEvent(&window, finger).release(1, *entry);
+        }
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            clock.elapse(std::chrono::milliseconds(100));
+        }
+        EXPECT_FALSE(OverlayWidget::shownIn(&window));
+        EXPECT_EQ(describeDocument(*document), c.document);
+        ASSERT_TRUE(composer->selection());
+        EXPECT_EQ(describeSelection(*composer->selection()), describeSelection(c.selectionAfter));
+        if (!c.clipboard.isEmpty()) {
+            EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), c.clipboard);
+        }
+    }
 }
 
 TEST_F(ZynDocumentEditorClipboardTest, EnterSubmitsAPromptAndTabFillsInItsSuggestion) {
