@@ -2,14 +2,32 @@
 
 #include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
+#include "kit/json/json.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
-#include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/talk/talk_settings.h"
 
 namespace quillane::talk {
 namespace {
+
+QString recordingText(const bool& enabled) { return enabled ? QStringLiteral("true") : QStringLiteral("false"); }
+bool recordingOf(const QString& text) { return text == QLatin1String("true"); }
+
+IpcValue flagValue(const bool& enabled) { return IpcValue(enabled); }
+
+// Anything but true reads as false.
+bool flagOf(const IpcValue& value) {
+    const kit::Json json = ipcValueToJson(value);
+    return json.is_boolean() && json.get<bool>();
+}
+
+bool flagArgument(const IpcValue& value) {
+    const kit::Json flag = ipcValueToJson(value);
+    if (!flag.is_boolean()) throw kit::ArgumentError(kit::dumpJsonText(flag), QStringLiteral("arguments"), QStringLiteral("Expected a Boolean"));
+    return flag.get<bool>();
+}
 
 std::vector<SupportedLanguage> storedLanguages(const QString& text) {
     try {
@@ -19,16 +37,59 @@ std::vector<SupportedLanguage> storedLanguages(const QString& text) {
     }
 }
 
+IpcValue languagesValue(const std::vector<SupportedLanguage>& languages) {
+    kit::Json array = kit::Json::array();
+    for (const SupportedLanguage& language : languages) array.push_back(language.toJson());
+    return jsonToIpcValue(array);
+}
+
+// Every entry read before anything is stored: one bad entry stores none.
+std::vector<SupportedLanguage> languagesFromIpcValue(const IpcValue& value, const QString& name) {
+    const kit::Json json = ipcValueToJson(value);
+    const auto refuse = [&json, &name] {
+        return kit::ArgumentError(kit::dumpJsonText(json), name, QStringLiteral("Expected a list of language objects"));
+    };
+    if (!json.is_array()) throw refuse();
+    std::vector<SupportedLanguage> languages;
+    for (const kit::Json& entry : json) {
+        if (!entry.is_object()) throw refuse();
+        languages.push_back(SupportedLanguage::fromJson(entry));
+    }
+    return languages;
+}
+
+std::vector<SupportedLanguage> watchedLanguagesOf(const IpcValue& value) { return languagesFromIpcValue(value, QStringLiteral("watchSupportedLanguages")); }
+std::vector<SupportedLanguage> languagesArgument(const IpcValue& value) { return languagesFromIpcValue(value, QStringLiteral("arguments")); }
+
+const PreferenceEntry<bool> kRecordingEnabled{
+    .key = QStringLiteral("recordingEnabled"),
+    .defaultValue = false,
+    .toText = recordingText,
+    .fromText = recordingOf,
+    .getMethod = QStringLiteral("getRecordingEnabled"),
+    .setMethod = QStringLiteral("setRecordingEnabled"),
+    .watchMethod = {},
+    .reply = {flagValue, flagOf},
+    .argument = {flagValue, flagArgument},
+};
+
+const PreferenceEntry<std::vector<SupportedLanguage>> kSupportedLanguages{
+    .key = QStringLiteral("supportedLanguages"),
+    .defaultValue = {},
+    .toText = serializeTalkLanguages,
+    .fromText = storedLanguages,
+    .getMethod = {},
+    .setMethod = QStringLiteral("setSupportedLanguages"),
+    .watchMethod = QStringLiteral("watchSupportedLanguages"),
+    .reply = {languagesValue, watchedLanguagesOf},
+    .argument = {languagesValue, languagesArgument},
+};
+
 }  // namespace
 
 ZynTalkRepository::ZynTalkRepository(std::shared_ptr<StreamingPreferences> preferences)
-    : recording_(std::make_unique<Preference<bool>>(
-          preferences, QStringLiteral("recordingEnabled"), false,
-          [](const bool& value) { return value ? QStringLiteral("true") : QStringLiteral("false"); },
-          [](const QString& text) { return text == QLatin1String("true"); })),
-      languages_(std::make_unique<Preference<std::vector<SupportedLanguage>>>(
-          preferences, QStringLiteral("supportedLanguages"), std::vector<SupportedLanguage>(),
-          [](const std::vector<SupportedLanguage>& value) { return serializeTalkLanguages(value); }, storedLanguages)) {}
+    : recording_(std::make_unique<Preference<bool>>(kRecordingEnabled.preference(preferences))),
+      languages_(std::make_unique<Preference<std::vector<SupportedLanguage>>>(kSupportedLanguages.preference(preferences))) {}
 
 ZynTalkRepository::~ZynTalkRepository() = default;
 
@@ -48,84 +109,24 @@ QCoro::Task<> ZynTalkRepository::setSupportedLanguages(std::vector<SupportedLang
     co_return;
 }
 
-namespace {
+IpcTalkRepository::IpcTalkRepository(EngineContext& context) : calls_(context, kTalkRepositoryChannel) {}
 
-kit::Json languagesToJson(const std::vector<SupportedLanguage>& languages) {
-    kit::Json array = kit::Json::array();
-    for (const SupportedLanguage& language : languages) array.push_back(language.toJson());
-    return array;
-}
+QCoro::Task<bool> IpcTalkRepository::getRecordingEnabled() { return calls_.get(kRecordingEnabled); }
 
-// Every entry read before anything is stored: one bad entry stores none.
-std::vector<SupportedLanguage> languagesFromIpcValue(const IpcValue& value, const QString& name) {
-    const kit::Json json = ipcValueToJson(value);
-    const auto refuse = [&json, &name] {
-        return kit::ArgumentError(kit::dumpJsonText(json), name, QStringLiteral("Expected a list of language objects"));
-    };
-    if (!json.is_array()) throw refuse();
-    std::vector<SupportedLanguage> languages;
-    for (const kit::Json& entry : json) {
-        if (!entry.is_object()) throw refuse();
-        languages.push_back(SupportedLanguage::fromJson(entry));
-    }
-    return languages;
-}
+QCoro::Task<> IpcTalkRepository::setRecordingEnabled(bool enabled) { return calls_.set(kRecordingEnabled, enabled); }
 
-}  // namespace
+kit::Stream<std::vector<SupportedLanguage>> IpcTalkRepository::watchSupportedLanguages() { return calls_.watch(kSupportedLanguages); }
 
-IpcTalkRepository::IpcTalkRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kTalkRepositoryChannel)) {}
+QCoro::Task<> IpcTalkRepository::setSupportedLanguages(std::vector<SupportedLanguage> languages) { return calls_.set(kSupportedLanguages, languages); }
 
-QCoro::Task<bool> IpcTalkRepository::getRecordingEnabled() {
-    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getRecordingEnabled"));
-    const kit::Json json = ipcValueToJson(answer);
-    co_return json.is_boolean() && json.get<bool>();
-}
-
-QCoro::Task<> IpcTalkRepository::setRecordingEnabled(bool enabled) {
-    const IpcValue argument(enabled);
-    co_await channel_->invokeMethod(QStringLiteral("setRecordingEnabled"), argument);
-}
-
-kit::Stream<std::vector<SupportedLanguage>> IpcTalkRepository::watchSupportedLanguages() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchSupportedLanguages")), [](const IpcValue& value) {
-        return languagesFromIpcValue(value, QStringLiteral("watchSupportedLanguages"));
-    });
-}
-
-QCoro::Task<> IpcTalkRepository::setSupportedLanguages(std::vector<SupportedLanguage> languages) {
-    const IpcValue argument = jsonToIpcValue(languagesToJson(languages));
-    co_await channel_->invokeMethod(QStringLiteral("setSupportedLanguages"), argument);
-}
-
-IpcTalkRepositoryHandler::IpcTalkRepositoryHandler(EngineContext& context, std::shared_ptr<TalkRepository> repository) {
-    using Handler = IpcStreamChannelHandler;
-    std::map<QString, Handler::StreamStarter> streams{
-        {QStringLiteral("watchSupportedLanguages"), [repository](const IpcValue&) {
-             return kit::map(repository->watchSupportedLanguages(),
-                             [](const std::vector<SupportedLanguage>& languages) { return jsonToIpcValue(languagesToJson(languages)); });
-         }}};
-    std::map<QString, Handler::MethodAnswer> answers{
-        {QStringLiteral("getRecordingEnabled"),
-         [repository](IpcValue) -> QCoro::Task<IpcValue> {
-             const bool enabled = co_await repository->getRecordingEnabled();
-             co_return IpcValue(enabled);
-         }},
-        {QStringLiteral("setRecordingEnabled"),
-         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             const kit::Json flag = ipcValueToJson(arguments);
-             if (!flag.is_boolean())
-                 throw kit::ArgumentError(kit::dumpJsonText(flag), QStringLiteral("arguments"), QStringLiteral("Expected a Boolean"));
-             co_await repository->setRecordingEnabled(flag.get<bool>());
-             co_return IpcValue();
-         }},
-        {QStringLiteral("setSupportedLanguages"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             auto languages = languagesFromIpcValue(arguments, QStringLiteral("arguments"));
-             co_await repository->setSupportedLanguages(std::move(languages));
-             co_return IpcValue();
-         }}};
-    channel_ = std::make_shared<Handler>(context, kTalkRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse, std::move(answers));
-}
+IpcTalkRepositoryHandler::IpcTalkRepositoryHandler(EngineContext& context, std::shared_ptr<TalkRepository> repository)
+    : channel_(PreferenceAnswers(std::move(repository))
+                   .watch(kSupportedLanguages, &TalkRepository::watchSupportedLanguages)
+                   .get(kRecordingEnabled, &TalkRepository::getRecordingEnabled)
+                   .set(kRecordingEnabled, &TalkRepository::setRecordingEnabled)
+                   .set(kSupportedLanguages, &TalkRepository::setSupportedLanguages)
+                   .serve(context, kTalkRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                          IpcStreamChannelHandler::OtherStreams::cannotRegister)) {}
 
 IpcTalkRepositoryHandler::~IpcTalkRepositoryHandler() = default;
 

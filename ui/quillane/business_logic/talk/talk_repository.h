@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/talk/talk_service.h"
 
 #include "kit/async/stream.h"
+#include "ui/quillane/business_logic/settings/ipc_preference_calls.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -14,7 +15,6 @@
 
 namespace quillane {
 class EngineContext;
-class ClientMethodChannel;
 class StreamingPreferences;
 template <class T>
 class Preference;
@@ -63,7 +63,7 @@ public:
     QCoro::Task<> setSupportedLanguages(std::vector<SupportedLanguage> languages) override;
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
+    IpcPreferenceCalls calls_;
 };
 
 // Serves the helper's talk settings on "TalkRepository": the calls "getRecordingEnabled",

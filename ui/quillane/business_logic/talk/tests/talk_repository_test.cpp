@@ -87,5 +87,18 @@ TEST_F(TalkRepositoryIpcTest, RefusesWhatItDoesNotServeAndStoresNothingMalformed
     EXPECT_TRUE(streamRefusal.contains(QStringLiteral("Cannot register event sink handler!"))) << streamRefusal.toStdString();
 }
 
+TEST_F(TalkRepositoryIpcTest, AWriteTheStoreRefusesFailsInItsOwnWordsAndChangesNothing) {
+    ClientMethodChannel raw(startClient(), kTalkRepositoryChannel);
+    store->failing = true;
+    const QString recording = refusalOf(raw, "setRecordingEnabled", IpcValue(true));
+    const QString languages = refusalOf(raw, "setSupportedLanguages", IpcValue(IpcValue::List{}));
+    EXPECT_EQ(recording, QStringLiteral("Could not store the recording setting"));
+    EXPECT_EQ(languages, QStringLiteral("Could not store the talk languages"));
+    EXPECT_TRUE(store->values.isEmpty());
+    store->failing = false;
+    EXPECT_EQ(refusalOf(raw, "getRecordingEnabled", IpcValue()), QStringLiteral("<answered>"));
+    EXPECT_EQ(refusalOf(raw, "getSupportedLanguages", IpcValue()), QStringLiteral("Cannot handle method call!"));
+}
+
 }  // namespace
 }  // namespace quillane::talk
