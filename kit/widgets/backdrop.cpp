@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QSignalBlocker>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
@@ -115,14 +116,54 @@ TransformEffect* transformOf(const QWidget* widget) {
     return effect && effect->isEnabled() ? effect : nullptr;
 }
 
-// Paints what lies behind `widget` from the link `from` of its ancestors' chain down, through a
-// painter in the logical coordinates of a picture `extent` large (`shift`: the picture's origin in
-// the root, negated; `dpr` its pixels per logical pixel, `shrink` its painter's scale). An
-// ancestor drawn through its transform effect draws all it holds scaled, faded and clipped, so
-// what lies behind inside it is painted as a layer of its own and drawn so, as the screen shows it
-// (its own paint rendered without the effect, which Qt renders as nothing here): the layer covers
-// what of the ancestor the effect brings into the picture. `layered` is that link while its layer
-// is painted.
+// Another effect of an ancestor's own (an opacity effect fading a page, say), which draws it and
+// all it holds too.
+QGraphicsEffect* otherEffectOf(const QWidget* widget) {
+    QGraphicsEffect* effect = widget->graphicsEffect();
+    return effect && effect->isEnabled() && !qobject_cast<TransformEffect*>(effect) ? effect : nullptr;
+}
+
+// Renders the widget's own paint as if it had no effect. Qt renders a widget drawn through an
+// effect as nothing inside another render, and no effect but ours lets it draw the widget
+// itself, so the effect is off while it renders. Turning it off and on asks for repaints of the
+// widget's parent though nothing on the screen changed: none is asked for meanwhile (a repaint
+// behind a blur would have it take its picture again, and again).
+void renderWithoutItsEffect(QWidget* widget, QGraphicsEffect* effect, QPainter* painter, QPoint offset, QWidget::RenderFlags flags) {
+    std::vector<std::pair<QWidget*, bool>> quiet;
+    for (QWidget* w : {widget->parentWidget(), widget}) {
+        if (!w) continue;
+        quiet.emplace_back(w, w->testAttribute(Qt::WA_UpdatesDisabled));
+        w->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    {
+        const QSignalBlocker silent(effect);
+        effect->setEnabled(false);
+        widget->render(painter, offset, QRegion(), flags);
+        effect->setEnabled(true);
+    }
+    for (const auto& [w, was] : quiet) w->setAttribute(Qt::WA_UpdatesDisabled, was);
+}
+
+// Draws `layer` (the picture of `seen`, inside an ancestor at `origin`) as the ancestor's other
+// effect draws what it holds: an opacity effect at its opacity, through its mask (in the
+// ancestor's coordinates); any other as it is.
+void drawThrough(QPainter& painter, const QGraphicsEffect* effect, QImage& layer, const QRect& seen, QPoint origin) {
+    painter.save();
+    if (const auto* fading = qobject_cast<const QGraphicsOpacityEffect*>(effect)) {
+        painter.setOpacity(painter.opacity() * fading->opacity());
+        const QBrush mask = fading->opacityMask();
+        if (mask.style() != Qt::NoBrush) {
+            QPainter masking(&layer);
+            masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            masking.scale(qreal(layer.width()) / layer.devicePixelRatio() / seen.width(), qreal(layer.height()) / layer.devicePixelRatio() / seen.height());
+            masking.translate(origin - seen.topLeft());
+            masking.fillRect(QRect(QPoint(0, 0), seen.size()).translated(seen.topLeft() - origin), mask);
+        }
+    }
+    painter.drawImage(QRectF(seen), layer, QRectF(layer.rect()));
+    painter.restore();
+}
+
 void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, const QWidget* widget, const std::vector<const QWidget*>& chain,
                  std::size_t from, std::optional<std::size_t> layered, QPoint shift) {
     const QWidget* root = widget->window();
@@ -159,10 +200,28 @@ void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, cons
             painter.restore();
             return;
         }
+        QGraphicsEffect* other = otherEffectOf(ancestor);
+        if (other && layered != i) {
+            if (const auto* fading = qobject_cast<const QGraphicsOpacityEffect*>(other); fading && fading->opacity() <= 0) return;
+            const QRect seen = QRect(QPoint(0, 0), extent).intersected(QRect(origin, ancestor->size()));
+            if (seen.isEmpty()) return;
+            QImage layer((QSizeF(seen.size()) * dpr * shrink).toSize(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(dpr);
+            layer.fill(Qt::transparent);
+            {
+                QPainter inside(&layer);
+                inside.scale(shrink, shrink);
+                paintBehind(inside, seen.size(), dpr, shrink, widget, chain, i, i, shift - seen.topLeft());
+            }
+            drawThrough(painter, other, layer, seen, origin);
+            return;
+        }
         // Nothing of an ancestor's children shows outside it.
         painter.setClipRect(QRect(origin, ancestor->size()), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         if (effect) {
             effect->renderWithout(const_cast<QWidget*>(ancestor), &painter, origin, backgroundFlag(ancestor));
+        } else if (other) {
+            renderWithoutItsEffect(const_cast<QWidget*>(ancestor), other, &painter, origin, backgroundFlag(ancestor));
         } else {
             const_cast<QWidget*>(ancestor)->render(&painter, origin, QRegion(), backgroundFlag(ancestor));
         }
@@ -321,12 +380,18 @@ void BackdropBlur::takePicture() {
         return out;
     };
     const bool behindShows = scale >= 1 || props_.clip || props_.opacity < 1 || props_.blend == BackdropBlend::color;
-    behind_ = behindShows ? ofWidget(picture) : QImage();
+    QImage behind = behindShows ? ofWidget(picture) : QImage();
     blurImage(picture, props_.sigma * pixels);
-    blurred_ = ofWidget(picture);
-    if (props_.blend == BackdropBlend::color) blurred_ = colorBlend(blurred_, behind_);
+    QImage blurred = ofWidget(picture);
+    if (props_.blend == BackdropBlend::color) blurred = colorBlend(blurred, behind);
+    // The same pictures again: inside an ancestor drawn through an effect, the blur's repaint
+    // repaints the ancestor and what it holds, unchanged. Repainting for them would only start
+    // that again, a picture every frame of an idle window.
+    const bool same = blurred == blurred_ && behind == behind_;
+    behind_ = std::move(behind);
+    blurred_ = std::move(blurred);
     ++grabs_;
-    update();
+    if (!same) update();
 }
 
 QImage BackdropBlur::atWidgetSize(const QImage& image) const {

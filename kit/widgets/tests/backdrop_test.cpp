@@ -6,6 +6,8 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -176,6 +179,41 @@ TEST_F(BackdropTest, WhatIsBehindIsTakenWhereItLiesAlsoThroughAGraphicsEffect) {
     }
 }
 
+// Two pictures of one size alike but for at most 1 % of their pixels (a channel off by more than
+// 24), as antialiased or smoothed edges differ.
+void expectAlike(const QImage& screen, const QImage& behind) {
+    ASSERT_EQ(behind.size(), screen.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb a = screen.pixel(x, y), b = behind.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (d <= 24) continue;
+            if (!differing++) first = QPoint(x, y);
+        }
+    }
+    EXPECT_LT(differing, screen.width() * screen.height() / 100)
+        << differing << " differ, the first at " << first.x() << "," << first.y() << ": screen " << QColor(screen.pixel(first)).name().toStdString()
+        << ", behind " << QColor(behind.pixel(first)).name().toStdString();
+}
+
+// Idle frames after the blur's first picture: inside an ancestor drawn through an effect, its
+// repaint repaints what is behind, unchanged, so one more picture may be taken, and no more.
+void expectIdle(const BackdropBlur& blur, FakeClock& clock) {
+    for (int frame = 0; frame < 2; ++frame) {
+        QApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(32));
+    }
+    const int settled = blur.grabCount();
+    EXPECT_LE(settled, 2);
+    for (int frame = 0; frame < 4; ++frame) {
+        QApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(32));
+    }
+    EXPECT_EQ(blur.grabCount(), settled) << "a picture every frame of an idle window";
+}
+
 // Inside an ancestor drawn through its own transform effect (a card clipped to its rounded shape,
 // a dialog's content fading and growing as it opens), what lies behind the blur is what the screen
 // shows there: the ancestor's own paint and what it holds below the blur, clipped, faded and
@@ -234,23 +272,61 @@ TEST_F(BackdropTest, InsideAnAncestorDrawnThroughItsEffectWhatIsBehindIsWhatTheS
         const QImage behind = blur->behind().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(behind.size(), screen.size());
         // Alike but for the antialiased edges of the shape and the smoothed ones of the scaling.
-        int differing = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < screen.height(); ++y) {
-            for (int x = 0; x < screen.width(); ++x) {
-                const QRgb a = screen.pixel(x, y), b = behind.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                if (d <= 24) continue;
-                if (!differing++) first = QPoint(x, y);
-            }
-        }
-        EXPECT_LT(differing, screen.width() * screen.height() / 100)
-            << "first at " << first.x() << "," << first.y() << ": screen " << QColor(screen.pixel(first)).name().toStdString() << ", behind "
-            << QColor(behind.pixel(first)).name().toStdString();
+        expectAlike(screen, behind);
         // The card's own blue shows in its middle (it is no stripe).
         const QColor middle(behind.pixel(placed.width() / 2 - 10, placed.height() / 2));
         EXPECT_GT(middle.blue(), middle.red() + 60) << middle.name().toStdString();
         EXPECT_EQ(blur->grabCount(), 1);
+        expectIdle(*blur, clock);
+    }
+}
+
+// Inside an ancestor drawn through another effect of Qt's (a page fading through an opacity
+// effect, with or without a mask), what lies behind the blur is again what the screen shows: the
+// ancestor's own paint and what it holds below the blur, faded, over what is below the ancestor.
+// Qt rendered such an ancestor as nothing there. Taking the picture (the effect turned off and on
+// for it) repaints nothing.
+TEST_F(BackdropTest, InsideAnAncestorFadedThroughAnOpacityEffectWhatIsBehindIsWhatTheScreenShows) {
+    struct Look {
+        const char* name;
+        double opacity;
+        std::optional<QBrush> mask = std::nullopt;
+    } looks[] = {
+        {"faded", 0.5},
+        {"faded with a mask", 0.8, [] {
+             QLinearGradient fading(0, 0, 300, 0);
+             fading.setColorAt(0, Qt::black);
+             fading.setColorAt(1, Qt::transparent);
+             return QBrush(fading);
+         }()},
+    };
+    window.show();
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        QWidget page(&window);  // blue, its right part held red below the blur
+        page.setGeometry(50, 40, 300, 220);
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, Qt::blue);
+        page.setPalette(palette);
+        auto* held = new Solid(Qt::red, &page);
+        held->setGeometry(200, 0, 100, 220);
+        auto* effect = new QGraphicsOpacityEffect(&page);
+        effect->setOpacity(look.opacity);
+        if (look.mask) effect->setOpacityMask(*look.mask);
+        page.setGraphicsEffect(effect);
+        auto* blur = new BackdropBlur({.sigma = 0}, &page);
+        blur->setGeometry(page.rect());
+        blur->hide();
+        page.show();
+        QApplication::processEvents();
+        const QImage screen = window.grab(page.geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+        blur->show();
+        QApplication::processEvents();
+        clock.advance(32ms);
+        expectAlike(screen, blur->behind().convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(blur->grabCount(), 1);
+        expectIdle(*blur, clock);
     }
 }
 
