@@ -1,7 +1,6 @@
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
 
 #include "kit/async/exception.h"
-#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/settings/preference_answers.h"

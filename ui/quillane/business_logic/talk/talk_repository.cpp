@@ -1,7 +1,6 @@
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 
 #include "kit/async/exception.h"
-#include "kit/async/stream_operators.h"
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
