@@ -2,6 +2,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/widgets/color_math.h"
+#include "kit/widgets/interaction.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
@@ -155,16 +156,16 @@ public:
         chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
         const int textWidth = QFontMetrics(theme.textTheme().controlsSingle.toFont()).horizontalAdvance(title_);
         chevron_->setGeometry(24 + textWidth + 4, 8, 16, 16);
+        // A tap (the release) folds or unfolds Recent; a finger held on it is its menu's, not a tap.
+        auto* button = new kit::ButtonInteraction(this);
+        button->setOnPressed([this] {
+            if (onTap_) kit::WindowContext::of(this).call(onTap_);
+        });
     }
     // Shown while the pointer is over the sidebar.
     QWidget* chevron() const { return chevron_; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        event->accept();
-        if (onTap_) onTap_();
-    }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
     void paintEvent(QPaintEvent*) override {
@@ -362,6 +363,7 @@ QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     SidebarViewModel* model = viewModel;
     const bool expanded = viewModel->lastViewedExpanded();
     auto* header = new LastViewedHeader(group->title, expanded, [model, expanded] { model->setLastViewedIsExpanded(!expanded); }, host);
+    host->followTouch(tileContext.engine, header);
     if (hoverOnly) hoverOnly->append(header->chevron());
     column->addWidget(header);
     if (expanded)

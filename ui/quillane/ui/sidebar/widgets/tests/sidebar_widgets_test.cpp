@@ -1051,6 +1051,49 @@ TEST_F(SidebarWidgetsTest, AFingerHeldOnASectionsHeaderOpensTheSectionsMenuAsATo
     EXPECT_FALSE(SidebarGroupsExtension::customGroupIndex(stored(), "s1")) << "the section was removed";
 }
 
+// Recent's header folds and unfolds Recent by a click (its release); a finger held on it opens
+// its menu ("Hide section") as a touch menu, and the hold folds nothing.
+TEST_F(SidebarWidgetsTest, RecentsHeaderFoldsByAClickAndAFingerHeldOnItOpensItsMenu) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
+    pageProps.engine = &engine;
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::lastViewed(), {doc("A")}}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto header = [&] { return window->findChild<QWidget*>(QStringLiteral("sidebarRecentHeader")); };
+    ASSERT_TRUE(header());
+    const bool folded = !model->lastViewedExpanded();
+    QTest::mousePress(header(), Qt::LeftButton, {}, QPoint(60, 16));
+    drain();
+    EXPECT_EQ(!model->lastViewedExpanded(), folded) << "the press alone does nothing";
+    QTest::mouseRelease(header(), Qt::LeftButton, {}, QPoint(60, 16));
+    drain();
+    EXPECT_EQ(!model->lastViewedExpanded(), !folded) << "the click turned it";
+    const bool before = model->lastViewedExpanded();
+
+    const QPoint at = header()->mapTo(window.get(), QPoint(60, 16));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(window.get(), finger).press(0, at);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(window.get(), finger).release(0, at);
+    clock.elapse(std::chrono::milliseconds(32));
+    drain();
+    auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(window.get());
+    ASSERT_TRUE(overlay) << "the header lifted";
+    ASSERT_TRUE(overlay->menuStack());
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_EQ(levels[0].rows.size(), 1u);
+    EXPECT_EQ(levels[0].rows[0].title, "Hide section");
+    EXPECT_EQ(model->lastViewedExpanded(), before) << "the hold was no tap";
+    overlay->hide();
+    clock.elapse(std::chrono::milliseconds(400));
+    drain();
+}
+
 TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     start();
     setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
