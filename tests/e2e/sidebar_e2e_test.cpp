@@ -398,7 +398,8 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
 
 // A finger held on a section's header opens the section's menu as a touch menu beside the lifted
 // header ("Create a new section", "Rename section", "Remove section"); the section stays open (the
-// hold was no tap on its header), and a tap on "Remove section" removes it.
+// hold was no tap on its header), and a tap on "Remove section" removes it. Held on Recent's
+// header, its menu ("Hide section"); a tap beside closes it and Recent stays folded.
 TEST_F(SidebarAcrossProcesses, AFingerHeldOnASectionsHeaderOpensItsMenuWhoseEntryRemovesTheSection) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
@@ -450,6 +451,33 @@ TEST_F(SidebarAcrossProcesses, AFingerHeldOnASectionsHeaderOpensItsMenuWhoseEntr
     menusWhen(0);
     s = untilSidebar(alice, [](const json& j) { return j["sections"].empty(); });
     EXPECT_TRUE(s["sections"].empty()) << s.dump();
+
+    // Recent's header (a list opened, then Inbox): held, its menu "Hide section"; Recent stays folded.
+    const std::string list = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Groceries"}});
+    ok(alice, {{"method", "starDocument"}, {"documentId", list}});
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + list + "-0").contains("name"); }, 60000);
+    click(rectOf(s, "sidebarItem:" + list + "-0"));
+    EXPECT_TRUE(until([&] { return route(alice) == "/lists/" + list; }));
+    click(rectOf(sidebar(alice), "sidebarPage:inbox"));
+    s = untilSidebar(alice, [](const json& j) { return j.value("recent", false); });
+    ASSERT_TRUE(s.value("recent", false)) << s.dump();
+    s = untilSidebarSettles(alice);
+    const json recent = ok(alice, {{"method", "controlRect"}, {"name", "sidebarRecentHeader"}});
+    const QPoint recentAt(recent.value("x", 0) + 60, recent.value("y", 0) + recent.value("height", 0) / 2);
+    touch(json::array({{{"id", 3}, {"down", {recentAt.x(), recentAt.y()}}}, {{"id", 3}, {"up", {recentAt.x(), recentAt.y()}}, {"after", 1100}}}));
+    const json recentMenus = menusWhen(1);
+    ASSERT_EQ(recentMenus.size(), 1u);
+    ASSERT_EQ(recentMenus[0]["items"].size(), 1u) << recentMenus.dump();
+    EXPECT_EQ(recentMenus[0]["items"][0].value("title", std::string()), "Hide section");
+    shot(alice, "sidebar-recent-touch-menu");
+    // A tap beside the menu closes it; the hold folded nothing.
+    const json menuRect = recentMenus[0].value("rect", json::object());
+    const QPoint beside(menuRect.value("x", 0) + menuRect.value("width", 0) + 60, menuRect.value("y", 0) + menuRect.value("height", 0) + 60);
+    touch(json::array({{{"id", 4}, {"down", {beside.x(), beside.y()}}}, {{"id", 4}, {"up", {beside.x(), beside.y()}}, {"after", 60}}}));
+    menusWhen(0);
+    EXPECT_FALSE(rowNamed(untilSidebarSettles(alice), "sidebarItem:" + list).contains("name")) << "Recent still folded";
+    EXPECT_TRUE(sidebar(alice).value("recent", false)) << "Recent still shows";
 }
 
 // The spaces button's menu with a team: switching the team off stores it; switching the personal
