@@ -2,6 +2,7 @@
 // call by call: the stored texts, the replies, the refusals and the failures of a full disk.
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
@@ -44,6 +45,8 @@ protected:
         handlers_.push_back(std::make_shared<IpcAppUpdateScheduleRepositoryHandler>(
             *server_, std::make_shared<SharedPreferencesAppUpdateScheduleRepository>(preferences_)));
         handlers_.push_back(std::make_shared<IpcAppVersionRepositoryHandler>(*server_, std::make_shared<SharedPreferencesAppVersionRepository>(store_)));
+        handlers_.push_back(std::make_shared<IpcSettingsRepositoryHandler>(
+            *server_, std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(preferences_))));
     }
 
     QString answerOf(ClientMethodChannel& raw, const ChannelStep& step) {
@@ -79,6 +82,10 @@ const char* const kHashKeyName = "intercomUserHash";
 const char* const kEmojiKeyName = "recentEmoji";
 const char* const kNextCheckKeyName = "nextCheck";
 const char* const kVersionKeyName = "lastSeenAppVersion";
+const char* const kCountryKeyName = "country";
+const char* const kInboxOrderingKeyName = "inbox_ordering_option";
+const char* const kCoverImageKeyName = "show_cover_image";
+const char* const kDialogsKeyName = "do_not_show_again_dialogs";
 
 TEST_F(PreferenceChannelsTest, EachRepositoryKeepsItsTextAndAnswersInItsOwnWords) {
     const std::vector<ChannelScript> scripts{
@@ -162,6 +169,29 @@ TEST_F(PreferenceChannelsTest, EachRepositoryKeepsItsTextAndAnswersInItsOwnWords
          },
          "!ArgumentError: Cannot handle method call!",
          "<not refused>"},
+        {kSettingsRepositoryChannel,
+         {
+             {"setCountry", R"("de")", "null", kCountryKeyName, nullptr, "de"},
+             {"setCountry", "5", "!ArgumentError: Expected text", kCountryKeyName, nullptr, "de"},
+             {"setCountry", R"("at")", "!StateError: Could not store the setting country", kCountryKeyName, nullptr, "de", true},
+             {"setPlatform", R"("linux")", "null", "platform", nullptr, "linux"},
+             {"setDeviceUuid", R"("device-1")", "null", "deviceUuid", nullptr, "device-1"},
+             {"updateInboxOrderingOption", R"("groupByLabel")", "null", kInboxOrderingKeyName, nullptr, R"("groupByLabel")"},
+             {"updateInboxOrderingOption", R"("byMood")", "!ArgumentError: No member of that name", kInboxOrderingKeyName, nullptr, R"("groupByLabel")"},
+             {"updateTodayOrderingOption", R"("none")", "null", "today_ordering_option", nullptr, R"("none")"},
+             {"updateAllTasksOrderingOption", R"("groupByList")", "null", "all_tasks_ordering_option", nullptr, R"("groupByList")"},
+             {"updateShowCoverImage", "false", "null", kCoverImageKeyName, nullptr, "false"},
+             {"updateShowCoverImage", R"("no")", "!ArgumentError: Expected a bool", kCoverImageKeyName, nullptr, "false"},
+             {"getDoNotShowAgainDialogs", nullptr, "[]", kDialogsKeyName, nullptr, nullptr},
+             {"addDoNotShowAgainDialog", R"("talkTutorial")", "null", kDialogsKeyName, nullptr, R"(["talkTutorial"])"},
+             {"addDoNotShowAgainDialog", R"("talkTutorial")", "null", kDialogsKeyName, nullptr, R"(["talkTutorial"])"},
+             {"addDoNotShowAgainDialog", R"("neverAgain")", "!ArgumentError: No member of that name", kDialogsKeyName, nullptr, R"(["talkTutorial"])"},
+             {"getDoNotShowAgainDialogs", nullptr, R"(["talkTutorial"])", kDialogsKeyName, R"(["talkTutorial","nothing",3])", R"(["talkTutorial","nothing",3])"},
+             {"clear", nullptr, "null", kInboxOrderingKeyName, nullptr, R"("none")"},
+             {"clear", nullptr, "null", kCountryKeyName, nullptr, ""},
+         },
+         "!ArgumentError: Cannot handle method call!",
+         "Cannot register event sink handler!"},
     };
 
     for (const ChannelScript& script : scripts) {
@@ -192,6 +222,15 @@ TEST_F(PreferenceChannelsTest, TheWatchedEntriesStartWithWhatIsStoredOrTheirDefa
     EXPECT_EQ(valuesOf(kAppUpdateScheduleChannel, "watchNextCheckTime"), (std::vector<QString>{QStringLiteral("0")}));
     store_->values.insert(QString::fromLatin1(kNextCheckKeyName), QStringLiteral("1700000000123"));
     EXPECT_EQ(valuesOf(kAppUpdateScheduleChannel, "watchNextCheckTime"), (std::vector<QString>{QStringLiteral("1700000000123")}));
+
+    const std::vector<std::pair<const char*, const char*>> settings{
+        {"watchCountry", R"("")"}, {"watchPlatform", R"("macos")"}, {"watchInboxOrderingOption", R"("none")"},
+        {"watchTodayOrderingOption", R"("groupByDueDate")"}, {"watchAllTasksOrderingOption", R"("none")"}, {"watchShowCoverImage", "true"},
+    };
+    for (const auto& [method, first] : settings)
+        EXPECT_EQ(valuesOf(kSettingsRepositoryChannel, method), (std::vector<QString>{QString::fromUtf8(first)})) << method;
+    store_->values.insert(QStringLiteral("deviceUuid"), QStringLiteral("device-2"));
+    EXPECT_EQ(valuesOf(kSettingsRepositoryChannel, "watchDeviceUuid"), (std::vector<QString>{QStringLiteral(R"("device-2")")}));
 }
 
 }  // namespace
