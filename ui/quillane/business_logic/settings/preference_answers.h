@@ -18,8 +18,9 @@ class EngineContext;
 
 // The helper's end of the channel of a repository kept in its preferences (the window's end:
 // IpcPreferenceCalls), over the repository `R`: each answer calls one of the repository's
-// methods and replies with its value encoded, or null once it is done. A malformed argument is
-// refused as its codec refuses it, and nothing is called.
+// methods and replies with its value encoded, or null once it is done; each stream is one of its
+// watches, encoded. A malformed argument is refused as its codec refuses it, and nothing is
+// called. An entry gives the method's name and codec; a value kept otherwise names its own.
 template <class R>
 class PreferenceAnswers {
 public:
@@ -27,7 +28,11 @@ public:
 
     template <class V, class A, class C>
     PreferenceAnswers& get(const PreferenceEntry<V, A>& entry, QCoro::Task<V> (C::*read)()) {
-        answers_[entry.getMethod] = [r = repository_, read, encode = entry.reply.encode](IpcValue) { return replied(r, read, encode); };
+        return get(entry.getMethod, read, entry.reply.encode);
+    }
+    template <class V, class C>
+    PreferenceAnswers& get(const QString& method, QCoro::Task<V> (C::*read)(), IpcValue (*encode)(const V&)) {
+        answers_[method] = [r = repository_, read, encode](IpcValue) { return replied(r, read, encode); };
         return *this;
     }
     template <class V, class A, class C>
@@ -36,9 +41,11 @@ public:
     }
     template <class V, class A, class C>
     PreferenceAnswers& watch(const PreferenceEntry<V, A>& entry, kit::Stream<V> (C::*watching)()) {
-        streams_[entry.watchMethod] = [r = repository_, watching, encode = entry.reply.encode](const IpcValue&) {
-            return kit::map(((*r).*watching)(), encode);
-        };
+        return watch(entry.watchMethod, watching, entry.reply.encode);
+    }
+    template <class V, class C>
+    PreferenceAnswers& watch(const QString& method, kit::Stream<V> (C::*watching)(), IpcValue (*encode)(const V&)) {
+        streams_[method] = [r = repository_, watching, encode](const IpcValue&) { return kit::map(((*r).*watching)(), encode); };
         return *this;
     }
     // A method that takes no argument ("clear").

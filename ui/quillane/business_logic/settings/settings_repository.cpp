@@ -4,6 +4,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/settings/preference_answers.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
@@ -31,6 +32,14 @@ bool boolOf(const IpcValue& value) {
 IpcValue text(const QString& value) { return IpcValue(value.toStdString()); }
 IpcValue orderingValue(const OrderingOption& option) { return text(orderingOptionName(option)); }
 OrderingOption orderingOf(const IpcValue& value) { return orderingOptionByName(textValueOf(value)); }
+IpcValue flagValue(const bool& value) { return IpcValue(value); }
+DoNotShowAgainDialogType dialogOf(const IpcValue& value) { return dialogTypeByName(textValueOf(value)); }
+
+IpcValue dialogsValue(const DialogSet& dialogs) {
+    QStringList names;
+    for (const auto dialog : dialogs) names.push_back(dialogTypeName(dialog));
+    return ipcTextList(names);
+}
 
 }  // namespace
 
@@ -191,51 +200,27 @@ QCoro::Task<> IpcSettingsRepository::clear() {
 }
 
 IpcSettingsRepositoryHandler::IpcSettingsRepositoryHandler(EngineContext& context, std::shared_ptr<LocalSettingsRepository> repository) {
-    using Answer = IpcStreamChannelHandler::MethodAnswer;
-    using Repository = std::shared_ptr<LocalSettingsRepository>;
-    const Repository r = repository;
-    const auto written = [r](std::function<QCoro::Task<>(Repository, IpcValue)> write) -> Answer {
-        return [r, write](IpcValue arguments) -> QCoro::Task<IpcValue> {
-            return [](Repository repo, IpcValue args, std::function<QCoro::Task<>(Repository, IpcValue)> w) -> QCoro::Task<IpcValue> {
-                co_await w(repo, std::move(args));
-                co_return IpcValue();
-            }(r, std::move(arguments), write);
-        };
-    };
-    std::map<QString, Answer> answers{
-        {QStringLiteral("clear"), written([](Repository s, IpcValue) { return s->clear(); })},
-        {QStringLiteral("setCountry"), written([](Repository s, IpcValue v) { return s->setCountry(textValueOf(v)); })},
-        {QStringLiteral("setDeviceUuid"), written([](Repository s, IpcValue v) { return s->setDeviceUuid(textValueOf(v)); })},
-        {QStringLiteral("setPlatform"), written([](Repository s, IpcValue v) { return s->setPlatform(textValueOf(v)); })},
-        {QStringLiteral("updateInboxOrderingOption"), written([](Repository s, IpcValue v) { return s->updateInboxOrderingOption(orderingOf(v)); })},
-        {QStringLiteral("updateTodayOrderingOption"), written([](Repository s, IpcValue v) { return s->updateTodayOrderingOption(orderingOf(v)); })},
-        {QStringLiteral("updateAllTasksOrderingOption"),
-         written([](Repository s, IpcValue v) { return s->updateAllTasksOrderingOption(orderingOf(v)); })},
-        {QStringLiteral("updateShowCoverImage"), written([](Repository s, IpcValue v) { return s->updateShowCoverImage(boolOf(v)); })},
-        {QStringLiteral("addDoNotShowAgainDialog"),
-         written([](Repository s, IpcValue v) { return s->addDoNotShowAgainDialog(dialogTypeByName(textValueOf(v))); })},
-        {QStringLiteral("getDoNotShowAgainDialogs"), [r](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](Repository s) -> QCoro::Task<IpcValue> {
-                 const DialogSet dialogs = co_await s->getDoNotShowAgainDialogs();
-                 QStringList names;
-                 for (const auto dialog : dialogs) names.push_back(dialogTypeName(dialog));
-                 co_return ipcTextList(names);
-             }(r);
-         }},
-    };
-    using Starter = IpcStreamChannelHandler::StreamStarter;
-    std::map<QString, Starter> streams{
-        {QStringLiteral("watchCountry"), [r](const IpcValue&) { return kit::map(r->watchCountry(), text); }},
-        {QStringLiteral("watchDeviceUuid"), [r](const IpcValue&) { return kit::map(r->watchDeviceUuid(), text); }},
-        {QStringLiteral("watchPlatform"), [r](const IpcValue&) { return kit::map(r->watchPlatform(), text); }},
-        {QStringLiteral("watchInboxOrderingOption"), [r](const IpcValue&) { return kit::map(r->watchInboxOrderingOption(), orderingValue); }},
-        {QStringLiteral("watchTodayOrderingOption"), [r](const IpcValue&) { return kit::map(r->watchTodayOrderingOption(), orderingValue); }},
-        {QStringLiteral("watchAllTasksOrderingOption"),
-         [r](const IpcValue&) { return kit::map(r->watchAllTasksOrderingOption(), orderingValue); }},
-        {QStringLiteral("watchShowCoverImage"), [r](const IpcValue&) { return kit::map(r->watchShowCoverImage(), [](const bool& v) { return IpcValue(v); }); }},
-    };
-    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kSettingsRepositoryChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+    using R = LocalSettingsRepository;
+    channel_ = PreferenceAnswers(std::move(repository))
+                   .answer(QStringLiteral("clear"), &R::clear)
+                   .answer(QStringLiteral("setCountry"), &R::setCountry, textValueOf)
+                   .answer(QStringLiteral("setDeviceUuid"), &R::setDeviceUuid, textValueOf)
+                   .answer(QStringLiteral("setPlatform"), &R::setPlatform, textValueOf)
+                   .answer(QStringLiteral("updateInboxOrderingOption"), &R::updateInboxOrderingOption, orderingOf)
+                   .answer(QStringLiteral("updateTodayOrderingOption"), &R::updateTodayOrderingOption, orderingOf)
+                   .answer(QStringLiteral("updateAllTasksOrderingOption"), &R::updateAllTasksOrderingOption, orderingOf)
+                   .answer(QStringLiteral("updateShowCoverImage"), &R::updateShowCoverImage, boolOf)
+                   .answer(QStringLiteral("addDoNotShowAgainDialog"), &R::addDoNotShowAgainDialog, dialogOf)
+                   .get(QStringLiteral("getDoNotShowAgainDialogs"), &R::getDoNotShowAgainDialogs, dialogsValue)
+                   .watch(QStringLiteral("watchCountry"), &R::watchCountry, text)
+                   .watch(QStringLiteral("watchDeviceUuid"), &R::watchDeviceUuid, text)
+                   .watch(QStringLiteral("watchPlatform"), &R::watchPlatform, text)
+                   .watch(QStringLiteral("watchInboxOrderingOption"), &R::watchInboxOrderingOption, orderingValue)
+                   .watch(QStringLiteral("watchTodayOrderingOption"), &R::watchTodayOrderingOption, orderingValue)
+                   .watch(QStringLiteral("watchAllTasksOrderingOption"), &R::watchAllTasksOrderingOption, orderingValue)
+                   .watch(QStringLiteral("watchShowCoverImage"), &R::watchShowCoverImage, flagValue)
+                   .serve(context, kSettingsRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                          IpcStreamChannelHandler::OtherStreams::cannotRegister);
 }
 
 }  // namespace quillane
