@@ -283,6 +283,8 @@ BackdropBlur::~BackdropBlur() = default;
 void BackdropBlur::setProps(Props props) {
     props_ = std::move(props);
     markDirty();
+    // The clip and opacity change how it paints even where the pictures stay the same.
+    update();
 }
 
 QRect BackdropBlur::reach() const {

@@ -330,6 +330,36 @@ TEST_F(BackdropTest, InsideAnAncestorFadedThroughAnOpacityEffectWhatIsBehindIsWh
     }
 }
 
+// Counts the paint events a widget gets.
+class Paints final : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// New props that leave the pictures as they were (the opacity, say) still repaint the blur.
+TEST_F(BackdropTest, PropsThatKeepThePicturesStillRepaintTheBlur) {
+    auto* blur = new BackdropBlur({.sigma = 4}, &window);
+    blur->setGeometry(48, 50, 200, 100);
+    window.show();
+    QApplication::processEvents();
+    clock.advance(32ms);
+    QApplication::processEvents();
+    Paints paints(blur);
+    blur->setProps({.sigma = 4, .opacity = 0.5});
+    QApplication::processEvents();
+    clock.advance(32ms);
+    QApplication::processEvents();
+    EXPECT_EQ(blur->grabCount(), 2);
+    EXPECT_GE(paints.count, 1);
+}
+
 TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
     auto* blur = new BackdropBlur({.sigma = 20}, &window);
     blur->setGeometry(50, 50, 200, 100);
