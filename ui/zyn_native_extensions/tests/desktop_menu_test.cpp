@@ -2,6 +2,7 @@
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/pointer.h"
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QApplication>
@@ -224,6 +225,31 @@ TEST_F(DrawnMenuTest, APressOutsideHidesAndReachesTheContent) {
     QTest::mouseRelease(content_, Qt::LeftButton, {}, {600, 400});
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); })) << "waited for drawn.isNull()";
     EXPECT_TRUE(ran_.empty());
+}
+
+// A press inside the drawn menu is inside the document editor's and the text fields' tap groups:
+// neither leaves its editing for it (a press elsewhere still is outside both).
+TEST_F(DrawnMenuTest, APressInsideTheMenuIsInsideTheEditorsAndTheTextFieldsTapGroups) {
+    int editorOutside = 0, fieldOutside = 0;
+    const auto region = [&](QRect at, const char* group, int* outside) {
+        auto* w = new QWidget(content_);
+        w->setGeometry(at);
+        w->show();
+        new kit::TapRegion(w, {.groupId = QString::fromLatin1(group), .onTapOutside = [outside](const kit::PointerEvent&) { ++*outside; }});
+    };
+    region(QRect(500, 300, 100, 40), "ZynDocumentEditor", &editorOutside);
+    region(QRect(500, 360, 100, 40), "QuillaneTextField", &fieldOutside);
+    QTest::mouseClick(content_, Qt::LeftButton, {}, {700, 500});
+    ASSERT_EQ(editorOutside, 1);
+    ASSERT_EQ(fieldOutside, 1);
+    QPointer<DrawnMenu> drawn = open({100, 100});
+    const QPoint item = drawn->mapFrom(&window_, drawn->itemRect(0, 0).center());
+    QTest::mouseMove(drawn, item);
+    QTest::mouseClick(drawn, Qt::LeftButton, {}, item);
+    EXPECT_EQ(editorOutside, 1) << "the menu's press left the editor";
+    EXPECT_EQ(fieldOutside, 1) << "the menu's press left the text field";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran_.empty(); }));
+    EXPECT_EQ(ran_, std::vector<std::string>{"Open"});
 }
 
 TEST_F(DrawnMenuTest, NearTheEdgesItOpensLeftAndAbove) {
