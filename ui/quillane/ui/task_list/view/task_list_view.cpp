@@ -43,7 +43,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -420,6 +422,10 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             return touchMenuReady(std::move(menu));
         });
         touch->setDark([row = QPointer<TaskRow>(row)] { return row && appMenuLook(row).dark; });
+        touch->setPreviewBuilder([](QWidget& host) -> std::optional<zyn::TargetedWidgetSnapshot> {
+            auto* row = qobject_cast<TaskRow*>(&host);
+            return row ? menuPreviewOf(*row) : std::nullopt;
+        });
         touch->setMenuImages(appMenuLook(row).paintImage);
         if (props_.controller->dragSource() && !props_.controller->isDraft(id)) {
             // Pulled away, the lifted row turns into the card a mouse drags.
@@ -1283,6 +1289,35 @@ QPixmap TaskListView::dragCard(const TaskRow& row) const {
     painter.setPen(theme.colorScheme().textPrimary);
     painter.drawText(QRect(16, 0, width - 32, 36), Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(row.task().title, Qt::ElideRight, width - 32));
     return picture;
+}
+
+std::optional<zyn::TargetedWidgetSnapshot> TaskListView::menuPreviewOf(TaskRow& row) {
+    QWidget* window = row.window();
+    if (!window || row.width() <= 0 || row.height() <= 0) return std::nullopt;
+    const QPoint at = row.mapTo(window, QPoint(0, 0));
+    // The list's background: what the window shows at the row's corner (a row paints nothing
+    // there, its selection standing inside it).
+    QImage corner(1, 1, QImage::Format_ARGB32_Premultiplied);
+    corner.fill(window->palette().color(QPalette::Window));
+    {
+        QPainter painter(&corner);
+        window->render(&painter, QPoint(), QRegion(QRect(at, QSize(1, 1))), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    const int width = std::max(80, row.width() - 40);
+    const int height = row.heightForWidth(width);
+    const qreal ratio = row.devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(width * ratio)), int(std::ceil((height + 20) * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(corner.pixelColor(0, 0));
+    // Laid out at that width for the picture, then back (no pass of the event loop between).
+    const QSize was = row.size();
+    row.resize(width, height);
+    {
+        QPainter painter(&image);
+        row.render(&painter, QPoint(0, 10), QRegion(), QWidget::DrawChildren);
+    }
+    row.resize(was);
+    return zyn::TargetedWidgetSnapshot{std::make_shared<zyn::WidgetSnapshot>(std::move(image)), QRectF(QPointF(at), QSizeF(width, height + 20))};
 }
 
 QMimeData* TaskListView::dragMimeData(const QString& key, const TaskLocation& source) const {

@@ -263,6 +263,9 @@ private:
     void startDrag(const QString& taskId, QPoint pressedAt);
     // What a dragged row shows: its title alone on a small card.
     QPixmap dragCard(const TaskRow& row) const;
+    // The preview beside a row's touch menu: the row laid out 40 narrower than it stands, with
+    // 10 of the list's background above and below (window coordinates).
+    static std::optional<zyn::TargetedWidgetSnapshot> menuPreviewOf(TaskRow& row);
     // A finger pulled the row's lifted picture away (it turned into the row's card): that picture
     // follows it to a gap of the list (or anywhere a task can go). Whether the drag started.
     bool startTouchDrag(const QString& key, QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,

@@ -5,6 +5,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/widgets/touch_drag.h"
+#include "ui/zyn_native_extensions/overlay_widget.h"
 #include "kit/async/completer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -275,6 +276,50 @@ TEST_F(TaskListViewTest, ARowHeldAndPulledByAFingerTurnsIntoTheCardOfItsTitle) {
     clock.elapse(100ms);
     EXPECT_EQ(kit::TouchDrag::current(), nullptr);
     clock.elapse(1500ms);
+}
+
+// A finger held on a row opens its touch menu beside a preview of the row: the row laid out 40
+// narrower than it stands, with 10 of the list's background above and below; tapped, the preview
+// opens the task's details.
+TEST_F(TaskListViewTest, AHeldRowsTouchMenuPreviewsTheRowNarrowerWithRoomAboveAndBelow) {
+    kit::EngineInstance engine;
+    configure = [&](TaskListView::Props& props) { props.engine = &engine; };
+    addTask("a", "first");
+    addTask("b", "second");
+    TaskMenuEntry copy;
+    copy.title = QStringLiteral("Copy link");
+    copy.action = [] {};
+    model->menu.push_back(std::move(copy));
+    make();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TaskRow* row = view->rowFor("a");
+    ASSERT_NE(row, nullptr);
+    const QPoint at = row->mapTo(&window, QPoint(row->width() - 60, row->height() / 2));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(&window, finger).press(0, at);
+    clock.elapse(1000ms);
+    QTest::touchEvent(&window, finger).release(0, at);
+    clock.elapse(32ms);
+    auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(&window);
+    ASSERT_TRUE(overlay);
+    const auto g = overlay->geometry();
+    ASSERT_TRUE(g.preview);
+    // The preview keeps its picture's proportions: (width − 40) by (height + 20) of the row, the
+    // row's height being the one it had while its selection opened its second line (40 to 58).
+    const int width = row->width();
+    // The row stands as wide as the list lays its rows out, as it stood before the picture.
+    EXPECT_EQ(width, view->rowFor("b")->width());
+    const double ratio = g.preview->rect.width() / g.preview->rect.height();
+    EXPECT_GE(ratio, double(width - 40) / (TaskRow::kTallHeight + 20) - 0.01);
+    EXPECT_LE(ratio, double(width - 40) / (TaskRow::kLineHeight + 20) + 0.01);
+    EXPECT_GT(double(width) / TaskRow::kTallHeight - ratio, 1.0) << "not the row's own proportions";
+
+    QTest::touchEvent(&window, finger).press(1, overlay->widget()->mapTo(&window, g.preview->rect.center().toPoint()));
+    clock.elapse(40ms);
+    QTest::touchEvent(&window, finger).release(1, overlay->widget()->mapTo(&window, g.preview->rect.center().toPoint()));
+    clock.elapse(400ms);
+    EXPECT_FALSE(zyn::drag_interaction::OverlayWidget::shownIn(&window));
+    EXPECT_TRUE(model->calls.contains("open a")) << model->calls.join(", ").toStdString();
 }
 
 TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBeforeTheSound) {
