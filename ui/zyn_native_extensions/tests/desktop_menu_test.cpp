@@ -6,6 +6,7 @@
 #include "ui/zyn_utils/change_notifier.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -250,6 +251,44 @@ TEST_F(DrawnMenuTest, APressInsideTheMenuIsInsideTheEditorsAndTheTextFieldsTapGr
     EXPECT_EQ(fieldOutside, 1) << "the menu's press left the text field";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ran_.empty(); }));
     EXPECT_EQ(ran_, std::vector<std::string>{"Open"});
+}
+
+// One width for the trailing column of every row of a menu (the gap of 6, the shortcut text in
+// 12.5 and 6 at the end, or the gap and the 18 chevron), so shortcuts line up; the menu takes the
+// widest title and that column, at most 450.
+TEST_F(DrawnMenuTest, TheTrailingColumnIsOneWidthInEveryRowAndTheMenuAtMost450Wide) {
+    const auto action = [&](const QString& title, std::optional<MenuActivator> activator = {}) -> MenuElementPtr {
+        return std::make_shared<MenuAction>(ids_, [] {}, title, std::nullopt, activator);
+    };
+    QFont shortcutFont = QApplication::font();
+    shortcutFont.setPixelSize(13);  // 12.5, on whole pixels
+    const double longest = QFontMetricsF(shortcutFont).horizontalAdvance(QStringLiteral("Meta+Ctrl+Alt+Shift+X"));
+    struct Case {
+        const char* name;
+        std::vector<MenuElementPtr> items;
+        double trailing;
+    };
+    const std::vector<Case> cases{
+        {"one long shortcut", {action("Cut", MenuActivator{"X", true, true, true, true}), action("Rename"), action("Copy", MenuActivator{"C", false, false, true, false})},
+         6 + longest + 6},
+        {"a submenu", {action("Open"), std::make_shared<Menu>(ids_, std::vector<MenuElementPtr>{action("Work")}, QStringLiteral("Move to"))}, 6 + 18},
+        {"nothing trailing", {action("Open"), action("Rename")}, 0},
+    };
+    for (const Case& c : cases) {
+        menu_ = std::make_shared<Menu>(ids_, c.items);
+        QPointer<DrawnMenu> drawn = open({100, 100});
+        ASSERT_TRUE(drawn) << c.name;
+        const MenuPanel& panel = drawn->panel(0);
+        EXPECT_NEAR(panel.trailingWidth, c.trailing, 1e-9) << c.name;
+        for (const QRectF& row : panel.rows) EXPECT_EQ(row.width(), panel.rows.front().width()) << c.name;
+        EXPECT_LT(panel.rect.width(), 450) << c.name;
+        delete drawn.data();
+    }
+    menu_ = std::make_shared<Menu>(ids_, std::vector<MenuElementPtr>{action(QString(200, QLatin1Char('W')))});
+    QPointer<DrawnMenu> wide = open({100, 100});
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->panel(0).rect.width(), 450) << "a title too long is cut, not the menu widened";
+    delete wide.data();
 }
 
 TEST_F(DrawnMenuTest, NearTheEdgesItOpensLeftAndAbove) {
