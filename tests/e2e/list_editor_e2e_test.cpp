@@ -568,6 +568,18 @@ TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopy
     ASSERT_FALSE(HasFailure());
     type(window, "pack bags");
     ASSERT_TRUE(typedReached(list, "pack bags")) << describe(serverLines(list));
+    // The window inside the 1024-pixel screen, so that the menus placed in it show whole.
+    const auto lineRight = [&] {
+        const json line = ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}});
+        return line.value("x", 0) + line.value("width", 0);
+    };
+    const int wideRight = lineRight();
+    for (const QString& id : xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(alice.app.processId())})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        xdotool(xvfb_.display(), {"windowmove", id, "0", "0"});
+        xdotool(xvfb_.display(), {"windowsize", id, "1000", "720"});
+    }
+    EXPECT_TRUE(until([&] { return lineRight() != wideRight; }, 10000)) << wideRight;
     keys(window, "ctrl+a");
     const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
     const auto tapAt = [&](QPoint p) {
@@ -625,6 +637,48 @@ TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopy
     tapAt(beside);
     menusOnScreen(0);
     EXPECT_EQ(serverLines(list).front().text, "pack bags");
+
+    // A task line's touch menu has its own entries first: its "Copy link" copies the task's link,
+    // and the held finger opened no details.
+    ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}}).value("dark", true); }, 10000));
+    const json packBags = ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}});
+    click(packBags, packBags.value("width", 0) - 20, packBags.value("height", 0) / 2);
+    keys(window, "End Return");
+    type(window, "[]call mom");
+    json task;
+    ASSERT_TRUE(until([&] {
+        task = ok(alice, {{"method", "editorLineRect"}, {"text", "call mom"}});
+        return task.value("shown", false) && task.value("draft", true) == false;
+    }, 30000)) << task.dump() << alice.log().toStdString();
+    const Line* taskLine = nullptr;
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        taskLine = lineWithText(lines, "call mom");
+        return taskLine && taskLine->keys.contains("task_id");
+    }, 30000)) << describe(lines);
+    const std::string taskId = taskLine->keys["task_id"].get<std::string>();
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+    const QPoint onTask(task.value("x", 0) + 200, task.value("y", 0) + 12);
+    touch(json::array({{{"id", 1}, {"down", {onTask.x(), onTask.y()}}}, {{"id", 1}, {"up", {onTask.x(), onTask.y()}}, {"after", 1100}}}));
+    shown = menusOnScreen(1);
+    ASSERT_EQ(shown.size(), 1u);
+    titles = json::array();
+    for (const json& item : shown[0]["items"]) titles.push_back(item["title"]);
+    ASSERT_GE(titles.size(), 4u) << shown.dump();
+    EXPECT_EQ(titles.at(titles.size() - 3), "Cut") << shown.dump();
+    EXPECT_LE(rectOf(shown[0]["rect"]).right(), 1000) << shown.dump();
+    grab(alice, "list-editor-task-line-touch-menu-light");
+    const std::optional<QPoint> copyLink = entryOf(shown[0], "Copy link");
+    ASSERT_TRUE(copyLink) << shown.dump();
+    tapAt(*copyLink);
+    EXPECT_TRUE(until([&] {
+        copied = clipboardOut("text/plain");
+        return copied.contains(QString::fromStdString(taskId));
+    }, 10000)) << copied.toStdString() << "\n" << inputTrace(alice);
+    menusOnScreen(0);
+    EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsPage"}}).value("shown", false));
 }
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one

@@ -17,12 +17,15 @@
 #include <QPointingDevice>
 
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
 using namespace kit::editor;
 
 namespace {
+
+QCoro::Task<std::shared_ptr<const zyn::Menu>> menuReady(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
 
 bool fromFinger(const QMouseEvent& event) {
     const QPointingDevice* device = event.pointingDevice();
@@ -33,13 +36,8 @@ bool fromFinger(const QMouseEvent& event) {
 
 EditorTouchMenu::EditorTouchMenu(Props props) : QObject(props.view), props_(std::move(props)) {
     QPointer<EditorTouchMenu> self(this);
-    const auto provide = zynMenuProvider(zyn::MenuIds::of(*props_.engine), {}, props_.menu);
-    detector_ = new zyn::TouchMenuDetector(*props_.engine, props_.view, [self, provide](std::shared_ptr<zyn::MenuRequest> request) {
-        if (self) self->menuAt_ = request->location;
-        request->onShowMenu.addListener([self] {
-            if (self) self->menuShown();
-        });
-        return provide(std::move(request));
+    detector_ = new zyn::TouchMenuDetector(*props_.engine, props_.view, [self](std::shared_ptr<zyn::MenuRequest> request) {
+        return self ? self->menuFor(std::move(request)) : menuReady(nullptr);
     });
     // The line under the finger lifts, not the whole text.
     detector_->setLiftBuilder([self](QWidget&) { return self ? self->linePictureAt(self->menuAt_) : std::nullopt; });
@@ -58,8 +56,9 @@ bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         press_.reset();
         if (mouse->button() != Qt::LeftButton || !fromFinger(*mouse)) return false;
+        // A double tap's second press is the text's at once (it selects a word).
         press_ = Press{mouse->position(), mouse->globalPosition(), mouse->timestamp(), mouse->pointingDevice(),
-                       event->type() == QEvent::MouseButtonPress && insideExpandedSelection(mouse->globalPosition())};
+                       event->type() == QEvent::MouseButtonPress};
         if (auto* context = kit::WindowContext::find(props_.view)) {
             QPointer<EditorTouchMenu> self(this);
             auto* arena = &context->pointerArena();
@@ -70,7 +69,8 @@ bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
             });
         }
         if (!press_->heldBack) return false;
-        // The selection stays until the press is known to be the text's.
+        // Nothing moves (the selection, the caret, a task's details opening) until the press is
+        // known to be the text's.
         props_.view->setFocus(Qt::MouseFocusReason);
         return true;
     }
@@ -85,12 +85,50 @@ bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !press_) return false;
-        // A tap inside the selection: the text's, at its lift.
+        // A tap: the text's, at its lift.
         if (press_->heldBack && !press_->taken) replayPress();
         press_.reset();
         return false;
     default: return false;
     }
+}
+
+QCoro::Task<std::shared_ptr<const zyn::Menu>> EditorTouchMenu::menuFor(std::shared_ptr<zyn::MenuRequest> request) {
+    menuAt_ = request->location;
+    QPointer<EditorTouchMenu> self(this);
+    request->onShowMenu.addListener([self] {
+        if (self) self->menuShown();
+    });
+    zyn::MenuIds& ids = zyn::MenuIds::of(*props_.engine);
+    // A line with a menu of its own (a task line) offers it first, as its right click does.
+    std::shared_ptr<const zyn::Menu> own;
+    if (std::optional<LineMenu> line = lineMenuAt(request->location)) {
+        if (line->items.empty()) return menuReady(nullptr);
+        std::vector<zyn::MenuElementPtr> entries;
+        for (LineMenuItem& item : line->items) {
+            if (item.text.isEmpty()) entries.push_back(std::make_shared<zyn::MenuSeparator>(ids));
+            else
+                entries.push_back(std::make_shared<zyn::MenuAction>(ids, std::move(item.action), item.text, std::nullopt, std::nullopt,
+                                                                    zyn::MenuActionAttributes{.destructive = item.destructive}));
+        }
+        own = std::make_shared<zyn::Menu>(ids, std::move(entries));
+        if (line->onOpened) line->onOpened();
+        // Told once, whether the menu showed or not.
+        if (line->onHidden) request->onTouchEnded.addListener(std::move(line->onHidden));
+    }
+    return zynMenuProvider(ids, [own](std::shared_ptr<zyn::MenuRequest>) { return menuReady(own); }, props_.menu)(std::move(request));
+}
+
+std::optional<LineMenu> EditorTouchMenu::lineMenuAt(QPointF globalPosition) const {
+    DocumentEditorView& view = *props_.view;
+    const QPointF inView = view.mapFromGlobal(globalPosition);
+    const auto position = view.documentLayout().positionNearest(view.toDocument(inView));
+    if (!position) return std::nullopt;
+    const auto* line = dynamic_cast<const LineMenuSource*>(view.documentLayout().componentByNodeId(position->nodeId));
+    const auto rect = view.documentLayout().componentRect(position->nodeId);
+    QWidget* host = view.widgetForNode(position->nodeId);
+    if (!line || !rect || !host || !view.documentToViewport(*rect).contains(inView)) return std::nullopt;
+    return line->lineMenu(globalPosition.toPoint(), host);
 }
 
 void EditorTouchMenu::menuShown() {
@@ -108,15 +146,6 @@ void EditorTouchMenu::replayPress() {
     replaying_ = true;
     QCoreApplication::sendEvent(props_.view, &press);
     replaying_ = false;
-}
-
-bool EditorTouchMenu::insideExpandedSelection(QPointF globalPosition) const {
-    const auto& selection = props_.composer->selection();
-    if (!selection || selection->isCollapsed()) return false;
-    const auto position = props_.view->documentLayout().positionNearest(props_.view->toDocument(props_.view->mapFromGlobal(globalPosition)));
-    if (!position) return false;
-    const auto range = props_.document->normalizedRange(selection->base, selection->extent);
-    return range && !props_.document->isBefore(*position, range->start) && !props_.document->isBefore(range->end, *position);
 }
 
 std::optional<zyn::TargetedWidgetSnapshot> EditorTouchMenu::linePictureAt(QPointF globalPosition) const {

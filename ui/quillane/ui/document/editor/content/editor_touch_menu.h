@@ -3,11 +3,13 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/mutable_document.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
+#include "ui/quillane/ui/document/editor/view/line_menus.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QPointingDevice>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -27,12 +29,12 @@ class TouchMenuDetector;
 namespace quillane {
 
 // A finger held on the editor's text opens the touch menu of the editor's Cut, Copy and Paste at
-// the finger, beside the lifted line. The text keeps the press until the long press is recognised:
-// a tap places the caret, a finger that moves first selects, as they do today. A finger that goes
-// down inside an expanded selection leaves it as it is until then (its tap places the caret at the
-// lift, its move selects from where it went down), so that a menu opened there acts on it. From
-// recognition on the press is the menu's (the window's pointer arena hears it): the finger's moves
-// select no more.
+// the finger, beside the lifted line; on a line with a menu of its own (a task line, an attachment)
+// that menu's entries come first, as its right click shows them. The finger's press reaches the
+// text only once it is known to be the text's: a tap at its lift (the caret, a task's details), a
+// finger that moves first when it passes the slop (a selection from where it went down). Until
+// then nothing changes, so a menu opened inside a selection acts on it. From recognition on the
+// press is the menu's (the window's pointer arena hears it) and the text never gets it.
 class EditorTouchMenu final : public QObject {
 public:
     struct Props {
@@ -56,17 +58,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QCoro::Task<std::shared_ptr<const zyn::Menu>> menuFor(std::shared_ptr<zyn::MenuRequest> request);
+    // The own menu of the line under a screen position (none: the editor's alone).
+    std::optional<LineMenu> lineMenuAt(QPointF globalPosition) const;
     void menuShown();
     // The held-back press reaches the text after all.
     void replayPress();
-    bool insideExpandedSelection(QPointF globalPosition) const;
     // The picture of the line under a screen position (window coordinates), none outside the lines.
     std::optional<zyn::TargetedWidgetSnapshot> linePictureAt(QPointF globalPosition) const;
 
     Props props_;
     zyn::TouchMenuDetector* detector_ = nullptr;
     // The press a finger holds on the text: where it went down, whether the text has not had it
-    // yet (it went down inside the selection), and whether the long press took it.
+    // yet, and whether the long press took it.
     struct Press {
         QPointF position;  // in the view
         QPointF globalPosition;

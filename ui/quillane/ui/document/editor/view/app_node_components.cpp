@@ -112,7 +112,7 @@ TaskLineViewModel withTitleStyler(const TaskLineViewModel& vm) {
 constexpr qreal kMetadataRowHeight = 24;
 constexpr qreal kTrailingWidth = 30;
 
-class TaskLineComponent final : public kit::editor::TextNodeComponent {
+class TaskLineComponent final : public kit::editor::TextNodeComponent, public LineMenuSource {
 public:
     TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle, std::function<void(QString)> openExternal,
                       LineMenuContext menu)
@@ -122,16 +122,16 @@ public:
         TextNodeComponent::setViewModel(withTitleStyler(static_cast<const TaskLineViewModel&>(vm)));
     }
 
-    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
-        if (line().coachmarkActive) return true;  // no menu while the tutorial shows
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override { return popUpOwnLineMenu(*this, globalPosition, host); }
+    std::optional<LineMenu> lineMenu(QPoint globalPosition, QWidget* host) const override {
+        if (line().coachmarkActive) return LineMenu{};  // no menu while the tutorial shows
         auto items = taskLineMenuItems(menu_.over(host), viewModel().nodeId, globalPosition);
-        if (items.empty()) return false;
+        if (items.empty()) return std::nullopt;
         // While the menu shows, the line counts it among its open popovers.
         const QPointer<kit::editor::Editor> editor = menu_.editor;
         const QString nodeId = viewModel().nodeId;
-        taskLinePopoverOpened(editor, nodeId);
-        popUpLineMenu(QStringLiteral("taskLineMenu"), items, globalPosition, host, [editor, nodeId] { taskLinePopoverDismissed(editor, nodeId); });
-        return true;
+        return LineMenu{QStringLiteral("taskLineMenu"), std::move(items), [editor, nodeId] { taskLinePopoverOpened(editor, nodeId); },
+                        [editor, nodeId] { taskLinePopoverDismissed(editor, nodeId); }};
     }
 
     const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
@@ -750,7 +750,7 @@ std::optional<QString> webPicture(const std::optional<QString>& url) {
     return *url;
 }
 
-class AttachmentComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
+class AttachmentComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent, public LineMenuSource {
 public:
     AttachmentComponent(const AttachmentComponentViewModel& vm, LineMenuContext context) : vm_(vm), context_(std::move(context)) {}
     const ComponentViewModel& viewModel() const override { return vm_; }
@@ -785,10 +785,10 @@ public:
             return downloadAttachment(context_, vm_.attachmentId), true;
         return false;
     }
-    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
-        if (vm_.kind == AttachmentComponentViewModel::Kind::unknown) return false;
-        popUpLineMenu(QStringLiteral("attachmentMenu"), attachmentMenuItems(context_.over(host), vm_.nodeId, vm_.attachmentId, vm_.isImage), globalPosition, host);
-        return true;
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override { return popUpOwnLineMenu(*this, globalPosition, host); }
+    std::optional<LineMenu> lineMenu(QPoint, QWidget* host) const override {
+        if (vm_.kind == AttachmentComponentViewModel::Kind::unknown) return std::nullopt;
+        return LineMenu{QStringLiteral("attachmentMenu"), attachmentMenuItems(context_.over(host), vm_.nodeId, vm_.attachmentId, vm_.isImage), {}, {}};
     }
     QString toolTipAt(QPointF point) const override {
         const AppLocalizations& t = AppLocalizations::current();
@@ -1008,7 +1008,7 @@ private:
 
 // --- sublists ---
 
-class SublistComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
+class SublistComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent, public LineMenuSource {
 public:
     SublistComponent(const SublistComponentViewModel& vm, LineMenuContext context, std::function<void(QString)> open)
         : vm_(vm), context_(std::move(context)), open_(std::move(open)) {}
@@ -1020,10 +1020,10 @@ public:
         open_(vm_.sublistId);
         return true;
     }
-    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override {
-        if (!vm_.known) return false;
-        popUpLineMenu(QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, vm_.title, globalPosition), globalPosition, host);
-        return true;
+    bool handleContextMenu(QPointF, QPoint globalPosition, QWidget* host) override { return popUpOwnLineMenu(*this, globalPosition, host); }
+    std::optional<LineMenu> lineMenu(QPoint globalPosition, QWidget* host) const override {
+        if (!vm_.known) return std::nullopt;
+        return LineMenu{QStringLiteral("sublistMenu"), sublistMenuItems(context_.over(host), vm_.nodeId, vm_.sublistId, vm_.title, globalPosition), {}, {}};
     }
     void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }
     void layout(qreal width) override { setSize(QSizeF(width, vm_.padding.top() + 36 + vm_.padding.bottom())); }

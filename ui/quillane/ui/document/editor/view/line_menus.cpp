@@ -111,6 +111,15 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
     menu->popup(globalPosition);
 }
 
+bool popUpOwnLineMenu(const LineMenuSource& line, QPoint globalPosition, QWidget* host) {
+    std::optional<LineMenu> menu = line.lineMenu(globalPosition, host);
+    if (!menu) return false;
+    if (menu->items.empty()) return true;
+    if (menu->onOpened) menu->onOpened();
+    popUpLineMenu(menu->objectName, menu->items, globalPosition, host, std::move(menu->onHidden));
+    return true;
+}
+
 std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, const QString& nodeId, QPoint globalPosition) {
     const auto node = nodeIn(context, nodeId);
     const auto* task = node && typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit::editor {
@@ -33,6 +34,28 @@ struct LineMenuItem {
 // look it takes; gone once closed, `onHidden` called then).
 void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host,
                    std::function<void()> onHidden = {});
+
+// A line's own menu: the popup's name, its entries (none: no menu at all shows there now, not even
+// the editor's), and what the line hears when it opens and once it has gone.
+struct LineMenu {
+    QString objectName;
+    std::vector<LineMenuItem> items;
+    std::function<void()> onOpened;
+    std::function<void()> onHidden;
+};
+
+// A line component with a menu of its own (a task line, an attachment, a sublist row), which its
+// right click and a finger held on it open.
+class LineMenuSource {
+public:
+    virtual ~LineMenuSource() = default;
+    // The menu at `globalPosition` over `host` (the widget showing the line); none when the line
+    // has none of its own there (the editor's menu is then the line's).
+    virtual std::optional<LineMenu> lineMenu(QPoint globalPosition, QWidget* host) const = 0;
+};
+
+// A right click on a line: its own menu as a popup; false when it has none (the editor's then).
+bool popUpOwnLineMenu(const LineMenuSource& line, QPoint globalPosition, QWidget* host);
 
 struct LineMenuContext {
     QPointer<kit::editor::Editor> editor;

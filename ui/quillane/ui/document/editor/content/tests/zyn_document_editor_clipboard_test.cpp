@@ -15,6 +15,7 @@
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
@@ -69,11 +70,13 @@ protected:
     ZynDocumentEditor* view = nullptr;
     QStringList analytics;
     QStringList writers;
+    QStringList openedTasks;
     MakeSession* session = nullptr;
     bool agree = true;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         auto page = task_line_testing::recordingPageWithAnalytics(calls, analytics);
+        page->generateTaskLink = [](const QString& taskId) { return QStringLiteral("https://app.example/tasks/") + taskId; };
         document = std::make_shared<MutableDocument>(std::move(nodes));
         composer = std::make_shared<DocumentComposer>(std::move(selection));
         page->confirmNodesDeletion = [this](std::vector<NodePtr> nodes) -> QCoro::Task<bool> {
@@ -103,6 +106,7 @@ protected:
                                       .documentId = DocumentIdentifier::document(QStringLiteral("list-1")),
                                       .integrations = page,
                                       .taskItemNodeUpdateHandler = handler,
+                                      .openTask = [this](const QString& taskId) { openedTasks << taskId; },
                                       .dark = dark,
                                       .makeContext = make,
                                       .engine = &engine},
@@ -324,6 +328,62 @@ TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnTheTextOpensItsTouchMenuWhos
             EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), c.clipboard);
         }
     }
+}
+
+// A finger held on a task line opens its own menu's entries as the touch menu, then the editor's
+// Cut, Copy and Paste, and its task's details do not open; its "Copy link" copies the task's link.
+// A short tap there opens the details, as a click does.
+TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnATaskLineOffersItsOwnEntriesBeforeTheEditors) {
+    using zyn::drag_interaction::OverlayWidget;
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-t");
+    fields.authorId = QStringLiteral("me");
+    open({paragraph("a", "alpha"), std::make_shared<TaskItemNode>(QStringLiteral("t"), fields, AttributedText(QStringLiteral("call mom")))},
+         caret("a", 0));
+    view->resize(700, 900);
+    window.resize(view->size());
+    view->view()->layoutNow();
+    QApplication::processEvents();
+    QPointingDevice* finger = QTest::createTouchDevice();
+    // Past the title's words, where a click opens the task's details.
+    const QPoint at = window.mapFromGlobal(globalPointIn("t", 0.8));
+    QTest::touchEvent(&window, finger).press(0, at);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(&window, finger).release(0, at);
+    clock.elapse(std::chrono::milliseconds(100));
+    QApplication::processEvents();
+    const auto overlay = OverlayWidget::shownIn(&window);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(openedTasks.isEmpty()) << "the details do not open under the menu";
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    QStringList titles;
+    std::optional<QPoint> copyLink;
+    for (const auto& row : levels[0].rows) {
+        titles << (row.kind == zyn::mobile_menu::MenuStack::RowInfo::Kind::separator ? QStringLiteral("-") : row.title);
+        if (row.title == QStringLiteral("Copy link")) copyLink = (row.rect.center() + overlay->geometry().menu->rect.topLeft()).toPoint();
+    }
+    ASSERT_GE(titles.size(), 8) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.mid(titles.size() - 7), (QStringList{"Copy link", "-", "Delete", "-", "Cut", "Copy", "Paste"})) << titles.join(", ").toStdString();
+    ASSERT_TRUE(copyLink);
+    QTest::touchEvent(&window, finger).press(1, *copyLink);
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(&window, finger).release(1, *copyLink);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        clock.elapse(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://app.example/tasks/task-t"));
+    EXPECT_TRUE(openedTasks.isEmpty());
+
+    QTest::touchEvent(&window, finger).press(2, at);
+    clock.elapse(std::chrono::milliseconds(80));
+    QTest::touchEvent(&window, finger).release(2, at);
+    clock.elapse(std::chrono::milliseconds(100));
+    QApplication::processEvents();
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    EXPECT_EQ(openedTasks, QStringList{"task-t"});
 }
 
 TEST_F(ZynDocumentEditorClipboardTest, EnterSubmitsAPromptAndTabFillsInItsSuggestion) {
