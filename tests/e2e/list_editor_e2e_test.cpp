@@ -679,6 +679,17 @@ TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopy
     }, 10000)) << copied.toStdString() << "\n" << inputTrace(alice);
     menusOnScreen(0);
     EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsPage"}}).value("shown", false));
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // The same menu in the dark theme, for the developers' eyes.
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "call mom"}}).value("dark", false); }, 10000));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+        touch(json::array({{{"id", 1}, {"down", {onTask.x(), onTask.y()}}}, {{"id", 1}, {"up", {onTask.x(), onTask.y()}}, {"after", 1100}}}));
+        shown = menusOnScreen(1);
+        grab(alice, "list-editor-task-line-touch-menu-dark");
+        if (!shown.empty()) tapAt(QPoint(std::max(5, rectOf(shown[0]["rect"]).right() + 40), 40));
+        menusOnScreen(0);
+    }
 }
 
 // Another program's picture, offered as image/png and image/tiff at once, pastes as one
