@@ -162,6 +162,8 @@ public:
     QPointF toDocument(QPointF viewPoint) const;
     // The widget that shows a node, if built.
     QWidget* widgetForNode(const QString& nodeId) const;
+    // The widget the nodes' widgets stand in.
+    QWidget* nodesParent() const { return viewport_; }
     // Scrolls (the view's own offset, or the scrolling views around it) by the least movement
     // that shows the node's box grown below by `extraBelow`: a box above the visible part comes
     // to its top, one below to its bottom, one that shows stays. Nothing for an unknown node.

@@ -9,6 +9,7 @@
 #include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_native_extensions/overlay_widget.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineF>
@@ -44,12 +45,25 @@ EditorTouchMenu::EditorTouchMenu(Props props) : QObject(props.view), props_(std:
     detector_->setDark([view = QPointer<QWidget>(props_.view)] { return view && appMenuLook(view).dark; });
     detector_->setMenuImages(appMenuLook(props_.view).paintImage);
     props_.view->installEventFilter(this);
+    // The lines' own widgets take a press they use (a task's box, a sublist row) before the text:
+    // a finger's press on them waits as well.
+    QWidget* lines = props_.view->nodesParent();
+    lines->installEventFilter(this);
+    for (QWidget* line : lines->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) line->installEventFilter(this);
 }
 
 EditorTouchMenu::~EditorTouchMenu() = default;
 
 bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != props_.view || replaying_) return false;
+    QWidget* lines = props_.view->nodesParent();
+    if (watched == lines) {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+        return false;
+    }
+    if (replaying_) return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || (target != props_.view && !isLineWidgetUnder(target, event))) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -57,7 +71,7 @@ bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
         press_.reset();
         if (mouse->button() != Qt::LeftButton || !fromFinger(*mouse)) return false;
         // A double tap's second press is the text's at once (it selects a word).
-        press_ = Press{mouse->position(), mouse->globalPosition(), mouse->timestamp(), mouse->pointingDevice(),
+        press_ = Press{target == props_.view ? nullptr : target, mouse->position(), mouse->globalPosition(), mouse->timestamp(), mouse->pointingDevice(),
                        event->type() == QEvent::MouseButtonPress};
         if (auto* context = kit::WindowContext::find(props_.view)) {
             QPointer<EditorTouchMenu> self(this);
@@ -131,6 +145,16 @@ std::optional<LineMenu> EditorTouchMenu::lineMenuAt(QPointF globalPosition) cons
     return line->lineMenu(globalPosition.toPoint(), host);
 }
 
+bool EditorTouchMenu::isLineWidgetUnder(QWidget* widget, QEvent* event) const {
+    if (widget->parentWidget() != props_.view->nodesParent()) return false;
+    // The presses, moves and releases a line's widget is sent, after the press the filter saw.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return press_ && press_->target == widget;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    DocumentEditorView& view = *props_.view;
+    const auto position = view.documentLayout().positionNearest(view.toDocument(view.mapFromGlobal(mouse->globalPosition())));
+    return position && view.widgetForNode(position->nodeId) == widget;
+}
+
 void EditorTouchMenu::menuShown() {
     const auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(props_.view->window());
     QWidget* shown = overlay ? overlay->widget() : nullptr;
@@ -140,11 +164,13 @@ void EditorTouchMenu::menuShown() {
 void EditorTouchMenu::replayPress() {
     if (!press_ || !press_->heldBack) return;
     press_->heldBack = false;
-    QMouseEvent press(QEvent::MouseButtonPress, press_->position, press_->globalPosition, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
-                      press_->device);
+    QWidget* target = press_->target ? press_->target.data() : props_.view;
+    const QPointF position = press_->target ? press_->position : QPointF(props_.view->mapFromGlobal(press_->globalPosition));
+    QMouseEvent press(QEvent::MouseButtonPress, position, press_->globalPosition, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, press_->device);
     press.setTimestamp(press_->timestamp);
     replaying_ = true;
-    QCoreApplication::sendEvent(props_.view, &press);
+    // Left unused by a line's widget, it goes on to the text.
+    QCoreApplication::sendEvent(target, &press);
     replaying_ = false;
 }
 

@@ -62,6 +62,8 @@ private:
     // The own menu of the line under a screen position (none: the editor's alone).
     std::optional<LineMenu> lineMenuAt(QPointF globalPosition) const;
     void menuShown();
+    // Whether `widget` is the widget of the line under a press (or of the press followed now).
+    bool isLineWidgetUnder(QWidget* widget, QEvent* event) const;
     // The held-back press reaches the text after all.
     void replayPress();
     // The picture of the line under a screen position (window coordinates), none outside the lines.
@@ -72,7 +74,9 @@ private:
     // The press a finger holds on the text: where it went down, whether the text has not had it
     // yet, and whether the long press took it.
     struct Press {
-        QPointF position;  // in the view
+        // The line's widget it went down on (none: the text's view).
+        QPointer<QWidget> target;
+        QPointF position;  // in the target
         QPointF globalPosition;
         quint64 timestamp = 0;
         const QPointingDevice* device = nullptr;

@@ -332,7 +332,8 @@ TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnTheTextOpensItsTouchMenuWhos
 
 // A finger held on a task line opens its own menu's entries as the touch menu, then the editor's
 // Cut, Copy and Paste, and its task's details do not open; its "Copy link" copies the task's link.
-// A short tap there opens the details, as a click does.
+// A short tap there opens the details, as a click does. The line's box likewise: held, the menu;
+// tapped, the task completes.
 TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnATaskLineOffersItsOwnEntriesBeforeTheEditors) {
     using zyn::drag_interaction::OverlayWidget;
     TaskItemFields fields;
@@ -384,6 +385,45 @@ TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnATaskLineOffersItsOwnEntries
     QApplication::processEvents();
     EXPECT_FALSE(OverlayWidget::shownIn(&window));
     EXPECT_EQ(openedTasks, QStringList{"task-t"});
+
+    // The line's box takes a press itself: held, it opens the menu and leaves the task open; tapped,
+    // it completes the task.
+    const auto* line = componentOf(QStringLiteral("t"));
+    const QRectF lineRect = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("t")));
+    const QRectF first = line->rectForPosition(TextNodePosition{0});
+    const QPoint box = window.mapFromGlobal(view->view()->mapToGlobal((lineRect.topLeft() + QPointF(first.left() - 17, first.center().y())).toPoint()));
+    const auto completions = [&] { return calls->list.filter(QStringLiteral("completed task-t")); };
+    QTest::touchEvent(&window, finger).press(3, box);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(&window, finger).release(3, box);
+    clock.elapse(std::chrono::milliseconds(100));
+    // (A completion started by the press would have been kept by the end of the hold and the
+    // menu's closing.)
+    QApplication::processEvents();
+    const auto held = OverlayWidget::shownIn(&window);
+    ASSERT_TRUE(held) << "held on the box";
+    EXPECT_TRUE(completions().isEmpty());
+    const QRectF menuRect = held->geometry().menu->rect;
+    const QPoint beside(5, window.height() - 5);
+    ASSERT_FALSE(menuRect.contains(beside));
+    QTest::touchEvent(&window, finger).press(4, beside);
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(&window, finger).release(4, beside);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        clock.elapse(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    EXPECT_TRUE(completions().isEmpty());
+    QTest::touchEvent(&window, finger).press(5, box);
+    clock.elapse(std::chrono::milliseconds(80));
+    QTest::touchEvent(&window, finger).release(5, box);
+    // The completion is kept once its 750 ms on the line are over.
+    for (int i = 0; i < 15; ++i) {
+        QApplication::processEvents();
+        clock.elapse(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(completions(), QStringList{"completed task-t true"});
 }
 
 TEST_F(ZynDocumentEditorClipboardTest, EnterSubmitsAPromptAndTabFillsInItsSuggestion) {
