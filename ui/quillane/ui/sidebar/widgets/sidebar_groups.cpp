@@ -92,15 +92,16 @@ public:
     std::function<void(bool)> onHover;
     bool hoverFill = false;
 
-    // A finger held on `header` opens the same menu as a touch menu beside the lifted header.
-    void followTouch(kit::EngineInstance* engine, QWidget* header) {
+    // A finger held on `header` opens the same menu as a touch menu beside the lifted header,
+    // previewed with `previewPadding` around it.
+    void followTouch(kit::EngineInstance* engine, QWidget* header, QMargins previewPadding) {
         if (!engine || !header) return;
         QPointer<MenuHost> self(this);
         followSidebarTouchMenu(*engine, header, [self]() -> std::shared_ptr<const zyn::Menu> {
             if (!self) return nullptr;
             const Entries entries = self->entries_();
             return sidebarContextMenu(menuOf(entries), chooser(entries));
-        });
+        }, previewPadding);
     }
 
 protected:
@@ -363,7 +364,7 @@ QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     SidebarViewModel* model = viewModel;
     const bool expanded = viewModel->lastViewedExpanded();
     auto* header = new LastViewedHeader(group->title, expanded, [model, expanded] { model->setLastViewedIsExpanded(!expanded); }, host);
-    host->followTouch(tileContext.engine, header);
+    host->followTouch(tileContext.engine, header, QMargins());
     if (hoverOnly) hoverOnly->append(header->chevron());
     column->addWidget(header);
     if (expanded)
@@ -544,7 +545,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId, SidebarDropAf
     header.onTap = [model, identifier, expanded] { kit::startDetached(model->setGroupIsExpanded(identifier, !expanded)); };
     auto* headerWidget = new SidebarGroupHeader(std::move(header), host);
     headerWidget->setObjectName(QStringLiteral("sidebarSectionHeader"));
-    host->followTouch(tileContext.engine, headerWidget);
+    host->followTouch(tileContext.engine, headerWidget, QMargins(4, 8, 4, 8));
     new SectionHeaderDrops(headerWidget, model, identifier, !expanded, previous);
     QPointer<QWidget> button = newList;
     host->onHover = [button, expanded](bool hovered) {

@@ -260,7 +260,7 @@ void SidebarItemTile::followTouch() {
         return sidebarContextMenu(self->menuEntries(entries), [self, entries](std::size_t chosen) {
             if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
         });
-    }, [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
+    }, QMargins(12, 8, 24, 8), [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
     touch->setDragStarter([self](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture, std::function<void()> started) {
         return self && self->startTouchDrag(at, pointer, picture, std::move(started));
     });

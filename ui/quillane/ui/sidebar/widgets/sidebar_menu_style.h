@@ -3,6 +3,7 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_native_extensions/menu.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -82,8 +83,10 @@ std::shared_ptr<const zyn::Menu> sidebarContextMenu(const std::vector<SidebarMen
 // A finger held on `area` (where `allow` lets it, everywhere without it) opens the menu `menu`
 // gives then as a touch menu beside the lifted area, in the app's theme and icons; the rows stay
 // while the finger's interaction lasts. No menu: the area only lifts (to be dragged, when the
-// caller gives the detector a drag starter). The detector belongs to `area`.
+// caller gives the detector a drag starter). The menu's preview is the area in a box of the
+// theme's secondary background with 8 rounded corners and `previewPadding` around it, the whole
+// 50 narrower than the area stands. The detector belongs to `area`.
 zyn::TouchMenuDetector* followSidebarTouchMenu(kit::EngineInstance& engine, QWidget* area, std::function<std::shared_ptr<const zyn::Menu>()> menu,
-                                               std::function<bool(QPointF globalPosition)> allow = {});
+                                               QMargins previewPadding, std::function<bool(QPointF globalPosition)> allow = {});
 
 }  // namespace quillane

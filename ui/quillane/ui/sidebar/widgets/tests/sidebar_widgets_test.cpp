@@ -1037,14 +1037,19 @@ TEST_F(SidebarWidgetsTest, AFingerHeldOnASectionsHeaderOpensTheSectionsMenuAsATo
         if (row.title == "Remove section") remove = row.rect.center() + overlay->geometry().menu->rect.topLeft();
     }
     EXPECT_EQ(titles, (QStringList{"Create a new section", "Rename section", "Remove section"}));
-    // The lifted picture is the header's, not the whole section's with its row.
+    // Its preview: the header (not the whole section with its row) 50 narrower, with 4 beside it
+    // and 8 above and below.
     ASSERT_GE(header->parentWidget()->height(), 2 * header->height());
-    EXPECT_LT(overlay->geometry().primaryLift.rect.height(), 1.3 * header->height());
+    ASSERT_TRUE(overlay->geometry().preview);
+    const QRectF preview = overlay->geometry().preview->rect;
+    EXPECT_NEAR(preview.width() / preview.height(), double(header->width() - 50) / (header->height() + 16), 0.05);
+    EXPECT_LT(preview.height(), header->parentWidget()->height());
+    EXPECT_EQ(header->width(), header->parentWidget()->width()) << "the header stands as wide as it stood";
     EXPECT_TRUE(model->groupForIdentifier(Id::custom("s1"))->isExpanded) << "the hold was no tap on the header";
 
-    QTest::touchEvent(window.get(), finger).press(1, overlay->widget()->mapTo(window.get(), remove.toPoint()));
+    QTest::touchEvent(window.get(), finger).press(0, overlay->widget()->mapTo(window.get(), remove.toPoint()));
     clock.elapse(std::chrono::milliseconds(40));
-    QTest::touchEvent(window.get(), finger).release(1, overlay->widget()->mapTo(window.get(), remove.toPoint()));
+    QTest::touchEvent(window.get(), finger).release(0, overlay->widget()->mapTo(window.get(), remove.toPoint()));
     clock.elapse(std::chrono::milliseconds(400));
     drain();
     EXPECT_FALSE(zyn::drag_interaction::OverlayWidget::shownIn(window.get()));
@@ -1075,9 +1080,17 @@ TEST_F(SidebarWidgetsTest, RecentsHeaderFoldsByAClickAndAFingerHeldOnItOpensItsM
     const bool before = model->lastViewedExpanded();
 
     const QPoint at = header()->mapTo(window.get(), QPoint(60, 16));
+    QWidget* held = header();
     QPointingDevice* finger = QTest::createTouchDevice();
     QTest::touchEvent(window.get(), finger).press(0, at);
-    clock.elapse(std::chrono::milliseconds(1000));
+    // A list synced in just after the finger went down builds nothing under it meanwhile.
+    clock.elapse(std::chrono::milliseconds(50));
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::lastViewed(), {doc("B"), doc("A")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(header(), held) << "the held header stays";
+    clock.elapse(std::chrono::milliseconds(950));
     QTest::touchEvent(window.get(), finger).release(0, at);
     clock.elapse(std::chrono::milliseconds(32));
     drain();
@@ -1089,6 +1102,10 @@ TEST_F(SidebarWidgetsTest, RecentsHeaderFoldsByAClickAndAFingerHeldOnItOpensItsM
     ASSERT_EQ(levels[0].rows.size(), 1u);
     EXPECT_EQ(levels[0].rows[0].title, "Hide section");
     EXPECT_EQ(model->lastViewedExpanded(), before) << "the hold was no tap";
+    // Its preview: the header 50 narrower.
+    ASSERT_TRUE(overlay->geometry().preview);
+    const QRectF preview = overlay->geometry().preview->rect;
+    EXPECT_NEAR(preview.width() / preview.height(), double(header()->width() - 50) / header()->height(), 0.05);
     overlay->hide();
     clock.elapse(std::chrono::milliseconds(400));
     drain();
