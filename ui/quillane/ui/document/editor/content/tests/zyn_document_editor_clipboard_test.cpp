@@ -4,6 +4,7 @@
 // prepares, a finger held on the text (its touch menu, and the text's own tap and drag), Enter and Tab in a "Make:" prompt, and the bottom bar's make entry.
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
+#include "kit/async/behavior_subject.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/random.h"
 #include "kit/engine/engine_instance.h"
@@ -11,6 +12,7 @@
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
 #include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/business_logic/document/models/document_values.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
@@ -71,12 +73,22 @@ protected:
     QStringList analytics;
     QStringList writers;
     QStringList openedTasks;
+    QStringList openedLists;
+    bool knownSublists = false;  // the page knows every sublist ("Groceries")
     MakeSession* session = nullptr;
     bool agree = true;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         auto page = task_line_testing::recordingPageWithAnalytics(calls, analytics);
         page->generateTaskLink = [](const QString& taskId) { return QStringLiteral("https://app.example/tasks/") + taskId; };
+        if (knownSublists) {
+            page->sublistHolder = [](const QString& id) {
+                auto held = std::make_shared<kit::BehaviorSubject<std::optional<Sublist>>>();
+                held->add(Sublist{id, QStringLiteral("Groceries"), QString()});
+                return held;
+            };
+            page->openList = [this](const QString& id) { openedLists << id; };
+        }
         document = std::make_shared<MutableDocument>(std::move(nodes));
         composer = std::make_shared<DocumentComposer>(std::move(selection));
         page->confirmNodesDeletion = [this](std::vector<NodePtr> nodes) -> QCoro::Task<bool> {
@@ -424,6 +436,55 @@ TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnATaskLineOffersItsOwnEntries
         clock.elapse(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(completions(), QStringList{"completed task-t true"});
+}
+
+// A sublist row opens its list at a press of the mouse; a finger held on it opens its own menu's
+// entries (then the editor's) and no list, and a finger's tap opens the list at the lift.
+TEST_F(ZynDocumentEditorClipboardTest, AFingerHeldOnASublistRowOpensItsMenuAndATapOpensItsList) {
+    using zyn::drag_interaction::OverlayWidget;
+    knownSublists = true;
+    open({paragraph("a", "alpha"), std::make_shared<SublistNode>(QStringLiteral("s"), QStringLiteral("list-2")), paragraph("b", "end")},
+         caret("a", 0));
+    view->resize(700, 900);
+    window.resize(view->size());
+    view->view()->layoutNow();
+    QApplication::processEvents();
+    QPointingDevice* finger = QTest::createTouchDevice();
+    const QPoint at = window.mapFromGlobal(globalPointIn("s", 0.3));
+    QTest::touchEvent(&window, finger).press(0, at);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(&window, finger).release(0, at);
+    clock.elapse(std::chrono::milliseconds(100));
+    QApplication::processEvents();
+    const auto overlay = OverlayWidget::shownIn(&window);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(openedLists.isEmpty()) << "the list does not open under the menu";
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    QStringList titles;
+    for (const auto& row : levels[0].rows)
+        titles << (row.kind == zyn::mobile_menu::MenuStack::RowInfo::Kind::separator ? QStringLiteral("-") : row.title);
+    ASSERT_GE(titles.size(), 5) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.first(), QStringLiteral("Remove from this list")) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.mid(titles.size() - 4), (QStringList{"-", "Cut", "Copy", "Paste"})) << titles.join(", ").toStdString();
+    const QPoint beside(5, window.height() - 5);
+    ASSERT_FALSE(overlay->geometry().menu->rect.contains(beside));
+    QTest::touchEvent(&window, finger).press(1, beside);
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(&window, finger).release(1, beside);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        clock.elapse(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(OverlayWidget::shownIn(&window));
+    EXPECT_TRUE(openedLists.isEmpty());
+
+    QTest::touchEvent(&window, finger).press(2, at);
+    clock.elapse(std::chrono::milliseconds(80));
+    EXPECT_TRUE(openedLists.isEmpty()) << "not at the press";
+    QTest::touchEvent(&window, finger).release(2, at);
+    QApplication::processEvents();
+    EXPECT_EQ(openedLists, QStringList{"list-2"});
 }
 
 TEST_F(ZynDocumentEditorClipboardTest, EnterSubmitsAPromptAndTabFillsInItsSuggestion) {
