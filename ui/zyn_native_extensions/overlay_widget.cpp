@@ -26,6 +26,7 @@ constexpr auto kAnimationFrame = std::chrono::milliseconds(16);
 constexpr std::int64_t kHideMs = 300;
 constexpr std::int64_t kSnapMs = 150;
 constexpr std::int64_t kExpandMs = 200;
+constexpr std::int64_t kPreviewFadeMs = 250;
 constexpr double kFlick = 1000;
 constexpr double kBoundsInset = 20;
 // How far a finger on a menu that cannot scroll moves before it drags the menu.
@@ -237,6 +238,7 @@ OverlayWidget::~OverlayWidget() {
     hide_.cancel();
     snap_.cancel();
     expand_.cancel();
+    fade_.cancel();
     finished_ = true;
     if (view_) delete view_.data();
 }
@@ -375,6 +377,32 @@ void OverlayWidget::setDark(bool dark) {
     changed();
 }
 
+const std::shared_ptr<WidgetSnapshot>& OverlayWidget::shownPreview() const {
+    return preview_ ? preview_->snapshot.snapshot : primaryLift_.snapshot.snapshot;
+}
+
+void OverlayWidget::setPreview(std::optional<TargetedWidgetSnapshot> preview) {
+    std::shared_ptr<WidgetSnapshot> before = shownPreview();
+    content_.preview = std::move(preview);
+    if (content_.preview) preview_ = shadowed(*content_.preview);
+    else preview_.reset();
+    if (shownPreview() == before) {
+        changed();
+        return;
+    }
+    // A change in the middle of a cross-fade fades out from the picture that was fading in.
+    outgoingPreview_ = std::move(before);
+    previewFade_ = 0;
+    fade_.animate(
+        kPreviewFadeMs,
+        [this](double t) {
+            previewFade_ = t;
+            changed();
+        },
+        [this] { outgoingPreview_.reset(); });
+    changed();
+}
+
 // ---- painting ----
 
 void OverlayWidget::paintShadowImage(QPainter& painter, const ShadowImage& image, const Layer& layer, double shadowOpacity) {
@@ -414,7 +442,8 @@ void OverlayWidget::paintPreview(QPainter& painter, const Layer& layer) const {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int steps = int(std::ceil(theme.previewShadowBlur / 2));
     const double margin = 2.0 * steps + 3;
-    const std::vector<double> key{box.width(), box.height(), content_.dark ? 1.0 : 0.0, ratio};
+    const bool fading = outgoingPreview_ && previewFade_ < 1;
+    const std::vector<double> key{box.width(), box.height(), content_.dark ? 1.0 : 0.0, ratio, fading ? previewFade_ : 1.0};
     const WidgetSnapshot* shown = picture.snapshot.snapshot.get();
     if (previewKey_ != key || previewSnapshot_ != shown || previewPicture_.isNull()) {
         QImage image(QSize(int(std::ceil((box.width() + 2 * margin) * ratio)), int(std::ceil((box.height() + 2 * margin) * ratio))),
@@ -439,6 +468,12 @@ void OverlayWidget::paintPreview(QPainter& painter, const Layer& layer) const {
             clip.addRoundedRect(at, theme.previewRadius, theme.previewRadius);
             p.setClipPath(clip);
             p.fillRect(at, theme.previewBackground);
+            // Cross-fading: the outgoing picture fades out under the incoming one.
+            if (fading) {
+                p.setOpacity(1 - previewFade_);
+                p.drawImage(at, outgoingPreview_->image());
+                p.setOpacity(previewFade_);
+            }
             p.drawImage(at, picture.snapshot.snapshot->image());
         }
         previewPicture_ = std::move(image);

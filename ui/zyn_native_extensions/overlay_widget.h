@@ -117,6 +117,12 @@ public:
     void fingerCancel(int id);
 
     void setDark(bool dark);
+    // Another picture for the menu's preview (none: the lifted item): the container cross-fades
+    // from what it shows to it over 250 ms; the layout takes its size at once. The picture given
+    // at the start shows at once.
+    void setPreview(std::optional<TargetedWidgetSnapshot> preview);
+    // How far the preview's cross-fade has come: 1 when none runs.
+    double previewFade() const { return previewFade_; }
 
     // What is drawn now, in the layer's coordinates.
     struct Layer {
@@ -141,6 +147,7 @@ public:
     bool hiding() const { return hide_.running(); }
     bool snapping() const { return snap_.running(); }
     bool expanding() const { return expand_.running(); }
+    bool previewFading() const { return fade_.running(); }
     double hideProgress() const { return hideProgress_; }
     const DragState& state() const { return state_; }
     bool menuScrollable() const { return menuScrollable_; }
@@ -174,6 +181,11 @@ private:
     mutable QImage previewPicture_;
     mutable std::vector<double> previewKey_;
     mutable const WidgetSnapshot* previewSnapshot_ = nullptr;
+    // The picture the preview shows (its own, else the lifted item's) and, while it cross-fades,
+    // the one it fades out from.
+    const std::shared_ptr<WidgetSnapshot>& shownPreview() const;
+    std::shared_ptr<WidgetSnapshot> outgoingPreview_;
+    double previewFade_ = 1;
 
     OverlayContent content_;
     CreateDragForMenu createDragForMenu_;
@@ -191,7 +203,7 @@ private:
     std::optional<QString> placement_;
     std::optional<QSize> lastSize_;
     double hideProgress_ = 0;
-    SimpleAnimation hide_, snap_, expand_;
+    SimpleAnimation hide_, snap_, expand_, fade_;
     Geometry geometry_;
     bool finished_ = false;
 

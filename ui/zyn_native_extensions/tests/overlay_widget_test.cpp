@@ -386,6 +386,44 @@ TEST(LiftOverlay, ACustomPreviewFadesInOverTheLiftedItemInsideItsContainer) {
     EXPECT_LT(lightness(corner), (inside + outside) / 2) << "the very corner is cut";
 }
 
+TEST(LiftOverlay, ANewPreviewGivenWhileShownCrossFadesInOver250msAndTheFirstShowsAtOnce) {
+    LiftRig rig(true, false, 0, true);
+    rig.open();
+    // A point of the preview's plain background, away from its text.
+    const auto colour = [&] {
+        const QRectF box = rig.overlay->geometry().preview->rect;
+        QImage image(rig.window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            rig.overlay->paint(painter);
+        }
+        return QColor(image.pixel(QPointF(box.left() + box.width() * 0.85, box.top() + box.height() * 0.2).toPoint()));
+    };
+    // The picture given at the start: at once, no fade.
+    EXPECT_EQ(rig.overlay->previewFade(), 1);
+    EXPECT_FALSE(rig.overlay->previewFading());
+    EXPECT_EQ(colour(), QColor(Qt::white));
+
+    const TargetedWidgetSnapshot blue = liftSnapshot(QRectF(0, 0, 300, 200), QColor(0, 0, 255));
+    rig.overlay->setPreview(blue);
+    EXPECT_TRUE(rig.overlay->previewFading());
+    EXPECT_EQ(colour(), QColor(Qt::white)) << "the fade starts from the picture shown";
+    rig.clock.elapse(125ms);
+    EXPECT_NEAR(rig.overlay->previewFade(), 0.5, 0.06);
+    const QColor half = colour();
+    EXPECT_GT(half.red(), 40) << "the old picture still shows through";
+    EXPECT_LT(half.red(), 215) << "the new picture shows";
+    EXPECT_GT(half.blue(), 200);
+    rig.clock.elapse(135ms);  // the first frame after 250 ms
+    EXPECT_EQ(rig.overlay->previewFade(), 1);
+    EXPECT_FALSE(rig.overlay->previewFading());
+    EXPECT_EQ(colour(), QColor(0, 0, 255));
+    // Set again, the same picture: no fade.
+    rig.overlay->setPreview(blue);
+    EXPECT_FALSE(rig.overlay->previewFading());
+}
+
 TEST(LiftOverlay, TheWindowGoingWithTheOverlayOpenEndsTheSession) {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
