@@ -67,10 +67,17 @@ ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child
     HeldKeys::instance(engine_);
     touchMenu_ = new TouchMenuDetector(engine_, this, menuProvider_, allow_);
     touchMenu_->setDark([this] { return drawnMenuDark(); });
+    // The native side's touch menu requests over this view are answered by its touch menu.
+    QPointer<TouchMenuDetector> touch(touchMenu_);
+    MenuContextDelegate::of(engine_).addRegion(this, allow_, [touch](MobileMenuConfigurationRequest request) {
+        if (!touch) return []() -> QCoro::Task<std::optional<MobileMenuConfiguration>> { co_return std::nullopt; }();
+        return touch->menuConfiguration(request);
+    });
 }
 
 ContextMenuWidget::~ContextMenuWidget() {
     alive_.reset();
+    MenuContextDelegate::of(engine_).removeRegion(this);
     // A drawn menu may outlive this view while it fades out: it must not reach the notifier.
     for (const auto& drawn : drawn_)
         if (drawn) drawn->releasePointerUp();

@@ -259,7 +259,7 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
     if (previewBuilder_) answer.previewImage = previewBuilder_(*host_);
     if (starter && dragPictureBuilder_) answer.dragImage = dragPictureBuilder_(*host_);
     answer.menu = std::move(menu);
-    answer.dark = dark_ ? dark_() : host_->palette().color(QPalette::Window).lightness() < 128;
+    answer.dark = isDark();
     answer.paintImage = menuImages_;
     // The items that drag with this one, only where a drag can start.
     if (starter) answer.companions = source ? source->touchDragCompanions() : companions_ ? companions_() : std::vector<TargetedWidgetSnapshot>{};
@@ -277,6 +277,83 @@ QCoro::Task<std::optional<TouchMenuAnswer>> TouchMenuDetector::menuAt(QPointF gl
         release();
     };
     co_return std::move(answer);
+}
+
+bool TouchMenuDetector::isDark() const {
+    if (dark_) return dark_();
+    return host_ && host_->palette().color(QPalette::Window).lightness() < 128;
+}
+
+MenuSerializationOptions TouchMenuDetector::serializationOptions(bool dark, double devicePixelRatio) {
+    IconTheme theme;
+    theme.size = 24;
+    theme.fill = 0;
+    theme.weight = 400;
+    theme.grade = 0;
+    theme.opticalSize = 48;
+    theme.color = QColor::fromRgba(dark ? 0xFFF0F0F0 : 0xFF090909);
+    IconTheme destructive = theme;
+    destructive.color = QColor::fromRgba(dark ? 0xFFFF453A : 0xFFFF3B2F);
+    return MenuSerializationOptions{theme, destructive, devicePixelRatio};
+}
+
+QCoro::Task<std::optional<MobileMenuConfiguration>> TouchMenuDetector::menuConfiguration(MobileMenuConfigurationRequest request) {
+    std::weak_ptr<bool> alive = alive_;
+    if (allow_ && !allow_(request.location)) co_return std::nullopt;
+    auto menuRequest = std::make_shared<MenuRequest>();
+    menuRequest->location = request.location;
+    auto release = [menuRequest] {
+        menuRequest->onShowMenu.dispose();
+        menuRequest->onHideMenu.dispose();
+        menuRequest->onPreviewAction.dispose();
+    };
+    std::shared_ptr<const Menu> menu;
+    try {
+        auto provided = menuProvider_(menuRequest);
+        menu = co_await std::move(provided);
+    } catch (...) {
+        release();
+        throw;
+    }
+    if (!menu || menu->children().empty() || alive.expired() || !host_ || !host_->isVisible()) {
+        release();
+        co_return std::nullopt;
+    }
+    std::optional<TargetedWidgetSnapshot> lift = liftBuilder_ ? liftBuilder_(*host_) : pictureOf(*host_);
+    if (!lift) {
+        menuRequest->hideResult = MenuResult{};
+        menuRequest->onHideMenu.notify();
+        release();
+        co_return std::nullopt;
+    }
+    std::optional<TargetedWidgetSnapshot> preview;
+    if (previewBuilder_) preview = previewBuilder_(*host_);
+    const MenuSerializationOptions options = serializationOptions(isDark(), host_->devicePixelRatioF());
+    MenuContext* context = co_await MenuContext::instance(engine_);
+    std::shared_ptr<NativeMenuHandle> handle;
+    if (!alive.expired() && host_) {
+        auto registering = context->registerMenu(menu, options);
+        handle = co_await std::move(registering);
+    }
+    MenuContextDelegate* delegate = context->delegate();
+    if (!handle || !delegate) {
+        if (handle) handle->dispose();
+        lift->dispose();
+        if (preview) preview->dispose();
+        release();
+        co_return std::nullopt;
+    }
+    const std::int64_t id = request.configurationId;
+    delegate->registerOnHideCallback(id, [menuRequest, handle, release](MenuResult result) {
+        menuRequest->hideResult = result;
+        menuRequest->onHideMenu.notify();
+        handle->dispose();
+        release();
+    });
+    delegate->registerOnShowCallback(id, [menuRequest] { menuRequest->onShowMenu.notify(); });
+    delegate->registerPreviewActionCallback(id, [menuRequest] { menuRequest->onPreviewAction.notify(); });
+    MobileMenuConfiguration configuration{id, std::move(*lift), preview ? preview->snapshot : nullptr, handle};
+    co_return std::move(configuration);
 }
 
 }  // namespace zyn

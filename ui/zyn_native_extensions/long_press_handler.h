@@ -125,6 +125,15 @@ public:
     using CompanionsBuilder = std::function<std::vector<TargetedWidgetSnapshot>()>;
     void setDragCompanions(CompanionsBuilder companions) { companions_ = std::move(companions); }
 
+    // The host's touch menu for the native side: the menu at the request's position registered
+    // with the menu service, the host's pictures to lift and (with a preview builder) to
+    // preview, and the request's show, hide and preview callbacks under its id; none where the
+    // permission test refuses the position, the provider gives no menu or nothing lifts. The
+    // configuration's hide disposes its menu handle.
+    QCoro::Task<std::optional<MobileMenuConfiguration>> menuConfiguration(MobileMenuConfigurationRequest request);
+    // How the touch menu's items serialise for the native side: 24-point icons, dark or light.
+    static MenuSerializationOptions serializationOptions(bool dark, double devicePixelRatio);
+
     // A widget's picture as it shows, on its window's colour (window coordinates).
     static std::optional<TargetedWidgetSnapshot> pictureOf(QWidget& widget);
     // The same of a part of it (its own coordinates); none when that part is empty.
@@ -137,6 +146,7 @@ private:
     void follow();
     void touchPoint(int kind, int id, QPointF globalPosition);
     QCoro::Task<std::optional<TouchMenuAnswer>> menuAt(QPointF globalPosition);
+    bool isDark() const;
 
     kit::EngineInstance& engine_;
     QPointer<QWidget> host_;

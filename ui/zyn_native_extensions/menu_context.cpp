@@ -8,6 +8,8 @@
 #include "kit/async/exception.h"
 #include "kit/engine/engine_instance.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 namespace zyn {
@@ -49,6 +51,65 @@ void MenuContextDelegate::openLists(std::int64_t id) {
     preview_[id] = {};
 }
 
+void MenuContextDelegate::closeLists(std::int64_t id) {
+    onShow_.erase(id);
+    onHide_.erase(id);
+    preview_.erase(id);
+}
+
+MenuContextDelegate& MenuContextDelegate::of(kit::EngineInstance& engine) {
+    return engine.object<MenuContextDelegate>([] { return new MenuContextDelegate(); });
+}
+
+void MenuContextDelegate::addRegion(QWidget* region, PermissionTest allow, ConfigurationProvider provider) {
+    regions_[region] = Region{region, std::move(allow), std::move(provider)};
+}
+
+void MenuContextDelegate::removeRegion(QWidget* region) { regions_.erase(region); }
+
+namespace {
+// The innermost view at a global position: in the window the application finds there, else in
+// the last shown visible top-level window that covers it.
+QWidget* widgetAtGlobal(QPointF global) {
+    const QPoint at = global.toPoint();
+    if (QWidget* hit = QApplication::widgetAt(at)) return hit;
+    const auto windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QWidget* window = *it;
+        if (!window->isVisible() || !window->geometry().contains(at)) continue;
+        QWidget* child = window->childAt(window->mapFromGlobal(at));
+        return child ? child : window;
+    }
+    return nullptr;
+}
+}  // namespace
+
+QCoro::Task<std::optional<MobileMenuConfiguration>> MenuContextDelegate::getMenuConfiguration(MobileMenuConfigurationRequest request) {
+    std::vector<Region> path;
+    for (QWidget* w = widgetAtGlobal(request.location); w; w = w->parentWidget()) {
+        auto found = regions_.find(w);
+        if (found != regions_.end() && found->second.widget == w) path.push_back(found->second);
+    }
+    for (const Region& region : path) {
+        if (!region.widget || !region.provider || (region.allow && !region.allow(request.location))) continue;
+        openLists(request.configurationId);
+        auto asked = region.provider(request);
+        std::optional<MobileMenuConfiguration> configuration = co_await std::move(asked);
+        if (configuration) co_return std::move(configuration);
+        closeLists(request.configurationId);
+    }
+    co_return std::nullopt;
+}
+
+Value MobileMenuConfiguration::toValue() const {
+    const TargetedImageData lift{ImageData::fromImage(liftImage.snapshot->image()), liftImage.rect};
+    return ValueMap{{"configurationId", configurationId},
+                    {"previewImage", previewImage ? ImageData::fromImage(previewImage->image()).toValue() : Value()},
+                    {"previewSize", Value()},
+                    {"liftImage", lift.toValue()},
+                    {"menuHandle", menuHandle->handle()}};
+}
+
 void MenuContextDelegate::onShow(std::int64_t id) {
     for (auto& c : take(onShow_, id)) c();
 }
@@ -74,6 +135,7 @@ MenuContext::MenuContext(kit::EngineInstance& engine)
 QCoro::Task<> MenuContext::initialize() {
     if (initialized_) co_return;
     initialized_ = true;
+    if (!delegate_) delegate_ = &MenuContextDelegate::of(engine_);
     const std::int64_t engineHandle = co_await NativeExtensionsContext::of(engine_).engineHandle();
     channel_.setMethodCallHandler([this](panecraft::MethodCall call) { return handle(std::move(call)); });
     auto invoked = channel_.invokeMethod("newContext", ValueMap{{"engineHandle", engineHandle}});
@@ -142,10 +204,16 @@ QCoro::Task<Value> MenuContext::handle(panecraft::MethodCall call) {
 QCoro::Task<Value> MenuContext::handleGuarded(panecraft::MethodCall call) {
     if (call.method == "getConfigurationForLocation") {
         const ValueMap& args = requireMap(call.arguments, call.method);
-        positionFromValue(requireKey(args, "location"));
-        requireIntKey(args, "configurationId");
-        // Only the touch menu gives configurations; desktop regions give none.
-        co_return ValueMap{{"configuration", Value()}};
+        MobileMenuConfigurationRequest request{requireIntKey(args, "configurationId"), positionFromValue(requireKey(args, "location"))};
+        if (!delegate_) co_return ValueMap{{"configuration", Value()}};
+        auto asked = delegate_->getMenuConfiguration(request);
+        const std::optional<MobileMenuConfiguration> configuration = co_await std::move(asked);
+        if (!configuration) co_return ValueMap{{"configuration", Value()}};
+        Value answer = configuration->toValue();
+        // The native side keeps its copies of the pictures.
+        configuration->liftImage.dispose();
+        if (configuration->previewImage) configuration->previewImage->dispose();
+        co_return ValueMap{{"configuration", std::move(answer)}};
     }
     if (call.method == "onAction") {
         const MenuElement* element = findElement(requireInt(call.arguments, "onAction"));

@@ -2,17 +2,21 @@
 
 #include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_native_extensions/native_extensions_context.h"
+#include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include "kit/async/mutex.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
+#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -62,22 +66,67 @@ struct DesktopContextMenuRequest {
     bool preferFallback = false;
 };
 
-// The touch menu's callback lists by configuration id.
+// What the native side asks a touch menu for: its id for the configuration and the finger's
+// position (global).
+struct MobileMenuConfigurationRequest {
+    std::int64_t configurationId = 0;
+    QPointF location;
+};
+
+// A touch menu at a position, as the native side shows it: the picture that lifts, the preview
+// (none: the lifted picture) and the menu registered for this configuration.
+struct MobileMenuConfiguration {
+    std::int64_t configurationId = 0;
+    TargetedWidgetSnapshot liftImage;
+    std::shared_ptr<WidgetSnapshot> previewImage;
+    std::shared_ptr<NativeMenuHandle> menuHandle;
+
+    // {"configurationId", "previewImage" (image data or null), "previewSize" (null), "liftImage"
+    // ({"imageData", "rect"}), "menuHandle"}.
+    panecraft::Value toValue() const;
+};
+
+// The touch menu's callback lists by configuration id, and the views with context menus that
+// the native side's configuration requests are answered from.
 class MenuContextDelegate {
 public:
     using Callback = std::function<void()>;
     using HideCallback = std::function<void(MenuResult)>;
+    using PermissionTest = std::function<bool(QPointF globalPosition)>;
+    // Gives the region's touch menu configuration, or none (a region with only a desktop menu).
+    using ConfigurationProvider =
+        std::function<QCoro::Task<std::optional<MobileMenuConfiguration>>(MobileMenuConfigurationRequest)>;
+
+    // The engine's delegate, made at first use.
+    static MenuContextDelegate& of(kit::EngineInstance& engine);
+
+    // A view with a context menu: asked (when its test accepts the position) for its configuration;
+    // an empty provider gives none. A view that is gone is skipped.
+    void addRegion(QWidget* region, PermissionTest allow, ConfigurationProvider provider);
+    void removeRegion(QWidget* region);
+
+    // Walks the views under the request's location (the top window's innermost one first, then
+    // its parents) and answers the first region's configuration; the callback lists of the id are
+    // installed while a region is asked and stay with the configuration it gives.
+    QCoro::Task<std::optional<MobileMenuConfiguration>> getMenuConfiguration(MobileMenuConfigurationRequest request);
 
     bool registerOnShowCallback(std::int64_t configurationId, Callback callback);
     bool registerOnHideCallback(std::int64_t configurationId, HideCallback callback);
     bool registerPreviewActionCallback(std::int64_t configurationId, Callback callback);
     // Installs empty lists for a configuration the touch menu gives.
     void openLists(std::int64_t configurationId);
+    void closeLists(std::int64_t configurationId);
     void onShow(std::int64_t configurationId);
     void onHide(std::int64_t configurationId, MenuResult result);
     void onPreviewAction(std::int64_t configurationId);
 
 private:
+    struct Region {
+        QPointer<QWidget> widget;
+        PermissionTest allow;
+        ConfigurationProvider provider;
+    };
+    std::unordered_map<const QWidget*, Region> regions_;
     std::map<std::int64_t, std::vector<Callback>> onShow_;
     std::map<std::int64_t, std::vector<HideCallback>> onHide_;
     std::map<std::int64_t, std::vector<Callback>> preview_;
@@ -93,6 +142,7 @@ public:
     QCoro::Task<std::shared_ptr<NativeMenuHandle>> registerMenu(std::shared_ptr<const Menu> menu, MenuSerializationOptions options);
     QCoro::Task<MenuResult> showContextMenu(DesktopContextMenuRequest request);
 
+    // The engine's delegate from initialisation on (none: configuration requests answer null).
     MenuContextDelegate* delegate() const { return delegate_; }
     void setDelegate(MenuContextDelegate* delegate) { delegate_ = delegate; }
     // The replacement of the most recently shown menu's writing-tools configuration.

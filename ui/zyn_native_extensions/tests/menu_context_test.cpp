@@ -1,9 +1,14 @@
 #include "ui/zyn_native_extensions/menu_context.h"
+#include "ui/zyn_native_extensions/context_menu_widget.h"
+#include "ui/zyn_native_extensions/image_data.h"
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
 #include "kit/async/detached.h"
 #include "kit/codec/map_member.h"
 
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace zyn {
@@ -153,6 +158,93 @@ TEST_F(MenuContextTest, ShowingSendsTheHandleAndLocationAndChecksTheReply) {
     const auto second = native_.callsOf(kMenuManagerChannel, "showContextMenu");
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[1].arguments.as_map()->find_key("writingToolsConfiguration"), nullptr) << "the key only with a configuration";
+}
+
+// The native side's touch menu request at a position is answered by the innermost view with a
+// context menu that gives a configuration there: a row whose provider has no menu passes it on to
+// the list around it; a view with only a desktop menu, or none, answers null.
+TEST_F(MenuContextTest, TouchMenuRequestsAreAnsweredByTheInnermostRegionThatGivesAConfiguration) {
+    QWidget window;
+    window.setGeometry(40, 30, 400, 200);
+    std::vector<std::string> asked, heard;
+    const auto newList = action("New list");
+    auto* container = new QWidget;
+    auto* list = new ContextMenuWidget(
+        native_.engine(), container,
+        [this, newList, &asked, &heard](std::shared_ptr<MenuRequest> request) -> QCoro::Task<std::shared_ptr<const Menu>> {
+            asked.push_back("list");
+            request->onShowMenu.addListener([&heard] { heard.push_back("shown"); });
+            request->onHideMenu.addListener([&heard] { heard.push_back("hidden"); });
+            request->onPreviewAction.addListener([&heard] { heard.push_back("preview"); });
+            co_return std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{newList});
+        },
+        {}, {}, &window);
+    list->setGeometry(0, 0, 200, 200);
+    list->touchMenu().setPreviewBuilder([](QWidget& host) { return TouchMenuDetector::pictureOf(host, QRect(0, 0, 100, 50)); });
+    auto* row = new ContextMenuWidget(
+        native_.engine(), new QLabel(QStringLiteral("Buy milk")),
+        [&asked](std::shared_ptr<MenuRequest>) -> QCoro::Task<std::shared_ptr<const Menu>> {
+            asked.push_back("row");
+            co_return std::shared_ptr<const Menu>();
+        },
+        {}, {}, container);
+    row->setGeometry(10, 10, 100, 50);
+    auto* desktopOnly = new QWidget(&window);
+    desktopOnly->setGeometry(250, 0, 100, 100);
+    MenuContextDelegate::of(native_.engine()).addRegion(desktopOnly, {}, {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto ask = [&](QWidget* over, QPoint at, std::int64_t id) {
+        const QPointF global = over->mapToGlobal(QPointF(at));
+        return call("getConfigurationForLocation", ValueMap{{"location", positionValue(global)}, {"configurationId", id}});
+    };
+    const Value none(ValueMap{{"configuration", Value()}});
+    EXPECT_EQ(ask(desktopOnly, {50, 50}, 1), none);
+    EXPECT_EQ(ask(&window, {300, 150}, 2), none) << "empty space";
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(native_.callsOf(kMenuManagerChannel, "registerMenu").empty());
+
+    const Value answer = ask(row, {20, 20}, 9);
+    EXPECT_EQ(asked, (std::vector<std::string>{"row", "list"}));
+    const Value& configuration = memberOrNull(answer, "configuration");
+    ASSERT_NE(configuration.as_map(), nullptr) << "the list around the row gives its menu";
+    EXPECT_EQ(memberOrNull(configuration, "configurationId"), Value(9));
+    EXPECT_EQ(memberOrNull(configuration, "previewSize"), Value());
+    const Value& lift = memberOrNull(configuration, "liftImage");
+    EXPECT_EQ(memberOrNull(lift, "rect"), rectValue(QRectF(0, 0, 200, 200)));
+    EXPECT_EQ(memberOrNull(memberOrNull(lift, "imageData"), "width"), Value(200));
+    EXPECT_EQ(memberOrNull(memberOrNull(configuration, "previewImage"), "width"), Value(100));
+    const auto registered = native_.callsOf(kMenuManagerChannel, "registerMenu");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(memberOrNull(configuration, "menuHandle"), Value(handles_));
+    const Value& entries = memberOrNull(memberOrNull(registered[0].arguments, "content"), "children");
+    ASSERT_EQ(entries.as_list()->size(), 1u);
+    EXPECT_EQ(memberOrNull(memberOrNull(entries.as_list()->at(0), "content"), "title"), Value("New list"));
+    EXPECT_EQ(context_->liveHandles(), 1u);
+
+    call("onShowMenu", Value(9));
+    call("onPreviewAction", Value(9));
+    call("onAction", Value(newList->uniqueId()));
+    EXPECT_EQ(ran_, (std::vector<std::string>{"New list"}));
+    call("onHideMenu", ValueMap{{"menuConfigurationId", 9}, {"itemSelected", false}});
+    call("onHideMenu", ValueMap{{"menuConfigurationId", 9}, {"itemSelected", false}});
+    EXPECT_EQ(heard, (std::vector<std::string>{"shown", "preview", "hidden"}));
+    NativeSide::settle();
+    EXPECT_EQ(context_->liveHandles(), 0u) << "the hide disposes the menu";
+    const auto disposed = native_.callsOf(kMenuManagerChannel, "disposeMenu");
+    ASSERT_EQ(disposed.size(), 1u);
+    EXPECT_EQ(disposed[0].arguments, Value(handles_));
+
+    // The touch menu's icons: 24 points in the text colour, destructive ones in red, at the view's ratio.
+    const MenuSerializationOptions light = TouchMenuDetector::serializationOptions(false, 2.0);
+    const MenuSerializationOptions dark = TouchMenuDetector::serializationOptions(true, 1.0);
+    EXPECT_EQ(light.iconTheme.size, 24.0);
+    EXPECT_EQ(light.iconTheme.color.rgba(), 0xFF090909u);
+    EXPECT_EQ(light.destructiveIconTheme.color.rgba(), 0xFFFF3B2Fu);
+    EXPECT_EQ(dark.iconTheme.color.rgba(), 0xFFF0F0F0u);
+    EXPECT_EQ(dark.destructiveIconTheme.color.rgba(), 0xFFFF453Au);
+    EXPECT_EQ(light.devicePixelRatio, 2.0);
 }
 
 }  // namespace
