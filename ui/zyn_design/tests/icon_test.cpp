@@ -30,7 +30,7 @@ TEST(IconFiles, TheSizeTruncatesToItsOwnFileOrTheDefault) {
 }
 
 TEST(IconFiles, EveryIconAndSizeRendersFromTheResources) {
-    EXPECT_EQ(QuillaneIcons::all().size(), 128);
+    EXPECT_EQ(QuillaneIcons::all().size(), 129);
     int files = 0;
     for (const auto& [name, icon] : QuillaneIcons::all()) {
         for (const QString& file : {icon->path, icon->path12, icon->path16, icon->path20, icon->path24, icon->path28}) {

@@ -26,7 +26,7 @@ repeat 12/16/24; search 12/16/20/24/28; section 16/20; section_new 16/20; settin
 sidebar_toggle 20; sound 20; source_placeholder -; star 12/16/20/24; star_filled 12/16/20; talk 16/20/24;
 talk_dark 16/20/24; talk_light 16/20/24; task 16/20/24/28; task_filled 16/20/24/28; task_underscore 24;
 task_underscore_filled 24; text_bold 16/24; text_italic 16/24; text_strikethrough 16/24; unindent 16;
-unsplash 20; updates 16/20/24/28; updates_filled 16/20/24/28"""
+unsplash 20; updates 16/20/24/28; updates_filled 16/20/24/28; visibility_off 16"""
 
 def parse():
     icons = []
@@ -128,6 +128,8 @@ def shapes(name):
         "archive": box(2) + lines(9) + ['<line x1="10" y1="13" x2="14" y2="13"/>'],
         "arrow_undo": ['<polyline points="9,14 4,9 9,4"/>', '<path d="M4 9h10a5 5 0 0 1 0 10h-3"/>'],
         "google": ['<path d="M17.3 6.7A7.5 7.5 0 1 0 19.5 12H12.5"/>'],
+        "visibility_off": ['<path d="M3.5 12S6.5 6.5 12 6.5 20.5 12 20.5 12 17.5 17.5 12 17.5 3.5 12 3.5 12z"/>', '<circle cx="12" cy="12" r="2.5"/>',
+                           '<line x1="5" y1="4.5" x2="19" y2="19.5"/>'],
     }
     shape = table.get(name) or table.get(base)
     if shape is None:

@@ -35,6 +35,7 @@ std::optional<zyn::QuillaneIconData> appIconForSystemImage(const QString& name) 
         {"arrow.counterclockwise", &icons::arrow_counterclockwise},
         {"arrow.down.to.line", &icons::download},
         {"bell", &icons::notification},
+        {"eye.slash", &icons::visibility_off},
     };
     for (const auto& [system, icon] : table)
         if (name == QLatin1String(system)) return *icon;

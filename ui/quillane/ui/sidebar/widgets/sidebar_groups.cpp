@@ -355,7 +355,7 @@ QWidget* SidebarGroupsBuilder::topGroup() const {
 
 QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     auto* host = new MenuHost([model = viewModel] {
-        return MenuHost::Entries{{AppLocalizations::current().sidebarOptionHideLastViewGroup(), [model] { model->hideLastViewedSection(); }, std::nullopt}};
+        return MenuHost::Entries{{AppLocalizations::current().sidebarOptionHideLastViewGroup(), [model] { model->hideLastViewedSection(); }, zyn::QuillaneIcons::visibility_off}};
     }, parent);
     host->setObjectName(QStringLiteral("sidebarRecentGroup"));
     auto* column = columnOf(host);

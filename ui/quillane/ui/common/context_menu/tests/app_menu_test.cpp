@@ -35,7 +35,7 @@ TEST(AppMenuTest, SystemImagesAreDrawnAsTheAppsIcons) {
         {ZynNativeIcons::pencil(), &zyn::QuillaneIcons::pencil},   {ZynNativeIcons::plus(), &zyn::QuillaneIcons::add},
         {ZynNativeIcons::label(), &zyn::QuillaneIcons::label},     {ZynNativeIcons::user(), &zyn::QuillaneIcons::person},
         {ZynNativeIcons::notifications(), &zyn::QuillaneIcons::notification},
-        {ZynNativeIcons::visibilityOff(), nullptr},
+        {ZynNativeIcons::visibilityOff(), &zyn::QuillaneIcons::visibility_off},
     };
     for (const auto& c : cases) {
         const auto icon = appIconForSystemImage(c.image.name);

@@ -16,6 +16,7 @@
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/common/context_menu/app_menu.h"
 #include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
@@ -31,16 +32,20 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -1132,6 +1137,64 @@ TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     QTest::keyClick(menu, Qt::Key_Return);  // "Rename list"
     ASSERT_TRUE(QTest::qWaitFor([&] { return a->titleLabel() && a->titleLabel()->isEditing(); }, 3000)) << "the entry acted on the row";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !container->page()->holdsRows(); }, 3000)) << "the rows go free once the menu has gone";
+}
+
+// Every entry of the sidebar's menus (a row's, a section's header, Recent's header, the space
+// below the sections) carries an image the app draws: none is left with an empty icon column.
+TEST_F(SidebarWidgetsTest, EveryEntryOfTheSidebarsMenusCarriesAnImageTheAppDraws) {
+    start();
+    setGroups({{Id::topItems(), {}},
+               {Id::standaloneList(), {doc("A")}},
+               {Id::custom("s1"), {doc("B")}, true, QString("Work")},
+               {Id::lastViewed(), {doc("C")}}});
+    feed(chains({{"A"}, {"B"}, {"C"}}), {row("A", "Alpha"), row("B", "Beta"), row("C", "Gamma")});
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Looked up each time: the rows may be built again once a menu has gone.
+    const auto named = [&](const char* name, const char* parent = nullptr) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>(QLatin1String(name)))
+            if (!parent || (w->parentWidget() && w->parentWidget()->objectName() == QLatin1String(parent))) return w;
+        return nullptr;
+    };
+    const struct {
+        const char* where;
+        std::function<QWidget*()> widget;
+        QStringList titles;
+    } cases[] = {
+        {"row", [&]() -> QWidget* { return tile("sidebarItem:A-0"); }, {"Rename list", "Remove from favorites", "Delete list"}},
+        {"section header", [&] { return named("sidebarSectionHeader", "sidebarSection:s1"); }, {"Create a new section", "Rename section", "Remove section"}},
+        {"Recent's header", [&] { return named("sidebarRecentHeader"); }, {"Hide section"}},
+        {"below the sections", [&] { return named("sidebarFiller"); }, {"Create a new section"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget);
+        const QPoint at(widget->width() / 2, std::max(1, std::min(widget->height() / 2, 10)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+        auto* menu = window->findChild<zyn::desktop_menu::DrawnMenu*>();
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->panel(0).hasIcons);
+        QStringList titles;
+        for (const auto& element : menu->menuAt(0).children()) {
+            titles << element->title().value_or(QString());
+            ASSERT_TRUE(element->image()) << element->title().value_or(QString()).toStdString();
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            appMenuLook(window.get()).paintImage(painter, QRectF(0, 0, 16, 16), *element->image(), Qt::black);
+            painter.end();
+            int painted = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_GT(painted, 10) << element->title().value_or(QString()).toStdString() << " draws its image";
+        }
+        EXPECT_EQ(titles, c.titles);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<zyn::desktop_menu::DrawnMenu*>(); }, 3000));
+        drain();
+    }
 }
 
 }  // namespace
