@@ -32,8 +32,10 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -48,28 +50,40 @@ constexpr double kFloatingRadius = 16;
 constexpr double kBlurRadius = 80;
 constexpr std::int64_t kFrameMs = 175;
 
-// The empty space below the groups, down to the column's bottom: a secondary click there offers
-// to create a section.
+// The empty space below the groups, down to the column's bottom: a secondary click there, or a
+// finger held there (with an engine), offers to create a section.
 class SectionFiller final : public QWidget {
 public:
     // `height`: how tall it stands in the column now.
-    SectionFiller(std::function<void()> create, std::function<int()> height, QWidget* parent)
+    SectionFiller(std::function<void()> create, std::function<int()> height, kit::EngineInstance* engine, QWidget* parent)
         : QWidget(parent), create_(std::move(create)), height_(std::move(height)) {
         setObjectName(QStringLiteral("sidebarFiller"));
+        if (!engine) return;
+        QPointer<SectionFiller> self(this);
+        followSidebarTouchMenu(*engine, this, [self]() -> std::shared_ptr<const zyn::Menu> {
+            if (!self) return nullptr;
+            return sidebarContextMenu(entries(), self->chooser());
+        }, QMargins());
     }
     QSize sizeHint() const override { return {0, height_ ? height_() : 14}; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         event->accept();
-        auto create = create_;  // a copy: the filler may be built again while the menu is open
-        const std::vector<SidebarMenuEntry> entries{{AppLocalizations::current().sidebarOptionCreateGroup(), false, zyn::QuillaneIcons::add}};
-        openSidebarContextMenu(this, event->globalPos(), entries, [create](std::size_t) {
-            if (create) create();
-        });
+        openSidebarContextMenu(this, event->globalPos(), entries(), chooser());
     }
 
 private:
+    static std::vector<SidebarMenuEntry> entries() {
+        return {{AppLocalizations::current().sidebarOptionCreateGroup(), false, zyn::QuillaneIcons::add}};
+    }
+    // Runs a copy: the filler may be built again while the menu is open.
+    std::function<void(std::size_t)> chooser() const {
+        return [create = create_](std::size_t) {
+            if (create) create();
+        };
+    }
+
     std::function<void()> create_;
     std::function<int()> height_;
 };
@@ -540,7 +554,7 @@ void SidebarPage::rebuild() {
     const int heightAbove = above;
     kit::sliver::SliverScrollView* view = scroll_;
     auto* filler = new SectionFiller([this] { handleCreateSidebarGroupOption(); },
-                                     [view, heightAbove] { return std::max(14, view->height() - heightAbove); }, scroll_);
+                                     [view, heightAbove] { return std::max(14, view->height() - heightAbove); }, props_.engine, scroll_);
     scroll_->addBoxRow(filler);
     rows_.append(filler);
     applyHover();

@@ -1116,6 +1116,49 @@ TEST_F(SidebarWidgetsTest, RecentsHeaderFoldsByAClickAndAFingerHeldOnItOpensItsM
     drain();
 }
 
+// A finger held on the empty space below the sections opens its menu ("Create a new section") as
+// a touch menu; a tap on the entry makes a section, its title in editing.
+TEST_F(SidebarWidgetsTest, AFingerHeldBelowTheSectionsOpensTheCreateSectionMenu) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
+    pageProps.engine = &engine;
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* filler = window->findChild<QWidget*>(QStringLiteral("sidebarFiller"));
+    ASSERT_TRUE(filler);
+    ASSERT_GE(filler->height(), 40) << "the space below stands to the column's bottom";
+    const QPoint at = filler->mapTo(window.get(), QPoint(filler->width() / 2, 20));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(window.get(), finger).press(0, at);
+    clock.elapse(std::chrono::milliseconds(1000));
+    QTest::touchEvent(window.get(), finger).release(0, at);
+    clock.elapse(std::chrono::milliseconds(32));
+    drain();
+    auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(window.get());
+    ASSERT_TRUE(overlay) << "the finger's hold opened a touch menu";
+    ASSERT_TRUE(overlay->menuStack());
+    const auto levels = overlay->menuStack()->levels();
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_EQ(levels[0].rows.size(), 1u);
+    EXPECT_EQ(levels[0].rows[0].title, "Create a new section");
+    EXPECT_TRUE(window->findChildren<QWidget*>(QStringLiteral("sidebarSectionHeader")).isEmpty()) << "the hold made nothing yet";
+    const QPoint entry = overlay->widget()->mapTo(window.get(), (levels[0].rows[0].rect.center() + overlay->geometry().menu->rect.topLeft()).toPoint());
+    QTest::touchEvent(window.get(), finger).press(0, entry);
+    clock.elapse(std::chrono::milliseconds(40));
+    QTest::touchEvent(window.get(), finger).release(0, entry);
+    clock.elapse(std::chrono::milliseconds(400));
+    drain();
+    EXPECT_FALSE(zyn::drag_interaction::OverlayWidget::shownIn(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        drain();
+        return !window->findChildren<QWidget*>(QStringLiteral("sidebarSectionHeader")).isEmpty();
+    }, 3000)) << "a section was made";
+}
+
 TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     start();
     setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
