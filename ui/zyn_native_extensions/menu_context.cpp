@@ -93,8 +93,14 @@ QCoro::Task<std::optional<MobileMenuConfiguration>> MenuContextDelegate::getMenu
     for (const Region& region : path) {
         if (!region.widget || !region.provider || (region.allow && !region.allow(request.location))) continue;
         openLists(request.configurationId);
-        auto asked = region.provider(request);
-        std::optional<MobileMenuConfiguration> configuration = co_await std::move(asked);
+        std::optional<MobileMenuConfiguration> configuration;
+        try {
+            auto asked = region.provider(request);
+            configuration = co_await std::move(asked);
+        } catch (...) {
+            closeLists(request.configurationId);
+            throw;
+        }
         if (configuration) co_return std::move(configuration);
         closeLists(request.configurationId);
     }

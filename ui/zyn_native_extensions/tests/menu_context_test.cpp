@@ -236,6 +236,21 @@ TEST_F(MenuContextTest, TouchMenuRequestsAreAnsweredByTheInnermostRegionThatGive
     ASSERT_EQ(disposed.size(), 1u);
     EXPECT_EQ(disposed[0].arguments, Value(handles_));
 
+    // A region that fails: reported, answered null, and no lists are left under the id.
+    std::vector<QString> reported;
+    kit::ErrorHookScope hook([&](std::exception_ptr e) { reported.push_back(kit::describeException(e)); });
+    auto* failing = new QWidget(&window);
+    failing->setGeometry(250, 100, 100, 100);
+    failing->show();
+    MenuContextDelegate& delegate = MenuContextDelegate::of(native_.engine());
+    delegate.addRegion(failing, {}, [](MobileMenuConfigurationRequest) -> QCoro::Task<std::optional<MobileMenuConfiguration>> {
+        throw std::runtime_error("no pictures");
+        co_return std::nullopt;
+    });
+    EXPECT_EQ(ask(failing, {50, 50}, 11), none);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(delegate.registerOnShowCallback(11, [] {}));
+
     // The touch menu's icons: 24 points in the text colour, destructive ones in red, at the view's ratio.
     const MenuSerializationOptions light = TouchMenuDetector::serializationOptions(false, 2.0);
     const MenuSerializationOptions dark = TouchMenuDetector::serializationOptions(true, 1.0);
