@@ -1,5 +1,9 @@
 #include "ui/zyn_drag_and_drop/drag_and_drop.h"
 
+#include "ui/zyn_native_extensions/fake_drag_session.h"
+#include "ui/zyn_native_extensions/long_press_session.h"
+
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/engine/engine_instance.h"
@@ -42,6 +46,17 @@ std::vector<QWidget*> hitPath(QWidget* root, QPointF location) {
 // The configuration as the native side takes it: each item's data provider built, registered
 // and tied to its data-writer item (which hears when the native side releases it), then the
 // items with their pictures and local data.
+// Until the drag that runs in `session` has ended.
+QCoro::Task<> dragEnded(std::shared_ptr<DragSession> session) {
+    if (session->dragCompleted()) co_return;
+    kit::Completer<void> ended;
+    const auto listener = session->dragCompletedChanged().addListener([&ended] {
+        if (!ended.isCompleted()) ended.complete();
+    });
+    co_await ended.future();
+    session->dragCompletedChanged().removeListener(listener);
+}
+
 QCoro::Task<zyn::DragConfiguration> intoRaw(kit::EngineInstance& engine, const DragConfiguration& configuration) {
     std::vector<DataProvider> built;
     for (const auto& entry : configuration.items) built.push_back(entry.item.item->asDataProvider());
@@ -274,22 +289,41 @@ bool DraggableWidget::startTouchDrag(QPointF globalPosition, const std::optional
         combined = TargetedImageData{ImageData::fromImage(image, image.devicePixelRatio()), picture->rect};
     }
     const std::vector<DragItemWidget*> dragged = items();
-    kit::startDetached([](DraggableWidget* self, std::weak_ptr<bool> alive, kit::EngineInstance* engine, DragContext* context,
+    // The configuration provider watches the interaction's drag session, which follows this one
+    // once it runs; the long-press scope (and that session) lasts until the drop.
+    LongPressSession& scope = LongPressSession::of(engine_);
+    const std::shared_ptr<FakeDragSession> fake = scope.dragSession();
+    if (fake) fake->startDrag(session);
+    kit::startDetached(scope.extend([](DraggableWidget* self, std::weak_ptr<bool> alive, kit::EngineInstance* engine, DragContext* context,
                           std::vector<DragItemWidget*> dragged, QPointF position, std::shared_ptr<DragSession> session,
-                          std::optional<TargetedImageData> combined, std::function<void()> finish) -> QCoro::Task<> {
-        auto asked = self->dragConfigurationForItems(std::move(dragged), position, session);
+                          std::shared_ptr<FakeDragSession> fake, std::optional<TargetedImageData> combined,
+                          std::function<void()> finish) -> QCoro::Task<> {
+        auto asked = self->dragConfigurationForItems(std::move(dragged), position, fake ? fake->session() : session);
         std::optional<DragConfiguration> configuration = co_await std::move(asked);
+        // A hand-over that ends in no native drag (no configuration, the view gone, a failure)
+        // shows the provider the turn abandoned: an item dimmed for the drag comes back.
+        const auto abandon = [&] {
+            if (fake && !session->dragCompleted()) fake->cancelDragging();
+        };
         if (!configuration || alive.expired()) {
             if (configuration) configuration->disposeImages();
+            abandon();
             finish();
             co_return;
         }
         disposeImagesWhenCompleted(session, *configuration);
-        auto converting = intoRaw(*engine, *configuration);
-        zyn::DragConfiguration native = co_await std::move(converting);
-        auto starting = context->startDrag(std::move(native), position, session, std::move(combined));
-        co_await std::move(starting);
-    }(this, alive_, &engine_, context, dragged, position, session, std::move(combined), finish));
+        try {
+            auto converting = intoRaw(*engine, *configuration);
+            zyn::DragConfiguration native = co_await std::move(converting);
+            auto starting = context->startDrag(std::move(native), position, session, std::move(combined));
+            co_await std::move(starting);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        auto ending = dragEnded(session);
+        co_await std::move(ending);
+    }(this, alive_, &engine_, context, dragged, position, session, fake, std::move(combined), finish)));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/zyn_native_extensions/long_press_handler.h"
 
+#include "ui/zyn_native_extensions/fake_drag_session.h"
 #include "ui/zyn_native_extensions/long_press_session.h"
 #include "ui/zyn_native_extensions/overlay_widget.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<> holdUntilDone(std::shared_ptr<Interaction> interaction) {
 }
 
 QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QPointer<QWidget> context, int pointer, QPointF position,
-                                                 QCoro::Task<std::optional<TouchMenuAnswer>> asked) {
+                                                 QCoro::Task<std::optional<TouchMenuAnswer>> asked, std::shared_ptr<FakeDragSession> dragSession) {
     std::optional<TouchMenuAnswer> answer = co_await std::move(asked);
     if (!answer) co_return std::shared_ptr<SingleDrag>();
     LongPressSession& scope = LongPressSession::of(engine);
@@ -66,6 +67,9 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
     // An item that only drags lifts without a menu.
     if (answer->menu) configuration.menu = answer->callbacks;
     configuration.beginDrag = answer->beginDrag;
+    // What a drag area's configuration provider watches: the turn into a drag and its end.
+    configuration.onBeginDragging = [dragSession] { dragSession->beginDragging(); };
+    configuration.onCancelDragging = [dragSession] { dragSession->cancelDragging(); };
     configuration.onDone = [weak, told = answer->onDone] {
         if (told) told();
         if (auto i = weak.lock()) i->done.complete();
@@ -124,7 +128,8 @@ std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& eng
     LongPressSession& scope = LongPressSession::of(engine);
     if (scope.depth() > 0 || !question) return nullptr;
     return scope.run([&]() -> std::shared_ptr<SingleDrag> {
-        return DelayedDrag::start(scope.extend(prepare(engine, context, pointer, position, question(position))));
+        auto dragSession = FakeDragSession::create(scope);
+        return DelayedDrag::start(scope.extend(prepare(engine, context, pointer, position, question(position), std::move(dragSession))));
     });
 }
 

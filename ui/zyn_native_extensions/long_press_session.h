@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -21,6 +22,8 @@ class EngineInstance;
 }
 
 namespace zyn {
+
+class FakeDragSession;
 
 class LongPressSession {
 public:
@@ -75,6 +78,11 @@ public:
     void addCleanup(std::function<void()> callback) { cleanups_.push_back(std::move(callback)); }
     std::size_t pendingCleanups() const { return cleanups_.size(); }
 
+    // The drag session that the running interaction hands to a drag area's configuration
+    // provider (none when idle; FakeDragSession::create sets it until the clean-up).
+    const std::shared_ptr<FakeDragSession>& dragSession() const { return dragSession_; }
+    void setDragSession(std::shared_ptr<FakeDragSession> session) { dragSession_ = std::move(session); }
+
 private:
     void leave();
     void cleanup();
@@ -83,6 +91,7 @@ private:
     bool cleaning_ = false;
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     std::vector<std::function<void()>> cleanups_;
+    std::shared_ptr<FakeDragSession> dragSession_;
 };
 
 // A drag standing in for one still being prepared: what the finger does meanwhile is kept (the

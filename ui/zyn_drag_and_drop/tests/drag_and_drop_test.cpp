@@ -1,6 +1,7 @@
 #include "ui/zyn_drag_and_drop/drag_and_drop.h"
 
 #include "ui/zyn_clipboard/data_format.h"
+#include "ui/zyn_native_extensions/long_press_session.h"
 #include "ui/zyn_native_extensions/overlay_widget.h"
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
@@ -72,7 +73,8 @@ protected:
                         DraggableWidget::IsLocationDraggable draggable = {}) {
         auto* item = new DragItemWidget(
             (draggable_ = new DraggableWidget(native_.engine(), new Block(Qt::red), std::move(draggable),
-                                              [this](DragConfiguration configuration, std::shared_ptr<DragSession>) {
+                                              [this](DragConfiguration configuration, std::shared_ptr<DragSession> session) {
+                                                  hookSession_ = session;
                                                   for (const auto& entry : configuration.items) pictures_.push_back(entry.image.snapshot);
                                                   return configuration;
                                               })),
@@ -128,6 +130,8 @@ protected:
     std::int64_t providers_ = 0;
     DraggableWidget* draggable_ = nullptr;
     std::vector<std::shared_ptr<WidgetSnapshot>> pictures_;
+    // The session the configuration hook was last handed.
+    std::shared_ptr<DragSession> hookSession_;
 };
 
 TEST_F(DragAndDropTest, MonitorsHearEveryUpdateWithWhetherThePointerIsOverThemAndTheLeave) {
@@ -462,11 +466,60 @@ TEST_F(DragAndDropTest, AFingerHeldOnTheAreaAndPulledAwayStartsTheNativeDragFrom
     const Value call = native_.callsOf(kDragManagerChannel, "startDrag").front().arguments;
     EXPECT_EQ(*call.as_map()->find_key("position"), position(pulled.x(), pulled.y()));
     EXPECT_TRUE(drag_interaction::OverlayWidget::shownIn(&window_)) << "until the drag reports";
+    // The configuration provider was handed the interaction's session, not the native drag's:
+    // it shows the item turning into a drag, then follows the native drag.
+    ASSERT_TRUE(hookSession_);
+    EXPECT_NE(hookSession_, draggable_->lastSession());
+    EXPECT_TRUE(hookSession_->dragging());
+    EXPECT_FALSE(hookSession_->dragCompleted());
     native_.callUi(kDragManagerChannel, "dragSessionDidMove", ValueMap{{"sessionId", 77}, {"screenLocation", position(60, 60)}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !drag_interaction::OverlayWidget::shownIn(&window_); }, 2000));
-    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    EXPECT_EQ(hookSession_->lastScreenLocation(), QPointF(60, 60));
+    // While the native drag runs no long press starts another interaction.
+    QApplication::processEvents();
+    LongPressSession& scope = LongPressSession::of(native_.engine());
+    EXPECT_GT(scope.depth(), 0) << "held until the drop";
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "move"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scope.depth() == 0; }, 2000)) << "released at the drop";
+    EXPECT_FALSE(hookSession_->dragging());
+    EXPECT_EQ(hookSession_->dragCompleted(), DropOperation::move);
+    EXPECT_FALSE(scope.dragSession());
     QTest::touchEvent(window, finger).release(1, pulled);
     EXPECT_EQ(native_.callsOf(kDragManagerChannel, "startDrag").size(), 1u);
+}
+
+// A finger's drag whose item gives no data starts no native drag: what its provider was handed
+// shows the turn into a drag abandoned, and the next long press finds the scope free.
+TEST_F(DragAndDropTest, AFingersDragWhoseItemGivesNoDataShowsItsProviderTheTurnAbandoned) {
+    std::shared_ptr<DragSession> seen;
+    auto* item = new DragItemWidget(
+        (draggable_ = new DraggableWidget(native_.engine(), new Block(Qt::red))),
+        [&seen](DragItemRequest request) -> QCoro::Task<std::optional<DragItem>> {
+            seen = request.session;
+            co_return std::nullopt;
+        },
+        [] { return std::vector<DropOperation>{DropOperation::move}; }, {}, {}, &window_);
+    item->setGeometry(20, 30, 300, 40);
+    item->show();
+    NativeSide::settle();  // the package's first use
+    QWindow* window = window_.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QPointingDevice* finger = QTest::createTouchDevice();
+    const QPoint at(100, 50);
+    QTest::touchEvent(window, finger).press(0, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto overlay = drag_interaction::OverlayWidget::shownIn(&window_);
+        return overlay && overlay->state().liftFactor > 0.5;
+    }, 3000)) << "lifted";
+    QTest::touchEvent(window, finger).move(0, at + QPoint(0, 40));
+    LongPressSession& scope = LongPressSession::of(native_.engine());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && scope.depth() == 0; }, 3000));
+    EXPECT_NE(seen, draggable_->lastSession()) << "the interaction's session";
+    EXPECT_FALSE(seen->dragging());
+    EXPECT_EQ(seen->dragCompleted(), DropOperation::none);
+    EXPECT_TRUE(native_.callsOf(kDragManagerChannel, "startDrag").empty());
+    QTest::touchEvent(window, finger).release(0, at + QPoint(0, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drag_interaction::OverlayWidget::shownIn(&window_); }, 2000));
 }
 
 // An area that carries two more items: a mouse drag of it carries the three, its own first, each

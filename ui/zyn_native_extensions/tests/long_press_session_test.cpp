@@ -1,11 +1,17 @@
 #include "ui/zyn_native_extensions/long_press_session.h"
 
+#include "ui/zyn_native_extensions/fake_drag_session.h"
+
 #include "kit/async/completer.h"
 #include "kit/async/wait.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QPointF>
+
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +40,68 @@ TEST(LongPressSession, ResourcesGoOnceTheLastScopeEndsInTheOrderTheyCame) {
     EXPECT_THROW(session.run([]() -> int { throw std::runtime_error("refused"); }), std::runtime_error);
     EXPECT_EQ(session.depth(), 0);
     EXPECT_EQ(log.back(), "after failure");
+}
+
+// The session a drag area's configuration provider watches before the native drag exists: what
+// it shows after each sequence of the interaction's and the native drag's steps.
+TEST(FakeDragSession, ShowsTheTurnIntoADragItsAbandonAndTheRealDragsPlaceAndEnd) {
+    enum Step { begin, cancel, start, realMoves, realEnds, dispose };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool dragging;
+        std::optional<DropOperation> completed;
+        std::optional<QPointF> location;
+        int notices;  // what a provider listening to the three values hears
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, false, std::nullopt, std::nullopt, 0},
+        {"the turn into a drag begins", {begin}, true, std::nullopt, std::nullopt, 1},
+        {"abandoned while dragging", {begin, cancel}, false, DropOperation::none, std::nullopt, 3},
+        {"abandoned before it began", {cancel}, false, std::nullopt, std::nullopt, 0},
+        {"the real drag moves", {begin, start, realMoves}, true, std::nullopt, QPointF(60, 70), 2},
+        {"the real drag ends", {begin, start, realMoves, realEnds}, false, DropOperation::move, QPointF(60, 70), 4},
+        {"the real drag ends without a move", {begin, start, realEnds}, false, DropOperation::move, std::nullopt, 3},
+        {"disposed, it follows no more", {begin, start, dispose, realMoves, realEnds}, true, std::nullopt, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        LongPressSession scope;
+        std::shared_ptr<FakeDragSession> fake;
+        auto real = std::make_shared<DragSession>();
+        int heard = 0;
+        scope.run([&] {
+            fake = FakeDragSession::create(scope);
+            EXPECT_EQ(scope.dragSession(), fake) << c.name;
+            fake->session()->draggingChanged().addListener([&] { ++heard; });
+            fake->session()->dragCompletedChanged().addListener([&] { ++heard; });
+            fake->session()->locationChanged().addListener([&] { ++heard; });
+            for (Step step : c.steps) switch (step) {
+                case begin: fake->beginDragging(); break;
+                case cancel: fake->cancelDragging(); break;
+                case start: fake->startDrag(real); break;
+                case realMoves:
+                    real->setDragging(true);
+                    real->setLastScreenLocation(QPointF(60, 70));
+                    break;
+                case realEnds:
+                    real->setDragging(false);
+                    real->setDragCompleted(DropOperation::move);
+                    real->dispose();
+                    break;
+                case dispose: fake->dispose(); break;
+                }
+            const DragSession& seen = *fake->session();
+            EXPECT_EQ(seen.dragging(), c.dragging) << c.name;
+            EXPECT_EQ(seen.dragCompleted(), c.completed) << c.name;
+            EXPECT_EQ(seen.lastScreenLocation(), c.location) << c.name;
+            EXPECT_EQ(heard, c.notices) << c.name;
+        });
+        // The interaction's clean-up disposes it: the provider's listeners go, the scope forgets it.
+        EXPECT_TRUE(fake->disposed()) << c.name;
+        EXPECT_EQ(scope.dragSession(), nullptr) << c.name;
+        EXPECT_FALSE(fake->session()->dragCompletedChanged().hasListeners()) << c.name;
+        EXPECT_FALSE(real->dragCompletedChanged().hasListeners()) << c.name;
+    }
 }
 
 // A clean-up callback that registers another, or opens and closes a scope, does not disturb the
