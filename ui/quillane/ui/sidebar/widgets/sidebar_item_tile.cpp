@@ -30,9 +30,18 @@
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QHBoxLayout>
+#include <QMargins>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace quillane {
 namespace {
@@ -261,9 +270,48 @@ void SidebarItemTile::followTouch() {
             if (self) self->triggerContextMenuEntry(entries[qsizetype(chosen)]);
         });
     }, QMargins(12, 8, 24, 8), [self](QPointF) { return self && (!self->title_ || !self->title_->isEditing()); });
+    // Pulled away, the lifted row turns into its drag picture.
+    touch->setDragPictureBuilder([self](QWidget&) -> std::optional<zyn::TargetedWidgetSnapshot> {
+        return self ? self->touchDragPicture() : std::nullopt;
+    });
     touch->setDragStarter([self](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture, std::function<void()> started) {
         return self && self->startTouchDrag(at, pointer, picture, std::move(started));
     });
+}
+
+std::optional<zyn::TargetedWidgetSnapshot> SidebarItemTile::touchDragPicture() {
+    QWidget* window = tile_->window();
+    if (!window || tile_->width() <= 0 || tile_->height() <= 0) return std::nullopt;
+    // The content (icon, title, trailing) as wide as it asks, without the row's padding, in a box
+    // of the surface colour with 8 rounded corners and 12 after it, at most 300 wide in all. The
+    // row's own look (selected, hovered, highlighted) is its background, left out: only its
+    // children are drawn.
+    constexpr int kEndPadding = 12, kMaxWidth = 300;
+    const QMargins padding = tile_->props().padding;
+    const int content = std::max(1, tile_->layout() ? tile_->layout()->sizeHint().width() - padding.left() - padding.right() : tile_->width());
+    const int width = std::min(kMaxWidth, content + kEndPadding);
+    const int height = tile_->height();
+    const qreal ratio = tile_->devicePixelRatioF();
+    QImage image(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor surface = zyn::QuillaneTheme::of(tile_).colorScheme().background;
+    surface.setAlpha(255);
+    painter.setBrush(surface);
+    painter.drawRoundedRect(QRectF(0, 0, width, height), 8, 8);
+    // Laid out at the picture's width for it, then back (no pass of the event loop between).
+    const QSize was = tile_->size();
+    tile_->resize(padding.left() + width - kEndPadding + padding.right(), height);
+    painter.setClipRect(QRectF(0, 0, width - kEndPadding, height));
+    for (QWidget* child : tile_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) child->render(&painter, child->pos() - QPoint(padding.left(), 0), QRegion(), QWidget::DrawChildren);
+    tile_->resize(was);
+    painter.end();
+    return zyn::TargetedWidgetSnapshot{std::make_shared<zyn::WidgetSnapshot>(std::move(image)),
+                                       QRectF(QPointF(tile_->mapTo(window, QPoint(0, 0))), QSizeF(width, height))};
 }
 
 bool SidebarItemTile::startTouchDrag(QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,

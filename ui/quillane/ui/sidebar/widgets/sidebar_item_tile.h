@@ -162,6 +162,8 @@ private:
     bool startTouchDrag(QPointF globalPosition, int pointer, const std::optional<zyn::TargetedWidgetSnapshot>& picture,
                         std::function<void()> started);
     QPixmap dragPicture() const;
+    // The picture a finger carries: the row's content without its padding or look.
+    std::optional<zyn::TargetedWidgetSnapshot> touchDragPicture();
     void setDropTarget(bool target);
     void setInsertionEdge(std::optional<SidebarRowDropZone> edge);
     void reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone);

@@ -11,6 +11,7 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/json/json.h"
 #include "kit/router/router.h"
+#include "kit/widgets/touch_drag.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
@@ -1157,6 +1158,58 @@ TEST_F(SidebarWidgetsTest, AFingerHeldBelowTheSectionsOpensTheCreateSectionMenu)
         drain();
         return !window->findChildren<QWidget*>(QStringLiteral("sidebarSectionHeader")).isEmpty();
     }, 3000)) << "a section was made";
+}
+
+// A finger held on a list's row and pulled away drags it: the lifted row turns into its content
+// in a rounded box, as wide as the content and 12 after it, at most 300 (the picture window leaves
+// the overlay's 12 of shadow room around it), the row's height; a long title is cut at 300.
+TEST_F(SidebarWidgetsTest, ARowPulledByAFingerIsCarriedAsItsContentInABoxAtMost300Wide) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::EngineInstance engine;
+    pageProps.engine = &engine;
+    start();
+    const QString longTitle = QString("A list whose title runs on ").repeated(4);
+    setGroups({{Id::topItems(), {}}, {Id::custom("s1"), {doc("A"), doc("B")}, true, QString("Work")}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", longTitle)});
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QPointingDevice* finger = QTest::createTouchDevice();
+    int id = 0;
+    for (const char* name : {"sidebarItem:A-0", "sidebarItem:B-0"}) {
+        SCOPED_TRACE(name);
+        SidebarItemTile* t = tile(name);
+        ASSERT_TRUE(t);
+        const QPoint from = t->mapTo(window.get(), QPoint(60, t->height() / 2));
+        QTest::touchEvent(window.get(), finger).press(id, from);
+        clock.elapse(std::chrono::milliseconds(400));  // lifting, the long press recognised
+        const QPoint pulled = from + QPoint(0, 50);
+        QTest::touchEvent(window.get(), finger).move(id, pulled);
+        clock.elapse(std::chrono::milliseconds(300));  // the turn into the drag picture, then the hand-over
+        kit::TouchDrag* drag = kit::TouchDrag::current();
+        ASSERT_NE(drag, nullptr) << "the pulled row is dragged";
+        ASSERT_NE(drag->pictureWindow(), nullptr);
+        const QSize picture = drag->pictureWindow()->size() - QSize(24, 24);
+        EXPECT_EQ(picture.height(), t->height());
+        if (QLatin1String(name) == QLatin1String("sidebarItem:B-0")) {
+            EXPECT_EQ(picture.width(), 300) << "a long title is cut at 300";
+        } else {
+            EXPECT_LT(picture.width(), t->width() - 100) << "as wide as its short content, not the row";
+            EXPECT_GT(picture.width(), t->titleLabel()->fontMetrics().horizontalAdvance("Alpha") + 12);
+        }
+        // Back on its own row and let go there: nothing moves.
+        QTest::touchEvent(window.get(), finger).move(id, from);
+        clock.elapse(std::chrono::milliseconds(50));
+        QTest::touchEvent(window.get(), finger).release(id, from);
+        clock.elapse(std::chrono::milliseconds(100));
+        EXPECT_EQ(kit::TouchDrag::current(), nullptr);
+        clock.elapse(std::chrono::milliseconds(1500));
+        drain();
+        ++id;
+    }
+    // The rows and their touch detectors go before the engine they follow.
+    container = nullptr;
+    window.reset();
 }
 
 TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
