@@ -478,6 +478,21 @@ TEST_F(SidebarAcrossProcesses, AFingerHeldOnASectionsHeaderOpensItsMenuWhoseEntr
     menusWhen(0);
     EXPECT_FALSE(rowNamed(untilSidebarSettles(alice), "sidebarItem:" + list).contains("name")) << "Recent still folded";
     EXPECT_TRUE(sidebar(alice).value("recent", false)) << "Recent still shows";
+
+    // Held on the empty space below the sections: "Create a new section"; a tap beside closes it.
+    const json filler = ok(alice, {{"method", "controlRect"}, {"name", "sidebarFiller"}});
+    const QPoint fillerAt(filler.value("x", 0) + 120, filler.value("y", 0) + 40);
+    touch(json::array({{{"id", 5}, {"down", {fillerAt.x(), fillerAt.y()}}}, {{"id", 5}, {"up", {fillerAt.x(), fillerAt.y()}}, {"after", 1100}}}));
+    const json fillerMenus = menusWhen(1);
+    ASSERT_EQ(fillerMenus.size(), 1u);
+    ASSERT_EQ(fillerMenus[0]["items"].size(), 1u) << fillerMenus.dump();
+    EXPECT_EQ(fillerMenus[0]["items"][0].value("title", std::string()), "Create a new section");
+    shot(alice, "sidebar-filler-touch-menu");
+    const json fillerMenu = fillerMenus[0].value("rect", json::object());
+    const QPoint besideFiller(fillerMenu.value("x", 0) + fillerMenu.value("width", 0) + 60, fillerMenu.value("y", 0) + 20);
+    touch(json::array({{{"id", 6}, {"down", {besideFiller.x(), besideFiller.y()}}}, {{"id", 6}, {"up", {besideFiller.x(), besideFiller.y()}}, {"after", 60}}}));
+    menusWhen(0);
+    EXPECT_TRUE(sidebar(alice)["sections"].empty()) << "the hold made no section";
 }
 
 // The spaces button's menu with a team: switching the team off stores it; switching the personal

@@ -28,6 +28,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_native_extensions/long_press_handler.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRect>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -60,10 +62,13 @@ public:
         setObjectName(QStringLiteral("sidebarFiller"));
         if (!engine) return;
         QPointer<SectionFiller> self(this);
-        followSidebarTouchMenu(*engine, this, [self]() -> std::shared_ptr<const zyn::Menu> {
+        auto* touch = followSidebarTouchMenu(*engine, this, [self]() -> std::shared_ptr<const zyn::Menu> {
             if (!self) return nullptr;
             return sidebarContextMenu(entries(), self->chooser());
         }, QMargins());
+        // What lifts is the 6 high gap at its top, its own preview: not the whole empty column.
+        touch->setLiftBuilder([](QWidget& host) { return zyn::TouchMenuDetector::pictureOf(host, QRect(0, 0, host.width(), 6)); });
+        touch->setPreviewBuilder({});
     }
     QSize sizeHint() const override { return {0, height_ ? height_() : 14}; }
 
