@@ -171,6 +171,19 @@ void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, cons
         const QWidget* ancestor = chain[i];
         const QWidget* next = i + 1 < chain.size() ? chain[i + 1] : widget;
         const QPoint origin = ancestor->mapTo(root, QPoint(0, 0)) + shift;
+        // What lies behind from this ancestor on, painted into a layer covering `seen` (window
+        // coordinates) for the ancestor's effect to draw.
+        const auto layerOf = [&](QRect seen) {
+            QImage layer((QSizeF(seen.size()) * dpr * shrink).toSize(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(dpr);
+            layer.fill(Qt::transparent);
+            {
+                QPainter inside(&layer);
+                inside.scale(shrink, shrink);
+                paintBehind(inside, seen.size(), dpr, shrink, widget, chain, i, i, shift - seen.topLeft());
+            }
+            return layer;
+        };
         TransformEffect* effect = transformOf(ancestor);
         if (effect && !effect->isIdentity() && layered != i) {
             if (effect->opacity() <= 0 || effect->scale() <= 0) return;  // it draws nothing
@@ -182,14 +195,7 @@ void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, cons
             drawn.translate(-centre.x(), -centre.y());
             const QRect seen = drawn.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(extent))).toAlignedRect().intersected(QRect(origin, ancestor->size()));
             if (seen.isEmpty()) return;
-            QImage layer((QSizeF(seen.size()) * dpr * shrink).toSize(), QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(dpr);
-            layer.fill(Qt::transparent);
-            {
-                QPainter inside(&layer);
-                inside.scale(shrink, shrink);
-                paintBehind(inside, seen.size(), dpr, shrink, widget, chain, i, i, shift - seen.topLeft());
-            }
+            const QImage layer = layerOf(seen);
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -205,14 +211,7 @@ void paintBehind(QPainter& painter, QSize extent, qreal dpr, double shrink, cons
             if (const auto* fading = qobject_cast<const QGraphicsOpacityEffect*>(other); fading && fading->opacity() <= 0) return;
             const QRect seen = QRect(QPoint(0, 0), extent).intersected(QRect(origin, ancestor->size()));
             if (seen.isEmpty()) return;
-            QImage layer((QSizeF(seen.size()) * dpr * shrink).toSize(), QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(dpr);
-            layer.fill(Qt::transparent);
-            {
-                QPainter inside(&layer);
-                inside.scale(shrink, shrink);
-                paintBehind(inside, seen.size(), dpr, shrink, widget, chain, i, i, shift - seen.topLeft());
-            }
+            QImage layer = layerOf(seen);
             drawThrough(painter, other, layer, seen, origin);
             return;
         }

@@ -39,6 +39,17 @@ protected:
         }, 30000);
         return last;
     }
+    // Plays the probe's touch steps on the device's window.
+    json touchSteps(Device& device, const json& steps) { return ok(device, {{"method", "touch"}, {"steps", steps}}); }
+    // The screen's open menus once there are `count` of them (the last seen when they never are).
+    json untilMenuCount(Device& device, std::size_t count) {
+        json menus;
+        EXPECT_TRUE(until([&] {
+            menus = ok(device, {{"method", "screen"}})["menus"];
+            return menus.size() == count;
+        }, 20000)) << menus.dump() << inputTrace(device);
+        return menus;
+    }
     // Polls the device's sidebar until `holds` accepts it; the last one seen.
     json untilSidebar(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
         json last;
@@ -344,15 +355,8 @@ TEST_F(SidebarAcrossProcesses, AHeldListRowOpensItsTouchMenuAndPulledOntoAnother
     s = untilSidebarSettles(alice);
     const json from = rectOf(s, "sidebarItem:" + b + "-0");
     const QPoint holdAt(from.value("x", 0) + 60, from.value("y", 0) + from.value("height", 0) / 2);
-    const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
-    const auto menusWhen = [&](std::size_t count) {
-        json menus;
-        EXPECT_TRUE(until([&] {
-            menus = ok(alice, {{"method", "screen"}})["menus"];
-            return menus.size() == count;
-        }, 20000)) << menus.dump() << inputTrace(alice);
-        return menus;
-    };
+    const auto touch = [&](const json& steps) { return touchSteps(alice, steps); };
+    const auto menusWhen = [&](std::size_t count) { return untilMenuCount(alice, count); };
 
     // Let go at 150 ms, once the row has begun to lift but well before the long press (300 ms; a
     // busy machine delays the release): the row's tap, which opens its list; the lift falls back
@@ -420,15 +424,8 @@ TEST_F(SidebarAcrossProcesses, AFingerHeldOnASectionsHeaderOpensItsMenuWhoseEntr
     const json section = s["sections"][0].value("rect", json::object());
     // The header is the section's top row (32 high).
     const QPoint holdAt(section.value("x", 0) + 120, section.value("y", 0) + 16);
-    const auto touch = [&](const json& steps) { return ok(alice, {{"method", "touch"}, {"steps", steps}}); };
-    const auto menusWhen = [&](std::size_t count) {
-        json menus;
-        EXPECT_TRUE(until([&] {
-            menus = ok(alice, {{"method", "screen"}})["menus"];
-            return menus.size() == count;
-        }, 20000)) << menus.dump() << inputTrace(alice);
-        return menus;
-    };
+    const auto touch = [&](const json& steps) { return touchSteps(alice, steps); };
+    const auto menusWhen = [&](std::size_t count) { return untilMenuCount(alice, count); };
 
     touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"up", {holdAt.x(), holdAt.y()}}, {"after", 1100}}}));
     const json menus = menusWhen(1);
