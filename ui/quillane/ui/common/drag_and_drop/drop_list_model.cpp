@@ -84,18 +84,18 @@ QCoro::Task<DropOperation> selectDropOperation(const DropData& data, const std::
 
 DropSectionModel::DropSectionModel(DropListModel& list, std::function<Layout()> layout, Callbacks callbacks, double hitExtensionTop,
                                    double hitExtensionBottom, bool extender)
-    : list_(list),
+    : list_(&list),
       layout_(std::move(layout)),
       callbacks_(std::move(callbacks)),
       hitExtensionTop_(hitExtensionTop),
       hitExtensionBottom_(hitExtensionBottom),
       extender_(extender) {
-    list_.add(this);
+    list_->add(this);
 }
 
 DropSectionModel::~DropSectionModel() {
     *alive_ = false;
-    list_.remove(this);
+    if (list_) list_->remove(this);
 }
 
 QCoro::Task<DropSectionModel::Evaluation> DropSectionModel::evaluate(const DropData& data, const std::set<DropOperation>& allowed,
@@ -132,7 +132,12 @@ void DropSectionModel::leave() {
     if (callbacks_.changed) callbacks_.changed();
 }
 
-DropListModel::~DropListModel() { *alive_ = false; }
+DropListModel::~DropListModel() {
+    *alive_ = false;
+    // Sections may be torn down after their list (widgets deleted as children after the page's
+    // model): they must not reach back into it.
+    for (auto* section : sections_) section->list_ = nullptr;
+}
 
 void DropListModel::add(DropSectionModel* section) { sections_.push_back(section); }
 

@@ -83,8 +83,9 @@ public:
         std::function<void()> changed;  // the line or the outline to redraw
     };
 
-    // Joins `list` (left again at the end). An extender passes drops in its area on to the
-    // nearest real section.
+    // Joins `list` (left again at the end, unless the list went first: a list that goes lets go
+    // of its sections, which then belong to no list). An extender passes drops in its area on to
+    // the nearest real section.
     DropSectionModel(DropListModel& list, std::function<Layout()> layout, Callbacks callbacks, double hitExtensionTop = 0,
                      double hitExtensionBottom = 0, bool extender = false);
     ~DropSectionModel();
@@ -108,7 +109,7 @@ private:
     void write(const Evaluation& evaluation);
     void leave();
 
-    DropListModel& list_;
+    DropListModel* list_;  // null once the list is gone
     std::function<Layout()> layout_;
     Callbacks callbacks_;
     double hitExtensionTop_, hitExtensionBottom_;

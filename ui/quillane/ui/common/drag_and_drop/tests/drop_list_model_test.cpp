@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -240,6 +244,27 @@ TEST(DropListModelTest, ASectionGoneWhileItsOwnerAnswersIsSkipped) {
     ASSERT_TRUE(task.isReady());
     EXPECT_EQ(QCoro::waitFor(std::move(task)), DropOperation::move);
     EXPECT_EQ(list.currentSection(), far.model.get());
+}
+
+TEST(DropListModelTest, ASectionThatOutlivesItsListNeverReachesIntoIt) {
+    // A page's section widgets are deleted as children after the page's list model. The list's
+    // storage, once it is gone, holds the section's address in every word: a section that still
+    // reached into it (taking itself out of the list, clearing the list's current section)
+    // would change it.
+    Section section;
+    section.layout = {QRectF(0, 0, 200, 48), 1, rows({"a"})};
+    alignas(DropListModel) std::array<std::byte, sizeof(DropListModel)> storage;
+    auto* list = new (storage.data()) DropListModel;
+    section.join(*list);
+    EXPECT_EQ(over(*list, {50, 10}), DropOperation::move);
+    ASSERT_EQ(list->currentSection(), section.model.get());
+    list->~DropListModel();
+    std::array<std::byte, sizeof(DropListModel)> gone;
+    const auto address = reinterpret_cast<std::uintptr_t>(section.model.get());
+    for (std::size_t at = 0; at + sizeof address <= gone.size(); at += sizeof address) std::memcpy(gone.data() + at, &address, sizeof address);
+    storage = gone;
+    section.model.reset();
+    EXPECT_TRUE(storage == gone) << "the section wrote into its gone list";
 }
 
 }  // namespace
