@@ -14,6 +14,8 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace quillane {
@@ -138,7 +140,21 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     if (applied.settledJob) carried.settledJobs.push_back(*applied.settledJob);
     // The body with the change and the job that sends it land together: a restart finds both or
     // neither, and the caller hears back only once they have.
-    auto store = [this, &identifier, &carried]() -> QCoro::Task<> {
+    //
+    // Whatever rolls the transaction back, this store's own failure or, for a store inside the
+    // caller's transaction, that transaction failing after this store's savepoint was released,
+    // takes the body's row and its jobs with it while the cache keeps the change: they are held
+    // again and stored anew once the database is free, not only at the body's next change.
+    auto handedBack = std::make_shared<bool>(false);
+    auto store = [this, &identifier, &carried, handedBack, storeIn]() -> QCoro::Task<> {
+        if (database_) {
+            database_->sql().addTransactionHook({}, [this, identifier, carried, handedBack, storeIn, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.expired()) return;
+                *handedBack = true;
+                holdUnstored(identifier, carried);
+                storeAgainLater(storeIn == StoreIn::ownTransaction);
+            });
+        }
         co_await persistence_->storeCachedRow(identifier);
         if (storedJobs_)
             for (const QString& settled : carried.settledJobs) storedJobs_->remove(settled);
@@ -157,14 +173,39 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     } catch (...) {
         // The cache keeps the change; the store has lost it with the rolled-back transaction.
         persistence_->markBehind(identifier);
-        if (database_ && (!carried.jobs.empty() || !carried.settledJobs.empty())) {
-            Unstored& kept = unstored_[identifier];
-            kept.jobs.insert(kept.jobs.begin(), carried.jobs.begin(), carried.jobs.end());
-            kept.settledJobs.insert(kept.settledJobs.begin(), carried.settledJobs.begin(), carried.settledJobs.end());
+        if (database_ && !*handedBack) {
+            // Failed before the transaction took it in (its start was refused).
+            holdUnstored(identifier, carried);
+            storeAgainLater(true);
         }
         throw;
     }
     if (database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
+}
+
+void ZynRealtimeDocumentSyncEngine::holdUnstored(const DocumentIdentifier& identifier, const Unstored& lost) {
+    persistence_->markBehind(identifier);
+    Unstored& kept = unstored_[identifier];
+    kept.jobs.insert(kept.jobs.begin(), lost.jobs.begin(), lost.jobs.end());
+    kept.settledJobs.insert(kept.settledJobs.begin(), lost.settledJobs.begin(), lost.settledJobs.end());
+}
+
+void ZynRealtimeDocumentSyncEngine::storeAgainLater(bool afterAPause) {
+    if (storeAgainScheduled_) return;
+    storeAgainScheduled_ = true;
+    const auto again = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        storeAgainScheduled_ = false;
+        storeUnstoredOnes();
+    };
+    if (!afterAPause) {
+        // The caller's transaction is still ending; each store waits for the database to be free.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), again, Qt::QueuedConnection);
+        return;
+    }
+    // Our own transaction failed (the file refused the write): try again a little later rather
+    // than at once in a loop.
+    storeAgainTimer_ = kit::currentTimers().startTimer(kStoreAgainDelay, again);
 }
 
 void ZynRealtimeDocumentSyncEngine::storeUnstoredOnes() {

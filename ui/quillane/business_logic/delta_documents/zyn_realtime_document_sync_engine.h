@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/clock.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_observer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
@@ -10,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -136,6 +138,12 @@ private:
     std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;
     // Stores again, each in a transaction of its own, what rolled-back stores of other bodies lost.
     void storeUnstoredOnes();
+    struct Unstored;
+    // Keeps what a rolled-back store lost, ahead of what the body holds already.
+    void holdUnstored(const DocumentIdentifier& identifier, const Unstored& lost);
+    // Stores what is held once the transaction that lost it has ended, or after a pause when the
+    // file refused the store itself.
+    void storeAgainLater(bool afterAPause);
 
     std::shared_ptr<DeltaDocumentPersistence> persistence_;
     std::shared_ptr<PersistentJobQueue> queue_;
@@ -146,16 +154,21 @@ private:
     std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
     QSet<QString> settledJobs_;
     std::unordered_set<DocumentIdentifier> unnamedWhileInFlight_;
-    // What a store of its own lost with its rolled-back transaction (a locked file, say): the
-    // body's push jobs, oldest first, and the stored jobs to remove. The cached body still holds
-    // the change in flight, so a later change only queues behind it: without its job nothing
-    // would ever send either. The body's next store of its own carries them, and any store of
-    // its own that succeeds stores the other bodies' again.
+    // What a store lost with its rolled-back transaction (a locked file, or the caller's
+    // transaction failing after the store's savepoint): the body's push jobs, oldest first, and
+    // the stored jobs to remove. The cached body still holds the change in flight, so a later
+    // change only queues behind it: without its job nothing would ever send either. They are
+    // stored again as soon as the database is free (storeAgainLater); the body's next store of
+    // its own carries them too.
     struct Unstored {
         std::vector<std::pair<std::shared_ptr<Job>, JobRetryOptions>> jobs;
         std::vector<QString> settledJobs;
     };
     std::unordered_map<DocumentIdentifier, Unstored> unstored_;
+    static constexpr std::chrono::seconds kStoreAgainDelay{1};
+    bool storeAgainScheduled_ = false;
+    std::shared_ptr<kit::Timer> storeAgainTimer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillane

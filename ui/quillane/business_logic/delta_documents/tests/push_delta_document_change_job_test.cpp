@@ -440,6 +440,49 @@ TEST_F(PushJobTest, AChangePromotedWhileACatchUpHoldsTheDatabaseGetsItsPushStore
     }
 }
 
+// A patch made inside a catch-up's transaction is stored as a savepoint of it; when the catch-up
+// fails afterwards, its rollback takes the patched row and its push job with it while the cache
+// keeps the patch in flight. They are stored again at once, not only at the body's next change:
+// a helper killed in between must find the patch and the job that sends it in the file.
+TEST_F(PushJobTest, APatchRolledBackWithTheCallersTransactionIsStoredAgainWithItsJob) {
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+    pump();
+    const auto file = kit::SqlDatabase::open(dir.filePath(ZynDatabase::fileName));
+    const auto storedRow = [&] {
+        const auto rows = file->select(QStringLiteral("SELECT contents, changes_being_currently_pushed FROM delta_documents WHERE parent_id = ?1"),
+                                       {kDoc.id()});
+        QStringList columns;
+        for (const auto& value : rows.at(0).values())
+            columns << (kit::isSqlNull(value) ? QStringLiteral("-") : Delta::fromJson(kit::parseJson(std::get<QString>(value))).toString());
+        return columns;
+    };
+    const auto storedPushes = [&] {
+        std::vector<DeltaDocumentPush> pushes;
+        for (const auto& row : file->select(QStringLiteral("SELECT arguments FROM jobs")))
+            pushes.push_back(PushDeltaDocumentChangeToServerJob::pushFromArguments(kit::parseJson(row.text("arguments"))));
+        return pushes;
+    };
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        auto patching = engine->patchDocument(kDoc, {"catch-up"}, [](Delta old) -> QCoro::Task<Delta> { co_return old.compose(Delta().insert("X")); });
+        co_await std::move(patching);
+        co_await server.future();
+        throw kit::StateError(QStringLiteral("timed out"));
+    }));
+    pump();
+    server.complete();
+    pump();
+    ASSERT_TRUE(*catchUp.done);
+    ASSERT_TRUE(*catchUp.error);
+    const Delta patched = DeltaDocumentNode::paragraph("n", "abc").delta().compose(Delta().insert("X"));
+    EXPECT_EQ(row().contents, patched);
+    EXPECT_EQ(storedRow(), (QStringList{patched.toString(), Delta().insert("X").toString()}));
+    const auto pushes = storedPushes();
+    ASSERT_EQ(pushes.size(), 1u) << "the patch in flight has no stored job to send it";
+    EXPECT_EQ(pushes[0].change, Delta().insert("X"));
+    EXPECT_EQ(pushes[0].version, 3);
+}
+
 TEST_F(PushJobTest, AMissingBodyFails) {
     DeltaDocumentPush push;
     push.identifier = DocumentIdentifier::task("gone");
