@@ -33,19 +33,6 @@ class InterfaceThemeViewModel;
 class QuillaneAppViewModel;
 struct ShellServices;
 
-// The splash: the whole window in the background colour of the platform's brightness
-// (0xFFFAFAFC light, 0xFF232233 dark), whatever the chosen theme.
-class SplashScreen final : public QWidget {
-public:
-    explicit SplashScreen(zyn::PlatformBrightness* brightness, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<zyn::PlatformBrightness> brightness_;
-};
-
 class QuillaneApp final : public QWidget {
 public:
     QuillaneApp(EngineContext& context, QWidget* parent = nullptr);
