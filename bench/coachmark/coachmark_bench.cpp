@@ -16,8 +16,8 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/window_context.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_stage.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_stage.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -43,7 +43,7 @@
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/app/tutorial_wiring.h"
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
@@ -75,7 +75,7 @@
 
 #include "ui/quillane/ui/app/splash_screen.h"
 #include "kit/widgets/frame_scheduler.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 
 namespace quillane {
 

@@ -45,7 +45,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/quillane/ui/inbox/inbox_page.h"

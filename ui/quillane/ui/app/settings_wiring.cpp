@@ -22,7 +22,7 @@
 #include "ui/quillane/business_logic/microphone/microphone_service.h"
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/quillane/ui/settings/features_view_model.h"

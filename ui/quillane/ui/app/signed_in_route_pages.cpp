@@ -48,7 +48,7 @@
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/navigation/navigation_operations.h"
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/popovers/emoji/emoji_catalogue.h"

@@ -7,7 +7,7 @@
 #include "kit/widgets/paint.h"
 #include "kit/widgets/transform_effect.h"
 #include "ui/quillane/l10n/app_localizations.h"
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/onboarding/drawings/onboarding_drawings.h"
 #include "ui/quillane/ui/onboarding/drawings/vector_animation.h"
 #include "ui/quillane/ui/onboarding/drawings/onboarding_doodle_background.h"

@@ -1,6 +1,6 @@
 #include "ui/quillane/ui/quick_command/quick_command_content_view.h"
 
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/l10n/app_localizations.h"

@@ -1,7 +1,7 @@
 // The onboarding screens in the gallery, on recorded services: the survey's two steps (and the
 // signed-out screens' pages as they join). quillane-onboarding-gallery --page NAME --theme
 // light|dark [--grab FILE | --grab-screen FILE --after MS].
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/login/intro_flow_sign_in_content.h"
 #include "ui/quillane/ui/login/testing/quiet_login_services.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"

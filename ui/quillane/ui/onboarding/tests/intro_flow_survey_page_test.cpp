@@ -5,7 +5,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/attributed_text.h"
-#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
+#include "ui/quillane/ui/tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"

@@ -1,7 +1,7 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
 #include "ui/quillane/ui/document/page/view/list_tutorial_targets.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 #include "ui/quillane/ui/document/page/view/title_focus_keys.h"
 
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"

@@ -12,8 +12,8 @@
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_target.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 
 #include <QRectF>

@@ -4,7 +4,7 @@
 // second task lines, with the key limits the body keeps while they show.
 
 #include "kit/editor/input/keyboard_action.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_keys.h"
+#include "ui/quillane/ui/tutorial/coachmark_keys.h"
 #include "ui/quillane/ui/tutorial/tutorial_coachmarks.h"
 
 #include <QObject>

@@ -22,7 +22,7 @@
 #include "ui/quillane/ui/document/page/tests/document_fakes.h"
 #include "ui/quillane/ui/document/page/view/document_page.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 

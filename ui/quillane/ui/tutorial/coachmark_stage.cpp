@@ -1,6 +1,6 @@
-#include "ui/quillane/ui/in_app_tutorial/coachmark_stage.h"
+#include "ui/quillane/ui/tutorial/coachmark_stage.h"
 
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 
 #include <QChildEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/ui/in_app_tutorial/coachmark_overlay.h"
+#include "ui/quillane/ui/tutorial/coachmark_overlay.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 
-#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/coachmark_target.h"
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"

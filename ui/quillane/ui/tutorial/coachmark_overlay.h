@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/ui/in_app_tutorial/coachmark_keys.h"
+#include "ui/quillane/ui/tutorial/coachmark_keys.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_layout.h"
 #include "ui/zyn_utils/change_notifier.h"
 

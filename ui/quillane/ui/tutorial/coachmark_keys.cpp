@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/in_app_tutorial/coachmark_keys.h"
+#include "ui/quillane/ui/tutorial/coachmark_keys.h"
 
 namespace quillane {
 

@@ -1,11 +1,11 @@
 // A window with a conductor, a stage over its content and a target on one element: the scrim
 // dims everything but the hole, the pointer reaches only the hole, the card sits by its anchor,
 // the element's going cancels, and a full-screen coachmark covers everything.
-#include "ui/quillane/ui/in_app_tutorial/coachmark_stage.h"
+#include "ui/quillane/ui/tutorial/coachmark_stage.h"
 
 #include "kit/async/fake_clock.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_target.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_target.h"
 
 #include <QApplication>
 #include <QImage>

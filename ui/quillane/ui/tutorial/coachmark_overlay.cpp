@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/in_app_tutorial/coachmark_overlay.h"
+#include "ui/quillane/ui/tutorial/coachmark_overlay.h"
 
 #include "kit/widgets/animation_driver.h"
 #include "kit/widgets/curves.h"

@@ -1,9 +1,9 @@
 // The coachmark overlay's state on a fake clock: the forward-only walk (skips, refusals, going
 // back, hiding), pending keys and removal, the hole's tween, the card's placement and Enter.
-#include "ui/quillane/ui/in_app_tutorial/coachmark_overlay.h"
+#include "ui/quillane/ui/tutorial/coachmark_overlay.h"
 
 #include "kit/async/fake_clock.h"
-#include "ui/quillane/ui/in_app_tutorial/coachmark_conductor.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
