@@ -22,10 +22,14 @@ set(QUILLANE_LAYERS
   "ui/quillane/ipc/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/"
   "ui/quillane/business_logic/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/di/"
   "ui/quillane/di/=kit/ ui/zyn_ ui/nlp/ ui/panecraft/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/business_logic/"
+  # The app's own components: over the base libraries and the infrastructure, never the screens
+  # they serve.
+  "ui/quillane/design_system/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/"
   "ui/=kit/ ui/"
-  # The design gallery is a program: like the executables below, it joins the native plug-ins to
-  # its window engine, so that its drag-and-drop page drags through the native side.
-  "ui/quillane/design_system/gallery/=kit/ ui/ plugins/"
+  # The app's gallery is a program that stands above what it shows (the design system and the
+  # screens' blocks): like the executables below, it joins the native plug-ins to its window
+  # engine, so that its drag-and-drop page drags through the native side.
+  "ui/quillane/gallery/=kit/ ui/ plugins/"
   # The native side: the window shell, the host library, the native plug-ins. Never ui/.
   "host/panecraft/=kit/"
   "host/=kit/ host/ plugins/"
@@ -46,6 +50,10 @@ set(QUILLANE_LAYERS
 # Tests and their helpers (files in a tests/ or testing/ folder) may also use the test support: the test main and the launcher
 # of the real stand-in backend (which depends on nothing of the project).
 set(QUILLANE_TEST_SUPPORT tests/support/ devserver/testing/)
+# A gallery (a folder named gallery/ at any depth) is a program that shows the library it sits in,
+# or several: it stands above what it shows, so nothing but a gallery may include its files (a
+# gallery may build on another's pages).
+set(QUILLANE_GALLERY_REGEX "(^|/)gallery/")
 set(QUILLANE_SOURCE_FOLDERS kit ui host plugins devserver app tests bench)
 
 if(NOT QUILLANE_ROOT)
@@ -123,6 +131,11 @@ foreach(source IN LISTS sources)
         break()
       endif()
     endforeach()
+    if(ok AND target MATCHES "${QUILLANE_GALLERY_REGEX}" AND NOT source MATCHES "${QUILLANE_GALLERY_REGEX}")
+      message("${source}: ${row_prefix} includes ${target}, a gallery program's file, which stands above what it shows")
+      math(EXPR problems "${problems} + 1")
+      continue()
+    endif()
     if(NOT ok)
       message("${source}: ${row_prefix} includes ${target}, which is not in its layer or below")
       math(EXPR problems "${problems} + 1")

@@ -89,6 +89,20 @@ run_case(test_support fail
     kit/phoenix/socket.cpp "#include \"devserver/testing/dev_server_process.h\""
     devserver/testing/dev_server_process.h "// empty")
 
+# The design system serves the screens and includes none of them; a gallery shows both and stands
+# above them: it may include the screens and another gallery's pages, and nothing else includes it.
+run_case(gallery_above fail
+  REPORT "ui/quillane/design_system/components/chip.h: ui/quillane/design_system/ includes ui/quillane/ui/common/block.h"
+         "ui/quillane/ui/common/block.h: ui/ includes ui/quillane/gallery/page.h, a gallery program's file"
+         "2 include(s) point upward"
+  FILES
+    ui/quillane/design_system/components/chip.h "#include \"ui/quillane/ui/common/block.h\""
+    ui/quillane/ui/common/block.h "#include \"ui/quillane/gallery/page.h\""
+    ui/quillane/gallery/page.h "#include \"ui/quillane/ui/common/block.h\"\n#include \"ui/zyn_design/gallery/pages.h\""
+    ui/quillane/gallery/main.cpp "#include \"page.h\"\n#include \"ui/quillane/design_system/components/chip.h\""
+    ui/zyn_design/gallery/pages.h "#include \"ui/zyn_design/theme.h\""
+    ui/zyn_design/theme.h "// empty")
+
 # A folder the table does not know fails until it is given a layer.
 run_case(unknown_folder fail
   REPORT "tests/scratch/a.h: its folder has no layer"

@@ -1,4 +1,4 @@
-#include "ui/quillane/design_system/gallery/smart_fields_page.h"
+#include "ui/quillane/gallery/smart_fields_page.h"
 
 #include "ui/quillane/ui/app/smart_field_window.h"
 #include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"

@@ -1,4 +1,4 @@
-#include "ui/quillane/design_system/gallery/feature_blocks_page.h"
+#include "ui/quillane/gallery/feature_blocks_page.h"
 
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/root_window.h"

@@ -1,4 +1,4 @@
-#include "ui/quillane/design_system/gallery/feature_blocks_page.h"
+#include "ui/quillane/gallery/feature_blocks_page.h"
 
 #include "kit/async/behavior_subject.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"

@@ -1,4 +1,4 @@
-#include "ui/quillane/design_system/gallery/component_pages.h"
+#include "ui/quillane/gallery/component_pages.h"
 
 #include "kit/async/clock.h"
 #include "ui/quillane/design_system/components/audio_waveform/audio_waveform_painter.h"
