@@ -242,6 +242,142 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     }
 }
 
+// The editor's keys typed one after the other into a new list, each step of the table checked
+// once the stand-in's copy of the body shows what it wrote: where the keyboard is after it (the
+// window's focus probe), what the page shows (snackbars, the clipboard) and what is stored.
+// Tab and Shift+Tab indent and un-indent items and keep the keyboard; Ctrl+A takes the caret's
+// line, then the whole list; Escape at a caret leaves the editor; Ctrl+Shift+R removes a task line
+// with "Removed from this list" and leaves the caret on the line before; Enter in the link field
+// brings the keyboard back; plain text of many lines pastes a line per line, its bullets and
+// numbers as items.
+TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepByStep) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto item = [](const std::vector<Line>& lines, const std::string& text, int indent) {
+        const Line* line = lineWithText(lines, text);
+        return line && line->keys.contains("list_item") && line->keys.value("indent", 0) == indent;
+    };
+    const auto clipboardHolds = [&](const QString& expected) { return until([&] { return clipboardOut(QStringLiteral("UTF8_STRING")).trimmed() == expected; }, 10000); };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pasted = folder.filePath("pasted.txt");
+    {
+        QFile file(pasted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Packing\n- socks\n  - wool\n1. passport\n2. tickets\nlast line");
+    }
+
+    struct Step {
+        const char* label;
+        const char* text;  // typed first, when given
+        const char* keys;  // then pressed, when given
+        std::function<bool(const std::vector<Line>&)> stored;
+        bool keyboardInEditor;
+        std::function<void()> also;  // what else the step checks
+    };
+    const std::vector<Step> steps{
+        {"a bullet, Enter, Tab", "- a", "Return Tab", nullptr, true, nullptr},
+        {"b typed after Tab is the nested item", "b", nullptr, [&](const auto& l) { return item(l, "a", 0) && item(l, "b", 1); }, true, nullptr},
+        {"Enter and Shift+Tab", nullptr, "Return shift+Tab", nullptr, true, nullptr},
+        {"c is back at the first level", "c", nullptr, [&](const auto& l) { return item(l, "a", 0) && item(l, "b", 1) && item(l, "c", 0); }, true, nullptr},
+        {"three paragraphs, the caret inside the second", nullptr, "Return Return", nullptr, true, nullptr},
+        {"", "p1", "Return", nullptr, true, nullptr},
+        {"", "p2", "Return", nullptr, true, nullptr},
+        {"", "p3", "Up Left", [&](const auto& l) { return lineWithText(l, "p3") != nullptr; }, true, nullptr},
+        {"Ctrl+A takes the caret's line whole", nullptr, "ctrl+a ctrl+c", nullptr, true,
+         [&] { EXPECT_TRUE(clipboardHolds(QStringLiteral("p2"))) << clipboardOut(QStringLiteral("UTF8_STRING")).toStdString(); }},
+        {"a second Ctrl+A takes the whole list", nullptr, "ctrl+a ctrl+c", nullptr, true,
+         [&] {
+             EXPECT_TRUE(until([&] {
+                 const QString all = clipboardOut(QStringLiteral("UTF8_STRING"));
+                 return all.contains(QStringLiteral("a")) && all.contains(QStringLiteral("p1")) && all.contains(QStringLiteral("p3"));
+             }, 10000)) << clipboardOut(QStringLiteral("UTF8_STRING")).toStdString();
+         }},
+        {"Right collapses the selection at the end; Escape at the caret leaves the editor", nullptr, "Right Escape", nullptr, false, nullptr},
+        // (That it wrote nothing shows once a later key has reached the list.)
+        {"a letter after Escape goes to no line of the list", "z", nullptr, nullptr, false, nullptr},
+    };
+    std::vector<Line> lines;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        if (step.text) type(window, QString::fromUtf8(step.text));
+        if (step.keys) keys(window, QString::fromUtf8(step.keys));
+        if (step.stored) {
+            EXPECT_TRUE(until([&] { return step.stored(lines = serverLines(list)); }, 30000)) << describe(lines) << inputTrace(alice);
+        }
+        if (step.keyboardInEditor) {
+            EXPECT_TRUE(inEditor()) << keyboard().dump() << inputTrace(alice);
+        } else {
+            EXPECT_TRUE(until([&] { return !inEditor(); }, 10000)) << keyboard().dump() << inputTrace(alice);
+        }
+        if (step.also) step.also();
+        if (HasFailure()) break;
+    }
+    ASSERT_FALSE(HasFailure());
+
+    // Back in the editor by a click on the last line's end; a task line removed by its key.
+    json p3 = ok(alice, {{"method", "editorLineRect"}, {"text", "p3"}});
+    ASSERT_TRUE(p3.value("shown", false)) << p3.dump();
+    click(p3, p3.value("width", 200) - 10, p3.value("height", 20) / 2);
+    ASSERT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+    keys(window, "End Return");
+    type(window, "[]gone soon");
+    ASSERT_TRUE(until([&] {
+        const Line* task = lineWithText(lines = serverLines(list), "gone soon");
+        return task && task->keys.contains("task_id");
+    })) << describe(lines);
+    keys(window, "ctrl+shift+r");
+    json snackbars;
+    EXPECT_TRUE(until([&] {
+        snackbars = ok(alice, {{"method", "snackbars"}});
+        return snackbars.value("messages", json::array()).dump().find("Removed from this list") != std::string::npos;
+    })) << snackbars.dump();
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+    // The caret stands at the end of the line before: the next key writes there.
+    type(window, "4");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lineWithText(lines, "p34") && !lineContaining(lines, "gone soon");
+    })) << describe(lines) << inputTrace(alice);
+    EXPECT_FALSE(lineContaining(lines, "z")) << "the letter typed after Escape reached the list\n" << describe(lines);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // A word linked through Ctrl+L and Enter: the keyboard is the editor's again.
+    keys(window, "Return");
+    type(window, "site");
+    keys(window, "shift+Home ctrl+l");
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "EditorToolbarUrlField"}}).value("focused", false); }))
+        << keyboard().dump() << inputTrace(alice);
+    type(window, "example.org");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] {
+        const Line* site = lineWithText(lines = serverLines(list), "site");
+        return site && !site->links.empty();
+    })) << describe(lines);
+    EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+    keys(window, "End");
+    type(window, " ok");
+    EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "site ok") != nullptr; })) << describe(lines) << inputTrace(alice);
+
+    // Plain text of six lines pastes six lines: a paragraph, bullets (one nested), numbers, a paragraph.
+    keys(window, "End Return");
+    copyToClipboard(pasted, QStringLiteral("UTF8_STRING"));
+    keys(window, "ctrl+v");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* passport = lineWithText(lines, "passport");
+        const Line* tickets = lineWithText(lines, "tickets");
+        return lineWithText(lines, "Packing") && item(lines, "socks", 0) && item(lines, "wool", 1) && passport && tickets &&
+               passport->keys.value("list_item", json()) == tickets->keys.value("list_item", json()) &&
+               passport->keys.value("list_item", json()) != lineWithText(lines, "socks")->keys.value("list_item", json()) &&
+               lineWithText(lines, "last line") && !lineWithText(lines, "last line")->keys.contains("list_item");
+    })) << describe(lines);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+    grabBoth(alice, "list-editor-keys");
+}
+
 // "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret and the stand-in
 // hears "Shortcut Used" {"action": "Task Completed"}; a task dragged by
 // its handle below the next line moves down one; a hovered task line shows its handle and its
@@ -509,7 +645,8 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     type(window, "## Plan");
     keys(window, "Return");
     type(window, "pack bags");
-    keys(window, "ctrl+a ctrl+c");
+    // The first Ctrl+A takes the line, the second the whole list.
+    keys(window, "ctrl+a ctrl+a ctrl+c");
     QString html;
     EXPECT_TRUE(until([&] {
         html = clipboardOut("text/html");

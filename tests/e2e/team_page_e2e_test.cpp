@@ -326,6 +326,8 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + newId()}});
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "teamNotFound"; }, 60000);
     EXPECT_EQ(page(s).value("view", std::string()), "teamNotFound") << s.dump();
+    // The window is titled after the error page, as after every page.
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | This team does not exist") << s.dump();
     shot(alice, "team-not-found");
 }
 
@@ -356,6 +358,7 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     ok(bob, {{"method", "replaceRoute"}, {"path", "/team/" + teamId}});
     json s = untilScreen(bob, [&](const json& j) { return page(j).value("state", std::string()) == "userNotMember"; }, 60000);
     EXPECT_EQ(page(s).value("view", std::string()), "teamNoAccess") << s.dump();
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | This team is not available") << s.dump();
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         // Bob's window in view for its grab, then out of the way again.
         bringToFront(bobWindow);
@@ -372,6 +375,7 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "spaceDisabled"; });
     EXPECT_EQ(page(s).value("view", std::string()), "teamSpaceDisabled") << s.dump();
+    EXPECT_EQ(s.value("title", std::string()), "Quillane | This team is hidden") << s.dump();
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
     shot(alice, "team-hidden");

@@ -87,6 +87,17 @@ bool DocumentEditorView::event(QEvent* event) {
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::KeyPress) {
+        // Tab and Shift+Tab are the editor's keys (they indent and un-indent list items): the
+        // window's focus chain, which QWidget::event would hand them to first, never sees them.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !props_.readOnly && context_) {
+            keyPressEvent(key);
+            event->accept();
+            return true;
+        }
+    }
     return QWidget::event(event);
 }
 

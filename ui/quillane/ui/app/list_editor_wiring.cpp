@@ -277,6 +277,11 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     s.confirmConvertSublist = [confirmations](QWidget* context) {
         return TaskConfirmationDialogs::confirmConvertSublist(context, confirmations);
     };
+    s.confirmConvertTask = [confirmations](QWidget* context) { return TaskConfirmationDialogs::confirmConvertTask(context, confirmations); };
+    s.confirmDeleteTasks = [confirmations](QWidget* context, int count) {
+        return count == 1 ? TaskConfirmationDialogs::confirmDeleteTask(context, confirmations)
+                          : TaskConfirmationDialogs::confirmDeleteTasks(context, confirmations, count);
+    };
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>()) {
         auto add = c.maybeGet<AddAttachmentToDocumentUseCase>();
         auto errors = c.maybeGet<ErrorReportingService>();

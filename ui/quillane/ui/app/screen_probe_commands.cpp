@@ -125,6 +125,17 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // the control or into it), "count" (how many controls of that name the windows hold, shown or
     // not). A control on a layer of the signed-in page that is still moving in or out does not
     // count as shown.
+    // {"method": "focus"}: where the keyboard goes: {"focus": the focused control's class, "name":
+    // its object name, "path": the object names of it and its named ancestors, innermost first},
+    // {"focus": null} when no control of the application has it.
+    commands["focus"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus) co_return kit::Json{{"focus", nullptr}};
+        kit::Json path = kit::Json::array();
+        for (const QWidget* at = focus; at; at = at->parentWidget())
+            if (!at->objectName().isEmpty()) path.push_back(at->objectName().toStdString());
+        co_return kit::Json{{"focus", focus->metaObject()->className()}, {"name", focus->objectName().toStdString()}, {"path", path}};
+    };
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
         int count = 0;

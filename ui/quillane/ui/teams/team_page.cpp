@@ -716,8 +716,16 @@ void TeamPage::refresh() {
     const AppLocalizations& t = AppLocalizations::current();
     if (s_.setWindowTitle) {
         if (isDraftPage() && model.isDraft()) s_.setWindowTitle(t.teamCreateTitleHint());
-        else if (model.teamState() == TeamState::ok) s_.setWindowTitle(model.name());
-        else s_.setWindowTitle(QString());
+        else {
+            // An error page's title is the window's, as the page card gives every page's.
+            switch (model.teamState()) {
+            case TeamState::ok: s_.setWindowTitle(model.name()); break;
+            case TeamState::teamNotFound: s_.setWindowTitle(t.teamErrorPageNotFoundTitle()); break;
+            case TeamState::userNotMember: s_.setWindowTitle(t.teamErrorPageNoAccessTitle()); break;
+            case TeamState::spaceDisabled: s_.setWindowTitle(t.teamErrorPageSpaceDisabledTitle()); break;
+            case TeamState::loading: s_.setWindowTitle(QString()); break;
+            }
+        }
     }
     refreshToolbar();
     if (auto* avatar = dynamic_cast<TeamPageAvatar*>(avatar_.data())) avatar->refresh();

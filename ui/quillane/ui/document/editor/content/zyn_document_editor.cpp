@@ -504,6 +504,16 @@ std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
         self->hideBlockTypeMenu();
         return ExecutionInstruction::haltExecution;
     });
+    // Escape at a caret leaves the editor; an expanded selection is collapsed first (by the
+    // defaults), and a composition in the input method keeps the key.
+    actions.push_back([self](EditorViewContext& context, const KeyEvent& key) {
+        if (!self || !key.isDownOrRepeat() || key.key != Qt::Key_Escape || key.modifiers != Qt::NoModifier) return ExecutionInstruction::continueExecution;
+        if (context.composer.composingRegion()) return ExecutionInstruction::blocked;
+        const auto& selection = context.composer.selection();
+        if (!selection || !selection->isCollapsed()) return ExecutionInstruction::continueExecution;
+        self->unfocusEditor();
+        return ExecutionInstruction::haltExecution;
+    });
     actions.push_back(cmdBToToggleBold);
     actions.push_back(cmdIToToggleItalics);
     actions.push_back(cmdShiftXToToggleStrikethrough);
@@ -563,9 +573,25 @@ std::vector<KeyboardAction> ZynDocumentEditor::clipboardAndMakeKeys() {
     actions.push_back(run(Qt::Key_V, &ZynDocumentEditor::paste));
     actions.push_back(run(Qt::Key_C, &ZynDocumentEditor::copy));
     actions.push_back(run(Qt::Key_X, &ZynDocumentEditor::cut));
+    // Ctrl+A widens the selection to its whole lines first, then to the whole document.
     actions.push_back([](EditorViewContext& context, const KeyEvent& key) {
         if (!onlyControl(key, Qt::Key_A)) return ExecutionInstruction::continueExecution;
-        context.commonOps.selectAll();
+        const auto& selection = context.composer.selection();
+        if (!selection) return ExecutionInstruction::continueExecution;
+        const auto range = context.document.normalizedRange(selection->base, selection->extent);
+        const auto first = range ? context.document.nodeById(range->start.nodeId) : nullptr;
+        const auto last = range ? context.document.nodeById(range->end.nodeId) : nullptr;
+        if (!first || !last) return ExecutionInstruction::continueExecution;
+        const DocumentSelection lines{DocumentPosition{first->id(), first->beginningPosition()}, DocumentPosition{last->id(), last->endPosition()}};
+        const auto covered = context.document.normalizedRange(lines.base, lines.extent);
+        // A text position is the same place whatever its affinity.
+        const auto samePlace = [](const DocumentPosition& a, const DocumentPosition& b) {
+            return a.nodeId == b.nodeId && (a.textOffset() && b.textOffset() ? *a.textOffset() == *b.textOffset() : a == b);
+        };
+        if (covered && samePlace(covered->start, range->start) && samePlace(covered->end, range->end))
+            return context.commonOps.selectAll() ? ExecutionInstruction::haltExecution : ExecutionInstruction::continueExecution;
+        context.editor.execute(EditRequests{std::make_shared<ChangeSelectionRequest>(lines, SelectionChangeType::expandSelection,
+                                                                                     SelectionReason::userInteraction)});
         return ExecutionInstruction::haltExecution;
     });
     return actions;
@@ -792,7 +818,25 @@ bool ZynDocumentEditor::perform(const EditorViewShortcutUse& use) {
     case EditorViewShortcut::clearTaskDueDate: return run(std::make_shared<ChangeTaskDueDateRequest>(use.nodeId, std::nullopt));
     case EditorViewShortcut::clearTaskAssignee: return run(std::make_shared<ChangeTaskAssigneeRequest>(use.nodeId, std::nullopt));
     case EditorViewShortcut::clearTaskLabels: return run(std::make_shared<ClearLabelsFromTaskRequest>(use.nodeId));
-    case EditorViewShortcut::removeTask: return run(std::make_shared<RemoveTaskItemNodeRequest>(use.nodeId));
+    case EditorViewShortcut::removeTask: {
+        // The caret goes to the end of the line before (else the start of the one after), so that
+        // the next keys still act on the list.
+        const kit::editor::Document& document = *props_.document;
+        const int index = document.indexOfNode(use.nodeId);
+        NodePtr next;
+        if (index > 0) next = document.nodeAt(index - 1);
+        else if (index >= 0 && index + 1 < document.nodeCount()) next = document.nodeAt(index + 1);
+        EditRequests requests{std::make_shared<RemoveTaskItemNodeRequest>(use.nodeId)};
+        if (next)
+            requests.push_back(std::make_shared<ChangeSelectionRequest>(
+                DocumentSelection::collapsed(DocumentPosition{next->id(), index > 0 ? next->endPosition() : next->beginningPosition()}),
+                SelectionChangeType::deleteContent, SelectionReason::userInteraction));
+        else requests.push_back(std::make_shared<ClearSelectionRequest>());
+        editor_->execute(std::move(requests));
+        const AppLocalizations& t = AppLocalizations::current();
+        showLineSnackbar(this, props_.documentId.isTask() ? t.snackbarTaskRemovedFromTask() : t.snackbarTaskRemovedFromList());
+        return true;
+    }
     // The task line's popovers, below its title.
     case EditorViewShortcut::setTaskDueDate:
         return openTaskLinePopoverForLine(*view_, *editor_, props_.taskLinePopovers, props_.integrations, use.nodeId, TaskLinePopover::dueDate);
@@ -908,6 +952,18 @@ void ZynDocumentEditor::showFormatToolbar(bool editLink) {
             if (self->toolbar_) self->toolbar_->setLinkEditingMode(false);
             if (self->view_) self->view_->setFocus();
             self->placeFloatingParts();
+            // The address field that closed the toolbar rebuilds itself once its own call is
+            // over, and its hidden row hands the focus on (to the page around the editor): the
+            // keyboard comes back to the editor after that, unless a link is being edited again.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (!self || !self->view_ || (self->toolbar_ && self->toolbar_->isEditingLink() && self->toolbar_->isVisible())) return;
+                    const QWidget* focused = QApplication::focusWidget();
+                    if (!focused || focused->isAncestorOf(self->view_) || (self->toolbar_ && self->toolbar_->isAncestorOf(focused)))
+                        self->view_->setFocus();
+                },
+                Qt::QueuedConnection);
         };
         toolbar.showSnackbar = props_.showSnackbar;
         toolbar_ = new EditorFormatOptionsToolbar(std::move(toolbar), host);

@@ -7,7 +7,11 @@
 #include "ui/quillane/business_logic/html/html_import.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -31,6 +35,28 @@ std::vector<FoundUrlSpan> findUrlSpansInText(const QString& text) {
     return spans;
 }
 
+PlainTextLine readPlainTextLine(const QString& line) {
+    // The indent before a marker: a tab or two spaces a level.
+    int at = 0, columns = 0;
+    while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) {
+        columns += line[at] == u'\t' ? 2 : 1;
+        ++at;
+    }
+    const QString rest = line.mid(at);
+    static const QRegularExpression bullet(QStringLiteral("^[-*+\u2022\u2023\u25E6\u2043\u2219] +"));
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}[.)] +"));
+    PlainTextLine read;
+    read.text = line;
+    QRegularExpressionMatch match = bullet.match(rest);
+    if (match.hasMatch()) read.item = kit::editor::ListItemType::unordered;
+    else if ((match = number.match(rest)).hasMatch()) read.item = kit::editor::ListItemType::ordered;
+    if (read.item) {
+        read.text = rest.mid(match.capturedLength());
+        read.indent = std::min(columns / 2, kMaxPastedIndent);
+    }
+    return read;
+}
+
 std::vector<kit::editor::NodePtr> nodesFromClipboardContent(const ClipboardContent& content, HtmlParser::CurrentUserId currentUserId,
                                                             HtmlParser::NodeIdGenerator newNodeId) {
     if (!newNodeId) newNodeId = &kit::editor::Editor::newNodeId;
@@ -50,11 +76,19 @@ std::vector<kit::editor::NodePtr> nodesFromClipboardContent(const ClipboardConte
     }
     if (content.plainText && !content.plainText->isEmpty()) {
         std::vector<kit::editor::NodePtr> nodes;
-        for (const QString& piece : content.plainText->split(QStringLiteral("\n\n"))) {
-            AttributedText text(piece);
-            for (const FoundUrlSpan& span : findUrlSpansInText(piece))
+        QString all = *content.plainText;
+        all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        all.replace(u'\r', u'\n');
+        // Each line of the text is a line of the list; a trailing line feed ends the last line.
+        QStringList lines = all.split(u'\n');
+        if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+        for (const QString& line : std::as_const(lines)) {
+            const PlainTextLine read = readPlainTextLine(line);
+            AttributedText text(read.text);
+            for (const FoundUrlSpan& span : findUrlSpansInText(read.text))
                 text.addAttribution(std::make_shared<kit::editor::LinkAttribution>(span.url), span.start, span.end);
-            nodes.push_back(std::make_shared<kit::editor::ParagraphNode>(newNodeId(), text));
+            if (read.item) nodes.push_back(std::make_shared<kit::editor::ListItemNode>(newNodeId(), *read.item, text, read.indent));
+            else nodes.push_back(std::make_shared<kit::editor::ParagraphNode>(newNodeId(), text));
         }
         return nodes;
     }

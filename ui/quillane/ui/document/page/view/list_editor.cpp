@@ -221,12 +221,34 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
             };
         }
     }
-    // Turning a sublist line into another block type loses the sublist's contents: ask first.
-    if (s.confirmConvertSublist) {
-        page.confirmNodeTypeConversion = [confirm = s.confirmConvertSublist, self](NodePtr node) -> QCoro::Task<bool> {
-            if (!dynamic_cast<const SublistNode*>(node.get())) co_return true;
+    // Turning a sublist line, or a task line with contents, into another block type loses those
+    // contents: ask first.
+    if (s.confirmConvertSublist || s.confirmConvertTask) {
+        page.confirmNodeTypeConversion = [sublist = s.confirmConvertSublist, task = s.confirmConvertTask, self](NodePtr node) -> QCoro::Task<bool> {
+            std::function<QCoro::Task<bool>(QWidget*)> confirm;
+            if (node && typeid(*node) == typeid(SublistNode)) confirm = sublist;
+            else if (const auto* line = dynamic_cast<const TaskItemNode*>(node.get()); line && line->fields().hasContent) confirm = task;
+            if (!confirm) co_return true;
             if (!self) co_return false;
             QCoro::Task<bool> asking = confirm(self.data());
+            const bool agreed = co_await std::move(asking);
+            co_return agreed;
+        };
+    }
+    // Deleting lines that hold tasks with contents asks first: the one task, or all the tasks
+    // among the lines once any of them has contents.
+    if (s.confirmDeleteTasks) {
+        page.confirmNodesDeletion = [confirm = s.confirmDeleteTasks, self](std::vector<NodePtr> nodes) -> QCoro::Task<bool> {
+            int tasks = 0;
+            bool withContents = false;
+            for (const auto& node : nodes)
+                if (const auto* line = dynamic_cast<const TaskItemNode*>(node.get())) {
+                    ++tasks;
+                    withContents = withContents || line->fields().hasContent;
+                }
+            if (!withContents) co_return true;
+            if (!self) co_return false;
+            QCoro::Task<bool> asking = confirm(self.data(), nodes.size() == 1 ? 1 : tasks);
             const bool agreed = co_await std::move(asking);
             co_return agreed;
         };

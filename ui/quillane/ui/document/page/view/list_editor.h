@@ -151,6 +151,12 @@ public:
         // Asks before a sublist line becomes another block type (its contents would be lost); none:
         // converts without asking.
         std::function<QCoro::Task<bool>(QWidget* context)> confirmConvertSublist;
+        // Asks before a task line that has contents (notes, subtasks, attachments) becomes
+        // another block type; none: converts without asking.
+        std::function<QCoro::Task<bool>(QWidget* context)> confirmConvertTask;
+        // Asks before lines holding tasks with contents are deleted: one task ("Delete this
+        // task?") or `count` tasks ("Delete these <count> tasks?"); none: deletes without asking.
+        std::function<QCoro::Task<bool>(QWidget* context, int count)> confirmDeleteTasks;
         // The attachment of an attachment line, now and after each change; none while it is unknown.
         std::function<kit::Stream<std::optional<ZynAttachment>>(QString attachmentId)> watchAttachment;
         // The sound of a task line's box checked (true) or unchecked (false).

@@ -56,17 +56,61 @@ TEST(HtmlPasteTest, ChoosesTheSourceAndSplitsPlainText) {
 
     EXPECT_EQ(texts(paste({std::nullopt, QStringLiteral("<p>one</p><p>two</p>"), QStringLiteral("ignored")})), (QStringList{"one", "two"}));
     // HTML without a node, and HTML over the importer's limits, paste the text.
-    EXPECT_EQ(texts(paste({std::nullopt, QStringLiteral("<style>x</style>"), QStringLiteral("a\n\nb\nc")})), (QStringList{"a", "b\nc"}));
+    EXPECT_EQ(texts(paste({std::nullopt, QStringLiteral("<style>x</style>"), QStringLiteral("a\n\nb\nc")})), (QStringList{"a", "", "b", "c"}));
     QString deep;
     for (int i = 0; i < 200'000; ++i) deep += QStringLiteral("<div>");
     EXPECT_EQ(texts(paste({std::nullopt, deep + QStringLiteral("x"), QStringLiteral("plain")})), (QStringList{"plain"}));
-    EXPECT_EQ(texts(paste({std::nullopt, std::nullopt, QStringLiteral("a\n\n\n\nb")})), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(texts(paste({std::nullopt, std::nullopt, QStringLiteral("a\n\n\n\nb")})), (QStringList{"a", "", "", "", "b"}));
     EXPECT_TRUE(paste({std::nullopt, std::nullopt, QString()}).empty());
 
     const auto linked = paste({std::nullopt, std::nullopt, QStringLiteral("go https://x.test/ now")});
     const auto& text = static_cast<const kit::editor::TextNode&>(*linked[0]).text();
     EXPECT_TRUE(text.hasAttributionThroughout(kit::editor::LinkAttribution(QStringLiteral("https://x.test/")), 3, 17));
     EXPECT_FALSE(text.hasAttributionAt(2, kit::editor::LinkAttribution(QStringLiteral("https://x.test/"))));
+}
+
+// Plain text pastes a line of the list per line of the text, its bullets and numbers as list
+// items at their indent, whatever line ends it uses.
+TEST(HtmlPasteTest, PlainTextPastesALinePerLineKeepingBulletsAndNumbers) {
+    struct Line {
+        const char* text;
+        const char* kind;  // "p", "ul" or "ol"
+        int indent;
+    };
+    struct Case {
+        const char* pasted;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases{
+        {"one\ntwo\nthree\n", {{"one", "p", 0}, {"two", "p", 0}, {"three", "p", 0}}},
+        {"a\r\nb\rc", {{"a", "p", 0}, {"b", "p", 0}, {"c", "p", 0}}},
+        {"- milk\n  - oat\n* eggs\n\xE2\x80\xA2 tea", {{"milk", "ul", 0}, {"oat", "ul", 1}, {"eggs", "ul", 0}, {"tea", "ul", 0}}},
+        {"1. first\n2) second\n\t10. deep", {{"first", "ol", 0}, {"second", "ol", 0}, {"deep", "ol", 1}}},
+        // No space after the marker, a dash inside the line, a year: plain lines.
+        {"-5 degrees\nA - B\n2026.\n  indented", {{"-5 degrees", "p", 0}, {"A - B", "p", 0}, {"2026.", "p", 0}, {"  indented", "p", 0}}},
+        {"                                          - far", {{"far", "ul", kMaxPastedIndent}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        const auto nodes = paste({std::nullopt, std::nullopt, QString::fromUtf8(c.pasted)});
+        ASSERT_EQ(nodes.size(), c.lines.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto* text = dynamic_cast<const kit::editor::TextNode*>(nodes[i].get());
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->text().text(), QString::fromUtf8(c.lines[i].text));
+            const auto* item = dynamic_cast<const kit::editor::ListItemNode*>(nodes[i].get());
+            const std::string kind = !item ? "p" : item->itemType() == kit::editor::ListItemType::ordered ? "ol" : "ul";
+            EXPECT_EQ(kind, c.lines[i].kind);
+            EXPECT_EQ(item ? item->indent() : 0, c.lines[i].indent);
+        }
+    }
+    // Five thousand lines are five thousand lines.
+    QString many;
+    for (int i = 0; i < 5000; ++i) many += QStringLiteral("line %1\n").arg(i);
+    const auto nodes = paste({std::nullopt, std::nullopt, many});
+    ASSERT_EQ(nodes.size(), 5000u);
+    EXPECT_EQ(static_cast<const kit::editor::TextNode&>(*nodes[4999]).text().text(), QStringLiteral("line 4999"));
 }
 
 TEST(HtmlPasteTest, OnlyWebAndDataImageUrlsAreDownloaded) {
