@@ -12,14 +12,8 @@
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/page/view/list_editor.h"
-#include "ui/quillane/ui/search/document_search_results.h"
-#include "ui/quillane/ui/search/document_search_view_model.h"
-#include "ui/quillane/ui/search/search_page.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
-#include "ui/quillane/ui/task_list/view/task_list_view.h"
-#include "ui/quillane/ui/textfields/simple_form_field.h"
-#include "ui/quillane/utils/fuzzy_value.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
@@ -39,8 +33,6 @@ using namespace quillane;
 constexpr int kLines = 5000;
 constexpr int kTaskLines = 1000;
 constexpr int kDividers = 250;
-constexpr int kTasks = 10000;
-constexpr int kLists = 1000;
 const QSize kWindow(800, 600);
 
 // The task's notes: 5,000 lines, 1,000 task lines, 250 dividers, the rest paragraphs of 20 to 200
@@ -181,101 +173,5 @@ void textEditSetHtml(benchmark::State& state) {
     quillane::bench::textEditSetHtmlRun(state, html(), kWindow);
 }
 BENCHMARK(textEditSetHtml)->Unit(benchmark::kMillisecond);
-
-// 10,000 task titles and 1,000 list titles from the shared paragraphs, 12 to 60 characters.
-const std::vector<QString>& titles() {
-    static const std::vector<QString> all = [] {
-        kit::SeededRandom random(23);
-        std::vector<QString> out;
-        for (const auto& paragraph : quillane::bench::makeParagraphs(kTasks + kLists))
-            out.push_back(paragraph.text.left(12 + int(random.nextInt(49))).trimmed());
-        return out;
-    }();
-    return all;
-}
-
-// The search page over every task and list: "qu" typed, then each iteration types "i" and paints
-// the results' next frame (the "i" is taken back outside the timing).
-void searchTypedCharacter(benchmark::State& state) {
-    ensureWidgets();
-    std::vector<TaskItemModel> tasks;
-    std::vector<ShareableDocumentModel> lists;
-    DocumentSearchViewModel::Forest forest;
-    for (int i = 0; i < kTasks + kLists; ++i) {
-        const QString& title = titles()[std::size_t(i)];
-        if (i < kTasks) {
-            TaskItemModel task;
-            task.id = QStringLiteral("t%1").arg(i);
-            task.title = title;
-            tasks.push_back(std::move(task));
-        } else {
-            ShareableDocumentModel list;
-            list.id = QStringLiteral("l%1").arg(i);
-            list.title = title;
-            forest.addNode(list.id);
-            lists.push_back(std::move(list));
-        }
-    }
-    kit::BehaviorSubject<std::vector<TaskItemModel>> allTasks{tasks};
-    kit::BehaviorSubject<std::vector<ShareableDocumentModel>> allLists{lists};
-    kit::BehaviorSubject<DocumentSearchViewModel::Forest> listForest{forest};
-    kit::BehaviorSubject<QSet<QString>> starred{QSet<QString>{}};
-    QWidget window;
-    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-    window.resize(kWindow);
-    SearchPage::Services s;
-    s.model.watchAllTasks = [&allTasks] { return allTasks.stream(); };
-    s.makeDocumentSearch = [&] {
-        DocumentSearchViewModel::Services d;
-        d.watchAllShareableDocuments = [&allLists] { return allLists.stream(); };
-        d.watchDocumentsForest = [&listForest] { return listForest.stream(); };
-        d.watchStarredDocumentIds = [&starred] { return starred.stream(); };
-        return std::make_shared<DocumentSearchViewModel>(std::move(d));
-    };
-    auto* page = new SearchPage(std::move(s), &window);
-    page->setGeometry(QRect(QPoint(), kWindow));
-    window.show();
-    QWidget* field = &page->field()->field();
-    quillane::bench::sendKey(field, Qt::Key_Q, QStringLiteral("q"));
-    quillane::bench::sendKey(field, Qt::Key_U, QStringLiteral("u"));
-    QCoreApplication::processEvents();
-    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-    std::size_t found = 0;
-    for (auto _ : state) {
-        quillane::bench::sendKey(field, Qt::Key_I, QStringLiteral("i"));
-        QCoreApplication::processEvents();
-        page->render(&frame);
-        benchmark::DoNotOptimize(frame.bits());
-        state.PauseTiming();
-        // The found lists come first and fill the view; the tasks below them are only room.
-        found = page->documentResults()->rows().size() + page->list()->rows().size();
-        if (!page->model().hasTasks()) found = 0;
-        quillane::bench::sendKey(field, Qt::Key_Backspace, QString());
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    const QString term = page->model().searchTerm();
-    if (term != QStringLiteral("qu") || found == 0) {
-        const std::string why = ("the term or its results were not as typed: " + term).toStdString();
-        state.SkipWithError(why.c_str());
-    }
-    state.counters["listRows"] = double(found);
-    delete page;
-}
-BENCHMARK(searchTypedCharacter)->Unit(benchmark::kMillisecond);
-
-// The same titles matched against the same term by FuzzyValue in a plain loop.
-void fuzzyValueLoop(benchmark::State& state) {
-    const std::vector<QString>& all = titles();
-    const std::optional<QString> term = QStringLiteral("qui");
-    for (auto _ : state) {
-        int matched = 0;
-        for (const QString& title : all)
-            if (FuzzyValue(title).matches(term)) ++matched;
-        benchmark::DoNotOptimize(matched);
-        state.counters["matched"] = matched;
-    }
-}
-BENCHMARK(fuzzyValueLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

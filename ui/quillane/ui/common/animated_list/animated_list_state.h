@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quillane {
@@ -45,14 +46,14 @@ public:
 
     int itemsCount() const { return itemsCount_; }
     // Whether a row is still coming in or going out.
-    bool animating() const { return !incoming_.empty() || !outgoing_.empty(); }
+    bool animating() const { return !actives_.empty(); }
     int indexToItemIndex(int index) const;
     int itemIndexToIndex(int itemIndex) const;
     Row rowAt(int itemIndex) const;
 
     void insertItem(int index, std::int64_t durationMs = kInsertDurationMs);
     // A row still coming in turns back from where it is. The animation of the going row, which
-    // it keeps until it is gone.
+    // it keeps until it is gone (none for an index past the rows).
     const RowAnimation* removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);
     // Whether `animation` is that of a row going out now, or of one coming in.
     bool isOutgoing(const RowAnimation* animation) const;
@@ -68,25 +69,66 @@ public:
     using ItemIndexMap = std::function<std::optional<int>(int itemIndex)>;
     void setItemsMoved(std::function<void(const ItemIndexMap&)> itemsMoved) { itemsMoved_ = std::move(itemsMoved); }
 
+    // A count of the rows and chunks the list has stepped over while answering and changing: a
+    // change or a look-up costs about the square root of the rows shown, never all of them.
+    std::uint64_t stepsTaken() const { return steps_; }
+    // Told when an animation leaves the list: its row at rest, or gone, or (a row coming in turned
+    // back) coming in no more. It is still alive while told.
+    void setAnimationEnded(std::function<void(const RowAnimation*)> ended) { ended_ = std::move(ended); }
+
 private:
+    // The shown rows in order, in chunks of at most kChunkMax: a change shifts one chunk's rows,
+    // not the whole list. A row at rest has no animation.
+    struct Slot {
+        const RowAnimation* animation = nullptr;
+        bool outgoing = false;
+    };
+    struct Chunk {
+        std::vector<Slot> rows;
+        int outgoing = 0;
+    };
+    static constexpr std::size_t kChunkMax = 256;
     struct Active {
         std::shared_ptr<RowAnimation> animation;
-        int itemIndex;
         std::optional<QString> removedItem;
+        bool outgoing = false;
+        Chunk* chunk = nullptr;
     };
-    using Actives = std::vector<Active>;
-    static void addSorted(Actives& list, Active item);
-    static Actives::iterator find(Actives& list, const RowAnimation* animation);
+    // Where an item index stands: its chunk, the place in it, and the chunk's first item index
+    // and the going rows before it.
+    struct Place {
+        std::size_t chunk;
+        std::size_t offset;
+        int start;
+        int outgoingBefore;
+    };
+    // Chunk `c`'s first item index and the going rows before it (valid up to `starts_.size()`).
+    void indexChunks() const;
+    Place locate(int itemIndex) const;
+    // The place of the `index`-th row not going out (`index` below the count of such rows).
+    Place locateStaying(int index) const;
+    int itemIndexOf(const RowAnimation* animation) const;
+    void insertSlot(int itemIndex, Slot slot);
+    Slot eraseSlot(int itemIndex);
+    void touched(std::size_t chunk) const;
+    void ended(const RowAnimation* animation) {
+        if (ended_) ended_(animation);
+    }
     void changed();
 
     int itemsCount_;
+    int outgoingCount_ = 0;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::unordered_map<const RowAnimation*, Active> actives_;
+    mutable std::vector<std::pair<int, int>> starts_;
+    mutable std::uint64_t steps_ = 0;
     Animations animations_;
     std::function<void()> rebuild_;
     std::function<void(const ItemIndexMap&)> itemsMoved_;
+    std::function<void(const RowAnimation*)> ended_;
     void notifyMoved(const ItemIndexMap& map) {
         if (itemsMoved_) itemsMoved_(map);
     }
-    Actives incoming_, outgoing_;
     int batching_ = 0;
     bool pendingRebuild_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -5,29 +5,120 @@
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/common/animations/fade_collapse.h"
-#include "ui/quillane/ui/common/animations/timed_animation.h"
+#include "kit/async/clock.h"
+#include "kit/widgets/curves.h"
 
 #include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 #include <utility>
 
 namespace quillane {
-namespace {
 
-// A row's animation on its window's clock and timers; a run takes the duration scaled by the
-// distance, so a row turned back part way returns in part of the time.
-class TimedRowAnimation final : public RowAnimation {
+// The ends of the rows' animations, on one timer for the whole list: a change of thousands of
+// rows starts thousands of animations, and a timer each made the event loop's timer list the
+// work (each timer put in and taken out in order). The ends that are due together run together,
+// as one change of the list: one rebuild of the shown rows rather than one per row ended.
+class EndedRows : public std::enable_shared_from_this<EndedRows> {
 public:
-    TimedRowAnimation(double value, std::int64_t durationMs, kit::Clock& clock, kit::TimerFactory& timers)
-        : animation_(value, durationMs, clock, timers) {}
-    double value() const override { return animation_.value(); }
-    void runTo(double target, std::function<void()> done) override { animation_.animateTo(target, -1, {}, std::move(done)); }
+    EndedRows(kit::Clock& clock, kit::TimerFactory& timers, std::function<void(const std::function<void()>&)> together)
+        : clock_(clock), timers_(timers), together_(std::move(together)) {}
+    ~EndedRows() {
+        if (timer_) timer_->cancel();
+    }
+    kit::Clock& clock() const { return clock_; }
+    // `done` at `dueMicros`, unless `run` has gone by then.
+    void at(std::int64_t dueMicros, const std::shared_ptr<bool>& run, std::function<void()> done) {
+        due_.emplace(dueMicros, Entry{run, std::move(done)});
+        arm();
+    }
 
 private:
-    TimedAnimation animation_;
+    struct Entry {
+        std::weak_ptr<bool> run;
+        std::function<void()> done;
+    };
+    void arm() {
+        if (due_.empty()) return;
+        const std::int64_t next = due_.begin()->first;
+        if (timer_ && armedFor_ <= next) return;
+        if (timer_) timer_->cancel();
+        armedFor_ = next;
+        timer_ = timers_.startTimer(kit::Micros(std::max<std::int64_t>(0, next - clock_.nowMicros())), [this] { fire(); });
+    }
+    void fire() {
+        // An end may take the list, and so this, with it.
+        const std::shared_ptr<EndedRows> self = shared_from_this();
+        timer_.reset();
+        const std::int64_t now = clock_.nowMicros();
+        std::vector<Entry> ended;
+        while (!due_.empty() && due_.begin()->first <= now) {
+            ended.push_back(std::move(due_.begin()->second));
+            due_.erase(due_.begin());
+        }
+        arm();
+        together_([&] {
+            // An end may have dropped the run of another meanwhile.
+            for (const Entry& entry : ended)
+                if (!entry.run.expired()) entry.done();
+        });
+    }
+
+    kit::Clock& clock_;
+    kit::TimerFactory& timers_;
+    std::function<void(const std::function<void()>&)> together_;
+    std::multimap<std::int64_t, Entry> due_;
+    std::shared_ptr<kit::Timer> timer_;
+    std::int64_t armedFor_ = 0;
+};
+
+namespace {
+
+// A row's animation on its window's clock, its end on the list's timer; a run takes the duration
+// scaled by the distance, so a row turned back part way returns in part of the time. A run that
+// ends at once reports at once.
+class TimedRowAnimation final : public RowAnimation {
+public:
+    TimedRowAnimation(double value, std::int64_t durationMs, std::shared_ptr<EndedRows> ends)
+        : ends_(std::move(ends)), durationMs_(durationMs), from_(value), to_(value) {}
+    double value() const override {
+        if (!run_ || lengthMicros_ <= 0) return to_;
+        const double t = std::clamp(double(ends_->clock().nowMicros() - startMicros_) / double(lengthMicros_), 0.0, 1.0);
+        return from_ + (to_ - from_) * curve_.transform(t);
+    }
+    void runTo(double target, std::function<void()> done) override {
+        const double start = value();
+        run_.reset();
+        const std::int64_t durationMs = std::llround(double(durationMs_) * std::abs(target - start));
+        from_ = start;
+        to_ = target;
+        startMicros_ = ends_->clock().nowMicros();
+        lengthMicros_ = durationMs * 1000;
+        if (durationMs <= 0 || start == target) {
+            from_ = target;
+            if (done) done();
+            return;
+        }
+        run_ = std::make_shared<bool>(true);
+        ends_->at(startMicros_ + lengthMicros_, run_, [this, done = std::move(done)] {
+            from_ = to_;
+            run_.reset();
+            if (done) done();
+        });
+    }
+
+private:
+    std::shared_ptr<EndedRows> ends_;
+    std::int64_t durationMs_;
+    double from_, to_;
+    std::int64_t startMicros_ = 0, lengthMicros_ = 0;
+    kit::Curve curve_;
+    // The run under way; its end is dropped when it goes (a new run, the animation gone).
+    std::shared_ptr<bool> run_;
 };
 
 }  // namespace
@@ -110,12 +201,21 @@ ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view
     kit::Clock* clock = &context.clock();
     kit::TimerFactory* timers = &context.timers();
     const std::weak_ptr<bool> alive = alive_;
+    ended_ = std::make_shared<EndedRows>(*clock, *timers, [this, alive](const std::function<void()>& ends) {
+        if (!alive.expired()) state_->batch(ends);
+    });
     state_ = std::make_unique<AnimatedListState>(
         initialItemCount,
-        [clock, timers](double value, std::int64_t durationMs) { return std::make_shared<TimedRowAnimation>(value, durationMs, *clock, *timers); },
+        [ended = ended_](double value, std::int64_t durationMs) { return std::make_shared<TimedRowAnimation>(value, durationMs, ended); },
         [this, alive] {
             if (!alive.expired()) refresh();
         });
+    // A going row's builder goes with it; a row turned back while coming in shrinks as it goes,
+    // like any going row.
+    state_->setAnimationEnded([this](const RowAnimation* animation) {
+        removals_.erase(animation);
+        fadeOnly_.erase(animation);
+    });
     state_->setItemsMoved([this](const AnimatedListState::ItemIndexMap& map) {
         if (!moves_) {
             moves_.emplace();
@@ -261,19 +361,9 @@ void ZynSliverAnimatedList::forEachBuiltRow(const std::function<void(Row*, int)>
         if (child.handle) visit(static_cast<Row*>(child.handle), itemIndex);
 }
 
-// The rows shift with each change: the built ones show what now stands at their index. The
-// builders of rows that have gone go with them.
+// The rows shift with each change: the built ones show what now stands at their index.
 void ZynSliverAnimatedList::refresh() {
     if (!view_) return;
-    for (auto it = removals_.begin(); it != removals_.end();) {
-        if (state_->isOutgoing(it->first)) ++it;
-        else it = removals_.erase(it);
-    }
-    // A row turned back while coming in shrinks as it goes, like any going row.
-    for (auto it = fadeOnly_.begin(); it != fadeOnly_.end();) {
-        if (state_->isIncoming(*it)) ++it;
-        else it = fadeOnly_.erase(it);
-    }
     list_->setCount(state_->itemsCount());
     if (auto moves = std::exchange(moves_, std::nullopt)) {
         list_->itemsMoved([&moves](QWidget* row) -> std::optional<int> {

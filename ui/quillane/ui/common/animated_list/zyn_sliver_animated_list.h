@@ -27,6 +27,8 @@ class WidgetSliverList;
 
 namespace quillane {
 
+class EndedRows;
+
 class ZynSliverAnimatedList {
 public:
     // Of the insertions in one frame of the window, the first ten grow to their height as they
@@ -106,6 +108,8 @@ private:
     Rebind rebind_;
     FindChildIndex findChildIndex_;
     kit::sliver::WidgetSliverList* list_ = nullptr;
+    // Before the state: the rows' animations report their ends through it.
+    std::shared_ptr<EndedRows> ended_;
     std::unique_ptr<AnimatedListState> state_;
     // The builders of the going rows by their animation; a serial per removal tells a row
     // whether it shows this removal's content.

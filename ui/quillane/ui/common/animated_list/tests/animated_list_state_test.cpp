@@ -185,5 +185,140 @@ TEST(AnimatedListStateTest, AnAnimationEndingAfterTheListIsGoneTouchesNothing) {
     EXPECT_EQ(rig.rebuilds, 1);
 }
 
+
+// The same changes on the list and on a plain vector of its rows, over enough rows that the list
+// keeps them in many chunks: every row, index and animation agrees after each change.
+TEST(AnimatedListStateTest, ManyRowsAgreeWithAPlainListOfThem) {
+    struct Plain {
+        const RowAnimation* animation = nullptr;
+        bool outgoing = false;
+    };
+    std::mt19937 random(82);
+    Rig rig;
+    AnimatedListState list(1500, rig.animations(), rig.rebuild());
+    std::vector<Plain> plain(1500);
+    const auto staying = [&] {
+        std::vector<int> out;
+        for (int k = 0; k < int(plain.size()); ++k)
+            if (!plain[std::size_t(k)].outgoing) out.push_back(k);
+        return out;
+    };
+    const auto itemIndexOf = [&](int index) {
+        const std::vector<int> stay = staying();
+        return index < int(stay.size()) ? stay[std::size_t(index)] : int(plain.size());
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int count = int(staying().size());
+        const int kind = int(random() % 4);
+        if (kind == 0 || count == 0) {
+            const int index = int(random() % std::uint32_t(count + 1));
+            const int k = itemIndexOf(index);
+            list.insertItem(index);
+            plain.insert(plain.begin() + k, Plain{rig.made.back().get(), false});
+        } else if (kind == 1) {
+            const int index = int(random() % std::uint32_t(count));
+            const int k = itemIndexOf(index);
+            const RowAnimation* animation = list.removeItem(index, QStringLiteral("r%1").arg(step), 400);
+            plain[std::size_t(k)] = Plain{animation, true};
+        } else if (kind == 2) {
+            const int from = int(random() % std::uint32_t(count));
+            const int to = int(random() % std::uint32_t(count));
+            const int k = itemIndexOf(from);
+            const Plain moving = plain[std::size_t(k)];
+            plain.erase(plain.begin() + k);
+            const int target = itemIndexOf(to);
+            plain.insert(plain.begin() + target, moving);
+            list.moveItem(from, to);
+        } else {
+            // One running animation ends.
+            std::vector<std::shared_ptr<FakeAnimation>> running;
+            for (const auto& a : rig.made)
+                if (a->done) running.push_back(a);
+            if (running.empty()) continue;
+            const auto a = running[random() % running.size()];
+            a->current = a->target;
+            const auto found = std::find_if(plain.begin(), plain.end(), [&](const Plain& p) { return p.animation == a.get(); });
+            ASSERT_NE(found, plain.end());
+            if (found->outgoing) plain.erase(found);
+            else found->animation = nullptr;
+            auto done = std::move(a->done);
+            a->done = nullptr;
+            done();
+        }
+        ASSERT_EQ(list.itemsCount(), int(plain.size())) << "step " << step;
+        int going = 0;
+        for (int k = 0; k < int(plain.size()); ++k) {
+            const Plain& p = plain[std::size_t(k)];
+            const AnimatedListState::Row row = list.rowAt(k);
+            ASSERT_EQ(row.outgoing, p.outgoing) << "step " << step << " row " << k;
+            ASSERT_EQ(row.animation, p.animation) << "step " << step << " row " << k;
+            EXPECT_EQ(list.isOutgoing(p.animation), p.animation && p.outgoing);
+            EXPECT_EQ(list.isIncoming(p.animation), p.animation && !p.outgoing);
+            if (p.outgoing) {
+                ++going;
+                continue;
+            }
+            ASSERT_EQ(row.index, k - going) << "step " << step << " row " << k;
+            ASSERT_EQ(list.indexToItemIndex(k - going), k);
+            ASSERT_EQ(list.itemIndexToIndex(k), k - going);
+        }
+        ASSERT_EQ(list.indexToItemIndex(int(plain.size()) - going), int(plain.size()));
+    }
+}
+
+// What the list steps over for changes of thousands of rows (the found tasks as a search term
+// grows: half of them go; as it is taken back: others come in) and for a look-up of every row:
+// per row changed or looked up it stays about the same from 1,000 to 16,000 rows, where a list
+// walking all its going rows for each would do sixteen times the work.
+TEST(DiffUtilListStateTest, WorkGrowsWithTheRowsChangedNotWithAllRowsForEach) {
+    struct Work {
+        double perRemoval = 0;
+        double perInsertion = 0;
+        double perLookUp = 0;
+        double perEnd = 0;
+    };
+    const auto measure = [](int n) {
+        Rig rig;
+        std::vector<QString> before, narrowed, widened;
+        for (int i = 0; i < n; ++i) {
+            before.push_back(QStringLiteral("t%1").arg(i));
+            if (i % 2 == 0) narrowed.push_back(before.back());
+            if (i % 2 == 0) widened.push_back(before.back());
+            if (i % 4 == 1) widened.push_back(QStringLiteral("new%1").arg(i));
+        }
+        DiffUtilListState state(before, rig.animations(), rig.rebuild());
+        const AnimatedListState& list = state.list();
+        Work work;
+        std::uint64_t start = list.stepsTaken();
+        state.setItems(narrowed);
+        work.perRemoval = double(list.stepsTaken() - start) / (n / 2);
+        EXPECT_EQ(rig.rebuilds, 1) << "one rebuild for the whole change";
+        start = list.stepsTaken();
+        int going = 0;
+        for (int k = 0; k < list.itemsCount(); ++k) going += list.rowAt(k).outgoing ? 1 : 0;
+        EXPECT_EQ(going, n / 2);
+        work.perLookUp = double(list.stepsTaken() - start) / list.itemsCount();
+        // Taken back while the rows still go: the new ones come in among them.
+        start = list.stepsTaken();
+        state.setItems(widened);
+        work.perInsertion = double(list.stepsTaken() - start) / (n / 4);
+        EXPECT_EQ(list.itemsCount(), n / 2 + n / 4 + n / 2);
+        start = list.stepsTaken();
+        rig.finishAll();
+        work.perEnd = double(list.stepsTaken() - start) / (n / 2 + n / 4);
+        EXPECT_EQ(list.itemsCount(), int(widened.size()));
+        EXPECT_FALSE(list.animating());
+        return work;
+    };
+    const Work small = measure(1000);
+    const Work large = measure(16000);
+    EXPECT_LE(large.perRemoval, 4 * small.perRemoval) << small.perRemoval << " -> " << large.perRemoval;
+    EXPECT_LE(large.perInsertion, 4 * small.perInsertion) << small.perInsertion << " -> " << large.perInsertion;
+    EXPECT_LE(large.perLookUp, 4 * small.perLookUp) << small.perLookUp << " -> " << large.perLookUp;
+    EXPECT_LE(large.perEnd, 4 * small.perEnd) << small.perEnd << " -> " << large.perEnd;
+    // And far below one step per row of the list for each.
+    for (const double each : {large.perRemoval, large.perInsertion, large.perLookUp, large.perEnd}) EXPECT_LT(each, 16000 / 16);
+}
+
 }  // namespace
 }  // namespace quillane
