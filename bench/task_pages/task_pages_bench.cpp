@@ -5,6 +5,8 @@
 //             sections and lays out, the window is drawn; beside it the titles in a
 //             QStandardItemModel behind a QSortFilterProxyModel sorted by a label role and a
 //             QListView, one item's text set, the window drawn.
+//   Open      the model, controller and list made over the tasks as they arrive, to the first
+//             frame; beside the plain form made over them (model filled, sorted, shown).
 // Both sides are timed in the thread's CPU time; counters ours_ms, plain_ms and ratio = ours /
 // plain (goal ≤ 1.5).
 // Memory: the program runs itself three more times (`--resident=values`, `=page`, `=plain`):
@@ -174,6 +176,37 @@ void BM_Retitle(benchmark::State& state) {
     state.counters["sections"] = double(ours.model->getSections().size());
 }
 
+// Opening the page: the model, its controller and the task list made over the 10,000 tasks as
+// they arrive, to the first frame drawn; beside the plain form made over the same tasks (its
+// standard model filled, sorted and shown) to its first frame.
+void BM_Open(benchmark::State& state) {
+    const std::vector<TaskItemModel> tasks = makeTasks();
+    QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
+    double oursMs = 0, plainMs = 0;
+    for (auto _ : state) {
+        double start = threadCpuMs();
+        {
+            OurPage ours;
+            draw(ours.window, a);
+            oursMs += threadCpuMs() - start;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+        start = threadCpuMs();
+        {
+            PlainPage plain(tasks);
+            draw(plain.window, b);
+            plainMs += threadCpuMs() - start;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["ours_ms"] = oursMs / iterations;
+    state.counters["plain_ms"] = plainMs / iterations;
+    state.counters["ratio"] = plainMs > 0 ? oursMs / plainMs : 0;
+}
+
 int resident(const QString& side) {
     QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);
     if (side == QLatin1String("values")) {
@@ -211,6 +244,7 @@ void BM_Memory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Retitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
