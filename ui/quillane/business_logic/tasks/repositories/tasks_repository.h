@@ -50,6 +50,63 @@ struct TaskRowUpdate {
 // Parent task ids with their subtask ids, parents in the order first seen.
 using SubtaskMap = std::vector<std::pair<QString, QStringList>>;
 
+// The operations of every tasks repository, as X(result, name, (parameters)), listed once so that
+// the interface and each of its forms declare the same methods:
+// - rows of tasks; changeTaskDeletedAt with none clears the deletion time;
+// - subtasks;
+// - labels, by title;
+// - attachments and access: every entry of setAccessList must name taskId ("Access list contains
+//   element with mismatched task id: ..."); updateAccess with a count of 0 or below removes the
+//   accessor.
+#define QUILLANE_TASKS_REPOSITORY_METHODS(X)                                                                          \
+    X(QCoro::Task<BulkTaskData<Task>>, getTasksByIds, (QStringList ids))                                               \
+    X(QCoro::Task<std::optional<Task>>, getTaskById, (QString id))                                                     \
+    X(QCoro::Task<>, upsertTask, (Task task))                                                                          \
+    X(QCoro::Task<>, updateTask, (QString id, TaskRowUpdate update))                                                   \
+    X(QCoro::Task<>, deleteTask, (QString id))                                                                         \
+    X(QCoro::Task<>, changeTaskDeletedAt, (QStringList taskIds, std::optional<DateTime> deletedAt))                    \
+    X(QCoro::Task<std::vector<EventReference>>, getAllTasksReferences, ())                                             \
+    X(QCoro::Task<std::int64_t>, countCompletedTasksByUserId, (QString userId))                                        \
+    X(kit::Stream<QStringList>, watchIdsOfAllTasks, ())                                                                \
+    X(kit::Stream<QStringList>, watchIdsOfTasksDueTodayOrOverdue, (QString forUserId, zyn::LocalDate today))           \
+    X(kit::Stream<std::vector<Task>>, watchNotifiableTasks, ())                                                        \
+    X(kit::Stream<TaskRepositoryEvent>, watchEvents, ())                                                               \
+    X(QCoro::Task<>, addSubtask, (QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,           \
+                                  DateTime updatedAt))                                                                 \
+    X(QCoro::Task<>, removeSubtask, (QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,        \
+                                     DateTime updatedAt, bool removeRelationLocally))                                  \
+    X(QCoro::Task<QStringList>, getTaskSubtaskIds, (QString taskId))                                                   \
+    X(QCoro::Task<QStringList>, getTaskIdsThatContainSubtask, (QString subtaskId))                                     \
+    X(QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>>, getParentTasksBySubtaskIds, (QStringList subtaskIds))   \
+    X(QCoro::Task<SubtaskMap>, getSubtaskIdsByDeletedAt, (DateTime deletedAt))                                         \
+    X(QCoro::Task<SubtaskMap>, getSubtaskIdsThatHaveNotBeenDeleted, ())                                                \
+    X(QCoro::Task<BulkTaskData<std::int64_t>>, getTotalSubtaskCountsByParentTaskIds, (QStringList parentIds))          \
+    X(QCoro::Task<BulkTaskData<std::int64_t>>, getCompletedSubtaskCountsByParentTaskIds, (QStringList parentIds))      \
+    X(QCoro::Task<>, addLabels, (QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,             \
+                                 ColumnValue<DateTime> updatedAt))                                                     \
+    X(QCoro::Task<>, removeLabels, (QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,          \
+                                    ColumnValue<DateTime> updatedAt))                                                  \
+    X(QCoro::Task<>, clearLabels, (QString taskId, ColumnValue<std::int64_t> sequenceId, ColumnValue<DateTime> updatedAt)) \
+    X(QCoro::Task<TitleSet>, getLabelsForTaskId, (QString taskId))                                                     \
+    X(QCoro::Task<BulkTaskData<TitleSet>>, getLabelsForTaskIds, (QStringList taskIds))                                 \
+    X(QCoro::Task<TitleSet>, getAllUsedLabels, ())                                                                     \
+    X(kit::Stream<TitleSet>, watchAllUsedLabels, ())                                                                   \
+    X(QCoro::Task<>, addAttachmentToTask, (QString attachmentId, QString taskId, DateTime updatedAt,                   \
+                                           std::optional<std::int64_t> sequenceId = std::nullopt))                     \
+    X(QCoro::Task<>, removeAttachmentFromTask, (QString attachmentId, QString taskId,                                  \
+                                                std::optional<std::int64_t> sequenceId, DateTime updatedAt))           \
+    X(QCoro::Task<QStringList>, getTaskAttachmentIds, (QString taskId))                                                \
+    X(kit::Stream<std::vector<ZynAttachment>>, watchAttachmentsByTaskId, (QString taskId))                             \
+    X(QCoro::Task<std::vector<TaskAccess>>, getAccessList, (QString taskId))                                           \
+    X(kit::Stream<std::vector<TaskAccess>>, watchAccessList, (QString taskId))                                         \
+    X(QCoro::Task<>, setAccessList, (std::vector<TaskAccess> accessList, QString taskId))                              \
+    X(QCoro::Task<>, updateAccess, (QString taskId, QString accessorId, TaskAccessorType accessorType,                 \
+                                    std::int64_t refCount))
+
+#define QUILLANE_DECLARE_PURE_TASKS_METHOD(R, name, args) virtual R name args = 0;
+// What a form of the repository says in its class: every operation, overridden.
+#define QUILLANE_DECLARE_TASKS_METHOD_OVERRIDE(R, name, args) R name args override;
+
 // The storage of tasks: rows, their links to labels, subtasks, attachments and accessors, the
 // reads and live watches views need, and the change events of task views. The server engine
 // holds TaskRepositoryWithEvents over ZynDatabaseTasksRepository; client engines the proxy
@@ -58,58 +115,7 @@ class TasksRepository {
 public:
     virtual ~TasksRepository() = default;
 
-    // Rows of tasks.
-    virtual QCoro::Task<BulkTaskData<Task>> getTasksByIds(QStringList ids) = 0;
-    virtual QCoro::Task<std::optional<Task>> getTaskById(QString id) = 0;
-    virtual QCoro::Task<> upsertTask(Task task) = 0;
-    virtual QCoro::Task<> updateTask(QString id, TaskRowUpdate update) = 0;
-    virtual QCoro::Task<> deleteTask(QString id) = 0;
-    // None clears the deletion time.
-    virtual QCoro::Task<> changeTaskDeletedAt(QStringList taskIds, std::optional<DateTime> deletedAt) = 0;
-    virtual QCoro::Task<std::vector<EventReference>> getAllTasksReferences() = 0;
-    virtual QCoro::Task<std::int64_t> countCompletedTasksByUserId(QString userId) = 0;
-    virtual kit::Stream<QStringList> watchIdsOfAllTasks() = 0;
-    virtual kit::Stream<QStringList> watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) = 0;
-    virtual kit::Stream<std::vector<Task>> watchNotifiableTasks() = 0;
-    virtual kit::Stream<TaskRepositoryEvent> watchEvents() = 0;
-
-    // Subtasks.
-    virtual QCoro::Task<> addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
-                                     DateTime updatedAt) = 0;
-    virtual QCoro::Task<> removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
-                                        DateTime updatedAt, bool removeRelationLocally) = 0;
-    virtual QCoro::Task<QStringList> getTaskSubtaskIds(QString taskId) = 0;
-    virtual QCoro::Task<QStringList> getTaskIdsThatContainSubtask(QString subtaskId) = 0;
-    virtual QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> getParentTasksBySubtaskIds(QStringList subtaskIds) = 0;
-    virtual QCoro::Task<SubtaskMap> getSubtaskIdsByDeletedAt(DateTime deletedAt) = 0;
-    virtual QCoro::Task<SubtaskMap> getSubtaskIdsThatHaveNotBeenDeleted() = 0;
-    virtual QCoro::Task<BulkTaskData<std::int64_t>> getTotalSubtaskCountsByParentTaskIds(QStringList parentIds) = 0;
-    virtual QCoro::Task<BulkTaskData<std::int64_t>> getCompletedSubtaskCountsByParentTaskIds(QStringList parentIds) = 0;
-
-    // Labels, by title.
-    virtual QCoro::Task<> addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
-                                    ColumnValue<DateTime> updatedAt) = 0;
-    virtual QCoro::Task<> removeLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
-                                       ColumnValue<DateTime> updatedAt) = 0;
-    virtual QCoro::Task<> clearLabels(QString taskId, ColumnValue<std::int64_t> sequenceId, ColumnValue<DateTime> updatedAt) = 0;
-    virtual QCoro::Task<TitleSet> getLabelsForTaskId(QString taskId) = 0;
-    virtual QCoro::Task<BulkTaskData<TitleSet>> getLabelsForTaskIds(QStringList taskIds) = 0;
-    virtual QCoro::Task<TitleSet> getAllUsedLabels() = 0;
-    virtual kit::Stream<TitleSet> watchAllUsedLabels() = 0;
-
-    // Attachments and access.
-    virtual QCoro::Task<> addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
-                                              std::optional<std::int64_t> sequenceId = std::nullopt) = 0;
-    virtual QCoro::Task<> removeAttachmentFromTask(QString attachmentId, QString taskId, std::optional<std::int64_t> sequenceId,
-                                                   DateTime updatedAt) = 0;
-    virtual QCoro::Task<QStringList> getTaskAttachmentIds(QString taskId) = 0;
-    virtual kit::Stream<std::vector<ZynAttachment>> watchAttachmentsByTaskId(QString taskId) = 0;
-    virtual QCoro::Task<std::vector<TaskAccess>> getAccessList(QString taskId) = 0;
-    virtual kit::Stream<std::vector<TaskAccess>> watchAccessList(QString taskId) = 0;
-    // Every entry must name taskId ("Access list contains element with mismatched task id: ...").
-    virtual QCoro::Task<> setAccessList(std::vector<TaskAccess> accessList, QString taskId) = 0;
-    // A count of 0 or below removes the accessor.
-    virtual QCoro::Task<> updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType, std::int64_t refCount) = 0;
+    QUILLANE_TASKS_REPOSITORY_METHODS(QUILLANE_DECLARE_PURE_TASKS_METHOD)
 };
 
 }  // namespace quillane
