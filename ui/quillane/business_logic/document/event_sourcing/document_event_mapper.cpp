@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/document_event_mapper.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/event_sourcing/proto_texts.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_proto/checked_int.h"
 #include "ui/zyn_proto/proto/lists/events.pb.h"
@@ -12,23 +13,16 @@ namespace {
 using E = DocumentEvent;
 using M = lists::Event;
 
-std::string text(const QString& value) { return value.toStdString(); }
-QString text(const std::string& value) { return QString::fromStdString(value); }
+using wire::text;
 
 template <class C>
 M envelope(const C& e) {
-    M m;
-    m.set_uuid(text(e.id));
-    if (e.sequenceId) m.set_sequence_id(zyn::checkedUint32(*e.sequenceId, "sequenceId"));
-    if (e.actorId) m.set_actor_uuid(text(*e.actorId));
-    return m;
+    return wire::envelope<M>(e);
 }
 
 template <class C, class Payload>
 M withEmpty(const C& e, Payload* (M::*mutablePayload)()) {
-    auto m = envelope(e);
-    (m.*mutablePayload)();
-    return m;
+    return wire::withEmptyPayload(e, mutablePayload);
 }
 
 std::optional<QString> teamUuidOf(const E::Created& e) {
@@ -44,10 +38,7 @@ std::optional<QString> teamUuidOf(const E::Created& e) {
 class ToProto final : public DocumentEventMap<M> {
 public:
     M sequenceIdChanged(const E::SequenceIdChanged& e) const override {
-        M m;
-        m.set_uuid(text(e.id));
-        if (e.sequenceId) m.set_sequence_id(zyn::checkedUint32(*e.sequenceId, "sequenceId"));
-        return m;
+        return wire::envelope<M>(e.id, e.sequenceId, std::nullopt);
     }
     M created(const E::Created& e) const override {
         auto m = envelope(e);
@@ -181,20 +172,11 @@ OwnerType ownerTypeOf(int type) {
     throw kit::ArgumentError(QString::number(type), QStringLiteral("type"), QStringLiteral("Unknown owner type"));
 }
 
-struct Common {
-    QString id;
-    std::int64_t sequenceId;
-    QString actorId;
-    zyn::UtcDateTime timestamp;
-};
+using Common = wire::CommonFields<zyn::UtcDateTime>;
 
 template <class C>
 E with(const Common& common, C c) {
-    c.id = common.id;
-    c.sequenceId = common.sequenceId;
-    c.actorId = common.actorId;
-    c.timestamp = common.timestamp;
-    return E(std::move(c));
+    return E(wire::withCommon(common, std::move(c)));
 }
 
 E fromPayload(const M& m, const Common& k) {

@@ -12,8 +12,7 @@ namespace quillane {
 
 namespace {
 
-std::string text(const QString& value) { return value.toStdString(); }
-QString text(const std::string& value) { return QString::fromStdString(value); }
+using wire::text;
 
 template <class Field>
 void fillTexts(Field* field, const QStringList& items) {
@@ -54,18 +53,9 @@ std::optional<tasks::Due> protoDue(const std::optional<TaskDue>& due, const std:
     return std::nullopt;
 }
 
-tasks::TaskEvent envelope(const QString& id, const std::optional<std::int64_t>& sequenceId,
-                          const std::optional<QString>& actorId) {
-    tasks::TaskEvent message;
-    message.set_uuid(text(id));
-    if (sequenceId) message.set_sequence_id(zyn::checkedUint32(*sequenceId, "sequenceId"));
-    if (actorId) message.set_actor_uuid(text(*actorId));
-    return message;
-}
-
 template <class C>
 tasks::TaskEvent envelope(const C& event) {
-    return envelope(event.id, event.sequenceId, event.actorId);
+    return wire::envelope<tasks::TaskEvent>(event);
 }
 
 class ToProto final : public TaskEventMap<tasks::TaskEvent> {
@@ -73,7 +63,9 @@ public:
     using E = TaskEvent;
     using M = tasks::TaskEvent;
 
-    M sequenceIdChanged(const E::SequenceIdChanged& e) const override { return envelope(e.id, e.sequenceId, std::nullopt); }
+    M sequenceIdChanged(const E::SequenceIdChanged& e) const override {
+        return wire::envelope<M>(e.id, e.sequenceId, std::nullopt);
+    }
 
     M created(const E::Created& e) const override {
         auto m = envelope(e);
@@ -235,9 +227,7 @@ private:
     // An event whose payload message has no fields.
     template <class C, class Payload>
     static M with(const C& e, Payload* (M::*member)()) {
-        auto m = envelope(e);
-        (m.*member)();
-        return m;
+        return wire::withEmptyPayload(e, member);
     }
 };
 
@@ -278,21 +268,8 @@ std::optional<QString> optionalText(bool present, const std::string& value) {
 }
 
 // The common fields of an event with a payload.
-struct Common {
-    QString id;
-    std::int64_t sequenceId;
-    QString actorId;
-    DateTime timestamp;
-};
-
-template <class C>
-C withCommon(const Common& common, C c) {
-    c.id = common.id;
-    c.sequenceId = common.sequenceId;
-    c.actorId = common.actorId;
-    c.timestamp = common.timestamp;
-    return c;
-}
+using Common = wire::CommonFields<DateTime>;
+using wire::withCommon;
 
 // A label's text, shared with an equal one read before when there are texts to share.
 QString labelText(const std::string& wire, WireTexts* texts) { return texts ? texts->label(wire) : text(wire); }
