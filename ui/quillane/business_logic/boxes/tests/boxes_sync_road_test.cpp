@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/event_sourcing/testing/sync_road_device.h"
 #include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -30,36 +31,22 @@ namespace {
 using namespace std::chrono_literals;
 
 // One device: its own database, stores, socket, service, queue and box engine.
-struct Device {
+struct Device : SyncRoadDevice<BoxEvent> {
     Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
-        : user(token), database(dir.filePath(ZynDatabase::fileName)) {
+        : SyncRoadDevice(server, token) {
         account->setAccountId(user.userId);
-        socket = devServerSocket(server, user.token, errors);
         service = std::make_shared<BoxesService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
-        queue = std::make_unique<RecoveringPersistentJobQueue>(
-            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
-            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
         SyncEngineParts<BoxEvent> parts;
-        parts.debugLog = debugLog;
-        parts.database = &database;
-        parts.errorReporting = errors;
-        parts.checker = checker;
         parts.defaultUpdater = [updater = BoxEventDefaultUpdater(account)](const BoxEvent& e) { return updater.call(e); };
         parts.eventHandler = [handler = handler](const BoxEvent& e) { return handler->call(e); };
         parts.referencesProvider = std::make_shared<BoxEventReferencesProvider>(boxes);
-        parts.jobQueue = queue.get();
-        parts.name = BoxEvent::baseName();
-        parts.deleter = deleter;
-        parts.service = service;
-        parts.socket = socket;
         parts.batchedHandlerFactory = [this, batched = batchedBoxEventHandlerFactory(&database, waiting)]()
             -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
             auto handler = co_await batched();
             if (handler) ++batchedLists;
             co_return handler;
         };
-        engine = std::make_shared<ZynSyncEngine<BoxEvent>>(std::move(parts));
-        reviver.registerKind<BoxEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
+        startEngine(std::move(parts), deleter, service);
         add = std::make_unique<AddTaskToBoxUseCase>(boxes, engine, errors);
         rearrange = std::make_unique<RearrangeTaskInBoxUseCase>(boxes, engine, errors);
         remove = std::make_unique<RemoveTaskFromBoxUseCase>(engine);
@@ -74,31 +61,20 @@ struct Device {
         }
         return ids;
     }
-    std::int64_t count(const QString& sql) { return std::get<std::int64_t>(database.sql().select(sql).front().values().front()); }
     std::optional<std::int64_t> inboxSequenceId() {
         const auto rows = database.sql().select(QStringLiteral("SELECT sequence_id FROM boxes WHERE id = 'inbox'"));
         if (rows.empty()) return std::nullopt;
         return rows.front().integer("sequence_id");
     }
 
-    devserver::testing::DevServerToken user;
-    QTemporaryDir dir;
-    ZynDatabase database;
-    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
     std::shared_ptr<ZynDatabaseBoxesRepository> boxes = std::make_shared<ZynDatabaseBoxesRepository>(database);
-    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<BoxDeleter> deleter = std::make_shared<BoxDeleter>(checker, boxes);
     // Over a snapshot of a box, the changes to it still waiting in this device's queue.
     WaitingLocalEvents<BoxEvent> waiting = [this](const QString& id) { return waitingLocalEventsInQueue<BoxEvent>(&database, queue.get())(id); };
     std::shared_ptr<BoxEventHandler> handler = std::make_shared<BoxEventHandler>(boxes, waiting);
-    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<BoxesService> service;
-    SendEventJobReviver reviver;
-    std::unique_ptr<RecoveringPersistentJobQueue> queue;
-    std::shared_ptr<ZynSyncEngine<BoxEvent>> engine;
-    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
     std::unique_ptr<AddTaskToBoxUseCase> add;
     std::unique_ptr<RearrangeTaskInBoxUseCase> rearrange;
     std::unique_ptr<RemoveTaskFromBoxUseCase> remove;

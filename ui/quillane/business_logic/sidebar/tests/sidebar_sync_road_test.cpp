@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/event_sourcing/testing/sync_road_device.h"
 #include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
@@ -30,59 +31,34 @@ namespace {
 using namespace std::chrono_literals;
 using Id = SidebarGroupIdentifier;
 
-struct Device {
+struct Device : SyncRoadDevice<SidebarEvent> {
     Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
-        : user(token), database(dir.filePath(ZynDatabase::fileName)) {
+        : SyncRoadDevice(server, token) {
         account->setAccountId(user.userId);
-        socket = devServerSocket(server, user.token, errors);
         service = std::make_shared<SidebarService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
-        queue = std::make_unique<RecoveringPersistentJobQueue>(
-            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
-            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
         SyncEngineParts<SidebarEvent> parts;
-        parts.debugLog = debugLog;
-        parts.database = &database;
-        parts.errorReporting = errors;
-        parts.checker = checker;
         parts.defaultUpdater = [updater = SidebarEventDefaultUpdater(account)](const SidebarEvent& e) { return updater.call(e); };
         parts.eventHandler = [handler = handler](const SidebarEvent& e) { return handler->call(e); };
         parts.referencesProvider = std::make_shared<SidebarEventReferencesProvider>(repository, account);
-        parts.jobQueue = queue.get();
-        parts.name = SidebarEvent::baseName();
-        parts.deleter = deleter;
-        parts.service = service;
-        parts.socket = socket;
         parts.listScope = [store = preferences->streamingPreferences()] { return store->deferFlush(); };
-        engine = std::make_shared<ZynSyncEngine<SidebarEvent>>(std::move(parts));
-        reviver.registerKind<SidebarEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
+        startEngine(std::move(parts), deleter, service);
     }
     std::optional<SidebarState> stored() {
         const auto text = store->getString(kSidebarPreferenceKey);
         if (!text) return std::nullopt;
         return SidebarState::fromJson(kit::parseJson(*text));
     }
-    std::int64_t jobs() { return std::get<std::int64_t>(database.sql().select(QStringLiteral("SELECT count(*) FROM jobs")).front().values().front()); }
 
-    devserver::testing::DevServerToken user;
-    QTemporaryDir dir;
-    ZynDatabase database;
-    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<MemoryPreferencesStore> store = std::make_shared<MemoryPreferencesStore>();
     std::shared_ptr<StreamingPreferences> streaming = std::make_shared<StreamingPreferences>(store);
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streaming));
     std::shared_ptr<SidebarSharedPreferences> preferences = std::make_shared<SidebarSharedPreferences>(streaming, errors);
     std::shared_ptr<ZynSidebarRepository> repository = std::make_shared<ZynSidebarRepository>(preferences);
-    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<SidebarDeleter> deleter = std::make_shared<SidebarDeleter>(repository, checker);
     // Over a snapshot it takes, the changes still waiting in this device's queue.
     std::shared_ptr<SidebarEventHandler> handler = std::make_shared<SidebarEventHandler>(
         repository, errors, [this](const QString& id) { return waitingLocalEventsInQueue<SidebarEvent>(&database, queue.get())(id); });
-    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<SidebarService> service;
-    SendEventJobReviver reviver;
-    std::unique_ptr<RecoveringPersistentJobQueue> queue;
-    std::shared_ptr<ZynSyncEngine<SidebarEvent>> engine;
-    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
 };
 
 class SidebarSyncRoad : public StandInRoad<Device> {
