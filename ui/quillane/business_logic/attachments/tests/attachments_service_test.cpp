@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/attachments/services/attachments_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/account/testing/channel_test_device.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
@@ -23,22 +24,13 @@ namespace {
 
 using E = AttachmentEvent;
 
-struct Device {
+struct Device : ChannelTestDevice {
     Device(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
            std::shared_ptr<RecordingErrorReportingService> errors)
-        : socket(devServerSocket(server, token.token, errors)),
-          database(std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName))),
-          account(std::make_shared<ZynAccountRepository>(
-              AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
+        : ChannelTestDevice(server, token, errors),
           attachments(std::make_shared<ZynDatabaseAttachmentsRepository>(*database)),
           deleter(std::make_shared<AttachmentDeleter>(std::make_shared<EventConsistencyChecker>(), attachments)),
-          service(socket, deleter, account, errors, std::make_shared<WebsocketErrorLogger>(errors)) {
-        account->setAccountId(token.userId);
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
-    std::shared_ptr<ZynDatabase> database;
-    std::shared_ptr<ZynAccountRepository> account;
+          service(socket, deleter, account, errors, std::make_shared<WebsocketErrorLogger>(errors)) {}
     std::shared_ptr<ZynDatabaseAttachmentsRepository> attachments;
     std::shared_ptr<AttachmentDeleter> deleter;
     AttachmentsService service;

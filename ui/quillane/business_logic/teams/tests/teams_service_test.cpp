@@ -2,6 +2,7 @@
 #include "ui/quillane/business_logic/teams/teams_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/account/testing/channel_test_device.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
@@ -20,23 +21,14 @@ namespace quillane::testing {
 namespace {
 
 // One device: its socket, database, teams rows and service.
-struct Device {
+struct Device : ChannelTestDevice {
     Device(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
            std::shared_ptr<RecordingErrorReportingService> errors)
-        : socket(devServerSocket(server, token.token, errors)),
-          database(std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName))),
-          account(std::make_shared<ZynAccountRepository>(
-              AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
+        : ChannelTestDevice(server, token, errors),
           teams(std::make_shared<ZynTeamsRepository>(*database)),
           deleter(std::make_shared<TeamDeleter>(std::make_shared<EventConsistencyChecker>(), teams,
                                                 [](QString) -> QCoro::Task<> { co_return; })),
-          service(socket, deleter, account, errors, std::make_shared<WebsocketErrorLogger>(errors)) {
-        account->setAccountId(token.userId);
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
-    std::shared_ptr<ZynDatabase> database;
-    std::shared_ptr<ZynAccountRepository> account;
+          service(socket, deleter, account, errors, std::make_shared<WebsocketErrorLogger>(errors)) {}
     std::shared_ptr<ZynTeamsRepository> teams;
     std::shared_ptr<TeamDeleter> deleter;
     TeamsService service;
