@@ -3,9 +3,11 @@
 #include "host/common/executable_token.h"
 #include "host/common/host_start.h"
 #include "host/common/plugin_table.h"
+#include "host/common/window_platform.h"
 #include "host/panecraft/util/log.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 #include <cstdlib>
@@ -67,6 +69,7 @@ void prepare_process() {
 
 void ensure_application(bool hidden_only) {
     if (QCoreApplication::instance()) return;
+    chooseWindowPlatform();
     // The helper shows no window of its own at start: without a display it runs offscreen.
     if (hidden_only && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -74,6 +77,10 @@ void ensure_application(bool hidden_only) {
     // Only the program name: the helper's token must never be read as a Qt option.
     static int count = 1;
     new QApplication(count, process_arguments().pointers.data());
+    // The desktop entry the windows belong to: a Wayland compositor takes it as their app id and
+    // shows the entry's name and icon for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillane"));
+    if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillane")));
 }
 
 void unhandled(const std::string& error) {

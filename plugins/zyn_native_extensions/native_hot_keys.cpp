@@ -2,8 +2,11 @@
 
 #include "plugins/zyn_native_extensions/native_engine.h"
 
+#include "plugins/zyn_native_extensions/portal_shortcuts.h"
+
 #include "host/panecraft/shell/hot_key_manager.h"
 #include "host/panecraft/shell/keyboard_map_manager.h"
+#include "host/panecraft/shell/platform/linux/platform_utils.h"
 
 #include "kit/async/detached.h"
 #include "kit/codec/record.h"
@@ -37,7 +40,28 @@ NativeHotKeys::NativeHotKeys(NativeEngine& engine) : engine_(engine) {
 
 NativeHotKeys::~NativeHotKeys() = default;
 
+QCoro::Task<PortalShortcuts*> NativeHotKeys::portal() {
+    if (portal_) co_return portal_.get();
+    auto alive = engine_.aliveToken();
+    auto asking = PortalShortcuts::offered(QDBusConnection::sessionBus());
+    const bool offered = co_await std::move(asking);
+    if (alive.expired() || !offered) co_return nullptr;
+    if (!portal_) {
+        portal_ = std::make_unique<PortalShortcuts>(QDBusConnection::sessionBus(), [this, alive](std::int64_t handle) {
+            if (alive.expired()) return;
+            kit::startDetached(engine_.channel("HotKeyManager").invokeMethod("onHotKeyPressed", Value(handle)));
+        });
+    }
+    co_return portal_.get();
+}
+
 QCoro::Task<Value> NativeHotKeys::hotKeys(panecraft::MethodCall call) {
+    if (call.method == "hotKeySupport") {
+        if (panecraft::x11_connection()) co_return Value(std::string("grab"));
+        auto finding = portal();
+        PortalShortcuts* found = co_await std::move(finding);
+        co_return Value(std::string(found ? "portal" : "none"));
+    }
     if (call.method != "createHotKey") co_return Value();
     const Value* code = call.arguments.as_map() ? call.arguments.as_map()->find_key("platformCode") : nullptr;
     if (!code || !code->as_i64()) co_return Value();
@@ -46,7 +70,26 @@ QCoro::Task<Value> NativeHotKeys::hotKeys(panecraft::MethodCall call) {
                                flag(call.arguments, "control")},
         *code->as_i64()};
     const std::int64_t handle = nextHandle_++;
-    if (!grabs_->create_hot_key(request, panecraft::HotKeyHandle{handle}, engine_.handle())) co_return Value();
+    if (panecraft::x11_connection()) {
+        if (!grabs_->create_hot_key(request, panecraft::HotKeyHandle{handle}, engine_.handle())) co_return Value();
+        co_return Value(handle);
+    }
+    // No X server to grab keys on (a Wayland session): the desktop portal binds the key, where
+    // it offers global shortcuts.
+    auto alive = engine_.aliveToken();
+    auto finding = portal();
+    PortalShortcuts* shortcuts = co_await std::move(finding);
+    if (alive.expired()) co_return Value();
+    const auto usage = panecraft::keycodes::hid_usage_for_virtual_key(request.platform_key);
+    if (!shortcuts || !usage) co_return Value();
+    const Value* text = call.arguments.as_map()->find_key("description");
+    const QString description = text && text->as_string() && !text->as_string()->empty() ? QString::fromStdString(*text->as_string())
+                                                                                          : QStringLiteral("Quillane");
+    const QString trigger = PortalShortcuts::triggerFor(*usage, request.accelerator.alt, request.accelerator.shift,
+                                                        request.accelerator.meta, request.accelerator.control);
+    auto binding = shortcuts->bind(handle, description, trigger);
+    const bool bound = co_await std::move(binding);
+    if (alive.expired() || !bound) co_return Value();
     co_return Value(handle);
 }
 

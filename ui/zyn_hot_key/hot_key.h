@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +25,12 @@ struct HotKeyDefinition {
 class HotKey {
 public:
     // Null when the current keyboard layout lacks the key, or the system refuses the combination.
+    // `description` says what the key does, for a desktop that lists the shortcuts it binds.
     static QCoro::Task<std::shared_ptr<HotKey>> create(kit::EngineInstance& engine, HotKeyDefinition definition,
-                                                       std::function<void()> callback);
+                                                       std::function<void()> callback, QString description = {});
+    // How this session registers global keys: "grab" (X11), "portal" (the desktop portal's global
+    // shortcuts) or "none", where only a command bound in the desktop's own settings reaches the app.
+    static QCoro::Task<QString> support(kit::EngineInstance& engine);
     explicit HotKey(std::int64_t handle) : handle_(handle) {}
     std::int64_t handle() const { return handle_; }
 

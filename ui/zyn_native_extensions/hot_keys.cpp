@@ -61,7 +61,9 @@ QCoro::Task<Value> KeyboardLayoutManager::handle(panecraft::MethodCall call) {
 }
 
 Value RawHotKeyDefinition::toValue() const {
-    return ValueMap{{"platformCode", platformCode}, {"alt", alt}, {"shift", shift}, {"meta", meta}, {"control", control}};
+    ValueMap map{{"platformCode", platformCode}, {"alt", alt}, {"shift", shift}, {"meta", meta}, {"control", control}};
+    if (!description.isEmpty()) map.insert("description", description.toStdString());
+    return map;
 }
 
 HotKeyRegistry& HotKeyRegistry::of(kit::EngineInstance& engine) {
@@ -80,6 +82,13 @@ QCoro::Task<std::optional<std::int64_t>> HotKeyRegistry::createHotKey(RawHotKeyD
     const std::int64_t handle = requireInt(reply, "createHotKey reply");
     hotKeys_[handle] = std::move(onPressed);
     co_return handle;
+}
+
+QCoro::Task<QString> HotKeyRegistry::hotKeySupport() {
+    auto asking = channel_.invokeMethod("hotKeySupport", Value());
+    const Value reply = co_await std::move(asking);
+    const std::string* support = reply.as_string();
+    co_return support ? QString::fromStdString(*support) : QStringLiteral("none");
 }
 
 QCoro::Task<Value> HotKeyRegistry::handle(panecraft::MethodCall call) {

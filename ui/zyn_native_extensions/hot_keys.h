@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -67,6 +69,8 @@ private:
 struct RawHotKeyDefinition {
     std::int64_t platformCode = 0;
     bool alt = false, shift = false, meta = false, control = false;
+    // What the key does, for a desktop that lists the applications' shortcuts (empty: none).
+    QString description;
     panecraft::Value toValue() const;
 };
 
@@ -78,6 +82,9 @@ public:
 
     // The handle, or none when the combination cannot be registered.
     QCoro::Task<std::optional<std::int64_t>> createHotKey(RawHotKeyDefinition definition, std::function<void()> onPressed);
+    // How this session registers global keys: "grab" (X11), "portal" (the desktop portal's
+    // global shortcuts) or "none" (the user binds a command in the desktop's settings).
+    QCoro::Task<QString> hotKeySupport();
 
 private:
     QCoro::Task<panecraft::Value> handle(panecraft::MethodCall call);

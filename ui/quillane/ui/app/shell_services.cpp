@@ -191,7 +191,7 @@ ShellServices QuillaneApp::services() {
         if (page.kind == page_kind::allLists) return makeAllListsRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::team && shellEngine) return makeTeamRoutePage(*c, shellEngine, router, page, parent);
         if (page.kind == page_kind::settingsProfile || page.kind == page_kind::settingsFeatures || page.kind == page_kind::settingsIntegrations)
-            return makeSettingsRoutePage(*c, router, namesDebouncer, tutorial, page, parent);
+            return makeSettingsRoutePage(*c, shellEngine, router, namesDebouncer, tutorial, page, parent);
         if (page.kind == page_kind::integration) return makeIntegrationRoutePage(*c, router, page, parent);
         if (page.kind == page_kind::debug) {
             auto* card = new zyn::PageCard(parent);

@@ -58,6 +58,7 @@
 #include "ui/quillane/ui/settings/settings_page.h"
 #include "ui/quillane/ui/settings/settings_profile_content.h"
 #include "ui/quillane/ui/settings/settings_features_content.h"
+#include "ui/zyn_hot_key/hot_key.h"
 #include "ui/quillane/ui/settings/settings_integrations_content.h"
 #include "ui/quillane/ui/settings/integration_detail_page.h"
 #include "ui/quillane/ui/app/settings_wiring.h"
@@ -78,8 +79,10 @@
 #include "ui/quillane/business_logic/document/use_cases/sublist_use_cases.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
@@ -473,11 +476,23 @@ QWidget* makeIntegrationRoutePage(DIContainer& c, kit::router::Router* router, c
     return card;
 }
 
+// The features tab's command for the quick command's key, once the engine's native side says
+// that nothing registers global keys in this session.
+QCoro::Task<> showQuickCommandKeyHelp(kit::EngineInstance& engine, QPointer<SettingsFeaturesContent> content) {
+    auto asking = zyn::HotKey::support(engine);
+    const QString support = co_await std::move(asking);
+    if (!content || support != QLatin1String("none")) co_return;
+    content->showQuickCommandCommand(
+        quickCreateCommand(QCoreApplication::applicationFilePath(), QStandardPaths::findExecutable(QStringLiteral("quillane"))));
+}
+
 // The settings page in its card; the sign-out goes through the helper's authentication service
 // ("Logout" tracked first, not awaited). The profile's state lives as long as the page; its name
-// saves go through the engine's names debouncer.
-QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, const std::shared_ptr<kit::Debouncer>& namesDebouncer,
-                               std::weak_ptr<InAppTutorialViewModel> tutorial, const kit::router::Page& page, QWidget* parent) {
+// saves go through the engine's names debouncer. Where the session lets no app register the quick
+// command's global key, the features tab tells the command to bind to a key instead.
+QWidget* makeSettingsRoutePage(DIContainer& c, kit::EngineInstance* engine, kit::router::Router* router,
+                               const std::shared_ptr<kit::Debouncer>& namesDebouncer, std::weak_ptr<InAppTutorialViewModel> tutorial,
+                               const kit::router::Page& page, QWidget* parent) {
     auto jobs = c.get<JobQueueHasPendingJobsUseCase>();
     auto auth = c.get<AuthService>();
     auto track = c.maybeGet<TrackEventUseCase>();
@@ -528,9 +543,13 @@ QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, cons
     const SettingsFeaturesContent::MakeStaffTools staffTools = [container, router, tutorial](QWidget* parent) {
         return makeStaffTools(*container, router, tutorial, parent);
     };
-    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName, staffTools](SettingsTab tab, QWidget* parent) -> QWidget* {
+    services.makeTabContent = [profile, features, integrations, router, urls, helpCenter, pageName, staffTools, engine](SettingsTab tab, QWidget* parent) -> QWidget* {
         if (tab == SettingsTab::profile) return new SettingsProfileContent(profile, parent);
-        if (tab == SettingsTab::features) return new SettingsFeaturesContent(features, staffTools, parent);
+        if (tab == SettingsTab::features) {
+            auto* content = new SettingsFeaturesContent(features, staffTools, parent);
+            if (engine) kit::startDetached(showQuickCommandKeyHelp(*engine, content));
+            return content;
+        }
         return makeSettingsIntegrationsContent(integrations, router, urls, helpCenter, pageName, parent);
     };
     auto* card = new zyn::PageCard(parent);

@@ -37,8 +37,9 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
 // One integration's page ("settings/integrations/<id>") in its card.
 QWidget* makeIntegrationRoutePage(DIContainer& c, kit::router::Router* router, const kit::router::Page& page, QWidget* parent);
 // The settings page in its card, its tabs by the route.
-QWidget* makeSettingsRoutePage(DIContainer& c, kit::router::Router* router, const std::shared_ptr<kit::Debouncer>& namesDebouncer,
-                               std::weak_ptr<InAppTutorialViewModel> tutorial, const kit::router::Page& page, QWidget* parent);
+QWidget* makeSettingsRoutePage(DIContainer& c, kit::EngineInstance* engine, kit::router::Router* router,
+                               const std::shared_ptr<kit::Debouncer>& namesDebouncer, std::weak_ptr<InAppTutorialViewModel> tutorial,
+                               const kit::router::Page& page, QWidget* parent);
 // The All lists page of the "all-lists" route.
 QWidget* makeAllListsRoutePage(DIContainer& container, kit::EngineInstance* engine, kit::router::Router* router, const kit::router::Page& page,
                                QWidget* parent);

@@ -219,7 +219,7 @@ QCoro::Task<> QuickCommandWindowState::initializeWindow(QSizeF) {
         kit::startDetached(parts_->controller->showWindow(true), parts_->reportError);
         if (parts_->trackShortcutUsed) parts_->trackShortcutUsed();
     };
-    auto creating = zyn::HotKey::create(engine_, kQuickCommandHotKey, pressed);
+    auto creating = zyn::HotKey::create(engine_, kQuickCommandHotKey, pressed, QStringLiteral("Open the quick command"));
     hotKey_ = co_await std::move(creating);
     if (alive.expired()) co_return;
     if (!hotKey_) qWarning("The quick command's hot key (Alt+Shift+Space) could not be registered; it opens only when asked over IPC");

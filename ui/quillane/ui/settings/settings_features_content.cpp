@@ -6,8 +6,10 @@
 #include "ui/zyn_design/src/widgets/form/form_layout.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace quillane {
@@ -74,6 +76,7 @@ void SettingsFeaturesContent::clear() {
     delete layout();
     staff_ = nullptr;
     staffShown_ = false;
+    quickCommandCommand_ = nullptr;
 }
 
 void SettingsFeaturesContent::build() {
@@ -119,7 +122,45 @@ void SettingsFeaturesContent::build() {
     column->addWidget(zyn::makeFormSection(
         {zyn::makeFormGroupHeader(t.settingsFeaturesTalkLanguageTitle(), t.settingsFeaturesTalkLanguageInfo(), nullptr, content), talk}, 24,
         content));
+    if (!command_.isEmpty()) {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(content);
+        quickCommandCommand_ = new QLabel(command_, content);
+        quickCommandCommand_->setObjectName(QStringLiteral("featuresQuickCommandCommand"));
+        quickCommandCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        quickCommandCommand_->setCursor(Qt::IBeamCursor);
+        QFont mono = theme.textTheme().controlsSingle.toFont();
+        mono.setFamilies({QStringLiteral("monospace")});
+        mono.setStyleHint(QFont::Monospace);
+        quickCommandCommand_->setFont(mono);
+        quickCommandCommand_->setContentsMargins(16, 0, 16, 0);
+        QPalette palette = quickCommandCommand_->palette();
+        palette.setColor(QPalette::WindowText, theme.colorScheme().textPrimary);
+        quickCommandCommand_->setPalette(palette);
+        column->addWidget(zyn::makeFormSection(
+            {zyn::makeFormGroupHeader(t.settingsFeaturesQuickCommandKeyTitle(), t.settingsFeaturesQuickCommandKeyInfo(), nullptr, content),
+             quickCommandCommand_},
+            16, content));
+    }
     column->addStretch(1);
+}
+
+void SettingsFeaturesContent::showQuickCommandCommand(const QString& command) {
+    if (command == command_) return;
+    command_ = command;
+    clear();
+    build();
+    showModel();
+}
+
+QString quickCreateCommand(const QString& program, const QString& onPath) {
+    const QString link = QStringLiteral("quillane://quick-create");
+    const QString found = onPath.isEmpty() ? QString() : QFileInfo(onPath).canonicalFilePath();
+    if (!found.isEmpty() && found == QFileInfo(program).canonicalFilePath()) return QFileInfo(program).fileName() + QLatin1Char(' ') + link;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(program).hasMatch()) return program + QLatin1Char(' ') + link;
+    QString quoted = program;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QStringLiteral("' ") + link;
 }
 
 void SettingsFeaturesContent::showModel() {

@@ -3,7 +3,10 @@
 #include "kit/async/subscription.h"
 #include "ui/quillane/ui/settings/features_view_model.h"
 
+#include <QString>
 #include <QWidget>
+
+class QLabel;
 
 #include <functional>
 #include <memory>
@@ -18,7 +21,8 @@ namespace quillane {
 // The features tab: the theme chosen from a dropdown, the recently-viewed-lists and sound
 // toggles, the talk language and the talk-recording toggle, then (for staff only) the developer
 // tools the caller makes. Only the toggles and dropdowns take clicks; the controls follow the
-// model whenever it changes, and the whole tab is made again on a theme change.
+// model whenever it changes, and the whole tab is made again on a theme change. Where the desktop
+// lets no app register global keys, a section tells the command to bind to one instead.
 class SettingsFeaturesContent final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +38,10 @@ public:
     zyn::ZynToggleButton* soundToggle() const { return sound_; }
     zyn::ZynToggleButton* talkRecordingToggle() const { return recording_; }
     QWidget* staffTools() const { return staff_; }
+    // Where the desktop lets no app register the quick command's global key: the section that
+    // tells the command to bind to a key in the desktop's own keyboard settings.
+    void showQuickCommandCommand(const QString& command);
+    QLabel* quickCommandCommand() const { return quickCommandCommand_; }
 
 private:
     void build();
@@ -48,9 +56,17 @@ private:
     zyn::ZynToggleButton* sound_ = nullptr;
     zyn::ZynToggleButton* recording_ = nullptr;
     QWidget* staff_ = nullptr;
+    QString command_;
+    QLabel* quickCommandCommand_ = nullptr;
     QWidget* column_ = nullptr;
     bool staffShown_ = false;
     zyn::ChangeNotifier::ListenerId listener_ = 0;
 };
+
+// The command that opens the quick command from a key the user binds in the desktop's settings:
+// `program` (the running executable) handed the quick-create link, named by its bare name when
+// the command search path finds that same program as `onPath`, else by its path, quoted for a
+// shell where it needs to be.
+QString quickCreateCommand(const QString& program, const QString& onPath);
 
 }  // namespace quillane

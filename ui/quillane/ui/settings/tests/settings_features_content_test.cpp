@@ -10,7 +10,10 @@
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -112,6 +115,65 @@ TEST_F(SettingsFeaturesContentTest, TheDeveloperToolsShowOnlyForStaff) {
         EXPECT_EQ(content->staffTools() != nullptr, shown) << address.value_or("(absent)").toStdString();
         settings.add(std::nullopt);
     }
+}
+
+// Where the session registers no global key, the tab tells the command to bind instead: a
+// selectable line below the talk section, kept across the theme's rebuilds, and the toggles still
+// reach the model.
+TEST_F(SettingsFeaturesContentTest, TheQuickCommandsCommandShowsOnlyWhenToldAndOutlivesAThemeChange) {
+    open();
+    EXPECT_EQ(content->quickCommandCommand(), nullptr);
+    EXPECT_EQ(content->findChild<QLabel*>(QStringLiteral("featuresQuickCommandCommand")), nullptr);
+    content->showQuickCommandCommand(QStringLiteral("quillane quillane://quick-create"));
+    QLabel* command = content->quickCommandCommand();
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QStringLiteral("quillane quillane://quick-create"));
+    EXPECT_TRUE(command->textInteractionFlags() & Qt::TextSelectableByMouse);
+    const QStringList texts = [&] {
+        QStringList out;
+        for (QLabel* label : content->findChildren<QLabel*>()) out << label->text();
+        return out;
+    }();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quick command key"))) << texts.join(" | ").toStdString();
+
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    ASSERT_NE(content->quickCommandCommand(), nullptr);
+    EXPECT_EQ(content->quickCommandCommand()->text(), QStringLiteral("quillane quillane://quick-create"));
+    QTest::mouseClick(content->soundToggle(), Qt::LeftButton, {}, content->soundToggle()->rect().center());
+    EXPECT_FALSE(sent.empty()) << "the rebuilt toggles reach the model";
+}
+
+TEST(QuickCreateCommandTest, TheProgramIsNamedBareWhenThePathFindsItElseByItsPathQuotedForAShell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString program = file(QStringLiteral("quillane"));
+    const QString other = file(QStringLiteral("other-quillane"));
+    const QString linked = dir.filePath(QStringLiteral("link-to-quillane"));
+    ASSERT_TRUE(QFile::link(program, linked));
+    QDir(dir.path()).mkdir(QStringLiteral("my apps"));
+    const QString spaced = dir.filePath(QStringLiteral("my apps/quillane"));
+    QDir(dir.path()).mkdir(QStringLiteral("it's"));
+    const QString quoted = dir.filePath(QStringLiteral("it's/quillane"));
+    struct Case {
+        QString program;
+        QString onPath;
+        QString expected;
+    };
+    const Case cases[] = {
+        {program, program, QStringLiteral("quillane quillane://quick-create")},
+        {program, linked, QStringLiteral("quillane quillane://quick-create")},
+        {program, other, program + QStringLiteral(" quillane://quick-create")},
+        {program, QString(), program + QStringLiteral(" quillane://quick-create")},
+        {spaced, QString(), QStringLiteral("'") + spaced + QStringLiteral("' quillane://quick-create")},
+        {quoted, QString(), QStringLiteral("'") + dir.path() + QStringLiteral("/it'\\''s/quillane' quillane://quick-create")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quickCreateCommand(c.program, c.onPath), c.expected) << c.program.toStdString();
 }
 
 }  // namespace
