@@ -13,11 +13,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillane.app")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tasks and lists, offline and in sync
- Quillane keeps tasks and lists. A list is a rich-text document that mixes
- paragraphs, headings, quotes and attachments with task items and sublists;
- tasks have due dates, repetitions, reminders, labels, assignees and chat.
- Everything works offline on a full local copy and syncs with the backend.")
+# The synopsis is the summary above; these are the lines under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillane keeps tasks and lists. A list is a rich-text document that
+mixes paragraphs, headings, quotes and attachments with task items and
+sublists; tasks have due dates, repetitions, reminders, labels, assignees
+and chat. Everything works offline on a full local copy and syncs with the
+backend.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X11 and offscreen platforms, the interface font and the emoji names the program reads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-inter, unicode-data")

@@ -155,7 +155,6 @@ TEST_F(WaylandAcrossProcesses, SignedInByTheLinkATaskMadeInTheInboxLinesCopiedAn
     xdotool(xvfb_.display(), {"key", "--delay", "60", "ctrl+a", "ctrl+c", "Right", "End", "Return", "ctrl+v"});
     EXPECT_TRUE(until([&] { return occurrencesInBody(trip, "pack bags") == 2; }, 30000))
         << server_.control("delta-state", {{"uuid", trip}, {"type", 0}}).json().dump() << inputTrace(alice) << alice.log().toStdString();
-    grab(alice, "wayland-list-pasted");
 
     // The window's close button (the shell's, over the drawn circles once they are hovered)
     // ends the window with status 0, and its helper after it.

@@ -220,6 +220,53 @@ TEST_F(WindowManagerTest, WindowMethodsGeometryEventsShowingAndClosing) {
     ASSERT_TRUE(pump_until([&] { return context()->engine_manager.borrow()->get_engine(engine) == nullptr; }));
 }
 
+TEST(WindowResizeBorderTest, APointInTheBorderNamesItsEdgesAndCornersBothOfTheirs) {
+    const QSizeF size(400, 300);
+    struct Case {
+        QPointF at;
+        Qt::Edges expected;
+    };
+    const Case cases[] = {
+        {{200, 150}, {}},
+        {{0, 150}, Qt::LeftEdge},
+        {{4.9, 150}, Qt::LeftEdge},
+        {{5, 150}, {}},
+        {{399, 150}, Qt::RightEdge},
+        {{395, 150}, Qt::RightEdge},
+        {{394.9, 150}, {}},
+        {{200, 0}, Qt::TopEdge},
+        {{200, 299}, Qt::BottomEdge},
+        {{2, 2}, Qt::LeftEdge | Qt::TopEdge},
+        {{398, 298}, Qt::RightEdge | Qt::BottomEdge},
+        {{398, 1}, Qt::RightEdge | Qt::TopEdge},
+        {{-1, 150}, {}},
+        {{400, 150}, {}},
+        {{200, 300}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resize_edges_at(c.at, size), c.expected) << c.at.x() << "," << c.at.y();
+}
+
+TEST_F(WindowManagerTest, OnlyAFramelessResizableWindowResizesByItsBorder) {
+    auto [window, program] = open_window();
+    window_call(program, window, "WindowManager.initWindow");
+    auto platform = context()->window_manager.borrow()->get_window(window)->platform_window;
+    struct Case {
+        WindowFrame frame;
+        bool resizable;
+        bool expected;
+    };
+    const Case cases[] = {{WindowFrame::NoTitle, true, true},   {WindowFrame::NoFrame, true, true}, {WindowFrame::NoTitle, false, false},
+                          {WindowFrame::Regular, true, false}, {WindowFrame::Regular, false, false}};
+    for (const Case& c : cases) {
+        WindowStyle style;
+        style.frame = c.frame;
+        style.can_resize = c.resizable;
+        ASSERT_TRUE(platform->set_style(style));
+        EXPECT_EQ(platform->resizes_by_border(), c.expected) << int(c.frame) << " " << c.resizable;
+    }
+}
+
 TEST_F(WindowManagerTest, AModalWindowClosedWithoutAResultAnswersNull) {
     auto [parent, parent_program] = open_window();
     window_call(parent_program, parent, "WindowManager.createWindow", map({{"parent", Value(parent.value)}, {"initData", Value()}}));

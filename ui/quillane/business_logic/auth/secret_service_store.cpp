@@ -199,8 +199,11 @@ QCoro::Task<> SecretServiceStore::remove(QString key) {
 }
 
 std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile) {
+    return createSecretStore(fallbackFile, QDBusConnection::sessionBus());
+}
+
+std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile, QDBusConnection bus) {
     auto file = std::make_shared<FileSecretStore>(fallbackFile);
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (SecretServiceStore::answersOn(bus)) return std::make_shared<SecretServiceStore>(bus, std::move(file));
     return file;
 }

@@ -47,5 +47,7 @@ private:
 // The store of this machine: the desktop's Secret Service when one runs on the session bus (with
 // `fallbackFile` for a service without an unlocked default collection), else that file.
 std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile);
+// The same over `bus` in place of the session bus.
+std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile, QDBusConnection bus);
 
 }  // namespace quillane

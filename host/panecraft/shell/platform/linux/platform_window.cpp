@@ -218,7 +218,54 @@ void EngineWindow::showEvent(QShowEvent* event) {
     if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
 }
 
+Qt::Edges resize_edges_at(QPointF position, QSizeF size, qreal border) {
+    Qt::Edges edges;
+    if (position.x() < 0 || position.y() < 0 || position.x() >= size.width() || position.y() >= size.height()) return edges;
+    if (position.x() < border) edges |= Qt::LeftEdge;
+    if (position.x() >= size.width() - border) edges |= Qt::RightEdge;
+    if (position.y() < border) edges |= Qt::TopEdge;
+    if (position.y() >= size.height() - border) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+namespace {
+Qt::CursorShape cursor_for(Qt::Edges edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical)
+        return (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+}  // namespace
+
+bool EngineWindow::resize_by_border(QEvent* event) {
+    QWindow* handle = windowHandle();
+    const bool move = event->type() == QEvent::MouseMove;
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (!handle || (!move && !press)) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const Qt::Edges edges = owner_ && owner_->resizes_by_border() && (press || mouse->buttons() == Qt::NoButton)
+                                ? resize_edges_at(mouse->position(), QSizeF(size()))
+                                : Qt::Edges();
+    if (move) {
+        if (edges) {
+            handle->setCursor(cursor_for(edges));
+            edge_cursor_ = true;
+        } else if (edge_cursor_ && mouse->buttons() == Qt::NoButton) {
+            // Back to the cursor of what lies under the pointer.
+            const QWidget* under = childAt(mouse->position().toPoint());
+            handle->setCursor(under ? under->cursor() : cursor());
+            edge_cursor_ = false;
+        }
+        return false;
+    }
+    // Without a window system that resizes (an X server without a window manager), the press
+    // goes on to the content.
+    return edges && mouse->button() == Qt::LeftButton && handle->startSystemResize(edges);
+}
+
 bool EngineWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && resize_by_border(event)) return true;
     if (watched == windowHandle() && owner_ &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -303,6 +350,11 @@ void PlatformWindow::assign_weak_self(std::weak_ptr<PlatformWindow> weak_self) {
 }
 
 bool PlatformWindow::is_visible() const { return window_ && window_->isVisible(); }
+
+bool PlatformWindow::resizes_by_border() const {
+    return window_ && style_ && style_->frame != WindowFrame::Regular && style_->can_resize && !window_->isMaximized() &&
+           !window_->isFullScreen();
+}
 
 void PlatformWindow::show_when_ready() {
     if (!window_) return;

@@ -41,6 +41,11 @@ public:
 class PlatformWindow;
 class PlatformMenu;
 
+// The width of a frameless window's border in which a press resizes the window.
+inline constexpr qreal kResizeBorder = 5;
+// The edges whose border `position` (in the window's coordinates) lies in; none inside.
+Qt::Edges resize_edges_at(QPointF position, QSizeF size, qreal border = kResizeBorder);
+
 // The window's own close, minimise and maximise buttons, used by "noTitle" windows; its top-left
 // corner sits at `origin` of the content view, (6, 6) unless set.
 class WindowButtons : public QWidget {
@@ -111,9 +116,14 @@ protected:
 
 private:
     DragContext* drag_context() const;
+    // A press in a frameless resizable window's border resizes it through the window system (the
+    // compositor on Wayland, the window manager on X11), and hovering there shows the edge's
+    // cursor: true when the event was taken for that.
+    bool resize_by_border(QEvent* event);
     PlatformWindow* owner_;
     ContentView* content_;
     bool closing_ = false;
+    bool edge_cursor_ = false;
     std::unique_ptr<QAbstractNativeEventFilter> focus_filter_;
 };
 
@@ -167,6 +177,8 @@ public:
 
     bool is_modal() const { return modal_completion_ != nullptr; }
     bool is_visible() const;
+    // Frameless and resizable, neither maximised nor full-screen: its border resizes it.
+    bool resizes_by_border() const;
     EngineWindow* window() const { return window_; }
     std::shared_ptr<PlatformWindowDelegate> delegate() const { return delegate_.lock(); }
     const Context& context() const { return context_; }

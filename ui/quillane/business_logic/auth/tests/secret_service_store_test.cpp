@@ -131,6 +131,39 @@ TEST_F(SecretServiceStoreTest, WithTheDefaultCollectionLockedThePrivateFileKeeps
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// The store a helper start makes: the keyring's while its daemon answers on the bus, each start
+// reading what the one before stored.
+TEST_F(SecretServiceStoreTest, EachStartOfTheMachinesStoreReadsTheKeyringAndASignOutEmptiesIt) {
+    const QString fallback = dir.filePath(QStringLiteral("secrets.json"));
+    auto first = createSecretStore(fallback, connect());
+    ASSERT_NE(std::dynamic_pointer_cast<SecretServiceStore>(first), nullptr) << "the keyring runs, so its store is chosen";
+    onBus(first->write(QStringLiteral("auth"), QString::fromUtf8(kToken)));
+    auto second = createSecretStore(fallback, connect());
+    EXPECT_EQ(onBus(second->read(QStringLiteral("auth"))), QString::fromUtf8(kToken));
+    onBus(second->remove(QStringLiteral("auth")));
+    EXPECT_EQ(onBus(createSecretStore(fallback, connect())->read(QStringLiteral("auth"))), std::nullopt);
+    EXPECT_EQ(itemsFor(QStringLiteral("auth")), 0);
+    EXPECT_FALSE(QFile::exists(fallback));
+}
+
+// With no Secret Service on the bus every start keeps the secrets in the private file (0600).
+TEST(SecretServiceAbsentTest, WithoutTheServiceEachStartKeepsTheSecretsInThePrivateFile) {
+    testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    QTemporaryDir dir;
+    const QString fallback = dir.filePath(QStringLiteral("secrets.json"));
+    auto first = createSecretStore(fallback, bus.connect(QStringLiteral("first-start")));
+    ASSERT_NE(std::dynamic_pointer_cast<FileSecretStore>(first), nullptr);
+    onBus(first->write(QStringLiteral("auth"), QString::fromUtf8(kToken)));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fallback).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    auto second = createSecretStore(fallback, bus.connect(QStringLiteral("second-start")));
+    EXPECT_EQ(onBus(second->read(QStringLiteral("auth"))), QString::fromUtf8(kToken));
+    onBus(second->remove(QStringLiteral("auth")));
+    EXPECT_EQ(onBus(createSecretStore(fallback, bus.connect(QStringLiteral("third-start")))->read(QStringLiteral("auth"))), std::nullopt);
+}
+
 TEST(SecretServiceAbsentTest, ABusWithoutTheServiceIsNotAskedToStartOne) {
     testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.ok());
