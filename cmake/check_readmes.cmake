@@ -1,6 +1,6 @@
 # Every source folder says what it owns: a folder with a CMakeLists.txt (a library, a program, or
-# a group of them), outside tests/ and testing/ folders and the benchmark programs (bench/README.md
-# describes each), has a README.md. Run as a CTest test (`folder_readmes`) or by hand:
+# a group of them) has a README.md, but for a library's tests/ and testing/ folders (the library's
+# README says what they hold) and the benchmark programs (bench/README.md describes each). Run as a CTest test (`folder_readmes`) or by hand:
 #   cmake -DQUILLANE_ROOT=<checkout> -P cmake/check_readmes.cmake
 # It prints every folder without one and fails when there is one.
 if(NOT QUILLANE_ROOT)
@@ -13,7 +13,10 @@ foreach(top kit ui host plugins devserver app tests bench)
   file(GLOB_RECURSE lists RELATIVE ${QUILLANE_ROOT} ${QUILLANE_ROOT}/${top}/CMakeLists.txt)
   foreach(list IN LISTS lists)
     get_filename_component(folder ${list} DIRECTORY)
-    if(folder MATCHES "(^|/)(tests|testing)(/|$)" OR folder MATCHES "^bench/.")
+    # A tests/ or testing/ folder beside a library is its library's (its README says so); the
+    # test programs of their own under the top-level tests/ have one each.
+    string(REGEX REPLACE "^tests/" "" inner "${folder}")
+    if(folder STREQUAL "tests" OR inner MATCHES "(^|/)(tests|testing)(/|$)" OR folder MATCHES "^bench/.")
       continue()
     endif()
     math(EXPR count "${count} + 1")
