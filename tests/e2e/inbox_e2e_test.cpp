@@ -1062,10 +1062,10 @@ TEST_F(InboxAcrossProcesses, ARenameTypedJustBeforeTheHelperIsKilledReachesTheSt
         return false;
     }));
 
-    // Selected by a click beside its title, then Enter: the title opens with the caret at its end.
+    // A click on the title's first word opens the title there; End takes the caret to its end.
     const QRect rowRect = rectOf(row["rect"]);
-    clickAt(QRect(rowRect.right() - 260, rowRect.top(), 20, rowRect.height()));
-    key("Return");
+    clickAt(QRect(rowRect.left() + 55, rowRect.top() + 10, 10, 20));
+    key("End");
     ASSERT_FALSE(listWhere(a, [](const json& l) {
                      const auto r = rowTitled(l, "water plants");
                      return r && r->value("editing", false);
@@ -2562,6 +2562,135 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
                                  QString::fromStdString(taskId)) == json(1);
         }));
     EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "plan trip to Rome").has_value(); }).is_null());
+}
+
+// The Inbox under real input: what a click, a finger's tap, Escape and a link do, as a table of
+// (input, what the user sees after it). A click beside a short title (far from its buttons) and
+// taps of 80 and 200 ms open the task's details, the window named after it; the details' close
+// button leaves the window named after the Inbox again. A finger resting on a row gives it no
+// hover look and no selection: it keeps its one-line height. Escape on a half-typed new task
+// empties it, also after a visit to Today. A link asking for a new task while the Inbox shows, and
+// while the window stands behind another application's window or is unmapped, brings the window
+// forward and gives the new task's row the keys typed next.
+TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json created = createInEmptyInbox(a, "milk");
+    ASSERT_FALSE(created.is_null());
+    const std::string id = (*rowTitled(created, "milk"))["id"].get<std::string>();
+    const auto screen = [&] { return command(a, json{{"method", "screen"}}); };
+    const auto routeIs = [&](const std::string& route) {
+        json shown;
+        const bool reached = until([&] { return (shown = screen()).value("route", std::string()) == route; }, 10000);
+        EXPECT_TRUE(reached) << "waited for " << route << ": " << shown.value("route", std::string()) << inputTrace(a);
+        return reached;
+    };
+    const auto titled = [&](const std::string& title) {
+        json shown;
+        const bool reached = until([&] { return (shown = screen()).value("title", std::string()) == title; }, 10000);
+        EXPECT_TRUE(reached) << "waited for the window's title " << title << ": " << shown.value("title", std::string());
+    };
+    const auto focusedIn = [&](const char* control) { return ok(a, {{"method", "controlRect"}, {"name", control}}).value("focused", false); };
+    titled("Quillane | Inbox");
+
+    // Each input on the row opens the details beside the Inbox; their close button closes them.
+    const json rest = listWhere(a, [](const json& l) { return rowTitled(l, "milk").has_value() && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(rest.is_null());
+    const QRect row = rectOf((*rowTitled(rest, "milk"))["rect"]);
+    const QPoint besideTitle(row.left() + 200, row.top() + 20);
+    const struct {
+        const char* input;
+        int fingerMs;  // 0: the mouse
+    } opening[] = {{"a click right of the short title", 0}, {"a finger's tap of 80 ms", 80}, {"a finger's tap of 200 ms", 200}};
+    for (const auto& c : opening) {
+        SCOPED_TRACE(c.input);
+        if (c.fingerMs == 0) {
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(besideTitle.x()), QString::number(besideTitle.y())});
+            xdotool(xvfb_.display(), {"click", "1"});
+        } else {
+            const auto heightNow = [&] {
+                const auto r = rowTitled(command(a, json{{"method", "taskList"}}), "milk");
+                return r ? rectOf((*r)["rect"]).height() : -1;
+            };
+            const int before = heightNow();
+            ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}}})}});
+            QThread::msleep(c.fingerMs / 2);
+            EXPECT_EQ(heightNow(), before) << "a touch is no hover: the row keeps its height under the finger";
+            ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs / 2}}})}});
+        }
+        if (!routeIs("/inbox/tasks/" + id)) continue;
+        titled("Quillane | milk");
+        json close;
+        ASSERT_TRUE(until([&] { return (close = ok(a, {{"method", "controlRect"}, {"name", "taskDetailsClose"}})).value("shown", false) && shellStill(a); }))
+            << close.dump();
+        clickAt(rectOf(close));
+        routeIs("/inbox");
+        titled("Quillane | Inbox");
+        ASSERT_TRUE(until([&] { return shellStill(a); }));
+    }
+
+    // Escape on a half-typed new task dismisses it: empty now and after Today and back.
+    const QString link = QUILLANE_STAGED_APP;
+    clickAt(rectOf(rest["newTask"]["rect"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
+    type("zzq");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "zzq"; }).is_null());
+    key("Escape");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true) && l["newTask"].value("title", std::string("?")).empty(); }, 5000)
+                     .is_null());
+    ASSERT_TRUE(openLinkWithASecondStart(a, link, "quillane://app/today"));
+    routeIs("/today");
+    ASSERT_TRUE(openLinkWithASecondStart(a, link, "quillane://app/inbox"));
+    routeIs("/inbox");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("newTask") && l["newTask"].value("title", std::string("?")).empty(); }, 5000).is_null())
+        << "the dismissed title stays gone";
+
+    // The new-task link while the Inbox shows: in front of the window, behind another window, and
+    // unmapped. The keys typed next land in the new task's row.
+    QProcess other;
+    const QString window = windowOf(a);
+    const struct {
+        const char* where;
+        std::function<void()> before;
+    } links[] = {
+        {"the Inbox in front", [] {}},
+        {"behind another application's window",
+         [&] {
+             QTemporaryDir folder;
+             const QString file = folder.filePath("note.txt");
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("x");
+             f.close();
+             other.start(QUILLANE_DRAG_OFFER, {"--at", "100,100", file});
+             ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other window never showed";
+             const QString offer = xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(other.processId())}).section('\n', 0, 0);
+             bringToFront(offer);
+             ASSERT_EQ(xdotool(xvfb_.display(), {"getwindowfocus"}).trimmed(), offer);
+         }},
+        {"unmapped", [&] { xdotool(xvfb_.display(), {"windowunmap", "--sync", window}); }},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.where);
+        c.before();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(openLinkWithASecondStart(a, link, "quillane://app/inbox?createNewTask=true"));
+        routeIs("/inbox?createNewTask=true");
+        EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 10000).is_null());
+        QString shown;
+        EXPECT_TRUE(until([&] { return !(shown = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(a.app.processId())})).isEmpty(); }, 10000))
+            << "the window is mapped again";
+        EXPECT_TRUE(until([&] { return xdotool(xvfb_.display(), {"getwindowfocus"}).trimmed() == windowOf(a); }, 10000)) << "the window has the keyboard";
+        EXPECT_TRUE(focusedIn("taskList")) << "the keyboard is in the list";
+        type("idea");
+        EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "idea"; }, 10000).is_null()) << inputTrace(a);
+        key("Escape");
+        ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true) && l["newTask"].value("title", std::string("?")).empty(); }, 5000)
+                         .is_null());
+    }
+    other.kill();
+    other.waitForFinished(3000);
+    grabBoth(a, "inbox-after-links");
 }
 
 // A completed task found by Ctrl+F on the other device: its search row is checked and struck

@@ -231,16 +231,21 @@ void QuillaneApp::launch() {
             if (!alive.expired() && router_) router_->pushLocation(provider->routeInformation().toString());
         });
     }
-    // The window that takes a link the helper hands out comes to the front.
+    // The window that takes a link (a deep link the helper hands out, a notification's, the
+    // sign-in's) comes to the front: shown when hidden, restored when minimised, activated.
+    const auto bringForward = [this, alive] {
+        if (alive.expired()) return;
+        if (panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this))
+            kit::startDetached([](panecraft::client::WindowState* shown) -> QCoro::Task<> {
+                auto showing = shown->window().show();
+                co_await std::move(showing);
+                auto activating = shown->window().activate();
+                co_await std::move(activating);
+            }(state));
+    };
+    EngineStartState::of(context_).showAndActivateWindow = bringForward;
     if (auto links = container.maybeGet<WatchDeepLinksUseCase>()) {
-        deepLinks_ = links->call().listen([this, alive](const QUrl&) {
-            if (alive.expired()) return;
-            if (panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this))
-                kit::startDetached([](panecraft::client::WindowState* shown) -> QCoro::Task<> {
-                    auto activating = shown->window().activate();
-                    co_await std::move(activating);
-                }(state));
-        });
+        deepLinks_ = links->call().listen([bringForward](const QUrl&) { bringForward(); });
     }
     if (e2eTaskProbeEnabled()) {
         kit::router::Router* router = router_.get();

@@ -98,6 +98,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillane {
 
@@ -233,7 +234,26 @@ ShellServices QuillaneApp::services() {
             InboxPage::Services services =
                 page.kind == page_kind::inbox ? inboxPageServices(*c, *engine, router) : todayPageServices(*c, *engine, router);
             services.createNewTask = page.data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true");
-            card->setContent(new ActionBarOverlay(new InboxPage(std::move(services), card)));
+            auto* inboxPage = new InboxPage(std::move(services), card);
+            card->setContent(new ActionBarOverlay(inboxPage));
+            if (router) {
+                // The link asking for a new task again while the page shows (the stack keeps the
+                // page): its top row takes the typing all the same. Each visit counts once: the
+                // location and its place in the history.
+                const QPointer<InboxPage> shown(inboxPage);
+                const QString name = page.name;
+                const auto visit = [router] { return router->location().toString() + QLatin1Char('#') + QString::number(router->history().index()); };
+                auto last = std::make_shared<QString>(visit());
+                const auto id = router->addListener([shown, router, name, last, visit] {
+                    const QString now = visit();
+                    if (!shown || now == *last) return;
+                    *last = now;
+                    if (router->pages().empty() || router->pages().back().name != name) return;
+                    if (router->pages().back().data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true")) shown->requestNewTask();
+                });
+                // The window's router outlives the pages it shows.
+                QObject::connect(inboxPage, &QObject::destroyed, [router, id] { router->removeListener(id); });
+            }
         } else if (page.kind == page_kind::allTasks) {
             card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
         } else if (page.kind == page_kind::sharedContent) {

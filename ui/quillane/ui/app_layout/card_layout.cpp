@@ -8,6 +8,7 @@
 #include "ui/zyn_design/src/theme/quillane_typography.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QAbstractScrollArea>
@@ -240,6 +241,23 @@ void CardLayout::setCards(std::vector<Card> cards, std::vector<QWidget*> removed
     leaving_.clear();
     for (const Card& card : cards_)
         if (card.widget) card.widget->show();
+    // A card that went may have named the window: the last card shown names it again.
+    if (!removed.empty()) {
+        for (auto card = cards_.rbegin(); card != cards_.rend(); ++card) {
+            if (!card->widget) continue;
+            zyn::PageCard* shown = qobject_cast<zyn::PageCard*>(card->widget.data());
+            if (!shown)
+                for (zyn::PageCard* inside : card->widget->findChildren<zyn::PageCard*>())
+                    if (inside->isVisibleTo(card->widget)) {
+                        shown = inside;
+                        break;
+                    }
+            if (shown) {
+                shown->showTitle();
+                break;
+            }
+        }
+    }
     place();
     if (cards_.size() > before || dimensions_->isSingleColumn()) scrollToEnd();
     else jumpTo(std::min(offset_, maxScrollExtent()));

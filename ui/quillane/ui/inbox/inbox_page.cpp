@@ -196,15 +196,22 @@ void InboxPage::tabsChanged() {
     model_->searchTasks(tabs_->searchTerm());
 }
 
+void InboxPage::requestNewTask() {
+    std::weak_ptr<TaskListController> controller = controller_;
+    kit::FrameScheduler& frames = kit::WindowContext::of(this).scheduler();
+    frames.addPostFrameCallback([controller] {
+        if (auto c = controller.lock(); c && !c->isDisposed()) c->selectPlaceholderItem();
+    });
+    // A page already shown may paint nothing new: the frame is asked for all the same.
+    frames.scheduleFrame();
+}
+
 void InboxPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (createNewTask_) {
         // Once, after the frame that shows the page.
         createNewTask_ = false;
-        std::weak_ptr<TaskListController> controller = controller_;
-        kit::WindowContext::of(this).scheduler().addPostFrameCallback([controller] {
-            if (auto c = controller.lock(); c && !c->isDisposed()) c->selectPlaceholderItem();
-        });
+        requestNewTask();
     }
     if (shortcuts_) return;
     shortcuts_ = GlobalShortcuts::of(this);

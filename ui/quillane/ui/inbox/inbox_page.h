@@ -94,6 +94,9 @@ public:
     // The Done action the page's light switch shows in the toolbar while it is on, or none.
     QWidget* switchActions() const { return switchActions_.data(); }
     QWidget* toolbarDimming() const { return toolbarDimming_.data(); }
+    // A link asked for a new task while the page shows ("createNewTask=true" once more): the top
+    // row takes the typing after the next frame.
+    void requestNewTask();
 
 protected:
     void showEvent(QShowEvent* event) override;

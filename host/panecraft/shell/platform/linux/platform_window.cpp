@@ -81,6 +81,40 @@ void set_user_time(xcb_connection_t* connection, xcb_window_t window, std::uint3
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, user_time, XCB_ATOM_CARDINAL, 32, 1, &time);
 }
 
+// Brings `window` forward and gives it the keyboard on another client's behalf (a link handed on
+// by a second start, a notification's click): the window's own last X time is older than the
+// focus change that put another window in front, and the server ignores a focus set with it. A
+// window manager is asked as a pager asks it (source 2, which it does not hold to focus-stealing
+// rules); without one the focus is set at the server's current time.
+void activate_on_request(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t check = atom_named(connection, "_NET_SUPPORTING_WM_CHECK");
+    bool manager = false;
+    if (check != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        manager = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+    }
+    const xcb_atom_t active = atom_named(connection, "_NET_ACTIVE_WINDOW");
+    if (manager && active != XCB_ATOM_NONE) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = active;
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(connection);
+}
+
 // The X time of the hot key press the next shown window answers, if any.
 std::optional<std::uint32_t> take_hot_key_press(const Context& context) {
     auto shell = context.get();
@@ -429,8 +463,21 @@ Result<> PlatformWindow::hide() {
 
 Result<bool> PlatformWindow::activate(bool) {
     if (!window_) return false;
-    window_->raise();
-    window_->activateWindow();
+    // An activated window is one the user sees: a minimised one is restored, a hidden one shown.
+    if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (!window_->isVisible() && ready_to_show_) {
+        show_when_ready();
+    } else if (QWindow* handle = window_->windowHandle(); handle && !handle->isExposed() && ready_to_show_) {
+        // Unmapped behind Qt's back (iconified without a window manager's state, or by another
+        // client): shown again.
+        window_->hide();
+        show_when_ready();
+    } else {
+        window_->raise();
+        window_->activateWindow();
+    }
+    // The map request (when one went) comes first on the connection, then the focus.
+    if (xcb_connection_t* connection = x11_connection()) activate_on_request(connection, xcb_window_t(window_->winId()));
     return true;
 }
 

@@ -64,7 +64,13 @@ NewTaskRow::NewTaskRow(Props props, QWidget* parent) : QWidget(parent), props_(s
     title.onSubmit = [this](const QString& text) {
         if (props_.onSubmit) props_.onSubmit(text);
     };
-    title.onEscape = [this] { title_->editor().clearFocus(); };
+    // Escape dismisses the half-typed task: the row empties and the list forgets its draft.
+    title.onEscape = [this] {
+        QPointer<NewTaskRow> self(this);
+        clear();
+        if (props_.onEscape) props_.onEscape();
+        if (self && title_) title_->editor().clearFocus();
+    };
     // The row keys leave the title for this row (Ctrl+Enter opens the new task).
     title.passesUp = [this](const QKeyEvent& event) { return props_.onIntent && taskRowIntentFor(event.key(), event.modifiers()).has_value(); };
     title.onFocusChanged = [this](bool focused) {

@@ -44,6 +44,8 @@ public:
         std::function<void(const DueDate& dueDate)> onDueDate;
         std::function<void(const QString& title)> onSubmit;
         std::function<void(bool focused)> onFocusChanged;
+        // Escape in the title: the row has emptied itself, the list drops the draft.
+        std::function<void()> onEscape;
         // A row key pressed in the title (Ctrl+Enter, Alt+T...); answers whether it acted.
         std::function<bool(TaskRowIntent intent)> onIntent;
         // "@" and "#" in the title: the page's searches, and a person or label chosen there.

@@ -153,6 +153,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
         };
         rowProps.onSubmit = [this](const QString& title) { submitPlaceholder(title); };
         rowProps.onIntent = [this](TaskRowIntent intent) { return handlePlaceholderIntent(intent); };
+        rowProps.onEscape = [this] { props_.controller->dismissEditing(true); };
         rowProps.tokens = props_.tokenSearch;
         rowProps.onUser = [this](const User& user) {
             if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->changeTaskAssignee(placeholder->taskId, user);

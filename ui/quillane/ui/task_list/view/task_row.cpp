@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QHBoxLayout>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -38,6 +39,7 @@
 #include <cmath>
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace quillane {
@@ -725,6 +727,14 @@ void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, 
     if (sliding) painter.setClipping(false);
 }
 
+// Whether the pointer event comes of a finger (Qt's mouse made of a touch): a touch is no hover.
+static bool ofAFinger(const QSinglePointEvent& event) {
+    return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+}
+static bool ofAFinger(const QMouseEvent& event) {
+    return event.source() != Qt::MouseEventNotSynthesized || ofAFinger(static_cast<const QSinglePointEvent&>(event));
+}
+
 void TaskRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     if (checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
@@ -747,25 +757,58 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
     }
     // A mouse drags the row; a finger drags it only once it has lifted (held, then pulled), and
     // the presses Qt makes of a finger would start a drag that no lift of the finger ends.
-    if (event->source() == Qt::MouseEventNotSynthesized) dragFrom_ = at;
-    // On the selected row the title's words (and 5 points around them) take a click into the
-    // title; the first click on a row selects it, a double click opens the task.
+    const bool finger = ofAFinger(*event);
+    if (!finger) dragFrom_ = at;
+    // The title's words (and 5 points around them) take a press into the title, its caret under
+    // the pointer; a press beside them belongs to the row.
     const LineLayout line = lineLayout();
-    if (hasFocus() && !isEditing() && titleRect_.adjusted(-5, -5, 5, 5).contains(at) && !line.labels.contains(at) && !line.due.contains(at) &&
-        callbacks_.onTitleChanged) {
+    if (!isEditing() && onTitleWords(at) && !line.labels.contains(at) && !line.due.contains(at) && callbacks_.onTitleChanged) {
+        dragFrom_.reset();
         startEditing(at);
         event->accept();
         return;
     }
+    // A finger's press selects nothing: a touch is no hover, and a held finger lifts the row as
+    // it stands. A mouse press gives the row the keyboard.
     if (isEditing()) stopEditing(true);
-    else setFocus(Qt::MouseFocusReason);
+    else if (!finger) setFocus(Qt::MouseFocusReason);
     const LineLayout now = lineLayout();
     if (callbacks_.onIntent && ((now.due.contains(at) && callbacks_.onIntent(TaskRowIntent::dueDate)) ||
                                 (now.labels.contains(at) && callbacks_.onIntent(TaskRowIntent::labels)))) {
         event->accept();
         return;
     }
-    QWidget::mousePressEvent(event);
+    // A click anywhere else on the row (released there without a drag) opens the task.
+    tapFrom_ = Tap{at, event->timestamp(), finger};
+    event->accept();
+}
+
+bool TaskRow::onTitleWords(QPoint at) const {
+    if (task_.title.isEmpty()) return false;
+    const QFontMetrics metrics(titleFont());
+    const TitleMeasures& measures = wrappedTitle(width());
+    const auto onWordsOf = [&](const QString& text, QRect lineBox) {
+        // The words' boxes, each widened by 5 points: the blanks between two words closer than
+        // that belong to both.
+        int x = lineBox.left();
+        for (const QString& piece : text.split(QLatin1Char(' '))) {
+            const int advance = metrics.horizontalAdvance(piece);
+            if (!piece.isEmpty() && QRect(x, lineBox.top(), advance, lineBox.height()).adjusted(-5, -5, 5, 5).contains(at)) return true;
+            x += advance + metrics.horizontalAdvance(QLatin1Char(' '));
+        }
+        return false;
+    };
+    if (measures.lines.size() > 1) {
+        const int step = titleLineStep();
+        const int top = (kRowHeight - step) / 2;
+        for (int i = 0; i < measures.lines.size(); ++i)
+            if (onWordsOf(measures.lines[i], QRect(kTitleLeft, top + i * step, measures.wrapWidth, step))) return true;
+        return false;
+    }
+    const int room = std::max(0, titleRoomRight() - kTitleLeft);
+    const QString shown = measures.advance + 2 > room ? metrics.elidedText(task_.title, Qt::ElideRight, room) : task_.title;
+    const int textHeight = metrics.height();
+    return onWordsOf(shown, QRect(kTitleLeft, (lineHeight() - textHeight) / 2, room, textHeight));
 }
 
 void TaskRow::keyArrived(const QKeyEvent& event) {
@@ -943,7 +986,13 @@ void TaskRow::resizeEvent(QResizeEvent* event) {
 }
 
 void TaskRow::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton) && !ofAFinger(*event)) {
+        // A row that came under a resting pointer heard no enter: the first move tells it.
+        if (!hovered_) {
+            hovered_ = true;
+            updateAvatar();
+            placeFavicon();
+        }
         pointer_ = event->position().toPoint();
         update();
     }
@@ -951,6 +1000,7 @@ void TaskRow::mouseMoveEvent(QMouseEvent* event) {
         (event->position().toPoint() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
         const QPoint from = *dragFrom_;
         dragFrom_.reset();
+        tapFrom_.reset();
         callbacks_.onDragStart(from);
         event->accept();
         return;
@@ -960,17 +1010,25 @@ void TaskRow::mouseMoveEvent(QMouseEvent* event) {
 
 void TaskRow::mouseReleaseEvent(QMouseEvent* event) {
     dragFrom_.reset();
+    const std::optional<Tap> tap = std::exchange(tapFrom_, std::nullopt);
+    // A finger held until its long press is recognised opened the touch menu instead: that
+    // press is no tap.
+    constexpr quint64 kLongPressMs = 300;
+    if (event->button() == Qt::LeftButton && tap && callbacks_.onOpen && rect().contains(event->position().toPoint()) &&
+        (event->position().toPoint() - tap->at).manhattanLength() < QApplication::startDragDistance() &&
+        !(tap->finger && event->timestamp() - tap->time >= kLongPressMs)) {
+        event->accept();
+        callbacks_.onOpen();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
 void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint()) &&
-        callbacks_.onOpen) {
-        callbacks_.onOpen();
-        event->accept();
-        return;
-    }
+    // The first click of a double click opened the task already (or went into the title); the
+    // second press is one more press there, which opens nothing more.
     QWidget::mouseDoubleClickEvent(event);
+    tapFrom_.reset();
 }
 
 void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
@@ -1015,6 +1073,7 @@ void TaskRow::focusOutEvent(QFocusEvent* event) {
 }
 
 void TaskRow::enterEvent(QEnterEvent* event) {
+    if (ofAFinger(*event)) return;
     hovered_ = true;
     pointer_ = event->position().toPoint();
     updateAvatar();

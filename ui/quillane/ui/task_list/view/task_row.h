@@ -4,8 +4,9 @@
 // on the first line; under it a second line of metadata: subtask progress, the due chip (its
 // calendar coloured by whether the task is overdue or due today), the labels chip, unread
 // messages and the parents. The selected row opens that line with empty due and labels chips.
-// Once clicked it holds the keyboard, and its keys go to the list as intents; Enter, Space or a
-// click on the selected row's title edits the title in place.
+// A click beside its title's words opens the task (a mouse's press gives it the keyboard first,
+// and its keys go to the list as intents); Enter, Space or a click on the title's words edits the
+// title in place.
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
@@ -286,6 +287,16 @@ private:
     std::optional<QPoint> pointer_;
     // Where a press that may become a drag went down.
     std::optional<QPoint> dragFrom_;
+    // A press on the row beside its buttons, chips and title words: released there, it opens
+    // the task (a finger's only when released before its long press is recognised).
+    struct Tap {
+        QPoint at;
+        quint64 time = 0;
+        bool finger = false;
+    };
+    std::optional<Tap> tapFrom_;
+    // Whether `at` lies on one of the title's words as painted, or within 5 points of one.
+    bool onTitleWords(QPoint at) const;
 };
 
 }  // namespace quillane

@@ -33,6 +33,8 @@ void PageCard::setTitle(const QString& title) {
     if (isVisible()) kit::WindowContext::of(this).setTitle(title_);
 }
 
+void PageCard::showTitle() { kit::WindowContext::of(this).setTitle(title_); }
+
 void PageCard::setContent(QWidget* content) {
     content_ = content;
     content->setParent(this);

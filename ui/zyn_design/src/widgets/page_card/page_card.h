@@ -24,6 +24,8 @@ public:
 
     void setTitle(const QString& title);
     QString title() const { return title_; }
+    // Gives the window this card's title again (a card beside it that named the window went).
+    void showTitle();
     void setContent(QWidget* content);
     // The bar along the bottom edge; the content ends above it from the frame after the bar was
     // first laid out.

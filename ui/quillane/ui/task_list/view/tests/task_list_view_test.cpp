@@ -420,10 +420,13 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         model->calls.clear();
         TaskRow* row = view->rowFor("a");
         ASSERT_NE(row, nullptr);
-        // Beside the title: a click on the selected row's title would open it.
+        // Beside the title: a click on the title's words would edit it. The click opens the
+        // task and gives its row the keyboard.
         const QPoint beside(row->width() - 200, TaskRow::kLineHeight / 2);
         QTest::mouseClick(row, Qt::LeftButton, {}, beside);
         ASSERT_EQ(QApplication::focusWidget(), row);
+        EXPECT_EQ(model->calls, QStringList{"open a"});
+        model->calls.clear();
         QTest::keyClick(row, c.key, c.modifiers);
         if (c.key == Qt::Key_R) {
             QStringList shown;
@@ -479,7 +482,7 @@ TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowT
     TaskRow* first = view->rowFor("a");
     QTest::mouseClick(first, Qt::LeftButton, {}, first->checkboxRect().center());
     EXPECT_EQ(QApplication::focusWidget(), view);
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->checkboxRect().right() + 30, first->height() / 2));
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 200, first->height() / 2));
     EXPECT_EQ(QApplication::focusWidget(), first);
     model->tasks.erase("a");
     model->order.erase(model->order.begin());
@@ -644,7 +647,7 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
     TaskRow* first = view->rowFor("t0");
     ASSERT_NE(first, nullptr);
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->checkboxRect().right() + 30, first->height() / 2));
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 200, first->height() / 2));
     ASSERT_EQ(QApplication::focusWidget(), first);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QApplication::processEvents();
@@ -738,7 +741,7 @@ TEST_F(TaskListViewTest, TheSelectedRowsBarOpensItsPopoversAndFollowsTheTask) {
     make();
     EXPECT_EQ(view->actionBar(), nullptr);
     TaskRow* row = view->rowFor("a");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, TaskRow::kLineHeight / 2));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 200, TaskRow::kLineHeight / 2));
     ASSERT_NE(view->actionBar(), nullptr);
     TaskActionBar* bar = view->actionBar();
     EXPECT_EQ(bar->dueText(), QStringLiteral("Due date"));
@@ -993,6 +996,7 @@ TEST_F(TaskListViewTest, ALongTitleWrapsOntoUpToThreeLinesAndTheRowGrowsWithThem
     // Editing the short title onto a second line grows its row; the field breaks where the
     // painted title does, its first line where the title's first line stands.
     QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(one->width() - 200, TaskRow::kLineHeight / 2));
+    model->calls.clear();
     QTest::keyClick(one, Qt::Key_Return);
     ASSERT_TRUE(one->isEditing());
     kit::editor::AttributedTextField& editor = one->titleField()->editor();
@@ -1036,6 +1040,8 @@ TEST_F(TaskListViewTest, EnterOnTheSelectedRowEditsItsTitleWhichGoesOutOnceAQuie
     TaskRow* row = view->rowFor("a");
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 200, TaskRow::kLineHeight / 2));
     ASSERT_EQ(QApplication::focusWidget(), row);
+    EXPECT_EQ(model->calls, QStringList{"open a"}) << "a click beside the title opens the task";
+    model->calls.clear();
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(row->isEditing());
     QWidget& editor = row->titleField()->editor();
@@ -1059,16 +1065,16 @@ TEST_F(TaskListViewTest, EnterOnTheSelectedRowEditsItsTitleWhichGoesOutOnceAQuie
 }
 
 // Escape leaves the title (what was typed goes out at once) and keeps the row selected; a second
-// Escape gives up the selection. A click on the selected row's title opens it at the click.
+// Escape gives up the selection. A click on a title's words opens it at the click, the first
+// click already.
 TEST_F(TaskListViewTest, EscapeLeavesTheTitleThenTheSelectionAndAClickOnTheSelectedTitleOpensIt) {
     addTask("a", "water plants");
     make();
     TaskRow* row = view->rowFor("a");
     const QPoint onTitle(row->titleRect().left() + 11, TaskRow::kLineHeight / 2);
     QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
-    EXPECT_FALSE(row->isEditing()) << "the first click selects";
-    QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
-    ASSERT_TRUE(row->isEditing());
+    ASSERT_TRUE(row->isEditing()) << "the first click on the words edits";
+    EXPECT_TRUE(model->calls.isEmpty()) << "and opens no details";
     QWidget& editor = row->titleField()->editor();
     QTest::keyClicks(&editor, "X");
     EXPECT_EQ(controller->getTask("a")->title, "wXater plants") << "the caret went where the click was";
@@ -1365,9 +1371,11 @@ TEST_F(TaskListViewTest, TheHoveredRowOffersItsHandleAndOpenButtonAndTheAssignee
     EXPECT_NE(pixel(a, margin.center()), pixel(a, background)) << "the notes marker";
     EXPECT_EQ(pixel(b, b->openDetailsRect().center()), pixel(b, QPoint(b->width() / 2 + 60, 3))) << "no notes, no marker";
 
-    // A click in the right margin of a row not hovered only selects it.
+    // A click in the right margin opens the task: the row's own click while the open button does
+    // not show, the button's once hovered.
     QTest::mouseClick(a, Qt::LeftButton, {}, margin.center());
-    EXPECT_FALSE(model->calls.contains("open a"));
+    EXPECT_TRUE(model->calls.contains("open a"));
+    model->calls.clear();
     hover(a, margin.center());
     QTest::mouseClick(a, Qt::LeftButton, {}, margin.center());
     EXPECT_TRUE(model->calls.contains("open a")) << model->calls.join(", ").toStdString();
@@ -2005,7 +2013,7 @@ TEST_F(TaskListViewTest, AnEditedTitleTurnsThePagesLightSwitchOnAndTheListDimsAr
     make();
     const auto opacity = [](QWidget* w) { return opacityOf(w); };
     TaskRow* a = view->rowFor("a");
-    QTest::mouseClick(a, Qt::LeftButton, {}, a->titleRect().center());
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(a->width() - 200, TaskRow::kLineHeight / 2));
     QTest::keyClick(a, Qt::Key_Return);
     settle();
     ASSERT_TRUE(a->isEditing());
@@ -2400,7 +2408,7 @@ TEST_F(TaskListSectionsTest, TheHeadersKeysFoldAndUnfoldAndPassOnWhatTheyDoNotUs
     view->setExpanded(SectionId{"work"}, true);
     elapse(200ms);
     TaskRow* b = view->rowFor("b");
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->titleRect().center());
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 200, TaskRow::kLineHeight / 2));
     ASSERT_EQ(view->selectedTaskId(), "b");
     view->setExpanded(SectionId{"work"}, false);
     EXPECT_TRUE(view->selectedTaskId().isEmpty());
