@@ -156,6 +156,28 @@ TEST_F(WaylandAcrossProcesses, SignedInByTheLinkATaskMadeInTheInboxLinesCopiedAn
     EXPECT_TRUE(until([&] { return occurrencesInBody(trip, "pack bags") == 2; }, 30000))
         << server_.control("delta-state", {{"uuid", trip}, {"type", 0}}).json().dump() << inputTrace(alice) << alice.log().toStdString();
 
+    // No global key on this compositor (no portal offers one): the features tab names the
+    // command to bind to a key, and that command, run as the desktop runs it, opens the quick
+    // command dialog over the window.
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/settings/features"}});
+    json shown;
+    ASSERT_TRUE(until([&] {
+        shown = command(alice, {{"method", "controlRect"}, {"name", "featuresQuickCommandCommand"}});
+        return shown.value("shown", false);
+    }, 30000)) << "the features tab names no command" << command(alice, {{"method", "shell"}}).dump();
+    const QString bound = QString::fromStdString(shown.value("text", std::string()));
+    EXPECT_EQ(bound, QStringLiteral(QUILLANE_STAGED_APP) + QStringLiteral(" 'quillane://quick-create?mode=task'"));
+    const auto dialogs = [&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); };
+    EXPECT_FALSE(dialogs());
+    QProcess desktop;
+    desktop.setProcessEnvironment(alice.app.processEnvironment());
+    desktop.start("sh", {"-c", bound});
+    ASSERT_TRUE(desktop.waitForStarted(kTimeoutMs) && desktop.waitForFinished(15000)) << "the command did not end";
+    EXPECT_EQ(desktop.exitCode(), 0);
+    EXPECT_TRUE(until(dialogs, 20000)) << "the command opened no dialog" << alice.log().toStdString();
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return !dialogs(); }, 10000)) << "Escape left the dialog open";
+
     // The window's close button (the shell's, over the drawn circles once they are hovered)
     // ends the window with status 0, and its helper after it.
     const json lights = ok(alice, {{"method", "controlRect"}, {"name", "trafficLights"}});

@@ -153,7 +153,8 @@ void SettingsFeaturesContent::showQuickCommandCommand(const QString& command) {
 }
 
 QString quickCreateCommand(const QString& program, const QString& onPath) {
-    const QString link = QStringLiteral("quillane://quick-create");
+    // Quoted: a shell would read the "?" as a pattern.
+    const QString link = QStringLiteral("'quillane://quick-create?mode=task'");
     const QString found = onPath.isEmpty() ? QString() : QFileInfo(onPath).canonicalFilePath();
     if (!found.isEmpty() && found == QFileInfo(program).canonicalFilePath()) return QFileInfo(program).fileName() + QLatin1Char(' ') + link;
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));

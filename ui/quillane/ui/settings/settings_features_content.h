@@ -64,7 +64,8 @@ private:
 };
 
 // The command that opens the quick command from a key the user binds in the desktop's settings:
-// `program` (the running executable) handed the quick-create link, named by its bare name when
+// `program` (the running executable) handed the quick-create link of the quick command dialog
+// ("quillane://quick-create?mode=task", which a running window takes over), named by its bare name when
 // the command search path finds that same program as `onPath`, else by its path, quoted for a
 // shell where it needs to be.
 QString quickCreateCommand(const QString& program, const QString& onPath);

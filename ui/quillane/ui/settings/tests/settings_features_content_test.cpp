@@ -165,13 +165,14 @@ TEST(QuickCreateCommandTest, TheProgramIsNamedBareWhenThePathFindsItElseByItsPat
         QString onPath;
         QString expected;
     };
+    const QString link = QStringLiteral(" 'quillane://quick-create?mode=task'");
     const Case cases[] = {
-        {program, program, QStringLiteral("quillane quillane://quick-create")},
-        {program, linked, QStringLiteral("quillane quillane://quick-create")},
-        {program, other, program + QStringLiteral(" quillane://quick-create")},
-        {program, QString(), program + QStringLiteral(" quillane://quick-create")},
-        {spaced, QString(), QStringLiteral("'") + spaced + QStringLiteral("' quillane://quick-create")},
-        {quoted, QString(), QStringLiteral("'") + dir.path() + QStringLiteral("/it'\\''s/quillane' quillane://quick-create")},
+        {program, program, QStringLiteral("quillane") + link},
+        {program, linked, QStringLiteral("quillane") + link},
+        {program, other, program + link},
+        {program, QString(), program + link},
+        {spaced, QString(), QStringLiteral("'") + spaced + QStringLiteral("'") + link},
+        {quoted, QString(), QStringLiteral("'") + dir.path() + QStringLiteral("/it'\\''s/quillane'") + link},
     };
     for (const Case& c : cases) EXPECT_EQ(quickCreateCommand(c.program, c.onPath), c.expected) << c.program.toStdString();
 }
