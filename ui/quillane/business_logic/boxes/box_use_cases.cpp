@@ -4,7 +4,12 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cmath>
+#include <memory>
+#include <set>
 
 namespace quillane {
 
@@ -81,7 +86,128 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
 kit::Stream<std::vector<TaskItemModel>> WatchTasksInBoxUseCase::call(BoxIdentifier boxId) const {
     const auto models = models_;
     const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return kit::distinct(kit::switchMap(ids, [models](const QStringList& taskIds) { return models->call(taskIds); }));
+    return kit::distinct(watchModelsOfIds(ids, [models](const QStringList& taskIds) { return models->call(taskIds); }));
+}
+
+namespace {
+
+// One listen of watchModelsOfIds: the watches of the ids, each over the ids that came in one
+// change, and the latest model of each id.
+class IdsModels : public std::enable_shared_from_this<IdsModels> {
+public:
+    using Models = std::vector<TaskItemModel>;
+    IdsModels(std::function<kit::Stream<Models>(const QStringList&)> watch, const std::shared_ptr<kit::StreamSink<Models>>& sink)
+        : watch_(std::move(watch)), sink_(sink) {}
+
+    void idsChanged(const QStringList& ids) {
+        ids_ = ids;
+        QSet<QString> now(ids.begin(), ids.end());
+        // The ids gone: their models go, and a watch none of whose ids is left goes with them.
+        for (auto it = partOf_.begin(); it != partOf_.end();) {
+            if (now.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            const std::shared_ptr<Part> part = it.value();
+            models_.remove(it.key());
+            it = partOf_.erase(it);
+            if (--part->live == 0) {
+                part->subscription.cancel();
+                parts_.erase(part);
+            }
+        }
+        QStringList added;
+        for (const QString& id : ids)
+            if (!partOf_.contains(id) && !added.contains(id)) added << id;
+        if (added.isEmpty()) {
+            send();
+            return;
+        }
+        auto part = std::make_shared<Part>();
+        part->ids = added;
+        part->live = int(added.size());
+        for (const QString& id : added) partOf_.insert(id, part);
+        parts_.insert(part);
+        std::weak_ptr<IdsModels> weak = weak_from_this();
+        std::weak_ptr<Part> weakPart = part;
+        // Its first models may come inside listen().
+        part->subscription = watch_(added).listen(
+            [weak, weakPart](const Models& models) {
+                const auto self = weak.lock();
+                const auto part = weakPart.lock();
+                if (self && part) self->delivered(*part, models);
+            },
+            [weak](std::exception_ptr error) {
+                if (const auto self = weak.lock())
+                    if (const auto sink = self->sink_.lock()) sink->addError(std::move(error));
+            });
+    }
+
+private:
+    struct Part {
+        QStringList ids;
+        int live = 0;
+        bool delivered = false;
+        kit::Subscription subscription;
+    };
+
+    void delivered(Part& part, const Models& models) {
+        QSet<QString> got;
+        for (const TaskItemModel& model : models) {
+            const auto owner = partOf_.constFind(model.id);
+            if (owner == partOf_.constEnd() || owner.value().get() != &part) continue;
+            got.insert(model.id);
+            models_.insert(model.id, model);
+        }
+        // A task of this watch that it no longer delivers (deleted) has no model.
+        for (const QString& id : part.ids) {
+            const auto owner = partOf_.constFind(id);
+            if (!got.contains(id) && owner != partOf_.constEnd() && owner.value().get() == &part) models_.remove(id);
+        }
+        part.delivered = true;
+        send();
+    }
+
+    // Once every watch has delivered: the models in the ids' order.
+    void send() {
+        for (const auto& part : parts_)
+            if (!part->delivered) return;
+        const auto sink = sink_.lock();
+        if (!sink) return;
+        Models list;
+        list.reserve(std::size_t(ids_.size()));
+        for (const QString& id : ids_)
+            if (const auto model = models_.constFind(id); model != models_.constEnd()) list.push_back(*model);
+        sink->add(list);
+    }
+
+    std::function<kit::Stream<Models>(const QStringList&)> watch_;
+    std::weak_ptr<kit::StreamSink<Models>> sink_;
+    QStringList ids_;
+    std::set<std::shared_ptr<Part>> parts_;
+    QHash<QString, std::shared_ptr<Part>> partOf_;
+    QHash<QString, TaskItemModel> models_;
+};
+
+}  // namespace
+
+kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStringList>& ids,
+                                                         std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch) {
+    using Models = std::vector<TaskItemModel>;
+    return kit::Stream<Models>::create(ids.isBroadcast(), [ids, watch](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
+        auto state = std::make_shared<IdsModels>(watch, sink);
+        std::weak_ptr<IdsModels> weak = state;
+        std::weak_ptr<kit::StreamSink<Models>> weakSink = sink;
+        sink->addResource(ids.listen(
+            [weak](const QStringList& next) {
+                if (const auto self = weak.lock()) self->idsChanged(next);
+            },
+            [weakSink](std::exception_ptr error) {
+                if (const auto s = weakSink.lock()) s->addError(std::move(error));
+            }));
+        // The watches live as long as the listen.
+        sink->addResource(kit::Subscription([state] {}));
+    });
 }
 
 }  // namespace quillane

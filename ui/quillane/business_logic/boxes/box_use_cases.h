@@ -3,8 +3,10 @@
 #include "ui/quillane/business_logic/boxes/box_event.h"
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "kit/async/stream.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillane {
@@ -68,6 +70,13 @@ public:
 private:
     std::shared_ptr<BoxSyncEngine> engine_;
 };
+
+// The models of a changing list of task ids, in its order. The ids that arrive in one change are
+// watched together by one `watch`, which stays while any of them is listed: a change that adds a
+// task watches that task alone, instead of every listed task again. Nothing is sent until every
+// watch has delivered; a list that only drops or reorders ids is sent at once.
+kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStringList>& ids,
+                                                         std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch);
 
 // The box's open tasks as models, in box order; a repeated id list or model list is dropped.
 class WatchTasksInBoxUseCase {

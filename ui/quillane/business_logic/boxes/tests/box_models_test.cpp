@@ -1,0 +1,133 @@
+// The models of a box's changing task ids: what each change asks of the models watch, and what
+// is sent, with watches the test answers by hand.
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+
+#include "kit/async/behavior_subject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace quillane {
+namespace {
+
+using Models = std::vector<TaskItemModel>;
+
+TaskItemModel model(const QString& id, const QString& title = {}) {
+    TaskItemModel m;
+    m.id = id;
+    m.title = title.isEmpty() ? QStringLiteral("title of ") + id : title;
+    return m;
+}
+
+QStringList numbered(int count) {
+    QStringList ids;
+    for (int i = 0; i < count; ++i) ids << QStringLiteral("t%1").arg(i);
+    return ids;
+}
+
+// Each watch asked for: its ids, its listener's sink (answered by the test), cancelled or not.
+struct Watches {
+    struct Asked {
+        QStringList ids;
+        std::shared_ptr<kit::StreamSink<Models>> sink;
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<Asked>> asked;
+    std::function<kit::Stream<Models>(const QStringList&)> watch() {
+        return [this](const QStringList& ids) {
+            auto entry = std::make_shared<Asked>();
+            entry->ids = ids;
+            asked.push_back(entry);
+            return kit::Stream<Models>::create(false, [entry](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
+                entry->sink = sink;
+                sink->addResource(kit::Subscription([entry] { entry->cancelled = true; }));
+            });
+        };
+    }
+    // The watch answers with a model of each of its ids.
+    void answer(std::size_t which) {
+        Models models;
+        for (const QString& id : asked.at(which)->ids) models.push_back(model(id));
+        asked.at(which)->sink->add(models);
+    }
+};
+
+QStringList idsOf(const Models& models) {
+    QStringList ids;
+    for (const TaskItemModel& m : models) ids << m.id;
+    return ids;
+}
+
+class BoxModels : public ::testing::Test {
+protected:
+    kit::BehaviorSubject<QStringList> ids{numbered(10000)};
+    Watches watches;
+    std::vector<Models> sent;
+    kit::Subscription listening = watchModelsOfIds(ids.stream(), watches.watch()).listen([this](const Models& m) { sent.push_back(m); });
+};
+
+// Three tasks added one after another to a box of 10,000, each before the watch of the one before
+// has answered: each watch is asked for the added task alone, none is dropped, and the box is sent
+// with all three once all have answered, in the box's order.
+TEST_F(BoxModels, EachAddWatchesTheAddedTaskAloneAndEveryAddShows) {
+    ASSERT_EQ(watches.asked.size(), 1u);
+    EXPECT_EQ(watches.asked[0]->ids.size(), 10000);
+    EXPECT_TRUE(sent.empty()) << "nothing before the models arrive";
+    watches.answer(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(idsOf(sent.back()), numbered(10000));
+
+    QStringList box = numbered(10000);
+    for (const QString& added : {QStringLiteral("new1"), QStringLiteral("new2"), QStringLiteral("new3")}) {
+        box.prepend(added);
+        ids.add(box);
+        EXPECT_EQ(watches.asked.back()->ids, QStringList{added});
+    }
+    ASSERT_EQ(watches.asked.size(), 4u);
+    EXPECT_EQ(sent.size(), 1u) << "sent once every watch has answered";
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(watches.asked[i]->cancelled) << "an add is not cancelled by the next";
+    watches.answer(3);
+    watches.answer(1);
+    EXPECT_EQ(sent.size(), 1u);
+    watches.answer(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(idsOf(sent.back()), box);
+    EXPECT_FALSE(watches.asked[0]->cancelled) << "the box's first watch stays";
+}
+
+// Removals and moves ask nothing and are sent at once; a watch none of whose tasks is left goes;
+// a later model from a watch that stays shows; a task its watch no longer delivers is not sent.
+TEST_F(BoxModels, RemovalsAndMovesAskNothingAndUpdatesOfAWatchThatStaysShow) {
+    watches.answer(0);
+    QStringList box = numbered(10000);
+    box.prepend(QStringLiteral("new"));
+    ids.add(box);
+    watches.answer(1);
+    ASSERT_EQ(sent.size(), 2u);
+
+    box.removeOne(QStringLiteral("new"));
+    box.move(5, 0);
+    ids.add(box);
+    ASSERT_EQ(watches.asked.size(), 2u) << "no watch asked for a removal or a move";
+    EXPECT_TRUE(watches.asked[1]->cancelled) << "the added task's watch went with it";
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(idsOf(sent.back()), box);
+
+    // The first watch delivers again: t7 renamed, t9 deleted.
+    Models models;
+    for (const QString& id : numbered(10000))
+        if (id != QStringLiteral("t9")) models.push_back(model(id, id == QStringLiteral("t7") ? QStringLiteral("renamed") : QString()));
+    watches.asked[0]->sink->add(models);
+    ASSERT_EQ(sent.size(), 4u);
+    QStringList expected = box;
+    expected.removeOne(QStringLiteral("t9"));
+    EXPECT_EQ(idsOf(sent.back()), expected);
+    const auto renamed = std::find_if(sent.back().begin(), sent.back().end(), [](const TaskItemModel& m) { return m.id == QStringLiteral("t7"); });
+    ASSERT_NE(renamed, sent.back().end());
+    EXPECT_EQ(renamed->title, QStringLiteral("renamed"));
+}
+
+}  // namespace
+}  // namespace quillane
