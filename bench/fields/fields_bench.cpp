@@ -11,6 +11,7 @@
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -91,6 +92,66 @@ void BM_TypingQLineEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypingQLineEdit);
+
+// Pasting: `state.range(0)` bytes of words copied to the clipboard, then in each iteration the
+// field's text selected whole, Ctrl+V, and a render, into our single-line field and a QLineEdit
+// (which keeps at most its 32,767 characters of a paste, its maxLength).
+QString pastedText(int bytes) {
+    static const QStringList words{"call", "the", "plumber", "about", "kitchen", "sink", "review", "draft", "before", "friday"};
+    QString text;
+    text.reserve(bytes + 16);
+    for (int i = 0; text.size() < bytes; ++i) text += words[i % words.size()] + QLatin1Char(' ');
+    text.truncate(bytes);
+    return text;
+}
+
+void sendPaste(QWidget* target) {
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(target, &paste);
+}
+
+void BM_PasteAttributedTextField(benchmark::State& state) {
+    TypingFixture f;
+    QApplication::clipboard()->setText(pastedText(int(state.range(0))));
+    AttributedTextEditingController controller(AttributedText(kText), TextSelection::collapsed(100));
+    AttributedTextField::Props props;
+    props.controller = &controller;
+    props.textStyle = zyn::QuillaneThemeData().textTheme().controlsSingle;
+    props.padding = QMarginsF(16, 10, 16, 10);
+    props.blinkCaret = false;
+    auto* field = new AttributedTextField(std::move(props), &f.window);
+    field->setGeometry(0, 0, 320, 40);
+    f.window.show();
+    field->setFocus();
+    for (auto _ : state) {
+        controller.setSelection({0, controller.text().length()});
+        sendPaste(field);
+        QCoreApplication::processEvents();
+        field->render(&f.image);
+    }
+    state.counters["length"] = double(controller.text().length());
+}
+BENCHMARK(BM_PasteAttributedTextField)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_PasteQLineEdit(benchmark::State& state) {
+    TypingFixture f;
+    QApplication::clipboard()->setText(pastedText(int(state.range(0))));
+    auto* edit = new QLineEdit(kText, &f.window);
+    edit->setFont(zyn::QuillaneThemeData().textTheme().controlsSingle.toFont());
+    edit->setFrame(false);
+    edit->setTextMargins(16, 10, 16, 10);
+    edit->setGeometry(0, 0, 320, 40);
+    f.window.show();
+    edit->setFocus();
+    for (auto _ : state) {
+        edit->selectAll();
+        sendPaste(edit);
+        QCoreApplication::processEvents();
+        edit->render(&f.image);
+    }
+    state.counters["length"] = double(edit->text().size());
+}
+BENCHMARK(BM_PasteQLineEdit)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 std::vector<zyn::PopoverItem> listOf(const QString& prefix) {
     std::vector<zyn::PopoverItem> items;
