@@ -8,6 +8,12 @@
 
 #include <google/protobuf/reflection.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 namespace devserver {
 namespace {
 
@@ -19,16 +25,74 @@ constexpr char kStreamSnapshot[] = "StreamSnapshot";
 
 }  // namespace
 
+namespace {
+
+// A box's tasks in order, in chunks of at most kChunkMax, each task found through the chunk that
+// holds it: an insertion or a removal moves one chunk's entries and a look-up reads one chunk,
+// so folding a box's events costs about the square root of its size per event (a search of the
+// whole list per event took minutes for a box of 100,000).
+class BoxTasks {
+public:
+    using Task = quillane::boxes::Snapshot_Task;
+    static constexpr std::size_t kChunkMax = 512;
+
+    const Task* find(const std::string& id) const {
+        const auto chunk = chunkOf_.find(id);
+        if (chunk == chunkOf_.end()) return nullptr;
+        return &*at(*chunk->second, id);
+    }
+    void remove(const std::string& id) {
+        const auto chunk = chunkOf_.find(id);
+        if (chunk == chunkOf_.end()) return;
+        Chunk* holder = chunk->second;
+        holder->tasks.erase(at(*holder, id));
+        chunkOf_.erase(chunk);
+        --size_;
+        if (!holder->tasks.empty()) return;
+        std::erase_if(chunks_, [&](const std::unique_ptr<Chunk>& c) { return c.get() == holder; });
+    }
+    // At `position` (past the end: at the end); the task is not in the box.
+    void insert(Task task, std::size_t position) {
+        position = std::min(position, size_);
+        if (chunks_.empty()) chunks_.push_back(std::make_unique<Chunk>());
+        std::size_t c = 0;
+        for (; c + 1 < chunks_.size() && position > chunks_[c]->tasks.size(); ++c) position -= chunks_[c]->tasks.size();
+        Chunk* chunk = chunks_[c].get();
+        position = std::min(position, chunk->tasks.size());
+        chunkOf_[task.task_uuid()] = chunk;
+        chunk->tasks.insert(chunk->tasks.begin() + long(position), std::move(task));
+        ++size_;
+        if (chunk->tasks.size() <= kChunkMax) return;
+        auto next = std::make_unique<Chunk>();
+        const auto half = chunk->tasks.begin() + long(chunk->tasks.size() / 2);
+        next->tasks.assign(std::make_move_iterator(half), std::make_move_iterator(chunk->tasks.end()));
+        chunk->tasks.erase(half, chunk->tasks.end());
+        for (const Task& moved : next->tasks) chunkOf_[moved.task_uuid()] = next.get();
+        chunks_.insert(chunks_.begin() + long(c) + 1, std::move(next));
+    }
+    void moveInto(quillane::boxes::Snapshot& snapshot) {
+        for (auto& chunk : chunks_)
+            for (auto& task : chunk->tasks) *snapshot.add_tasks() = std::move(task);
+    }
+
+private:
+    struct Chunk {
+        std::vector<Task> tasks;
+    };
+    static std::vector<Task>::iterator at(Chunk& chunk, const std::string& id) {
+        return std::find_if(chunk.tasks.begin(), chunk.tasks.end(), [&](const Task& t) { return t.task_uuid() == id; });
+    }
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::unordered_map<std::string, Chunk*> chunkOf_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 // The box as its events leave it: its tasks in order, each with its reason.
 quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
     quillane::boxes::Snapshot snapshot;
-    std::vector<quillane::boxes::Snapshot_Task> tasks;
-    const auto removeTask = [&](const std::string& task) {
-        std::erase_if(tasks, [&](const auto& entry) { return entry.task_uuid() == task; });
-    };
-    const auto insertAt = [&](quillane::boxes::Snapshot_Task entry, quint32 position) {
-        tasks.insert(tasks.begin() + std::min<std::size_t>(position, tasks.size()), std::move(entry));
-    };
+    BoxTasks tasks;
     for (const auto& stored : events) {
         quillane::boxes::Event event;
         Proto3Json::mergeText(stored.payload, event, zyn::JsonReadMode::Lenient);
@@ -39,24 +103,21 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
             entry.set_task_uuid(event.task_added().task_uuid());
             entry.set_reason_in_box(event.task_added().reason_in_box());
             // A task added again moves, keeping the reason it first came with (as on the client).
-            const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                            [&](const auto& held) { return held.task_uuid() == entry.task_uuid(); });
-            if (found != tasks.end()) entry.set_reason_in_box(found->reason_in_box());
-            removeTask(entry.task_uuid());
-            insertAt(std::move(entry), event.task_added().position());
+            if (const auto* held = tasks.find(entry.task_uuid())) entry.set_reason_in_box(held->reason_in_box());
+            tasks.remove(entry.task_uuid());
+            tasks.insert(std::move(entry), event.task_added().position());
         } else if (event.has_task_removed()) {
-            removeTask(event.task_removed().task_uuid());
+            tasks.remove(event.task_removed().task_uuid());
         } else if (event.has_task_rearranged()) {
             const auto& moved = event.task_rearranged();
-            const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                            [&](const auto& entry) { return entry.task_uuid() == moved.task_uuid(); });
-            if (found == tasks.end()) continue;
-            quillane::boxes::Snapshot_Task entry = *found;
-            tasks.erase(found);
-            insertAt(std::move(entry), moved.position());
+            const auto* held = tasks.find(moved.task_uuid());
+            if (!held) continue;
+            quillane::boxes::Snapshot_Task entry = *held;
+            tasks.remove(moved.task_uuid());
+            tasks.insert(std::move(entry), moved.position());
         }
     }
-    for (auto& entry : tasks) *snapshot.add_tasks() = std::move(entry);
+    tasks.moveInto(snapshot);
     return snapshot;
 }
 

@@ -3,7 +3,8 @@
 // of a 240-high selection popover whose onSearchChanged answers the next of two fixed 300-item
 // lists (half with subtitles), then a render; the reference refills a QListWidget of that height
 // from a QLineEdit's textChanged, through a delegate painting the same title, subtitle and
-// highlight.
+// highlight. Pasting: 1 MiB of words pasted over the whole text of our field and of a QLineEdit,
+// then a render.
 #include "kit/async/fake_clock.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
