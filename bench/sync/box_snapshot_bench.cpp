@@ -3,7 +3,7 @@
 // events into its snapshot, beside reading the same events' JSON alone (the part of the fold that
 // cannot be less than linear). The ratio stays the same from 10,000 to 100,000 tasks when the
 // fold is linear in the box's size; a search of the whole list per event made it grow with it.
-#include "devserver/missing_events_stream.h"
+#include "devserver/testing/box_snapshots.h"
 #include "ui/zyn_proto/proto/boxes/events.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 
@@ -60,7 +60,7 @@ void BM_BoxSnapshot(benchmark::State& state) {
     int tasks = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        const quillane::boxes::Snapshot snapshot = devserver::boxSnapshot(events);
+        const quillane::boxes::Snapshot snapshot = devserver::testing::foldBox(events);
         foldSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tasks = snapshot.tasks_size();
         start = std::chrono::steady_clock::now();
