@@ -219,7 +219,9 @@ int quillane_common(HostStartOptions options) {
 }
 
 std::vector<std::string> app_urls_in(const std::vector<std::string>& arguments) {
-    constexpr std::size_t kMaxUrlBytes = 8 * 1024;
+    // The longest single argument Linux passes to a program (MAX_ARG_STRLEN, 32 pages): any
+    // link the desktop can hand over fits, and reaches the running window.
+    constexpr std::size_t kMaxUrlBytes = 128 * 1024;
     std::vector<std::string> urls;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

@@ -32,8 +32,8 @@ struct HostStartOptions {
     std::vector<std::string> open_urls;
 };
 
-// The application's own URLs among `arguments` (the program's name first), each at most 8 KiB;
-// anything else is ignored.
+// The application's own URLs among `arguments` (the program's name first), each at most 128 KiB
+// (the longest argument Linux passes); anything else is ignored.
 std::vector<std::string> app_urls_in(const std::vector<std::string>& arguments);
 
 // Whether a helper listens on <directory>/<name> (a connection is accepted at once).

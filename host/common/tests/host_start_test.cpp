@@ -33,5 +33,20 @@ TEST(HostStart, AStartUpThatCannotGoOnIsLoggedAndEndsWithAFailureStatus) {
     EXPECT_TRUE(QDir(QString::fromStdString(folder.path())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+// A link of any length the desktop can pass (one argument is at most 128 KiB on Linux) is the
+// application's; other schemes, empty and longer arguments are not.
+TEST(HostStart, TheApplicationsLinksAreTakenUpToTheLongestArgumentLinuxPasses) {
+    const std::string longLink = "quillane://app/lists/" + std::string(100 * 1024, 'a');
+    const std::string longest = "quillane://app/lists/" + std::string(128 * 1024 - 21, 'b');
+    const std::string tooLong = longest + "b";
+    const std::vector<std::string> arguments = {"quillane", "quillane://app/inbox", longLink, longest, tooLong, "", "https://example.org/",
+                                                "file:///etc/passwd", "--flag"};
+    const std::vector<std::string> taken = app_urls_in(arguments);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0], "quillane://app/inbox");
+    EXPECT_EQ(taken[1], longLink);
+    EXPECT_EQ(taken[2].size(), std::size_t(128 * 1024));
+}
+
 }  // namespace
 }  // namespace quillane::host

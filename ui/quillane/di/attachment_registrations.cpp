@@ -40,7 +40,7 @@ void registerAttachmentServices(DIContainer& container) {
     container.registerLazySingleton<FileDialogInteractionService>(
         [](DIContainer&) { return std::make_shared<FileSelectorService>(systemOpenFileChooser()); });
     container.registerLazySingleton<AttachmentDownloadService>(
-        [](DIContainer&) { return std::make_shared<DesktopAttachmentDownloadService>(systemSaveFileChooser()); });
+        [](DIContainer&) { return std::make_shared<DesktopAttachmentDownloadService>(systemSaveFileChooser(), QUrl(EndpointUrlConfig::builtIn().backendUrl)); });
 }
 
 }  // namespace

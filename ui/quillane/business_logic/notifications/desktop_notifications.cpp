@@ -2,12 +2,15 @@
 
 #include "kit/async/completer.h"
 #include "kit/async/exception.h"
+#include "ui/quillane/utils/outside_text.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPointer>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -29,7 +32,58 @@ QCoro::Task<QDBusMessage> callAsync(QDBusConnection bus, QDBusMessage message) {
     co_return reply;
 }
 
+// Characters a notification never carries: controls, the marks and overrides that turn the text
+// around (a title could otherwise show another title's words in reverse), lone surrogates and
+// non-characters.
+bool dropped(char32_t c, bool keepLineBreaks) {
+    if (c == u'\n') return !keepLineBreaks;
+    if (isHiddenOrTurningCharacter(c)) return true;
+    if (c >= 0xd800 && c <= 0xdfff) return true;
+    return c == 0xfeff || c == 0xfffe || c == 0xffff;
+}
+
 }  // namespace
+
+QString plainNotificationText(const QString& text, int maxLength, bool keepLineBreaks) {
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), maxLength + 1));
+    int length = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // A tab, or a line break where none is kept, reads as a blank.
+        if (c == u'\t' || (c == u'\n' && !keepLineBreaks)) c = u' ';
+        if (dropped(c, keepLineBreaks)) continue;
+        if (length == maxLength) {
+            while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
+            out += QChar(0x2026);
+            return out;
+        }
+        out += QString::fromUcs4(&c, 1);
+        ++length;
+    }
+    return out;
+}
+
+QString escapedNotificationMarkup(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case u'&': out += QStringLiteral("&amp;"); break;
+            case u'<': out += QStringLiteral("&lt;"); break;
+            case u'>': out += QStringLiteral("&gt;"); break;
+            case u'"': out += QStringLiteral("&quot;"); break;
+            case u'\'': out += QStringLiteral("&apos;"); break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QString appName) : bus_(std::move(bus)), appName_(std::move(appName)) {
     // Only the server's own signals count: another client on the bus could send lookalikes.
@@ -47,13 +101,37 @@ QCoro::Task<> DesktopNotifications::show(int id, QString title, QString body, st
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // A payload makes the notification openable; without one there is nothing to open.
     const QStringList actions = payload ? QStringList{kDefaultAction, QStringLiteral("Open")} : QStringList{};
-    message << appName_ << uint(0) << QString() << title << body << actions << QVariantMap() << int(-1);
     const QPointer<DesktopNotifications> self(this);
+    // Titles and bodies are other users' text too: plain, bounded, and escaped for a server that
+    // would read markup (and fetch an image) in the body.
+    const bool markup = co_await serverRendersBodyMarkup();
+    if (!self) co_return;
+    const QString summary = plainNotificationText(title, kMaxSummaryLength, false);
+    QString text = plainNotificationText(body, kMaxBodyLength, true);
+    if (markup) text = escapedNotificationMarkup(text);
+    message << appName_ << uint(0) << QString() << summary << text << actions << QVariantMap() << int(-1);
     const QDBusMessage reply = co_await callAsync(bus_, message);
     if (!self) co_return;
     const QList<QVariant> arguments = reply.arguments();
     if (arguments.isEmpty()) throw kit::StateError(QStringLiteral("The notification server gave no id"));
     byServerId_[arguments.front().toUInt()] = Shown{id, std::move(payload)};
+}
+
+QCoro::Task<bool> DesktopNotifications::serverRendersBodyMarkup() {
+    if (bodyMarkup_) co_return *bodyMarkup_;
+    const QPointer<DesktopNotifications> self(this);
+    bool markup = true;
+    try {
+        const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+        auto asking = callAsync(bus_, ask);
+        const QDBusMessage reply = co_await std::move(asking);
+        const QList<QVariant> arguments = reply.arguments();
+        if (!arguments.isEmpty()) markup = arguments.front().toStringList().contains(QStringLiteral("body-markup"));
+    } catch (const kit::StateError&) {
+        // Unknown capabilities: escaped, which a plain server shows as entities at worst.
+    }
+    if (self) bodyMarkup_ = markup;
+    co_return markup;
 }
 
 QCoro::Task<> DesktopNotifications::close(int id) {

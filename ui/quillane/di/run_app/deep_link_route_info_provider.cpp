@@ -9,11 +9,30 @@
 
 namespace quillane {
 
+namespace {
+
+// The longest id in a route is a UUID's 36 characters; a longer segment is cut to this many
+// characters and marked with "~", a character no id holds, so the page it names is not found.
+constexpr int kMaxSegmentLength = 64;
+constexpr int kKeptSegmentLength = 32;
+// A query longer than this is no link's: the route keeps its path alone.
+constexpr int kMaxQueryLength = 2048;
+
+}  // namespace
+
+QString boundedRoutePath(const QString& path) {
+    if (path.size() <= kMaxSegmentLength) return path;
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        if (segment.size() > kMaxSegmentLength) segment = segment.left(kKeptSegmentLength) + QLatin1Char('~');
+    return segments.join(QLatin1Char('/'));
+}
+
 DeepLinkRouteInfoProvider::DeepLinkRouteInfoProvider(const std::optional<QString>& initialPath,
                                                      WatchDeepLinksUseCase& watchDeepLinks, FrillRedirect frill,
                                                      OpenUrl openUrl, QString defaultFeedbackBoard, zyn::Logger& logger,
                                                      NamesRoute namesRoute)
-    : route_(initialPath && !initialPath->isEmpty() ? QUrl(*initialPath) : QUrl(QStringLiteral("/"))),
+    : route_(initialPath && !initialPath->isEmpty() ? QUrl(boundedRoutePath(*initialPath)) : QUrl(QStringLiteral("/"))),
       namesRoute_(std::move(namesRoute)),
       frill_(std::move(frill)),
       openUrl_(std::move(openUrl)),
@@ -31,11 +50,21 @@ void DeepLinkRouteInfoProvider::dispose() {
 
 void DeepLinkRouteInfoProvider::onDeepLink(const QUrl& uri) {
     if (uri.isEmpty()) return;
-    const QString query = uri.query(QUrl::FullyEncoded);
-    const QString path = deepLinkPath(uri, namesRoute_);
+    QString query = uri.query(QUrl::FullyEncoded);
+    const QString path = boundedRoutePath(deepLinkPath(uri, namesRoute_));
+    if (query.size() > kMaxQueryLength) {
+        logger_.warning(QStringLiteral("Deep link's query of %1 characters left out").arg(query.size()));
+        query.clear();
+    }
     const QString text = path + (query.isEmpty() ? QString() : QStringLiteral("?") + query);
     // Share links carry their "token" in the query: the log line leaves its value out.
     logger_.info(redactSecrets(QStringLiteral("Deep link received: '%1'").arg(text)));
+    // A sign-in link is for the signed-out screens, which watch the links themselves; its code
+    // never becomes a route, which the history, the breadcrumbs and the reports would keep.
+    if (carriesSignInSecret(uri)) {
+        logger_.info(QStringLiteral("Sign-in link left out of the route"));
+        return;
+    }
     if (path.startsWith(QLatin1String("/frill"))) {
         const QUrlQuery parameters(uri);
         const QString redirect = parameters.hasQueryItem(QStringLiteral("redirect"))

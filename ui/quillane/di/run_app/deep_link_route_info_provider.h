@@ -19,12 +19,19 @@ namespace quillane {
 
 class WatchDeepLinksUseCase;
 
+// A route path whose segments longer than 64 characters are cut to their first 32 followed by "~"
+// (no id holds it, so the page such a segment names is not found); shorter paths as they are.
+QString boundedRoutePath(const QString& path);
+
 // The router's route information: the engine's initial path, then every deep link. A link's route
 // is its path and query ("quillane://app/lists/1?focus=2" is "/lists/1?focus=2"), and a link whose
 // host names a route starts with it ("quillane://quick-create?mode=list" is
 // "/quick-create?mode=list"). A link to "/frill" is not a route: it asks the backend for the
 // feedback board's address (of the link's "redirect", else the default board) and opens that
-// outside the application.
+// outside the application. A sign-in link ("oobCode", "mode=signIn") is no route: the signed-out
+// screens take it from the deep links, and its code never enters the history. Routes are bounded:
+// a path segment longer than 64 characters is cut (boundedRoutePath) and a query longer than
+// 2,048 characters left out, so an id from outside is never stored or sent at any length.
 class DeepLinkRouteInfoProvider : public DisposeAwareChangeNotifier {
 public:
     // The feedback board's address that the backend gives for a redirect, or none.

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/attachments/use_cases/upload_attachment_use_case.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/endpoint_url_config.h"
 
 #include <QCryptographicHash>
 
@@ -68,7 +69,8 @@ ProbeCommands attachmentProbeCommands(DIContainer& container) {
         const QString path = probeText(command, "path");
         // The save dialog, answered with the command's path.
         SaveFileChooser chooser = [path](QString) -> QCoro::Task<std::optional<QString>> { co_return path; };
-        DownloadAndSaveAttachmentUseCase save(std::make_shared<DesktopAttachmentDownloadService>(std::move(chooser)));
+        DownloadAndSaveAttachmentUseCase save(
+            std::make_shared<DesktopAttachmentDownloadService>(std::move(chooser), QUrl(EndpointUrlConfig::builtIn().backendUrl)));
         co_await save.call(ZynAttachment::fromJson(command.value("attachment", kit::Json())));
         co_return kit::Json();
     };

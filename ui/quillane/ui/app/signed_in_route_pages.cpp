@@ -269,6 +269,21 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
     };
     const auto listIt = page.data.pathParameters.find(QStringLiteral("listId"));
     const QString listId = listIt == page.data.pathParameters.end() ? QString() : listIt->second;
+    // An id of no list's form (from a link, or another user's content) names no list: its page is
+    // the not-found one, and nothing reads, stores or sends the id.
+    if (!isWellFormedId(listId)) {
+        const QString name = page.name;
+        ErrorPage::Navigation navigation{[router] { return router && router->history().canGoBack(); },
+                                         [router] { return router ? router->location().path : QString(); },
+                                         [router, name] {
+                                             if (router) popCurrentRoute(*router, name);
+                                         }};
+        auto* notFound = makeResourceNotFoundPage(ResourceKind::list, std::move(navigation), card);
+        notFound->setObjectName(QStringLiteral("documentNotFound"));
+        notFound->indicator()->setObjectName(QStringLiteral("documentNotFoundIndicator"));
+        card->setContent(notFound);
+        return card;
+    }
     DIContainer* c = &container;
     // New attachments take the list's owner as the page knows it at each upload; a failed upload
     // shows the page's error snackbar.

@@ -21,6 +21,19 @@ struct Routing {
     static QString normalizePath(const QString& path);
 };
 
+// Whether a route's id (a list's, task's, team's or meeting's, all UUIDs in practice) has the form
+// of one: 1 to 64 ASCII letters, digits, "-" or "_". An id of another form comes from outside
+// (a link, another user's content): its page is not found and nothing stores or sends it.
+inline bool isWellFormedId(const QString& id) {
+    if (id.isEmpty() || id.size() > 64) return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
 // True when `path` starts with "/sidebar" or "/updates", or with "sidebar" or "updates".
 bool pathStartsWithBottomNavigationBarRootRoute(const QString& path);
 

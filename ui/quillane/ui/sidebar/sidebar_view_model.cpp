@@ -366,6 +366,11 @@ void SidebarViewModel::onRouteChanged(const kit::router::RouteData& route) {
     const auto index = segments.indexOf(QStringLiteral("lists"));
     if (index < 0 || index == segments.size() - 1) return;
     const QString opened = segments[index + 1];
+    // An id of no list's form (a link's) is not recorded, nor sent as the group's change.
+    if (!isWellFormedId(opened)) {
+        if (currentDocumentId_) detach(c_.addDocumentToLastViewedGroup(*std::exchange(currentDocumentId_, std::nullopt)));
+        return;
+    }
     if (currentDocumentId_ && *currentDocumentId_ != opened) detach(c_.addDocumentToLastViewedGroup(*currentDocumentId_));
     currentDocumentId_ = opened;
 }

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,13 +165,16 @@ TEST_F(AttachmentDownloadTest, SavingWritesOnlyASuccessfulBody) {
     });
     const QString target = dir.filePath(QStringLiteral("saved.txt"));
     std::optional<QString> suggested;
-    auto service = std::make_shared<DesktopAttachmentDownloadService>([&](QString name) -> QCoro::Task<std::optional<QString>> {
-        suggested = name;
-        co_return target;
-    });
+    auto service = std::make_shared<DesktopAttachmentDownloadService>(
+        [&](QString name) -> QCoro::Task<std::optional<QString>> {
+            suggested = name;
+            co_return target;
+        },
+        other.url(QStringLiteral("/")));
     DownloadAndSaveAttachmentUseCase save(service);
     ZynAttachment attachment;
     attachment.fileName = QStringLiteral("notes.txt");
+    attachment.size = 7;
     attachment.url = other.url(QStringLiteral("/file")).toString();
     kit::testing::awaitNetwork(save.call(attachment));
     EXPECT_EQ(suggested, "notes.txt");
@@ -182,11 +186,102 @@ TEST_F(AttachmentDownloadTest, SavingWritesOnlyASuccessfulBody) {
     EXPECT_FALSE(other.requests()[0].hasHeader("X-Custom-Bearer"));
 
     attachment.url = other.url(QStringLiteral("/missing")).toString();
+    attachment.size = 64;
     EXPECT_THROW(kit::testing::awaitNetwork(save.call(attachment)), AttachmentDownloadFailedException);
     EXPECT_FALSE(QFile::exists(target));
     attachment.url.reset();
     kit::testing::awaitNetwork(save.call(attachment));  // no URL: nothing
     EXPECT_EQ(other.requests().size(), 2u);
+}
+
+// Another user's attachment names its address: only the backend's own is fetched, at most the
+// attachment's size is taken, and nothing is saved otherwise (the dialog is not even opened).
+TEST_F(AttachmentDownloadTest, SavingFetchesOnlyTheBackendsAddressesAndNoMoreThanTheSize) {
+    LoopbackHttpServer backend([](const RecordedRequest& request) {
+        if (request.path == QStringLiteral("/files/t/long.txt")) return ScriptedReply{200, QByteArray(4096, 'x'), {}};
+        return ScriptedReply{200, "content", {}};
+    });
+    LoopbackHttpServer elsewhere([](const RecordedRequest&) { return ScriptedReply{200, "elsewhere", {}}; });
+    const QString target = dir.filePath(QStringLiteral("saved.txt"));
+    int dialogs = 0;
+    auto service = std::make_shared<DesktopAttachmentDownloadService>(
+        [&](QString) -> QCoro::Task<std::optional<QString>> {
+            ++dialogs;
+            co_return target;
+        },
+        backend.url(QStringLiteral("/")));
+    DownloadAndSaveAttachmentUseCase save(service);
+    const QUrl base = backend.url(QStringLiteral("/"));
+    QUrl withUser = backend.url(QStringLiteral("/files/t/a.txt"));
+    withUser.setUserName(QStringLiteral("bob"));
+    QUrl otherScheme = backend.url(QStringLiteral("/files/t/a.txt"));
+    otherScheme.setScheme(QStringLiteral("https"));
+    const QString refused[] = {
+        QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("file:///dev/zero"),
+        QStringLiteral("FILE:///etc/passwd"),
+        QStringLiteral("/etc/passwd"),
+        QStringLiteral("data:text/plain;base64,aGk="),
+        QStringLiteral("ftp://127.0.0.1/a.txt"),
+        QStringLiteral("smb://192.168.1.1/share/a.txt"),
+        elsewhere.url(QStringLiteral("/files/t/a.txt")).toString(),
+        QStringLiteral("http://localhost:%1/files/t/a.txt").arg(elsewhere.url(QStringLiteral("/")).port()),
+        QStringLiteral("http://192.168.1.1/files/t/a.txt"),
+        QStringLiteral("http://10.0.0.1:%1/files/t/a.txt").arg(base.port()),
+        withUser.toString(),
+        otherScheme.toString(),
+    };
+    for (const QString& url : refused) {
+        ZynAttachment attachment;
+        attachment.fileName = QStringLiteral("Q3 report.txt");
+        attachment.size = 7;
+        attachment.url = url;
+        EXPECT_THROW(kit::testing::awaitNetwork(save.call(attachment)), AttachmentAddressRefusedException) << url.toStdString();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_TRUE(backend.requests().empty());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(QFile::exists(target));
+
+    // A body longer than the attachment says is not taken; the exact size is.
+    ZynAttachment attachment;
+    attachment.fileName = QStringLiteral("long.txt");
+    attachment.size = 100;
+    attachment.url = backend.url(QStringLiteral("/files/t/long.txt")).toString();
+    EXPECT_THROW(kit::testing::awaitNetwork(save.call(attachment)), kit::HttpBodyTooLargeException);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(dialogs, 0);
+    attachment.size = 4096;
+    kit::testing::awaitNetwork(save.call(attachment));
+    EXPECT_EQ(QFileInfo(target).size(), 4096);
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST(AttachmentSaveName, TheDialogProposesTheLastSegmentWithoutHiddenOrTurningCharacters) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Q3 report.txt"), QStringLiteral("Q3 report.txt")},
+        {QStringLiteral(".."), QStringLiteral("attachment")},
+        {QStringLiteral("."), QStringLiteral("attachment")},
+        {QString(), QStringLiteral("attachment")},
+        {QStringLiteral(".bashrc"), QStringLiteral("bashrc")},
+        {QStringLiteral("../../.ssh/authorized_keys"), QStringLiteral("authorized_keys")},
+        {QStringLiteral("..\\..\\evil.bat"), QStringLiteral("evil.bat")},
+        {QStringLiteral("dir/"), QStringLiteral("attachment")},
+        {QStringLiteral("invoice\u202Egpj.exe"), QStringLiteral("invoice_gpj.exe")},
+        {QStringLiteral("a\u2066b\u2069\u200Fc\u061C.txt"), QStringLiteral("a_b__c_.txt")},
+        {QStringLiteral("new\nline.txt"), QStringLiteral("new_line.txt")},
+        {QStringLiteral("bell\a\x1b[31m.txt"), QStringLiteral("bell__[31m.txt")},
+        {QString::fromUtf16(u"nul\0.txt.sh", 11), QStringLiteral("nul_.txt.sh")},
+        {QStringLiteral("  trailing dots... "), QStringLiteral("trailing dots")},
+        {QStringLiteral("caf\u00E9 \U0001F600.png"), QStringLiteral("caf\u00E9 \U0001F600.png")},
+    };
+    for (const auto& [given, proposed] : cases) EXPECT_EQ(safeSaveFileName(given), proposed) << given.toStdString();
+    // A long name keeps its extension within 255 bytes, whole characters only.
+    const QString longName = QString(300, QChar(0x00E9)) + QStringLiteral(".pdf");
+    const QString kept = safeSaveFileName(longName);
+    EXPECT_LE(kept.toUtf8().size(), 255);
+    EXPECT_TRUE(kept.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(kept.toUtf8().size(), 254);
 }
 
 TEST_F(AttachmentDownloadTest, BuiltInImagesAreStoredAndStayWhenTheServerFails) {

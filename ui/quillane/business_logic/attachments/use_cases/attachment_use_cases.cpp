@@ -100,7 +100,7 @@ QCoro::Task<std::optional<AttachmentFileInfo>> DownloadFileUseCase::call(Attachm
 QCoro::Task<> DownloadAndSaveAttachmentUseCase::call(ZynAttachment attachment) {
     if (!attachment.url) co_return;
     const QUrl url(*attachment.url);
-    co_await downloads_->download(url, attachment.fileName);
+    co_await downloads_->download(url, attachment.fileName, attachment.size);
 }
 
 QCoro::Task<> GetPredefinedImagesUseCase::call() {

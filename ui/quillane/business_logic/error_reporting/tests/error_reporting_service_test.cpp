@@ -155,5 +155,30 @@ TEST(SecretRedaction, RemovesTokensBearersAndQueries) {
               QStringLiteral("https://api.example/v1/me?<redacted>"));
 }
 
+// A sign-in link's one-time code and key, also inside a link carried percent-encoded, never reach
+// a log, a breadcrumb or a report; refusal codes in JSON answers stay readable.
+TEST(SecretRedaction, RemovesSignInCodesAndKeysWhereverTheyStand) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Deep link received: '/?mode=signIn&oobCode=C0DE-1&lang=en'"),
+         QStringLiteral("Deep link received: '/?mode=signIn&oobCode=<redacted>&lang=en'")},
+        {QStringLiteral("http://h/sign-in/email-link?email=a%40b&mode=signIn&oobCode=abc&code=abc&continue_url=x"),
+         QStringLiteral("http://h/sign-in/email-link?email=a%40b&mode=signIn&oobCode=<redacted>&code=<redacted>&continue_url=x")},
+        {QStringLiteral("route: /?link=https%3A%2F%2Fh%2F%3Fmode%3DsignIn%26oobCode%3DS3CR3T%26apiKey%3DK3Y&x=1"),
+         QStringLiteral("route: /?link=https%3A%2F%2Fh%2F%3Fmode%3DsignIn%26oobCode%3D<redacted>%26apiKey%3D<redacted>&x=1")},
+        {QStringLiteral("to: /x?apiKey=AIza&password=hunter2&secret=s&signature=sig"),
+         QStringLiteral("to: /x?apiKey=<redacted>&password=<redacted>&secret=<redacted>&signature=<redacted>")},
+        {QStringLiteral(R"({"oobCode":"abc","password": "p","code":"invalid-action-code"})"),
+         QStringLiteral(R"({"oobCode":"<redacted>","password": "<redacted>","code":"invalid-action-code"})")},
+        // Words that merely end in a secret's name keep their values.
+        {QStringLiteral("/inbox?errorcode=5&barcode=9"), QStringLiteral("/inbox?errorcode=5&barcode=9")},
+    };
+    for (const auto& [given, redacted] : cases) EXPECT_EQ(redactSecrets(given), redacted) << given.toStdString();
+    EXPECT_TRUE(carriesSignInSecret(QUrl(QStringLiteral("quillane://sign-in?mode=signIn&oobCode=abc"))));
+    EXPECT_TRUE(carriesSignInSecret(QUrl(QStringLiteral("quillane://app/?oobCode=abc"))));
+    EXPECT_TRUE(carriesSignInSecret(QUrl(QStringLiteral("quillane://app/?link=http%3A%2F%2Fh%2F%3FoobCode%3Dabc"))));
+    EXPECT_FALSE(carriesSignInSecret(QUrl(QStringLiteral("quillane://app/lists/1?token=share"))));
+    EXPECT_FALSE(carriesSignInSecret(QUrl(QStringLiteral("quillane://quick-create?mode=list"))));
+}
+
 }  // namespace
 }  // namespace quillane

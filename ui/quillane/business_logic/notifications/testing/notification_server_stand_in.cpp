@@ -47,7 +47,7 @@ void NotificationServerStandIn::CloseNotification(uint id) {
     emit NotificationClosed(id, 3);
 }
 
-QStringList NotificationServerStandIn::GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+QStringList NotificationServerStandIn::GetCapabilities() { return capabilities; }
 
 QString NotificationServerStandIn::GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
     vendor = QStringLiteral("Quillane tests");

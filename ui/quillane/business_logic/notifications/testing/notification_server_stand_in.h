@@ -61,6 +61,8 @@ public:
 
     std::vector<Notified> notified;
     std::vector<uint> closeRequests;
+    // What GetCapabilities answers.
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
     void invokeAction(uint id, const QString& action);
     // Closed by the user (reason 2).

@@ -124,6 +124,54 @@ TEST_F(LocalNotificationsTest, ShowsWithConsecutiveIdsAndReportsOpenedPaths) {
     EXPECT_EQ(run(service->getAppLaunchNotificationLink()), std::nullopt);
 }
 
+// Another user's task title reaches the summary and the body: the server gets plain, bounded
+// text, and a body escaped when the server renders markup in bodies (asked once).
+TEST_F(LocalNotificationsTest, TitlesAndBodiesReachTheServerPlainBoundedAndEscapedForMarkup) {
+    const QString megabyte(1 << 20, QLatin1Char('m'));
+    struct Case {
+        QString given;
+        QString summary;
+        QString plainBody;
+        QString markupBody;
+    };
+    const QString ellipsis(QChar(0x2026));
+    const std::vector<Case> cases = {
+        {QStringLiteral("<b>bold</b> & <a href=\"https://evil.example\">x</a><img src=\"https://evil.example/p.png\"/>"),
+         QStringLiteral("<b>bold</b> & <a href=\"https://evil.example\">x</a><img src=\"https://evil.example/p.png\"/>"),
+         QStringLiteral("<b>bold</b> & <a href=\"https://evil.example\">x</a><img src=\"https://evil.example/p.png\"/>"),
+         QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=&quot;https://evil.example&quot;&gt;x&lt;/a&gt;&lt;img "
+                        "src=&quot;https://evil.example/p.png&quot;/&gt;")},
+        {QStringLiteral("fish &amp; chips's"), QStringLiteral("fish &amp; chips's"), QStringLiteral("fish &amp; chips's"),
+         QStringLiteral("fish &amp;amp; chips&apos;s")},
+        {QStringLiteral("bell\a esc\x1b[31m nul") + QChar(0) + QStringLiteral("end\u0085"), QStringLiteral("bell esc[31m nulend"),
+         QStringLiteral("bell esc[31m nulend"), QStringLiteral("bell esc[31m nulend")},
+        {QStringLiteral("invoice\u202Egpj.exe \u2066x\u2069\u200F\u061C"), QStringLiteral("invoicegpj.exe x"),
+         QStringLiteral("invoicegpj.exe x"), QStringLiteral("invoicegpj.exe x")},
+        {QStringLiteral("two\nlines\tand tab"), QStringLiteral("two lines and tab"), QStringLiteral("two\nlines and tab"),
+         QStringLiteral("two\nlines and tab")},
+        {megabyte, QString(DesktopNotifications::kMaxSummaryLength, QLatin1Char('m')) + ellipsis,
+         QString(DesktopNotifications::kMaxBodyLength, QLatin1Char('m')) + ellipsis,
+         QString(DesktopNotifications::kMaxBodyLength, QLatin1Char('m')) + ellipsis},
+        {QString(300, QChar(0x00E9)) + QStringLiteral("\U0001F600"), QString(200, QChar(0x00E9)) + ellipsis,
+         QString(300, QChar(0x00E9)) + QStringLiteral("\U0001F600"), QString(300, QChar(0x00E9)) + QStringLiteral("\U0001F600")},
+    };
+    for (const bool markup : {false, true}) {
+        server.capabilities = markup ? QStringList{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")}
+                                     : QStringList{QStringLiteral("actions"), QStringLiteral("body")};
+        start();
+        server.notified.clear();
+        for (const Case& c : cases) {
+            run(service->showNotification({c.given, c.given, std::nullopt}));
+            ASSERT_TRUE(busUntil([&] { return !server.notified.empty(); }));
+            const auto shown = server.notified.back();
+            server.notified.clear();
+            const std::string trace = c.given.left(80).toStdString();
+            EXPECT_EQ(shown.summary, c.summary) << trace;
+            EXPECT_EQ(shown.body, markup ? c.markupBody : c.plainBody) << trace;
+        }
+    }
+}
+
 TEST_F(LocalNotificationsTest, CancellingDerivesTheNextIdFromWhatIsLeft) {
     for (int i = 0; i < 8; ++i) show("n");
     // The user dismisses all but 3 and 7.

@@ -102,6 +102,44 @@ TEST_F(DeepLinkRouteInfoProviderTest, AShareLinksTokenReachesTheRouteButNotTheLo
     EXPECT_TRUE(logged[0].endsWith("&focus=2'")) << logged[0].toStdString();
 }
 
+// A sign-in link opened while signed in is no route: the history never holds its code, and the
+// log line leaves the code out.
+TEST_F(DeepLinkRouteInfoProviderTest, SignInLinksAreNoRouteAndTheirCodesAreNotLogged) {
+    auto provider = make(std::nullopt, [](const QString& host) { return host == QStringLiteral("sign-in"); });
+    const char* const links[] = {
+        "quillane://sign-in?mode=signIn&oobCode=C0DE1",
+        "quillane://app/?mode=signIn&oobCode=C0DE2",
+        "quillane://app/lists/123e4567-e89b-12d3-a456-426614174000?oobCode=C0DE3",
+        "quillane://app/inbox?link=http%3A%2F%2Fh%2Fsign-in%3Fmode%3DsignIn%26oobCode%3DC0DE4",
+    };
+    for (const char* link : links) source->links.add(QUrl(QString::fromLatin1(link)));
+    EXPECT_TRUE(routes.empty());
+    EXPECT_EQ(provider->routeInformation(), QUrl("/"));
+    ASSERT_FALSE(logged.empty());
+    for (const QString& line : logged) EXPECT_FALSE(line.contains(QStringLiteral("C0DE"))) << line.toStdString();
+    // Other links still route.
+    source->links.add(QUrl("quillane://app/inbox"));
+    EXPECT_EQ(routes, (std::vector<QUrl>{QUrl("/inbox")}));
+}
+
+// An id from a link is bounded before anything keeps it: a segment longer than 64 characters is
+// cut to 32 and marked with "~" (no id's character), and an overlong query is left out.
+TEST_F(DeepLinkRouteInfoProviderTest, OverlongSegmentsAreCutAndOverlongQueriesLeftOut) {
+    const QString megabyte(1 << 20, QLatin1Char('a'));
+    EXPECT_EQ(make(QStringLiteral("/lists/") + megabyte)->routeInformation(), QUrl(QStringLiteral("/lists/") + megabyte.left(32) + "~"));
+    auto provider = make(std::nullopt);
+    source->links.add(QUrl(QStringLiteral("quillane://app/lists/") + megabyte));
+    source->links.add(QUrl(QStringLiteral("quillane://app/lists/123e4567-e89b-12d3-a456-426614174000?token=") + megabyte));
+    source->links.add(QUrl(QStringLiteral("quillane://app/lists/") + QString(64, QLatin1Char('b')) + QStringLiteral("?focus=2")));
+    ASSERT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[0], QUrl(QStringLiteral("/lists/") + megabyte.left(32) + "~"));
+    EXPECT_EQ(routes[1], QUrl("/lists/123e4567-e89b-12d3-a456-426614174000"));
+    EXPECT_EQ(routes[2], QUrl(QStringLiteral("/lists/") + QString(64, QLatin1Char('b')) + QStringLiteral("?focus=2")));
+    for (const QString& line : logged) EXPECT_LT(line.size(), 400) << line.left(100).toStdString();
+    EXPECT_EQ(boundedRoutePath(QStringLiteral("/a/") + QString(65, QLatin1Char('c')) + QStringLiteral("/d")),
+              QStringLiteral("/a/") + QString(32, QLatin1Char('c')) + QStringLiteral("~/d"));
+}
+
 TEST_F(DeepLinkRouteInfoProviderTest, FeedbackLinksOpenTheBoardTheBackendNamesInsteadOfRouting) {
     auto provider = make(std::nullopt);
     source->links.add(QUrl("quillane://app/frill"));

@@ -26,6 +26,13 @@ RouteResult adaptivePage(const RouteTableHooks& hooks, const RouteData& data, co
     return Page{kind, data.path, data, std::nullopt};
 }
 
+// At most 64 characters of an outside text, "..." and its length after a longer one.
+QString shortenedForReport(const QString& text) {
+    constexpr int kShown = 64;
+    if (text.size() <= kShown) return text;
+    return text.left(kShown) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 }  // namespace
 
 QString taskDetailsAutofocus(const RouteData& data) {
@@ -59,8 +66,11 @@ RouteMap createRouteMap(RouteTableHooks given) {
              [hooks](const RouteData& data) {
                  const QString id = data.pathParameter(QStringLiteral("listId"));
                  const QUuid uuid = QUuid::fromString(id);
+                 // The report names at most the id's first 64 characters: an id from a link can be
+                 // of any length, and every later report would carry it.
                  if ((uuid.isNull() || id.size() != 36) && hooks->reportInvalidDocumentId)
-                     hooks->reportInvalidDocumentId(QStringLiteral("Invalid document UUID: %1 (route: %2)").arg(id, data.path));
+                     hooks->reportInvalidDocumentId(
+                         QStringLiteral("Invalid document UUID: %1 (route: %2)").arg(shortenedForReport(id), shortenedForReport(data.path)));
                  return adaptivePage(*hooks, data, page_kind::list);
              })
         .add(QStringLiteral("tasks/:taskId"), page(page_kind::task))

@@ -47,6 +47,12 @@ TEST(RouteTable, PathsOpenTheirPages) {
     EXPECT_EQ(reports, (std::vector<QString>{"Invalid document UUID: L (route: /lists/L)", "Invalid document UUID: x (route: /sidebar/lists/x)"}));
     resolve(table, RouteLocation::parse("/lists/123e4567-e89b-12d3-a456-426614174000"));
     EXPECT_EQ(reports.size(), 2u) << "a UUID is not reported";
+    // An id of any length is reported by its first 64 characters and its length.
+    const QString longId(100000, QLatin1Char('z'));
+    resolve(table, RouteLocation::parse(QStringLiteral("/lists/") + longId));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2], QStringLiteral("Invalid document UUID: %1... (100000 characters) (route: /lists/%2... (100007 characters))")
+                              .arg(longId.left(64), longId.left(57)));
 }
 
 TEST(RouteTable, QueryParametersOfTaskAndTeamPages) {

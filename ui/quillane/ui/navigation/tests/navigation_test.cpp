@@ -41,6 +41,16 @@ TEST(Paths, BuildersAndPathTests) {
     EXPECT_FALSE(pathStartsWithBottomNavigationBarRootRoute("/inbox"));
 }
 
+TEST(Paths, OnlyIdsOfAnIdsFormAreWellFormed) {
+    for (const QString& id : {QStringLiteral("123e4567-e89b-12d3-a456-426614174000"), QStringLiteral("L"), QStringLiteral("01HX_ab-9"),
+                              QString(64, QLatin1Char('a'))})
+        EXPECT_TRUE(isWellFormedId(id)) << id.toStdString();
+    for (const QString& id : {QString(), QString(65, QLatin1Char('a')), QString(1 << 20, QLatin1Char('a')), QStringLiteral("a~"),
+                              QStringLiteral("../x"), QStringLiteral("a b"), QStringLiteral("<script>"), QStringLiteral("a%00"),
+                              QStringLiteral("\u00E9"), QString(1, QChar(0))})
+        EXPECT_FALSE(isWellFormedId(id)) << id.left(80).toStdString();
+}
+
 TEST(NavigationOperations, RemovingADocumentLeavesItsPages) {
     struct Case {
         const char* current;

@@ -119,6 +119,28 @@ TEST_F(SidebarViewModelTest, RecentRecordsListsOnLeavingAndShowsThreeAtMost) {
     EXPECT_FALSE(vm.lastViewed()) << "no visible list left";
 }
 
+// A route from a link can name an id of any length and form: Recent records, and so stores and
+// sends, only ids of an id's form.
+TEST_F(SidebarViewModelTest, RecentRecordsNoIdOfAnotherForm) {
+    QStringList recorded;
+    const auto add = collaborators.addDocumentToLastViewedGroup;
+    collaborators.addDocumentToLastViewedGroup = [&recorded, add](QString id) {
+        recorded << id;
+        return add(std::move(id));
+    };
+    auto& vm = start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::lastViewed(), {}, true}});
+    feed(chains({{"A"}}), {row("A", "A")});
+    for (const QString& path : {QStringLiteral("/lists/A"), QStringLiteral("/lists/") + QString(1 << 20, QLatin1Char('a')),
+                                QStringLiteral("/lists/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa~"), QStringLiteral("/lists/<b>x</b>"), QStringLiteral("/inbox")}) {
+        kit::router::RouteData data;
+        data.path = path;
+        vm.onRouteChanged(data);
+        drain();
+    }
+    EXPECT_EQ(recorded, QStringList{"A"});
+}
+
 TEST_F(SidebarViewModelTest, SettingsButtonPutsThePersonalSpaceFourthAmongMoreThanFive) {
     auto& vm = start();
     user.add(UserStub{.userId = QString("me"), .displayName = QString("Alice")});
