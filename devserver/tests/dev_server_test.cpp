@@ -307,17 +307,19 @@ TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
 // team ownership. The same events naming his own resources are stored.
 TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
     SocketUser aliceSide{alice, {}}, bobSide{bob, {}};
-    joinAll({&aliceSide, &bobSide}, {"tasks", "lists", "teams"});
+    joinAll({&aliceSide, &bobSide}, {"tasks", "lists", "teams", "attachments"});
     const auto push = &DevServerTest::pushAs;
     // What each user owns: a task, a list and a team.
     struct Owned {
-        QString task = newUuid(), list = newUuid(), team = newUuid();
+        QString task = newUuid(), list = newUuid(), team = newUuid(), attachment = newUuid();
+        const QString& of(const std::string& kind) const { return kind == "tasks" ? task : kind == "lists" ? list : attachment; }
     };
     const auto create = [&](SocketUser& user) {
         Owned owned;
         EXPECT_EQ(push(user, "tasks", owned.task, created("Mine"))["status"], "ok");
         EXPECT_EQ(push(user, "lists", owned.list, {{"created", {{"title", "Mine"}}}})["status"], "ok");
         EXPECT_EQ(push(user, "teams", owned.team, {{"created", {{"name", "Mine"}}}})["status"], "ok");
+        EXPECT_EQ(push(user, "attachments", owned.attachment, {{"created", {{"fileName", "mine.txt"}}}})["status"], "ok");
         return owned;
     };
     const Owned alices = create(aliceSide);
@@ -339,16 +341,18 @@ TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
              return json{{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}}; }},
         {"a list made for a team", "lists", [](auto&, auto&, auto& team) {
              return json{{"created", {{"title", "Theirs"}, {"teamUuid", team.toStdString()}}}}; }},
+        {"an attachment handed to a team", "attachments", [](auto&, auto&, auto& team) {
+             return json{{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}}; }},
+        {"an attachment shared with a team", "attachments", [](auto&, auto&, auto& team) {
+             return json{{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Alice may name her own resources; Bob, naming hers from his own, is refused.
         const Owned aliceParent = create(aliceSide);
-        EXPECT_EQ(push(aliceSide, c.kind, c.kind == std::string("tasks") ? aliceParent.task : aliceParent.list,
-                       c.member(alices.task, alices.list, alices.team))["status"], "ok");
+        EXPECT_EQ(push(aliceSide, c.kind, aliceParent.of(c.kind), c.member(alices.task, alices.list, alices.team))["status"], "ok");
         const Owned bobs = create(bobSide);
-        const json refused = push(bobSide, c.kind, c.kind == std::string("tasks") ? bobs.task : bobs.list,
-                                  c.member(alices.task, alices.list, alices.team));
+        const json refused = push(bobSide, c.kind, bobs.of(c.kind), c.member(alices.task, alices.list, alices.team));
         EXPECT_EQ(refused["response"]["error"]["status"], 403) << refused.dump();
         // And he still cannot change what he named.
         EXPECT_EQ(push(bobSide, "tasks", alices.task, {{"taskTitleChanged", {{"title", "Taken"}}}})["response"]["error"]["status"], 403);

@@ -16,6 +16,10 @@
 #include <QDBusVirtualObject>
 #include <QDate>
 #include <QImage>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QDir>
+#include <QFile>
 
 #include <cstdlib>
 #include <set>
@@ -736,6 +740,58 @@ TEST_F(ShellDeepLinks, ALinkOpensItsCardAndItsTokenStaysOutOfTheLog) {
     ASSERT_TRUE(until([&] { return alice.wholeLog().contains("Deep link received: '/lists/" + QString::fromStdString(list)); }))
         << alice.log().toStdString();
     EXPECT_FALSE(alice.wholeLog().contains("s3cr3t-share")) << "the share token reached the log";
+}
+
+// Hostile links as the desktop hands them to a second start while Alice is signed in: a real
+// sign-in link's code enters no route, log line or report; a list link of 100 KB reaches the
+// running window (the second start hands it over and ends), shows the not-found page, and its id
+// is kept nowhere: not in the route, the preferences, the reports, the log or the stand-in's
+// events.
+TEST_F(ShellDeepLinks, HostileLinksLeaveNoSignInCodeOrOverlongIdBehind) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    json s;
+    ASSERT_TRUE(until([&] { return (s = shell(alice)).value("home", false); }, 60000)) << s.dump();
+    const auto routeIs = [&](const std::string& route) {
+        return until([&] { return (s = shell(alice)).value("route", std::string()) == route; });
+    };
+    const auto fileText = [&](const char* name) {
+        QFile file(alice.dataFile(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    const QString mailed = requestLink(QStringLiteral("alice@example.com"));
+    const QString code = QUrlQuery(QUrl(mailed)).queryItemValue(QStringLiteral("oobCode"));
+    ASSERT_FALSE(code.isEmpty()) << mailed.toStdString();
+    for (const QString& link : {QStringLiteral("quillane://sign-in?mode=signIn&oobCode=") + code,
+                                QStringLiteral("quillane://app/inbox?mode=signIn&oobCode=") + code,
+                                QStringLiteral("quillane://app/today?link=") + QString::fromLatin1(QUrl::toPercentEncoding(mailed))})
+        openLink(alice, link);
+    // A plain link after them routes: the sign-in links were handled before it, and none routed.
+    openLink(alice, QStringLiteral("quillane://app/all-lists"));
+    ASSERT_TRUE(routeIs("/all-lists")) << s.dump();
+    ASSERT_TRUE(until([&] { return alice.wholeLog().count(QStringLiteral("Sign-in link left out of the route")) == 3; }))
+        << alice.log().toStdString();
+    EXPECT_FALSE(alice.wholeLog().contains(code)) << "the sign-in code reached the log";
+    EXPECT_FALSE(fileText("error_reports.jsonl").contains(code)) << "the sign-in code reached a report";
+    EXPECT_FALSE(fileText("preferences.json").contains(code));
+
+    const QString longId(100 * 1024, QLatin1Char('a'));
+    const QString kept(64, QLatin1Char('a'));
+    openLink(alice, QStringLiteral("quillane://app/lists/") + longId);
+    ASSERT_TRUE(routeIs("/lists/" + std::string(32, 'a') + "~")) << s.dump().substr(0, 2000);
+    EXPECT_TRUE(restingControl(alice, "documentNotFoundIndicator", 30000).value("shown", false)) << alice.log().toStdString();
+    // Leaving the page is when Recent would record the list.
+    openLink(alice, QStringLiteral("quillane://app/inbox"));
+    ASSERT_TRUE(routeIs("/inbox")) << s.dump();
+    openLink(alice, QStringLiteral("quillane://app/all-lists"));
+    ASSERT_TRUE(routeIs("/all-lists")) << s.dump();
+    EXPECT_FALSE(fileText("preferences.json").contains(kept)) << "the id reached the preferences";
+    EXPECT_FALSE(fileText("error_reports.jsonl").contains(kept)) << "the id reached a report";
+    EXPECT_FALSE(alice.wholeLog().contains(kept)) << "the id reached the log";
+    const json stored = databaseValue(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                                      QStringLiteral("SELECT COUNT(*) FROM events WHERE instr(payload, ?1) > 0"), kept);
+    EXPECT_EQ(stored, json(0)) << "the id reached the stand-in";
 }
 
 }  // namespace

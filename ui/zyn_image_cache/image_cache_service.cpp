@@ -30,13 +30,16 @@ ImageCacheConfig ImageCacheConfig::defaults() {
     return config;
 }
 
-QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool) {
-    QFuture<QImage> decoding = QtConcurrent::run(pool, [bytes = std::move(bytes), allocationLimitMiB] {
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound) {
+    QFuture<QImage> decoding = QtConcurrent::run(pool, [bytes = std::move(bytes), allocationLimitMiB, bound] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAllocationLimit(allocationLimitMiB);
+        const QSize size = reader.size();
+        if (bound.isValid() && size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+            reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         return reader.read();
     });
     QImage image = co_await decoding;
@@ -223,9 +226,9 @@ QCoro::Task<QByteArray> bytesFor(std::shared_ptr<ImageCacheService::Impl> self, 
     co_return co_await download(self, url);
 }
 
-QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
+QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
     QByteArray bytes = co_await bytesFor(self, url);
-    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool);
+    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
 }
 
 QCoro::Task<QImage> imageUncached(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
@@ -241,7 +244,7 @@ ImageCacheService::ImageCacheService(ImageCacheConfig config)
       dominantColors_(std::make_unique<DominantColorExtractor>([impl = std::weak_ptr<Impl>(impl_)](QString url) {
           auto self = impl.lock();
           if (!self) throw ImageLoadException(QStringLiteral("The image cache has ended"));
-          return imageFor(self, std::move(url));
+          return imageFor(self, std::move(url), QSize());
       })) {}
 
 ImageCacheService::~ImageCacheService() {
@@ -253,7 +256,9 @@ const ImageCacheConfig& ImageCacheService::config() const { return impl_->config
 
 QCoro::Task<QByteArray> ImageCacheService::bytesForUrl(QString url) { return bytesFor(impl_, std::move(url)); }
 
-QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url) { return imageFor(impl_, std::move(url)); }
+QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url) { return imageFor(impl_, std::move(url), QSize()); }
+
+QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url, QSize bound) { return imageFor(impl_, std::move(url), bound); }
 
 QCoro::Task<QImage> ImageCacheService::imageWithoutCache(QString url) { return imageUncached(impl_, std::move(url)); }
 

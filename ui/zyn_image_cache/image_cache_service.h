@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +41,9 @@ public:
     // The decoded image of the URL (bytes as above, decoded off this thread within the
     // allocation limit). Undecodable bytes fail with ImageLoadException.
     QCoro::Task<QImage> imageForUrl(QString url);
+    // The same, decoded at most `bound` large (aspect kept, never enlarged): a picture shown in a
+    // box is kept at the box's size, not at the size another user uploaded.
+    QCoro::Task<QImage> imageForUrl(QString url, QSize bound);
     // An image fetched and decoded the same way, without the disk (and outside the download
     // limit of cached images).
     QCoro::Task<QImage> imageWithoutCache(QString url);
@@ -70,6 +74,7 @@ private:
 
 // Decodes image bytes on a thread of `pool` within QImageReader's allocation limit (MiB); the
 // image comes back on the calling thread. Used by the cache and by images fetched without it.
-QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool);
+// A valid `bound` scales a larger picture down to fit it (aspect kept) as it is decoded.
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound = QSize());
 
 }  // namespace zyn

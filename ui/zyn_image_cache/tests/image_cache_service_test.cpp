@@ -403,5 +403,32 @@ TEST_F(ImageCacheTest, UndecodableOrHugeImagesFailToDecode) {
     EXPECT_THROW(await(service->imageForUrl(server.url("/huge.png"))), ImageLoadException);
 }
 
+// A picture shown in a box is decoded at most the box's size, its aspect kept; one that fits
+// stays as it is, and a bound never enlarges.
+TEST_F(ImageCacheTest, APictureIsDecodedAtMostItsBoundLarge) {
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray square = png(3000, 3000), wide = png(4000, 200), small = png(300, 100);
+    TestImageServer server([&](const ReceivedRequest& r) {
+        if (r.path == "/square.png") return TestReply{.body = square};
+        if (r.path == "/wide.png") return TestReply{.body = wide};
+        return TestReply{.body = small};
+    });
+    auto service = makeService();
+    const QSize bound(2048, 840);
+    EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"), bound)).size(), QSize(840, 840));
+    EXPECT_EQ(await(service->imageForUrl(server.url("/wide.png"), bound)).size(), QSize(2048, 102));
+    EXPECT_EQ(await(service->imageForUrl(server.url("/small.png"), bound)).size(), QSize(300, 100));
+    EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"))).size(), QSize(3000, 3000)) << "unbounded: as uploaded";
+    EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"), bound)).pixelColor(10, 10), QColor(Qt::darkGreen));
+}
+
 }  // namespace
 }  // namespace zyn::testing

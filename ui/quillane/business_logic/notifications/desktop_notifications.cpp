@@ -118,7 +118,7 @@ QCoro::Task<> DesktopNotifications::show(int id, QString title, QString body, st
 }
 
 QCoro::Task<bool> DesktopNotifications::serverRendersBodyMarkup() {
-    if (bodyMarkup_) co_return *bodyMarkup_;
+    if (bodyMarkup_) co_return bool(*bodyMarkup_);
     const QPointer<DesktopNotifications> self(this);
     bool markup = true;
     try {

@@ -4,6 +4,10 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/zyn_utils/whole_milliseconds.h"
 
+#include <QSet>
+
+#include <exception>
+
 namespace quillane {
 
 namespace {
@@ -220,7 +224,40 @@ QCoro::Task<> DocumentsEventHandler::attachmentRemoved(const E::AttachmentRemove
 }
 
 QCoro::Task<> DocumentsEventHandler::sublistAdded(const E::SublistAdded& e) const {
+    // Another user's device may add a list to one of its own sublists (A holds B, then B holds
+    // A): the nesting would have no top, and every walk over it would go round. Such a link is
+    // refused; the event's sequence id still counts.
+    auto checking = closesCycle(e.id, e.sublistId);
+    const bool cycle = co_await std::move(checking);
+    if (cycle) {
+        co_await documents_->update(e.id, withSeq(e));
+        co_return;
+    }
     co_await link(DocumentLinkKind::sublist, true, linkOf(e, "sublistAdded", e.sublistId));
+}
+
+QCoro::Task<bool> DocumentsEventHandler::closesCycle(QString parentId, QString sublistId) const {
+    // Up from the parent: a cycle when the new sublist is the parent or one of its ancestors. The
+    // walk ends at a top, at a list met twice (a cycle stored before), or after 1,000 levels. A
+    // repository that cannot answer (the first sync's batch, a list held in two lists) ends it
+    // too: the check never stops an event from being stored.
+    constexpr int kMaxLevels = 1000;
+    QSet<QString> seen;
+    std::optional<QString> at = std::move(parentId);
+    for (int level = 0; at && level < kMaxLevels; ++level) {
+        if (*at == sublistId) co_return true;
+        if (seen.contains(*at)) co_return false;
+        seen.insert(*at);
+        std::exception_ptr unanswered;
+        try {
+            auto asking = documents_->getParentDocumentIdBySublistId(*at);
+            at = co_await std::move(asking);
+        } catch (...) {
+            unanswered = std::current_exception();
+        }
+        if (unanswered) co_return false;
+    }
+    co_return at.has_value();
 }
 
 QCoro::Task<> DocumentsEventHandler::sublistRemoved(const E::SublistRemoved& e) const {

@@ -60,6 +60,8 @@ private:
 #undef QUILLANE_DE_MEMBER
 
     bool isMe(const std::optional<QString>& id) const;
+    // Whether adding `sublistId` under `parentId` would put a list inside itself.
+    QCoro::Task<bool> closesCycle(QString parentId, QString sublistId) const;
     QCoro::Task<> link(DocumentLinkKind kind, bool adding, DocumentLinkChange change) const;
 
     std::shared_ptr<ResourceDeleter> deleter_;

@@ -211,6 +211,37 @@ TEST_F(DocumentsEventHandlerTest, DeletionsAndEventsOfUnknownLists) {
     EXPECT_EQ(run(documents->getAllDocumentsReferences()).size(), 0u);
 }
 
+// Another user's devices may put a list inside itself, directly or further down: such a link is
+// refused (its sequence id still counts) and every other nesting is kept.
+TEST_F(DocumentsEventHandlerTest, ASublistThatWouldHoldItsOwnParentIsRefused) {
+    for (const char* id : {"a", "b", "c", "d"}) apply(created(id, "bob"));
+    const auto add = [&](const char* parent, const char* sublist, int sequenceId) {
+        apply(E::sublistAdded({.id = parent, .sequenceId = sequenceId, .timestamp = at(2), .sublistId = sublist}));
+    };
+    add("a", "b", 2);
+    add("b", "c", 2);
+    add("b", "a", 3);  // a holds b: refused
+    add("a", "a", 3);  // itself: refused
+    add("c", "a", 3);  // two levels up: refused
+    add("c", "d", 4);
+    add("d", "b", 5);  // b holds c holds d: refused
+    const auto links = database.sql().select(QStringLiteral("SELECT document_id || '>' || sublist_id AS link FROM documents_sublists ORDER BY 1"));
+    QStringList kept;
+    for (const auto& link : links) kept << link.text("link");
+    EXPECT_EQ(kept, (QStringList{"a>b", "b>c", "c>d"}));
+    EXPECT_EQ(row("b")->sequenceId, 3);
+    EXPECT_EQ(row("a")->sequenceId, 3);
+    EXPECT_EQ(row("c")->sequenceId, 4);
+    EXPECT_EQ(row("d")->sequenceId, 5);
+    // A cycle stored before (by an older version) ends the walk, and so does a list held in two
+    // lists: the handler still answers and stores the link.
+    for (const char* id : {"x", "y", "z"}) apply(created(id, "bob"));
+    database.sql().execute(QStringLiteral("INSERT INTO documents_sublists (document_id, sublist_id) VALUES ('x', 'y'), ('y', 'x'), ('a', 'd')"));
+    add("x", "z", 6);
+    add("d", "z", 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists WHERE sublist_id = 'z'"), 2);
+}
+
 TEST_F(DocumentsEventHandlerTest, TheDefaultUpdaterStampsOnlyWhatIsMissing) {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
