@@ -5,6 +5,10 @@
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QMultiHash>
+#include <QSet>
+#include <QStringList>
+
 namespace quillane {
 
 namespace {
@@ -192,8 +196,28 @@ QCoro::Task<> BatchedDocumentsRepository::commit() {
             const schema::Table& schemaTable = schema::currentTable(QString::fromLatin1(table.table));
             const QString itemColumn = QString::fromLatin1(table.itemColumn);
             const bool sharing = kind == DocumentLinkKind::team || kind == DocumentLinkKind::subscriber;
+            // A sublist that would hold its own parent (A holds B, B holds A, from another user's
+            // devices) is left out, as the plain handler refuses it: nothing is stored before a
+            // first sync, so the batch's own links are all the nesting there is.
+            QMultiHash<QString, QString> parentsOf;
+            const auto closesCycle = [&parentsOf](const QString& parent, const QString& sublist) {
+                QSet<QString> seen;
+                QStringList pending{parent};
+                while (!pending.isEmpty()) {
+                    const QString at = pending.takeLast();
+                    if (at == sublist) return true;
+                    if (seen.contains(at)) continue;
+                    seen.insert(at);
+                    pending << parentsOf.values(at);
+                }
+                return false;
+            };
             for (const auto& l : links_) {
                 if (l.kind != kind) continue;
+                if (kind == DocumentLinkKind::sublist) {
+                    if (closesCycle(l.documentId, l.itemId)) continue;
+                    parentsOf.insert(l.itemId, l.documentId);
+                }
                 Companion row(schemaTable);
                 row.set(documentColumn, l.documentId).set(itemColumn, l.itemId);
                 if (sharing) row.set(inviterColumn, l.inviterId).set(invitedAtColumn, converters::dateTimeToSql(l.invitedAt));

@@ -273,13 +273,16 @@ TEST_F(DocumentsEventHandlerTest, AFirstSyncIsOneBatchWithTheFinalRows) {
         E::teamAccessGranted({.id = "a", .sequenceId = 10, .actorId = "dave", .timestamp = at(4), .teamId = "t1"}),
         created("b", "bob"),
         E::sublistAdded({.id = "a", .sequenceId = 11, .timestamp = at(4), .sublistId = "b"}),
+        // A list inside itself, directly or through the other: left out.
+        E::sublistAdded({.id = "b", .sequenceId = 2, .timestamp = at(4), .sublistId = "a"}),
+        E::sublistAdded({.id = "a", .sequenceId = 12, .timestamp = at(4), .sublistId = "a"}),
         // Created and deleted for good in the same list: nothing of it is written back.
         created("gone"),
         E::taskAdded({.id = "gone", .sequenceId = 2, .timestamp = at(2), .taskId = "t"}),
         E::permanentlyDeleted({.id = "gone", .sequenceId = 3}),
     }));
     EXPECT_EQ(row("a")->title, QStringLiteral("A2"));
-    EXPECT_EQ(row("a")->sequenceId, 11);
+    EXPECT_EQ(row("a")->sequenceId, 12);
     EXPECT_EQ(row("b")->isSeen, false);
     EXPECT_EQ(row("gone"), std::nullopt);
     EXPECT_EQ(count("SELECT COUNT(*) FROM documents"), 2);
@@ -288,6 +291,7 @@ TEST_F(DocumentsEventHandlerTest, AFirstSyncIsOneBatchWithTheFinalRows) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM documents_subscribers"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM documents_teams WHERE inviter_id = 'dave'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists WHERE document_id = 'a' AND sublist_id = 'b'"), 1);
 
     // With one row stored the batched way no longer applies.
     EXPECT_EQ(run(factory.create()), nullptr);
