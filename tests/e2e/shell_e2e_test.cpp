@@ -781,6 +781,8 @@ TEST_F(ShellDeepLinks, HostileLinksLeaveNoSignInCodeOrOverlongIdBehind) {
     openLink(alice, QStringLiteral("quillane://app/lists/") + longId);
     ASSERT_TRUE(routeIs("/lists/" + std::string(32, 'a') + "~")) << s.dump().substr(0, 2000);
     EXPECT_TRUE(restingControl(alice, "documentNotFoundIndicator", 30000).value("shown", false)) << alice.log().toStdString();
+    if (const char* shots = std::getenv("QUILLANE_E2E_SHOTS"))
+        ok(alice, {{"method", "grabWindow"}, {"path", std::string(shots) + "/list-link-not-found.png"}});
     // Leaving the page is when Recent would record the list.
     openLink(alice, QStringLiteral("quillane://app/inbox"));
     ASSERT_TRUE(routeIs("/inbox")) << s.dump();
