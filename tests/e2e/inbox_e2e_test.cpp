@@ -1180,8 +1180,14 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
                      .is_null());
     key("Escape");
 
-    // Ctrl+Shift+R on the selected row takes the task out of the Inbox and says so.
-    clickAt(QRect(menuAt.right() - 240, menuAt.top(), 20, menuAt.height()));
+    // Ctrl+Shift+R on the selected row takes the task out of the Inbox and says so. A click
+    // beside the title would open the task; a click on the title's words edits it, and Escape
+    // leaves the title with the row still selected.
+    const json box = first["checkbox"];
+    clickAt(QRect(box.value("x", 0) + box.value("width", 0) + 14, menuAt.top(), 6, menuAt.height()));
+    EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l["rows"].empty() && l["rows"][0].value("editing", false); }, 5000).is_null());
+    key("Escape");
+    EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l["rows"].empty() && !l["rows"][0].value("editing", true); }, 5000).is_null());
     key("ctrl+shift+r");
     json messages;
     EXPECT_TRUE(until([&] {

@@ -247,6 +247,7 @@ void EngineWindow::resizeEvent(QResizeEvent* event) {
 
 void EngineWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    exposed_since_show_ = false;
     // Presses reach the native window first, whichever child widget takes them; the native
     // window may be a new one after a style change, so the filter is set again on each show.
     if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
@@ -299,6 +300,7 @@ bool EngineWindow::resize_by_border(QEvent* event) {
 }
 
 bool EngineWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) exposed_since_show_ = true;
     if (watched == windowHandle() && resize_by_border(event)) return true;
     if (watched == windowHandle() && owner_ &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
@@ -467,7 +469,8 @@ Result<bool> PlatformWindow::activate(bool) {
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     if (!window_->isVisible() && ready_to_show_) {
         show_when_ready();
-    } else if (QWindow* handle = window_->windowHandle(); handle && !handle->isExposed() && ready_to_show_) {
+    } else if (QWindow* handle = window_->windowHandle();
+               handle && !handle->isExposed() && window_->exposed_since_show() && ready_to_show_) {
         // Unmapped behind Qt's back (iconified without a window manager's state, or by another
         // client): shown again.
         window_->hide();

@@ -101,6 +101,10 @@ public:
     void detach_owner() { owner_ = nullptr; }
     // The X server gave this window the keyboard focus (the event is not Qt's yet).
     void focus_arriving();
+    // The window has been on screen (exposed) since it was last shown: a shown window that is
+    // not exposed now was unmapped behind Qt's back, while one not yet exposed is still on its
+    // way to the screen (its map request may be with the window manager).
+    bool exposed_since_show() const { return exposed_since_show_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,6 +128,7 @@ private:
     ContentView* content_;
     bool closing_ = false;
     bool edge_cursor_ = false;
+    bool exposed_since_show_ = false;
     std::unique_ptr<QAbstractNativeEventFilter> focus_filter_;
 };
 
