@@ -378,6 +378,88 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
     grabBoth(alice, "list-editor-keys");
 }
 
+// Task lines whose task has notes ask before they go: "## " typed at the start of one asks
+// "Contents in this task will be lost. Do you want to continue?" (Escape keeps the task), and
+// Backspace over a paragraph and two task lines asks "Delete these 2 tasks?" (Escape keeps them,
+// Enter deletes them and their tasks). The keyboard is the editor's again after each answer.
+TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrDeleted) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    const auto inEditor = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto dialog = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "confirmationDialog"}}); };
+    type(window, "intro");
+    keys(window, "Return");
+    type(window, "[]Buy milk");
+    // Enter in a task line starts the next task line.
+    keys(window, "Return");
+    type(window, "Call Ann");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* milk = lineWithText(lines, "Buy milk");
+        const Line* ann = lineWithText(lines, "Call Ann");
+        return milk && ann && milk->keys.contains("task_id") && ann->keys.contains("task_id");
+    })) << describe(lines);
+    const std::string milkTask = lineWithText(lines, "Buy milk")->keys.value("task_id", std::string());
+    const std::string annTask = lineWithText(lines, "Call Ann")->keys.value("task_id", std::string());
+
+    // Call Ann's details by Ctrl+Enter, notes written in them.
+    keys(window, "ctrl+Return");
+    // (Clicked once the details' card has slid into place.)
+    ASSERT_TRUE(until([&] { return restingControl(alice, "taskDetailsNotes").value("shown", false) && shellStill(alice); }, 30000)) << inputTrace(alice);
+    click(restingControl(alice, "taskDetailsNotes"), 40, 12);
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsNotes"}}).value("focused", false); }, 10000))
+        << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    type(window, "before noon");
+    ASSERT_TRUE(until([&] { return lineContaining(serverLines(annTask, 1), "before noon") != nullptr; })) << describe(serverLines(annTask, 1));
+    json ann;
+    ASSERT_TRUE(until([&] { return (ann = ok(alice, {{"method", "editorLineRect"}, {"text", "Call Ann"}})).value("hasContent", false); }))
+        << ann.dump();
+
+    // "## " at the start of the line: the question, and Escape keeps the task line.
+    click(ann, 90, ann.value("height", 20) / 2);
+    ASSERT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    keys(window, "Home");
+    type(window, "## ");
+    json asked;
+    ASSERT_TRUE(until([&] { return (asked = dialog()).value("shown", false); })) << describe(serverLines(list)) << inputTrace(alice);
+    EXPECT_EQ(asked.value("text", std::string()), "Contents in this task will be lost. Do you want to continue?");
+    grab(alice, "list-editor-convert-task-question-light");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !dialog().value("shown", true); }));
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* line = lineContaining(lines, "Call Ann");
+        return line && line->keys.value("task_id", std::string()) == annTask && !line->keys.contains("heading");
+    })) << describe(lines);
+
+    // From the end of the last task line up to the start of the paragraph, Backspace: the question
+    // names the two tasks; Escape keeps everything.
+    keys(window, "End shift+Up shift+Up shift+Home");
+    keys(window, "BackSpace");
+    ASSERT_TRUE(until([&] { return (asked = dialog()).value("shown", false); })) << describe(serverLines(list)) << inputTrace(alice);
+    EXPECT_EQ(asked.value("text", std::string()), "Delete these 2 tasks?");
+    grabBoth(alice, "list-editor-delete-tasks-question");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !dialog().value("shown", true); }));
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
+    lines = serverLines(list);
+    EXPECT_TRUE(lineWithText(lines, "intro") && lineWithText(lines, "Buy milk") && lineContaining(lines, "Call Ann")) << describe(lines);
+    // Asked again, Enter deletes the lines and both tasks.
+    keys(window, "BackSpace");
+    ASSERT_TRUE(until([&] { return dialog().value("shown", false); })) << inputTrace(alice);
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return !lineContaining(lines, "intro") && !lineContaining(lines, "Buy milk") && !lineContaining(lines, "Call Ann");
+    })) << describe(lines);
+    for (const std::string& task : {milkTask, annTask})
+        EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT deleted_at IS NOT NULL FROM tasks WHERE id = ?", QString::fromStdString(task)) == json(1); }))
+            << task;
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
+}
+
 // "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret and the stand-in
 // hears "Shortcut Used" {"action": "Task Completed"}; a task dragged by
 // its handle below the next line moves down one; a hovered task line shows its handle and its

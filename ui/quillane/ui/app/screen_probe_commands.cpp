@@ -49,6 +49,7 @@
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "kit/router/router.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
@@ -110,7 +111,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // curtains' value, the slide indicator's strip),
     // "tabs", "tab", "emoji" and "noRecents" (the emoji picker: its tabs' rectangles, the one shown,
     // the emoji its grid shows, whether it reads "No Recents"),
-    // "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
+    // "text" (a confirmation dialog: its title), "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
     // its texts in order, its counter's step or null), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
@@ -158,6 +159,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
                 if (const auto* field = qobject_cast<const kit::editor::AttributedTextField*>(widget); field && field->props().controller)
                     answer["text"] = field->props().controller->text().text().toStdString();
+                if (const auto* dialog = dynamic_cast<const ConfirmationDialog*>(widget)) answer["text"] = dialog->title().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
                     answer["loaderProgress"] = intro->loaderProgress();
@@ -298,7 +300,10 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["dark"] = editor->props().dark;
                     if (NodeHandle* handle = editor->rowDecorations().handleOf(line->id()))
                         answer["handle"] = rectJson(QRect(handle->mapToGlobal(QPoint(0, 0)), handle->size()));
-                    if (typeid(*line) == typeid(TaskItemNode)) answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
+                    if (typeid(*line) == typeid(TaskItemNode)) {
+                        answer["draft"] = static_cast<const TaskItemNode*>(line)->draft();
+                        answer["hasContent"] = static_cast<const TaskItemNode*>(line)->fields().hasContent;
+                    }
                     answer["task"] = typeid(*line) == typeid(TaskItemNode);
                     answer["blockType"] = line->blockType() ? line->blockType()->id().toStdString() : std::string();
                     const auto* laidOut = layout.componentByNodeId(line->id());

@@ -41,6 +41,7 @@ public:
     explicit ConfirmationDialog(Props props, QWidget* parent = nullptr);
     const Props& props() const { return props_; }
 
+    const QString& title() const { return props_.title; }
     QWidget* confirmButton() const;
     QWidget* cancelButton() const;
     QWidget* doNotShowAgainBox() const;

@@ -193,6 +193,36 @@ QCoro::Task<> deleteTaskBelowAfterConfirmation(std::shared_ptr<const ZynDocument
     executeIfAlive(editor, EditRequests{request});
 }
 
+const QString kDeleteMultipleOrigin = QStringLiteral("backspaceOrDeleteOrCharacterToDeleteMultipleEmbeds");
+
+// Backspace, Delete or a typed character over a selection of several lines: the page is asked
+// about the lines (tasks with contents go with them), then the selection goes as one edit, the
+// character takes its place, and a task line that keeps the caret after a selection that began in
+// a task becomes a paragraph.
+QCoro::Task<> deleteLinesAfterConfirmation(std::shared_ptr<const ZynDocumentEditorIntegrations> page, QPointer<Editor> editor,
+                                           DocumentSelection selection, bool upstream, QString character) {
+    if (!editor) co_return;
+    bool agreed = true;
+    if (page->confirmNodesDeletion) {
+        std::vector<NodePtr> lines = editor->document().nodesInside(selection.base, selection.extent);
+        QCoro::Task<bool> asking = page->confirmNodesDeletion(std::move(lines));
+        agreed = co_await std::move(asking);
+    }
+    if (!agreed || !editor) co_return;
+    const auto range = editor->document().normalizedRange(selection.base, selection.extent);
+    const auto first = range ? editor->document().nodeById(range->start.nodeId) : nullptr;
+    if (!first) co_return;
+    const bool fromTask = typeid(*first) == typeid(TaskItemNode);
+    editor->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(selection, SelectionChangeType::expandSelection, SelectionReason::userInteraction),
+                                 std::make_shared<DeleteSelectionRequest>(upstream ? TextAffinity::upstream : TextAffinity::downstream)});
+    if (!editor) co_return;
+    if (!character.isEmpty()) editor->execute(EditRequests{std::make_shared<InsertPlainTextAtCaretRequest>(character)});
+    const auto caret = editor ? editor->composer().selection() : std::nullopt;
+    const auto kept = caret ? editor->document().nodeById(caret->extent.nodeId) : nullptr;
+    if (fromTask && kept && typeid(*kept) == typeid(TaskItemNode))
+        editor->execute(EditRequests{std::make_shared<ConvertNodeRequest>(kept->id(), BlockType::paragraph, std::nullopt, kDeleteMultipleOrigin)});
+}
+
 // Images through the image cache of the window the editor stands in (found when asked: the
 // editor is made before it stands in a window); without one, no image, so the placeholder shows.
 class WindowImageCacheLoader final : public EditorImageLoader {
@@ -514,6 +544,24 @@ std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
         self->unfocusEditor();
         return ExecutionInstruction::haltExecution;
     });
+    // Backspace, Delete or a typed character over several lines deletes them once the page agrees.
+    {
+        const auto page = props_.integrations;
+        QPointer<Editor> lines = editor_;
+        actions.push_back([page, lines](EditorViewContext& context, const KeyEvent& key) {
+            if (!key.isDownOrRepeat() || key.isArrowKeyPressed()) return ExecutionInstruction::continueExecution;
+            const bool erases = key.key == Qt::Key_Backspace || key.key == Qt::Key_Delete;
+            const bool types = key.typesText() && !(key.modifiers & Qt::ControlModifier);
+            if (!erases && !types) return ExecutionInstruction::continueExecution;
+            const auto& selection = context.composer.selection();
+            // (Both ends in lines of the document: a line just converted may leave a stale base.)
+            if (!selection || selection->isCollapsed() || selection->base.nodeId == selection->extent.nodeId ||
+                !context.document.nodeById(selection->base.nodeId) || !context.document.nodeById(selection->extent.nodeId))
+                return ExecutionInstruction::continueExecution;
+            kit::startDetached(deleteLinesAfterConfirmation(page, lines, *selection, key.key == Qt::Key_Backspace, erases ? QString() : key.character));
+            return ExecutionInstruction::haltExecution;
+        });
+    }
     actions.push_back(cmdBToToggleBold);
     actions.push_back(cmdIToToggleItalics);
     actions.push_back(cmdShiftXToToggleStrikethrough);
