@@ -193,7 +193,8 @@ protected:
     // change moves what the page shows after a read.
     bool shellStill(Device& device);
     // A new list "Trip" of the device's, its page open and the keyboard in its body (clicked at
-    // its first line): the device's window (a failure when the page or the keyboard never come).
+    // its first line, the draft task line it opens with made a plain line by Backspace): the
+    // device's window (a failure when the page, the draft or the keyboard never come).
     QString openNewList(Device& device, const std::string& list);
 
     // The file at `path` uploaded from the device's window: the attachment's id (empty, and a

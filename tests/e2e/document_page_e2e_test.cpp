@@ -58,9 +58,16 @@ protected:
     }
     // Into the body's first line, then `count` lines typed one after another (more than the card
     // shows: the caret carries the body up).
-    void typeLines(const QString& window, const json& editor, int count) {
+    // A new list's draft task line is made a plain line first (Backspace at its start).
+    void typeLines(Device& device, const QString& window, const json& editor, int count) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 120), QString::number(editor.value("y", 0) + 30)});
         xdotool(xvfb_.display(), {"click", "1"});
+        json first;
+        ASSERT_TRUE(until([&] { return (first = ok(device, {{"method", "editorLineRect"}, {"index", 0}})).value("shown", false); }, 30000)) << first.dump();
+        if (first.value("draft", false)) {
+            keys(window, QStringLiteral("BackSpace"));
+            ASSERT_TRUE(until([&] { return !ok(device, {{"method", "editorLineRect"}, {"index", 0}}).value("task", true); }, 30000)) << inputTrace(device);
+        }
         for (int i = 1; i <= count; ++i) {
             type(window, QStringLiteral("Line %1").arg(i));
             keys(window, QStringLiteral("Return"));
@@ -168,7 +175,7 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("page-shared-" + theme));
         // Scrolled down, the button keeps only the face.
-        ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 30));
+        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 30));
         EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); }, 30000));
         EXPECT_TRUE(until([&] { return shownControl(alice, "documentShareButton").value("width", 0) < share.value("width", 0); }, 10000))
             << "narrower than the plain Share button";
@@ -217,7 +224,7 @@ TEST_F(DocumentPageAcrossProcesses, HideCompletedTasksHidesACompletedTaskAndShow
         const std::string list = newId();
         QString window;
         ASSERT_NO_FATAL_FAILURE(openNewList(alice, theme, list, window));
-        ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 0));
+        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 0));
         type(window, QStringLiteral("Keep this"));
         keys(window, QStringLiteral("Return"));
         type(window, QStringLiteral("[]water the plants"));
@@ -454,7 +461,7 @@ TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) 
         ASSERT_TRUE(shownControl(alice, "documentStarButton").value("shown", false));
         ASSERT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
         const json editor = shownControl(alice, "ZynDocumentEditorView");
-        ASSERT_NO_FATAL_FAILURE(typeLines(window, editor, 30));
+        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, editor, 30));
         const auto collapsed = [&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); };
         ASSERT_TRUE(until(collapsed, 30000)) << "the caret carried the body up under the head\n" << alice.log().toStdString();
         EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true));
@@ -477,7 +484,7 @@ TEST_F(DocumentPageAcrossProcesses, ANewThemeKeepsTheListsLinesShownAndTheKeyboa
     const std::string list = newId();
     QString window;
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
-    ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 3));
+    ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 3));
     ASSERT_TRUE(until([&] { return lineShows(alice, "Line 3"); })) << alice.log().toStdString();
     const QString shots = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
     int next = 4;
@@ -520,7 +527,7 @@ TEST_F(DocumentPageAcrossProcesses, ARefusedChangeOfTheBodyIsShownAndTheLineGoes
     QString window;
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, window));
     const auto serverBody = [&] { return server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json(); };
-    ASSERT_NO_FATAL_FAILURE(typeLines(window, shownControl(alice, "ZynDocumentEditorView"), 0));
+    ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 0));
     type(window, QStringLiteral("before"));
     ASSERT_TRUE(until([&] { return serverBody().dump().find("before") != std::string::npos; }, 30000)) << serverBody().dump() << alice.log().toStdString();
     const int version = serverBody()["version"].get<int>();
@@ -564,13 +571,13 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     EXPECT_TRUE(until([&] { return faces(alice, "presentAvatar") >= 1 && faces(alice, "absentAvatar") == 0; }, 15000))
         << faces(alice, "presentAvatar") << " present, " << faces(alice, "absentAvatar") << " absent\n" << alice.log().toStdString() << "BOB\n" << bob.log().toStdString();
     const QString bobWindow = front(bob);
-    ASSERT_NO_FATAL_FAILURE(typeLines(bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
+    ASSERT_NO_FATAL_FAILURE(typeLines(bob, bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
     type(bobWindow, QStringLiteral("Tickets from Bob"));
     EXPECT_TRUE(until([&] { return lineShows(alice, "Tickets from Bob"); }, 60000)) << "Alice's window shows Bob's line\n" << alice.log().toStdString();
     grab(bob, QStringLiteral("page-bob-light"));
 
     front(alice);
-    ASSERT_NO_FATAL_FAILURE(typeLines(aliceWindow, shownControl(alice, "ZynDocumentEditorView"), 0));
+    ASSERT_NO_FATAL_FAILURE(typeLines(alice, aliceWindow, shownControl(alice, "ZynDocumentEditorView"), 0));
     keys(aliceWindow, QStringLiteral("End Return"));
     type(aliceWindow, QStringLiteral("Passports from Alice"));
     EXPECT_TRUE(until([&] { return lineShows(bob, "Passports from Alice"); }, 15000)) << "Bob's window shows Alice's line\n" << bob.log().toStdString();
@@ -729,6 +736,14 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
     // One page for the list, one editor in it.
     EXPECT_EQ(shownControl(alice, "documentPage").value("count", 0), 1);
     EXPECT_EQ(shownControl(alice, "ZynDocumentEditorView").value("count", 0), 1);
+    // The new list's body is one empty draft task line, and no task exists yet.
+    json first;
+    EXPECT_TRUE(until([&] {
+        first = ok(alice, {{"method", "editorLineRect"}, {"index", 0}});
+        return first.value("shown", false) && first.value("task", false) && first.value("draft", false);
+    }, 30000)) << first.dump();
+    EXPECT_FALSE(ok(alice, {{"method", "editorLineRect"}, {"index", 1}}).value("shown", false)) << "one line only";
+    grabBoth(alice, QStringLiteral("page-new-list-draft"));
     type(window, QStringLiteral("Trip"));
     const auto screen = [&] { return command(alice, {{"method", "screen"}}); };
     EXPECT_TRUE(until([&] { return screen().dump().find("\"title\":\"Quillane | Trip\"") != std::string::npos; }, 30000)) << screen().dump();
@@ -750,6 +765,10 @@ TEST_F(DocumentPageAcrossProcesses, ANewListFromTheSidebarTakesItsTitle) {
         return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_tasks WHERE document_id = ?"), list);
     };
     EXPECT_TRUE(until([&] { return tasksOfList() == json(1); }, 30000)) << tasksOfList().dump();
+    // The draft took the typed title: the body still has one line.
+    first = ok(alice, {{"method", "editorLineRect"}, {"index", 0}});
+    EXPECT_TRUE(first.value("task", false)) << first.dump();
+    EXPECT_FALSE(ok(alice, {{"method", "editorLineRect"}, {"index", 1}}).value("shown", false)) << "the typed task is the list's only line";
     QThread::msleep(1500);
     EXPECT_EQ(tasksOfList(), json(1)) << "no second task";
     EXPECT_EQ(databaseValue(alice.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), list), json("Trip")) << "the title kept no new line";
@@ -866,7 +885,7 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
     const std::string packing = newId();
     ok(alice, {{"method", "createDocument"}, {"documentId", packing}, {"title", "Packing"}});
     ASSERT_NO_FATAL_FAILURE(focusEmptyLineOf(packing));
-    ASSERT_NO_FATAL_FAILURE(slashCommand(QStringLiteral("/task")));
+    // The new list's one line is its draft task line: typed into, it is a task.
     type(window, QStringLiteral("Pack bags"));
     ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE title = 'Pack bags'")) == json(1); }, 30000))
         << alice.log().toStdString();

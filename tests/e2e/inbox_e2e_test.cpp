@@ -449,7 +449,9 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
         const auto paragraph = landed.find("Pack the tent"), taskTitle = landed.find("Book the ferry"), heading = landed.find("Saturday");
         return heading != std::string::npos && paragraph < taskTitle && taskTitle < heading;
     }, 30000)) << landed << alice.log().toStdString();
-    // One line each: the paragraph plain, the task line holding the backend's task, the heading.
+    // One line each below the list's empty first line (its draft task line, made a plain line by
+    // the Backspace of openNewList): the paragraph plain, the task line holding the backend's
+    // task, the heading.
     std::vector<std::string> lines;
     const json stored = json::parse(landed);
     for (const json& op : stored["contents"]) {
@@ -457,7 +459,7 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
         lines.push_back(op.value("insert", std::string()) + (attributes.contains("task_id") ? " task " + attributes["task_id"].get<std::string>() : "") +
                         (attributes.contains("heading") ? " heading " + attributes["heading"].dump() : ""));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Pack the tent\n", "Book the ferry\n task " + task, "Saturday\n heading 1"})) << landed;
+    EXPECT_EQ(lines, (std::vector<std::string>{"\n", "Pack the tent\n", "Book the ferry\n task " + task, "Saturday\n heading 1"})) << landed;
     tone.reset();
     expectTheDialogClosedAndTheDictationEndedOn(alice, list);
     EXPECT_NE(alice.log().indexOf("Unsupported node type: 99"), -1) << "the node of type 99 was read and refused";

@@ -7,6 +7,7 @@
 
 #include "kit/json/json_parse.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPoint>
@@ -251,6 +252,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
 // brings the keyboard back; plain text of many lines pastes a line per line, its bullets and
 // numbers as items.
 TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepByStep) {
+    inBerlinAwayFromMidnight();
     auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
@@ -374,6 +376,25 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
                passport->keys.value("list_item", json()) != lineWithText(lines, "socks")->keys.value("list_item", json()) &&
                lineWithText(lines, "last line") && !lineWithText(lines, "last line")->keys.contains("list_item");
     })) << describe(lines);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // A task line's words "tomorrow" are offered as its due date; Enter takes it, the words go.
+    keys(window, "End Return");
+    type(window, "[]Buy bread tomorrow");
+    json popover;
+    EXPECT_TRUE(until([&] { return (popover = ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}})).value("shown", false); }))
+        << popover.dump() << describe(serverLines(list)) << inputTrace(alice);
+    grabBoth(alice, "list-editor-due-date-popover");
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+    keys(window, "Return");
+    const std::string tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
+    json due;
+    EXPECT_TRUE(until([&] {
+        const Line* bread = lineWithText(lines = serverLines(list), "Buy bread");
+        if (!bread || !bread->keys.contains("task_id")) return false;
+        due = databaseValue(alice.databaseFile(), "SELECT due_date FROM tasks WHERE id = ?", QString::fromStdString(bread->keys.value("task_id", std::string())));
+        return due.dump().find(tomorrow) != std::string::npos;
+    })) << due.dump() << " " << tomorrow << "\n" << describe(lines) << inputTrace(alice);
     EXPECT_TRUE(inEditor()) << keyboard().dump();
     grabBoth(alice, "list-editor-keys");
 }

@@ -37,6 +37,8 @@
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -240,6 +242,9 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
         s.listLink = [links](QString listId) { return links->getListUrl(listId); };
     }
     s.makeWriterFactory = makeWriterFactory(c);
+    // "Diffless Deltas": local changes go out as the deltas they made, not as differences of the
+    // whole body.
+    if (auto flags = c.maybeGet<FeatureFlagsCache>()) s.difflessDeltas = flags->getValue(feature_flags::difflessDeltas);
     if (auto upload = c.maybeGet<UploadAttachmentUseCase>())
         s.uploadAttachment = [upload](std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,
                                       std::function<void()> onFailed) {
@@ -249,6 +254,12 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
         s.watchAttachment = [attachments](QString attachmentId) {
             return kit::map(attachments->watchAttachmentById(std::move(attachmentId)), &shownAttachment);
         };
+    // An attachment line gone from the body (deleted, or emptied as the only line) deletes its
+    // attachment everywhere; an undone removal brings it back.
+    if (auto remove = c.maybeGet<DeleteAttachmentUseCase>())
+        s.deleteAttachment = [remove](QString attachmentId) { startHeld(remove, std::move(attachmentId)); };
+    if (auto restore = c.maybeGet<UndeleteAttachmentUseCase>())
+        s.undeleteAttachment = [restore](QString attachmentId) { startHeld(restore, std::move(attachmentId)); };
     if (auto download = c.maybeGet<DownloadFileUseCase>())
         s.downloadPastedFile = [download](AttachmentType type) { return downloadHeld(download, std::move(type)); };
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),

@@ -332,6 +332,12 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
             const auto m = ownerOf.lock();
             kit::startDetached(toSublist->call(listId, std::move(taskId), std::move(sublistId), std::move(origin), m ? m->determineOwner() : std::nullopt));
         };
+        // "Remove from this list" on a sublist line: the line leaves this list's body and the
+        // sublist leaves the list; the sublist itself stays.
+        auto disconnect = c->get<DisconnectSublistFromDocumentUseCase>();
+        body.disconnectSublist = [disconnect, listId](QString nodeId, QString sublistId) {
+            kit::startDetached(disconnect->call(listId, std::move(nodeId), std::move(sublistId)));
+        };
         auto toTask = c->get<ConvertSublistToTaskUseCase>();
         body.convertSublistToTask = [toTask, listId](QString origin, QString sublistId, QString taskId) {
             kit::startDetached(toTask->call(listId, std::move(taskId), std::move(sublistId), std::move(origin)));

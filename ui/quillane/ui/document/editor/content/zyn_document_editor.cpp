@@ -17,6 +17,9 @@
 #include "kit/editor/input/default_keyboard_actions.h"
 #include "kit/editor/input/document_layout.h"
 #include "kit/editor/model/delete_requests.h"
+#include "ui/quillane/ui/due_date/due_date_editor_plugin.h"
+#include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/ui/due_date/view/due_date_editor_view_plugin.h"
 #include "kit/editor/model/text_requests.h"
 #include "kit/editor/input/text_input_client.h"
 #include "kit/editor/model/node_requests.h"
@@ -309,6 +312,20 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view.keyboardActions = keyboardActions();
     // Copy, cut and paste are the app's HTML format (clipboardAndMakeKeys), not the toolkit's text.
     view.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
+    if (props_.recognizeDueDates) {
+        // In task lines' titles, and not while a tag is being typed there.
+        TaskItemTrait tasks;
+        tasks.isTaskItem = [](const kit::editor::DocumentNode& node) { return typeid(node) == typeid(TaskItemNode); };
+        tasks.title = [](const kit::editor::DocumentNode& node) { return static_cast<const TaskItemNode&>(node).text(); };
+        tasks.tagComposing = [tags = props_.tagsPlugin](const AttributedText&) { return tags && tags->composingTag().has_value(); };
+        const HourCycle hours = props_.taskLinePopovers.hourCycle;
+        QPointer<Editor> editing = editor_;
+        view.plugins.push_back(std::make_shared<DueDateEditorViewPlugin>(
+            std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(hours, std::make_shared<DateTimeRecognizers>()), std::move(tasks)), hours,
+            [editing](const QString& nodeId, const DueDate& due) {
+                executeIfAlive(editing, EditRequests{std::make_shared<ChangeTaskDueDateRequest>(nodeId, due)});
+            }));
+    }
     view.layers.push_back(taskLineSeenLayer(*props_.editor));
     view.tapDelegateFactories.push_back(LinkTapDelegate::factory([urls](const QUrl& url) {
         // Only web and mail addresses go to the system; a script or file link opens nothing.

@@ -97,6 +97,9 @@ public:
         std::function<void(QString taskId)> closeTaskDetails;
         // The page's view models of the task lines' popovers (none: the popovers' plain ones).
         TaskLinePopoverFactories taskLinePopovers;
+        // Due dates typed in a task line's title ("Buy milk tomorrow") are offered in their
+        // popover and, accepted, become the task's (in the popovers' hour cycle).
+        bool recognizeDueDates = false;
         QMarginsF documentPadding{0, 16, 0, 12};
         // The route's path: a task line whose task it shows is highlighted.
         std::function<QString()> routePath;

@@ -226,7 +226,9 @@ std::vector<LineMenuItem> sublistMenuItems(const LineMenuContext& context, const
     items.push_back({t.taskOptionDelete(),
                      [context, nodeId, title] {
                          if (!context.host) return;
-                         showDeleteDocumentPopover(context.host, title, [context, nodeId] {
+                         // An untitled list is named as its row names it.
+                         const QString named = title.isEmpty() ? AppLocalizations::current().documentEmptyTitlePlaceholder() : title;
+                         showDeleteDocumentPopover(context.host, named, [context, nodeId] {
                              // The answer may come after the line went (a remote edit): then nothing.
                              if (!nodeIn(context, nodeId)) return;
                              run(context, {std::make_shared<RemoveSublistRequest>(nodeId), std::make_shared<kit::editor::ClearSelectionRequest>()});

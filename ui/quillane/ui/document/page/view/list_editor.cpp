@@ -194,6 +194,8 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.addTaskToBox = s.addTaskToBox;
     page.completedTasksShown = s.completedTasksShown ? s.completedTasksShown : [] { return true; };
     page.uploadAttachment = s.uploadAttachment;
+    page.deleteAttachment = s.deleteAttachment;
+    page.undeleteAttachment = s.undeleteAttachment;
     page.downloadPastedFile = s.downloadPastedFile;
     if (s.watchAttachment) {
         attachmentWatches_ = std::make_shared<AttachmentWatches>();
@@ -207,6 +209,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.openList = s.openList;
     if (!s.taskId) {
         page.createSublist = s.createSublist;
+        page.disconnectSublist = s.disconnectSublist;
         page.convertTaskToSublist = s.convertTaskToSublist;
         page.convertSublistToTask = s.convertSublistToTask;
         page.mayAddSublist = s.mayAddSublist;
@@ -279,9 +282,17 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     realtime.document = document_;
     realtime.editor = editor_.get();
     realtime.documentId = documentId();
+    realtime.difflessDeltas = s.difflessDeltas;
     realtime.editorHasFocus = [self] { return self && self->view_ && self->view_->hasFocus(); };
-    // An empty body shows one empty line to type into.
-    realtime.createFallbackDocument = [] { return std::vector<NodePtr>{std::make_shared<ParagraphNode>(Editor::newNodeId(), AttributedText())}; };
+    // An empty body shows one empty draft task line to type into (its node id is its task id);
+    // the task is made once the line is written in.
+    realtime.createFallbackDocument = [] {
+        const QString id = Editor::newNodeId();
+        TaskItemFields draft;
+        draft.taskId = id;
+        draft.draft = true;
+        return std::vector<NodePtr>{std::make_shared<TaskItemNode>(id, std::move(draft), AttributedText())};
+    };
     realtime.onLocalChange = [body](kit::Delta change) {
         if (auto b = body.lock()) kit::startDetached(b->handleLocalDocumentChanged(std::move(change)));
     };
@@ -311,8 +322,14 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         effects.onUpdateTaskTitle = [title = s.setTitle](const TaskTitleUpdateData& data) {
             if (title) title(data.taskId, data.title);
         };
-        effects.onUndeleteAttachments = [](const QSet<QString>&) {};
-        effects.onDeleteAttachments = [](const QSet<QString>&) {};
+        effects.onUndeleteAttachments = [restore = s.undeleteAttachment](const QSet<QString>& ids) {
+            if (restore)
+                for (const QString& id : ids) restore(id);
+        };
+        effects.onDeleteAttachments = [remove = s.deleteAttachment](const QSet<QString>& ids) {
+            if (remove)
+                for (const QString& id : ids) remove(id);
+        };
         body_->attach(documentId(), controller_, s.onPushRejected, std::make_shared<UndoRedoSideEffectResolver>(effects), s.presentUsersChanged);
     }
     if (s.makeWriterFactory) {
@@ -504,6 +521,7 @@ void ListEditor::makeView() {
     props.routePath = services_.routePath;
     props.localFolders = services_.localFolders;
     props.taskLinePopovers = services_.taskLinePopovers;
+    props.recognizeDueDates = true;
     props.closeTaskDetails = services_.closeTaskDetails;
     props.dark = dark_;
     // The page's left padding is the lines' gutter.

@@ -119,6 +119,10 @@ public:
         // with its line, whether one more level may be added (false: the page has said why),
         // the sublist's title and emoji as they change, and opening it.
         std::function<void(QString sublistId, std::optional<QString> title)> createSublist;
+        // Whether local changes are sent as the deltas the edits made (the "Diffless Deltas" flag).
+        bool difflessDeltas = false;
+        // Takes a sublist line's list out of this list (the line with it), keeping the sublist.
+        std::function<void(QString nodeId, QString sublistId)> disconnectSublist;
         // A task line turned into a sublist line and back: the sublist made (titled as the task)
         // or the task revived, with what the other held.
         std::function<void(QString origin, QString sublistId, QString taskId)> convertTaskToSublist;
@@ -146,6 +150,9 @@ public:
         std::function<QCoro::Task<>(std::shared_ptr<AttachmentSource> file, QString attachmentId, std::function<void()> onCreated,
                                     std::function<void()> onFailed)>
             uploadAttachment;
+        // Deletes (and brings back) the attachment of an attachment line that left the body.
+        std::function<void(QString attachmentId)> deleteAttachment;
+        std::function<void(QString attachmentId)> undeleteAttachment;
         // A pasted picture's content (a web or data address, or bytes), or none.
         std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
         // Asks before a sublist line becomes another block type (its contents would be lost); none:
