@@ -155,6 +155,7 @@ TEST_F(WaylandAcrossProcesses, SignedInByTheLinkATaskMadeInTheInboxLinesCopiedAn
     xdotool(xvfb_.display(), {"key", "--delay", "60", "ctrl+a", "ctrl+c", "Right", "End", "Return", "ctrl+v"});
     EXPECT_TRUE(until([&] { return occurrencesInBody(trip, "pack bags") == 2; }, 30000))
         << server_.control("delta-state", {{"uuid", trip}, {"type", 0}}).json().dump() << inputTrace(alice) << alice.log().toStdString();
+    grab(alice, "wayland-list-pasted");
 
     // No global key on this compositor (no portal offers one): the features tab names the
     // command to bind to a key, and that command, run as the desktop runs it, opens the quick
@@ -165,6 +166,7 @@ TEST_F(WaylandAcrossProcesses, SignedInByTheLinkATaskMadeInTheInboxLinesCopiedAn
         shown = command(alice, {{"method", "controlRect"}, {"name", "featuresQuickCommandCommand"}});
         return shown.value("shown", false);
     }, 30000)) << "the features tab names no command" << command(alice, {{"method", "shell"}}).dump();
+    grabBoth(alice, "wayland-settings-quick-command-key");
     const QString bound = QString::fromStdString(shown.value("text", std::string()));
     EXPECT_EQ(bound, QStringLiteral(QUILLANE_STAGED_APP) + QStringLiteral(" 'quillane://quick-create?mode=task'"));
     const auto dialogs = [&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); };

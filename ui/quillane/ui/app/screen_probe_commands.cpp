@@ -388,7 +388,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     };
     // {"method": "grabWindow", "path": file, "title": "Feature Flags"}: what the screen shows of
     // the window (a PNG), the one of that title when one is named (a developer window of the
-    // process); the window's place on the screen and the picture's size.
+    // process), or the window's own drawing where the screen cannot be read (Wayland); the
+    // window's place on the screen and the picture's size.
     commands["grabWindow"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString path = probeText(command, "path");
         const std::optional<QString> title = probeOptionalText(command, "title");
@@ -396,7 +397,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             // Not a tool tip or a drag's picture over the window (it shows in the window's grab).
             if (!top->isVisible() || !top->windowHandle() || top->windowType() == Qt::ToolTip) continue;
             if (title && top->windowTitle() != *title) continue;
-            const QPixmap shot = top->screen()->grabWindow(top->winId());
+            QPixmap shot = top->screen()->grabWindow(top->winId());
+            // A Wayland compositor lets no client read the screen: the window's own drawing.
+            if (shot.isNull()) shot = top->grab();
             if (!shot.save(path, "PNG")) throw kit::StateError(QStringLiteral("Cannot write ") + path);
             const QPoint origin = top->mapToGlobal(QPoint(0, 0));
             co_return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", shot.width()}, {"height", shot.height()}};
