@@ -384,7 +384,7 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
     json popover;
     EXPECT_TRUE(until([&] { return (popover = ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}})).value("shown", false); }))
         << popover.dump() << describe(serverLines(list)) << inputTrace(alice);
-    grabBoth(alice, "list-editor-due-date-popover");
+    grab(alice, "list-editor-due-date-popover-light");
     EXPECT_TRUE(inEditor()) << keyboard().dump();
     keys(window, "Return");
     const std::string tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
@@ -461,7 +461,7 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
     keys(window, "BackSpace");
     ASSERT_TRUE(until([&] { return (asked = dialog()).value("shown", false); })) << describe(serverLines(list)) << inputTrace(alice);
     EXPECT_EQ(asked.value("text", std::string()), "Delete these 2 tasks?");
-    grabBoth(alice, "list-editor-delete-tasks-question");
+    grab(alice, "list-editor-delete-tasks-question-light");
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !dialog().value("shown", true); }));
     EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
