@@ -129,7 +129,12 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "shareFooter"}}).value("shown", true)) << "no link row while searching";
         grab(alice, QString::fromStdString("share-results-" + theme));
         keys(window, QStringLiteral("Return"));
-        ASSERT_TRUE(snackbarShown(alice, "Trip has been shared with ")) << alice.wholeLog().toStdString();
+        ASSERT_TRUE(snackbarShown(alice, "Trip has been shared with Bob Builder")) << alice.wholeLog().toStdString();
+        // Alice's device holds Bob with the names the backend sends, and keeps them.
+        EXPECT_TRUE(until([&] {
+            return databaseRows(alice.databaseFile(), QStringLiteral("SELECT first_name, last_name FROM users WHERE id = ?"), QString::fromStdString(bobId)) ==
+                   json::array({json::array({"Bob", "Builder"})});
+        }, 20000)) << databaseRows(alice.databaseFile(), QStringLiteral("SELECT id, first_name, last_name FROM users")).dump();
         EXPECT_TRUE(until([&] {
             return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
         }, 30000)) << "Bob's device has the list\n" << bob.log().toStdString();

@@ -275,6 +275,8 @@ void QuillaneApp::showScreen() {
     const bool sameKind = shown_ && shown_->index() == state.index();
     if (sameKind && !std::holds_alternative<ApplicationOnboarding>(state)) return;
     shown_ = state;
+    // A new account's page from the backend holds for the signed-in home that follows its survey.
+    if (!std::holds_alternative<ApplicationAuthenticated>(state)) pendingRedirect_.reset();
     if (screen_) delete screen_.data();
     if (std::holds_alternative<ApplicationInitializing>(state)) {
         screen_ = new SplashScreen(brightness_, root_);
@@ -302,6 +304,9 @@ void QuillaneApp::showScreen() {
             if (query)
                 for (auto it = query->begin(); it != query->end(); ++it) parameters.emplace_back(it.key(), it.value());
             router_->push(path, std::move(parameters));
+            // The signed-in home may follow its initial path (the sign-in link's) after this: the
+            // backend's page is taken there instead.
+            pendingRedirect_ = router_->location().toString();
         };
         auto* survey = makeIntroFlowSurveyPage(container, EngineStartState::of(context_).engine,
                                                onboarding->singInMethodType == SignInMethodType::emailLink, tutorial_.get(),

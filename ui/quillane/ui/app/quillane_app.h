@@ -77,6 +77,9 @@ private:
     std::shared_ptr<InAppTutorialViewModel> tutorial_;
     QPointer<CoachmarkConductor> conductor_;
     std::optional<kit::Subscription> deepLinks_;
+    // The backend's page for a new account, followed by the survey before the signed-in home
+    // followed its initial path: that home takes it instead (once).
+    std::optional<QString> pendingRedirect_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
     // The open modal dialogs: their route's content and name.

@@ -99,6 +99,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace quillane {
 
@@ -359,6 +361,10 @@ ShellServices QuillaneApp::services() {
     };
     QPointer<CoachmarkConductor> conductor = conductor_;
     s.tutorialRunning = [conductor] { return conductor && conductor->state().enabled(); };
+    s.takeRedirect = [this, alive = std::weak_ptr<bool>(alive_)]() -> std::optional<QString> {
+        if (alive.expired()) return std::nullopt;
+        return std::exchange(pendingRedirect_, std::nullopt);
+    };
     auto track = container.maybeGet<TrackEventUseCase>();
     s.track = [track](const QString& name) {
         if (track) startHeld(track, AnalyticsEvent{name, std::nullopt});

@@ -344,6 +344,11 @@ AuthenticatedPageContainer::AuthenticatedPageContainer(bool performedLogin, Shel
     };
     auto onInitialPath = [this, alive, router](const QString& path) {
         if (alive.expired() || !router) return;
+        // The new account's page, which the survey went to before this home was shown, stays.
+        if (const std::optional<QString> redirect = services_.takeRedirect ? services_.takeRedirect() : std::nullopt) {
+            if (router->location().toString() != *redirect) router->pushLocation(*redirect, QStringLiteral("/"));
+            return;
+        }
         if (services_.tutorialRunning && services_.tutorialRunning()) return;
         router->pushLocation(path, QStringLiteral("/"));
     };

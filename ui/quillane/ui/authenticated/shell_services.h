@@ -57,6 +57,9 @@ struct ShellServices {
     std::function<void(QWidget* context, bool openedUsingShortcut)> openQuickCommand;
     // While the in-app tutorial runs, the initial path is not followed.
     std::function<bool()> tutorialRunning;
+    // The page the backend named for a new account, when its survey followed it already: the
+    // initial path gives way to it (none: the initial path holds).
+    std::function<std::optional<QString>()> takeRedirect;
 };
 
 }  // namespace quillane

@@ -306,8 +306,10 @@ IntroFlowSurveyPage::IntroFlowSurveyPage(IntroFlowSurveyPageProps props, QWidget
     const QPointer<IntroFlowSurveyPage> self(this);
     auto redirect = props_.redirectTo;
     viewModel_->initialize(
-        [self, redirect](const QString& path, const std::optional<QMap<QString, QString>>& query) {
-            if (self && redirect) redirect(path, query);
+        // The window's redirect, which outlives the page: the account's creation replaces the page
+        // by the signed-in home before the backend's path can be followed.
+        [redirect](const QString& path, const std::optional<QMap<QString, QString>>& query) {
+            if (redirect) redirect(path, query);
         },
         [self](const QString& text) {
             if (self) zyn::showSnackbar(self, text, zyn::SnackbarType::error);

@@ -92,6 +92,7 @@ QCoro::Task<> IntroFlowSurveyViewModel::completeSurvey() {
     const NavigateTo navigateTo = navigateTo_;
     const ShowError showError = showError_;
     const auto clearAuth = services_.clearAuth;
+    const auto flagValue = services_.getFeatureFlagValue;
     std::exception_ptr failure;
     bool notCreated = false;
     bool offline = false;
@@ -99,9 +100,13 @@ QCoro::Task<> IntroFlowSurveyViewModel::completeSurvey() {
         const AccountDevice device = co_await services_.getAccountDevice();
         if (alive.expired()) co_return;
         const std::optional<QString> redirect = co_await services_.createAccount(device, name.firstName, name.lastName, receive);
-        if (alive.expired()) co_return;
-        const std::optional<bool> tutorial = co_await services_.getFeatureFlagValue(kInAppTutorialFlag);
-        if (redirect && tutorial == false && navigateTo) navigateTo(*redirect, std::nullopt);
+        // The account made turns the application signed in, which replaces the survey (and this
+        // view model) by the home: the backend's path is still followed, through the callback
+        // taken above, which the window keeps.
+        if (redirect && navigateTo && flagValue) {
+            const std::optional<bool> tutorial = co_await flagValue(kInAppTutorialFlag);
+                if (tutorial == false) navigateTo(*redirect, std::nullopt);
+        }
     } catch (const CannotReachServerException&) {
         failure = std::current_exception();
         offline = true;

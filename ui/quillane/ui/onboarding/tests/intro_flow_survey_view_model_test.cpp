@@ -2,6 +2,7 @@
 // account is sent, and what each failure shows.
 #include "ui/quillane/ui/onboarding/intro_flow_survey_view_model.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/account_http_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace quillane {
@@ -29,7 +31,13 @@ protected:
             EXPECT_TRUE(device.has_value());
             created.push_back({first, last, receive});
             if (createFailure) std::rethrow_exception(createFailure);
-            co_return redirect;
+            // Read before waiting: the survey (and these services) may be gone when it resumes.
+            const std::optional<QString> answer = redirect;
+            if (const std::shared_ptr<kit::Completer<void>> held = accountMade) {
+                auto made = held->future();
+                co_await std::move(made);
+            }
+            co_return answer;
         };
         s.updateApp = []() -> QCoro::Task<> { co_return; };
         s.getFeatureFlagValue = [this](QString key) -> QCoro::Task<std::optional<bool>> {
@@ -54,6 +62,8 @@ protected:
     std::exception_ptr createFailure;
     std::optional<QString> redirect;
     std::optional<bool> tutorialFlag;
+    // When set, the account's creation answers once it completes.
+    std::shared_ptr<kit::Completer<void>> accountMade;
 };
 
 TEST_F(IntroFlowSurveyViewModelTest, NamesSplitAtRunsOfWhiteSpace) {
@@ -124,6 +134,22 @@ TEST_F(IntroFlowSurveyViewModelTest, OnlyAnOffTutorialSendsTheNewAccountToTheBac
         EXPECT_EQ(creating, (std::vector<bool>{false, true, false}));
         EXPECT_TRUE(shown.empty());
     }
+}
+
+// The account made turns the application signed in, which replaces the survey (page and view
+// model) by the home before the creation's answer is read: the backend's path is followed all the
+// same, through the window's redirect.
+TEST_F(IntroFlowSurveyViewModelTest, TheBackendsPathIsFollowedAfterTheAccountsCreationReplacedTheSurvey) {
+    redirect = QStringLiteral("/today");
+    tutorialFlag = false;
+    accountMade = std::make_shared<kit::Completer<void>>();
+    auto model = started(false);
+    QCoro::Task<> done = model->completeStep1(false);
+    ASSERT_EQ(created.size(), 1u);
+    model.reset();
+    accountMade->complete();
+    EXPECT_EQ(navigated, std::vector<QString>{"/today"});
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(IntroFlowSurveyViewModelTest, EachFailureShowsItsLineAndOnlyAnUncreatedUserIsSignedOut) {

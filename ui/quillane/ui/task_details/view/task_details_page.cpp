@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
@@ -287,9 +288,9 @@ TaskDetailsPage::TaskDetailsPage(Services services, QWidget* parent)
         if (self) self->checkOverflow();
     });
     column->addWidget(body_, 1);
-    notFound_ = new QLabel(l10n.resourceNotFoundTitle(QStringLiteral("Task")), this);
+    // "Task not found" and why, as every page of a resource that cannot be reached tells it.
+    notFound_ = new ErrorIndicator(l10n.resourceNotFoundTitle(l10n.resourceTypeTask()), l10n.resourceNotFoundDescription(l10n.resourceTypeTask()), this);
     notFound_->setObjectName(QStringLiteral("taskDetailsNotFound"));
-    notFound_->setAlignment(Qt::AlignCenter);
     notFound_->hide();
     column->addWidget(notFound_, 1);
     zyn::QuillaneTheme::depend(this, [this] { style(); });
@@ -899,7 +900,7 @@ void TaskDetailsPage::style() {
     QPalette rule = messagesRule_->palette();
     rule.setColor(QPalette::Window, theme.colorScheme().fill);
     messagesRule_->setPalette(rule);
-    for (QLabel* line : {author_, bullet_, age_, access_, notFound_}) {
+    for (QLabel* line : {author_, bullet_, age_, access_}) {
         line->setFont(theme.textTheme().textInfo.toFont());
         QPalette palette = line->palette();
         QColor colour = theme.colorScheme().textSecondary;

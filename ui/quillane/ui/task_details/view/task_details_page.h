@@ -57,6 +57,8 @@ class MutableSliverPageCardToolbar;
 
 namespace quillane {
 
+class ErrorIndicator;
+
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class TaskActionBar;
@@ -169,7 +171,7 @@ public:
     QWidget* authorRow() const { return authorRow_; }
     QLabel* accessLine() const { return access_; }
     // Shown instead of the task while it is missing or deleted.
-    QLabel* notFound() const { return notFound_; }
+    ErrorIndicator* notFound() const { return notFound_; }
     QWidget* closeButton() const { return close_; }
     TaskDetailsMoreOptionsButton* moreOptions() const { return moreOptions_; }
     TaskDetailsToolbarLinks* links() const { return links_; }
@@ -262,7 +264,7 @@ private:
     QLabel* bullet_ = nullptr;
     QLabel* age_ = nullptr;
     QLabel* access_ = nullptr;
-    QLabel* notFound_ = nullptr;
+    ErrorIndicator* notFound_ = nullptr;
     QWidget* close_ = nullptr;
     TaskDetailsMoreOptionsButton* moreOptions_ = nullptr;
     TaskDetailsToolbarLinks* links_ = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/task_details/task_details_view_model.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 #include "ui/quillane/ui/task_details/view/task_details_toolbar_links.h"
@@ -251,7 +252,8 @@ TEST_F(TaskDetailsPageTest, TheCheckboxCompletesAndADeletedTaskShowsNotFoundUnti
 
     task.add(model("Buy milk", true));
     EXPECT_TRUE(page->notFound()->isVisible());
-    EXPECT_EQ(page->notFound()->text(), "Task not found");
+    EXPECT_EQ(page->notFound()->title(), "Task not found");
+    EXPECT_EQ(page->notFound()->description(), "The Task you're trying to access cannot be reached");
     task.add(std::nullopt);
     EXPECT_TRUE(page->notFound()->isVisible());
     task.add(model("Buy milk"));
