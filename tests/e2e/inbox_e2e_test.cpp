@@ -2620,11 +2620,17 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
                 const auto r = rowTitled(command(a, json{{"method", "taskList"}}), "milk");
                 return r ? rectOf((*r)["rect"]).height() : -1;
             };
+            // A finger resting on the row, then taken back by the system: the row keeps its height.
             const int before = heightNow();
             ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}}})}});
-            QThread::msleep(c.fingerMs / 2);
+            QThread::msleep(100);
             EXPECT_EQ(heightNow(), before) << "a touch is no hover: the row keeps its height under the finger";
-            ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs / 2}}})}});
+            ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"cancel", true}}})}});
+            ASSERT_TRUE(until([&] { return !command(a, json{{"method", "screen"}}).value("touchInteraction", true); }));
+            // The tap itself, its lift `fingerMs` after its touch.
+            ok(a, {{"method", "touch"},
+                   {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}},
+                                          {{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs}}})}});
         }
         if (!routeIs("/inbox/tasks/" + id)) continue;
         titled("Quillane | milk");
