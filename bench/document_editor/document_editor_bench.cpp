@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +102,7 @@ void ensureWidgets() { quillane::bench::ensureWidgets("document_editor_bench"); 
 struct ListEditorSetup {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    std::shared_ptr<MutableDocument> document = std::make_shared<MutableDocument>(nodes());
+    std::shared_ptr<MutableDocument> document;
     std::shared_ptr<DocumentComposer> composer = std::make_shared<DocumentComposer>();
     kit::PublishSubject<std::vector<TaskItemModel>> tasks;
     std::shared_ptr<ZynDocumentEditorIntegrations> page = std::make_shared<ZynDocumentEditorIntegrations>();
@@ -110,7 +111,9 @@ struct ListEditorSetup {
     QWidget window;
     ZynDocumentEditor* view = nullptr;
 
-    ListEditorSetup() {
+    // The caret in the middle of line `typedLine`, or at its end.
+    explicit ListEditorSetup(std::vector<NodePtr> body = nodes(), int typedLine = kTypedLine, bool atEnd = false)
+        : document(std::make_shared<MutableDocument>(std::move(body))) {
         page->watchTasksByIds = [this](QStringList) { return tasks.stream(); };
         page->currentUserId = [] { return std::optional<QString>(QStringLiteral("me")); };
         editor = createZynDocumentEditor(composer, document, {nullptr, page, nullptr, {}});
@@ -136,9 +139,10 @@ struct ListEditorSetup {
         window.show();
         view->view()->setFocus();
         view->view()->layoutNow();
-        const auto node = std::static_pointer_cast<const TextNode>(document->nodeAt(kTypedLine));
+        const auto node = std::static_pointer_cast<const TextNode>(document->nodeAt(typedLine));
+        const int caret = atEnd ? node->text().length() : node->text().length() / 2;
         editor->execute(std::make_shared<const ChangeSelectionRequest>(
-            DocumentSelection::collapsed(textPosition(node->id(), node->text().length() / 2)), SelectionChangeType::placeCaret,
+            DocumentSelection::collapsed(textPosition(node->id(), caret)), SelectionChangeType::placeCaret,
             SelectionReason::userInteraction));
         view->view()->layoutNow();
     }
@@ -206,6 +210,84 @@ void textDocumentTypedCharacter(benchmark::State& state) {
     quillane::bench::textDocumentTypedCharacterLoop(state, *document, kTypedLine);
 }
 BENCHMARK(textDocumentTypedCharacter)->Unit(benchmark::kMicrosecond);
+
+// Every key to the painted frame, as a user meets it: an "x" typed (ShortcutOverride and the
+// press, as the window system delivers them) and the whole 800 × 600 view laid out and painted,
+// beside a QTextEdit of the same size holding the same text, typed into the same way.
+// range(0): 0 = the middle of line 2,500 of the 5,000-line list; 1 = the end of one very long
+// paragraph (the 5,000 lines' texts joined by spaces, as a paste of many lines once made them,
+// kept to 100,000 characters).
+constexpr int kLongParagraph = 100000;
+
+QString longParagraphText() {
+    QString text;
+    for (const Line& line : lines()) {
+        if (text.size() >= kLongParagraph) break;
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += line.text.text;
+    }
+    text.truncate(kLongParagraph);
+    return text;
+}
+
+void listEditorKeyToFrame(benchmark::State& state) {
+    ensureWidgets();
+    const bool longParagraph = state.range(0) == 1;
+    std::unique_ptr<ListEditorSetup> setup;
+    if (longParagraph) {
+        std::vector<NodePtr> body{std::make_shared<ParagraphNode>(QStringLiteral("first"), AttributedText(QStringLiteral("Notes"))),
+                                  std::make_shared<ParagraphNode>(QStringLiteral("long"), AttributedText(longParagraphText()))};
+        setup = std::make_unique<ListEditorSetup>(std::move(body), 1, true);
+    } else {
+        setup = std::make_unique<ListEditorSetup>();
+    }
+    DocumentEditorView* view = setup->view->view();
+    QImage frame(setup->window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        quillane::bench::sendKey(view, Qt::Key_X, QStringLiteral("x"));
+        view->layoutNow();
+        setup->window.render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(listEditorKeyToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void textEditKeyToFrame(benchmark::State& state) {
+    ensureWidgets();
+    const bool longParagraph = state.range(0) == 1;
+    QWidget window;
+    window.resize(800, 600);
+    auto* edit = new QTextEdit(&window);
+    edit->setGeometry(0, 0, 800, 600);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setUndoRedoEnabled(false);
+    if (longParagraph) {
+        edit->setPlainText(QStringLiteral("Notes\n") + longParagraphText());
+    } else {
+        auto document = textDocument();
+        document->setParent(edit);
+        edit->setDocument(document.release());
+    }
+    window.show();
+    edit->setFocus();
+    QTextCursor cursor(edit->document());
+    if (longParagraph) {
+        cursor.movePosition(QTextCursor::End);
+    } else {
+        const QTextBlock block = edit->document()->findBlockByNumber(kTypedLine);
+        cursor.setPosition(block.position() + block.length() / 2);
+    }
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        quillane::bench::sendKey(edit, Qt::Key_X, QStringLiteral("x"));
+        window.render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(textEditKeyToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Resident growth after one scroll through, each side in a child process of its own.
 void listEditorMemory(benchmark::State& state) {

@@ -96,7 +96,8 @@ BENCHMARK(BM_TypingQLineEdit);
 
 // Pasting: `state.range(0)` bytes of words copied to the clipboard, then in each iteration the
 // field's text selected whole, Ctrl+V, and a render, into our single-line field and a QLineEdit
-// (which keeps at most its 32,767 characters of a paste, its maxLength).
+// (which keeps at most its 32,767 characters of a paste, its maxLength). Ours holds 1 MiB: the
+// 10 MiB paste is refused with its message, and the counter shows the text kept.
 QString pastedText(int bytes) {
     static const QStringList words{"call", "the", "plumber", "about", "kitchen", "sink", "review", "draft", "before", "friday"};
     QString text;
@@ -132,7 +133,7 @@ void BM_PasteAttributedTextField(benchmark::State& state) {
     }
     state.counters["length"] = double(controller.text().length());
 }
-BENCHMARK(BM_PasteAttributedTextField)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAttributedTextField)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_PasteQLineEdit(benchmark::State& state) {
     TypingFixture f;

@@ -16,4 +16,13 @@ int previousGraphemeBoundary(const QString& text, int offset);
 // The word around `offset` (a collapsed range at `offset` between words).
 TextRange wordAt(const QString& text, int offset);
 
+// The stretch of `text` the grapheme boundaries beside `offset` are read from: from a boundary
+// before it (at or before it when `forward`) to one after it (after it when `forward`), each
+// between two characters that no Unicode rule joins to their neighbours whatever surrounds
+// them, so the stretch breaks as the whole text does. Near `offset` in ordinary text, however
+// long the text: finding a boundary costs the stretch, not the text (a walk character by
+// character over a long paragraph cost its length squared). The whole text where no such
+// place lies near.
+TextRange graphemeContext(const QString& text, int offset, bool forward);
+
 }  // namespace kit::editor

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QTextLine>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,11 @@ void replaceSelection(AttributedTextEditingController& c, const QString& text) {
 
 }  // namespace
 
+QString pastedTextTooLongMessage() {
+    return QStringLiteral("The pasted text is too long for this field: it can hold up to %1 characters.")
+        .arg(QLocale().toString(kMaxPastedTextLength));
+}
+
 namespace DefaultTextFieldKeyboardHandlers {
 
 Result copyWhenCmdCIsPressed(const QKeyEvent& event, TextFieldContext& context) {
@@ -55,6 +62,15 @@ Result copyWhenCmdCIsPressed(const QKeyEvent& event, TextFieldContext& context) 
 Result pasteWhenCmdVIsPressed(const QKeyEvent& event, TextFieldContext& context) {
     if (!isCommand(event, Qt::Key_V)) return Result::notHandled;
     QString text = QApplication::clipboard()->text();
+    const auto& s = context.controller.selection();
+    const int replaced = s.isValid() ? s.end() - s.start() : 0;
+    if (qsizetype(context.controller.text().length()) - replaced + text.size() > kMaxPastedTextLength) {
+        // Refused whole, with a word at the caret: more would freeze the window while it is laid
+        // out, and a change much larger would not fit the server's bound on one message.
+        const QRectF caret = context.field.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        QToolTip::showText(context.field.mapToGlobal(caret.bottomLeft().toPoint()), pastedTextTooLongMessage(), &context.field);
+        return Result::handled;
+    }
     // One line: line breaks become spaces.
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -358,8 +374,16 @@ void AttributedTextField::relayout() {
         input.composingUnderline.color = props_.textStyle.color.value_or(Qt::black);
     }
     const double width = std::max(1.0, textRect().width() - props_.caretWidth);
-    // One line never wraps: it scrolls sideways instead.
-    layout_->layout(input, isMultiline() ? width : 1e6);
+    // One line never wraps, however long a paste: it scrolls sideways instead.
+    input.wraps = isMultiline();
+    const double layoutWidth = isMultiline() ? width : 1e6;
+    // A change of the selection alone (a click, an arrow key, Ctrl+A) keeps the laid-out text:
+    // only the caret and the scroll move. Laying a long pasted line out again took most of a
+    // paste's time.
+    if (!laidOut_ || layout_->width() != layoutWidth || !(layout_->input() == input)) {
+        layout_->layout(input, layoutWidth);
+        laidOut_ = true;
+    }
     const QRectF caret = layout_->caretRect(caretOf(*props_.controller));
     if (isMultiline()) {
         scroll_ = 0;

@@ -44,6 +44,11 @@ struct TextFieldContext {
 
 using TextFieldKeyboardHandler = std::function<TextFieldKeyboardHandlerResult(const QKeyEvent&, TextFieldContext&)>;
 
+// The most characters a paste may leave in a field (1 MiB of them). A paste that would leave
+// more is refused whole, and the field says so beside its caret (pastedTextTooLongMessage()).
+inline constexpr int kMaxPastedTextLength = 1 << 20;
+QString pastedTextTooLongMessage();
+
 // The toolkit's key handlers. On Linux the command key is Ctrl; Ctrl+Backspace deletes a word,
 // so deleting the text before the caret on the line takes Ctrl+Shift+Backspace.
 namespace DefaultTextFieldKeyboardHandlers {
@@ -163,6 +168,7 @@ private:
 
     Props props_;
     std::unique_ptr<LaidOutText> layout_;
+    bool laidOut_ = false;
     kit::Subscription subscription_;
     std::shared_ptr<kit::Timer> blink_;
     bool caretVisible_ = false;

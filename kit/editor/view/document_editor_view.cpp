@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QStyle>
@@ -75,8 +76,10 @@ protected:
         }
         return QWidget::event(event);
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
+        // The exposed rect as the painter's clip: a long paragraph paints only its lines in it.
+        painter.setClipRect(event->rect());
         component_->paint(painter);
     }
     // A component's own press or menu runs edits and opens popovers: an error there is reported,

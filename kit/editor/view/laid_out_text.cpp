@@ -3,6 +3,7 @@
 #include "kit/editor/model/text_boundaries.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLine>
 
@@ -44,6 +45,7 @@ LaidOutText::~LaidOutText() = default;
 void LaidOutText::layout(const TextLayoutInput& input, qreal width) {
     input_ = input;
     width_ = width;
+    ++layoutCount_;
     QString text = input.text.text();
     // A placeholder shows as a no-break space widened to its view's width; without a view it
     // takes no room.
@@ -75,7 +77,11 @@ void LaidOutText::layout(const TextLayoutInput& input, qreal width) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     rtl_ = input.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : input.direction == Qt::RightToLeft;
 
-    const QFont& font = baseFont;
+    QFont font = baseFont;
+    // A very long text (a large paste) skips the optional shaping that Latin and similar scripts
+    // only use for looks (ligatures, contextual forms): it was most of the text's layout. Scripts
+    // that need shaping to be legible are shaped all the same.
+    if (text.size() > kLongTextWithoutShaping) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     lineHeight_ = std::ceil(input.style.lineHeight());
     QList<QTextLayout::FormatRange> formats;
     if (input.styler) {
@@ -109,7 +115,7 @@ void LaidOutText::layout(const TextLayoutInput& input, qreal width) {
     // Left is the start of the line: for right-to-left text it is the right edge.
     QTextOption option(rtl_ && input.alignment == Qt::AlignLeft ? Qt::AlignRight : input.alignment);
     option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(input.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout_->setTextOption(option);
     layout_->setFormats(formats);
     layout_->setCacheEnabled(true);
@@ -207,10 +213,33 @@ QRectF LaidOutText::caretRect(int offset) const {
     return QRectF(l.cursorToX(offset), line.rect.top(), 0, lineHeight_);
 }
 
+bool LaidOutText::paintClippedGlyphs(QPainter& painter, QPointF origin) const {
+    // QTextLayout draws every glyph of a line, however far outside the clip: a long pasted line
+    // cost as much to paint at every caret blink as to lay out. A long text with no formats (no
+    // colours, underlines or backgrounds to draw beside its glyphs) paints only the glyphs
+    // within the clip.
+    if (input_.text.length() <= kLongTextWithoutShaping || !layout_->formats().isEmpty() || !painter.hasClipping())
+        return false;
+    const QRectF clip = painter.clipBoundingRect().translated(-origin);
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        const QRectF rect = line.rect();
+        if (rect.bottom() < clip.top() || rect.top() > clip.bottom()) continue;
+        // A character either side of the clip: a glyph that reaches into it is drawn whole.
+        const int from = std::max(line.textStart(), line.xToCursor(clip.left(), QTextLine::CursorBetweenCharacters) - 1);
+        const int to = std::min(line.textStart() + line.textLength(), line.xToCursor(clip.right(), QTextLine::CursorBetweenCharacters) + 1);
+        if (to <= from) continue;
+        for (const QGlyphRun& run : line.glyphRuns(from, to - from)) painter.drawGlyphRun(origin, run);
+    }
+    return true;
+}
+
 void LaidOutText::paint(QPainter& painter, QPointF origin) const {
     painter.save();
     painter.setPen(input_.style.color.value_or(Qt::black));
-    layout_->draw(&painter, origin);
+    // Only the lines within the clip: a long paragraph has many more than a frame shows.
+    if (!paintClippedGlyphs(painter, origin))
+        layout_->draw(&painter, origin, {}, painter.hasClipping() ? painter.clipBoundingRect() : QRectF());
     painter.restore();
     for (const auto& in : inlines_) {
         if (!in.builder->paint) continue;

@@ -45,6 +45,8 @@ struct TextLayoutInput {
     std::vector<InlineViewBuilderPtr> inlineViewBuilders;  // compared by identity
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;  // auto: QString::isRightToLeft
     Qt::Alignment alignment = Qt::AlignLeft;
+    // Off: the text stays on one line whatever the width (a single-line field scrolls instead).
+    bool wraps = true;
     std::optional<TextRange> composingRegion;
     bool showComposingUnderline = false;
     UnderlineStyle composingUnderline;
@@ -63,8 +65,13 @@ public:
     LaidOutText();
     ~LaidOutText() override;
 
+    // Texts longer than this are laid out without optional shaping (see layout()).
+    static constexpr int kLongTextWithoutShaping = 10000;
+
     void layout(const TextLayoutInput& input, qreal width);
     const TextLayoutInput& input() const { return input_; }
+    // How many times the text has been laid out (each costs in proportion to its length).
+    int layoutCount() const { return layoutCount_; }
     qreal width() const { return width_; }
     qreal height() const;
     qreal lineHeight() const { return lineHeight_; }
@@ -86,6 +93,7 @@ public:
 
 private:
     int lineIndexOf(int offset) const;
+    bool paintClippedGlyphs(QPainter& painter, QPointF origin) const;
     struct Inline {
         int offset;
         QSizeF size;
@@ -95,6 +103,7 @@ private:
     TextLayoutInput input_;
     std::vector<Inline> inlines_;
     qreal width_ = 0;
+    int layoutCount_ = 0;
     qreal lineHeight_ = 0;
     bool rtl_ = false;
     std::unique_ptr<QTextLayout> layout_;

@@ -5,6 +5,9 @@
 #include "kit/editor/model/tag_rule.h"
 #include "kit/editor/model/text_boundaries.h"
 
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 using namespace kit::editor;
@@ -200,6 +203,40 @@ TEST(TextBoundaries, GraphemesKeepSurrogatesAndCombiningMarksWhole) {
     }
     EXPECT_EQ(wordAt(QStringLiteral("foo bar"), 5), (TextRange{4, 7}));
     EXPECT_EQ(wordAt(QStringLiteral("foo bar"), 3), (TextRange{0, 3}));
+}
+
+// Boundaries read from the stretch around an offset are those of the whole text, in texts that
+// mix what joins across characters (marks, joiners, flags, Hangul, CR LF) with plain letters;
+// and in a long paragraph of ordinary text the stretch stays short wherever the offset is.
+TEST(TextBoundaries, GraphemesNearAnOffsetBreakAsTheWholeTextDoes) {
+    const QStringList texts = {
+        QString::fromUtf8("plain words and more plain words, caf\u00E9 na\u00EFve"),
+        QString::fromUtf8("a \U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE b"),  // flags: pairs of regional indicators
+        QString::fromUtf8("ab\u00A9\u200D\U0001F600 \U0001F469\u200D\U0001F467 x"),    // joiner sequences
+        QString::fromUtf8("e\u0301\u0302x \u1100\u1161\u11A8 \uAC00\u11A8 line\r\nnext\rend"),
+        QString::fromUtf8("\u0915\u094D\u0937 \u0E01\u0E33 \u0600\u0661 soft\u00ADhyphen \u6F22\u5B57\u304B\u3099"),
+        QString(300, QChar(0x0301)) + QStringLiteral("abc"),  // marks beyond the reach
+    };
+    for (const QString& text : texts) {
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+        for (int offset = 0; offset <= text.size(); ++offset) {
+            whole.setPosition(offset);
+            const qsizetype next = offset >= text.size() ? text.size() : whole.toNextBoundary();
+            whole.setPosition(offset);
+            const qsizetype previous = offset == 0 ? 0 : whole.toPreviousBoundary();
+            EXPECT_EQ(nextGraphemeBoundary(text, offset), next) << text.toStdString() << " @" << offset;
+            EXPECT_EQ(previousGraphemeBoundary(text, offset), previous) << text.toStdString() << " @" << offset;
+        }
+    }
+    QString paragraph;
+    while (paragraph.size() < 100000) paragraph += QStringLiteral("call the plumber about the kitchen sink, ");
+    for (const int offset : {1, 50000, int(paragraph.size()) - 1})
+        for (const bool forward : {false, true}) {
+            const TextRange context = graphemeContext(paragraph, offset, forward);
+            EXPECT_LE(context.length(), 4) << offset;
+            EXPECT_LE(context.start, offset);
+            EXPECT_GE(context.end, offset);
+        }
 }
 
 TEST(Attributions, EqualityHashAndMerging) {

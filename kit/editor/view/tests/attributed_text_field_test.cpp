@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
+#include <QLocale>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,88 @@ TEST_F(TextFieldTest, CaretBlinksOnTheWindowsTimersAndScrollsIntoView) {
     EXPECT_GT(field->scrollOffset(), 0.0);
     controller.setSelection(TextSelection::collapsed(0));
     EXPECT_EQ(field->scrollOffset(), 0.0);
+}
+
+// A long paste is laid out once; moving the caret or selecting over it lays nothing out again,
+// and the caret at the end of the pasted line stays in the field's box.
+TEST_F(TextFieldTest, ALongPasteIsLaidOutOnceAndTheSelectionMovesWithoutALayout) {
+    const auto& laidOut = dynamic_cast<const LaidOutText&>(field->textLayout());
+    QString words;
+    while (words.size() < 200000) words += QStringLiteral("call the plumber about the sink ");
+    QApplication::clipboard()->setText(words);
+    setText("draft", 5);
+    const int before = laidOut.layoutCount();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(controller.text().text(), QStringLiteral("draft") + words);
+    // The paste deletes the (empty) selection and inserts: one layout of the long text at most
+    // per change of the text.
+    EXPECT_LE(laidOut.layoutCount() - before, 2);
+    const int afterPaste = laidOut.layoutCount();
+    // One line, however long, with the caret at its end in view.
+    EXPECT_EQ(laidOut.lines().size(), 1);
+    const QRectF endCaret = field->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_TRUE(QRectF(field->rect()).contains(endCaret.center())) << endCaret.x() << "," << endCaret.y();
+    EXPECT_GT(field->scrollOffset(), 1e6);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    controller.setSelection(TextSelection::collapsed(0));
+    EXPECT_EQ(field->scrollOffset(), 0.0);
+    controller.setSelection(TextSelection::collapsed(100));
+    EXPECT_EQ(laidOut.layoutCount(), afterPaste);
+    EXPECT_EQ(field->inputMethodQuery(Qt::ImCursorPosition).toInt(), 100);
+    // A change of the text lays it out again.
+    QTest::keyClick(field, Qt::Key_Q);
+    EXPECT_EQ(laidOut.layoutCount(), afterPaste + 1);
+    EXPECT_EQ(controller.text().text().at(100), QLatin1Char('q'));
+}
+
+// A long line paints only the glyphs in its box, and they look as a short line's do.
+TEST_F(TextFieldTest, ALongLinePaintsAsTheShortLineItBeginsWith) {
+    QString words;
+    while (words.size() < 50000) words += QStringLiteral("call the plumber about the sink ");
+    auto paint = [&](const QString& text) {
+        setText(text, 0);
+        QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        field->render(&image);
+        return image;
+    };
+    const QImage shortLine = paint(words.left(200));
+    const QImage longLine = paint(words);
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < shortLine.height(); ++y)
+        for (int x = 0; x < shortLine.width(); ++x) {
+            const bool a = qGray(shortLine.pixel(x, y)) < 128;
+            const bool b = qGray(longLine.pixel(x, y)) < 128;
+            inked += a;
+            differing += a != b;
+        }
+    EXPECT_GT(inked, 200);
+    // Glyphs placed without optional shaping may move by a pixel; none goes missing.
+    EXPECT_LT(differing, inked / 10) << inked;
+}
+
+// A paste that would leave more than the field holds is refused whole, with a word beside the
+// caret; one that fills it exactly, replacing a selection, goes in.
+TEST_F(TextFieldTest, APasteBeyondWhatTheFieldHoldsIsRefusedWithAMessage) {
+    QString full(kMaxPastedTextLength, QLatin1Char('w'));
+    for (qsizetype i = 7; i < full.size(); i += 8) full[i] = QLatin1Char(' ');
+    QApplication::clipboard()->setText(full.left(kMaxPastedTextLength - 2));
+    setText("abc", 3);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(controller.text().text(), "abc");
+    EXPECT_EQ(controller.selection(), TextSelection::collapsed(3));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), pastedTextTooLongMessage());
+    EXPECT_TRUE(pastedTextTooLongMessage().contains(QLocale().toString(kMaxPastedTextLength)));
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(full);
+    controller.setSelection({0, 3});
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(controller.text().length(), kMaxPastedTextLength);
+    EXPECT_EQ(controller.selection(), TextSelection::collapsed(kMaxPastedTextLength));
 }
 
 }  // namespace
