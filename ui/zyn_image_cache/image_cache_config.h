@@ -26,6 +26,9 @@ struct ImageCacheConfig {
     // Decoded images larger than this are refused (QImageReader's allocation limit).
     int decodeAllocationLimitMiB = 128;
     int decodeThreads = 2;
+    // The decoded pictures (those asked for at a bound) an engine keeps, in bytes of pixels:
+    // past it the least recently shown go, and are decoded again when next shown.
+    std::int64_t decodedBudgetBytes = 96 * 1024 * 1024;
     // How often noted last-use times go back to the folder.
     std::chrono::microseconds lastUseFlushPeriod = std::chrono::seconds(30);
 

@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
+#include <list>
 
 namespace zyn {
 
@@ -77,6 +79,15 @@ struct ImageCacheService::Impl {
     QSet<QString> lastUseNoted;
     QHash<QString, std::shared_ptr<InFlight>> inFlight;
     kit::TimerSlot flushTimer;
+    // Decoded pictures by URL and bound, the most recently shown at the back.
+    struct Decoded {
+        QString url;
+        QSize bound;
+        std::int64_t fetchedAt = 0;
+        QImage image;
+    };
+    std::list<Decoded> decoded;
+    std::int64_t decodedTotal = 0;
     int storesSinceScan = 0;
     int folderScans = 0;
 
@@ -174,7 +185,53 @@ struct ImageCacheService::Impl {
         }
     }
 
+    // The held picture, when its bytes are still the cached ones and fresh; moved to the back.
+    QImage held(const QString& url, QSize bound) {
+        for (auto it = decoded.begin(); it != decoded.end(); ++it) {
+            if (it->url != url || it->bound != bound) continue;
+            const auto record = index.constFind(url);
+            if (record == index.constEnd() || record->fetchedAt != it->fetchedAt || !fresh(*record)) {
+                dropDecoded(it);
+                return {};
+            }
+            decoded.splice(decoded.end(), decoded, it);
+            noteUse(url);
+            return decoded.back().image;
+        }
+        return {};
+    }
+
+    void keepDecoded(const QString& url, QSize bound, const QImage& image) {
+        const auto record = index.constFind(url);
+        if (record == index.constEnd()) return;  // not stored (refused by the disk or evicted)
+        for (auto it = decoded.begin(); it != decoded.end(); ++it) {
+            if (it->url == url && it->bound == bound) {
+                dropDecoded(it);
+                break;
+            }
+        }
+        const std::int64_t bytes = image.sizeInBytes();
+        if (bytes > config.decodedBudgetBytes) return;
+        decoded.push_back(Decoded{url, bound, record->fetchedAt, image});
+        decodedTotal += bytes;
+        while (decodedTotal > config.decodedBudgetBytes && !decoded.empty()) dropDecoded(decoded.begin());
+    }
+
+    void dropDecoded(std::list<Decoded>::iterator it) {
+        decodedTotal -= it->image.sizeInBytes();
+        decoded.erase(it);
+    }
+
+    void dropDecodedOf(const QString& url) {
+        for (auto it = decoded.begin(); it != decoded.end();) {
+            auto next = std::next(it);
+            if (it->url == url) dropDecoded(it);
+            it = next;
+        }
+    }
+
     void evict(const QString& url) {
+        dropDecodedOf(url);
         folder.remove(url);
         index.remove(url);
         lastUseNoted.remove(url);
@@ -182,6 +239,8 @@ struct ImageCacheService::Impl {
     }
 
     void empty() {
+        decoded.clear();
+        decodedTotal = 0;
         folder.removeAll();
         index.clear();
         lastUseNoted.clear();
@@ -227,8 +286,15 @@ QCoro::Task<QByteArray> bytesFor(std::shared_ptr<ImageCacheService::Impl> self, 
 }
 
 QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
+    const bool kept = bound.isValid();
+    if (kept) {
+        self->fill();
+        if (QImage image = self->held(url, bound); !image.isNull()) co_return image;
+    }
     QByteArray bytes = co_await bytesFor(self, url);
-    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
+    QImage image = co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
+    if (kept) self->keepDecoded(url, bound, image);
+    co_return image;
 }
 
 QCoro::Task<QImage> imageUncached(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
@@ -259,6 +325,14 @@ QCoro::Task<QByteArray> ImageCacheService::bytesForUrl(QString url) { return byt
 QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url) { return imageFor(impl_, std::move(url), QSize()); }
 
 QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url, QSize bound) { return imageFor(impl_, std::move(url), bound); }
+
+QImage ImageCacheService::heldImage(const QString& url, QSize bound) {
+    if (!bound.isValid()) return {};
+    impl_->fill();
+    return impl_->held(url, bound);
+}
+
+std::int64_t ImageCacheService::decodedBytes() const { return impl_->decodedTotal; }
 
 QCoro::Task<QImage> ImageCacheService::imageWithoutCache(QString url) { return imageUncached(impl_, std::move(url)); }
 

@@ -42,8 +42,14 @@ public:
     // allocation limit). Undecodable bytes fail with ImageLoadException.
     QCoro::Task<QImage> imageForUrl(QString url);
     // The same, decoded at most `bound` large (aspect kept, never enlarged): a picture shown in a
-    // box is kept at the box's size, not at the size another user uploaded.
+    // box is kept at the box's size, not at the size another user uploaded. The engine keeps such
+    // pictures decoded within `decodedBudgetBytes`, least recently shown going first.
     QCoro::Task<QImage> imageForUrl(QString url, QSize bound);
+    // The picture of the URL at `bound` as the engine still holds it decoded (noting it shown),
+    // or a null image when it was never decoded, has gone from the budget or its file is stale.
+    QImage heldImage(const QString& url, QSize bound);
+    // The bytes of pixels of the decoded pictures the engine holds.
+    std::int64_t decodedBytes() const;
     // An image fetched and decoded the same way, without the disk (and outside the download
     // limit of cached images).
     QCoro::Task<QImage> imageWithoutCache(QString url);

@@ -350,13 +350,35 @@ std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const Docum
 }
 
 // An image block gets its picture once loaded; the first block of a URL to be built asks the
-// loader for it. A URL that failed is not asked again by this view.
+// loader for it. A URL that failed is not asked again by this view. A loader that keeps its
+// pictures within a budget is asked for the held one at each build instead, and again to load
+// one it let go.
 void DocumentEditorView::applyLoadedImage(ComponentViewModel& viewModel) const {
     auto* image = dynamic_cast<ImageComponentViewModel*>(&viewModel);
     if (!image || !props_.imageLoader || image->imageUrl.isEmpty()) return;
     if (const auto it = images_.find(image->imageUrl); it != images_.end()) {
         image->image = it->second;
         return;
+    }
+    if (props_.imageLoader->keepsImages()) {
+        if (QImage held = props_.imageLoader->heldImage(image->imageUrl); !held.isNull()) {
+            image->image = std::move(held);
+            return;
+        }
+        // Let go by the loader while this block is built: the block on screen keeps drawing the
+        // picture it has, and one shown again later loads it again.
+        if (const auto it = entries_.find(image->nodeId); it != entries_.end()) {
+            if (const auto* shown = dynamic_cast<const ImageComponentViewModel*>(it->second.viewModel.get());
+                shown && shown->imageUrl == image->imageUrl && !shown->image.isNull()) {
+                image->image = shown->image;
+                return;
+            }
+        }
+        if (const auto arrived = imagesArrived_.find(image->imageUrl); arrived != imagesArrived_.end()) {
+            image->image = arrived->second;
+            return;
+        }
+        if (imagesFailed_.count(image->imageUrl)) return;
     }
     if (!imagesAsked_.insert(image->imageUrl).second) return;
     QPointer<const DocumentEditorView> self(this);
@@ -366,11 +388,20 @@ void DocumentEditorView::applyLoadedImage(ComponentViewModel& viewModel) const {
     });
     askingImage_ = false;
     if (const auto it = images_.find(image->imageUrl); it != images_.end()) image->image = it->second;
+    else if (const auto arrived = imagesArrived_.find(image->imageUrl); arrived != imagesArrived_.end()) image->image = arrived->second;
+    imagesArrived_.erase(image->imageUrl);
 }
 
 void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) {
-    if (image.isNull()) return;
-    images_[url] = image;
+    const bool keptByLoader = props_.imageLoader && props_.imageLoader->keepsImages();
+    if (keptByLoader) imagesAsked_.erase(url);
+    if (image.isNull()) {
+        if (keptByLoader) imagesFailed_.insert(url);
+        return;
+    }
+    // The blocks built for this answer take it even when the loader did not keep it.
+    if (keptByLoader) imagesArrived_[url] = image;
+    else images_[url] = image;
     // An answer during the call is taken by the block that asked; a later one lays out again.
     if (askingImage_ || inPass_) return;
     // The blocks showing the URL take their new height and paint the picture.
@@ -381,6 +412,7 @@ void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) 
         if (index >= 0 && index < extents_.length()) extents_.markDirty(index);
     }
     layoutPass();
+    imagesArrived_.erase(url);
 }
 
 void DocumentEditorView::refreshNodes(const QStringList& nodeIds) {

@@ -271,7 +271,11 @@ private:
     mutable qreal laidOutColumnWidth_ = -1;
     // Pictures of image blocks by URL: loaded, loading, or failed (not asked again by this view).
     mutable std::unordered_map<QString, QImage> images_;
+    // With a loader that keeps the pictures itself: those being loaded, those that failed, and
+    // the answers not yet taken by the blocks laid out for them.
     mutable std::unordered_set<QString> imagesAsked_;
+    mutable std::unordered_set<QString> imagesFailed_;
+    mutable std::unordered_map<QString, QImage> imagesArrived_;
     mutable bool askingImage_ = false;
 
     qreal scroll_ = 0;

@@ -430,5 +430,62 @@ TEST_F(ImageCacheTest, APictureIsDecodedAtMostItsBoundLarge) {
     EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"), bound)).pixelColor(10, 10), QColor(Qt::darkGreen));
 }
 
+// Pictures another user uploads at 5,500 x 5,500 are held decoded at their bound, and all the
+// engine holds stay within its budget: the least recently shown goes first, and is decoded again
+// from the cached file (not downloaded again) when shown.
+TEST_F(ImageCacheTest, DecodedPicturesStayWithinTheBudgetAndALetGoPictureIsDecodedAgain) {
+    const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow};
+    std::map<QByteArray, QByteArray> files;
+    for (int i = 0; i < 4; ++i) {
+        QImage image(5500, 5500, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        files["/big" + QByteArray::number(i) + ".png"] = bytes;
+    }
+    TestImageServer server([&](const ReceivedRequest& r) { return TestReply{.body = files.at(r.path)}; });
+    ImageCacheConfig c = config();
+    const QSize bound(2048, 840);
+    const std::int64_t onePicture = std::int64_t(840) * 840 * 4;
+    c.decodedBudgetBytes = 2 * onePicture + onePicture / 2;  // room for two
+    auto service = makeService(c);
+    const auto url = [&](int i) { return server.url("/big" + QByteArray::number(i) + ".png"); };
+
+    for (int i = 0; i < 4; ++i) {
+        const QImage shown = await(service->imageForUrl(url(i), bound));
+        EXPECT_EQ(shown.size(), QSize(840, 840)) << i;
+        EXPECT_EQ(shown.pixelColor(420, 420), colours[i]) << i;
+        EXPECT_LE(service->decodedBytes(), c.decodedBudgetBytes) << i;
+    }
+    EXPECT_EQ(service->decodedBytes(), 2 * onePicture);
+    // The two most recent are held; the first two were let go.
+    EXPECT_TRUE(service->heldImage(url(0), bound).isNull());
+    EXPECT_TRUE(service->heldImage(url(1), bound).isNull());
+    EXPECT_EQ(service->heldImage(url(2), bound).pixelColor(10, 10), colours[2]);
+    EXPECT_EQ(service->heldImage(url(3), bound).pixelColor(10, 10), colours[3]);
+    EXPECT_TRUE(service->heldImage(url(3), QSize(100, 100)).isNull()) << "held per bound";
+
+    // Shown again, the first is decoded again from the file; the least recently shown (the third,
+    // as the fourth was just looked at after it) makes room.
+    const QImage again = await(service->imageForUrl(url(0), bound));
+    EXPECT_EQ(again.size(), QSize(840, 840));
+    EXPECT_EQ(again.pixelColor(420, 420), colours[0]);
+    EXPECT_LE(service->decodedBytes(), c.decodedBudgetBytes);
+    EXPECT_FALSE(service->heldImage(url(0), bound).isNull());
+    EXPECT_TRUE(service->heldImage(url(2), bound).isNull());
+    EXPECT_FALSE(service->heldImage(url(3), bound).isNull());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(server.count("/big" + QByteArray::number(i) + ".png"), 1) << i;
+
+    // An evicted file takes its decoded picture with it; an emptied cache holds none.
+    await(service->evictFromCache(url(0)));
+    EXPECT_TRUE(service->heldImage(url(0), bound).isNull());
+    EXPECT_EQ(service->decodedBytes(), onePicture);
+    service->emptyCache();
+    EXPECT_EQ(service->decodedBytes(), 0);
+    EXPECT_TRUE(service->heldImage(url(3), bound).isNull());
+}
+
 }  // namespace
 }  // namespace zyn::testing

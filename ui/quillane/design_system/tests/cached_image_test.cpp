@@ -18,6 +18,8 @@
 
 #include <QLabel>
 
+#include <map>
+
 namespace quillane {
 namespace {
 
@@ -36,6 +38,29 @@ protected:
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         window.resize(120, 120);
         window.show();
+    }
+
+    struct OpenedEditor {
+        std::unique_ptr<kit::editor::Editor> editor;
+        kit::editor::DocumentEditorView* view;
+    };
+    // An editor view of `nodes` in the window, 400 wide, its pictures through `cache`.
+    OpenedEditor openEditor(std::vector<kit::editor::NodePtr> nodes, std::shared_ptr<zyn::ImageCacheService> cache) {
+        using namespace kit::editor;
+        auto document = std::make_shared<MutableDocument>(std::move(nodes));
+        auto editor = std::make_unique<Editor>(EditContext(document, std::make_shared<DocumentComposer>()), defaultRequestHandlers());
+        DocumentEditorView::Props props;
+        props.editor = editor.get();
+        Stylesheet stylesheet = Stylesheet::defaults();
+        stylesheet.documentPadding = QMarginsF();
+        stylesheet.maxWidth = 400;
+        props.stylesheet = stylesheet;
+        props.imageLoader = std::make_shared<CachedEditorImageLoader>(std::move(cache));
+        auto* view = new DocumentEditorView(std::move(props), &window);
+        view->setGeometry(0, 0, 400, 400);
+        view->show();
+        view->layoutNow();
+        return OpenedEditor{std::move(editor), view};
     }
 };
 
@@ -163,27 +188,11 @@ TEST_F(CachedImageTest, EditorImageBlocksShowPicturesFromTheCache) {
         if (request.path == "/missing.png") return TestReply{.status = 404};
         return TestReply{.body = pngOf(QColor(200, 40, 160), {300, 120})};
     });
-    struct Opened {
-        std::unique_ptr<Editor> editor;
-        DocumentEditorView* view;
-    };
+    using Opened = OpenedEditor;
     auto open = [&](const QByteArray& path) {
-        auto document = std::make_shared<MutableDocument>(std::vector<NodePtr>{
-            std::make_shared<ParagraphNode>("p", AttributedText("Above")),
-            std::make_shared<ImageNode>("i", QString::fromUtf8(server.url(path)), "alt")});
-        auto editor = std::make_unique<Editor>(EditContext(document, std::make_shared<DocumentComposer>()), defaultRequestHandlers());
-        DocumentEditorView::Props props;
-        props.editor = editor.get();
-        Stylesheet stylesheet = Stylesheet::defaults();
-        stylesheet.documentPadding = QMarginsF();
-        stylesheet.maxWidth = 400;
-        props.stylesheet = stylesheet;
-        props.imageLoader = std::make_shared<CachedEditorImageLoader>(service);
-        auto* view = new DocumentEditorView(std::move(props), &window);
-        view->setGeometry(0, 0, 400, 400);
-        view->show();
-        view->layoutNow();
-        return Opened{std::move(editor), view};
+        return openEditor({std::make_shared<ParagraphNode>("p", AttributedText("Above")),
+                           std::make_shared<ImageNode>("i", QString::fromUtf8(server.url(path)), "alt")},
+                          service);
     };
     window.resize(400, 400);
     const auto heightOfImage = [](const Opened& o) { return o.view->documentLayout().componentRect("i")->height(); };
@@ -210,6 +219,58 @@ TEST_F(CachedImageTest, EditorImageBlocksShowPicturesFromTheCache) {
     delete missing.view;
     delete second.view;
     delete first.view;
+}
+
+// Editors of one engine share its budget of decoded pictures: 5,500 x 5,500 uploads are held at
+// their bound, the engine never holds more than the budget, a picture on screen is still drawn
+// after the engine let it go, and one shown again is decoded again from the cached file.
+TEST_F(CachedImageTest, EditorPicturesStayWithinTheEnginesBudgetAndStillDraw) {
+    using namespace kit::editor;
+    const QColor colours[] = {QColor(200, 40, 160), QColor(30, 150, 60), QColor(40, 70, 210)};
+    std::map<QByteArray, QByteArray> files;
+    for (int i = 0; i < 3; ++i) files["/big" + QByteArray::number(i) + ".png"] = pngOf(colours[i], {5500, 5500});
+    TestImageServer server([&](const ReceivedRequest& request) { return TestReply{.body = files.at(request.path)}; });
+    zyn::ImageCacheConfig config = this->config();
+    const std::int64_t onePicture = std::int64_t(840) * 840 * 4;
+    config.decodedBudgetBytes = onePicture + onePicture / 2;  // room for one
+    std::shared_ptr<zyn::ImageCacheService> budgeted = makeService(config);
+    using Opened = OpenedEditor;
+    auto open = [&](int picture) {
+        const QString url = QString::fromUtf8(server.url("/big" + QByteArray::number(picture) + ".png"));
+        return openEditor({std::make_shared<ImageNode>("i", url, "alt")}, budgeted);
+    };
+    window.resize(400, 400);
+    const auto shownColour = [](const Opened& o) {
+        const QRectF block = *o.view->documentLayout().componentRect("i");
+        return o.view->grab().toImage().pixelColor(block.center().toPoint());
+    };
+    const auto drawn = [&](const Opened& o, int picture) { return until([&] { return shownColour(o) == colours[picture]; }); };
+
+    Opened first = open(0);
+    ASSERT_TRUE(drawn(first, 0));
+    EXPECT_EQ(budgeted->decodedBytes(), onePicture);
+    Opened second = open(1);
+    ASSERT_TRUE(drawn(second, 1));
+    EXPECT_LE(budgeted->decodedBytes(), config.decodedBudgetBytes);
+    EXPECT_TRUE(budgeted->heldImage(QString::fromUtf8(server.url("/big0.png")), QSize(2048, 840)).isNull()) << "let go";
+    // Laid out again, the first view still draws its picture, and asks for nothing.
+    first.view->setGeometry(0, 0, 380, 400);
+    first.view->layoutNow();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(shownColour(first), colours[0]);
+    Opened third = open(2);
+    ASSERT_TRUE(drawn(third, 2));
+    EXPECT_LE(budgeted->decodedBytes(), config.decodedBudgetBytes);
+    // Shown again in a new view, the first picture is decoded again from the cached file.
+    delete first.view;
+    Opened again = open(0);
+    ASSERT_TRUE(drawn(again, 0));
+    EXPECT_LE(budgeted->decodedBytes(), config.decodedBudgetBytes);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.count("/big" + QByteArray::number(i) + ".png"), 1) << i;
+    ASSERT_TRUE(until([&] { return budgeted->downloadsInProgress() == 0; }));
+    delete again.view;
+    delete third.view;
+    delete second.view;
 }
 
 TEST_F(CachedImageTest, DominantColourScopeNotifiesOnlyOnAChange) {

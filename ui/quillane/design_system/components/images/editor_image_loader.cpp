@@ -40,6 +40,8 @@ QCoro::Task<> loadInto(std::shared_ptr<zyn::ImageCacheService> cache, QString ur
 
 }  // namespace
 
+QImage CachedEditorImageLoader::heldImage(const QString& url) { return cache_->heldImage(url, kShownBound); }
+
 void CachedEditorImageLoader::load(const QString& url, std::function<void(QImage)> done) {
     kit::startDetached(loadInto(cache_, url, std::move(done)));
 }

@@ -239,6 +239,11 @@ public:
         }
         CachedEditorImageLoader(std::move(cache)).load(url, std::move(done));
     }
+    bool keepsImages() const override { return true; }
+    QImage heldImage(const QString& url) override {
+        std::shared_ptr<zyn::ImageCacheService> cache = editor_ ? imageCacheAt(editor_) : nullptr;
+        return cache ? CachedEditorImageLoader(std::move(cache)).heldImage(url) : QImage();
+    }
 
 private:
     QPointer<QWidget> editor_;
