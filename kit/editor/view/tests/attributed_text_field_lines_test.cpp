@@ -2,6 +2,8 @@
 #include "kit/editor/view/attributed_text_field.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,40 @@ TEST_F(FieldLinesTest, DrawsAttributionsThroughTheTextStyleBuilder) {
     field->setProps(props);
     const qreal plain = field->textLayout().getBoxesForSelection({0, 4}).value(0).width();
     EXPECT_GT(styled, plain);
+}
+
+// A long wrapped text paints, within a clip, the lines a short text that begins the same way
+// paints there: each clipped line at its own place (only the glyphs in the clip are drawn).
+TEST(LaidOutTextPaint, ALongWrappedTextPaintsItsClippedLinesInPlace) {
+    QString words;
+    while (words.size() < 30000) words += QStringLiteral("call the plumber about the kitchen sink ");
+    TextLayoutInput input;
+    input.style.size = 14;
+    auto paint = [&](const QString& text) {
+        input.text = AttributedText(text);
+        LaidOutText laidOut;
+        laidOut.layout(input, 300);
+        QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // The second to the sixth line.
+        painter.setClipRect(QRectF(0, laidOut.lineHeight(), 320, laidOut.lineHeight() * 5));
+        laidOut.paint(painter, QPointF(10, 0));
+        return image;
+    };
+    const QImage shortText = paint(words.left(600));
+    const QImage longText = paint(words);
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < shortText.height(); ++y)
+        for (int x = 0; x < shortText.width(); ++x) {
+            const bool a = qGray(shortText.pixel(x, y)) < 128;
+            const bool b = qGray(longText.pixel(x, y)) < 128;
+            inked += a;
+            differing += a != b;
+        }
+    EXPECT_GT(inked, 500);
+    EXPECT_LT(differing, inked / 10) << inked;
 }
 
 }  // namespace
