@@ -11,9 +11,30 @@ namespace {
 
 thread_local LoggerRegistry* tCurrentRegistry = nullptr;
 
+// The line without its terminal colours ("ESC [ ... m"): a log file or a pipe reads the text.
+QByteArray withoutColours(const QByteArray& line) {
+    if (!line.contains('\x1b')) return line;
+    QByteArray plain;
+    plain.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            qsizetype end = i + 2;
+            while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == ';')) ++end;
+            if (end < line.size() && line[end] == 'm') {
+                i = end;
+                continue;
+            }
+        }
+        plain.append(line[i]);
+    }
+    return plain;
+}
+
 // Writes the whole line with as few write calls as the kernel allows (one for a terminal or
-// pipe), so lines of different writers never interleave.
-void writeToStandardOutput(const QByteArray& line) {
+// pipe), so lines of different writers never interleave. Colours go only to a terminal.
+void writeToStandardOutput(const QByteArray& coloured) {
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const QByteArray line = terminal ? coloured : withoutColours(coloured);
     const char* data = line.constData();
     qsizetype left = line.size();
     while (left > 0) {

@@ -126,6 +126,7 @@ TEST_F(ZynLoggerTest, StartupTraceNeedsTheSwitchSetExactlyToTrue) {
     qunsetenv("QUILLANE_LOG_APP_STARTUP");
 }
 
+// Standard output that is no terminal (a pipe, a log file) gets the lines without colours.
 TEST_F(ZynLoggerTest, DefaultConsoleOutputIsStandardOutput) {
     LoggerRegistry console;  // its own output: standard output
     int pipeFds[2];
@@ -146,7 +147,8 @@ TEST_F(ZynLoggerTest, DefaultConsoleOutputIsStandardOutput) {
     char buffer[256];
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) written.append(buffer, n);
     ::close(pipeFds[0]);
-    EXPECT_EQ(written, QByteArray("\x1b[34m(7.045) quillane.http > INFO: one\x1b[0m\n"
+    // A pipe is no terminal: the lines come without their colours (a log file reads the text).
+    EXPECT_EQ(written, QByteArray("(7.045) quillane.http > INFO: one\n"
                                   "(7.045) quillane.http > FINE: two\n"));
 }
 
