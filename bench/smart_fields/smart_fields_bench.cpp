@@ -4,7 +4,7 @@
 // size with its render, and the recognizer alone on the same text. Goal: the field at most 1.3
 // times their sum. Memory: the resident growth of 10,000 title controllers with the plugin beside
 // 10,000 plain toolkit controllers of the same texts (goal: at most 1.5 times), each side built in
-// a child process of its own.
+// a child process of its own. Pasting: 1 MiB of words over the whole text of the smart field.
 #include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
@@ -15,6 +15,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QImage>
 #include <QKeyEvent>
@@ -89,6 +90,35 @@ void BM_KeyIntoSmartTitleField(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyIntoSmartTitleField);
+
+// 1 MiB of words ("call the plumber about the kitchen sink before friday", the recognizer's
+// kind of words) pasted over the whole text of the smart title field with its due-date plugin
+// (Ctrl+V, the plugin's reading of the text, a render), beside BM_PasteQLineEdit in fields_bench.
+void BM_PasteIntoSmartTitleField(benchmark::State& state) {
+    Window w;
+    QString words;
+    while (words.size() < (1 << 20)) words += QStringLiteral("call the plumber about the kitchen sink before friday ");
+    words.truncate(1 << 20);
+    QApplication::clipboard()->setText(words);
+    DueDateZynTextFieldPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>()));
+    TokenizingAttributedTextEditingController controller({"@", "#"}, {&plugin});
+    TokenizingZynTextField::Props props;
+    props.controller = &controller;
+    props.textStyle = zyn::QuillaneThemeData().textTheme().textContent;
+    auto* field = new TokenizingZynTextField(std::move(props), &w.window);
+    field->setGeometry(0, 0, 600, 40);
+    w.window.show();
+    field->field().setFocus();
+    for (auto _ : state) {
+        controller.setSelection({0, controller.text().length()});
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(&field->field(), &paste);
+        QCoreApplication::processEvents();
+        field->render(&w.image);
+    }
+    state.counters["length"] = double(controller.text().length());
+}
+BENCHMARK(BM_PasteIntoSmartTitleField)->Unit(benchmark::kMillisecond);
 
 void BM_KeyIntoQLineEdit(benchmark::State& state) {
     Window w;
