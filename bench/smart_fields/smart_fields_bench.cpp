@@ -66,18 +66,28 @@ struct Window {
     }
 };
 
+// The smart title field with the due-date plugin, shown and focused in the window.
+struct SmartTitleField {
+    DueDateZynTextFieldPlugin plugin{DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>())};
+    TokenizingAttributedTextEditingController controller{{"@", "#"}, {&plugin}};
+    TokenizingZynTextField* field = nullptr;
+    explicit SmartTitleField(Window& w) {
+        TokenizingZynTextField::Props props;
+        props.controller = &controller;
+        props.textStyle = zyn::QuillaneThemeData().textTheme().textContent;
+        field = new TokenizingZynTextField(std::move(props), &w.window);
+        field->setGeometry(0, 0, 600, 40);
+        w.window.show();
+        field->field().setFocus();
+    }
+};
+
 void BM_KeyIntoSmartTitleField(benchmark::State& state) {
     Window w;
     const auto list = titles();
-    DueDateZynTextFieldPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>()));
-    TokenizingAttributedTextEditingController controller({"@", "#"}, {&plugin});
-    TokenizingZynTextField::Props props;
-    props.controller = &controller;
-    props.textStyle = zyn::QuillaneThemeData().textTheme().textContent;
-    auto* field = new TokenizingZynTextField(std::move(props), &w.window);
-    field->setGeometry(0, 0, 600, 40);
-    w.window.show();
-    field->field().setFocus();
+    SmartTitleField smart(w);
+    auto& controller = smart.controller;
+    auto* field = smart.field;
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -100,15 +110,9 @@ void BM_PasteIntoSmartTitleField(benchmark::State& state) {
     while (words.size() < (1 << 20)) words += QStringLiteral("call the plumber about the kitchen sink before friday ");
     words.truncate(1 << 20);
     QApplication::clipboard()->setText(words);
-    DueDateZynTextFieldPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>()));
-    TokenizingAttributedTextEditingController controller({"@", "#"}, {&plugin});
-    TokenizingZynTextField::Props props;
-    props.controller = &controller;
-    props.textStyle = zyn::QuillaneThemeData().textTheme().textContent;
-    auto* field = new TokenizingZynTextField(std::move(props), &w.window);
-    field->setGeometry(0, 0, 600, 40);
-    w.window.show();
-    field->field().setFocus();
+    SmartTitleField smart(w);
+    auto& controller = smart.controller;
+    auto* field = smart.field;
     for (auto _ : state) {
         controller.setSelection({0, controller.text().length()});
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
