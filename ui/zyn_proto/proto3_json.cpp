@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -615,6 +616,16 @@ class Reader {
           if (!base64Decode(text, bytes)) failField(field, "\"" + text + "\" is not Base64");
           add ? r->AddString(&message, field, std::move(bytes))
               : r->SetString(&message, field, std::move(bytes));
+        } else if (text.find('\0') != std::string::npos) {
+          // A NUL from outside would cut the text short wherever it meets a C string (a file
+          // name, the database's text functions, a notification): it reads as U+FFFD instead.
+          std::string kept;
+          kept.reserve(text.size() + 8);
+          for (const char c : text) {
+            if (c == '\0') kept += "\xEF\xBF\xBD";
+            else kept += c;
+          }
+          add ? r->AddString(&message, field, std::move(kept)) : r->SetString(&message, field, std::move(kept));
         } else {
           add ? r->AddString(&message, field, text) : r->SetString(&message, field, text);
         }

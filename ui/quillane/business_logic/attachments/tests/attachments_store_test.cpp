@@ -11,6 +11,8 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_proto/proto/attachments/events.pb.h"
+#include "ui/zyn_proto/protobuf_event_deserializer.h"
+#include "kit/json/json.h"
 #include "kit/async/wait.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/backend/image_models.h"
@@ -113,6 +115,27 @@ TEST_F(AttachmentsStoreTest, DeletionUndeletionAndRemovalForGood) {
     apply(event(E::PermanentlyDeleted{}, 9));
     EXPECT_FALSE(row());
     apply(AttachmentEvent(E::UploadFailed{}, "missing"));  // no row: nothing, no failure
+}
+
+// Another user's attachment names arrive as the channel's JSON text; a NUL in one is stored as
+// U+FFFD in the database file, never cutting the name short ("nul\0.txt.sh" is not "nul").
+TEST_F(AttachmentsStoreTest, ANulInANameFromOutsideIsStoredAsAReplacementCharacter) {
+    const AttachmentEventMapper mapper;
+    const QString hostile = QStringLiteral("nul") + QChar(0) + QStringLiteral(".txt.sh");
+    const QString stored = QStringLiteral("nul\uFFFD.txt.sh");
+    auto wire = mapper.toProto(event(E::Created{hostile, "text/plain", std::nullopt, {}, 5, kit::Json::object()}, 1));
+    ASSERT_TRUE(wire);
+    wire->set_ulid(UlidGenerator::create().toStdString());
+    const std::string text = zyn::Proto3Json::writeText(*wire);
+    ASSERT_NE(text.find("nul\\u0000.txt.sh"), std::string::npos) << text;
+    zyn::ProtobufEventDeserializer<attachments::Event> read;
+    apply(mapper.fromProto(read(kit::parseJson(text))));
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->fileName, stored);
+    const auto names = database->sql().select(QStringLiteral("SELECT file_name, length(file_name) AS n FROM attachments"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.at(0).text("file_name"), stored);
+    EXPECT_EQ(names.at(0).integer("n"), stored.size()) << "the database's own text functions see it whole";
 }
 
 // A deletion made here is stored at the instant its event carries to the other devices: the
