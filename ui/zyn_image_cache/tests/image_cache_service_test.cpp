@@ -8,6 +8,7 @@
 
 #include "kit/async/detached.h"
 
+#include <map>
 #include <optional>
 
 namespace zyn::testing {
