@@ -37,6 +37,7 @@
 #include <limits>
 #include <map>
 #include <typeinfo>
+#include <utility>
 
 namespace quillane {
 
@@ -443,48 +444,68 @@ private:
 
 // The images lines show by address (a task line's favicon and its source's icon, an
 // attachment's picture), each loaded once through `loader`; the lines showing one are drawn
-// again when it comes. One that cannot be read stays null.
+// again when it comes. One that cannot be read stays null. A loader that keeps its pictures
+// within a budget of its own is asked for the held one instead, and loads again one it let go:
+// then an answer is kept only until a line takes it.
 class LineImages {
 public:
     QImage imageFor(const QString& url, const QString& nodeId, const std::shared_ptr<kit::editor::EditorImageLoader>& loader,
                     const std::shared_ptr<std::function<void(const QStringList&)>>& refresh) const {
+        const bool kept = loader && loader->keepsImages();
         auto it = entries_->find(url);
-        if (it == entries_->end()) {
-            it = entries_->emplace(url, Entry{}).first;
-            it->second.nodes->push_back(nodeId);
-            if (!loader) return {};
-            // A loader that answers at once does so inside this view model's making: the line
-            // takes the image now, nothing is drawn again.
-            it->second.loading = true;
-            std::weak_ptr<Entries> weakEntries = entries_;
-            std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = refresh;
-            loader->load(url, [weakEntries, url, weakRefresh](QImage image) {
-                const auto entries = weakEntries.lock();
-                if (!entries) return;
-                const auto found = entries->find(url);
-                if (found == entries->end()) return;
-                const bool answeredAtOnce = found->second.loading;
-                found->second.loading = false;
-                if (image.isNull()) return;
-                found->second.image = std::move(image);
-                if (answeredAtOnce) return;
-                if (auto refresh = weakRefresh.lock(); refresh && *refresh) (*refresh)(*found->second.nodes);
-            });
-            it = entries_->find(url);
-            it->second.loading = false;
-            return it->second.image;
+        if (it != entries_->end()) {
+            if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
+            if (!kept) return it->second.image;
+            if (!it->second.image.isNull()) return std::exchange(it->second.image, QImage());
+            if (QImage held = loader->heldImage(url); !held.isNull()) return held;
+            if (it->second.loading || it->second.failed) return {};
+            return load(it, url, loader, refresh, kept);
         }
-        if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
-        return it->second.image;
+        it = entries_->emplace(url, Entry{}).first;
+        it->second.nodes->push_back(nodeId);
+        if (!loader) return {};
+        if (kept) {
+            if (QImage held = loader->heldImage(url); !held.isNull()) return held;
+        }
+        return load(it, url, loader, refresh, kept);
     }
 
 private:
     struct Entry {
         QImage image;
         bool loading = false;
+        bool failed = false;
         std::shared_ptr<QStringList> nodes = std::make_shared<QStringList>();
     };
     using Entries = std::map<QString, Entry>;
+
+    QImage load(Entries::iterator it, const QString& url, const std::shared_ptr<kit::editor::EditorImageLoader>& loader,
+                const std::shared_ptr<std::function<void(const QStringList&)>>& refresh, bool kept) const {
+        // A loader that answers at once does so inside this view model's making: the line
+        // takes the image now, nothing is drawn again.
+        it->second.loading = true;
+        std::weak_ptr<Entries> weakEntries = entries_;
+        std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = refresh;
+        loader->load(url, [weakEntries, url, weakRefresh](QImage image) {
+            const auto entries = weakEntries.lock();
+            if (!entries) return;
+            const auto found = entries->find(url);
+            if (found == entries->end()) return;
+            const bool answeredAtOnce = found->second.loading;
+            found->second.loading = false;
+            if (image.isNull()) {
+                found->second.failed = true;
+                return;
+            }
+            found->second.image = std::move(image);
+            if (answeredAtOnce) return;
+            if (auto refresh = weakRefresh.lock(); refresh && *refresh) (*refresh)(*found->second.nodes);
+        });
+        it = entries_->find(url);
+        it->second.loading = false;
+        return kept ? std::exchange(it->second.image, QImage()) : it->second.image;
+    }
+
     std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
 };
 

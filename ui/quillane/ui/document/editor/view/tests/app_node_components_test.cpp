@@ -265,6 +265,11 @@ protected:
             loaded << url;
             waiting.push_back(std::move(done));
         }
+        // As the engine's cache does when `keeps`: the pictures it holds within its budget.
+        bool keeps = false;
+        std::map<QString, QImage> held;
+        bool keepsImages() const override { return keeps; }
+        QImage heldImage(const QString& url) override { return held.count(url) ? held[url] : QImage(); }
     };
     std::shared_ptr<PictureImages> pictureImages = std::make_shared<PictureImages>();
     void answerFavicon(const QString& link, std::optional<QString> address) {
@@ -942,6 +947,45 @@ TEST_F(AppNodeComponentsTest, APicturesWebAddressIsLoadedOnceAndDrawnWhenItComes
         delete view;
         view = nullptr;
     }
+}
+
+// With a loader that keeps its pictures within a budget, the lines hold none of their own: a
+// line built again takes the held picture without a load, and one the loader let go is loaded
+// again and drawn when it comes.
+TEST_F(AppNodeComponentsTest, APictureKeptByTheLoaderIsLoadedAgainOnceLetGo) {
+    const QRgb picture = qRgb(0, 0, 255);
+    const QString url = QStringLiteral("https://files.example/f/7Qk/beach.png");
+    pictureImages = std::make_shared<PictureImages>();
+    pictureImages->keeps = true;
+    openNodes(bodyNodes(), false, QSize(560, 1600));
+    ZynAttachment uploaded = attachment("att-picture", "beach.png", "image/png", AttachmentUploadSuccess{},
+                                        kit::Json{{"image", {{"width", 480}, {"height", 200}}}});
+    uploaded.url = url;
+    attachments["att-picture"]->add(uploaded);
+    ASSERT_EQ(pictureImages->loaded, QStringList{url});
+    QImage image(96, 40, QImage::Format_RGB32);
+    image.fill(picture);
+    const auto answer = [&] {
+        pictureImages->held[url] = image;
+        auto waiting = std::exchange(pictureImages->waiting, {});
+        for (auto& done : waiting) done(image);
+    };
+    answer();
+    EXPECT_TRUE(colorsIn(grabbed(false), "a4").contains(picture));
+    // Built again while held: no load.
+    uploaded.fileName = QStringLiteral("beach 2.png");
+    attachments["att-picture"]->add(uploaded);
+    EXPECT_EQ(pictureImages->loaded.size(), 1);
+    EXPECT_TRUE(colorsIn(grabbed(false), "a4").contains(picture));
+    // Let go, then built again: loaded again, and drawn when it comes.
+    pictureImages->held.clear();
+    uploaded.fileName = QStringLiteral("beach 3.png");
+    attachments["att-picture"]->add(uploaded);
+    ASSERT_EQ(pictureImages->loaded, (QStringList{url, url}));
+    answer();
+    EXPECT_TRUE(colorsIn(grabbed(false), "a4").contains(picture));
+    delete view;
+    view = nullptr;
 }
 
 TEST_F(AppNodeComponentsTest, APicturesHoverBarReplacesDownloadsAndDeletesAndShowsOnlyUnderThePointer) {
