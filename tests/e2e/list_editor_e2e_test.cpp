@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -395,6 +396,27 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
         due = databaseValue(alice.databaseFile(), "SELECT due_date FROM tasks WHERE id = ?", QString::fromStdString(bread->keys.value("task_id", std::string())));
         return due.dump().find(tomorrow) != std::string::npos;
     })) << due.dump() << " " << tomorrow << "\n" << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // A file copied in a file manager (its address as text/uri-list) pastes as an attachment line,
+    // not as its name.
+    const QString copiedFile = folder.filePath("packing-notes.txt");
+    {
+        QFile file(copiedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("socks, tent\n");
+        QFile uris(folder.filePath("copied.uris"));
+        ASSERT_TRUE(uris.open(QIODevice::WriteOnly));
+        uris.write(QUrl::fromLocalFile(copiedFile).toEncoded());
+    }
+    keys(window, "End Return");
+    copyToClipboard(folder.filePath("copied.uris"), QStringLiteral("text/uri-list"));
+    keys(window, "ctrl+v");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.keys.contains("attachment_id"); });
+    })) << describe(lines) << inputTrace(alice);
+    EXPECT_FALSE(lineContaining(lines, "packing-notes")) << describe(lines);
     EXPECT_TRUE(inEditor()) << keyboard().dump();
     grabBoth(alice, "list-editor-keys");
 }

@@ -1,5 +1,10 @@
 #include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
@@ -238,6 +243,20 @@ QCoro::Task<> handOverPastedAttachment(std::shared_ptr<const AttachmentNode> nod
     co_await std::move(uploading);
 }
 
+namespace {
+
+// The file a copied local address names, read up to just past what an upload may hold (the
+// upload refuses a bigger one); none for another address or a file that cannot be read.
+std::optional<PastedFile> copiedLocalFile(const QUrl& uri) {
+    if (!uri.isLocalFile()) return std::nullopt;
+    const QFileInfo info(uri.toLocalFile());
+    QFile file(info.absoluteFilePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return PastedFile{info.fileName(), file.read(kMaxUploadBytes + 1)};
+}
+
+}  // namespace
+
 QCoro::Task<ClipboardOffer> readClipboardOffer(std::shared_ptr<zyn::ClipboardReader> reader) {
     ClipboardOffer offer;
     if (!reader) co_return offer;
@@ -266,6 +285,13 @@ QCoro::Task<ClipboardOffer> readClipboardOffer(std::shared_ptr<zyn::ClipboardRea
         offer.content.file = std::move(pasted);
         co_return offer;
     }
+    // A file copied in a file manager is its address (text/uri-list) with its name as text: the
+    // file is pasted.
+    if (reader->canProvide(zyn::Formats::uri())) {
+        const std::optional<zyn::NamedUri> copied = co_await reader->readValue(zyn::Formats::uri());
+        if (copied) offer.content.file = copiedLocalFile(copied->uri);
+        if (offer.content.file) co_return offer;
+    }
     if (reader->canProvide(zyn::Formats::htmlText())) offer.content.html = co_await reader->readValue(zyn::Formats::htmlText());
     const bool text = reader->canProvide(zyn::Formats::plainText());
     if (text) offer.content.plainText = co_await reader->readValue(zyn::Formats::plainText());
@@ -287,6 +313,9 @@ ClipboardOffer mimeDataClipboardOffer(const QMimeData& data) {
             return offer;
         }
     }
+    // A file copied in a file manager: its address, with its name as text.
+    if (data.hasUrls() && !data.urls().isEmpty()) offer.content.file = copiedLocalFile(data.urls().constFirst());
+    if (offer.content.file) return offer;
     if (data.hasHtml()) offer.content.html = data.html();
     if (data.hasText()) offer.content.plainText = data.text();
     offer.link.providesUriAndText = data.hasText() && data.hasUrls();
