@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -285,6 +287,171 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
     RecordProperty("lost", lost);
     EXPECT_GT(acknowledged, kKills * 10) << "the window kept its calls going";
 }
+
+// What a user typed into a list's body survives the helper killed at random moments, with one
+// window and with two windows on the list: real keys typed into the editor (xdotool), the
+// helper killed with SIGKILL 0 to 400 ms after the last word showed, the window starts it again.
+// After each kill every window lives, its editor comes back with every word it showed and the
+// keyboard where it was (typing goes on with no click); at the end, with the queue drained,
+// the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
+class ListBodyTypedWhileTheHelperDies : public StandInDevices {
+protected:
+    static constexpr int kRounds = 6;
+
+    // The text of a body's delta (its JSON operations): the inserted texts in order.
+    static std::string deltaText(const json& operations) {
+        std::string out;
+        for (const auto& op : operations.is_array() ? operations : json::array()) {
+            const json insert = op.value("insert", json());
+            if (insert.is_string()) out += insert.get<std::string>();
+        }
+        return out;
+    }
+    std::string fileText(const Device& device, const std::string& list) {
+        const json stored = databaseValue(device.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"),
+                                          QString::fromStdString(list));
+        return stored.is_string() ? deltaText(kit::parseJsonOrDiscarded(stored.get<std::string>())) : std::string();
+    }
+    std::string standInText(const std::string& list) {
+        const json state = server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json();
+        json contents = state.value("contents", json::array());
+        if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        return deltaText(contents.is_array() ? contents : contents.value("ops", json::array()));
+    }
+    json editor(Device& window) { return command(window, {{"method", "editorText"}}, 10000); }
+    // The editor's lines as the body's text (each line ends with its newline).
+    static std::string shownText(const json& editor) {
+        std::string out;
+        for (const auto& line : editor.value("lines", json::array())) out += line.get<std::string>() + "\n";
+        return out;
+    }
+    static int count(const std::string& text, const std::string& word) {
+        int n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+        return n;
+    }
+
+    void run(int windowCount) {
+        unsigned seed = std::random_device{}();
+        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+        std::printf("ListBodyTypedWhileTheHelperDies (%d windows) seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", windowCount, seed, seed);
+        std::fflush(stdout);
+        RecordProperty("seed", std::to_string(seed));
+        std::mt19937 random(seed);
+
+        Device& a = firstDeviceOfAlice("A");
+        const std::string list = newId();
+        std::vector<Device*> windows{&a};
+        std::vector<QString> ids{openNewList(a, list)};
+        if (windowCount == 2) {
+            Device& second = anotherWindow(a, "A2");
+            ASSERT_TRUE(until([&] { return command(second, {{"method", "shell"}}, 10000).is_object(); }, 60000)) << logsOfEveryDevice();
+            ok(second, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+            ASSERT_TRUE(until([&] { return editor(second).value("shown", false); }, 60000)) << logsOfEveryDevice();
+            const QString window = windowOf(second);
+            bringToFront(window);
+            const json rect = restingControl(second, "ZynDocumentEditorView");
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + 60), QString::number(rect.value("y", 0) + 28)});
+            xdotool(xvfb_.display(), {"click", "1"});
+            ASSERT_TRUE(until([&] { return editor(second).value("focused", false); }, 30000)) << inputTrace(second);
+            windows.push_back(&second);
+            ids.push_back(window);
+        }
+
+        std::uniform_int_distribution<int> killDelay(0, 400);
+        std::uniform_int_distribution<int> wordsPerRound(2, 4);
+        std::vector<std::string> typed;
+        qint64 slowestBack = 0;
+        int kills = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            Device& typing = *windows[round % windows.size()];
+            const QString window = ids[round % windows.size()];
+            bringToFront(window);
+            ASSERT_TRUE(until([&] { return editor(typing).value("focused", false); }, 10000))
+                << "round " << round << ": the editor has no keyboard" << inputTrace(typing);
+            // At the body's end, where the other window's words went too.
+            keys(window, "ctrl+End");
+            const int words = wordsPerRound(random);
+            std::string text;
+            for (int w = 0; w < words; ++w) {
+                const std::string word = "r" + std::to_string(round) + "w" + std::to_string(w);
+                text += " " + word;
+                typed.push_back(word);
+            }
+            type(window, QString::fromStdString(text));
+            // What the user saw, then the helper dies a moment later.
+            std::string shown;
+            ASSERT_TRUE(until([&] {
+                shown = shownText(editor(typing));
+                return shown.find(typed.back()) != std::string::npos;
+            }, 10000)) << "round " << round << ": the editor never showed what was typed: " << shown << inputTrace(typing);
+            QThread::msleep(unsigned(killDelay(random)));
+            const pid_t helper = a.helperPid();
+            ASSERT_GT(helper, 0);
+            ASSERT_EQ(::kill(helper, SIGKILL), 0);
+            ++kills;
+            ASSERT_TRUE(wait_for_exit(helper, 10000));
+            QElapsedTimer back;
+            back.start();
+            ASSERT_TRUE(until([&] {
+                const pid_t next = a.helperPid();
+                return next != 0 && next != helper;
+            }, 60000)) << "no helper came back after kill " << kills << "\n" << logsOfEveryDevice();
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                ASSERT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i << " ended after kill " << kills << "\n"
+                                                                          << logsOfEveryDevice();
+            }
+            // The typing window's editor is back with what it showed, the keyboard in it.
+            json again;
+            ASSERT_TRUE(until([&] {
+                again = editor(typing);
+                const std::string now = shownText(again);
+                return again.value("focused", false) && std::all_of(typed.begin(), typed.end(), [&](const std::string& word) {
+                           return shown.find(word) == std::string::npos || now.find(word) != std::string::npos;
+                       });
+            }, 30000)) << "after kill " << kills << " the editor shows " << again.dump() << ", before it showed " << shown << "\n"
+                       << inputTrace(typing) << logsOfEveryDevice();
+            slowestBack = std::max(slowestBack, back.elapsed());
+        }
+
+        // The queue drained and the stand-in holds what the file holds.
+        std::string stored;
+        std::string server;
+        const bool settled = until([&] {
+            stored = fileText(a, list);
+            server = standInText(list);
+            return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0) && stored == server;
+        }, 90000);
+        EXPECT_TRUE(settled) << "db.sqlite " << stored << "\nstand-in " << server << "\n" << logsOfEveryDevice();
+        int lost = 0;
+        int doubled = 0;
+        for (const auto& word : typed) {
+            const int inFile = count(stored, word);
+            if (inFile == 0) ++lost;
+            if (inFile > 1) ++doubled;
+            EXPECT_EQ(inFile, 1) << word << " in db.sqlite: " << stored;
+            EXPECT_EQ(count(server, word), 1) << word << " on the stand-in: " << server;
+        }
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            EXPECT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i;
+            std::string shown;
+            EXPECT_TRUE(until([&] {
+                shown = shownText(editor(*windows[i]));
+                return shown == stored;
+            }, 30000)) << "window " << i << " shows " << shown << "\ndb.sqlite holds " << stored;
+        }
+        std::printf("ListBodyTypedWhileTheHelperDies seed %u: windows %d, kills %d, words %zu, lost %d, doubled %d, slowest editor back %lld ms\n",
+                    seed, windowCount, kills, typed.size(), lost, doubled, static_cast<long long>(slowestBack));
+        std::fflush(stdout);
+        RecordProperty("words", int(typed.size()));
+        RecordProperty("lost", lost);
+        RecordProperty("doubled", doubled);
+    }
+};
+
+TEST_F(ListBodyTypedWhileTheHelperDies, OneWindowKeepsEveryWordItShowed) { run(1); }
+
+TEST_F(ListBodyTypedWhileTheHelperDies, TwoWindowsOnTheListLiveAndKeepEveryWordOnce) { run(2); }
 
 }  // namespace
 }  // namespace quillane::host
