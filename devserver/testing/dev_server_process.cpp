@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 
 namespace devserver::testing {
 namespace {
@@ -52,6 +54,10 @@ bool DevServerProcess::startListening(quint16 port, std::chrono::milliseconds ti
     stop();
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The stand-in writes on the test's own standard error: if the test dies (an assertion, a
+    // signal) before it stops the stand-in, the stand-in must die with it, or whoever runs the
+    // test waits on that stream for good.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data"), dataDir_};
     if (tokenLifetime_) args << QStringLiteral("--ttl") << QString::number(tokenLifetime_->count());
     process_->start(executable(), args);

@@ -197,6 +197,7 @@ void StandInDevices::launch(Device& device, QProcessEnvironment env, const QStri
     device.app.setProcessChannelMode(QProcess::SeparateChannels);
     // The processes log a lot on standard error: to a file, so that no pipe fills up.
     device.app.setStandardErrorFile(device.logFile(), QIODevice::Append);
+    endsWithTheTest(device.app);
     device.app.start(program.isEmpty() ? QStringLiteral(QUILLANE_STAGED_APP) : program, arguments);
     EXPECT_TRUE(device.app.waitForStarted(kTimeoutMs));
     device.lines = std::make_unique<LineReader>(device.app);

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace quillane::host::e2e {
@@ -67,6 +68,10 @@ bool wait_for_file(const std::string& path, int timeout_ms) {
     return false;
 }
 
+void endsWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 void end_process(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
@@ -108,6 +113,7 @@ Xvfb::Xvfb() {
     // while it resets, say xdotool right after a window closed, could not open the display.
     // QUILLANE_E2E_SCREEN (say "1920x1080") gives a larger screen for screenshots of wide layouts.
     const QString screen = qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN") ? qEnvironmentVariable("QUILLANE_E2E_SCREEN") : QStringLiteral("1024x768");
+    endsWithTheTest(process_);
     process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen + QStringLiteral("x24")});
     if (!process_.waitForStarted(5000)) return;
     QElapsedTimer clock;

@@ -37,6 +37,9 @@ QProcessEnvironment probedAppEnvironment(const Runtime& runtime, const QString& 
 
 mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
+// Makes the process `process` starts end when the test's process ends, also when it dies
+// before its clean-up (an assertion, a signal): nothing it started outlives it.
+void endsWithTheTest(QProcess& process);
 // Ends a process the test started, if it still runs.
 void end_process(QProcess& process);
 // Whether the process still runs (one that ended and waits to be reaped does not).

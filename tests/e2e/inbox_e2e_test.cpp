@@ -119,7 +119,11 @@ protected:
             if (row.value("title", std::string()) == title) return std::optional<json>(std::in_place, row);
         return std::nullopt;
     }
-    static QRect rectOf(const json& rect) { return QRect(rect["x"].get<int>(), rect["y"].get<int>(), rect["width"].get<int>(), rect["height"].get<int>()); }
+    // An answer without the rectangle gives an empty one, which the checks after it then fail on.
+    static QRect rectOf(const json& rect) {
+        if (!rect.is_object()) return {};
+        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+    }
     void clickAt(const QRect& rect) {
         xdotool(xvfb_.display(), {"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y()), "click", "1"});
     }
@@ -2274,8 +2278,15 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
     raise(a);
     grabBoth(a, "updates-every-kind");
     const json ids = screen["screen"]["updateIds"];
-    const json window = command(a, json{{"method", "controlRect"}, {"name", "updatesScroll"}});
-    const int viewBottom = window["y"].get<int>() + window["height"].get<int>();
+    // The feed may describe its rows while the page's layer is still moving in, when its scroll
+    // area does not count as shown yet.
+    json window;
+    ASSERT_TRUE(until([&] {
+        window = command(a, json{{"method", "controlRect"}, {"name", "updatesScroll"}});
+        return window.value("shown", false);
+    })) << window.dump();
+    const int viewTop = window.value("y", 0);
+    const int viewBottom = viewTop + window.value("height", 0);
     auto shownRow = [](const json& feed, const json& id) -> std::optional<QRect> {
         for (const json& row : feed["rows"])
             if (row["id"] == id) return rectOf(row["rect"]);
@@ -2314,7 +2325,7 @@ TEST_F(InboxAcrossProcesses, ALongFeedBuildsTheRowsInViewAndTheArrowsKeepTheSele
     // The last row is seen whole.
     ASSERT_TRUE(feedWhere([&](const json& f) {
         const std::optional<QRect> last = shownRow(f, ids.back());
-        return f["focused"] == ids.back() && last && last->bottom() <= viewBottom && last->top() > window["y"].get<int>();
+        return f["focused"] == ids.back() && last && last->bottom() <= viewBottom && last->top() > viewTop;
     })) << screen.dump();
     grab(a, "updates-walked-to-the-end-light");
 

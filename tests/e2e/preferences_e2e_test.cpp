@@ -8,8 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 
 namespace quillane::host {
 namespace {
@@ -71,10 +76,16 @@ TEST_F(PreferencesAcrossWindows, AnOrderingReachesTheOtherWindowAndTheFileAndAFa
     ASSERT_TRUE(signedIn(third));
     EXPECT_EQ(orderings(third), both);
 
-    // Nothing can replace a folder (whoever runs the helper): the write fails.
+    // Nothing can replace a folder (whoever runs the helper): the write fails. The helper may
+    // write the file again at any moment (other kept values), so the folder takes the file's
+    // place in one step: removed first, the file could be written again before the folder is made.
     const QString file = first.dataFile(QStringLiteral("preferences.json"));
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QDir().mkdir(file));
+    const QString folder = file + QStringLiteral(".folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(folder).constData(), AT_FDCWD, QFile::encodeName(file).constData(), RENAME_EXCHANGE), 0)
+        << std::strerror(errno);
+    ASSERT_TRUE(QFile::remove(folder));  // the file, now under the folder's name
+    ASSERT_TRUE(QFileInfo(file).isDir());
     const json refused = command(first, {{"method", "setOrderingOption"}, {"view", "inbox"}, {"option", "groupByLabel"}});
     EXPECT_FALSE(refused.contains("ok")) << refused.dump();
     EXPECT_NE(refused.value("error", std::string()).find("Could not store the setting inbox_ordering_option"), std::string::npos) << refused.dump();

@@ -73,7 +73,10 @@ bool PulseDaemon::start(std::string* log) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F", script, "--log-target=stderr"};
+    // Through setpriv, so that the daemon ends with the test's process even when the test dies
+    // before its clean-up (an assertion, a signal) rather than staying behind for good.
+    std::vector<std::string> args{"setpriv", "--pdeathsig", "KILL", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+                                  "-n",      "-F",           script, "--log-target=stderr"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -82,11 +85,11 @@ bool PulseDaemon::start(std::string* log) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned = posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid_, "/usr/bin/setpriv", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid_ = -1;
-        if (log) *log = "pulseaudio could not be started";
+        if (log) *log = "pulseaudio could not be started (through /usr/bin/setpriv)";
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
