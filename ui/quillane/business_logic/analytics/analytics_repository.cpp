@@ -40,8 +40,8 @@ IpcAnalyticsRepositoryHandler::IpcAnalyticsRepositoryHandler(EngineContext& cont
 
 QCoro::Task<IpcValue> IpcAnalyticsRepositoryHandler::handle(IpcMethodCall call) {
     if (call.method == QLatin1String("anonymousId")) co_return IpcValue((co_await repository_->anonymousId()).toStdString());
-    if (call.method != QLatin1String("clear")) throw cannotHandleMethodCall(call.method);
-    co_await repository_->clear();
+    // Another method is answered with null: an older helper answers a newer window so.
+    if (call.method == QLatin1String("clear")) co_await repository_->clear();
     co_return IpcValue();
 }
 

@@ -51,7 +51,7 @@ private:
 };
 
 // Serves the server engine's repository: "anonymousId" gives the id, "clear" clears it (null);
-// any other method fails with "Cannot handle method call!".
+// any other method is answered with null (an older helper answers a newer window so).
 class IpcAnalyticsRepositoryHandler {
 public:
     IpcAnalyticsRepositoryHandler(EngineContext& context, std::shared_ptr<SharedPreferencesAnalyticsRepository> repository);

@@ -311,7 +311,7 @@ IpcAppStateServiceHandler::IpcAppStateServiceHandler(EngineContext& context, std
          }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppStateServiceChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::ignore);
 }
 

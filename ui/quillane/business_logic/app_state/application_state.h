@@ -134,8 +134,8 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the container's service on "AppStateService"; another method fails with "Cannot handle
-// method call!", another stream is ignored. "watchState" gives the state at the listen first,
+// Serves the container's service on "AppStateService"; another method is answered with
+// null, another stream is ignored. "watchState" gives the state at the listen first,
 // then each change.
 class IpcAppStateServiceHandler {
 public:

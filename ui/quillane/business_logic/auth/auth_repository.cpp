@@ -119,7 +119,7 @@ IpcAuthRepositoryHandler::IpcAuthRepositoryHandler(EngineContext& context, std::
          }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAuthRepositoryChannel, std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers));
 }
 
 }  // namespace quillane

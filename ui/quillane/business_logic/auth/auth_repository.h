@@ -69,7 +69,7 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the repository on "AuthRepository"; another method fails with "Cannot handle method call!".
+// Serves the repository on "AuthRepository"; another method is answered with null.
 class IpcAuthRepositoryHandler {
 public:
     IpcAuthRepositoryHandler(EngineContext& context, std::shared_ptr<AuthRepository> repository);

@@ -191,7 +191,7 @@ IpcAuthServiceHandler::IpcAuthServiceHandler(EngineContext& context, std::functi
          }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAuthServiceChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 

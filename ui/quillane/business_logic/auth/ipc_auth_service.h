@@ -42,7 +42,7 @@ private:
 std::exception_ptr restoreAuthException(std::exception_ptr error);
 
 // Serves the container's authentication service on "AuthService". Its arguments (addresses,
-// links, passwords) are never logged. Another method fails with "Cannot handle method call!"; another stream
+// links, passwords) are never logged. Another method is answered with null; another stream
 // fails with "Cannot handle event sink method!".
 class IpcAuthServiceHandler {
 public:

@@ -353,9 +353,8 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
             auto origins = originsOf(args);
             auto patch = callingBack(weakChannel, clientId, next);
             co_await engine->patchDocuments(std::move(identifiers), std::move(origins), std::move(patch));
-        } else {
-            throw cannotHandleMethodCall(method);
         }
+        // Another method is answered with null: an older helper answers a newer window so.
         co_return IpcValue();
     });
     // A window that went away is no longer told anything: its forwarders leave the engine.

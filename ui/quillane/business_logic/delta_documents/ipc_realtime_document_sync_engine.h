@@ -58,8 +58,8 @@ private:
     int connectionListener_ = -1;
 };
 
-// Serves the server engine's sync engine on "RealtimeDocumentSyncEngine"; another method fails
-// with "Cannot handle method call!".
+// Serves the server engine's sync engine on "RealtimeDocumentSyncEngine"; another method is
+// answered with null.
 class IpcRealtimeDocumentSyncEngineHandler {
 public:
     // The engine is looked up at each call: the container is complete only after the handlers

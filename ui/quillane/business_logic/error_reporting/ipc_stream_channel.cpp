@@ -18,6 +18,7 @@ IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString
             co_return co_await answering(std::move(call.arguments));
         }
         if (methodCalls == MethodCalls::unsupported) throw unsupportedMethod(call.method);
+        if (methodCalls == MethodCalls::answerNull) co_return IpcValue();
         throw cannotHandleMethodCall(call.method);
     });
     channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },

@@ -19,13 +19,15 @@ namespace quillane {
 // builds its stream from the sink's arguments, one stream per client stream, cancelled with it;
 // each answered method awaits its answer to the call's arguments. Another stream method fails
 // with "Cannot register event sink handler!"; another method call fails with "Cannot handle
-// method call!" (or "Unsupported method"), never with a null that would read as success.
+// method call!" (or "Unsupported method"), or is answered with null where the channel's peers
+// take that for "not served" (an older helper answering a newer window).
 class IpcStreamChannelHandler {
 public:
     using StreamStarter = std::function<kit::Stream<IpcValue>(const IpcValue& arguments)>;
     using MethodAnswer = std::function<QCoro::Task<IpcValue>(IpcValue arguments)>;
-    // How another method call is refused: "Cannot handle method call!" or "Unsupported method".
-    enum class MethodCalls { refuse, unsupported };
+    // How another method call is answered: "Cannot handle method call!", "Unsupported method",
+    // or null.
+    enum class MethodCalls { refuse, unsupported, answerNull };
     // How another stream is refused: "Cannot register event sink handler!", "Cannot handle
     // event sink method!", "Unsupported sink method", or not at all (nothing is subscribed, no
     // error is sent).

@@ -201,7 +201,7 @@ IpcFeatureFlagsRepositoryHandler::IpcFeatureFlagsRepositoryHandler(EngineContext
          [r](const IpcValue& key) { return kit::map(r->watchFeatureFlagByKey(keyOf(key)), flagValue); }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kFeatureFlagsRepositoryChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::ignore);
 }
 

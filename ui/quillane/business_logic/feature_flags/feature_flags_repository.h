@@ -71,8 +71,8 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the repository on "FeatureFlagsRepository". Other methods fail with "Cannot handle
-// method call!"; other streams get nothing, as the channel's clients expect.
+// Serves the repository on "FeatureFlagsRepository". Other methods are answered
+// with null; other streams get nothing, as the channel's clients expect.
 class IpcFeatureFlagsRepositoryHandler {
 public:
     IpcFeatureFlagsRepositoryHandler(EngineContext& context, std::shared_ptr<FeatureFlagsRepository> repository);

@@ -202,7 +202,7 @@ IpcMessagesRepositoryHandler::IpcMessagesRepositoryHandler(EngineContext& contex
              co_await messages->deleteMessage(messageId);
              co_return IpcValue();
          }}};
-    channel_ = std::make_unique<Handler>(context, kMessagesRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse,
+    channel_ = std::make_unique<Handler>(context, kMessagesRepositoryChannel, std::move(streams), Handler::MethodCalls::answerNull,
                                          std::move(answers), Handler::OtherStreams::ignore);
 }
 

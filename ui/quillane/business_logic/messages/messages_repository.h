@@ -102,7 +102,7 @@ class IpcStreamChannelHandler;
 // "insertMessage", "getAllUnreadMessagesForTask" and "deleteMessage", the streams
 // "watchMessagesForTask", "watchMessageById" and "watchUnreadMessageCountsForTaskIds"
 // (messages as their JSON objects, counts as a map), one repository stream per client stream.
-// Another method fails with "Cannot handle method call!"; another stream is not listened to.
+// Another method is answered with null; another stream is not listened to.
 class IpcMessagesRepositoryHandler {
 public:
     using RepositoryGetter = std::function<std::shared_ptr<MessagesRepository>()>;

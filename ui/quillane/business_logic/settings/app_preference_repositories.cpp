@@ -272,7 +272,7 @@ std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::share
         .get(kUserHash, &IntercomRepository::getUserHash)
         .set(kUserHash, &IntercomRepository::setUserHash)
         .answer(kClear, &IntercomRepository::clear)
-        .serve(context, kIntercomRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse, IpcStreamChannelHandler::OtherStreams::ignore);
+        .serve(context, kIntercomRepositoryChannel, IpcStreamChannelHandler::MethodCalls::answerNull, IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 std::shared_ptr<void> serveRecentEmojiRepository(EngineContext& context, std::shared_ptr<RecentEmojiRepository> repository) {

@@ -161,7 +161,7 @@ private:
 };
 
 // The server's handlers: "SpacesRepository" (unknown methods and streams refused as
-// "Unsupported ..."), "IntercomRepository" (methods only; unknown ones fail with "Cannot handle method call!").
+// "Unsupported ..."), "IntercomRepository" (methods only; unknown ones are answered with null).
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository);
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository);
 // "RecentEmojiRepository": methods only, the emoji as a list of texts; unknown ones fail with "Cannot handle method call!".

@@ -112,14 +112,14 @@ IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(Eng
     : channel_(PreferenceAnswers(std::move(repository))
                    .set(kNextCheck, &AppUpdateScheduleRepository::setNextCheckTime)
                    .watch(kNextCheck, &AppUpdateScheduleRepository::watchNextCheckTime)
-                   .serve(context, kAppUpdateScheduleChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                   .serve(context, kAppUpdateScheduleChannel, IpcStreamChannelHandler::MethodCalls::answerNull,
                           IpcStreamChannelHandler::OtherStreams::ignore)) {}
 
 IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository)
     : channel_(PreferenceAnswers(std::move(repository))
                    .get(kLastSeenVersion, &AppVersionRepository::getLastSeenAppVersion)
                    .set(kLastSeenVersion, &AppVersionRepository::setLastSeenAppVersion)
-                   .serve(context, kAppVersionRepositoryChannel, IpcStreamChannelHandler::MethodCalls::refuse,
+                   .serve(context, kAppVersionRepositoryChannel, IpcStreamChannelHandler::MethodCalls::answerNull,
                           IpcStreamChannelHandler::OtherStreams::ignore)) {}
 
 }  // namespace quillane

@@ -82,8 +82,8 @@ private:
     IpcPreferenceCalls calls_;
 };
 
-// Serves the repository on "AppUpdateScheduleRepository"; other methods fail with "Cannot handle
-// method call!" and no other stream is registered.
+// Serves the repository on "AppUpdateScheduleRepository"; other methods are answered with null
+// and no other stream is registered.
 class IpcAppUpdateScheduleRepositoryHandler {
 public:
     IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository);
@@ -94,8 +94,8 @@ private:
     std::shared_ptr<void> channel_;
 };
 
-// Serves the repository on "AppVersionRepository"; other methods fail with "Cannot handle method
-// call!" and no other stream is registered.
+// Serves the repository on "AppVersionRepository"; other methods are answered with
+// null and no other stream is registered.
 class IpcAppVersionRepositoryHandler {
 public:
     IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository);

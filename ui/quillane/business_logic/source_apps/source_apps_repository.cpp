@@ -210,7 +210,7 @@ std::shared_ptr<void> serveSourceAppsRepository(EngineContext& context, std::fun
                  return kit::map(repository()->watchSourceAppsByTaskIds(ipcTextsOf(arguments)),
                                  [](const BulkSourceAppData& apps) { return jsonToIpcValue(appsJson(apps)); });
              }}},
-        IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers), IpcStreamChannelHandler::OtherStreams::ignore);
+        IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers), IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

@@ -75,8 +75,8 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the container's repository on "SourceAppsRepository" (other methods fail with
-// "Cannot handle method call!", other streams get nothing).
+// Serves the container's repository on "SourceAppsRepository" (other methods are
+// answered with null, other streams get nothing).
 std::shared_ptr<void> serveSourceAppsRepository(EngineContext& context, std::function<std::shared_ptr<SourceAppsRepository>()> repository);
 
 }  // namespace quillane

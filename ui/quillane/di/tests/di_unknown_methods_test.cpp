@@ -1,5 +1,7 @@
-// Every channel the server configuration serves refuses a method it does not know with an
-// argument error naming the method, never with a null a caller would take for success.
+// Every channel the server configuration serves answers a method it does not know as the
+// channel's peers expect: most with an argument error naming the method, the channels whose
+// windows read a null reply as "not served here" (an older helper answering a newer window)
+// with null.
 #include "ui/quillane/business_logic/talk/talk_repository.h"
 #include "ui/quillane/di/tests/role_registrations_fixture.h"
 
@@ -50,25 +52,26 @@
 namespace quillane {
 namespace {
 
-TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
+TEST_F(RoleRegistrationsTest, EveryServedChannelAnswersAMethodItDoesNotKnowAsItsPeersExpect) {
     containerOf(*server_);
     EngineContext& window = startClient();
     const QString cannotHandle = QStringLiteral("Cannot handle method call!");
+    const QString null;  // answered with null
     const struct {
         QString channel;
         QString message;
     } channels[] = {
         {kAccountRepositoryChannel, cannotHandle},
         {kAccountSyncEngineChannel, cannotHandle},
-        {kAnalyticsRepositoryChannel, cannotHandle},
-        {kAppStateServiceChannel, cannotHandle},
-        {kAppUpdateScheduleChannel, cannotHandle},
-        {kAppVersionRepositoryChannel, cannotHandle},
-        {kAttachmentsRepositoryChannel, cannotHandle},
+        {kAnalyticsRepositoryChannel, null},
+        {kAppStateServiceChannel, null},
+        {kAppUpdateScheduleChannel, null},
+        {kAppVersionRepositoryChannel, null},
+        {kAttachmentsRepositoryChannel, null},
         {kAttachmentsSyncEngineChannel, cannotHandle},
         {kAuthenticatedServiceChannel, cannotHandle},
-        {kAuthRepositoryChannel, cannotHandle},
-        {kAuthServiceChannel, cannotHandle},
+        {kAuthRepositoryChannel, null},
+        {kAuthServiceChannel, null},
         {kBoxesRepositoryChannel, cannotHandle},
         {kBoxesSyncEngineChannel, cannotHandle},
         {kCollaboratorTeamsRepositoryChannel, cannotHandle},
@@ -76,27 +79,27 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         {kDebugLogRepositoryChannel, cannotHandle},
         // The bodies' repository and the spaces' one word their refusals in their own ways.
         {kDeltaDocumentsRepositoryChannel, QStringLiteral("Unknown method call.")},
-        {kDocumentsRepositoryChannel, cannotHandle},
+        {kDocumentsRepositoryChannel, null},
         {kDocumentsSyncEngineChannel, cannotHandle},
         {kErrorReportingServiceChannel, cannotHandle},
-        {kFeatureFlagsRepositoryChannel, cannotHandle},
+        {kFeatureFlagsRepositoryChannel, null},
         {kInAppReviewRepositoryChannel, cannotHandle},
         {kIntegrationRepositoryChannel, cannotHandle},
         {kIntegrationsServiceChannel, cannotHandle},
-        {kIntercomRepositoryChannel, cannotHandle},
+        {kIntercomRepositoryChannel, null},
         {kLocalNotificationsServiceChannel, cannotHandle},
-        {kMessagesRepositoryChannel, cannotHandle},
+        {kMessagesRepositoryChannel, null},
         {kMonitorServiceChannel, cannotHandle},
         {kPushNotificationsServiceChannel, cannotHandle},
-        {kQuillaneChannelChannel, cannotHandle},
-        {kQuillaneUserSocketChannel, cannotHandle},
-        {kRealtimeDocumentSyncEngineChannel, cannotHandle},
+        {kQuillaneChannelChannel, null},
+        {kQuillaneUserSocketChannel, null},
+        {kRealtimeDocumentSyncEngineChannel, null},
         {kRecentEmojiRepositoryChannel, cannotHandle},
         {kRecoveringPersistentJobQueueChannel, cannotHandle},
         {kSettingsRepositoryChannel, cannotHandle},
         {kSidebarRepositoryChannel, cannotHandle},
         {kSidebarSyncEngineChannel, cannotHandle},
-        {kSourceAppsRepositoryChannel, cannotHandle},
+        {kSourceAppsRepositoryChannel, null},
         {kSpacesRepositoryChannel, QStringLiteral("Unsupported method")},
         {talk::kTalkRepositoryChannel, cannotHandle},
         {kTasksRepositoryChannel, cannotHandle},
@@ -112,8 +115,13 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelRefusesAMethodItDoesNotKnow) {
         ClientMethodChannel raw(window, row.channel);
         try {
             const IpcValue answer = await(raw.invokeMethod(QStringLiteral("noSuchMethod"), IpcValue(std::string("x"))));
-            ADD_FAILURE() << row.channel.toStdString() << " answered " << answer.debug();
+            if (!row.message.isNull()) {
+                ADD_FAILURE() << row.channel.toStdString() << " answered " << answer.debug();
+            } else {
+                EXPECT_TRUE(answer.is_null()) << row.channel.toStdString() << " answered " << answer.debug();
+            }
         } catch (const RemoteException& refusal) {
+            EXPECT_FALSE(row.message.isNull()) << row.channel.toStdString() << " refused: " << refusal.message().toStdString();
             EXPECT_EQ(refusal.originalExceptionClass(), "ArgumentError") << row.channel.toStdString();
             EXPECT_EQ(refusal.message(), row.message) << row.channel.toStdString();
         } catch (const kit::Exception& other) {

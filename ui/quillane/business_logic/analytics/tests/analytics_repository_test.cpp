@@ -76,9 +76,9 @@ TEST_F(AnonymousIdTest, ClientEnginesShareTheIdTheServerEngineMakes) {
     EXPECT_NE(next, id);
     EXPECT_EQ(await(repository->anonymousId()), next);
 
-    // A method the handler does not know is refused, and changes nothing.
+    // A method the handler does not know is answered with null, and changes nothing.
     ClientMethodChannel raw(startClient(), kAnalyticsRepositoryChannel);
-    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("forget"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("forget"))).is_null());
     EXPECT_EQ(await(repository->anonymousId()), next);
 }
 

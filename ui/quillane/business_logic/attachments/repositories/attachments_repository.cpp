@@ -209,9 +209,8 @@ IpcAttachmentsRepositoryHandler::IpcAttachmentsRepositoryHandler(EngineContext& 
             if (!id) throw kit::ArgumentError(QString::fromStdString(call.arguments.debug()), QStringLiteral("id"), QStringLiteral("Expected a text"));
             const QString text = QString::fromStdString(*id);
             co_await repository_->deleteById(text);
-        } else {
-            throw cannotHandleMethodCall(call.method);
         }
+        // Another method is answered with null: an older helper answers a newer window so.
         co_return IpcValue();
     });
     channel_->setEventSinkHandlers(

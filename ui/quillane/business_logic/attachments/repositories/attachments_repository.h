@@ -97,7 +97,7 @@ private:
 };
 
 // Serves the server engine's repository on "AttachmentsRepository". Method names it does not
-// serve fail with "Cannot handle method call!"; stream names it does not serve open nothing.
+// serve are answered with null; stream names it does not serve open nothing.
 class IpcAttachmentsRepositoryHandler {
 public:
     IpcAttachmentsRepositoryHandler(EngineContext& context, std::shared_ptr<AttachmentsRepository> repository);

@@ -47,7 +47,7 @@ TEST_F(AuthRepositoryTest, TheLinkLivesInTheSecretStoreAndSignOutForgetsEverythi
     EXPECT_EQ(await(client.getLoginEmail()), std::nullopt);
 
     ClientMethodChannel raw(startClient(), kAuthRepositoryChannel);
-    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("nope"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("nope"))).is_null());
     EXPECT_EQ(*await(raw.invokeMethod(QStringLiteral("setLoginEmail"), IpcValue(std::string("b@example.com")))).as_bool(), true);
 }
 

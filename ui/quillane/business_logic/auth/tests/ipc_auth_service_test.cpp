@@ -114,10 +114,10 @@ TEST_F(IpcAuthServiceTest, AWindowsGoogleSignInLeavesTheOldIdentityAndFailsTyped
     }
 }
 
-TEST_F(IpcAuthServiceTest, OtherMethodsAndOtherStreamsFail) {
+TEST_F(IpcAuthServiceTest, OtherMethodsAnswerNullAndOtherStreamsFail) {
     EngineContext& window = startClient();
     ClientMethodChannel raw(window, kAuthServiceChannel);
-    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("nope"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("nope"))).is_null());
     std::vector<QString> errors;
     auto watching = raw.receiveBroadcastStream(QStringLiteral("nope")).listen([](const IpcValue&) {},
                                                                             [&](std::exception_ptr error) { errors.push_back(errorMessage(error)); });

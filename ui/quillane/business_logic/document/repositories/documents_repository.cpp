@@ -229,7 +229,7 @@ IpcDocumentsRepositoryHandler::IpcDocumentsRepositoryHandler(EngineContext& cont
     // A stream this side does not serve starts nothing: the client's stream gets no value and
     // no error.
     channel_ = std::make_unique<IpcStreamChannelHandler>(context, kDocumentsRepositoryChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::ignore);
 }
 

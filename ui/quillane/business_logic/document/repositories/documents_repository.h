@@ -192,8 +192,8 @@ private:
 class IpcStreamChannelHandler;
 
 // Serves the server engine's lists repository on "DocumentsRepository": the proxy's calls and
-// watch streams, one repository stream per client stream. Method calls it does not serve fail
-// with "Cannot handle method call!"; a stream it does not serve starts nothing.
+// watch streams, one repository stream per client stream. Method calls it does not serve are
+// answered with null (an older helper answers a newer window so); a stream it does not serve starts nothing.
 class IpcDocumentsRepositoryHandler {
 public:
     using RepositoryGetter = std::function<std::shared_ptr<DocumentsRepository>()>;

@@ -70,9 +70,9 @@ TEST_F(FeatureFlagsRepositoryTest, AWindowSeesEveryChangeAndReadsByKeysInTableOr
     EXPECT_EQ(byKey.back(), std::nullopt);
 }
 
-TEST_F(FeatureFlagsRepositoryTest, OtherMethodsAreRefusedAndOtherStreamsStaySilent) {
+TEST_F(FeatureFlagsRepositoryTest, OtherMethodsAnswerNullAndOtherStreamsStaySilent) {
     ClientMethodChannel raw(startClient(), kFeatureFlagsRepositoryChannel);
-    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("dropEverything"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("dropEverything"))).is_null());
     std::vector<IpcValue> events;
     std::vector<std::exception_ptr> errors;
     auto other = raw.receiveBroadcastStream(QStringLiteral("watchEverything"))

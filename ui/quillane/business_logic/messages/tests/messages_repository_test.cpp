@@ -169,9 +169,9 @@ TEST_F(MessagesRepositoryTest, AWindowReadsAndWritesThroughTheHelperButNeverUpda
     }
     EXPECT_EQ(stored("m2")->read, true);
 
-    // Another method is refused; another stream is not listened to.
+    // Another method is answered with null and changes nothing; another stream is not listened to.
     ClientMethodChannel raw(startClient(), kMessagesRepositoryChannel);
-    EXPECT_THROW(await(raw.invokeMethod("updateMessage", IpcValue(std::string("m2")))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod("updateMessage", IpcValue(std::string("m2")))).is_null());
     int events = 0;
     auto other = raw.receiveBroadcastStream("watchMessages").listen([&](const IpcValue&) { ++events; }, [&](std::exception_ptr) { ++events; });
     pump();

@@ -84,10 +84,10 @@ TEST_F(AppPreferenceRepositoriesTest, ReviewTimeAndUserHashStartEmptyAndClearAwa
     EXPECT_EQ(await(review.getLastReviewRequestedTime()), std::nullopt);
 }
 
-TEST_F(AppPreferenceRepositoriesTest, EachChannelRefusesOtherCallsInItsOwnWords) {
+TEST_F(AppPreferenceRepositoriesTest, EachChannelAnswersOtherCallsInItsOwnWords) {
     EXPECT_TRUE(refusalOf(kSpacesRepositoryChannel, "removeEverything").contains(QStringLiteral("Unsupported method")));
     EXPECT_TRUE(refusalOf(kInAppReviewRepositoryChannel, "removeEverything").contains(QStringLiteral("Cannot handle method call!")));
-    EXPECT_TRUE(refusalOf(kIntercomRepositoryChannel, "removeEverything").contains(QStringLiteral("Cannot handle method call!")));
+    EXPECT_EQ(refusalOf(kIntercomRepositoryChannel, "removeEverything"), QString()) << "answered with null";
 
     ClientMethodChannel raw(startClient(), kSpacesRepositoryChannel);
     std::vector<QString> errors;

@@ -31,7 +31,7 @@ struct ChannelStep {
 struct ChannelScript {
     const QString& channel;
     std::vector<ChannelStep> steps;
-    const char* otherMethod;  // how another method is refused
+    const char* otherMethod;  // how another method is answered
     const char* otherStream;  // how another stream is refused
 };
 
@@ -133,7 +133,7 @@ TEST_F(PreferenceChannelsTest, EachRepositoryKeepsItsTextAndAnswersInItsOwnWords
              {"setUserHash", R"("hash-2")", "!StateError: Could not write the preferences", kHashKeyName, "7", "7", true},
              {"clear", nullptr, "null", kHashKeyName, nullptr, nullptr},
          },
-         "!ArgumentError: Cannot handle method call!",
+         "null",
          "<not refused>"},
         {kRecentEmojiRepositoryChannel,
          {
@@ -152,9 +152,9 @@ TEST_F(PreferenceChannelsTest, EachRepositoryKeepsItsTextAndAnswersInItsOwnWords
              {"setNextCheckTime", "1700000000123", "null", kNextCheckKeyName, nullptr, "1700000000123"},
              {"setNextCheckTime", R"("later")", "!ArgumentError: Expected milliseconds since the epoch", kNextCheckKeyName, nullptr, "1700000000123"},
              {"setNextCheckTime", "5", "!StateError: Could not store the next update check", kNextCheckKeyName, nullptr, "1700000000123", true},
-             {"getNextCheckTime", nullptr, "!ArgumentError: Cannot handle method call!", kNextCheckKeyName, nullptr, "1700000000123"},
+             {"getNextCheckTime", nullptr, "null", kNextCheckKeyName, nullptr, "1700000000123"},
          },
-         "!ArgumentError: Cannot handle method call!",
+         "null",
          "<not refused>"},
         {kAppVersionRepositoryChannel,
          {
@@ -165,9 +165,9 @@ TEST_F(PreferenceChannelsTest, EachRepositoryKeepsItsTextAndAnswersInItsOwnWords
              {"setLastSeenVersion", nullptr, "!ArgumentError: Expected a version", kVersionKeyName, nullptr, "2.4.1+77"},
              {"getLastSeenVersion", nullptr, R"("[1]")", kVersionKeyName, "[1]", "[1]"},
              {"setLastSeenVersion", R"("3")", "!StateError: Could not write the preferences", kVersionKeyName, "[1]", "[1]", true},
-             {"clear", nullptr, "!ArgumentError: Cannot handle method call!", kVersionKeyName, nullptr, "[1]"},
+             {"clear", nullptr, "null", kVersionKeyName, nullptr, "[1]"},
          },
-         "!ArgumentError: Cannot handle method call!",
+         "null",
          "<not refused>"},
         {kSettingsRepositoryChannel,
          {

@@ -167,7 +167,7 @@ TEST_F(SourceAppTaskWatchTest, TheTaskWatchWithoutATextIdFailsOtherMethodsAreRef
                    .listen([&](const IpcValue& value) { events.push_back(value); }, [&](std::exception_ptr e) { errors.push_back(e); });
     auto other = raw.receiveBroadcastStream(QStringLiteral("watchEverything"))
                      .listen([&](const IpcValue& value) { events.push_back(value); }, [&](std::exception_ptr e) { errors.push_back(e); });
-    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("dropEverything"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("dropEverything"))).is_null());
     await(window_->upsert(app("a", {}, {})));
     pump();
     EXPECT_TRUE(events.empty());

@@ -338,10 +338,10 @@ TEST_F(DocumentsReadsTest, AWindowsWritesAndRefusals) {
     }
     EXPECT_TRUE(await(repository->getUndeletedTaskIdsByDocumentId("b")).isEmpty());
 
-    // Names the helper does not serve: a refused call, a stream that stays silent; a wrong
-    // argument is a remote failure.
+    // Names the helper does not serve: a null answer (an older helper answers a newer window
+    // so), a stream that stays silent; a wrong argument is a remote failure.
     ClientMethodChannel raw(startClient(), kDocumentsRepositoryChannel);
-    EXPECT_THROW(await(raw.invokeMethod("dropAllDocuments", IpcValue("a"))), RemoteException);
+    EXPECT_TRUE(await(raw.invokeMethod("dropAllDocuments", IpcValue("a"))).is_null());
     auto silent = record(raw.receiveBroadcastStream("watchEverything", IpcValue()));
     pump();
     EXPECT_TRUE(silent.values->empty());
