@@ -115,6 +115,15 @@ struct ZynAuthenticatedService::PendingStart {
     // which goes on without it).
     static QCoro::Task<> waitFor(std::shared_ptr<PendingStart> start);
 
+    // Ends the back-off between two attempts at once, so that the next attempt starts now.
+    // Whether a back-off was under way.
+    bool retryNow() {
+        if (stopped || !backOffTimer) return false;
+        backOffTimer->cancel();
+        backOff.complete();
+        return true;
+    }
+
     QCoro::Task<> waitBackOff(kit::Micros delay) {
         kit::Completer<void> woken;
         backOff = woken;
@@ -185,6 +194,13 @@ QCoro::Task<> ZynAuthenticatedService::startConnection() {
     if (start_) {
         step(QStringLiteral("AuthenticatedService.startConnection() was already called"));
         const auto pending = start_;
+        // A start asked for again while the earlier one waits to retry (it was asked for before
+        // a sign-in, say, and failed for want of it) tries again at once, its back-off from the
+        // beginning: what held the connection back may be gone.
+        if (!pending->done && pending->retryNow()) {
+            attempts_ = 0;
+            step(QStringLiteral("Retrying the connection at once"));
+        }
         co_await PendingStart::waitFor(pending);
         co_return;
     }

@@ -70,8 +70,10 @@ public:
 // Runs the signed-in user's connection in the server engine: connects, joins the monitor,
 // decides maintenance, upgrade and first-sync states, joins the sync engines, sets the user up,
 // syncs after every (re)connection, and on a failure tears down and starts again after 0, 1, 2,
-// 4, 8, 16 and then 32 s, until a start succeeds or stopConnection ends the attempts. A caller
-// of startConnection waits at most kStartAnswerBound for the start. Made with
+// 4, 8, 16 and then 32 s, until a start succeeds or stopConnection ends the attempts; a call of
+// startConnection while the attempts wait to retry (one made before the sign-in, say) retries at
+// once with the delays from the beginning. A caller of startConnection waits at most
+// kStartAnswerBound for the start. Made with
 // std::make_shared (its detached steps keep it alive).
 class ZynAuthenticatedService final : public AuthenticatedService, public std::enable_shared_from_this<ZynAuthenticatedService> {
 public:

@@ -119,6 +119,27 @@ TEST_F(AuthenticatedServiceTest, RefusedConnectsWaitLongerEachTimeAndTheCounterR
     EXPECT_EQ(service->reconnectAttempts(), 0);
 }
 
+// A start asked for before the sign-in fails for want of it and backs off ever longer; asked for
+// again once signed in, it connects at once rather than at the end of the back-off it reached.
+TEST_F(AuthenticatedServiceTest, AStartAskedForAgainWhileItWaitsToRetryConnectsAtOnce) {
+    socket->refuseConnects = 100;
+    start();
+    elapse(40s);  // refused at 0, 0, 1, 3, 7, 15 and 31 s: the next retry would be at 63 s
+    ASSERT_EQ(log->count(QStringLiteral("connect")), 7);
+    ASSERT_EQ(log->count(QStringLiteral("sync")), 0);
+    socket->refuseConnects = 0;  // signed in: the socket takes the connection now
+    start();
+    elapse(500ms);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 8);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    EXPECT_EQ(state(), AuthenticatedState::initialLoading);
+    EXPECT_EQ(service->reconnectAttempts(), 0);
+    // Connected, a further call changes nothing.
+    start();
+    elapse(500ms);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 8);
+}
+
 // How a start call ended: not yet, with success (an empty failure), or with its failure.
 struct StartOutcome {
     bool ended = false;
