@@ -108,7 +108,12 @@ void NotificationScheduler::arm() {
     const auto earliest = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
         return a.second.notifyAtMicros < b.second.notifyAtMicros;
     });
-    const kit::Micros wait(std::max<std::int64_t>(0, earliest->second.notifyAtMicros - kit::currentClock().nowMicros()));
+    // Moments are wall-clock times, while timers count elapsed time: a clock set back or forward
+    // (by hand, by the network time, after a suspend) would leave a long timer early or late for
+    // good. A timer of at most a second reads the clock again, so each notification fires once,
+    // when its moment is reached, and one whose moment the clock jumped past fires at once.
+    const std::int64_t untilDue = earliest->second.notifyAtMicros - kit::currentClock().nowMicros();
+    const kit::Micros wait(std::clamp<std::int64_t>(untilDue, 0, kWallClockCheck.count()));
     const std::weak_ptr<bool> alive = alive_;
     timer_ = kit::currentTimers().startTimer(wait, [this, alive] {
         if (!alive.expired()) fire();
@@ -123,6 +128,8 @@ void NotificationScheduler::fire() {
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.notifyAtMicros < b.notifyAtMicros; });
     for (const auto& n : due) pending_.erase(n.id);
     arm();
+    // Woken only to read the clock again: nothing changed, nothing to store.
+    if (due.empty()) return;
     // Shown before the store forgets them: a crash in between shows one again at the next start
     // rather than losing it.
     for (const auto& n : due) deliver_(n);

@@ -32,11 +32,14 @@ struct ScheduledNotification {
 
 // Keeps the pending notifications in the private store (they survive a restart of the helper,
 // as the system's notification store keeps them on other platforms) and hands each to `deliver`
-// at its moment, on the context's timers. One timer is armed, for the earliest.
+// at its moment of the wall clock, on the context's timers. One timer is armed, for the earliest,
+// at most kWallClockCheck ahead: the clock may be set back or forward meanwhile.
 class NotificationScheduler {
 public:
     using Deliver = std::function<void(const ScheduledNotification&)>;
     static inline const QString kStoreKey = QStringLiteral("notifications.pending");
+    // The longest the armed timer waits before the wall clock is read again.
+    static constexpr kit::Micros kWallClockCheck{1'000'000};
 
     NotificationScheduler(std::shared_ptr<SecretStore> store, Deliver deliver);
     ~NotificationScheduler();

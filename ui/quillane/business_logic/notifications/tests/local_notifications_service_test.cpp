@@ -227,6 +227,59 @@ TEST_F(LocalNotificationsTest, AReminderArrivesAtItsMomentAndSurvivesARestart) {
     EXPECT_EQ(links.front(), "/tasks/later");
 }
 
+// The wall clock as a user sets it: the fake clock's elapsed time moved by a shift, while the
+// timers go on counting elapsed time (as real timers do when the clock is set).
+class SetWallClock final : public kit::Clock {
+public:
+    explicit SetWallClock(const kit::FakeClock& elapsed) : elapsed_(elapsed) {}
+    std::int64_t nowMicros() const override { return elapsed_.nowMicros() + shift_; }
+    void set(std::chrono::seconds by) { shift_ += std::chrono::microseconds(by).count(); }
+
+private:
+    const kit::FakeClock& elapsed_;
+    std::int64_t shift_ = 0;
+};
+
+TEST_F(LocalNotificationsTest, RemindersFollowTheWallClockSetBackAndForward) {
+    SetWallClock wall(clock);
+    kit::ClockScope wallScope(wall, clock);
+    const auto shown = [&] {
+        settle();
+        std::vector<QString> titles;
+        for (const auto& n : server.notified) titles.push_back(n.summary);
+        return titles;
+    };
+    run(service->scheduleNotification(reminder("In 45 s", 45s)));
+    run(service->scheduleNotification(reminder("In 120 s", 120s)));
+    // Set back an hour: 60 s later by the timers, neither moment is reached on the clock.
+    wall.set(-3600s);
+    clock.elapse(60s);
+    EXPECT_TRUE(shown().empty());
+    // Set forward again (60 s after the schedule): the first moment passed meanwhile and fires
+    // at once; the second fires when it is reached, each once.
+    wall.set(3600s);
+    clock.elapse(1s);
+    ASSERT_TRUE(busUntil([&] { return server.notified.size() == 1; }));
+    EXPECT_EQ(shown(), std::vector<QString>{QStringLiteral("In 45 s")});
+    clock.elapse(58s);
+    EXPECT_EQ(shown().size(), 1u);
+    clock.elapse(2s);
+    ASSERT_TRUE(busUntil([&] { return server.notified.size() == 2; }));
+    EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("In 45 s"), QStringLiteral("In 120 s")}));
+    EXPECT_TRUE(service->pendingIds().empty());
+
+    // Set back for good: a reminder fires when the clock reaches its moment again, not earlier.
+    run(service->scheduleNotification(reminder("In 30 s", 30s)));
+    wall.set(-600s);
+    clock.elapse(60s);
+    EXPECT_EQ(shown().size(), 2u);
+    clock.elapse(570s);
+    ASSERT_TRUE(busUntil([&] { return server.notified.size() == 3; }));
+    EXPECT_EQ(shown().back(), QStringLiteral("In 30 s"));
+    clock.elapse(120s);
+    EXPECT_EQ(shown().size(), 3u);
+}
+
 TEST_F(LocalNotificationsTest, APastMomentFailsBeforeAnythingIsScheduled) {
     try {
         run(service->scheduleNotification(reminder("Gone", -1s)));
