@@ -95,6 +95,13 @@ kit::Stream<SocketConnectionStatus> IpcQuillaneUserSocket::connectionStateChange
     });
 }
 
+kit::Stream<QString> IpcQuillaneUserSocket::refusedChanges() {
+    return kit::map(socketChannel_->receiveBroadcastStream(QStringLiteral("refusedChanges")), [](const IpcValue& value) {
+        const auto* name = value.as_string();
+        return name ? QString::fromStdString(*name) : QString::fromStdString(value.debug());
+    });
+}
+
 std::shared_ptr<QuillaneChannel> IpcQuillaneUserSocket::channel(const QString& topic, kit::Json params) {
     return std::make_shared<IpcQuillaneChannel>(channels_, topic, std::move(params));
 }
@@ -107,6 +114,11 @@ IpcQuillaneUserSocketHandler::IpcQuillaneUserSocketHandler(EngineContext& contex
         [this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
     channel_.setEventSinkHandlers(
         [this](const ServerEventSinkPtr& sink) {
+            if (sink->method() == QLatin1String("refusedChanges")) {
+                subscriptions_[sink->id()] =
+                    serveStream(socket_->refusedChanges(), sink, [](const QString& event) { return IpcValue(event.toStdString()); });
+                return;
+            }
             if (sink->method() != QLatin1String("connectionStateChanges")) return;
             subscriptions_[sink->id()] = serveStream(socket_->connectionStateChanges(), sink, [](SocketConnectionStatus status) {
                 return IpcValue(socketConnectionStatusName(status).toStdString());
@@ -122,9 +134,8 @@ QCoro::Task<IpcValue> IpcQuillaneUserSocketHandler::handle(IpcMethodCall call) {
         co_await socket_->disconnect();
     } else if (call.method == QLatin1String("isConnected")) {
         co_return IpcValue(co_await socket_->isConnected());
-    } else {
-        throw cannotHandleMethodCall(call.method);
     }
+    // Another method is answered with null: an older helper answers a newer window so.
     co_return IpcValue();
 }
 
@@ -205,7 +216,7 @@ QCoro::Task<IpcValue> IpcQuillaneChannelHandler::handle(QString clientId, IpcMet
                                                ipcValueToJson(ipcArgument(call.arguments, "payload")), limit);
         co_return jsonToIpcValue(pushResponseToJson(response));
     }
-    throw cannotHandleMethodCall(call.method);
+    co_return IpcValue();  // another method: null, as above
 }
 
 void IpcQuillaneChannelHandler::listen(const ServerEventSinkPtr& sink) {

@@ -50,14 +50,16 @@ public:
     // A status name the engine does not know fails the stream with an ArgumentError.
     kit::Stream<SocketConnectionStatus> connectionStateChanges() override;
     std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) override;
+    kit::Stream<QString> refusedChanges() override;
 
 private:
     std::shared_ptr<ClientMethodChannel> socketChannel_;
     std::shared_ptr<ClientMethodChannel> channels_;
 };
 
-// Serves the server engine's socket: "connect", "disconnect", "isConnected" (other methods fail
-// with "Cannot handle method call!") and the stream "connectionStateChanges" as status names.
+// Serves the server engine's socket: "connect", "disconnect", "isConnected" (other methods are
+// answered with null), the stream "connectionStateChanges" as status names and the stream
+// "refusedChanges" as event names.
 class IpcQuillaneUserSocketHandler {
 public:
     IpcQuillaneUserSocketHandler(EngineContext& context, std::shared_ptr<QuillaneUserSocket> socket);
@@ -73,7 +75,7 @@ private:
 // Keeps the real channels for every client engine, one per topic from its first "join" until
 // every join of it has been matched by a "leave" or its client engine has gone away (two windows
 // showing one list share the topic: the first to close leaves it for neither). "push" sends on a
-// joined one; other methods fail with "Cannot handle method call!". Streams asked for before the
+// joined one; other methods are answered with null. Streams asked for before the
 // topic's channel exists start inside its next join, before the channel is joined, so nothing
 // after the join is missed.
 class IpcQuillaneChannelHandler {

@@ -31,6 +31,8 @@ public:
                                                   std::optional<std::chrono::milliseconds> timeout = std::nullopt) override;
     kit::Stream<kit::Json> watch(const QString& eventName) override;
     kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override;
+    // Told the event name of each push refused for good before it was sent (too large).
+    void setRefusalListener(std::function<void(const QString& event)> listener) { refused_ = std::move(listener); }
 
 private:
     QCoro::Task<QuillaneChannelPushResponse> mapResponse(QCoro::Task<kit::PhoenixReply> reply);
@@ -39,6 +41,7 @@ private:
     std::shared_ptr<kit::PhoenixChannel> channel_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     PresenceFactory presenceFactory_;
+    std::function<void(const QString& event)> refused_;
 };
 
 }  // namespace quillane

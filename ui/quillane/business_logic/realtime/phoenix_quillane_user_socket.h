@@ -2,6 +2,7 @@
 
 #include "kit/async/behavior_subject.h"
 #include "kit/async/completer.h"
+#include "kit/async/publish_subject.h"
 #include "kit/phoenix/phoenix_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 
@@ -45,6 +46,7 @@ public:
     kit::Stream<SocketConnectionStatus> connectionStateChanges() override;
     // One channel per topic; asked again, the first params stay.
     std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) override;
+    kit::Stream<QString> refusedChanges() override { return refused_->stream(); }
 
     kit::PhoenixSocket* client() const { return client_.get(); }
 
@@ -63,6 +65,8 @@ private:
     kit::Subscription clientEvents_;
     std::map<QString, std::shared_ptr<QuillaneChannel>> channels_;
     std::vector<kit::Completer<void>> openWaiters_;
+    // Shared with the channels, which may outlive the socket.
+    std::shared_ptr<kit::PublishSubject<QString>> refused_ = std::make_shared<kit::PublishSubject<QString>>();
 };
 
 }  // namespace quillane

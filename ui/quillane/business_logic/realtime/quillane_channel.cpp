@@ -19,6 +19,14 @@ Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
+QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes) {
+    const QString detail = QStringLiteral("The change takes %1 bytes; the server takes at most %2 bytes in one message.")
+                               .arg(bytes)
+                               .arg(kMaxRealtimeMessageBytes - kRealtimeMessageEnvelopeBytes);
+    return QuillaneChannelPushResponseError{kit::Json{
+        {"error", {{"status", kPushTooLargeStatus}, {"title", "Content Too Large"}, {"detail", detail.toStdString()}}}}};
+}
+
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response) {
     return std::visit(Overloaded{
                           [](const QuillaneChannelPushResponseSuccess& r) { return kit::Json{{"status", "ok"}, {"payload", r.payload}}; },
@@ -65,7 +73,7 @@ EventResponse eventResponseOf(const QuillaneChannelPushResponse& response, const
                                        ? error["status"].get<int>()
                                        : 0;
                 if (status == 409) return EventResponse::ignore();
-                if (status == 403 || status == 404 || status == 422 ||
+                if (status == 403 || status == 404 || status == 422 || status == kPushTooLargeStatus ||
                     std::find(extraDiscardCodes.begin(), extraDiscardCodes.end(), status) != extraDiscardCodes.end()) {
                     return EventResponse::discard(status);
                 }
@@ -163,6 +171,20 @@ QCoro::Task<> PhoenixQuillaneChannel::leave() {
 
 QCoro::Task<QuillaneChannelPushResponse> PhoenixQuillaneChannel::push(QString event, kit::Json payload,
                                                                       std::optional<std::chrono::milliseconds> timeout) {
+    // A payload the backend could never take is not sent: it would close the connection.
+    const std::size_t bytes = kit::dumpJsonText(payload).toUtf8().size();
+    if (bytes > kMaxRealtimeMessageBytes - kRealtimeMessageEnvelopeBytes) {
+        QuillaneChannelPushResponseError refused = pushTooLargeResponse(bytes);
+        if (refused_) refused_(event);
+        if (errorReporting_) {
+            const QString message = QStringLiteral("A %1 push on %2 was refused for good: ").arg(event, topic()) +
+                                    QString::fromStdString(refused.payload["error"]["detail"].get<std::string>());
+            const QStringList fingerprint{QStringLiteral("realtime"), QStringLiteral("push"), QStringLiteral("too large")};
+            auto reporting = errorReporting_->logWarning(message, fingerprint);
+            co_await std::move(reporting);
+        }
+        co_return refused;
+    }
     co_return co_await mapResponse(channel_->push(std::move(event), std::move(payload), timeout.value_or(defaultTimeout)));
 }
 

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,18 @@ using QuillaneChannelPushResponse =
     std::variant<QuillaneChannelPushResponseSuccess, QuillaneChannelPushResponseError, QuillaneChannelPushResponseTimeout,
                  QuillaneChannelPushResponseStatusUnknown, QuillaneChannelPushResponseSocketException,
                  QuillaneChannelPushResponsePushFutureException>;
+
+// The largest message the backend's realtime socket takes: a longer one closes the connection,
+// and sent again after each reconnection it would hold up everything behind it for good.
+inline constexpr std::size_t kMaxRealtimeMessageBytes = 4 * 1024 * 1024;
+// Room in a message for what wraps a push's payload (references, topic, event name).
+inline constexpr std::size_t kRealtimeMessageEnvelopeBytes = 4 * 1024;
+// The status of the answer to a push whose payload the backend could never take (HTTP's
+// "Content Too Large"): refused for good, like the backend's own refusals.
+inline constexpr int kPushTooLargeStatus = 413;
+// That answer, given without sending a payload of `bytes`: an error payload of the backend's
+// form {"error": {"status", "title", "detail"}}.
+QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes);
 
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response);
 QuillaneChannelPushResponse pushResponseFromJson(const kit::Json& json);

@@ -191,7 +191,14 @@ kit::Stream<SocketConnectionStatus> PhoenixQuillaneUserSocket::connectionStateCh
 std::shared_ptr<QuillaneChannel> PhoenixQuillaneUserSocket::channel(const QString& topic, kit::Json params) {
     initialize();
     auto& slot = channels_[topic];
-    if (!slot) slot = std::make_shared<PhoenixQuillaneChannel>(client_->channel(topic, std::move(params)), errorReporting_);
+    if (!slot) {
+        auto channel = std::make_shared<PhoenixQuillaneChannel>(client_->channel(topic, std::move(params)), errorReporting_);
+        const std::weak_ptr<kit::PublishSubject<QString>> refused = refused_;
+        channel->setRefusalListener([refused](const QString& event) {
+            if (const auto subject = refused.lock()) subject->add(event);
+        });
+        slot = std::move(channel);
+    }
     return slot;
 }
 

@@ -57,6 +57,10 @@ public:
     virtual kit::Stream<SocketConnectionStatus> connectionStateChanges() = 0;
     // The channel of a topic; the params are its join payload.
     virtual std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) = 0;
+    // Each push the backend could never take (too large), given up for good, as its event's
+    // name: the user is told that the change could not be saved. A socket that refuses nothing
+    // itself says nothing.
+    virtual kit::Stream<QString> refusedChanges() { return kit::Stream<QString>::never(); }
 };
 
 }  // namespace quillane

@@ -35,7 +35,9 @@ HomePageViewModel::Collaborators HomePageViewModel::fromContainer(DIContainer& c
     auto notifications = container.get<UserNotificationService>();
     auto talkLanguages = container.maybeGet<talk::FetchAvailableTalkLanguagesUseCase>();
     auto errors = container.get<ErrorReportingService>();
+    auto socket = container.maybeGet<QuillaneUserSocket>();
     Collaborators c;
+    if (socket) c.watchRefusedChanges = [socket] { return socket->refusedChanges(); };
     c.watchPendingAppUpdate = [pending] { return pending->call(); };
     c.watchConnectionState = [connection] { return connection->call(); };
     c.watchHasUnreadUpdates = [updates] {
@@ -71,6 +73,20 @@ HomePageViewModel::Collaborators HomePageViewModel::fromContainer(DIContainer& c
     };
     c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return c;
+}
+
+namespace {
+
+// A change the backend refused for good, as a snack bar's one line.
+class RefusedChangeNotification final : public UserNotification {
+public:
+    QString toString() const override { return HomePageViewModel::refusedChangeText(); }
+};
+
+}  // namespace
+
+QString HomePageViewModel::refusedChangeText() {
+    return QStringLiteral("A change could not be saved: it is larger than the server accepts.");
 }
 
 HomePageViewModel::HomePageViewModel(Collaborators collaborators) : c_(std::move(collaborators)) {}
@@ -123,6 +139,14 @@ void HomePageViewModel::initialize() {
     }(this, alive));
     // A failed fetch keeps the stored languages (offline, say); the next window or the picker asks again.
     if (c_.fetchTalkLanguages) kit::startDetached(c_.fetchTalkLanguages(), [](std::exception_ptr) {});
+    if (c_.watchRefusedChanges) {
+        refused_ = c_.watchRefusedChanges().listen([this](const QString&) {
+            std::vector<Notification> next = userNotifications_;
+            next.push_back(std::make_shared<RefusedChangeNotification>());
+            userNotifications_ = std::move(next);
+            notifyListeners();
+        });
+    }
     if (c_.addNotificationListener) {
         removeNotificationListener_ = c_.addNotificationListener([this, alive](const Notification& notification) {
             if (alive.expired()) return;
@@ -225,6 +249,7 @@ void HomePageViewModel::dispose() {
     autoHide_.cancel();
     forceHide_.cancel();
     cover_.cancel();
+    refused_.cancel();
     if (removeNotificationListener_) std::exchange(removeNotificationListener_, nullptr)();
     DisposeAwareChangeNotifier::dispose();
 }

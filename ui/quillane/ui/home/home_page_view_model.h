@@ -54,6 +54,8 @@ public:
         std::function<void()> toggleShowCoverImage;
         std::function<QCoro::Task<>(QString id, QString emoji)> updateDocumentEmoji;
         std::function<std::function<void()>(UserNotificationService::Listener)> addNotificationListener;
+        // The event name of each change the backend could never take, given up for good (optional).
+        std::function<kit::Stream<QString>()> watchRefusedChanges;
         std::function<void(std::exception_ptr)> reportError;
     };
     static Collaborators fromContainer(DIContainer& container);
@@ -92,6 +94,8 @@ public:
 
     // The page title of a path that shows no list ("Go Home" unless it names a titled page).
     static QString pageTitleFor(const QString& normalizedPath);
+    // The one line a change the backend refused for good shows.
+    static QString refusedChangeText();
 
 private:
     void watchToDocument(const QString& id);
@@ -103,7 +107,7 @@ private:
     bool isOffline_ = false, hasUnreadUpdates_ = false, autoHideSidebar_ = false, forceHideSidebar_ = false, showCoverImage_ = true;
     std::optional<bool> lastUnread_;
     std::vector<Notification> userNotifications_;
-    kit::Subscription document_, pending_, connection_, unread_, autoHide_, forceHide_, cover_;
+    kit::Subscription document_, pending_, connection_, unread_, autoHide_, forceHide_, cover_, refused_;
     std::function<void()> removeNotificationListener_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

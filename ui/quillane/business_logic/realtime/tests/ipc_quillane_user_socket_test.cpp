@@ -66,9 +66,9 @@ TEST_F(IpcSocketTest, ClientEnginesConnectAskAndFollowTheServerEnginesSocket) {
                                                             SocketConnectionStatus::disconnected}));
     EXPECT_EQ(online, (std::vector<bool>{true, true, false}));
 
-    // Unknown methods are refused.
+    // Unknown methods are answered with null.
     ClientMethodChannel raw(startClient(), kQuillaneUserSocketChannel);
-    EXPECT_THROW(awaitNetwork(raw.invokeMethod(QStringLiteral("reconnect"))), RemoteException);
+    EXPECT_TRUE(awaitNetwork(raw.invokeMethod(QStringLiteral("reconnect"))).is_null());
 }
 
 TEST_F(IpcSocketTest, ChannelsAreSharedJoinedWatchedPushedAndLeftForClientEngines) {
@@ -112,6 +112,40 @@ TEST_F(IpcSocketTest, ChannelsAreSharedJoinedWatchedPushedAndLeftForClientEngine
     ASSERT_EQ(broadcast("after rejoin").status, 200);
     ASSERT_TRUE(waitUntil([&] { return later.size() == 1; }));
     EXPECT_EQ(later[0]["taskTitleChanged"]["title"], "after rejoin");
+}
+
+// A push larger than the backend's socket takes would close the connection, again after every
+// reconnection: it is refused for good before it is sent (a discard for the send job), reported,
+// and told to every window; the connection stays and the next push goes through.
+TEST_F(IpcSocketTest, APushTheBackendCouldNeverTakeIsRefusedUnsentReportedAndToldToTheWindows) {
+    awaitNetwork(socket->connect());
+    auto client = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    std::vector<QString> refused;
+    auto told = client->refusedChanges().listen([&](const QString& event) { refused.push_back(event); });
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    auto channel = client->channel(topic);
+    awaitNetwork(channel->join());
+    const auto push = [&](const std::string& title) {
+        return awaitNetwork(channel->push(QStringLiteral("TaskEvent"),
+                                          kit::Json{{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                                                    {"ulid", "01HZZZZZZZZZZZZZZZZZZZZZZZ"},
+                                                    {"taskTitleChanged", {{"title", title}}}}));
+    };
+    const auto tooLarge = push(std::string(kMaxRealtimeMessageBytes, 'x'));
+    ASSERT_TRUE(std::holds_alternative<QuillaneChannelPushResponseError>(tooLarge)) << pushResponseText(tooLarge).toStdString();
+    EXPECT_EQ(std::get<QuillaneChannelPushResponseError>(tooLarge).payload["error"]["status"], kPushTooLargeStatus);
+    EXPECT_EQ(eventResponseOf(tooLarge), EventResponse::discard(kPushTooLargeStatus)) << "refused for good, never retried";
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
+    EXPECT_EQ(refused, std::vector<QString>{QStringLiteral("TaskEvent")});
+    ASSERT_EQ(errors->warnings.size(), 1u);
+    EXPECT_TRUE(errors->warnings[0].first.startsWith(QStringLiteral("A TaskEvent push on ") + topic + QStringLiteral(" was refused for good")))
+        << errors->warnings[0].first.toStdString();
+    // The connection stays, and the stand-in's first accepted event is the next one.
+    const auto within = push("after");
+    ASSERT_TRUE(std::holds_alternative<QuillaneChannelPushResponseSuccess>(within)) << pushResponseText(within).toStdString();
+    EXPECT_EQ(std::get<QuillaneChannelPushResponseSuccess>(within).payload["success"]["sequenceId"], 1);
+    EXPECT_TRUE(socket->isConnectedNow());
+    EXPECT_EQ(refused.size(), 1u);
 }
 
 TEST_F(IpcSocketTest, ATopicStaysJoinedUntilEveryJoinOfEveryWindowIsLeftOrItsWindowIsGone) {

@@ -135,7 +135,7 @@ TEST(QuillaneChannelPushResponse, JsonFormsAndEventMapping) {
         return QuillaneChannelPushResponse(QuillaneChannelPushResponseError{kit::Json{{"error", {{"status", status}}}}});
     };
     EXPECT_EQ(eventResponseOf(error(409)), EventResponse::ignore());
-    for (int code : {403, 404, 422}) EXPECT_EQ(eventResponseOf(error(code)), EventResponse::discard(code));
+    for (int code : {403, 404, 422, kPushTooLargeStatus}) EXPECT_EQ(eventResponseOf(error(code)), EventResponse::discard(code));
     EXPECT_EQ(eventResponseOf(error(432)).toJson()["runtimeType"], "retry");
     EXPECT_EQ(eventResponseOf(error(432), {432}), EventResponse::discard(432));
     EXPECT_EQ(eventResponseOf(QuillaneChannelPushResponseTimeout{}), EventResponse::retry(QStringLiteral("timeout")));

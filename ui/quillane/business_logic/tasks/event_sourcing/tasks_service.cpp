@@ -174,7 +174,7 @@ EventResponse TasksService::handleResponse(const QuillaneChannelPushResponse& re
         errorLogger_->pushResponseError(status, QString::fromStdString(result.detail()), QString::fromStdString(result.title()),
                                         kTaskEventName, payload, EventType::sendEvent);
         // The Part gives the discard no error code; the response's slot holds 0 for it.
-        if (status == 403 || status == 404 || status == 422) return EventResponse::discard(0);
+        if (status == 403 || status == 404 || status == 422 || status == kPushTooLargeStatus) return EventResponse::discard(0);
         if (status == 409) return EventResponse::ignore();
         return EventResponse::retry(QString::fromStdString(result.DebugString()));
     }

@@ -25,6 +25,7 @@ struct HomeFakes {
     kit::Completer<void> languagesAnswer;
     std::function<QCoro::Task<>()> fetchLanguages = [this] { return languagesAnswer.future(); };
     std::vector<UserNotificationService::Listener> listeners;
+    kit::PublishSubject<QString> refused;
 
     HomePageViewModel::Collaborators collaborators() {
         HomePageViewModel::Collaborators c;
@@ -45,6 +46,7 @@ struct HomeFakes {
             return fetchLanguages();
         };
         c.toggleSidebarVisibility = [this] { ++sidebarToggles; };
+        c.watchRefusedChanges = [this] { return refused.stream(); };
         c.addNotificationListener = [this](UserNotificationService::Listener listener) {
             listeners.push_back(std::move(listener));
             return std::function<void()>([this] { listeners.clear(); });
@@ -161,6 +163,23 @@ TEST(HomePageViewModel, NotificationsQueueInOrderAndAreConsumedOneByOne) {
     EXPECT_EQ(model.userNotifications()[0], second);
     model.dispose();
     EXPECT_TRUE(fakes.listeners.empty()) << "disposing removes the listener";
+}
+
+TEST(HomePageViewModel, EachChangeTheBackendRefusedForGoodQueuesItsOneLine) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    model.initialize();
+    int changes = 0;
+    model.addListener([&] { ++changes; });
+    fakes.refused.add(QStringLiteral("TaskEvent"));
+    fakes.refused.add(QStringLiteral("DocumentEvent"));
+    ASSERT_EQ(model.userNotifications().size(), 2u);
+    EXPECT_EQ(changes, 2);
+    for (const auto& note : model.userNotifications())
+        EXPECT_EQ(note->toString(), QStringLiteral("A change could not be saved: it is larger than the server accepts."));
+    model.dispose();
+    fakes.refused.add(QStringLiteral("TaskEvent"));
+    EXPECT_EQ(model.userNotifications().size(), 2u) << "disposed, it no longer listens";
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(TasksServiceTest, ErrorRepliesMapToTheirResponses) {
         std::optional<EventResponse> expected;  // retry responses are checked by their text
     };
     const Case cases[] = {{403, EventResponse::discard(0)}, {404, EventResponse::discard(0)}, {422, EventResponse::discard(0)},
+                          {kPushTooLargeStatus, EventResponse::discard(0)},
                           {409, EventResponse::ignore()},   {400, std::nullopt},              {410, std::nullopt},
                           {432, std::nullopt},              {500, std::nullopt}};
     for (const auto& c : cases) {
