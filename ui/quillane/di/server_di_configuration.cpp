@@ -5,6 +5,9 @@
 #include "kit/engine/engine_instance.h"
 
 #include "kit/async/exception.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/app_state/storage_health.h"
+#include "ui/quillane/database/database_file_watch.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
@@ -160,6 +163,13 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
+    // Whether the database still holds what the user does (its folder removed, a folder that can
+    // only be read), told to the windows.
+    const std::shared_ptr<DatabaseFileWatch> fileWatch = makeKeeping<DatabaseFileWatch>(database, *database);
+    fileWatch->start();
+    configuration.handlers.push_back(serveStorageHealth(context, [fileWatch] {
+        return kit::map(fileWatch->problems(), [](const StorageProblem& problem) { return storageProblemName(problem); });
+    }));
     configuration.usersRepository = makeKeeping<ZynDatabaseUsersRepository>(database, *database);
     configuration.handlers.push_back(std::make_shared<IpcUsersRepositoryHandler>(context, configuration.usersRepository));
     const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =

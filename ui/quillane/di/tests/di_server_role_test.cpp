@@ -233,9 +233,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications, the push
-    // service, the integrations repository, the integrations channel's service, the talk settings
-    // and the recent emoji.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 49u);
+    // service, the integrations repository, the integrations channel's service, the talk settings,
+    // the recent emoji and the database's health.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 50u);
     // A window's talk opt-in is the server's.
     await(windowContainer.get<talk::TalkRepository>()->setRecordingEnabled(true));
     EXPECT_TRUE(await(serverContainer.get<talk::TalkRepository>()->getRecordingEnabled()));

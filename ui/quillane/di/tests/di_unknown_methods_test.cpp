@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
+#include "ui/quillane/business_logic/app_state/storage_health.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
@@ -101,6 +102,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelAnswersAMethodItDoesNotKnowAsIts
         {kSidebarSyncEngineChannel, cannotHandle},
         {kSourceAppsRepositoryChannel, null},
         {kSpacesRepositoryChannel, QStringLiteral("Unsupported method")},
+        {kStorageHealthChannel, cannotHandle},
         {talk::kTalkRepositoryChannel, cannotHandle},
         {kTasksRepositoryChannel, cannotHandle},
         {kTasksSyncEngineChannel, cannotHandle},
@@ -110,7 +112,7 @@ TEST_F(RoleRegistrationsTest, EveryServedChannelAnswersAMethodItDoesNotKnowAsIts
         {kUpdatesSyncEngineChannel, cannotHandle},
         {kUsersRepositoryChannel, cannotHandle},
     };
-    ASSERT_EQ(std::size(channels), 47u);
+    ASSERT_EQ(std::size(channels), 48u);
     for (const auto& row : channels) {
         ClientMethodChannel raw(window, row.channel);
         try {

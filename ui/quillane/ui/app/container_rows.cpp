@@ -4,6 +4,8 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/app_state/storage_health.h"
+#include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
@@ -103,8 +105,12 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<InterfaceThemeViewModel>(InterfaceThemeViewModel::fromContainer(c)); });
     container.registerFactory<AuthenticatedViewModel>(
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
-    container.registerFactory<HomePageViewModel>(
-        [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    const std::shared_ptr<ClientMethodChannel> storageHealth = storageHealthChannel(context);
+    container.registerFactory<HomePageViewModel>([storageHealth](DIContainer& c) {
+        HomePageViewModel::Collaborators collaborators = HomePageViewModel::fromContainer(c);
+        collaborators.watchStorageProblem = [storageHealth] { return watchStorageHealth(*storageHealth); };
+        return std::make_shared<HomePageViewModel>(std::move(collaborators));
+    });
     // One per engine: the numbers of the notification panel's bursts go on from one to the next.
     container.registerLazySingleton<NotificationBurstCounter>([](DIContainer&) { return std::make_shared<NotificationBurstCounter>(); });
     // One per engine: the recent emoji all its pickers show, kept in the preferences, the

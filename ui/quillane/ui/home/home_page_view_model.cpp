@@ -83,10 +83,30 @@ public:
     QString toString() const override { return HomePageViewModel::refusedChangeText(); }
 };
 
+// A storage problem of the helper, as a snack bar's one line.
+class StorageProblemNotification final : public UserNotification {
+public:
+    explicit StorageProblemNotification(QString text) : text_(std::move(text)) {}
+    QString toString() const override { return text_; }
+
+private:
+    QString text_;
+};
+
 }  // namespace
 
 QString HomePageViewModel::refusedChangeText() {
     return QStringLiteral("A change could not be saved: it is larger than the server accepts.");
+}
+
+std::optional<QString> HomePageViewModel::storageProblemText(const QString& problem) {
+    if (problem == QLatin1String("gone")) {
+        return QStringLiteral("The app's data folder was removed: what you change now cannot be kept on this device.");
+    }
+    if (problem == QLatin1String("cannotWrite")) {
+        return QStringLiteral("The app's data folder cannot be written: what you change now cannot be saved on this device.");
+    }
+    return std::nullopt;
 }
 
 HomePageViewModel::HomePageViewModel(Collaborators collaborators) : c_(std::move(collaborators)) {}
@@ -143,6 +163,19 @@ void HomePageViewModel::initialize() {
         refused_ = c_.watchRefusedChanges().listen([this](const QString&) {
             std::vector<Notification> next = userNotifications_;
             next.push_back(std::make_shared<RefusedChangeNotification>());
+            userNotifications_ = std::move(next);
+            notifyListeners();
+        });
+    }
+    if (c_.watchStorageProblem) {
+        // Told once per problem that comes, not again while it lasts.
+        storage_ = c_.watchStorageProblem().listen([this, last = std::make_shared<QString>(QStringLiteral("none"))](const QString& problem) {
+            if (problem == *last) return;
+            *last = problem;
+            const std::optional<QString> text = storageProblemText(problem);
+            if (!text) return;
+            std::vector<Notification> next = userNotifications_;
+            next.push_back(std::make_shared<StorageProblemNotification>(*text));
             userNotifications_ = std::move(next);
             notifyListeners();
         });
@@ -250,6 +283,7 @@ void HomePageViewModel::dispose() {
     forceHide_.cancel();
     cover_.cancel();
     refused_.cancel();
+    storage_.cancel();
     if (removeNotificationListener_) std::exchange(removeNotificationListener_, nullptr)();
     DisposeAwareChangeNotifier::dispose();
 }

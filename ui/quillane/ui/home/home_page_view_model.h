@@ -56,6 +56,9 @@ public:
         std::function<std::function<void()>(UserNotificationService::Listener)> addNotificationListener;
         // The event name of each change the backend could never take, given up for good (optional).
         std::function<kit::Stream<QString>()> watchRefusedChanges;
+        // What keeps the helper's database from holding what the user does, by name ("none",
+        // "cannotWrite", "gone"): the present one, then each change (optional).
+        std::function<kit::Stream<QString>()> watchStorageProblem;
         std::function<void(std::exception_ptr)> reportError;
     };
     static Collaborators fromContainer(DIContainer& container);
@@ -96,6 +99,8 @@ public:
     static QString pageTitleFor(const QString& normalizedPath);
     // The one line a change the backend refused for good shows.
     static QString refusedChangeText();
+    // The one line a storage problem of the helper shows (none for "none").
+    static std::optional<QString> storageProblemText(const QString& problem);
 
 private:
     void watchToDocument(const QString& id);
@@ -107,7 +112,7 @@ private:
     bool isOffline_ = false, hasUnreadUpdates_ = false, autoHideSidebar_ = false, forceHideSidebar_ = false, showCoverImage_ = true;
     std::optional<bool> lastUnread_;
     std::vector<Notification> userNotifications_;
-    kit::Subscription document_, pending_, connection_, unread_, autoHide_, forceHide_, cover_, refused_;
+    kit::Subscription document_, pending_, connection_, unread_, autoHide_, forceHide_, cover_, refused_, storage_;
     std::function<void()> removeNotificationListener_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

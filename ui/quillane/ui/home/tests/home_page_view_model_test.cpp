@@ -26,6 +26,7 @@ struct HomeFakes {
     std::function<QCoro::Task<>()> fetchLanguages = [this] { return languagesAnswer.future(); };
     std::vector<UserNotificationService::Listener> listeners;
     kit::PublishSubject<QString> refused;
+    kit::PublishSubject<QString> storage;
 
     HomePageViewModel::Collaborators collaborators() {
         HomePageViewModel::Collaborators c;
@@ -47,6 +48,7 @@ struct HomeFakes {
         };
         c.toggleSidebarVisibility = [this] { ++sidebarToggles; };
         c.watchRefusedChanges = [this] { return refused.stream(); };
+        c.watchStorageProblem = [this] { return storage.stream(); };
         c.addNotificationListener = [this](UserNotificationService::Listener listener) {
             listeners.push_back(std::move(listener));
             return std::function<void()>([this] { listeners.clear(); });
@@ -163,6 +165,29 @@ TEST(HomePageViewModel, NotificationsQueueInOrderAndAreConsumedOneByOne) {
     EXPECT_EQ(model.userNotifications()[0], second);
     model.dispose();
     EXPECT_TRUE(fakes.listeners.empty()) << "disposing removes the listener";
+}
+
+TEST(HomePageViewModel, EachStorageProblemOfTheHelperThatComesQueuesItsOneLineOnce) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    model.initialize();
+    const auto texts = [&] {
+        std::vector<QString> shown;
+        for (const auto& note : model.userNotifications()) shown.push_back(note->toString());
+        return shown;
+    };
+    fakes.storage.add(QStringLiteral("none"));
+    EXPECT_TRUE(texts().empty());
+    fakes.storage.add(QStringLiteral("cannotWrite"));
+    fakes.storage.add(QStringLiteral("cannotWrite"));  // the same again (a helper restart): not told again
+    fakes.storage.add(QStringLiteral("gone"));
+    EXPECT_EQ(texts(), (std::vector<QString>{
+                           QStringLiteral("The app's data folder cannot be written: what you change now cannot be saved on this device."),
+                           QStringLiteral("The app's data folder was removed: what you change now cannot be kept on this device.")}));
+    fakes.storage.add(QStringLiteral("none"));
+    fakes.storage.add(QStringLiteral("gone"));  // it came again: told again
+    EXPECT_EQ(texts().size(), 3u);
+    model.dispose();
 }
 
 TEST(HomePageViewModel, EachChangeTheBackendRefusedForGoodQueuesItsOneLine) {

@@ -1,0 +1,82 @@
+#include "ui/quillane/database/database_file_watch.h"
+
+#include "kit/async/exception.h"
+#include "kit/async/stream_operators.h"
+#include "kit/sql/sql_database.h"
+#include "kit/sql/sql_exception.h"
+#include "ui/quillane/database/database_error_reporting.h"
+#include "ui/quillane/database/zyn_database.h"
+
+#include <sqlite3.h>
+
+namespace quillane {
+
+QString storageProblemName(StorageProblem problem) {
+    switch (problem) {
+    case StorageProblem::none: return QStringLiteral("none");
+    case StorageProblem::cannotWrite: return QStringLiteral("cannotWrite");
+    case StorageProblem::gone: return QStringLiteral("gone");
+    }
+    return QStringLiteral("none");
+}
+
+StorageProblem storageProblemFromName(const QString& name) {
+    for (const StorageProblem problem : {StorageProblem::none, StorageProblem::cannotWrite, StorageProblem::gone})
+        if (storageProblemName(problem) == name) return problem;
+    throw kit::StateError(QStringLiteral("No storage problem is named ") + name);
+}
+
+DatabaseFileWatch::DatabaseFileWatch(ZynDatabase& database) : database_(database) {}
+
+DatabaseFileWatch::~DatabaseFileWatch() {
+    if (timer_) timer_->cancel();
+}
+
+void DatabaseFileWatch::start() {
+    check();
+    if (timer_) return;
+    timer_ = kit::currentTimers().startPeriodic(kCheckPeriod, [this] { check(); });
+}
+
+StorageProblem DatabaseFileWatch::check() {
+    sqlite3* handle = nullptr;
+    try {
+        handle = database_.sql().handle();
+    } catch (const kit::SqlException& failed) {
+        // An open that failed for want of writing (a read-only folder or mount, a full disk)
+        // fails every statement after it.
+        const int primary = failed.code() & 0xff;
+        const bool writing = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+                             primary == SQLITE_FULL || primary == SQLITE_PERM;
+        if (!writing) return problem();
+        return settle(StorageProblem::cannotWrite);
+    } catch (...) {
+        return problem();
+    }
+    int moved = 0;
+    // The unix file system's answer: the file that the connection has open is no longer the
+    // one at its path (unlinked, or another file put there).
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+    StorageProblem found = StorageProblem::none;
+    if (moved) {
+        found = StorageProblem::gone;
+    } else if (sqlite3_db_readonly(handle, "main") == 1) {
+        found = StorageProblem::cannotWrite;
+    }
+    return settle(found);
+}
+
+StorageProblem DatabaseFileWatch::settle(StorageProblem found) {
+    if (found == problem()) return found;
+    if (found != StorageProblem::none && database_.errorReporting()) {
+        const QString what = found == StorageProblem::gone ? QStringLiteral("The database file was removed while the app runs: ")
+                                                           : QStringLiteral("The database file can be read but not written: ");
+        database_.errorReporting()->logWarning(what + database_.filePath(), {QStringLiteral("database"), storageProblemName(found)});
+    }
+    problem_.add(found);
+    return found;
+}
+
+kit::Stream<StorageProblem> DatabaseFileWatch::problems() { return kit::distinct(problem_.stream()); }
+
+}  // namespace quillane
