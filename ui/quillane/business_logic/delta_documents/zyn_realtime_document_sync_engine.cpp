@@ -13,7 +13,6 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
-#include "ui/zyn_utils/utc_date_time.h"
 
 #include <QCoreApplication>
 
@@ -112,33 +111,6 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
     return storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
 }
 
-QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
-                                                                  QString changeId, JobRetryOptions retryOptions) {
-    if (!persistence_->isPreloaded(identifier)) co_await persistence_->preload(identifier);
-    const bool stored = receiptsBeingStored_.contains(changeId) ||
-                        (database_ && !database_->sql()
-                                           .select(QStringLiteral("SELECT 1 AS found FROM delta_document_receipts WHERE change_id = ?1"), {changeId})
-                                           .empty());
-    if (stored) {
-        realtimeDocumentSyncEngineLogger().info(QStringLiteral("The change %1 of %2 was stored before; it is not applied again.")
-                                                    .arg(changeId, identifier.toString()));
-        co_return;
-    }
-    auto applied = applyLocalChange(change, identifier, origins);
-    if (!applied) co_return;
-    applied->receipt = changeId;
-    receiptsBeingStored_.insert(changeId);
-    std::exception_ptr failure;
-    try {
-        co_await storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A store that failed is held and stored again with its id: the id stays taken meanwhile.
-    if (!failure) receiptsBeingStored_.remove(changeId);
-    if (failure) std::rethrow_exception(failure);
-}
-
 std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentSyncEngine::applyLocalChange(const kit::Delta& change,
                                                                                                           const DocumentIdentifier& identifier,
                                                                                                           const QSet<QString>& origins) {
@@ -166,7 +138,6 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     }
     if (applied.job) carried.jobs.emplace_back(applied.job, retryOptions);
     if (applied.settledJob) carried.settledJobs.push_back(*applied.settledJob);
-    if (applied.receipt) carried.receipts.emplace_back(*applied.receipt, identifier);
     // The body with the change and the job that sends it land together: a restart finds both or
     // neither, and the caller hears back only once they have.
     //
@@ -187,18 +158,6 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
         co_await persistence_->storeCachedRow(identifier);
         if (storedJobs_)
             for (const QString& settled : carried.settledJobs) storedJobs_->remove(settled);
-        if (database_ && !carried.receipts.empty()) {
-            auto& sql = database_->sql();
-            const zyn::UtcDateTime now = zyn::UtcDateTime::now();
-            const std::int64_t lifetime = std::chrono::duration_cast<std::chrono::microseconds>(kReceiptLifetime).count();
-            sql.execute(QStringLiteral("DELETE FROM delta_document_receipts WHERE stored_at < ?1"),
-                        {zyn::UtcDateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - lifetime).toIso8601String()});
-            for (const auto& [receipt, body] : carried.receipts) {
-                sql.execute(QStringLiteral("INSERT OR REPLACE INTO delta_document_receipts (change_id, parent_id, parent_type, stored_at) "
-                                           "VALUES (?1, ?2, ?3, ?4)"),
-                            {receipt, body.id(), body.type(), now.toIso8601String()});
-            }
-        }
         for (const auto& [job, options] : carried.jobs) co_await queue_->enqueue(job, options);
     };
     try {
@@ -221,7 +180,6 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
         }
         throw;
     }
-    for (const auto& stored : carried.receipts) receiptsBeingStored_.remove(stored.first);
     if (database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
 }
 
@@ -230,7 +188,6 @@ void ZynRealtimeDocumentSyncEngine::holdUnstored(const DocumentIdentifier& ident
     Unstored& kept = unstored_[identifier];
     kept.jobs.insert(kept.jobs.begin(), lost.jobs.begin(), lost.jobs.end());
     kept.settledJobs.insert(kept.settledJobs.begin(), lost.settledJobs.begin(), lost.settledJobs.end());
-    kept.receipts.insert(kept.receipts.begin(), lost.receipts.begin(), lost.receipts.end());
 }
 
 void ZynRealtimeDocumentSyncEngine::storeAgainLater(bool afterAPause) {

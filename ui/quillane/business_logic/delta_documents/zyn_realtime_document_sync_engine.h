@@ -76,14 +76,6 @@ public:
     // lost if the helper dies then.
     QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                   JobRetryOptions retryOptions = JobRetryOptions{}) override;
-    // pushLocalChange for a change named by its window: its id is stored with the body (in the
-    // same transaction), and a change of an id stored before, or being stored, is not applied
-    // again. A body not preloaded yet is loaded first (a window may hand on its change before it
-    // observes the body again).
-    QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
-                                       JobRetryOptions retryOptions = JobRetryOptions{}) override;
-    // How long the id of a stored change is kept: far longer than a window waits for a helper.
-    static constexpr std::chrono::hours kReceiptLifetime{24 * 7};
     // Applies a batch of remote updates of one body, in order; throws MissingVersionsException
     // on a gap.
     void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) override;
@@ -130,8 +122,6 @@ private:
         // The stored job of a change in flight that came back among remote updates, removed
         // with the store.
         std::optional<QString> settledJob;
-        // The window's id of the change, stored with it.
-        std::optional<QString> receipt;
     };
     // Nothing for an empty change.
     std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins);
@@ -173,12 +163,9 @@ private:
     struct Unstored {
         std::vector<std::pair<std::shared_ptr<Job>, JobRetryOptions>> jobs;
         std::vector<QString> settledJobs;
-        std::vector<std::pair<QString, DocumentIdentifier>> receipts;
     };
     std::unordered_map<DocumentIdentifier, Unstored> unstored_;
     static constexpr std::chrono::seconds kStoreAgainDelay{1};
-    // The ids of named changes applied to the cache whose store has not ended yet.
-    QSet<QString> receiptsBeingStored_;
     bool storeAgainScheduled_ = false;
     std::shared_ptr<kit::Timer> storeAgainTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
