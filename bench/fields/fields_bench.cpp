@@ -58,9 +58,8 @@ struct TypingFixture {
     }
 };
 
-void BM_TypingAttributedTextField(benchmark::State& state) {
-    TypingFixture f;
-    AttributedTextEditingController controller(AttributedText(kText), TextSelection::collapsed(100));
+// The one-line field as the app styles it, 320 by 40 in the fixture's shown window, focused.
+AttributedTextField* shownField(TypingFixture& f, AttributedTextEditingController& controller) {
     AttributedTextField::Props props;
     props.controller = &controller;
     props.textStyle = zyn::QuillaneThemeData().textTheme().controlsSingle;
@@ -70,6 +69,13 @@ void BM_TypingAttributedTextField(benchmark::State& state) {
     field->setGeometry(0, 0, 320, 40);
     f.window.show();
     field->setFocus();
+    return field;
+}
+
+void BM_TypingAttributedTextField(benchmark::State& state) {
+    TypingFixture f;
+    AttributedTextEditingController controller(AttributedText(kText), TextSelection::collapsed(100));
+    AttributedTextField* field = shownField(f, controller);
     for (auto _ : state) {
         typeAndDelete(field);
         field->render(&f.image);
@@ -116,15 +122,7 @@ void BM_PasteAttributedTextField(benchmark::State& state) {
     TypingFixture f;
     QApplication::clipboard()->setText(pastedText(int(state.range(0))));
     AttributedTextEditingController controller(AttributedText(kText), TextSelection::collapsed(100));
-    AttributedTextField::Props props;
-    props.controller = &controller;
-    props.textStyle = zyn::QuillaneThemeData().textTheme().controlsSingle;
-    props.padding = QMarginsF(16, 10, 16, 10);
-    props.blinkCaret = false;
-    auto* field = new AttributedTextField(std::move(props), &f.window);
-    field->setGeometry(0, 0, 320, 40);
-    f.window.show();
-    field->setFocus();
+    AttributedTextField* field = shownField(f, controller);
     for (auto _ : state) {
         controller.setSelection({0, controller.text().length()});
         sendPaste(field);

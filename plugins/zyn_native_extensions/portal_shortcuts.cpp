@@ -61,7 +61,7 @@ public Q_SLOTS:
     void Response(uint response, const QVariantMap& results) { Q_EMIT answered(response, results); }
 };
 
-// Names of the shortcuts specification (xkb key names) by USB HID usage.
+// The portal's trigger names (xkb key names) by USB HID usage.
 QString keyName(std::uint32_t usage) {
     if (usage >= 0x04 && usage <= 0x1D) return QString(QChar(char16_t(u'a' + (usage - 0x04))));
     if (usage >= 0x1E && usage <= 0x26) return QString(QChar(char16_t(u'1' + (usage - 0x1E))));

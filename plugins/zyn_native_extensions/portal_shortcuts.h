@@ -42,7 +42,7 @@ public:
     // Closes the shortcut's portal session.
     void unbind(std::int64_t id);
 
-    // The trigger in the shortcuts specification's form ("ALT+SHIFT+space") of a key by its USB
+    // The trigger in the portal's trigger form ("ALT+SHIFT+space") of a key by its USB
     // HID usage (keyboard page) and modifiers (`meta` is Ctrl, `control` Super); empty for a key
     // without a name there.
     static QString triggerFor(std::uint32_t hidUsage, bool alt, bool shift, bool meta, bool control);

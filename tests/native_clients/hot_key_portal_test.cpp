@@ -225,7 +225,7 @@ TEST_F(HotKeyPortalTest, AKeyThePortalRefusesOrNoPortalAtAllGivesNoHotKey) {
     EXPECT_EQ(run(zyn::HotKey::create(alone, {kSpace, true, true, false, false}, [] {})), nullptr);
 }
 
-TEST(PortalShortcutsTest, TriggersAreNamedAsTheShortcutsSpecificationNamesThem) {
+TEST(PortalShortcutsTest, TriggersAreNamedAsThePortalNamesThem) {
     using quillane::plugins::PortalShortcuts;
     struct Case {
         std::uint32_t usage;
