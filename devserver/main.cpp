@@ -2,7 +2,7 @@
 //
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]
 //   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]
-//   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]
+//   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]
 
 #include "devserver/account_store.h"
 #include "devserver/data_dir.h"
@@ -31,7 +31,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]\n"
     "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]\n"
-    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]\n";
+    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -65,6 +65,8 @@ struct Arguments {
     bool seedTasks = false;
     qint64 count = -1;
     qint64 labels = 0;
+    // The seeded tasks are also put in the account's Inbox box.
+    bool inbox = false;
 };
 
 std::optional<Arguments> parse(const QStringList& args, QString& error) {
@@ -91,6 +93,8 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             (arg == QLatin1String("--count") ? parsed.count : parsed.labels) = number;
         } else if (arg == QLatin1String("--unregistered")) {
             parsed.unregistered = true;
+        } else if (arg == QLatin1String("--inbox")) {
+            parsed.inbox = true;
         } else if (i == 1 && arg == QLatin1String("seed-tasks")) {
             parsed.seedTasks = true;
         } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
@@ -135,7 +139,7 @@ int mintToken(const Arguments& args) {
 int seedTasks(const Arguments& args) {
     return withAccountStore(args, [&](const QString& email, const devserver::DataDir&, kit::SqlDatabase& db,
                                       devserver::AccountStore& accounts) {
-        const auto seeded = devserver::seedTasks(db, accounts, email, args.count, args.labels);
+        const auto seeded = devserver::seedTasks(db, accounts, email, args.count, args.labels, args.inbox);
         return nlohmann::ordered_json{{"userId", seeded.userId.toStdString()}, {"tasks", seeded.tasks}, {"events", seeded.events}};
     });
 }

@@ -21,8 +21,10 @@ struct SeededTasks {
 // Writes `count` tasks of the account of `email` (made when missing) straight into the event
 // store, in one transaction: each a valid history with real ULIDs and sequence ids from 1 (a
 // created event, then a label added when `labels` is above 0, the titles "Label 1" to
-// "Label <labels>" taken in turn), as if the user had pushed them. Fast enough for 100,000.
+// "Label <labels>" taken in turn), as if the user had pushed them. With `inInbox` each task is
+// also added to the account's Inbox box at its top as it is made (the box's own history, as the
+// app adds a new task there), so the last seeded task comes first. Fast enough for 100,000.
 SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t count,
-                      std::int64_t labels);
+                      std::int64_t labels, bool inInbox = false);
 
 }  // namespace devserver

@@ -140,11 +140,12 @@ std::optional<DevServerToken> DevServerProcess::runTokenCommand(QStringList args
                           QString::fromStdString(json["userId"].get<std::string>())};
 }
 
-std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels) {
+std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels, bool inInbox) {
     QProcess command;
-    command.start(executable(), {QStringLiteral("seed-tasks"), QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email,
-                                 QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"),
-                                 QString::number(labels)});
+    QStringList arguments{QStringLiteral("seed-tasks"), QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email,
+                          QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"), QString::number(labels)};
+    if (inInbox) arguments << QStringLiteral("--inbox");
+    command.start(executable(), arguments);
     // Seeding many tasks takes longer than a request.
     if (!command.waitForFinished(-1) || command.exitCode() != 0) {
         error_ = QStringLiteral("seed-tasks failed: %1").arg(QString::fromUtf8(command.readAllStandardError()));

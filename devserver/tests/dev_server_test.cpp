@@ -576,6 +576,49 @@ TEST_F(DevServerTest, SeedsTaskHistoriesThatAFullSyncBringsBack) {
     EXPECT_EQ(next["response"]["success"]["sequenceId"], 3);
 }
 
+// Seeded into the Inbox, the tasks come back as its snapshot, the last made at the top, after an
+// event the user had pushed there before; a push continues the box's history.
+TEST_F(DevServerTest, SeedsTasksIntoTheInboxThatItsSnapshotBringsBackNewestFirst) {
+    const QString topic = QStringLiteral("boxes:") + alice.userId;
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    ASSERT_EQ((*client.join(topic, {{"useSnapshot", true}}))["status"], "ok");
+    const auto push = [&](const char* task) {
+        return *client.call(topic, "Event", {{"boxId", "inbox"}, {"ulid", newUlid()},
+                                             {"taskAdded", {{"taskUuid", task}, {"reasonInBox", "assigned"}, {"position", 0}}}});
+    };
+    ASSERT_EQ(push("earlier")["response"]["success"]["sequenceId"], 1);
+    const auto seeded = server.seedTasks(QStringLiteral("alice@example.com"), 3, 0, true);
+    ASSERT_TRUE(seeded) << server.errorString().toStdString();
+    EXPECT_EQ((*seeded)["tasks"], 3);
+    EXPECT_EQ((*seeded)["events"], 6);
+
+    auto tasksClient = joinedClient(alice);
+    ASSERT_TRUE(tasksClient->call(tasksTopic(alice), "RequestTasksEvents", {{"extend", true}, {"useStream", true}, {"useBatches", true}}));
+    std::map<std::string, std::string> titleOf;
+    while (titleOf.size() < 3) {
+        const auto batch = tasksClient->next(tasksTopic(alice), "Batch");
+        ASSERT_TRUE(batch);
+        for (const auto& streamEvent : (*batch)["events"])
+            titleOf[streamEvent["taskEvent"]["uuid"].get<std::string>()] = streamEvent["taskEvent"]["taskCreated"]["title"].get<std::string>();
+    }
+
+    const json request{{"boxes", json::array({{{"boxId", "inbox"}, {"sequenceId", 0}}})}, {"useStream", true}, {"useBatches", true}};
+    ASSERT_TRUE(client.call(topic, "RequestBoxesEvents", request));
+    const auto snapshot = client.next(topic, "StreamSnapshot");
+    ASSERT_TRUE(snapshot);
+    const json& box = (*snapshot)["boxSnapshot"];
+    EXPECT_EQ(box["sequenceId"], 4);
+    std::vector<std::string> order;
+    for (const auto& entry : box["tasks"]) {
+        const std::string id = entry["taskUuid"].get<std::string>();
+        order.push_back(titleOf.count(id) ? titleOf[id] : id);
+        EXPECT_EQ(entry["reasonInBox"], id == "earlier" ? "assigned" : "explicit_user_action");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Task 3", "Task 2", "Task 1", "earlier"}));
+    EXPECT_EQ(push("later")["response"]["success"]["sequenceId"], 5);
+}
+
 // Every way a task reaches a user comes back in a full sync: his own, shared with him, shared
 // with or handed to a team of his, held (at any depth, through a containment cycle) in a list
 // shared with him, a subtask of a task shared with him. The tasks he names come first, after the
