@@ -16,6 +16,8 @@ namespace {
 constexpr auto kQuitDelay = std::chrono::seconds(1);
 // How long the helper waits for the window it launched for a deep link to say hello.
 constexpr auto kLaunchedClientWait = std::chrono::seconds(10);
+// How many links the helper holds for its windows to fetch (each at most 128 KiB).
+constexpr std::size_t kMaxPendingDeepLinks = 32;
 
 void exitApplication(int status) { QCoreApplication::exit(status); }
 
@@ -66,8 +68,10 @@ QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcM
     } else if (call.method == "openDeepLink") {
         if (const std::string* url = call.arguments.as_string()) openDeepLink(ipcText(*url));
     } else if (call.method == "getPendingDeepLink") {
-        const auto link = std::exchange(pendingDeepLink_, std::nullopt);
-        co_return link ? IpcValue(ipcUtf8(*link)) : IpcValue();
+        if (pendingDeepLinks_.empty()) co_return IpcValue();
+        const QString link = std::move(pendingDeepLinks_.front());
+        pendingDeepLinks_.pop_front();
+        co_return IpcValue(ipcUtf8(link));
     } else if (call.method == "isLastClientWindow") {
         co_return IpcValue(clientIds_.size() == 1 && clientIds_.front() == clientId);
     }
@@ -75,14 +79,18 @@ QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcM
 }
 
 void HelperInterfaceServer::openDeepLink(const QString& url) {
-    pendingDeepLink_ = url;
     if (clientIds_.empty()) {
+        // The window launched for it opens this link alone.
+        pendingDeepLinks_.assign(1, url);
         // The helper stays up for the window it launches, which fetches the link at its start.
         launchedClientDue_ = kit::currentClock().nowMicros() + std::chrono::duration_cast<kit::Micros>(kLaunchedClientWait).count();
         if (launchClient_) launchClient_();
         maybeQuitIfNoClients();
         return;
     }
+    // A link stays queued until a window fetches it; a flood of links keeps the latest ones.
+    pendingDeepLinks_.push_back(url);
+    while (pendingDeepLinks_.size() > kMaxPendingDeepLinks) pendingDeepLinks_.pop_front();
     for (const QString& clientId : clientIds_) kit::startDetached(channel_.invokeMethod(clientId, QStringLiteral("openDeepLink")));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ inline constexpr const char* kHelperInterfaceChannel = "helper-interface";
 
 // The helper's end of "helper-interface", in the server engine only: it keeps the main
 // application's windows that said hello (ending the helper with status 1 when a window of another
-// version arrives, and with status 0 one second after the last window has gone), holds a deep
+// version arrives, and with status 0 one second after the last window has gone), holds each deep
 // link until exactly one window fetches it, and tells a closing window whether it is the last.
 class HelperInterfaceServer {
 public:
@@ -32,9 +33,10 @@ public:
 
     void setLaunchClientAction(std::function<void()> action) { launchClient_ = std::move(action); }
 
-    // Keeps `url` as the pending deep link (replacing an unfetched one) and tells every window
-    // to fetch it; with no window, launches the main application, whose window fetches it as its
-    // initial route, and stays up until that window's hello (at most 10 s).
+    // Queues `url` behind the links not yet fetched (windows fetch them in the order they came,
+    // so links handed over in quick succession all arrive) and tells every window to fetch one;
+    // with no window, keeps it alone and launches the main application, whose window fetches it
+    // as its initial route, and stays up until that window's hello (at most 10 s).
     void openDeepLink(const QString& url);
 
     const std::vector<QString>& clientIds() const { return clientIds_; }
@@ -46,7 +48,7 @@ private:
     std::shared_ptr<kit::Timer> quitTimer_;
     std::optional<QString> clientVersion_;
     std::function<void()> launchClient_;
-    std::optional<QString> pendingDeepLink_;
+    std::deque<QString> pendingDeepLinks_;
     // While a launched window is awaited: until when (microseconds of the engine's clock).
     std::optional<std::int64_t> launchedClientDue_;
     ServerMethodChannel channel_;

@@ -43,7 +43,10 @@ TEST_F(HelperInterfaceTest, WindowsSayHelloAndLearnWhetherTheyAreTheLast) {
     EXPECT_TRUE(exits.empty());
 }
 
-TEST_F(HelperInterfaceTest, ADeepLinkReachesExactlyOneWindow) {
+// Each link reaches one window of two. Links handed over faster than the windows fetch them (a
+// second start ends once the helper has its link, and the next may follow at once) all arrive,
+// once each, in the order they came.
+TEST_F(HelperInterfaceTest, EachDeepLinkReachesExactlyOneWindowAlsoWhenTheNextComesBeforeItsFetch) {
     HelperInterfaceClient& first = window();
     HelperInterfaceClient& second = window();
     std::vector<QUrl> received;
@@ -53,12 +56,21 @@ TEST_F(HelperInterfaceTest, ADeepLinkReachesExactlyOneWindow) {
     helper.openDeepLink("quillane://tasks/1");
     pump();
     EXPECT_EQ(received, std::vector<QUrl>{QUrl("quillane://tasks/1")});
+
+    received.clear();
+    const std::vector<QUrl> links{QUrl("quillane://sign-in?mode=signIn"), QUrl("quillane://app/today"),
+                                  QUrl("quillane://app/all-lists")};
+    for (const QUrl& link : links) helper.openDeepLink(link.toString());
+    pump();
+    EXPECT_EQ(received, links);
+    EXPECT_EQ(await(first.getPendingDeepLink()), std::nullopt);
     EXPECT_EQ(launches, 0);
 }
 
 TEST_F(HelperInterfaceTest, WithoutWindowsADeepLinkLaunchesTheAppWhichFetchesIt) {
+    helper.openDeepLink("quillane://lists/6");
     helper.openDeepLink("quillane://lists/7");
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches, 2);
     HelperInterfaceClient& launched = window();
     EXPECT_EQ(await(launched.getPendingDeepLink()), QUrl("quillane://lists/7"));
     EXPECT_EQ(await(launched.getPendingDeepLink()), std::nullopt);
