@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
@@ -160,21 +161,87 @@ struct SqlDatabase::WatchRegistry {
     QObject context;
 };
 
-std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path) {
+sqlite3* SqlDatabase::openHandle(const QString& path, bool readOnly) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray name = readOnly ? QUrl::fromLocalFile(path).toEncoded() + "?mode=ro&immutable=1" : path.toUtf8();
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString message = db ? lastError(db) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
         throw SqlException(QStringLiteral("Cannot open database %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    return std::unique_ptr<SqlDatabase>(new SqlDatabase(db));
+    return db;
 }
 
-SqlDatabase::SqlDatabase(sqlite3* db)
-    : db_(db), cache_(std::make_unique<Cache>()), watches_(std::make_shared<WatchRegistry>()) {}
+std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path) {
+    return std::unique_ptr<SqlDatabase>(new SqlDatabase(openHandle(path), path));
+}
+
+std::unique_ptr<SqlDatabase> SqlDatabase::openReadOnly(const QString& path) {
+    return std::unique_ptr<SqlDatabase>(new SqlDatabase(openHandle(path, true), path));
+}
+
+SqlDatabase::SqlDatabase(sqlite3* db, QString path)
+    : db_(db), path_(std::move(path)), cache_(std::make_unique<Cache>()), watches_(std::make_shared<WatchRegistry>()) {}
+
+bool SqlDatabase::isStorageFailure(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SqlDatabase::noteFailure(int code) const {
+    if (storageListener_ && isStorageFailure(code)) storageListener_(code);
+}
+
+void SqlDatabase::noteWritten() const {
+    if (storageListener_) storageListener_(SQLITE_OK);
+}
+
+void SqlDatabase::noteCommitted() const {
+    // Only a transaction that changed rows has shown that the file takes writes again.
+    if (sqlite3_total_changes64(db_) != changesAtBegin_) noteWritten();
+}
+
+void SqlDatabase::fail(int rc, const QString& context) const {
+    const int code = sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc;
+    noteFailure(code);
+    throw SqlException(QStringLiteral("%1: %2").arg(context, lastError(db_)), code);
+}
+
+bool SqlDatabase::isReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+
+void SqlDatabase::reopen() {
+    if (depth_ > 0 || holder_ != Holder::none) {
+        throw SqlException(QStringLiteral("Cannot open the database again while a transaction is open"));
+    }
+    sqlite3* fresh = openHandle(path_);
+    // SQLite opens lazily: the first statement is where a file that still cannot be opened fails.
+    char* error = nullptr;
+    if (sqlite3_exec(fresh, "PRAGMA schema_version", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : lastError(fresh);
+        const int code = sqlite3_extended_errcode(fresh);
+        sqlite3_free(error);
+        sqlite3_close_v2(fresh);
+        throw SqlException(QStringLiteral("Cannot open database %1 again: %2").arg(path_, message), code);
+    }
+    cache_ = std::make_unique<Cache>();
+    for (auto* stmt : savepointStatements_) sqlite3_finalize(stmt);
+    for (auto* stmt : releaseStatements_) sqlite3_finalize(stmt);
+    savepointStatements_.clear();
+    releaseStatements_.clear();
+    sqlite3_close_v2(std::exchange(db_, fresh));
+}
 
 SqlDatabase::~SqlDatabase() {
     cache_.reset();
@@ -191,7 +258,7 @@ sqlite3_stmt* SqlDatabase::prepare(const QString& sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
-    if (rc != SQLITE_OK) fail(db_, rc, QStringLiteral("Preparing \"%1\"").arg(sql));
+    if (rc != SQLITE_OK) fail(rc, QStringLiteral("Preparing \"%1\"").arg(sql));
     if (!stmt) throw SqlException(QStringLiteral("No statement in \"%1\"").arg(sql));
     cache_->statements.insert(sql, stmt);
     return stmt;
@@ -214,7 +281,8 @@ std::int64_t SqlDatabase::run(const QString& sql, const SqlParams& params) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) fail(db_, rc, QStringLiteral("Running \"%1\"").arg(sql));
+    if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
+    if (depth_ == 0 && !sqlite3_stmt_readonly(stmt) && sqlite3_changes64(db_) > 0) noteWritten();
     return sqlite3_changes64(db_);
 }
 
@@ -243,7 +311,7 @@ std::vector<SqlRow> SqlDatabase::select(const QString& sql, const SqlParams& par
         for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
         rows.emplace_back(names, std::move(values));
     }
-    if (rc != SQLITE_DONE) fail(db_, rc, QStringLiteral("Running \"%1\"").arg(sql));
+    if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
     return rows;
 }
 
@@ -257,6 +325,7 @@ void SqlDatabase::executeScript(const QString& sql) {
     if (rc != SQLITE_OK) {
         QString message = error ? QString::fromUtf8(error) : lastError(db_);
         sqlite3_free(error);
+        noteFailure(sqlite3_extended_errcode(db_));
         throw SqlException(QStringLiteral("Running \"%1\": %2").arg(sql, message), sqlite3_extended_errcode(db_));
     }
 }
@@ -281,6 +350,7 @@ void SqlDatabase::raw(const char* sql) {
     if (rc != SQLITE_OK) {
         QString message = error ? QString::fromUtf8(error) : lastError(db_);
         sqlite3_free(error);
+        noteFailure(sqlite3_extended_errcode(db_));
         throw SqlException(QStringLiteral("%1: %2").arg(QString::fromUtf8(sql), message), sqlite3_extended_errcode(db_));
     }
 }
@@ -300,6 +370,7 @@ void SqlDatabase::savepointStep(int depth, bool release) {
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) {
+        noteFailure(sqlite3_extended_errcode(db_));
         throw SqlException(QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), lastError(db_)), sqlite3_extended_errcode(db_));
     }
 }
@@ -311,6 +382,7 @@ void SqlDatabase::beginTransaction() {
     }
     if (depth_ == 0) {
         raw("BEGIN IMMEDIATE");
+        changesAtBegin_ = sqlite3_total_changes64(db_);
         if (holder_ == Holder::none) holder_ = Holder::sync;
     } else {
         savepointStep(depth_, false);
@@ -323,6 +395,7 @@ void SqlDatabase::beginTransaction() {
 void SqlDatabase::commitTransaction() {
     if (depth_ == 1) {
         raw("COMMIT");
+        noteCommitted();
         --depth_;
         savepointMarks_.pop_back();
         hookMarks_.pop_back();
@@ -435,6 +508,7 @@ QCoro::Task<void> SqlDatabase::ownAwaitingTransaction(std::function<QCoro::Task<
         releaseLock();
         throw;
     }
+    noteCommitted();
     --depth_;
     savepointMarks_.pop_back();
     hookMarks_.pop_back();

@@ -40,6 +40,11 @@ class SqlDatabase {
 public:
     // Opens (creating when missing) the file at path; ":memory:" opens a private in-memory one.
     static std::unique_ptr<SqlDatabase> open(const QString& path);
+    // Opens the file at path for reading only, as a file nothing changes meanwhile (SQLite's
+    // immutable files): what a folder that cannot be written still lets one read, also a
+    // write-ahead-log database whose shared-memory index cannot be made there. reopen() opens it
+    // again for writing.
+    static std::unique_ptr<SqlDatabase> openReadOnly(const QString& path);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
@@ -134,6 +139,21 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Whether a failure code means the file refused to take a write: the disk is full, the file
+    // or its folder can only be read, or writing it failed (an I/O error).
+    static bool isStorageFailure(int code);
+    // Told, with its code, of each statement or commit that failed because the file refused a
+    // write, and with SQLITE_OK of each write that reached the file since (a commit, or a write
+    // outside a transaction). Called where it happens: it must not use the connection.
+    void setStorageListener(std::function<void(int code)> listener) { storageListener_ = std::move(listener); }
+    // Whether SQLite could open the file for reading only (a read-only folder or mount).
+    bool isReadOnly() const;
+    // Closes the connection and opens the same file again, as a new connection would see it now
+    // (a folder that has become writable, a file put back where it was): prepared statements are
+    // made again, watches stay. Only between transactions; fails with an SqlException otherwise
+    // and when the open fails, and the old connection then stays.
+    void reopen();
+
     // Delivers every posted watch rerun now (also done by the event loop).
     void flushWatches();
 
@@ -157,7 +177,13 @@ private:
         void await_resume() const noexcept {}
     };
 
-    explicit SqlDatabase(sqlite3* db);
+    SqlDatabase(sqlite3* db, QString path);
+    static sqlite3* openHandle(const QString& path, bool readOnly = false);
+    // A statement failed with `code`; tells the storage listener when the file refused a write.
+    void noteFailure(int code) const;
+    void noteWritten() const;
+    void noteCommitted() const;
+    [[noreturn]] void fail(int rc, const QString& context) const;
     QCoro::Task<void> ownAwaitingTransaction(std::function<QCoro::Task<void>()> body);
 
     sqlite3_stmt* prepare(const QString& sql);
@@ -174,6 +200,8 @@ private:
     void scheduleFlush();
 
     sqlite3* db_;
+    QString path_;
+    std::function<void(int)> storageListener_;
     std::unique_ptr<Cache> cache_;
     std::shared_ptr<WatchRegistry> watches_;
     std::function<void(const QString&)> statementLog_;
@@ -181,6 +209,8 @@ private:
     std::vector<sqlite3_stmt*> releaseStatements_;
 
     int depth_ = 0;
+    // sqlite3_total_changes64 when the outermost transaction began.
+    std::int64_t changesAtBegin_ = 0;
     // Notices of the open transaction, and where each open savepoint's own notices begin.
     TableUpdates pending_;
     std::vector<std::size_t> savepointMarks_;

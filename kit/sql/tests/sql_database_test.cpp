@@ -1,5 +1,6 @@
 #include "kit/sql/sql_database.h"
 #include "kit/sql/sql_watch.h"
+#include "kit/sql/testing/fault_vfs.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -449,6 +450,86 @@ TEST_F(SqlDatabaseTest, UserVersionAndHostParameterLimit) {
     db->setUserVersion(123);
     EXPECT_EQ(db->userVersion(), 123);
     EXPECT_GT(db->hostParameterLimit(), 900);
+}
+
+// A file that refuses writes (a full disk, an I/O error): the statement or the commit that meets it
+// fails with the file's code, rolls back whole and tells the storage listener; the connection
+// stays usable, and the first write that reaches the file afterwards says so. A transaction that
+// only read says nothing either way.
+TEST(SqlDatabaseStorageTest, AFileThatRefusesWritesFailsTheWriteTellsTheListenerAndTheNextWriteThatLandsSaysSo) {
+    kit::testing::FaultVfs vfs;
+    QTemporaryDir dir;
+    auto db = SqlDatabase::open(dir.filePath("full.sqlite"));
+    db->executeScript("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)");
+    std::vector<int> told;
+    db->setStorageListener([&](int code) { told.push_back(code); });
+    const auto count = [&] { return db->select("SELECT count(*) AS n FROM items").front().integer("n"); };
+    const auto insert = [&](const QString& name) {
+        db->write("INSERT INTO items (name) VALUES (?1)", {name}, {{"items", TableChangeKind::insert}});
+    };
+
+    struct Case {
+        int code;
+        bool inTransaction;
+    };
+    for (const Case& c : {Case{SQLITE_FULL, true}, Case{SQLITE_FULL, false}, Case{SQLITE_IOERR_WRITE, true}}) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << (c.inTransaction ? " in a transaction" : " on its own"));
+        told.clear();
+        vfs.failWrites(c.code);
+        try {
+            if (c.inTransaction) {
+                db->transaction([&] {
+                    insert("a");
+                    insert("b");
+                });
+            } else {
+                insert("a");
+            }
+            ADD_FAILURE() << "the write was taken";
+        } catch (const SqlException& failed) {
+            EXPECT_EQ(failed.code() & 0xff, c.code & 0xff) << failed.what();
+            EXPECT_TRUE(SqlDatabase::isStorageFailure(failed.code()));
+        }
+        EXPECT_GT(vfs.refused(), 0);
+        EXPECT_FALSE(db->inTransaction());
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back() & 0xff, c.code & 0xff);
+        EXPECT_EQ(count(), 0);
+        // Reading goes on; a transaction that only reads tells nothing.
+        db->transaction([&] { (void)count(); });
+        EXPECT_NE(told.back(), SQLITE_OK);
+
+        vfs.allowWrites();
+        db->transaction([&] { insert("kept"); });
+        EXPECT_EQ(told.back(), SQLITE_OK);
+        EXPECT_EQ(count(), 1);
+        db->execute("DELETE FROM items");
+    }
+    EXPECT_FALSE(SqlDatabase::isStorageFailure(SQLITE_CONSTRAINT_UNIQUE));
+    EXPECT_FALSE(SqlDatabase::isStorageFailure(SQLITE_BUSY));
+}
+
+// Opened again between transactions, the connection sees the file as a new one would and keeps
+// its watches; inside a transaction it refuses.
+TEST(SqlDatabaseStorageTest, ReopenKeepsWatchesAndRefusesInsideATransaction) {
+    QTemporaryDir dir;
+    auto db = SqlDatabase::open(dir.filePath("again.sqlite"));
+    db->executeScript("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)");
+    int reruns = 0;
+    auto watch = db->registerWatch({"items"}, [&] { ++reruns; });
+    db->flushWatches();
+    EXPECT_EQ(reruns, 1);
+    db->execute("INSERT INTO items (name) VALUES ('before')");
+    db->transaction([&] { EXPECT_THROW(db->reopen(), SqlException); });
+    db->reopen();
+    EXPECT_FALSE(db->isReadOnly());
+    db->transaction([&] {
+        db->write("INSERT INTO items (name) VALUES ('after')", {}, {{"items", TableChangeKind::insert}});
+        db->transaction([&] { db->execute("INSERT INTO items (name) VALUES ('nested')"); });
+    });
+    db->flushWatches();
+    EXPECT_EQ(reruns, 2);
+    EXPECT_EQ(db->select("SELECT count(*) AS n FROM items").front().integer("n"), 3);
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace quillane {
 
@@ -16,17 +20,41 @@ QString storageProblemName(StorageProblem problem) {
     case StorageProblem::none: return QStringLiteral("none");
     case StorageProblem::cannotWrite: return QStringLiteral("cannotWrite");
     case StorageProblem::gone: return QStringLiteral("gone");
+    case StorageProblem::full: return QStringLiteral("full");
     }
     return QStringLiteral("none");
 }
 
 StorageProblem storageProblemFromName(const QString& name) {
-    for (const StorageProblem problem : {StorageProblem::none, StorageProblem::cannotWrite, StorageProblem::gone})
+    for (const StorageProblem problem : {StorageProblem::none, StorageProblem::cannotWrite, StorageProblem::gone, StorageProblem::full})
         if (storageProblemName(problem) == name) return problem;
     throw kit::StateError(QStringLiteral("No storage problem is named ") + name);
 }
 
-DatabaseFileWatch::DatabaseFileWatch(ZynDatabase& database) : database_(database) {}
+DatabaseFileWatch::DatabaseFileWatch(ZynDatabase& database) : database_(database) {
+    database_.addStorageListener([this, alive = std::weak_ptr<bool>(alive_)](int code) {
+        if (!alive.expired()) onStorageResult(code);
+    });
+}
+
+void DatabaseFileWatch::onStorageResult(int code) {
+    const StorageProblem now = problem();
+    if (now == StorageProblem::gone) return;
+    if (code == SQLITE_OK) {
+        if (now == StorageProblem::full || now == StorageProblem::cannotWrite) settle(StorageProblem::none);
+        return;
+    }
+    settle((code & 0xff) == SQLITE_FULL ? StorageProblem::full : StorageProblem::cannotWrite);
+}
+
+bool DatabaseFileWatch::reopenedWritable() {
+    const QFileInfo file(database_.filePath());
+    const QByteArray path = QFile::encodeName(file.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    if (::access(path.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0) return false;
+    if (!database_.reopen()) return false;
+    return !database_.sql().isReadOnly();
+}
 
 DatabaseFileWatch::~DatabaseFileWatch() {
     if (timer_) timer_->cancel();
@@ -49,7 +77,7 @@ StorageProblem DatabaseFileWatch::check() {
         const bool writing = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
                              primary == SQLITE_FULL || primary == SQLITE_PERM;
         if (!writing) return problem();
-        return settle(StorageProblem::cannotWrite);
+        return settle(reopenedWritable() ? StorageProblem::none : StorageProblem::cannotWrite);
     } catch (...) {
         return problem();
     }
@@ -61,7 +89,10 @@ StorageProblem DatabaseFileWatch::check() {
     if (moved) {
         found = StorageProblem::gone;
     } else if (sqlite3_db_readonly(handle, "main") == 1) {
-        found = StorageProblem::cannotWrite;
+        found = reopenedWritable() ? StorageProblem::none : StorageProblem::cannotWrite;
+    } else if (problem() == StorageProblem::full || problem() == StorageProblem::cannotWrite) {
+        // A refused write: the next write that lands ends it.
+        found = problem();
     }
     return settle(found);
 }
@@ -69,8 +100,9 @@ StorageProblem DatabaseFileWatch::check() {
 StorageProblem DatabaseFileWatch::settle(StorageProblem found) {
     if (found == problem()) return found;
     if (found != StorageProblem::none && database_.errorReporting()) {
-        const QString what = found == StorageProblem::gone ? QStringLiteral("The database file was removed while the app runs: ")
-                                                           : QStringLiteral("The database file can be read but not written: ");
+        const QString what = found == StorageProblem::gone   ? QStringLiteral("The database file was removed while the app runs: ")
+                             : found == StorageProblem::full ? QStringLiteral("The disk is full: the database file cannot take a write: ")
+                                                             : QStringLiteral("The database file can be read but not written: ");
         database_.errorReporting()->logWarning(what + database_.filePath(), {QStringLiteral("database"), storageProblemName(found)});
     }
     problem_.add(found);

@@ -13,9 +13,10 @@ namespace quillane {
 class ZynDatabase;
 
 // What keeps the database from holding what the user does: its file was removed (or replaced)
-// under the running helper, or it can be read but not written (a read-only folder or mount).
-enum class StorageProblem { none, cannotWrite, gone };
-// "none", "cannotWrite", "gone".
+// under the running helper, it can be read but not written (a read-only folder or mount, a file
+// that fails writes), or the disk it is on is full.
+enum class StorageProblem { none, cannotWrite, gone, full };
+// "none", "cannotWrite", "gone", "full".
 QString storageProblemName(StorageProblem problem);
 // Fails with a StateError for a name that is no problem's name.
 StorageProblem storageProblemFromName(const QString& name);
@@ -26,6 +27,11 @@ StorageProblem storageProblemFromName(const QString& name);
 // problem is reported once as a warning with the file's path. A database not open yet is opened
 // (the helper opens it at its start anyway); an open that failed for want of writing counts as
 // cannotWrite.
+//
+// A write the file refuses is a problem at once, not at the next look: full for a full disk,
+// cannotWrite for another refusal (read-only, an I/O error); the next write that reaches the file
+// ends it. A connection open for reading only is opened again at a look that finds the file and
+// its folder writable, which ends its problem.
 class DatabaseFileWatch {
 public:
     static constexpr kit::Micros kCheckPeriod{2'000'000};
@@ -44,10 +50,14 @@ public:
 
 private:
     StorageProblem settle(StorageProblem found);
+    void onStorageResult(int code);
+    // A connection open for reading only, opened again when its file and folder can be written now.
+    bool reopenedWritable();
 
     ZynDatabase& database_;
     kit::BehaviorSubject<StorageProblem> problem_{StorageProblem::none};
     std::shared_ptr<kit::Timer> timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillane

@@ -67,29 +67,78 @@ std::unique_ptr<ZynDatabase> ZynDatabase::createDatabase(DatabaseErrorReporting*
 kit::SqlDatabase& ZynDatabase::sql() {
     if (db_) return *db_;
     if (openFailure_) std::rethrow_exception(openFailure_);
+    const bool onDisk = !filePath_.isEmpty() && filePath_ != QLatin1String(":memory:") && !filePath_.startsWith(QLatin1String("file:"));
     try {
-        const bool onDisk = !filePath_.isEmpty() && filePath_ != QLatin1String(":memory:") &&
-                            !filePath_.startsWith(QLatin1String("file:"));
         if (onDisk) makeDatabaseFilesPrivate(filePath_);
         auto db = kit::SqlDatabase::open(filePath_);
-        // Statements are logged only when the logging set-up activated the database's logger.
-        auto& logger = zyn::LoggerRegistry::current().logger(QStringLiteral("quillane.database"));
-        if (zyn::ZynLogger::isLogActive(logger)) {
-            db->setStatementLog([&logger](const QString& statement) { logger.fine(statement); });
-        }
+        prepare(*db);
         openSchema(*db, errorReporting_);
         db_ = std::move(db);
     } catch (const kit::SqlException& e) {
         // A file another connection held past the busy timeout is not broken: the next
         // statement tries the open again. Any other failure is kept.
         const int primary = e.code() & 0xff;
-        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) openFailure_ = std::current_exception();
-        throw;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw;
+        openFailure_ = std::current_exception();
+        // A folder that cannot be written (a read-only mount, say) still shows what it holds:
+        // the file is read as it is, and opened for writing again once the folder can be.
+        if (!onDisk || !kit::SqlDatabase::isStorageFailure(e.code()) || !QFile::exists(filePath_)) throw;
+        try {
+            auto db = kit::SqlDatabase::openReadOnly(filePath_);
+            if (db->userVersion() != schemaVersion) throw;
+            prepare(*db);
+            db_ = std::move(db);
+        } catch (const kit::SqlException&) {
+            throw e;
+        }
     } catch (...) {
         openFailure_ = std::current_exception();
         throw;
     }
     return *db_;
+}
+
+void ZynDatabase::prepare(kit::SqlDatabase& db) {
+    // Statements are logged only when the logging set-up activated the database's logger.
+    auto& logger = zyn::LoggerRegistry::current().logger(QStringLiteral("quillane.database"));
+    if (zyn::ZynLogger::isLogActive(logger)) {
+        db.setStatementLog([&logger](const QString& statement) { logger.fine(statement); });
+    }
+    db.setStorageListener([this](int code) {
+        for (const auto& listener : storageListeners_) listener(code);
+    });
+}
+
+void ZynDatabase::addStorageListener(std::function<void(int code)> listener) { storageListeners_.push_back(std::move(listener)); }
+
+bool ZynDatabase::reopen() {
+    if (!db_) {
+        // An open that failed for want of writing is tried again.
+        if (!openFailure_) return false;
+        try {
+            std::rethrow_exception(openFailure_);
+        } catch (const kit::SqlException& e) {
+            if (!kit::SqlDatabase::isStorageFailure(e.code())) return false;
+        } catch (...) {
+            return false;
+        }
+        openFailure_ = nullptr;
+        try {
+            sql();
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    if (db_->inTransaction() || !db_->writesAllowed()) return false;
+    try {
+        db_->reopen();
+        openSchema(*db_, errorReporting_);
+        openFailure_ = nullptr;
+    } catch (const kit::SqlException&) {
+        return false;
+    }
+    return true;
 }
 
 void ZynDatabase::reset() {

@@ -47,6 +47,14 @@ public:
     DatabaseErrorReporting* errorReporting() const { return errorReporting_; }
     const QString& filePath() const { return filePath_; }
 
+    // Told with its code of every statement that failed because the file refused a write (a full
+    // disk, a read-only folder, an I/O error), and with SQLITE_OK of each write that reached the
+    // file since; see kit::SqlDatabase::setStorageListener. Called where it happens.
+    void addStorageListener(std::function<void(int code)> listener);
+    // Opens the file again between transactions (kit::SqlDatabase::reopen), with the connection's
+    // settings; false when it cannot now (not open, a transaction open, the open failed).
+    bool reopen();
+
     // Empties every table but feature_flags, in one transaction (sign-out).
     void reset();
 
@@ -96,6 +104,8 @@ private:
                                                                const kit::SqlParams& params, const kit::SqlParams& list);
 
     const kit::TableUpdates& updatesOf(const queries::NamedQuery& query);
+    // The statement log and the storage listeners of a connection just opened.
+    void prepare(kit::SqlDatabase& db);
 
     QString filePath_;
     DatabaseErrorReporting* errorReporting_;
@@ -110,6 +120,7 @@ private:
     QHash<const queries::NamedQuery*, kit::TableUpdates> updates_;
     std::unique_ptr<kit::SqlDatabase> db_;
     std::exception_ptr openFailure_;
+    std::vector<std::function<void(int)>> storageListeners_;
 };
 
 }  // namespace quillane

@@ -1,5 +1,9 @@
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "kit/sql/sql_exception.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -83,12 +87,103 @@ QCoro::Task<> ZynSyncEngineCore::handleSyncList(std::size_t count, std::function
 
 QCoro::Task<> ZynSyncEngineCore::queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId,
                                             kit::Json logJson) {
+    HeldEvent event{std::move(applyHere), std::move(job), std::move(debugLogId), std::move(logJson)};
+    // Behind events the file refused earlier: stored after them, in the order they were sent.
+    if (!held_.empty()) {
+        hold(std::move(event), nullptr);
+        co_return;
+    }
+    // Inside a caller's transaction its own fate decides; only a store of its own is kept.
+    const bool ownTransaction = !c_.database->sql().inTransaction();
+    std::exception_ptr refusal;
+    try {
+        co_await storeEvent(event);
+    } catch (const kit::SqlException& failed) {
+        if (!ownTransaction || !kit::SqlDatabase::isStorageFailure(failed.code())) throw;
+        refusal = std::current_exception();
+    }
+    if (refusal) {
+        hold(std::move(event), refusal);
+        co_return;
+    }
+    co_await logQueued(std::move(event));
+}
+
+QCoro::Task<> ZynSyncEngineCore::storeEvent(const HeldEvent& event) {
     co_await c_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await applyHere();
-        co_await c_.jobQueue->enqueue(job);
+        co_await event.applyHere();
+        co_await c_.jobQueue->enqueue(event.job);
     });
-    co_await c_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + c_.name, std::optional<kit::Json>(std::in_place, std::move(logJson)),
-                               DebugLogEntryCategory::queue(), DebugLogEntrySeverity::info);
+}
+
+QCoro::Task<> ZynSyncEngineCore::logQueued(HeldEvent event) {
+    co_await c_.debugLog->call(event.debugLogId, QStringLiteral("Queueing ") + c_.name,
+                               std::optional<kit::Json>(std::in_place, std::move(event.logJson)), DebugLogEntryCategory::queue(),
+                               DebugLogEntrySeverity::info);
+}
+
+void ZynSyncEngineCore::hold(HeldEvent event, std::exception_ptr refusal) {
+    const bool first = held_.empty();
+    held_.push_back(std::move(event));
+    if (first && refusal) {
+        const QString message = QStringLiteral("The database refused a local %1 (%2); it is kept in memory and stored once the file takes writes again")
+                                    .arg(c_.name, kit::describeException(refusal));
+        crumb(message);
+        kit::startDetached(c_.errorReporting->logWarning(message, {QStringLiteral("sync engine"), c_.name, QStringLiteral("held")}));
+    }
+    retryHeldLater();
+}
+
+void ZynSyncEngineCore::retryHeldLater() {
+    if (heldTimer_ || storingHeld_) return;
+    heldTimer_ = kit::currentTimers().startTimer(heldEventsRetryPeriod, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        heldTimer_.reset();
+        kit::startDetached(storeHeldEvents());
+    });
+}
+
+QCoro::Task<> ZynSyncEngineCore::storeHeldEvents() {
+    if (storingHeld_) co_return;
+    storingHeld_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    std::size_t stored = 0;
+    bool refused = false;
+    while (!held_.empty()) {
+        std::exception_ptr failure;
+        try {
+            co_await storeEvent(held_.front());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (alive.expired()) co_return;
+        if (failure) {
+            bool storage = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const kit::SqlException& e) {
+                storage = kit::SqlDatabase::isStorageFailure(e.code());
+            } catch (...) {
+            }
+            if (storage) {
+                refused = true;
+                break;
+            }
+            // The file takes writes again but this event no longer applies: it is reported, not
+            // kept for good in front of the others.
+            kit::startDetached(c_.errorReporting->logException(failure, QString(), {QStringLiteral("sync engine"), c_.name, QStringLiteral("held")}));
+            held_.pop_front();
+            continue;
+        }
+        HeldEvent done = std::move(held_.front());
+        held_.pop_front();
+        ++stored;
+        co_await logQueued(std::move(done));
+        if (alive.expired()) co_return;
+    }
+    storingHeld_ = false;
+    if (stored > 0) crumb(QStringLiteral("Stored %1 local %2 events the database had refused").arg(stored).arg(c_.name));
+    if (refused || !held_.empty()) retryHeldLater();
 }
 
 QCoro::Task<> ZynSyncEngineCore::answerSynchronousSend(QCoro::Task<EventResponse> sending, kit::Json logJson,

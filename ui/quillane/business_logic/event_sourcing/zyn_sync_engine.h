@@ -16,6 +16,7 @@
 #include "ui/zyn_utils/duration_text.h"
 
 #include <QElapsedTimer>
+#include <deque>
 #include <QSet>
 #include <QUuid>
 
@@ -72,11 +73,15 @@ class ZynSyncEngineCore {
 public:
     static constexpr std::chrono::milliseconds windowPeriod{500};
     static constexpr std::chrono::seconds synchronousSendTimeout{3};
+    // How often events the file refused (a full disk, a folder that cannot be written) are tried again.
+    static constexpr std::chrono::seconds heldEventsRetryPeriod{1};
 
     ZynSyncEngineCore(const ZynSyncEngineCore&) = delete;
     ZynSyncEngineCore& operator=(const ZynSyncEngineCore&) = delete;
 
     SyncingStatus currentStatus() const;
+    // How many local events wait in memory for the file to take them.
+    std::size_t heldEventCount() const { return held_.size(); }
 
 protected:
     explicit ZynSyncEngineCore(SyncEngineCommonParts parts);
@@ -120,7 +125,10 @@ protected:
     // transaction.
     QCoro::Task<> handleSyncList(std::size_t count, std::function<QCoro::Task<>(bool)> handle);
     // Applies the local event through `applyHere` and stores its job in one transaction, then
-    // writes its debug-log entry.
+    // writes its debug-log entry. When the file refuses the write (a full disk, a folder that
+    // cannot be written, an I/O error), the event and its job are kept in memory, in order, and
+    // stored every heldEventsRetryPeriod until the file takes them; an event sent meanwhile waits
+    // behind them. Any other failure reaches the caller.
     QCoro::Task<> queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId, kit::Json logJson);
     // The server's answer to a synchronous send: applied through `applyHere` when accepted,
     // raised as the failure it means when not.
@@ -158,6 +166,19 @@ protected:
     kit::Subscription subscription_;
 
 private:
+    // A local event the file refused, kept until it can be stored.
+    struct HeldEvent {
+        std::function<QCoro::Task<>()> applyHere;
+        std::shared_ptr<Job> job;
+        QString debugLogId;
+        kit::Json logJson;
+    };
+    QCoro::Task<> storeEvent(const HeldEvent& event);
+    QCoro::Task<> logQueued(HeldEvent event);
+    void hold(HeldEvent event, std::exception_ptr refusal);
+    void retryHeldLater();
+    QCoro::Task<> storeHeldEvents();
+
     struct JoinState {
         bool done = false;
         std::exception_ptr error;
@@ -169,6 +190,9 @@ private:
     QStringList batchedFailureFingerprint() const;
 
     kit::BehaviorSubject<SyncingStatus> status_;
+    std::deque<HeldEvent> held_;
+    std::shared_ptr<kit::Timer> heldTimer_;
+    bool storingHeld_ = false;
     std::shared_ptr<JoinState> joining_;
     std::shared_ptr<kit::Timer> windowTimer_;
 };

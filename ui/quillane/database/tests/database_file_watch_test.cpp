@@ -3,10 +3,12 @@
 #include "ui/quillane/database/database_file_watch.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/sql/testing/fault_vfs.h"
 #include "ui/quillane/database/tests/database_test_support.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -29,6 +31,7 @@ public:
     }
     bool mounted() const { return mounted_; }
     bool readOnly() { return run({"-o", "remount,ro", folder_}); }
+    bool writable() { return run({"-o", "remount,rw", folder_}); }
 
 private:
     static bool run(const QStringList& arguments, const QString& program = QStringLiteral("mount")) {
@@ -71,7 +74,7 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithin
     EXPECT_EQ(reporter.fingerprints[0], (QStringList{QStringLiteral("database"), QStringLiteral("gone")}));
 }
 
-TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnce) {
+TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnceAndOnceWritableAgainTheFileTakesWritesAtTheNextLook) {
     const QString folder = dir.filePath(QStringLiteral("mount"));
     ASSERT_TRUE(QDir().mkpath(folder));
     SmallMount mount(folder);
@@ -82,6 +85,7 @@ TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnce) {
         DatabaseFileWatch watch(written);
         watch.start();
         EXPECT_EQ(watch.problem(), StorageProblem::none);
+        written.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
     }
     ASSERT_TRUE(mount.readOnly());
     ZynDatabase database(file, &reporter);
@@ -90,12 +94,88 @@ TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnce) {
     EXPECT_EQ(watch.problem(), StorageProblem::cannotWrite);
     ASSERT_EQ(reporter.warnings.size(), 1);
     EXPECT_EQ(reporter.warnings[0], QStringLiteral("The database file can be read but not written: ") + file);
+    // What it holds is still read.
+    EXPECT_EQ(database.sql().select(QStringLiteral("SELECT text FROM notes")).size(), 0u);
+    EXPECT_ANY_THROW(database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('refused')")));
+    EXPECT_EQ(watch.problem(), StorageProblem::cannotWrite);
+
+    // Writable again: the connection SQLite opened for reading only is opened again at the next
+    // look, and takes writes.
+    ASSERT_TRUE(mount.writable());
+    clock.elapse(DatabaseFileWatch::kCheckPeriod);
+    EXPECT_EQ(watch.problem(), StorageProblem::none);
+    database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('kept')"));
+    EXPECT_EQ(database.sql().select(QStringLiteral("SELECT text FROM notes")).size(), 1u);
+    EXPECT_EQ(reporter.warnings.size(), 1);
+}
+
+// A write the file refuses is a problem at once, told once while it lasts, and the first write
+// that lands ends it: through SQLite's own I/O faults (a VFS that fails writes), and on a real
+// small file system filled up where the machine allows the mount.
+TEST_F(DatabaseFileWatchTest, AWriteTheFileRefusesIsAProblemAtOnceUntilAWriteLands) {
+    struct Case {
+        int code;
+        StorageProblem problem;
+        QString warning;
+    };
+    const std::vector<Case> cases{
+        {SQLITE_FULL, StorageProblem::full, QStringLiteral("The disk is full: the database file cannot take a write: ")},
+        {SQLITE_IOERR_WRITE, StorageProblem::cannotWrite, QStringLiteral("The database file can be read but not written: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        reporter.warnings.clear();
+        kit::testing::FaultVfs vfs;
+        const QString file = dir.filePath(QStringLiteral("faults-%1.sqlite").arg(c.code));
+        ZynDatabase database(file, &reporter);
+        DatabaseFileWatch watch(database);
+        std::vector<StorageProblem> seen;
+        auto following = watch.problems().listen([&](const StorageProblem& problem) { seen.push_back(problem); });
+        watch.start();
+        database.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        vfs.failWrites(c.code);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_ANY_THROW(database.sql().transaction([&] { database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('x')")); }));
+        EXPECT_EQ(watch.problem(), c.problem);
+        clock.elapse(3 * DatabaseFileWatch::kCheckPeriod);
+        EXPECT_EQ(watch.problem(), c.problem);
+        vfs.allowWrites();
+        clock.elapse(DatabaseFileWatch::kCheckPeriod);
+        EXPECT_EQ(watch.problem(), c.problem) << "only a write that lands ends it";
+        database.sql().transaction([&] { database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('kept')")); });
+        EXPECT_EQ(watch.problem(), StorageProblem::none);
+        EXPECT_EQ(seen, (std::vector<StorageProblem>{StorageProblem::none, c.problem, StorageProblem::none}));
+        ASSERT_EQ(reporter.warnings.size(), 1);
+        EXPECT_EQ(reporter.warnings[0], c.warning + file);
+    }
+
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallMount mount(folder);
+    if (!mount.mounted()) GTEST_SKIP() << "this machine allows no mount of a small file system";
+    ZynDatabase database(folder + QStringLiteral("/db.sqlite"), &reporter);
+    DatabaseFileWatch watch(database);
+    watch.start();
+    database.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString big(200'000, QLatin1Char('b'));
+    EXPECT_ANY_THROW(database.sql().transaction([&] { database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES (?1)"), {big}); }));
+    EXPECT_EQ(watch.problem(), StorageProblem::full);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    database.sql().transaction([&] { database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES (?1)"), {big}); });
+    EXPECT_EQ(watch.problem(), StorageProblem::none);
 }
 
 TEST(StorageProblemTest, NamesRoundTrip) {
-    for (const StorageProblem problem : {StorageProblem::none, StorageProblem::cannotWrite, StorageProblem::gone})
+    for (const StorageProblem problem : {StorageProblem::none, StorageProblem::cannotWrite, StorageProblem::gone, StorageProblem::full})
         EXPECT_EQ(storageProblemFromName(storageProblemName(problem)), problem);
-    EXPECT_THROW(storageProblemFromName(QStringLiteral("full")), kit::StateError);
+    EXPECT_THROW(storageProblemFromName(QStringLiteral("broken")), kit::StateError);
 }
 
 }  // namespace

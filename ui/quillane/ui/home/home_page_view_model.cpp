@@ -104,10 +104,15 @@ std::optional<QString> HomePageViewModel::storageProblemText(const QString& prob
         return QStringLiteral("The app's data folder was removed: what you change now cannot be kept on this device.");
     }
     if (problem == QLatin1String("cannotWrite")) {
-        return QStringLiteral("The app's data folder cannot be written: what you change now cannot be saved on this device.");
+        return QStringLiteral("The app's data folder cannot be written: what you change now is kept in memory until it can be saved.");
+    }
+    if (problem == QLatin1String("full")) {
+        return QStringLiteral("The disk is full: what you change now is kept in memory until there is room to save it.");
     }
     return std::nullopt;
 }
+
+QString HomePageViewModel::storageRecoveredText() { return QStringLiteral("The app can save again: what you changed meanwhile is saved."); }
 
 HomePageViewModel::HomePageViewModel(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
@@ -171,8 +176,11 @@ void HomePageViewModel::initialize() {
         // Told once per problem that comes, not again while it lasts.
         storage_ = c_.watchStorageProblem().listen([this, last = std::make_shared<QString>(QStringLiteral("none"))](const QString& problem) {
             if (problem == *last) return;
+            // Out of a full disk or a folder that could not be written, what was kept is written.
+            const bool recovered = problem == QLatin1String("none") &&
+                                   (*last == QLatin1String("full") || *last == QLatin1String("cannotWrite"));
             *last = problem;
-            const std::optional<QString> text = storageProblemText(problem);
+            const std::optional<QString> text = recovered ? std::optional(storageRecoveredText()) : storageProblemText(problem);
             if (!text) return;
             std::vector<Notification> next = userNotifications_;
             next.push_back(std::make_shared<StorageProblemNotification>(*text));

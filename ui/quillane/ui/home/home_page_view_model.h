@@ -57,7 +57,7 @@ public:
         // The event name of each change the backend could never take, given up for good (optional).
         std::function<kit::Stream<QString>()> watchRefusedChanges;
         // What keeps the helper's database from holding what the user does, by name ("none",
-        // "cannotWrite", "gone"): the present one, then each change (optional).
+        // "cannotWrite", "gone", "full"): the present one, then each change (optional).
         std::function<kit::Stream<QString>()> watchStorageProblem;
         std::function<void(std::exception_ptr)> reportError;
     };
@@ -101,6 +101,8 @@ public:
     static QString refusedChangeText();
     // The one line a storage problem of the helper shows (none for "none").
     static std::optional<QString> storageProblemText(const QString& problem);
+    // The one line shown when a full disk or a folder that could not be written takes writes again.
+    static QString storageRecoveredText();
 
 private:
     void watchToDocument(const QString& id);

@@ -98,7 +98,11 @@ public:
         exceptionFingerprints.push_back(fingerprint);
         co_return;
     }
-    QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
+    std::vector<QString> warnings;
+    QCoro::Task<> logWarning(QString message, QStringList) override {
+        warnings.push_back(message);
+        co_return;
+    }
 };
 
 // A real database with a table of test items, a real job queue, and the engine over them.

@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
 
+#include "kit/sql/testing/fault_vfs.h"
+
 namespace quillane::testing {
 namespace {
 
@@ -144,6 +146,53 @@ TEST_F(SyncEngineTest, ChangesWaitingInTheQueueStayOverOlderEventsOfTheirResourc
     clock.elapse(500ms);
     settle();
     EXPECT_EQ(items().at("a"), "later");
+}
+
+// The database file behind a fault-injecting file system: writes fail on demand as on a full
+// disk or a failing one.
+struct HeldEventsTest : SyncFixture {
+    kit::testing::FaultVfs vfs;
+};
+
+// What the user does while the file refuses writes is kept, in the order it was done, and stored
+// once the file takes writes again: each event applied and its job stored once, each sent once;
+// the refusal is reported once. A failure of another kind still reaches the caller.
+TEST_F(HeldEventsTest, EventsTheFileRefusesAreKeptInOrderAndStoredOnceItTakesWritesAgain) {
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+        SCOPED_TRACE(code);
+        database.sql().execute(QStringLiteral("DELETE FROM test_items"));
+        service->sent.clear();
+        errors->warnings.clear();
+        run(engine->sendEvent(titled("a", std::nullopt, "first")));
+        vfs.failWrites(code);
+        run(engine->sendEvent(titled("b", std::nullopt, "while full")));
+        run(engine->sendEvent(titled("a", std::nullopt, "renamed while full")));
+        EXPECT_EQ(engine->heldEventCount(), 2u);
+        EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "first"}}));
+        EXPECT_EQ(storedJobs(), 1u);
+        // Tried again while the file still refuses: nothing lost, nothing stored twice.
+        clock.elapse(3 * ZynSyncEngineCore::heldEventsRetryPeriod);
+        settle();
+        EXPECT_EQ(engine->heldEventCount(), 2u);
+        EXPECT_EQ(storedJobs(), 1u);
+        EXPECT_EQ(errors->warnings.size(), 1u);
+
+        vfs.allowWrites();
+        clock.elapse(ZynSyncEngineCore::heldEventsRetryPeriod);
+        settle();
+        EXPECT_EQ(engine->heldEventCount(), 0u);
+        EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "renamed while full"}, {"b", "while full"}}));
+        EXPECT_EQ(storedJobs(), 3u);
+        queue->wakeUp();
+        for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+        EXPECT_EQ(storedJobs(), 0u);
+        std::vector<QString> sent;
+        for (const auto& e : service->sent) sent.push_back(e.title);
+        EXPECT_EQ(sent, (std::vector<QString>{"first", "while full", "renamed while full"}));
+        queue->putToSleep();
+    }
+    EXPECT_THROW(run(engine->sendEvent(titled("c", std::nullopt, "fail"))), kit::Exception);
+    EXPECT_EQ(engine->heldEventCount(), 0u);
 }
 
 // A send the server refuses is not put back over the server's version fetched after the refusal:

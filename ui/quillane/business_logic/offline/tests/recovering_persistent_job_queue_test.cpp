@@ -4,6 +4,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/random.h"
 #include "kit/async/wait.h"
+#include "kit/sql/testing/fault_vfs.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QCoreApplication>
@@ -245,6 +246,39 @@ TEST_F(QueueFixture, EnqueueOfAnUnservedNameFailsAndStoresNothing) {
         EXPECT_EQ(e.message(), QStringLiteral("No job reviver registered for job name: Unknown"));
     }
     EXPECT_EQ(storedJobs(), 0u);
+}
+
+struct FullDiskQueueFixture : QueueFixture {
+    kit::testing::FaultVfs vfs;
+};
+
+// A job that ran while the file refuses to delete its row (a full disk) is done: it is not run
+// again, however often the queue looks, the jobs behind it go on, and its row goes once the
+// file takes writes again.
+TEST_F(FullDiskQueueFixture, AJobThatRanIsNotRunAgainWhenItsRowCannotBeDeleted) {
+    enqueue("sent", {Script::Step::hold});
+    enqueue("next");
+    queue->wakeUp();
+    settle();
+    ASSERT_EQ(attemptKeys(), std::vector<QString>{"sent"});
+    vfs.failWrites(SQLITE_FULL);
+    script.held["sent"].complete(JobResult::success);
+    settle();
+    clock.elapse(RecoveringPersistentJobQueue::reattemptDelay * 3);
+    settle();
+    queue->wakeUp();
+    settle();
+    EXPECT_EQ(attemptKeys(), (std::vector<QString>{"sent", "next"}));
+    EXPECT_EQ(storedJobs(), 2u) << "the rows stay while the file refuses";
+    EXPECT_FALSE(kit::runPostedUntilDone(queue->hasPendingJobs()));
+
+    vfs.allowWrites();
+    enqueue("after");
+    queue->wakeUp();
+    settle();
+    EXPECT_EQ(attemptKeys(), (std::vector<QString>{"sent", "next", "after"}));
+    EXPECT_EQ(storedJobs(), 0u);
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST(JobRetryOptions, MapFormAndChecks) {

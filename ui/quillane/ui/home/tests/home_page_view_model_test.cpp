@@ -182,11 +182,17 @@ TEST(HomePageViewModel, EachStorageProblemOfTheHelperThatComesQueuesItsOneLineOn
     fakes.storage.add(QStringLiteral("cannotWrite"));  // the same again (a helper restart): not told again
     fakes.storage.add(QStringLiteral("gone"));
     EXPECT_EQ(texts(), (std::vector<QString>{
-                           QStringLiteral("The app's data folder cannot be written: what you change now cannot be saved on this device."),
+                           QStringLiteral("The app's data folder cannot be written: what you change now is kept in memory until it can be saved."),
                            QStringLiteral("The app's data folder was removed: what you change now cannot be kept on this device.")}));
     fakes.storage.add(QStringLiteral("none"));
     fakes.storage.add(QStringLiteral("gone"));  // it came again: told again
     EXPECT_EQ(texts().size(), 3u);
+    // A full disk, then room again: what was kept is saved, and the line says so.
+    fakes.storage.add(QStringLiteral("full"));
+    fakes.storage.add(QStringLiteral("none"));
+    ASSERT_EQ(texts().size(), 5u);
+    EXPECT_EQ(texts()[3], QStringLiteral("The disk is full: what you change now is kept in memory until there is room to save it."));
+    EXPECT_EQ(texts()[4], QStringLiteral("The app can save again: what you changed meanwhile is saved."));
     model.dispose();
 }
 
