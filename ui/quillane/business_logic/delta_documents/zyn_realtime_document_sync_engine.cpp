@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "kit/sql/sql_exception.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
 
@@ -26,6 +27,16 @@ PersistedDeltaDocument existing(const DeltaDocumentPersistence& persistence, con
     auto row = persistence.get(identifier);
     if (!row) throw kit::StateError(QStringLiteral("The document ") + identifier.toString() + QStringLiteral(" does not exist."));
     return *row;
+}
+
+bool refusedByTheFile(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const kit::SqlException& e) {
+        return kit::SqlDatabase::isStorageFailure(e.code());
+    } catch (...) {
+        return false;
+    }
 }
 
 QString updatesText(const std::vector<DeltaDocumentUpdate>& updates) {
@@ -146,6 +157,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     // takes the body's row and its jobs with it while the cache keeps the change: they are held
     // again and stored anew once the database is free, not only at the body's next change.
     auto handedBack = std::make_shared<bool>(false);
+    bool refused = false;
     auto store = [this, &identifier, &carried, handedBack, storeIn]() -> QCoro::Task<> {
         if (database_) {
             database_->sql().addTransactionHook({}, [this, identifier, carried, handedBack, storeIn, alive = std::weak_ptr<bool>(alive_)] {
@@ -178,9 +190,15 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
             holdUnstored(identifier, carried);
             storeAgainLater(true);
         }
-        throw;
+        // A store of its own that the file refused (a full disk, a folder that cannot be
+        // written) is not a failed change: the body keeps it and it is stored again each second
+        // until the file takes it, so the caller, the window that shows it, must not undo it.
+        if (!database_ || storeIn != StoreIn::ownTransaction || !refusedByTheFile(std::current_exception())) throw;
+        refused = true;
     }
-    if (database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
+    // What other bodies lost goes next, once this store landed (the held ones are tried again
+    // after the pause otherwise).
+    if (!refused && database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
 }
 
 void ZynRealtimeDocumentSyncEngine::holdUnstored(const DocumentIdentifier& identifier, const Unstored& lost) {

@@ -1,5 +1,6 @@
 // The push job and the error-report job, on a real queue, persistence and database.
 #include "kit/async/completer.h"
+#include "kit/sql/testing/fault_vfs.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
@@ -481,6 +482,46 @@ TEST_F(PushJobTest, APatchRolledBackWithTheCallersTransactionIsStoredAgainWithIt
     ASSERT_EQ(pushes.size(), 1u) << "the patch in flight has no stored job to send it";
     EXPECT_EQ(pushes[0].change, Delta().insert("X"));
     EXPECT_EQ(pushes[0].version, 3);
+}
+
+// The file behind a fault-injecting file system, registered before the fixture opens it.
+struct FaultyFileSystem {
+    kit::testing::FaultVfs vfs;
+};
+class FullDiskPushJobTest : public FaultyFileSystem, public PushJobTest {};
+
+// Text typed while the disk is full is not a failed change: the caller (the window that shows
+// it) is answered, the body keeps it, and once there is room the body and the job that sends it
+// land together, the change in flight first and what was typed after it queued behind it.
+TEST_F(FullDiskPushJobTest, TextTypedWhileTheDiskIsFullIsKeptAndStoredWithItsJobOnceThereIsRoom) {
+    const Delta abc = DeltaDocumentNode::paragraph("n", "abc").delta();
+    persistence->insert(kDoc, abc, std::nullopt, 3);
+    pump();
+    const auto storedContents = [&] {
+        const auto rows = database->sql().select(QStringLiteral("SELECT contents, queued_changes FROM delta_documents WHERE parent_id = ?1"), {kDoc.id()});
+        QStringList columns;
+        for (const auto& value : rows.at(0).values())
+            columns << (kit::isSqlNull(value) ? QStringLiteral("-") : Delta::fromJson(kit::parseJson(std::get<QString>(value))).toString());
+        return columns;
+    };
+    vfs.failWrites(SQLITE_FULL);
+    EXPECT_NO_THROW(await(engine->pushLocalChange(Delta().insert("1"), kDoc, {"typing"})));
+    EXPECT_NO_THROW(await(engine->pushLocalChange(Delta().retain(1).insert("2"), kDoc, {"typing"})));
+    const Delta typed = abc.compose(Delta().insert("12"));
+    EXPECT_EQ(row().contents, typed);
+    elapse(std::chrono::seconds(3));
+    EXPECT_TRUE(storedJobs().empty());
+    EXPECT_EQ(storedContents(), (QStringList{abc.toString(), QStringLiteral("-")}));
+
+    vfs.allowWrites();
+    elapse(std::chrono::milliseconds(1500));
+    const auto jobs = storedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto push = PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
+    EXPECT_EQ(push.change, Delta().insert("1"));
+    EXPECT_EQ(push.version, 3);
+    EXPECT_EQ(storedContents(), (QStringList{typed.toString(), Delta().retain(1).insert("2").toString()}));
+    EXPECT_EQ(row().contents, typed);
 }
 
 TEST_F(PushJobTest, AMissingBodyFails) {
