@@ -7,10 +7,12 @@
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillane {
@@ -56,6 +58,27 @@ bool DatabaseFileWatch::reopenedWritable() {
     return !database_.sql().isReadOnly();
 }
 
+bool DatabaseFileWatch::writtenBack() {
+    const QFileInfo file(database_.filePath());
+    // Another file put in its place is not overwritten.
+    if (file.exists() || !QDir().mkpath(file.absolutePath())) return false;
+    kit::SqlDatabase& sql = database_.sql();
+    if (sql.inTransaction() || !sql.writesAllowed()) return false;
+    const QString target = file.absoluteFilePath();
+    try {
+        // The whole database as the connection sees it, the write-ahead log's pages included.
+        sql.execute(QStringLiteral("VACUUM INTO ?1"), {target});
+    } catch (const kit::SqlException&) {
+        QFile::remove(target);
+        return false;
+    }
+    ::chmod(QFile::encodeName(target).constData(), S_IRUSR | S_IWUSR);
+    if (!database_.reopen()) return false;
+    int moved = 0;
+    if (sqlite3_file_control(database_.sql().handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved == 0;
+}
+
 DatabaseFileWatch::~DatabaseFileWatch() {
     if (timer_) timer_->cancel();
 }
@@ -88,6 +111,15 @@ StorageProblem DatabaseFileWatch::check() {
     StorageProblem found = StorageProblem::none;
     if (moved) {
         found = StorageProblem::gone;
+        // Told first; then what the connection still holds is written back where it was.
+        if (problem() != StorageProblem::gone) settle(found);
+        if (writtenBack()) {
+            if (database_.errorReporting()) {
+                database_.errorReporting()->logWarning(QStringLiteral("The database file was written again from the running app: ") + database_.filePath(),
+                                                       {QStringLiteral("database"), QStringLiteral("writtenBack")});
+            }
+            found = StorageProblem::none;
+        }
     } else if (sqlite3_db_readonly(handle, "main") == 1) {
         found = reopenedWritable() ? StorageProblem::none : StorageProblem::cannotWrite;
     } else if (problem() == StorageProblem::full || problem() == StorageProblem::cannotWrite) {

@@ -31,7 +31,8 @@ StorageProblem storageProblemFromName(const QString& name);
 // A write the file refuses is a problem at once, not at the next look: full for a full disk,
 // cannotWrite for another refusal (read-only, an I/O error); the next write that reaches the file
 // ends it. A connection open for reading only is opened again at a look that finds the file and
-// its folder writable, which ends its problem.
+// its folder writable, which ends its problem. A file removed with its folder is told as gone,
+// then written back whole from the connection that still holds it, which ends the problem.
 class DatabaseFileWatch {
 public:
     static constexpr kit::Micros kCheckPeriod{2'000'000};
@@ -53,6 +54,9 @@ private:
     void onStorageResult(int code);
     // A connection open for reading only, opened again when its file and folder can be written now.
     bool reopenedWritable();
+    // A file removed with its folder (nothing else put in its place): the folder made again, the
+    // database written there whole from the open connection, and the connection opened over it.
+    bool writtenBack();
 
     ZynDatabase& database_;
     kit::BehaviorSubject<StorageProblem> problem_{StorageProblem::none};

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,27 +52,43 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithinTheCheckAndReportedOnce) {
+TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithinTheCheckToldAndWrittenBackWhole) {
     const QString folder = dir.filePath(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ZynDatabase database(folder + QStringLiteral("/db.sqlite"), &reporter);
+    const QString file = folder + QStringLiteral("/db.sqlite");
+    ZynDatabase database(file, &reporter);
     DatabaseFileWatch watch(database);
     std::vector<StorageProblem> seen;
     auto following = watch.problems().listen([&](const StorageProblem& problem) { seen.push_back(problem); });
     watch.start();
     EXPECT_EQ(watch.problem(), StorageProblem::none);
     EXPECT_TRUE(database.isOpen());
+    database.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+    database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('before')"));
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
+    // Written into the removed file meanwhile: kept too.
+    database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('while gone')"));
     clock.elapse(DatabaseFileWatch::kCheckPeriod - 1ms);
     EXPECT_EQ(watch.problem(), StorageProblem::none);
+    EXPECT_FALSE(QFileInfo::exists(file));
     clock.elapse(1ms);
-    EXPECT_EQ(watch.problem(), StorageProblem::gone);
-    clock.elapse(10s);
-    EXPECT_EQ(seen, (std::vector<StorageProblem>{StorageProblem::none, StorageProblem::gone}));
-    ASSERT_EQ(reporter.warnings.size(), 1);
-    EXPECT_EQ(reporter.warnings[0], QStringLiteral("The database file was removed while the app runs: ") + folder + QStringLiteral("/db.sqlite"));
+    EXPECT_EQ(seen, (std::vector<StorageProblem>{StorageProblem::none, StorageProblem::gone, StorageProblem::none}));
+    ASSERT_EQ(reporter.warnings.size(), 2);
+    EXPECT_EQ(reporter.warnings[0], QStringLiteral("The database file was removed while the app runs: ") + file);
     EXPECT_EQ(reporter.fingerprints[0], (QStringList{QStringLiteral("database"), QStringLiteral("gone")}));
+    EXPECT_EQ(reporter.warnings[1], QStringLiteral("The database file was written again from the running app: ") + file);
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // The connection writes into the file at the path again: another connection (the next
+    // start) reads all of it.
+    database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('after')"));
+    clock.elapse(10s);
+    EXPECT_EQ(seen.size(), 3u);
+    const auto next = kit::SqlDatabase::open(file);
+    QStringList texts;
+    for (const auto& row : next->select(QStringLiteral("SELECT text FROM notes ORDER BY rowid"))) texts << row.text(QStringLiteral("text"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("before"), QStringLiteral("while gone"), QStringLiteral("after")}));
 }
 
 TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnceAndOnceWritableAgainTheFileTakesWritesAtTheNextLook) {

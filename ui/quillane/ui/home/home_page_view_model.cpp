@@ -112,6 +112,10 @@ std::optional<QString> HomePageViewModel::storageProblemText(const QString& prob
     return std::nullopt;
 }
 
+QString HomePageViewModel::storageWrittenBackText() {
+    return QStringLiteral("The app's data folder was made again: what you had and what you change now are kept on this device.");
+}
+
 QString HomePageViewModel::storageRecoveredText() { return QStringLiteral("The app can save again: what you changed meanwhile is saved."); }
 
 HomePageViewModel::HomePageViewModel(Collaborators collaborators) : c_(std::move(collaborators)) {}
@@ -179,8 +183,12 @@ void HomePageViewModel::initialize() {
             // Out of a full disk or a folder that could not be written, what was kept is written.
             const bool recovered = problem == QLatin1String("none") &&
                                    (*last == QLatin1String("full") || *last == QLatin1String("cannotWrite"));
+            // Out of a removed folder: the helper wrote the database back.
+            const bool writtenBack = problem == QLatin1String("none") && *last == QLatin1String("gone");
             *last = problem;
-            const std::optional<QString> text = recovered ? std::optional(storageRecoveredText()) : storageProblemText(problem);
+            const std::optional<QString> text = recovered     ? std::optional(storageRecoveredText())
+                                                : writtenBack ? std::optional(storageWrittenBackText())
+                                                              : storageProblemText(problem);
             if (!text) return;
             std::vector<Notification> next = userNotifications_;
             next.push_back(std::make_shared<StorageProblemNotification>(*text));

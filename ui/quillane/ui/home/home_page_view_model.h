@@ -103,6 +103,8 @@ public:
     static std::optional<QString> storageProblemText(const QString& problem);
     // The one line shown when a full disk or a folder that could not be written takes writes again.
     static QString storageRecoveredText();
+    // The one line shown when the helper wrote its database back into a data folder that was removed.
+    static QString storageWrittenBackText();
 
 private:
     void watchToDocument(const QString& id);

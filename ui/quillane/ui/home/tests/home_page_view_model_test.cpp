@@ -184,15 +184,18 @@ TEST(HomePageViewModel, EachStorageProblemOfTheHelperThatComesQueuesItsOneLineOn
     EXPECT_EQ(texts(), (std::vector<QString>{
                            QStringLiteral("The app's data folder cannot be written: what you change now is kept in memory until it can be saved."),
                            QStringLiteral("The app's data folder was removed: what you change now cannot be kept on this device.")}));
+    // The helper wrote its database back into the folder made again.
     fakes.storage.add(QStringLiteral("none"));
     fakes.storage.add(QStringLiteral("gone"));  // it came again: told again
-    EXPECT_EQ(texts().size(), 3u);
+    ASSERT_EQ(texts().size(), 4u);
+    EXPECT_EQ(texts()[2], QStringLiteral("The app's data folder was made again: what you had and what you change now are kept on this device."));
+    EXPECT_EQ(texts()[3], texts()[1]);
     // A full disk, then room again: what was kept is saved, and the line says so.
     fakes.storage.add(QStringLiteral("full"));
     fakes.storage.add(QStringLiteral("none"));
-    ASSERT_EQ(texts().size(), 5u);
-    EXPECT_EQ(texts()[3], QStringLiteral("The disk is full: what you change now is kept in memory until there is room to save it."));
-    EXPECT_EQ(texts()[4], QStringLiteral("The app can save again: what you changed meanwhile is saved."));
+    ASSERT_EQ(texts().size(), 6u);
+    EXPECT_EQ(texts()[4], QStringLiteral("The disk is full: what you change now is kept in memory until there is room to save it."));
+    EXPECT_EQ(texts()[5], QStringLiteral("The app can save again: what you changed meanwhile is saved."));
     model.dispose();
 }
 
