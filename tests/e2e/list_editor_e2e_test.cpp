@@ -503,6 +503,128 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
     EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
 }
 
+// Presses on the list page, one step after the other, each checked by what the stand-in stores,
+// what the window hands the desktop to open and where the keyboard is: a press below a list that
+// ends in a divider adds a line there for the next letters; a press on a link of the editor
+// without the keyboard opens it (with the keyboard, it places the caret and opens nothing);
+// "/sub" and Enter in the new task line after a task make a sublist line and open the new untitled
+// list, whose title takes the keyboard.
+TEST_F(ListEditorAcrossProcesses, PressesBelowTheLinesOnALinkAndASlashSublistGoWhereTheUserMeans) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto keyboardIn = [&](const char* name) { return keyboard().value("path", json::array()).dump().find(name) != std::string::npos; };
+    const auto opened = [&] {
+        std::vector<std::string> urls;
+        const QStringList printed = alice.lines->transcript().split('\n');
+        for (const QString& line : printed)
+            if (const json o = probeJson(line); o.is_object() && o.contains("opened")) urls.push_back(o["opened"].get<std::string>());
+        return urls;
+    };
+    const auto isDivider = [](const Line& l) { return l.text.find("horizontal_rule") != std::string::npos || l.keys.contains("horizontal_rule"); };
+    const auto pressBelowTheLines = [&] {
+        const json view = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+        click(view, 120, view.value("height", 0) - 40);
+    };
+    const auto pressOn = [&](const char* text, int dx) {
+        const json line = ok(alice, {{"method", "editorLineRect"}, {"text", text}});
+        EXPECT_TRUE(line.value("shown", false)) << text << " " << line.dump();
+        click(line, dx, line.value("height", 20) / 2);
+    };
+    // The title field takes a press: the editor no longer has the keyboard.
+    const auto pressOnTheTitle = [&] { click(ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}), 30, 20); };
+    std::vector<Line> lines;
+    const auto stored = [&](const std::function<bool(const std::vector<Line>&)>& holds) {
+        return until([&] { return holds(lines = serverLines(list)); });
+    };
+
+    struct Step {
+        const char* label;
+        std::function<void()> act;
+        std::function<bool()> done;  // waited for
+        const char* keyboardIn;      // an object name on the keyboard's path
+    };
+    const std::vector<Step> steps{
+        {"a word linked by Ctrl+L", [&] {
+             type(window, "site");
+             keys(window, "shift+Home ctrl+l");
+             ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "EditorToolbarUrlField"}}).value("focused", false); }))
+                 << keyboard().dump();
+             type(window, "example.org");
+             keys(window, "Return");
+         },
+         [&] { return stored([](const auto& l) { const Line* site = lineWithText(l, "site"); return site && !site->links.empty(); }); },
+         "ZynDocumentEditorView"},
+        {"\"---\" on the next line and Backspace: the list ends in a divider", [&] {
+             keys(window, "End Return");
+             type(window, "---");
+             ASSERT_TRUE(stored([&](const auto& l) { return std::any_of(l.begin(), l.end(), isDivider); })) << describe(lines);
+             keys(window, "BackSpace");
+         },
+         [&] { return stored([&](const auto& l) { return !l.empty() && isDivider(l.back()); }); }, "ZynDocumentEditorView"},
+        {"the title pressed", pressOnTheTitle, [&] { return until([&] { return keyboardIn("documentTitleField"); }, 10000); }, "documentTitleField"},
+        {"a press below the divider and a word: a new last line holds it", [&] {
+             pressBelowTheLines();
+             ASSERT_TRUE(until([&] { return keyboardIn("ZynDocumentEditorView"); }, 10000)) << keyboard().dump() << inputTrace(alice);
+             type(window, "after");
+         },
+         [&] { return stored([&](const auto& l) { return l.size() >= 2 && isDivider(l[l.size() - 2]) && QString::fromStdString(l.back().text).trimmed() == "after"; }); },
+         "ZynDocumentEditorView"},
+        {"the title pressed again", pressOnTheTitle, [&] { return until([&] { return keyboardIn("documentTitleField"); }, 10000); }, "documentTitleField"},
+        {"a press on the link of the editor without the keyboard opens it", [&] { pressOn("site", 20); },
+         [&] { return until([&] { return opened() == std::vector<std::string>{"https://example.org"}; }); }, "ZynDocumentEditorView"},
+        {"with the keyboard, a press on the link places the caret there and opens nothing more", [&] {
+             pressOn("site", 20);
+             type(window, "X");
+         },
+         [&] {
+             return stored([](const auto& l) { const Line* site = lineContaining(l, "X"); return site && QString::fromStdString(site->text).remove('X') == "site"; }) &&
+                    opened().size() == 1;
+         },
+         "ZynDocumentEditorView"},
+        {"\"/sub\" and Enter in the new task line after a task: a sublist line, and its new list opens with the keyboard in its title", [&] {
+             pressBelowTheLines();
+             keys(window, "Return");
+             type(window, "[]Pack");
+             ASSERT_TRUE(stored([](const auto& l) { const Line* pack = lineWithText(l, "Pack"); return pack && pack->keys.contains("task_id"); }))
+                 << describe(lines);
+             keys(window, "Return");
+             type(window, "/sub");
+             ASSERT_TRUE(typedReached(list, "/sub")) << describe(serverLines(list));
+             keys(window, "Return");
+         },
+         [&] {
+             return stored([](const auto& l) { return std::any_of(l.begin(), l.end(), [](const Line& x) { return x.keys.contains("sublist_id"); }); }) &&
+                    until([&] {
+                        const std::string route = ok(alice, {{"method", "screen"}}).dump();
+                        return route.find("/lists/") != std::string::npos && route.find("/lists/" + list) == std::string::npos;
+                    }, 10000);
+         },
+         "documentTitleField"},
+        {"the new list's title typed", [&] { type(window, "Gear"); },
+         [&] {
+             return until([&] {
+                 const Line* sublist = nullptr;
+                 for (const Line& l : lines = serverLines(list))
+                     if (l.keys.contains("sublist_id")) sublist = &l;
+                 return sublist && databaseValue(alice.databaseFile(), "SELECT title FROM documents WHERE id = ?",
+                                                 QString::fromStdString(sublist->keys.value("sublist_id", std::string()))) == json("Gear");
+             });
+         },
+         "documentTitleField"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.act();
+        if (HasFailure()) break;
+        EXPECT_TRUE(step.done()) << describe(lines) << "opened: " << opened().size() << "\n" << ok(alice, {{"method", "screen"}}).dump() << "\nlists: "
+                                 << databaseRows(alice.databaseFile(), "SELECT id, title, deleted_at FROM documents").dump() << "\n" << alice.log().toStdString();
+        EXPECT_TRUE(until([&] { return keyboardIn(step.keyboardIn); }, 10000)) << keyboard().dump() << inputTrace(alice);
+        if (HasFailure()) break;
+    }
+    grabBoth(alice, "list-editor-new-sublist");
+}
+
 // "/h2" and Enter make a heading; Ctrl+D completes the task line at the caret and the stand-in
 // hears "Shortcut Used" {"action": "Task Completed"}; a task dragged by
 // its handle below the next line moves down one; a hovered task line shows its handle and its

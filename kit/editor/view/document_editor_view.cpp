@@ -187,6 +187,7 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
     }
     if (props_.documentLayoutKey) props_.documentLayoutKey->layout_ = this;
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { onFocusChanged(); });
+    if (props_.interactionModeWhileUnfocused && !props_.readOnly) followFocusWithInteractionModeLater();
     attach();
 }
 
@@ -826,10 +827,24 @@ void DocumentEditorView::focusOutEvent(QFocusEvent* event) {
     updateCaret();
 }
 
+void DocumentEditorView::followFocusWithInteractionModeLater() {
+    QMetaObject::invokeMethod(this, [this] {
+        auto* c = composer();
+        const bool on = !isEditorFocused();
+        if (!editorGuard_ || !c || c->isInInteractionMode() == on) return;
+        try {
+            editorGuard_->execute(std::make_shared<const ChangeInteractionModeRequest>(on));
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }, Qt::QueuedConnection);
+}
+
 void DocumentEditorView::onFocusChanged() {
     const bool focused = isEditorFocused();
     if (focused == editorFocused_) return;
     editorFocused_ = focused;
+    if (props_.interactionModeWhileUnfocused) followFocusWithInteractionModeLater();
     emit editorFocusChanged(focused);
     if (focused) return;
     // Losing focus commits the composition: its text stays, the region ends. Focus inside the

@@ -112,6 +112,9 @@ public:
         bool highlightEmptyBlocksInSelection = true;
         bool showComposingUnderline = true;
         bool blinkCaret = true;
+        // Interaction mode (a press on a link opens it rather than placing the caret there)
+        // follows the keyboard: on while the editor does not have it, off while it does.
+        bool interactionModeWhileUnfocused = false;
         qreal caretWidth = 2;
         qreal cacheExtent = 250;
         // Extra room kept visible around the caret when a user's selection change reveals it.
@@ -243,6 +246,9 @@ private:
     void onDocumentChanged(const DocumentChangeLog& changes);
     void onComposerChanged();
     void onFocusChanged();
+    // After the event that moved the focus, so that the press that focused the editor first
+    // meets the mode of an editor without the keyboard.
+    void followFocusWithInteractionModeLater();
     bool runKeyChain(QKeyEvent* event, bool fromOverride);
     void typeOrNewline(const KeyEvent& key);
     std::optional<DocumentPosition> positionAtView(QPointF viewPoint) const;

@@ -2,6 +2,7 @@
 
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
 
 #include <QDesktopServices>
@@ -48,6 +49,8 @@ TapHandlingInstruction LinkTapDelegate::onTap(const DocumentTapDetails& details)
     const auto link = linkAt(*position);
     if (!link) return TapHandlingInstruction::continueHandling;
     launcher_(*link);
+    // Opened: the next press on the editor places the caret.
+    context_.editor.execute(std::make_shared<const ChangeInteractionModeRequest>(false));
     return TapHandlingInstruction::halt;
 }
 

@@ -230,10 +230,34 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
 
 namespace {
 
+// `made` hears the new list's id once it is this list's sublist.
 QCoro::Task<> createSublistOf(std::shared_ptr<CreateNewDocumentUseCase> create, std::shared_ptr<AddSublistToDocumentUseCase> add, QString listId,
-                              QString sublistId, std::optional<DocumentOwner> owner, std::optional<QString> title) {
-    QString made = co_await create->call(std::move(sublistId), std::move(owner), std::move(title));
-    co_await add->call(std::move(listId), std::move(made));
+                              QString sublistId, std::optional<DocumentOwner> owner, std::optional<QString> title,
+                              std::function<void(const QString&)> made) {
+    const QString id = co_await create->call(std::move(sublistId), std::move(owner), std::move(title));
+    co_await add->call(std::move(listId), id);
+    if (made) made(id);
+}
+
+// A task line turned into a sublist line; `untitled` hears the list's id when it came out with no
+// title (the task line had no words besides its "/sublist").
+QCoro::Task<> convertTaskToSublistOf(std::shared_ptr<ConvertTaskToSublistUseCase> convert, std::shared_ptr<DocumentsRepository> documents,
+                                     QString listId, QString taskId, QString sublistId, QString origin, std::optional<DocumentOwner> owner,
+                                     std::function<void(const QString&)> untitled) {
+    co_await convert->call(std::move(listId), std::move(taskId), sublistId, std::move(origin), std::move(owner));
+    const std::optional<Document> made = co_await documents->getDocumentById(sublistId);
+    if (made && made->title.isEmpty() && untitled) untitled(sublistId);
+}
+
+// Opens the list of `id` 200 ms from now, while `page` still shows: an untitled sublist just made
+// from a line, for the user to name it.
+std::function<void(const QString&)> openUntitledSublistLater(kit::router::Router* router, QPointer<QWidget> page) {
+    return [router, page](const QString& id) {
+        if (!page) return;
+        QTimer::singleShot(200, page, [router, id] {
+            if (router) router->push(QStringLiteral("/lists/") + id);
+        });
+    };
 }
 
 }  // namespace
@@ -320,17 +344,24 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
         // deep is refused with the page's message.
         auto createList = c->get<CreateNewDocumentUseCase>();
         auto addSublist = c->get<AddSublistToDocumentUseCase>();
-        body.createSublist = [createList, addSublist, listId, ownerOf](QString sublistId, std::optional<QString> title) {
+        // An untitled one (a line's "/sublist" with no words) is opened 200 ms after it exists,
+        // while this page still shows, for the user to name it.
+        body.createSublist = [createList, addSublist, listId, ownerOf, router, host](QString sublistId, std::optional<QString> title) {
             const auto m = ownerOf.lock();
+            std::function<void(const QString&)> open;
+            if (!title || title->isEmpty()) open = openUntitledSublistLater(router, host);
             kit::startDetached(createSublistOf(createList, addSublist, listId, std::move(sublistId), m ? m->determineOwner() : std::nullopt,
-                                               std::move(title)));
+                                               std::move(title), std::move(open)));
         };
         // A task line turned into a sublist line makes its list (in this list's space, titled as
-        // the task) and takes the task's subtasks and notes; the way back revives the task.
+        // the task) and takes the task's subtasks and notes; the way back revives the task. An untitled
+        // one opens, as a new untitled sublist does.
         auto toSublist = c->get<ConvertTaskToSublistUseCase>();
-        body.convertTaskToSublist = [toSublist, listId, ownerOf](QString origin, QString sublistId, QString taskId) {
+        auto sublistRows = c->get<DocumentsRepository>();
+        body.convertTaskToSublist = [toSublist, sublistRows, listId, ownerOf, router, host](QString origin, QString sublistId, QString taskId) {
             const auto m = ownerOf.lock();
-            kit::startDetached(toSublist->call(listId, std::move(taskId), std::move(sublistId), std::move(origin), m ? m->determineOwner() : std::nullopt));
+            kit::startDetached(convertTaskToSublistOf(toSublist, sublistRows, listId, std::move(taskId), std::move(sublistId), std::move(origin),
+                                                      m ? m->determineOwner() : std::nullopt, openUntitledSublistLater(router, host)));
         };
         // "Remove from this list" on a sublist line: the line leaves this list's body and the
         // sublist leaves the list; the sublist itself stays.

@@ -103,6 +103,25 @@ using namespace kit::editor;
 
 namespace {
 
+// A plain press below the last line (the room the page leaves under a short list) is the caret's
+// at the end of the lines rather than on the nearest position, which a divider, a file or a list
+// line holds without taking text.
+class BelowTheLinesTapDelegate final : public ContentTapDelegate {
+public:
+    BelowTheLinesTapDelegate(EditorViewContext& context, std::function<bool()> placeAtEnd) : context_(context), placeAtEnd_(std::move(placeAtEnd)) {}
+    TapHandlingInstruction onTap(const DocumentTapDetails& details) override {
+        if (details.button != Qt::LeftButton || details.clickCount != 1 || (details.modifiers & Qt::ShiftModifier) || context_.document.isEmpty())
+            return TapHandlingInstruction::continueHandling;
+        const auto last = context_.documentLayout().componentRect(context_.document.lastNode()->id());
+        if (!last || details.documentOffset.y() <= last->bottom()) return TapHandlingInstruction::continueHandling;
+        return placeAtEnd_() ? TapHandlingInstruction::halt : TapHandlingInstruction::continueHandling;
+    }
+
+private:
+    EditorViewContext& context_;
+    std::function<bool()> placeAtEnd_;
+};
+
 // The "Make:" paragraph with a prompt text that holds the selection's extent, if any.
 std::optional<QString> promptNodeAtExtent(Editor& editor, bool withText) {
     const auto& selection = editor.composer().selection();
@@ -284,6 +303,8 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view.editor = props_.editor;
     view.stylesheet = Stylesheet::defaults(props_.dark);
     view.stylesheet.documentPadding = props_.documentPadding;
+    // A press on a link of an editor without the keyboard opens it.
+    view.interactionModeWhileUnfocused = true;
     AppNodeViewOptions lines;
     lines.dark = props_.dark;
     lines.integrations = props_.integrations;
@@ -337,6 +358,14 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         const QString text = url.toString();
         if (urls && UrlHandler::mayOpen(text)) urls->openUrl(text, UrlHandlerLaunchMode::externalApplication);
     }));
+    // A press below the last line puts the caret at its end (after a line that takes no text, in
+    // a new empty line).
+    {
+        const QPointer<ZynDocumentEditor> self(this);
+        view.tapDelegateFactories.push_back([self](kit::editor::EditorViewContext& context) {
+            return std::make_shared<BelowTheLinesTapDelegate>(context, [self] { return self && self->placeSelectionAtLastNode(); });
+        });
+    }
     // A task line opens on a click, though not while a tutorial's coachmark shows.
     std::function<void(QString)> openTask;
     if (props_.openTask)
@@ -471,6 +500,23 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
                                       if (self) self->onTapOutsideEditor();
                                   }});
     }
+}
+
+bool ZynDocumentEditor::placeSelectionAtLastNode() {
+    if (!editor_ || props_.document->isEmpty()) return false;
+    const NodePtr last = props_.document->lastNode();
+    if (dynamic_cast<const TextNode*>(last.get())) {
+        editor_->execute(EditRequests{std::make_shared<ClearComposingRegionRequest>(),
+                                      std::make_shared<CollapseSelectionRequest>(DocumentSelection::collapsed(DocumentPosition{last->id(), last->endPosition()}))});
+    } else {
+        const QString id = Editor::newNodeId();
+        editor_->execute(EditRequests{
+            std::make_shared<InsertNodeAfterNodeRequest>(
+                last->id(), std::make_shared<ParagraphNode>(id, AttributedText(), NodeMetadata{{kBlockTypeKey, named(AttributionIds::paragraph)}})),
+            std::make_shared<CollapseSelectionRequest>(DocumentSelection::collapsed(textPosition(id, 0)))});
+    }
+    if (view_ && !view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void ZynDocumentEditor::onTapOutsideEditor() {

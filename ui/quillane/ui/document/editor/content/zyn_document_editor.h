@@ -182,6 +182,10 @@ public:
     void hideBlockTypeMenu();
     // The formatting toolbar over the selection, in link editing when `editLink`.
     void showFormatToolbar(bool editLink);
+    // The caret at the end of the last line, the keyboard in the editor: the press on the room
+    // below the lines. A last line that takes no text (a divider, a file, a list) gets an empty
+    // line after it for the caret. False for an empty document.
+    bool placeSelectionAtLastNode();
     // A new empty line between two lines, with the caret in it (the gutter's "+").
     void createNewItem(const std::optional<QString>& previousNodeId, const std::optional<QString>& nextNodeId);
     // The line holding the whole selection (its base and extent), if any.

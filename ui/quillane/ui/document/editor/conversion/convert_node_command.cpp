@@ -200,7 +200,9 @@ void ConvertNodeCommand::execute(EditContext& context, CommandExecutor& executor
 
     const auto* oldTask = dynamic_cast<const TaskItemNode*>(node.get());
     const auto* newSublist = dynamic_cast<const SublistNode*>(converted.node.get());
-    if (oldTask && newSublist) {
+    // A draft line has no task yet: it becomes a new list, as any other line does, titled by its
+    // words; only a task that exists becomes the list that takes its subtasks and notes.
+    if (oldTask && newSublist && !oldTask->draft()) {
         log.push_back(edit(std::make_shared<TaskConvertedToSublistEvent>(node->id(), oldTask->taskId(), newSublist->sublistId(),
                                                                          request_.origin)));
     } else {

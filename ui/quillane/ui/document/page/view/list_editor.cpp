@@ -371,13 +371,7 @@ bool ListEditor::focusStart() {
 }
 
 bool ListEditor::focusEnd() {
-    if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
-    const NodePtr last = document_->lastNode();
-    editor_->execute(EditRequests{std::make_shared<ClearComposingRegionRequest>(),
-                                  std::make_shared<CollapseSelectionRequest>(
-                                      DocumentSelection::collapsed(DocumentPosition{last->id(), last->endPosition()}))});
-    view_->view()->setFocus(Qt::OtherFocusReason);
-    return true;
+    return editor_ && view_ && view_->view() && view_->placeSelectionAtLastNode();
 }
 
 bool ListEditor::focusFirstTask() {

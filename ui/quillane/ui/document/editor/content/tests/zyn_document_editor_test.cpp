@@ -374,6 +374,53 @@ TEST_F(ZynDocumentEditorTest, LinkTapsOpenOnlyWebAddresses) {
     EXPECT_EQ(urls->opened, QStringList{"https://example.org"});
 }
 
+// A press on a link while the keyboard is elsewhere opens it, though the caret stands in the
+// list; with the keyboard in the editor the same press places the caret and opens nothing. A
+// press below the last line, a divider, adds a line there that takes the typed letters.
+TEST_F(ZynDocumentEditorTest, APressOnALinkOpensItOnlyWhileTheEditorHasNoKeyboardAndOneBelowADividerAddsALine) {
+    AttributedText text(QStringLiteral("go here now"));
+    text.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org/")), 3, 6);
+    open({std::make_shared<ParagraphNode>(QStringLiteral("p"), text), DividerNodeGenerator()(QStringLiteral("d"))},
+         DocumentSelection::collapsed(textPosition(QStringLiteral("p"), 1)));
+    auto* elsewhere = new QLineEdit(&window);
+    elsewhere->setGeometry(0, 480, 100, 20);
+    elsewhere->show();
+    const auto rect = view->view()->documentLayout().componentRect(QStringLiteral("p"));
+    ASSERT_TRUE(rect);
+    const QRectF here = view->view()->documentLayout().componentByNodeId(QStringLiteral("p"))->rectForPosition(TextNodePosition{4});
+    const QPoint onTheLink = view->view()->documentToViewport(*rect).topLeft().toPoint() + here.center().toPoint();
+    const auto press = [&](QPoint at) {
+        QTest::mouseClick(view->view(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    press(onTheLink);
+    EXPECT_EQ(urls->opened, QStringList{"https://example.org/"});
+    EXPECT_TRUE(view->view()->hasFocus());
+    EXPECT_EQ(composer->selection(), DocumentSelection::collapsed(textPosition(QStringLiteral("p"), 1))) << "the caret stays where it was";
+    press(onTheLink);
+    EXPECT_EQ(urls->opened.size(), 1) << "with the keyboard the press opens nothing";
+    ASSERT_TRUE(composer->selection());
+    EXPECT_EQ(composer->selection()->extent.nodeId, QStringLiteral("p"));
+    EXPECT_NE(composer->selection()->extent.textOffset(), std::optional<int>(1)) << "the press placed the caret in the link";
+
+    // Below the divider, the last line.
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    const auto divider = view->view()->documentLayout().componentRect(QStringLiteral("d"));
+    ASSERT_TRUE(divider);
+    press(view->view()->documentToViewport(*divider).bottomLeft().toPoint() + QPoint(80, 30));
+    EXPECT_TRUE(view->view()->hasFocus());
+    ASSERT_EQ(document->nodeCount(), 3);
+    type(QStringLiteral("after"));
+    EXPECT_EQ(textOf(document->nodeAt(2)->id()), QStringLiteral("after"));
+    press(view->view()->documentToViewport(*view->view()->documentLayout().componentRect(document->nodeAt(2)->id())).bottomLeft().toPoint() +
+          QPoint(80, 30));
+    EXPECT_EQ(document->nodeCount(), 3) << "below a line that takes text, the caret goes to its end";
+    EXPECT_EQ(composer->selection(), DocumentSelection::collapsed(textPosition(document->nodeAt(2)->id(), 5)));
+}
+
 // A task line's source icon opens its address in the browser, only a web or mail address (the
 // address comes from a server).
 TEST_F(ZynDocumentEditorTest, ATaskLinesSourceOpensOnlyWebAddresses) {
