@@ -1315,8 +1315,9 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
 // "Make: " shows its suggestion faint after the prefix; the stand-in's scripted writer streams a
 // heading, a paragraph and two tasks into the preview in the prompt's place, the line being
 // written carrying the trailing colours (the last two red, two pink, two purple), and the lines
-// become the list's when writing ends. In light with the prompt typed, then in dark with the
-// "/" menu's "Make with AI" in a second list.
+// become the list's when writing ends, also when the appearance changes while it writes. In light
+// with the prompt typed (turned dark mid-stream), then in dark with the "/" menu's "Make with AI"
+// in a second list.
 TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStreamsIntoThePreview) {
     auto [alice, list, window] = aliceOnANewList();
     ASSERT_FALSE(HasFailure());
@@ -1365,6 +1366,9 @@ TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStrea
         grab(alice, QStringLiteral("make-preview-streaming-%1").arg(QString::fromLatin1(theme)));
         EXPECT_EQ(make["preview"][0].value("text", std::string()), "Plan a trip") << make.dump();
         EXPECT_EQ(make["preview"][0].value("colors", json()), json::array({"", "", "", "", "", ""})) << make.dump();
+        // The appearance switched while the writer writes: the page's editor turns in its place
+        // and the generation goes on into the list, the keyboard still in the editor.
+        if (!dark) ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
 
         std::vector<Line> lines;
         EXPECT_TRUE(until([&] {
@@ -1374,6 +1378,12 @@ TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStrea
                    !lineContaining(lines, "make");
         }, 30000)) << describe(lines) << alice.log().toStdString();
         EXPECT_FALSE(ok(alice, {{"method", "editorMake"}}).contains("preview"));
+        EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false))
+            << ok(alice, {{"method", "focus"}}).dump();
+        if (!dark) {
+            ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+            until([&] { return !ok(alice, {{"method", "editorLineRect"}, {"text", "Find a hotel"}}).value("dark", true); }, 10000);
+        }
         grab(alice, QStringLiteral("make-written-%1").arg(QString::fromLatin1(theme)));
     }
 }

@@ -571,8 +571,9 @@ ZynDocumentEditor::~ZynDocumentEditor() {
     makeListening_ = {};
     watchPointer(false);
     if (props_.makeContext && props_.makeContext->editor() == editor_.data()) {
-        // The preview goes with the editor, and its generation with it, unapplied.
-        props_.makeContext->removeCurrentSession();
+        // The preview goes with the editor, and its generation with it, unapplied; handed over
+        // to a new view, they stay for it.
+        if (!handsOver_) props_.makeContext->removeCurrentSession();
         props_.makeContext->setEditorContent(std::nullopt);
     }
     selectionListening_ = {};

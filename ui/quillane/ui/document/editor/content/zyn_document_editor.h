@@ -218,6 +218,10 @@ public:
     EditorPhoneToolbar* phoneToolbar(QWidget* parent);
     const EditorClipboard& clipboard() const { return clipboard_; }
 
+    // This view goes while its editor stays and a new view takes it over (a new brightness): a
+    // generation of the AI writer that runs goes on into the document rather than going with it.
+    void handOverToNextView() { handsOver_ = true; }
+
     // The dictation at a line, through `openTalk` (nothing without it or for a missing line).
     void openTalkAt(const QString& nodeId);
 
@@ -293,6 +297,7 @@ private:
     kit::Subscription makeListening_;
     QStringList makeLines_;
     bool hadFocus_ = false;
+    bool handsOver_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
     EditorClipboard clipboard_;
 };

@@ -463,6 +463,7 @@ void ListEditor::setDark(bool dark) {
     // hooks again.
     routeListening_ = {};
     delete coachmarks_.data();
+    view_->handOverToNextView();
     delete view_.data();
     makeView();
     if (focused && view_->view()) view_->view()->setFocus(Qt::OtherFocusReason);
