@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -310,6 +311,15 @@ protected:
         })) << standing.dump();
         click(standing);
     }
+    // The window's picture as the window draws it, and its place on the screen.
+    QImage windowPicture(Device& device, QPoint& origin) {
+        const QString path = pictures_.filePath(QStringLiteral("window-%1.png").arg(++pictureCount_));
+        const json answer = command(device, json{{"method", "grabWindow"}, {"path", path.toStdString()}});
+        origin = QPoint(answer.value("x", 0), answer.value("y", 0));
+        return QImage(path);
+    }
+    QTemporaryDir pictures_;
+    int pictureCount_ = 0;
     // A task page's screen whose sections hold no task (or that has none).
     static bool showsNoTask(const json& screen) {
         if (!screen.contains("screen") || !screen["screen"].is_object()) return false;
@@ -2783,6 +2793,91 @@ TEST_F(InboxAcrossProcesses, SearchShowsItsPlaceholdersAndFindsListsAndTasks) {
     EXPECT_TRUE(until([&] { return control("searchPlaceholder").value("shown", false) && !control(listRow).value("shown", true); }))
         << control("searchPlaceholder").dump();
     grabBoth(a, "search-none");
+
+    // A term that finds the task again after one that found nothing: its row is drawn where the
+    // list says, and a click beside its title opens it.
+    key("ctrl+a");
+    type("milk");
+    const json again = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value(); });
+    ASSERT_FALSE(again.is_null());
+    const QRect milkRow = rectOf((*rowTitled(again, "buy milk"))["rect"]);
+    QPoint origin;
+    const QImage shot = windowPicture(a, origin);
+    ASSERT_FALSE(shot.isNull());
+    int ink = 0;
+    for (int y = milkRow.top(); y <= milkRow.bottom(); ++y)
+        for (int x = milkRow.left(); x < milkRow.left() + 200; ++x)
+            if (shot.valid(x - origin.x(), y - origin.y()) && qGray(shot.pixel(x - origin.x(), y - origin.y())) < 128) ++ink;
+    EXPECT_GT(ink, 20) << "the found row's checkbox and title are drawn";
+    clickAt(QRect(milkRow.left() + 300, milkRow.top() + 10, 20, 20));
+    EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/search/tasks/" + taskId; }))
+        << command(a, json{{"method", "screen"}}).value("route", std::string()) << inputTrace(a);
+
+    // A nested list's row: each parent title is marked under the pointer and a click on it opens
+    // that parent, the row's own title opens the list itself; its star stars it and shows it.
+    const std::string avon = newId(), brook = newId(), creek = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", avon}, {"title", "Avon"}});
+    ok(a, {{"method", "createDocument"}, {"documentId", brook}, {"title", "Brook"}});
+    ok(a, {{"method", "moveSublist"}, {"sublistId", brook}, {"targetParentId", avon}, {"index", 0}});
+    ok(a, {{"method", "createDocument"}, {"documentId", creek}, {"title", "Creek"}});
+    ok(a, {{"method", "moveSublist"}, {"sublistId", creek}, {"targetParentId", brook}, {"index", 0}});
+    const std::string creekRow = "searchDocumentResult:" + creek, parentsOf = "searchDocumentParents:" + creek;
+    const auto searchCreek = [&] {
+        key("ctrl+f");
+        EXPECT_TRUE(until([&] { return control("SearchPageInputField").value("focused", false); }))
+            << "the keyboard is in the term: " << ok(a, {{"method", "focus"}}).dump() << " at " << command(a, json{{"method", "screen"}}).value("route", std::string())
+            << inputTrace(a);
+        key("ctrl+a");
+        type("Creek");
+        json parents;
+        EXPECT_TRUE(until([&] {
+            parents = control(parentsOf);
+            return parents.value("shown", false) && parents["titles"].size() == 2 && parents["titles"][1].is_object() && shellStill(a);
+        })) << parents.dump();
+        return parents;
+    };
+    const struct {
+        const char* what;
+        int parent;  // -1: the row's own title
+        const std::string& opens;
+    } opening[] = {{"the top-most parent", 0, avon}, {"the nearest parent", 1, brook}, {"the row's title", -1, creek}};
+    for (const auto& c : opening) {
+        SCOPED_TRACE(c.what);
+        const json parents = searchCreek();
+        if (HasFailure()) return;
+        QRect target;
+        if (c.parent >= 0) {
+            target = rectOf(parents["titles"][c.parent]);
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(target.center().x()), QString::number(target.center().y())});
+            EXPECT_TRUE(until([&] { return control(parentsOf).value("nearest", json()) == json(c.parent); }, 5000))
+                << "the title under the pointer is marked: " << control(parentsOf).dump();
+        } else {
+            const QRect row = rectOf(control(creekRow));
+            target = QRect(row.left() + 40, row.top() + 8, 20, 20);
+        }
+        clickAt(target);
+        EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/lists/" + c.opens; }))
+            << command(a, json{{"method", "screen"}}).value("route", std::string()) << inputTrace(a);
+    }
+    searchCreek();
+    json star;
+    ASSERT_TRUE(until([&] {
+        star = json();
+        for (int i = 0; i < 8 && !star.is_object(); ++i) {
+            const json found = control("documentListTileStar");
+            if (found.value("shown", false)) star = found;
+        }
+        return star.is_object();
+    })) << "the row's star shows";
+    EXPECT_FALSE(star.value("checked", true));
+    clickAt(rectOf(star));
+    EXPECT_TRUE(until([&] { return control("documentListTileStar").value("checked", false); })) << control("documentListTileStar").dump();
+    EXPECT_TRUE(until([&] {
+        const json sidebar = ok(a, {{"method", "sidebar"}});
+        return sidebar.dump().find("sidebarItem:" + creek) != std::string::npos;
+    })) << "the starred list shows in the sidebar";
+    searchCreek();
+    EXPECT_TRUE(control("documentListTileStar").value("checked", false)) << "still starred when searched again";
 }
 
 // A change of a task's notes that the stand-in refuses: the details show the red badge, the notes

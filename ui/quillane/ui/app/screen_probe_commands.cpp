@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
+#include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
+#include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
@@ -105,7 +107,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label, an input field, a task's title field), "checked" (a checkable button, a switch, the terms row), "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field, a task's title field), "checked" (a checkable button, a switch, the terms row, a star), "titles" and "nearest" (a list's parents: each title's rectangle, the one drawn as the pointer's), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
@@ -186,6 +188,22 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 }
                 if (const auto* make = qobject_cast<const MakeButton*>(widget)) answer["dark"] = make->mark()->dark();
                 if (const auto* toggle = qobject_cast<const zyn::ZynToggleButton*>(widget)) answer["checked"] = toggle->isOn();
+                if (const auto* toggle = qobject_cast<const ToggleIconButton*>(widget)) answer["checked"] = toggle->props().value;
+                // A list's parents: each title's rectangle as laid out, top-most first, and the one
+                // drawn as the pointer's ("nearest", null for none).
+                if (const auto* parents = qobject_cast<const ListParentsButton*>(widget)) {
+                    kit::Json titles = kit::Json::array();
+                    for (const std::optional<QRectF>& box : parents->titleBoxes()) {
+                        if (!box) {
+                            titles.push_back(nullptr);
+                            continue;
+                        }
+                        const QRect at = box->toAlignedRect().translated(origin);
+                        titles.push_back(kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", at.width()}, {"height", at.height()}});
+                    }
+                    answer["titles"] = titles;
+                    answer["nearest"] = parents->nearestLabelIndex() ? kit::Json(*parents->nearestLabelIndex()) : kit::Json();
+                }
                 if (const auto* bar = qobject_cast<const zyn::ZynTabBar*>(widget)) {
                     kit::Json tabs = kit::Json::array();
                     for (const QWidget* tile : bar->tiles()) {

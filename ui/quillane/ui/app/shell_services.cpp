@@ -88,6 +88,7 @@
 #include "ui/quillane/ui/settings/profile_view_model.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 
+#include <functional>
 #include <QPointer>
 #include <QSet>
 #include <QApplication>
@@ -117,6 +118,24 @@ QCoro::Task<> openQuickCommandDialog(QWidget* context, bool openedUsingShortcut,
     }
     *open = false;
     if (failure) std::rethrow_exception(failure);
+}
+
+// Each later visit of a page the router's stack keeps (pushed again, or the top once the pages
+// above it went): `visited` runs while it is the top page. Each visit counts once: the location
+// and its place in the history.
+void onEachVisitWhileShown(kit::router::Router* router, QObject* page, const QString& name, std::function<void()> visited) {
+    if (!router) return;
+    const auto visit = [router] { return router->location().toString() + QLatin1Char('#') + QString::number(router->history().index()); };
+    auto last = std::make_shared<QString>(visit());
+    const auto id = router->addListener([router, name, last, visit, visited = std::move(visited)] {
+        const QString now = visit();
+        if (now == *last) return;
+        *last = now;
+        if (router->pages().empty() || router->pages().back().name != name) return;
+        visited();
+    });
+    // The window's router outlives the pages it shows.
+    QObject::connect(page, &QObject::destroyed, [router, id] { router->removeListener(id); });
 }
 
 }  // namespace
@@ -238,24 +257,12 @@ ShellServices QuillaneApp::services() {
             services.createNewTask = page.data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true");
             auto* inboxPage = new InboxPage(std::move(services), card);
             card->setContent(new ActionBarOverlay(inboxPage));
-            if (router) {
-                // The link asking for a new task again while the page shows (the stack keeps the
-                // page): its top row takes the typing all the same. Each visit counts once: the
-                // location and its place in the history.
-                const QPointer<InboxPage> shown(inboxPage);
-                const QString name = page.name;
-                const auto visit = [router] { return router->location().toString() + QLatin1Char('#') + QString::number(router->history().index()); };
-                auto last = std::make_shared<QString>(visit());
-                const auto id = router->addListener([shown, router, name, last, visit] {
-                    const QString now = visit();
-                    if (!shown || now == *last) return;
-                    *last = now;
-                    if (router->pages().empty() || router->pages().back().name != name) return;
-                    if (router->pages().back().data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true")) shown->requestNewTask();
-                });
-                // The window's router outlives the pages it shows.
-                QObject::connect(inboxPage, &QObject::destroyed, [router, id] { router->removeListener(id); });
-            }
+            // The link asking for a new task again while the page shows (the stack keeps the
+            // page): its top row takes the typing all the same.
+            const QPointer<InboxPage> shown(inboxPage);
+            onEachVisitWhileShown(router, inboxPage, page.name, [shown, router] {
+                if (shown && router->pages().back().data.queryValue(QStringLiteral("createNewTask")) == QStringLiteral("true")) shown->requestNewTask();
+            });
         } else if (page.kind == page_kind::allTasks) {
             card->setContent(new ActionBarOverlay(new InboxPage(allTasksPageServices(*c, *engine, router), card)));
         } else if (page.kind == page_kind::sharedContent) {
@@ -329,8 +336,16 @@ ShellServices QuillaneApp::services() {
             };
             card->setContent(new ActionBarOverlay(new TaskDetailsPage(std::move(services), card)));
         }
-        else
-            card->setContent(new ActionBarOverlay(new SearchPage(searchPageServices(*c, *engine, router), card)));
+        else {
+            auto* searchPage = new SearchPage(searchPageServices(*c, *engine, router), card);
+            card->setContent(new ActionBarOverlay(searchPage));
+            // Ctrl+F or a closed task's card coming back to the search the stack kept: the term
+            // takes the keyboard again, as on the page's first visit.
+            const QPointer<SearchPage> shown(searchPage);
+            onEachVisitWhileShown(router, searchPage, page.name, [shown] {
+                if (shown) shown->focusTerm();
+            });
+        }
         return card;
     };
     s.startHomeServices = [c]() -> std::shared_ptr<void> {

@@ -24,11 +24,19 @@ GlobalShortcuts::GlobalShortcuts(QWidget* root, Actions actions) : QObject(root)
     // A focused view that goes away (a completed task's row, a closed page) leaves the window
     // with no focus widget, and then no key reaches these shortcuts: the root takes the
     // keyboard back.
+    // Looked at again once the change is over: a page's card going with the keyboard inside
+    // passes it on while its widgets go (to one of them that goes next, or to none).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now || !root_ || !root_->isVisible()) return;
-        QWidget* window = root_->window();
-        if (window->isActiveWindow() && !window->focusWidget()) root_->setFocus(Qt::OtherFocusReason);
+        if (now) return;
+        takeKeyboardIfNoneHasIt();
+        QMetaObject::invokeMethod(this, [this] { takeKeyboardIfNoneHasIt(); }, Qt::QueuedConnection);
     });
+}
+
+void GlobalShortcuts::takeKeyboardIfNoneHasIt() {
+    if (!root_ || !root_->isVisible()) return;
+    QWidget* window = root_->window();
+    if (window->isActiveWindow() && !window->focusWidget()) root_->setFocus(Qt::OtherFocusReason);
 }
 
 GlobalShortcuts* GlobalShortcuts::of(const QWidget* widget) {

@@ -36,6 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeKeyboardIfNoneHasIt();
+
     QPointer<QWidget> root_;
     Actions actions_;
     zyn::SimpleNotifier newTask_;

@@ -41,6 +41,7 @@ SearchDocumentResultItem::SearchDocumentResultItem(Props props, QWidget* parent)
             if (props_.onParentChosen) props_.onParentChosen(index);
         };
         parents_ = new ListParentsButton(std::move(parents));
+        parents_->setObjectName(QStringLiteral("searchDocumentParents:") + props_.document.id);
         tile.author = parents_;
     }
     if (props_.document.isShared) {

@@ -120,6 +120,10 @@ SearchPage::~SearchPage() {
 
 void SearchPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    focusTerm();
+}
+
+void SearchPage::focusTerm() {
     if (field_) field_->field().setFocus(Qt::OtherFocusReason);
 }
 

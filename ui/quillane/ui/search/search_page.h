@@ -72,6 +72,8 @@ public:
     ~SearchPage() override;
 
     SimpleFormField* field() const { return field_; }
+    // The term's field takes the keyboard (the page shown again while the stack kept it).
+    void focusTerm();
     TaskListView* list() const { return list_; }
     // The placeholder's text, shown without a term or without results.
     SearchPlaceholder* placeholder() const { return placeholder_; }

@@ -8,6 +8,7 @@
 #include "kit/async/clock.h"
 #include "kit/widgets/curves.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
 
@@ -157,7 +158,7 @@ public:
         kit::setFadeOpacity(content_, FadeCollapse::opacity(progress) * callers);
         if (std::exchange(remeasure_, false) || progress != progress_) {
             progress_ = progress;
-            updateGeometry();
+            askForLayout();
         }
     }
     bool hasHeightForWidth() const override { return true; }
@@ -172,7 +173,7 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::LayoutRequest && content_) {
             content_->setGeometry(0, 0, width(), fullHeight(width()));
-            updateGeometry();
+            askForLayout();
         }
         return QWidget::event(event);
     }
@@ -183,6 +184,15 @@ protected:
     }
 
 private:
+    // The list measures the row again. Qt tells the parent of a new size only for a shown row in
+    // a shown parent; a row the list hid at no height (growing in from there) or the rows of a
+    // list hidden meanwhile (a page showing a placeholder in its place) would keep the height
+    // last measured, and a row that grew back would stay hidden.
+    void askForLayout() {
+        updateGeometry();
+        if (QWidget* parent = parentWidget(); parent && (isHidden() || !parent->isVisible()))
+            QCoreApplication::postEvent(parent, new QEvent(QEvent::LayoutRequest));
+    }
     int fullHeight(int width) const { return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height(); }
 
     std::shared_ptr<const Opacity> opacity_;

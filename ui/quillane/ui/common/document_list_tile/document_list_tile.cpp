@@ -118,7 +118,8 @@ class DocumentListTile::Title final : public QWidget {
 public:
     Title(QString title, QWidget* author, QWidget* subtitle, QWidget* parent)
         : QWidget(parent), title_(std::move(title)), author_(author), subtitle_(subtitle) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Presses on the title itself go on to the tile (a plain widget ignores them); the author
+        // and the subtitle beside and under it take their own (a list's parents each open theirs).
         if (author_) author_->setParent(this);
         if (subtitle_) subtitle_->setParent(this);
     }

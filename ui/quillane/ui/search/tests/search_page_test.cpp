@@ -97,6 +97,53 @@ TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
     EXPECT_TRUE(page->placeholder()->isVisible());
 }
 
+// Rows the page hid while a term found nothing come back drawn when a later term finds their
+// tasks again, whether they were still fading out or gone, and take a click.
+TEST_F(SearchPageTest, RowsFoundAgainAfterATermThatFoundNothingAreDrawnAndTakeClicks) {
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("milk"));
+    tasks.add({makeTask("o", "Oat milk"), makeTask("x", "Call Anna")});
+    // A second of the window's frames, each followed by what it posted.
+    const auto settle = [&] {
+        for (int frame = 0; frame < 60; ++frame) {
+            clock.elapse(std::chrono::milliseconds(17));
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    const auto inkIn = [&](const QRect& rect) {
+        const QImage shot = window.grab(rect).toImage();
+        int ink = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) ++ink;
+        return ink;
+    };
+    for (const int pauseMs : {0, 60, 1000}) {
+        SCOPED_TRACE(pauseMs);
+        QTest::keyClicks(&page->field()->field(), QStringLiteral("z"));
+        QApplication::processEvents();
+        ASSERT_TRUE(page->placeholder()->isVisible());
+        for (int waited = 0; waited < pauseMs; waited += 17) {
+            clock.elapse(std::chrono::milliseconds(17));
+            QApplication::processEvents();
+        }
+        QTest::keyClick(&page->field()->field(), Qt::Key_Backspace);
+        settle();
+        TaskRow* row = page->list()->rowFor("o");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->isVisible());
+        const QRect at(row->mapTo(&window, QPoint(0, 0)), row->size());
+        EXPECT_GT(inkIn(at), 20) << "the row's checkbox and title are drawn";
+        // A click beside the title, through the window as the pointer's would come, opens it.
+        opened.clear();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at.topLeft() + QPoint(300, 20));
+        QApplication::processEvents();
+        EXPECT_EQ(opened, QStringList{"o"});
+        page->field()->field().setFocus();
+        settle();
+    }
+}
+
 TEST_F(SearchPageTest, TheTermIsReportedOnceTypingPausesForTwoSeconds) {
     QTest::keyClicks(&page->field()->field(), QStringLiteral("mi"));
     clock.elapse(std::chrono::milliseconds(1500));
