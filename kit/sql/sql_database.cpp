@@ -225,22 +225,43 @@ void SqlDatabase::reopen() {
     if (depth_ > 0 || holder_ != Holder::none) {
         throw SqlException(QStringLiteral("Cannot open the database again while a transaction is open"));
     }
-    sqlite3* fresh = openHandle(path_);
-    // SQLite opens lazily: the first statement is where a file that still cannot be opened fails.
-    char* error = nullptr;
-    if (sqlite3_exec(fresh, "PRAGMA schema_version", nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : lastError(fresh);
-        const int code = sqlite3_extended_errcode(fresh);
-        sqlite3_free(error);
-        sqlite3_close_v2(fresh);
-        throw SqlException(QStringLiteral("Cannot open database %1 again: %2").arg(path_, message), code);
-    }
+    // The old connection goes first: open beside it, the new one would share what SQLite keeps
+    // of the file in this process, the shared-memory index of a file opened for reading only
+    // among it, and could not write either.
     cache_ = std::make_unique<Cache>();
     for (auto* stmt : savepointStatements_) sqlite3_finalize(stmt);
     for (auto* stmt : releaseStatements_) sqlite3_finalize(stmt);
     savepointStatements_.clear();
     releaseStatements_.clear();
-    sqlite3_close_v2(std::exchange(db_, fresh));
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+    // SQLite opens lazily: the first statement is where a file that still cannot be opened fails.
+    const auto usable = [](sqlite3* db, QString* message, int* code) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, &error) == SQLITE_OK) return true;
+        *message = error ? QString::fromUtf8(error) : lastError(db);
+        *code = sqlite3_extended_errcode(db);
+        sqlite3_free(error);
+        return false;
+    };
+    QString message;
+    int code = SQLITE_CANTOPEN;
+    try {
+        db_ = openHandle(path_);
+        if (usable(db_, &message, &code)) return;
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+    } catch (const SqlException& failed) {
+        message = failed.message();
+        code = failed.code();
+    }
+    // Still not writable: read it as it is again.
+    try {
+        db_ = openHandle(path_, true);
+    } catch (const SqlException&) {
+        db_ = nullptr;
+    }
+    if (!db_) sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_extended_result_codes(db_, 1);
+    throw SqlException(QStringLiteral("Cannot open database %1 again: %2").arg(path_, message), code);
 }
 
 SqlDatabase::~SqlDatabase() {

@@ -491,6 +491,22 @@ bool StandInDevices::shellStill(Device& device) {
 
 QString StandInDevices::openNewList(Device& device, const std::string& list) {
     ok(device, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+    const QString window = openList(device, list);
+    // A new list opens with one empty draft task line; Backspace at its start makes it the plain
+    // line these tests type into.
+    json first;
+    EXPECT_TRUE(until([&] { return (first = ok(device, {{"method", "editorLineRect"}, {"index", 0}})).value("draft", false); }, 30000))
+        << "a new list opens with its draft task line: " << first.dump();
+    keys(window, QStringLiteral("BackSpace"));
+    EXPECT_TRUE(until([&] {
+        first = ok(device, {{"method", "editorLineRect"}, {"index", 0}});
+        return first.value("shown", false) && !first.value("task", true);
+    }, 30000)) << first.dump() << inputTrace(device);
+    EXPECT_TRUE(ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false)) << inputTrace(device);
+    return window;
+}
+
+QString StandInDevices::openList(Device& device, const std::string& list) {
     ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
     json editor;
     const bool shown = until([&] {
@@ -505,17 +521,6 @@ QString StandInDevices::openNewList(Device& device, const std::string& list) {
     // Keys typed go to the editor only once the click has given it the keyboard.
     EXPECT_TRUE(until([&] { return ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false); }, 30000))
         << "the click gave the editor no keyboard" << inputTrace(device);
-    // A new list opens with one empty draft task line; Backspace at its start makes it the plain
-    // line these tests type into.
-    json first;
-    EXPECT_TRUE(until([&] { return (first = ok(device, {{"method", "editorLineRect"}, {"index", 0}})).value("draft", false); }, 30000))
-        << "a new list opens with its draft task line: " << first.dump();
-    keys(window, QStringLiteral("BackSpace"));
-    EXPECT_TRUE(until([&] {
-        first = ok(device, {{"method", "editorLineRect"}, {"index", 0}});
-        return first.value("shown", false) && !first.value("task", true);
-    }, 30000)) << first.dump() << inputTrace(device);
-    EXPECT_TRUE(ok(device, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false)) << inputTrace(device);
     return window;
 }
 

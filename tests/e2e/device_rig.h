@@ -196,6 +196,9 @@ protected:
     // its first line, the draft task line it opens with made a plain line by Backspace): the
     // device's window (a failure when the page, the draft or the keyboard never come).
     QString openNewList(Device& device, const std::string& list);
+    // The page of the device's list `list` open and the keyboard in its body (clicked at its first
+    // line): the device's window.
+    QString openList(Device& device, const std::string& list);
 
     // The file at `path` uploaded from the device's window: the attachment's id (empty, and a
     // failure, when the window takes none). An upload made while the device's connection still

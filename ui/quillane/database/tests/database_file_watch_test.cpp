@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace quillane {
 namespace {
@@ -103,7 +104,13 @@ TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnceAndOnceWritableAgainThe
         watch.start();
         EXPECT_EQ(watch.problem(), StorageProblem::none);
         written.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        // The write-ahead log and its shared-memory index stay with the file (as after a helper
+        // that was killed): the read-only start then reads through them.
+        int persist = 1;
+        ASSERT_EQ(sqlite3_file_control(written.sql().handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist), SQLITE_OK);
     }
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-shm")));
     ASSERT_TRUE(mount.readOnly());
     ZynDatabase database(file, &reporter);
     DatabaseFileWatch watch(database);

@@ -1,0 +1,191 @@
+// The helper's data folder on a small file system of the test's own (a tmpfs mount; skipped where
+// the machine allows no mount): filled up while the user creates a task with Ctrl+K and types
+// into a list's body, then given room again; and mounted read-only for a start, then made
+// writable again. What the user did is told at once on screen, kept, and reaches db.sqlite and
+// the stand-in exactly once once the file takes writes.
+#include "tests/e2e/device_rig.h"
+
+#include "kit/json/json_parse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quillane::host::e2e {
+namespace {
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class StorageAcrossProcesses : public StandInDevices {
+protected:
+    void TearDown() override {
+        // The processes end before their folder is unmounted.
+        StandInDevices::TearDown();
+        if (!mounted_.isEmpty() && !run("umount", {mounted_})) run("umount", {"-l", mounted_});
+    }
+
+    // The device's data folder moved onto a small tmpfs of its own (its files copied over) while
+    // the device is stopped; false where the machine allows no mount.
+    bool onASmallFileSystem(Device& device) {
+        const QString folder = QFileInfo(device.databaseFile()).absolutePath();
+        const QString aside = folder + QStringLiteral(".before");
+        bool mounted = false;
+        const bool restarted = restartDevice(device, [&] {
+            if (!QDir().rename(folder, aside) || !QDir().mkpath(folder)) return;
+            if (!run("mount", {"-t", "tmpfs", "-o", "size=16m,mode=0700", "tmpfs", folder})) {
+                QDir(folder).removeRecursively();
+                QDir().rename(aside, folder);
+                return;
+            }
+            mounted_ = folder;
+            mounted = run("cp", {"-a", aside + QStringLiteral("/."), folder}) && QDir(aside).removeRecursively();
+        });
+        EXPECT_TRUE(restarted) << logsOfEveryDevice();
+        return mounted && restarted;
+    }
+
+    // Fills the mount with a file until it takes no more.
+    QString fill() {
+        const QString path = mounted_ + QStringLiteral("/filler");
+        QFile filler(path);
+        EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return path;
+    }
+
+    bool snackbarShows(Device& device, const std::string& text, json* seen) {
+        return until([&] {
+            *seen = command(device, json{{"method", "snackbars"}});
+            return seen->dump().find(text) != std::string::npos;
+        }, 20000);
+    }
+
+    // The body of the list on the stand-in, as plain text.
+    std::string serverText(const std::string& listId) {
+        const json state = server_.control("delta-state", {{"uuid", listId}, {"type", 0}}).json();
+        json contents = state.value("contents", json::array());
+        if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        std::string text;
+        for (const auto& op : contents.is_array() ? contents : contents.value("ops", json::array()))
+            if (op.value("insert", json()).is_string()) text += op["insert"].get<std::string>();
+        return text;
+    }
+    // The list's body in the device's db.sqlite, as plain text.
+    static std::string storedText(Device& device, const std::string& listId) {
+        const json contents = databaseValue(device.databaseFile(), "SELECT contents FROM delta_documents WHERE parent_id = ?", QString::fromStdString(listId));
+        std::string text;
+        if (!contents.is_string()) return text;
+        const json delta = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        for (const auto& op : delta.is_array() ? delta : delta.value("ops", json::array()))
+            if (op.value("insert", json()).is_string()) text += op["insert"].get<std::string>();
+        return text;
+    }
+    // The distinct tasks titled `title` the stand-in was told of.
+    std::set<std::string> createdOnTheStandIn(const std::string& title) {
+        std::set<std::string> ids;
+        for (const json& payload : taskEvents())
+            if (payload.is_object() && payload.contains("taskCreated") && payload["taskCreated"].value("title", std::string()) == title)
+                ids.insert(payload.value("uuid", std::string()));
+        return ids;
+    }
+    static int countOf(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    }
+
+    QString mounted_;
+};
+
+TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsToldKeptAndStoredOnce) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    // The appearance of the grabs is taken while the file takes writes (it is an account setting).
+    takeAppearance(alice);
+    if (!onASmallFileSystem(alice)) GTEST_SKIP() << "this machine allows no mount of a small file system";
+    ASSERT_TRUE(signedIn(alice)) << logsOfEveryDevice();
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "Oat milk");
+    ASSERT_TRUE(until([&] { return serverText(list).find("Oat milk") != std::string::npos; })) << serverText(list) << logsOfEveryDevice();
+
+    // The disk fills up: what is typed and created now is told at once, and kept.
+    const QString filler = fill();
+    type(window, " and eggs");
+    json seen;
+    EXPECT_TRUE(snackbarShows(alice, "The disk is full: what you change now is kept in memory until there is room to save it.", &seen))
+        << seen.dump() << logsOfEveryDevice();
+    EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false)) << inputTrace(alice);
+    grab(alice, "storage-disk-full-" + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+    keys(window, "ctrl+k");
+    ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
+        << "Ctrl+K opened no dialog";
+    type(window, "buy milk");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] { return !command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
+        << "the dialog closed";
+    type(window, " and bread");
+    QThread::msleep(2000);
+    EXPECT_EQ(databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk"), json(0)) << "stored on a full disk?";
+    EXPECT_TRUE(createdOnTheStandIn("buy milk").empty());
+
+    // Room again: everything lands, once.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(snackbarShows(alice, "The app can save again: what you changed meanwhile is saved.", &seen)) << seen.dump() << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk") == json(1); }))
+        << databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk").dump() << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return createdOnTheStandIn("buy milk").size() == 1; })) << logsOfEveryDevice();
+    const std::string typed = "Oat milk and eggs and bread";
+    EXPECT_TRUE(until([&] { return countOf(serverText(list), typed) == 1 && countOf(storedText(alice, list), typed) == 1; }))
+        << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();
+    EXPECT_EQ(countOf(serverText(list), "eggs"), 1) << serverText(list);
+    EXPECT_EQ(countOf(serverText(list), "bread"), 1) << serverText(list);
+    EXPECT_EQ(createdOnTheStandIn("buy milk").size(), 1u);
+
+    // A start over a read-only folder reads what it holds, says at once that it cannot write, and
+    // keeps what is typed until the folder can be written again.
+    ASSERT_TRUE(restartDevice(alice, [&] {
+        // A process that just ended may still hold a file open for writing a moment.
+        bool readOnly = false;
+        for (int i = 0; i < 20 && !(readOnly = run("mount", {"-o", "remount,ro", mounted_})); ++i) QThread::msleep(250);
+        QProcess users;
+        if (!readOnly) {
+            users.start("sh", {"-c", "fuser -vm " + mounted_ + " 2>&1"});
+            users.waitForFinished(10000);
+        }
+        EXPECT_TRUE(readOnly) << users.readAllStandardOutput().toStdString();
+    })) << logsOfEveryDevice();
+    ASSERT_TRUE(saw(alice, "SIGN-IN app-state authenticated:true")) << logsOfEveryDevice();
+    EXPECT_TRUE(snackbarShows(alice, "The app's data folder cannot be written: what you change now is kept in memory until it can be saved.", &seen))
+        << seen.dump() << logsOfEveryDevice();
+    const QString reopened = openList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    keys(reopened, "End");
+    type(reopened, " and jam");
+    grab(alice, "storage-read-only-" + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+    QThread::msleep(2000);
+    EXPECT_EQ(countOf(serverText(list), "jam"), 0) << serverText(list);
+    ASSERT_TRUE(run("mount", {"-o", "remount,rw", mounted_}));
+    EXPECT_TRUE(snackbarShows(alice, "The app can save again: what you changed meanwhile is saved.", &seen)) << seen.dump() << logsOfEveryDevice();
+    const std::string all = typed + " and jam";
+    EXPECT_TRUE(until([&] { return countOf(serverText(list), all) == 1 && countOf(storedText(alice, list), all) == 1; }))
+        << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();
+    EXPECT_EQ(countOf(serverText(list), "jam"), 1) << serverText(list);
+    EXPECT_EQ(databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk"), json(1));
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e
