@@ -264,7 +264,12 @@ std::optional<QString> StandInDevices::waitLine(Device& device, const std::funct
         if (auto found = device.lines->find(matches, 100)) return found;
         if (device.app.state() == QProcess::NotRunning) break;
     }
-    ADD_FAILURE() << device.name.toStdString() << " printed no awaited line:\n"
+    const bool exited = device.app.state() == QProcess::NotRunning;
+    ADD_FAILURE() << device.name.toStdString()
+                  << (exited ? (device.app.exitStatus() == QProcess::CrashExit
+                                    ? " crashed (signal " + std::to_string(device.app.exitCode()) + ") before it printed the awaited line:\n"
+                                    : " exited with status " + std::to_string(device.app.exitCode()) + " before it printed the awaited line:\n")
+                             : std::string(" printed no awaited line:\n"))
                   << device.lines->transcript().toStdString() << "\n--- its log ---\n"
                   << device.log().toStdString();
     return std::nullopt;
