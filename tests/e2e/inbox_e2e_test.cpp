@@ -341,6 +341,8 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
     EXPECT_EQ(shown.value("waveform", std::string()), "WaveformState.waiting");
     EXPECT_EQ(shown.value("target", std::string()), "InboxTargetStub{}");
+    // (The disabled "Done" shows its label, faded.)
+    grab(alice, "talk-dialog-waiting-light");
 
     auto tone = toneThenDone(alice, "talk-dialog-listening", &shown);
     ASSERT_FALSE(HasFailure());
@@ -353,7 +355,7 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     ASSERT_FALSE(landed.is_null()) << alice.log().toStdString();
     tone.reset();
     ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump();
-    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox ");
     EXPECT_EQ(shown["main"].value("label", std::string()), "Go again");
     grabBoth(alice, "talk-dialog-done");
 
@@ -406,7 +408,7 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
     const json landed = listWhere(alice, milk);
     ASSERT_FALSE(landed.is_null()) << server_.control("voice-log", json::object()).json().dump() << alice.log().toStdString();
     ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump();
-    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox");
+    EXPECT_EQ(shown.value("snackbar", std::string()), "Tasks created in: \U0001F4E5 Inbox ");
     closeTalk(alice, window);
 }
 

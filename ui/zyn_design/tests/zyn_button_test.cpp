@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -225,6 +227,24 @@ TEST_F(ZynButtonTest, DisabledButtonsDimAndIgnoreInput) {
     EXPECT_EQ(contrast->shownOpacity(), 1);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(contrast));
     EXPECT_EQ(pressed, 1);
+}
+
+// A disabled button fades as one picture: its label stays readable on its box (a label faded on
+// its own over the faded box, white at 10 % over a dark box at 10 %, drew a blank grey pill).
+TEST_F(ZynButtonTest, ADisabledHighContrastButtonKeepsItsLabelReadable) {
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QuillaneTheme::of(&window).colorScheme().background);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* done = new ZynButton({.label = "Done", .style = PlainZynButtonStyle::make(V::highContrast), .fixedSize = QSizeF(120, 36)}, &window);
+    showWindow();
+    ASSERT_EQ(done->shownOpacity(), 0.1);
+    const QImage picture = window.grab(done->geometry()).toImage();
+    // The box's colour at its left end, and the lightest pixel of the label's middle row.
+    const int box = qGray(picture.pixel(6, picture.height() / 2));
+    int lightest = 0;
+    for (int x = 30; x < 90; ++x) lightest = std::max(lightest, qGray(picture.pixel(x, picture.height() / 2)));
+    EXPECT_GT(lightest - box, 12) << "box " << box << ", label " << lightest;
 }
 
 // A child's dimming effect goes once the button is enabled and opaque again: a dimming effect

@@ -94,6 +94,11 @@ QString talkSuccessPrefix(const TalkTargetStub& stub) {
     return t.talkSnackbarCreatedIn() + QStringLiteral(": ");
 }
 
+QString talkSuccessMessage(const TalkTargetStub& stub) {
+    const std::optional<QString> name = talkTargetName(stub);
+    return talkSuccessPrefix(stub) + (name ? *name + QLatin1Char(' ') : QString());
+}
+
 QString talkTargetRoute(const TalkTargetStub& stub) {
     if (const auto* task = std::get_if<TaskTargetStub>(&stub)) return QStringLiteral("tasks/") + task->id;
     if (const auto* list = std::get_if<ListTargetStub>(&stub)) return QStringLiteral("/lists/") + list->id;

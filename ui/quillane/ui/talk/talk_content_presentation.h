@@ -45,6 +45,8 @@ QString talkErrorText(const ErrorStateKind& kind);
 std::optional<QString> talkTargetName(const TalkTargetStub& stub);
 // "Tasks created", or "Tasks created in: " before the target's name.
 QString talkSuccessPrefix(const TalkTargetStub& stub);
+// The success snackbar's text: "Tasks created", or the prefix, the target's name and a space.
+QString talkSuccessMessage(const TalkTargetStub& stub);
 // Where the success's Open goes: "tasks/<id>" (relative), "/lists/<id>", "/today", "/inbox".
 QString talkTargetRoute(const TalkTargetStub& stub);
 

@@ -91,6 +91,8 @@ TEST(TalkContentPresentationTest, ErrorAndSuccessTexts) {
     for (const Case& c : cases) {
         EXPECT_EQ(talkTargetName(c.stub), c.name) << toString(c.stub).toStdString();
         EXPECT_EQ(talkSuccessPrefix(c.stub), c.prefix);
+        // The name, when there is one, is followed by a space.
+        EXPECT_EQ(talkSuccessMessage(c.stub), c.name ? c.prefix + *c.name + " " : c.prefix);
         EXPECT_EQ(talkTargetRoute(c.stub), c.route);
     }
 }

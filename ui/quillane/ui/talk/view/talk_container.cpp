@@ -308,7 +308,7 @@ void TalkContent::onSuccess(const TalkTargetStub& stub) {
         if (options_.closeDialog) options_.closeDialog();
         return;
     }
-    const QString message = talkSuccessPrefix(stub) + talkTargetName(stub).value_or(QString());
+    const QString message = talkSuccessMessage(stub);
     const QString route = talkTargetRoute(stub);
     auto close = options_.closeDialog;
     auto openRoute = services_.openRoute;

@@ -9,6 +9,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -266,12 +267,29 @@ void ZynButton::resizeEvent(QResizeEvent*) {
 
 void ZynButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const double opacity = opacity_.value();
+    if (opacity >= 1) return paintContent(painter);
+    // Faded (disabled), the button is drawn whole and then faded as one, as a layer is: a label
+    // faded on its own over its faded box would all but vanish (a white label at 10 % over a dark
+    // box at 10 % is the box's colour).
+    const qreal ratio = devicePixelRatioF();
+    QPixmap layer((QSizeF(size()) * ratio).toSize());
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inner(&layer);
+        paintContent(inner);
+    }
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, layer);
+}
+
+void ZynButton::paintContent(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QuillaneThemeData theme = QuillaneTheme::of(this);
     const InteractionState& state = interaction_->state();
     const ZynButtonStylePtr s = style();
     const QRectF box = boxRect();
-    painter.setOpacity(opacity_.value());
     // The press scale, about the centre.
     const double scale = scale_.value();
     painter.translate(box.center());
@@ -316,12 +334,12 @@ void ZynButton::paintEvent(QPaintEvent*) {
     }
 }
 
-// A label alone, centred in the box, at `opacity` of the button's own.
+// A label alone, centred in the box, at `opacity` (the button's own fade is its layer's).
 void ZynButton::paintLabel(QPainter& painter, const QString& label, const QRectF& box, double opacity) const {
     const kit::TextStyle text = style()->resolveTextStyle(QuillaneTheme::of(this), interaction_->state()).withColor(foreground_.value());
     const QSizeF size = labelSize(label);
     painter.save();
-    painter.setOpacity(opacity_.value() * opacity);
+    painter.setOpacity(opacity);
     kit::layoutText(label, text, 0, Qt::AlignLeft, &painter, box.center() - QPointF(size.width() / 2, size.height() / 2));
     painter.restore();
 }

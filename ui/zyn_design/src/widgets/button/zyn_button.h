@@ -96,6 +96,8 @@ private:
     void applyState(bool animate);
     QSizeF contentSize() const;
     QSizeF labelSize(const QString& label) const;
+    // The box, its border and its content at full opacity (paintEvent fades them together).
+    void paintContent(QPainter& painter) const;
     void paintLabel(QPainter& painter, const QString& label, const QRectF& box, double opacity) const;
     QSizeF boxSize() const;
     ZynButtonStylePtr style() const;
