@@ -1,4 +1,5 @@
 #include "kit/json/json.h"
+#include "kit/json/json_append.h"
 #include "kit/json/json_parse.h"
 
 #include "kit/async/exception.h"
@@ -131,6 +132,35 @@ TEST(Json, OptionalValuesConvertToAndFromNull) {
     EXPECT_EQ(kit::dumpJson(json), R"({"none":null,"some":3})");
     EXPECT_EQ(json["none"].get<std::optional<QString>>(), std::nullopt);
     EXPECT_EQ(json["some"].get<std::optional<int>>(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys appended without a search read, dump and compare as the same keys written by indexing.
+TEST(AppendNewKey, GivesTheObjectThatIndexingKeyByKeyGives) {
+    kit::Json indexed = kit::Json::object();
+    kit::Json appended;  // null: becomes an object
+    for (int i = 0; i < 2000; ++i) {
+        // Not in sorted order, as a hash's keys come.
+        const std::string key = "task-" + std::to_string((i * 7919) % 2000);
+        const kit::Json value = kit::Json{{"n", i}, {"title", "T" + std::to_string(i)}};
+        indexed[key] = value;
+        kit::appendNewKey(appended, key, value);
+    }
+    EXPECT_EQ(appended, indexed);
+    EXPECT_EQ(kit::dumpJson(appended), kit::dumpJson(indexed));
+    EXPECT_EQ(appended.size(), 2000u);
+    EXPECT_EQ(appended.begin().key(), "task-0");
+    EXPECT_EQ(appended.at("task-1919").at("n"), 1);  // i = 1: 7919 % 2000
+    EXPECT_EQ(appended.at("task-1999")["title"], indexed.at("task-1999")["title"]);
+    EXPECT_FALSE(appended.contains("task-2000"));
+
+    // An object that holds keys already keeps them first.
+    kit::Json object{{"b", 1}};
+    kit::appendNewKey(object, "a", 2);
+    EXPECT_EQ(kit::dumpJson(object), R"({"b":1,"a":2})");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ui/quillane/ipc/ipc_refusals.h"
 
 #include "kit/async/operation_errors.h"
+#include "kit/json/json_append.h"
 
 namespace quillane {
 
@@ -68,7 +69,8 @@ kit::Json ipcValueToJson(const IpcValue& value) {
         for (const auto& [key, item] : *value.as_map()) {
             const auto* text = key.as_string();
             if (!text) throw kit::FormatException(QStringLiteral("A map key that is not text"), QString::fromStdString(key.debug()));
-            out[*text] = ipcValueToJson(item);
+            // A map's keys differ: each is added without a search of those before it.
+            kit::appendNewKey(out, *text, ipcValueToJson(item));
         }
         return out;
     }

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 
+#include "kit/json/json_append.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/messages/messages_store.h"
@@ -43,7 +44,7 @@ std::vector<rows::Message> messagesFromJson(const kit::Json& json) {
 
 kit::Json countsJson(const BulkMessageData<std::int64_t>& counts) {
     kit::Json map = kit::Json::object();
-    for (const auto& [id, n] : counts.dataByTaskId) map[id.toStdString()] = n;
+    for (const auto& [id, n] : counts.dataByTaskId) kit::appendNewKey(map, id.toStdString(), n);
     return map;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 
+#include "kit/json/json_append.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/database/named_queries.h"
@@ -45,7 +46,7 @@ std::vector<SourceApp> appsFromList(const IpcValue& value) {
 
 kit::Json appsJson(const BulkSourceAppData& apps) {
     kit::Json map = kit::Json::object();
-    for (const auto& [id, app] : apps.dataByTaskId) map[id.toStdString()] = app.toJson();
+    for (const auto& [id, app] : apps.dataByTaskId) kit::appendNewKey(map, id.toStdString(), app.toJson());
     return map;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_message.h"
+#include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/isolate_info.h"
 
 #include "kit/codec/standard_codec.h"
@@ -212,3 +213,29 @@ TEST(IsolateInfoTest, ReadsTheHostAnswer) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace {
+
+// A map of thousands of entries (a page's tasks by id) becomes JSON with its keys in the map's
+// order, each once, and back the same map.
+TEST(IpcValuesTest, ALargeMapBecomesJsonInItsOrderAndBackTheSame) {
+    panecraft::ValueMap map;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = (i * 7919) % 3000;
+        map.insert(panecraft::Value("task-" + std::to_string(n)), panecraft::Value(panecraft::ValueMap{{panecraft::Value("n"), panecraft::Value(n)}}));
+    }
+    const panecraft::Value value(map);
+    const kit::Json json = quillane::ipcValueToJson(value);
+    ASSERT_TRUE(json.is_object());
+    ASSERT_EQ(json.size(), 3000u);
+    std::size_t at = 0;
+    for (const auto& [key, item] : json.items()) {
+        const auto& entry = map.entries()[at++];
+        EXPECT_EQ(key, *entry.first.as_string());
+        EXPECT_EQ(item["n"], *entry.second.as_map()->find_key("n")->as_i64());
+    }
+    EXPECT_EQ(json["task-1"]["n"], 1);
+    EXPECT_EQ(quillane::jsonToIpcValue(json), value);
+}
+
+}  // namespace

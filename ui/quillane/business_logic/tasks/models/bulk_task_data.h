@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/async/exception.h"
-#include "kit/json/json.h"
+#include "kit/json/json_append.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,7 @@ struct BulkTaskData {
 
     kit::Json toJson(const std::function<kit::Json(const T&)>& convert) const {
         kit::Json map = kit::Json::object();
-        for (const auto& [id, value] : dataByTaskId) map[id.toStdString()] = convert(value);
+        for (const auto& [id, value] : dataByTaskId) kit::appendNewKey(map, id.toStdString(), convert(value));
         return map;
     }
     static BulkTaskData fromJson(const kit::Json& json, const std::function<T(const kit::Json&)>& convert) {
