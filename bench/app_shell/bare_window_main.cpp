@@ -1,9 +1,15 @@
 // The reference program of app_shell_bench: a bare Qt Widgets window, 1280 × 720 and frameless,
 // holding one card with a title, as the application's home shows its Inbox. It writes
 // "painted" on its standard output once the card has been painted, then runs until it is ended.
+// With "--list N" the window is a QListView of N task titles behind a QSortFilterProxyModel (as a
+// plain Qt program would show a list of tasks), and "painted" follows the list's first paint.
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdio>
@@ -51,10 +57,48 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xEE, 0xEE, 0xF4)); }
 };
 
+class PaintedList final : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!painted_ && model() && model()->rowCount() > 0) {
+            painted_ = true;
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    bool painted_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--list")); at > 0 && at + 1 < arguments.size()) {
+        const int rows = arguments[at + 1].toInt();
+        static const QStringList words{"buy", "milk", "call", "the", "plumber", "about", "kitchen", "sink", "review", "draft"};
+        QStandardItemModel titles;
+        for (int i = 0; i < rows; ++i) {
+            const QString title = QStringLiteral("Task %1 %2 %3").arg(rows - i).arg(words[i % words.size()], words[(i / 7) % words.size()]);
+            titles.appendRow(new QStandardItem(title));
+        }
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&titles);
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        PaintedList list;
+        list.setWindowFlag(Qt::FramelessWindowHint);
+        list.setUniformItemSizes(true);
+        list.setModel(&proxy);
+        list.resize(1280, 720);
+        list.show();
+        return app.exec();
+    }
     Window window;
     window.show();
     return app.exec();

@@ -1,0 +1,270 @@
+// The task pages of the running app over an account of 10,000 tasks, all of them in its Inbox
+// box (seeded at the stand-in, synced once by a signed-in device), as a user meets them: the
+// staged quillane with its zynhelper on a private Xvfb 1920 × 1080 screen, real XTest clicks and
+// keys through xdotool, the window's probe asked every 5 ms for the shown list's rows.
+//
+//   BM_OpenTasksPage   per round a fresh start to the home with the Inbox's rows, then a click on
+//                      the sidebar's "Tasks": the time from the click to the Tasks page's first
+//                      rows (the helper's reads, the IPC, the models and the list); then a click
+//                      on "Inbox" and the time to its rows again. Reference in the same run: a
+//                      plain Qt program exec'd with a QListView over a QSortFilterProxyModel of
+//                      the same 10,000 titles, from the exec to the list's first paint. Goal
+//                      ≤ 3× the reference.
+//   BM_AddToInbox      a task typed into the Inbox's new-task row and Enter, three in a row: the
+//                      time from the Enter to the new row in the list, and both processes' CPU
+//                      an add costs (from the Enter until both are idle), in the 10,000-task
+//                      Inbox beside an empty Inbox of a second account. Goals: the time ≤ 2× the
+//                      empty Inbox's, the CPU independent of the box's size, every added row
+//                      shown.
+#include "bench/support/staged_app.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRect>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using bench::json;
+
+constexpr int kTasks = 10'000;
+constexpr int kRounds = 5;
+constexpr int kBoundMs = 120'000;
+
+bench::SignedInAccount& fullAccount() {
+    static auto* account = new bench::SignedInAccount(QStringLiteral("pages-bench@example.com"), kTasks, kTasks);
+    return *account;
+}
+
+bench::SignedInAccount& emptyAccount() {
+    static auto* account = new bench::SignedInAccount(QStringLiteral("empty-pages-bench@example.com"), 0, 0);
+    return *account;
+}
+
+QRect rectOf(const json& rect) {
+    if (!rect.is_object()) return {};
+    return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+}
+
+// The probe's "taskList" answer once `holds` accepts it (asked every 5 ms); null when it never
+// did within `timeoutMs`.
+json listWhen(bench::AppWindow& window, const std::function<bool(const json&)>& holds, int timeoutMs = kBoundMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        json list = window.ask(json{{"method", "taskList"}});
+        if (list.value("shown", false) && holds(list)) return list;
+        bench::pause(5);
+    }
+    return nullptr;
+}
+
+// The Inbox's list: its new-task row and rows (none expected when `rows` is 0).
+bool inboxList(const json& list, std::size_t rows) { return list.contains("newTask") && bench::shownRows(list) >= rows; }
+// The Tasks page's list: no new-task row, and rows.
+bool tasksList(const json& list) { return !list.contains("newTask") && bench::shownRows(list) > 0; }
+
+void click(const bench::Screen& screen, const QRect& rect) {
+    screen.xdotool({"mousemove", "--sync", QString::number(rect.center().x()), QString::number(rect.center().y())});
+    screen.xdotool({"click", "1"});
+}
+
+// The sidebar row whose text is `text`: its rectangle, empty when none shows.
+QRect sidebarRow(bench::AppWindow& window, const std::string& text) {
+    const json sidebar = window.ask(json{{"method", "sidebar"}});
+    for (const json& row : sidebar.value("rows", json::array()))
+        if (row.value("text", std::string()) == text) return rectOf(row["rect"]);
+    return {};
+}
+
+// The plain program's start to its list's first paint, in ms.
+std::optional<double> referenceListStart(const QString& display) {
+    return bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)}, display);
+}
+
+void BM_OpenTasksPage(benchmark::State& state) {
+    auto& account = fullAccount();
+    if (!account.failure.empty()) {
+        state.SkipWithError(account.failure.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> tasks, inbox, reference, start;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto plain = referenceListStart(account.screen.display());
+            bench::AppWindow window(account.environment(), account.log());
+            const auto home = window.until(bench::showsInbox, kBoundMs);
+            if (!plain || !home || listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+                state.SkipWithError(("the home or the plain list did not show; see " + account.log().toStdString()).c_str());
+                return;
+            }
+            start.push_back(window.sinceStart());
+            const QRect tasksRow = sidebarRow(window, "Tasks");
+            const QRect inboxRow = sidebarRow(window, "Inbox");
+            if (tasksRow.isEmpty() || inboxRow.isEmpty()) {
+                state.SkipWithError("the sidebar shows no \"Tasks\" or \"Inbox\"");
+                return;
+            }
+            // Both processes idle before the click.
+            bench::pause(1000);
+            // BENCH_PERF_FOLDER: the first round's click is recorded by perf, each process apart.
+            std::vector<std::unique_ptr<QProcess>> recorders;
+            if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && round == 0) {
+                for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
+                    auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
+                    perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-g", "-o", folder + "/" + name + ".data", "-p", QString::number(pid)});
+                    perf->waitForStarted();
+                }
+                bench::pause(500);
+            }
+            QElapsedTimer clock;
+            click(account.screen, tasksRow);
+            clock.start();
+            if (listWhen(window, tasksList).is_null()) {
+                state.SkipWithError("the Tasks page showed no rows");
+                return;
+            }
+            tasks.push_back(double(clock.nsecsElapsed()) / 1e6);
+            for (auto& perf : recorders) {
+                ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+                perf->waitForFinished(30000);
+            }
+            bench::pause(1000);
+            click(account.screen, inboxRow);
+            clock.start();
+            if (listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+                state.SkipWithError("the Inbox showed no rows again");
+                return;
+            }
+            inbox.push_back(double(clock.nsecsElapsed()) / 1e6);
+            reference.push_back(*plain);
+        }
+        state.SetIterationTime(bench::median(tasks) / 1000);
+        state.counters["start_to_inbox_rows_ms"] = bench::median(start);
+        state.counters["tasks_ms"] = bench::median(tasks);
+        state.counters["inbox_ms"] = bench::median(inbox);
+        state.counters["qlistview_ms"] = bench::median(reference);
+        state.counters["tasks_x"] = bench::median(tasks) / bench::median(reference);
+        state.counters["inbox_x"] = bench::median(inbox) / bench::median(reference);
+    }
+}
+BENCHMARK(BM_OpenTasksPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The CPU both processes have used so far, in ms.
+double cpuMs(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime: fields 14 and 15 of the line, 12 and 13 after the state.
+    if (fields.size() < 13) return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Adds {
+    std::vector<double> enterToRow, cpu;
+    bool allShown = true;
+    std::string failure;
+};
+
+// Three tasks typed into the Inbox's new-task row of a fresh start on the account's device.
+Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
+    Adds adds;
+    bench::AppWindow window(account.environment(), account.log());
+    if (!window.until(bench::showsInbox, kBoundMs)) { adds.failure = "the home did not show"; return adds; }
+    json idle = listWhen(window, [&](const json& l) { return inboxList(l, rowsAtLeast); });
+    if (idle.is_null()) { adds.failure = "the Inbox did not show its rows"; return adds; }
+    bench::pause(1500);
+    click(account.screen, rectOf(idle["newTask"]["rect"]));
+    if (listWhen(window, [](const json& l) { return l["newTask"].value("editing", false); }, 10000).is_null())
+        { adds.failure = "the new-task row took no click"; return adds; }
+    const pid_t app = window.pid(), helper = window.helper();
+    std::vector<std::string> titles;
+    for (int i = 0; i < 3; ++i) {
+        const std::string title = "bench add " + std::to_string(i) + " " + std::to_string(QDateTime::currentMSecsSinceEpoch() % 100000);
+        titles.push_back(title);
+        account.screen.xdotool({"type", "--delay", "20", "--", QString::fromStdString(title)});
+        if (listWhen(window, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }, 10000).is_null())
+            { adds.failure = "the typed title did not reach the new-task row"; return adds; }
+        bench::pause(300);
+        const double cpuBefore = cpuMs(app) + cpuMs(helper);
+        QElapsedTimer clock;
+        clock.start();
+        account.screen.xdotool({"key", "Return"});
+        const json shown = listWhen(window, [&](const json& l) {
+            for (const json& row : l.value("rows", json::array()))
+                if (row.value("title", std::string()) == title) return true;
+            return false;
+        }, 20000);
+        if (shown.is_null()) {
+            adds.allShown = false;
+            adds.failure = "the added row did not show";
+            return adds;
+        }
+        adds.enterToRow.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // Until both processes are idle: no CPU used over 200 ms (at most 5 s).
+        double last = cpuMs(app) + cpuMs(helper);
+        for (int settle = 0; settle < 25; ++settle) {
+            bench::pause(200);
+            const double now = cpuMs(app) + cpuMs(helper);
+            if (now - last < 1) break;
+            last = now;
+        }
+        adds.cpu.push_back(cpuMs(app) + cpuMs(helper) - cpuBefore);
+    }
+    // Every one of them still shown at the end.
+    const json list = window.ask(json{{"method", "taskList"}});
+    for (const auto& title : titles) {
+        bool found = false;
+        for (const json& row : list.value("rows", json::array())) found = found || row.value("title", std::string()) == title;
+        adds.allShown = adds.allShown && found;
+    }
+    return adds;
+}
+
+void BM_AddToInbox(benchmark::State& state) {
+    auto& full = fullAccount();
+    auto& empty = emptyAccount();
+    for (const auto* account : {&full, &empty}) {
+        if (!account->failure.empty()) {
+            state.SkipWithError(account->failure.c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Adds large, small;
+        for (int round = 0; round < 2; ++round) {
+            Adds l = addThree(full, 1);
+            Adds s = addThree(empty, 0);
+            if (!l.failure.empty() || !s.failure.empty()) {
+                state.SkipWithError((l.failure.empty() ? s.failure : l.failure).c_str());
+                return;
+            }
+            large.enterToRow.insert(large.enterToRow.end(), l.enterToRow.begin(), l.enterToRow.end());
+            large.cpu.insert(large.cpu.end(), l.cpu.begin(), l.cpu.end());
+            small.enterToRow.insert(small.enterToRow.end(), s.enterToRow.begin(), s.enterToRow.end());
+            small.cpu.insert(small.cpu.end(), s.cpu.begin(), s.cpu.end());
+            large.allShown = large.allShown && l.allShown;
+            small.allShown = small.allShown && s.allShown;
+        }
+        state.SetIterationTime(bench::median(large.enterToRow) / 1000);
+        state.counters["full_enter_to_row_ms"] = bench::median(large.enterToRow);
+        state.counters["empty_enter_to_row_ms"] = bench::median(small.enterToRow);
+        state.counters["enter_to_row_x"] = bench::median(large.enterToRow) / bench::median(small.enterToRow);
+        state.counters["full_cpu_ms"] = bench::median(large.cpu);
+        state.counters["empty_cpu_ms"] = bench::median(small.cpu);
+        state.counters["cpu_x"] = bench::median(large.cpu) / bench::median(small.cpu);
+        state.counters["all_shown"] = large.allShown && small.allShown ? 1 : 0;
+    }
+}
+BENCHMARK(BM_AddToInbox)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
