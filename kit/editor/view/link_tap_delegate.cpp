@@ -1,6 +1,7 @@
 #include "kit/editor/view/link_tap_delegate.h"
 
 #include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
