@@ -38,7 +38,7 @@ QString normalizedEmail(const QString& text) {
     return email;
 }
 
-Account AccountStore::ensure(const QString& email, bool registered) {
+Account AccountStore::ensure(const QString& email, bool registered, const std::optional<QString>& uuid) {
     return db_.transaction([&] {
         if (auto existing = byEmail(email)) {
             if (registered && !existing->registered) {
@@ -49,7 +49,7 @@ Account AccountStore::ensure(const QString& email, bool registered) {
             }
             return *existing;
         }
-        Account account{QUuid::createUuid().toString(QUuid::WithoutBraces), email, std::nullopt, std::nullopt,
+        Account account{uuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)), email, std::nullopt, std::nullopt,
                         QStringLiteral("active"), registered};
         db_.execute(QStringLiteral("INSERT INTO accounts(uuid, email, status, registered, created_at) "
                                    "VALUES (?1, ?2, ?3, ?4, ?5)"),

@@ -23,8 +23,9 @@ class AccountStore {
 public:
     explicit AccountStore(kit::SqlDatabase& db) : db_(db) {}
 
-    // The account of the address, made when missing. `registered` marks it created as well.
-    Account ensure(const QString& email, bool registered);
+    // The account of the address, made when missing (with `uuid` when given, else a new id).
+    // `registered` marks it created as well.
+    Account ensure(const QString& email, bool registered, const std::optional<QString>& uuid = std::nullopt);
     std::optional<Account> byId(const QString& uuid);
     std::optional<Account> byEmail(const QString& email);
     // Creates the account of a signed-in identity: false when it was created already.

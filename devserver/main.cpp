@@ -1,7 +1,7 @@
 // quillane-devserver: the stand-in backend for tests and local runs.
 //
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]
-//   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]
+//   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]
 //   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]
 
 #include "devserver/account_store.h"
@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QUuid>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]\n"
-    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]\n"
+    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]\n"
     "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]\n";
 
 int signalPipe[2] = {-1, -1};
@@ -62,6 +63,8 @@ struct Arguments {
     bool token = false;
     // The token's identity signed in but has not created its account yet.
     bool unregistered = false;
+    // The id a missing account is made with (an account restored from elsewhere).
+    QString uuid;
     bool seedTasks = false;
     qint64 count = -1;
     qint64 labels = 0;
@@ -91,6 +94,9 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             const qint64 number = v->toLongLong(&ok);
             if (!ok || number < 0) return error = QStringLiteral("%1 must be a number of at least 0").arg(arg), std::nullopt;
             (arg == QLatin1String("--count") ? parsed.count : parsed.labels) = number;
+        } else if (arg == QLatin1String("--uuid") && (v = value())) {
+            if (QUuid::fromString(*v).isNull()) return error = QStringLiteral("--uuid must be a UUID"), std::nullopt;
+            parsed.uuid = QUuid::fromString(*v).toString(QUuid::WithoutBraces);
         } else if (arg == QLatin1String("--unregistered")) {
             parsed.unregistered = true;
         } else if (arg == QLatin1String("--inbox")) {
@@ -128,7 +134,7 @@ int withAccountStore(const Arguments& args, Command command) {
 int mintToken(const Arguments& args) {
     return withAccountStore(args, [&](const QString& email, const devserver::DataDir& dir, kit::SqlDatabase&,
                                       devserver::AccountStore& accounts) {
-        const auto account = accounts.ensure(email, !args.unregistered);
+        const auto account = accounts.ensure(email, !args.unregistered, args.uuid.isEmpty() ? std::nullopt : std::optional<QString>(args.uuid));
         const devserver::TokenService tokens(dir.secret(QString::fromLatin1(devserver::kTokenSecretFile), 32));
         const QString token = tokens.mint(account.uuid, email, std::chrono::seconds(args.ttl),
                                           kit::currentClock().nowMicros() / 1000000);

@@ -50,6 +50,17 @@ bool DevServerProcess::restart(std::chrono::milliseconds timeout) {
     return startListening(port_, timeout);
 }
 
+bool DevServerProcess::restartOnEmptyFolder(std::chrono::milliseconds timeout) {
+    if (port_ == 0) {
+        error_ = QStringLiteral("restartOnEmptyFolder() before a start");
+        return false;
+    }
+    stop();
+    ownDir_ = std::make_unique<QTemporaryDir>();
+    dataDir_ = ownDir_->path();
+    return startListening(port_, timeout);
+}
+
 bool DevServerProcess::startListening(quint16 port, std::chrono::milliseconds timeout) {
     stop();
     process_ = std::make_unique<QProcess>();
@@ -117,6 +128,10 @@ std::optional<DevServerToken> DevServerProcess::mintToken(const QString& email, 
     QStringList args{QStringLiteral("token"), email, QStringLiteral("--data"), dataDir_};
     if (lifetime) args << QStringLiteral("--ttl") << QString::number(lifetime->count());
     return runTokenCommand(std::move(args));
+}
+
+std::optional<DevServerToken> DevServerProcess::mintTokenOfAccount(const QString& email, const QString& uuid) {
+    return runTokenCommand({QStringLiteral("token"), email, QStringLiteral("--data"), dataDir_, QStringLiteral("--uuid"), uuid});
 }
 
 std::optional<DevServerToken> DevServerProcess::mintUnregisteredToken(const QString& email) {

@@ -51,6 +51,9 @@ public:
     bool start(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // Starts it again after stop() on the port it had, so that clients find it where it was.
     bool restart(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Stops it and starts it on the port it had over a new, empty data folder of its own: a
+    // backend that no longer knows any account, token or event it held.
+    bool restartOnEmptyFolder(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // The lifetime of the ID tokens its sign-in endpoints issue from the next start on
     // (--ttl; the server's default unless set).
     void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
@@ -70,6 +73,9 @@ public:
     // An ID token for the address, creating its account (the server's "token" command).
     std::optional<DevServerToken> mintToken(const QString& email,
                                             std::optional<std::chrono::seconds> lifetime = std::nullopt);
+    // A token for the address whose account, when missing, is made with the id `uuid`: an
+    // account the backend has back from elsewhere.
+    std::optional<DevServerToken> mintTokenOfAccount(const QString& email, const QString& uuid);
     // A token of an identity that signed in but has no account yet (GET "/account" answers 404
     // until POST "/account" creates it).
     std::optional<DevServerToken> mintUnregisteredToken(const QString& email);

@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/phoenix/phoenix_channel.h"
 
+#include <QRegularExpression>
 #include <QWebSocket>
 
 namespace kit {
@@ -22,6 +23,12 @@ std::vector<std::shared_ptr<PhoenixChannel>> liveSocketChannels(const std::vecto
 }
 
 }  // namespace
+
+int refusedUpgradeStatus(const QString& errorText) {
+    static const QRegularExpression status(QStringLiteral(R"(http status code: (\d{3}))"), QRegularExpression::CaseInsensitiveOption);
+    const auto match = status.match(errorText);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
 
 const std::vector<std::chrono::seconds>& PhoenixSocket::reconnectDelays() {
     static const std::vector<std::chrono::seconds> delays = {std::chrono::seconds(0),  std::chrono::seconds(1),
@@ -123,7 +130,8 @@ void PhoenixSocket::openSocket(QUrlQuery query) {
     QObject::connect(ws_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this, reported = false](QAbstractSocket::SocketError) mutable {
                          if (std::exchange(reported, true)) return;
-                         events_.add({PhoenixSocketEvent::Kind::error, ws_ ? ws_->errorString() : QString()});
+                         const QString reason = ws_ ? ws_->errorString() : QString();
+                         events_.add({PhoenixSocketEvent::Kind::error, reason, refusedUpgradeStatus(reason)});
                      });
     ws_->open(currentUrl_);
 }

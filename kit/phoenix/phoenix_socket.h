@@ -23,12 +23,19 @@ namespace kit {
 class PhoenixChannel;
 
 // What the socket's connection did: opened (after the first heartbeat was answered), closed,
-// or failed (with the reason).
+// or failed (with the reason). A failure whose server answered the upgrade with an HTTP status
+// other than 101 carries that status (401 and 403: the server refused the connect parameters'
+// credentials); 0 for every other event.
 struct PhoenixSocketEvent {
     enum class Kind { open, close, error };
     Kind kind;
     QString reason;
+    int refusedStatus = 0;
 };
+
+// The HTTP status in the WebSocket's message about a refused upgrade ("... Unhandled http status
+// code: 403 (Forbidden)."), 0 when the message names none.
+int refusedUpgradeStatus(const QString& errorText);
 
 // The failures of the socket itself; error reporting leaves these out.
 class PhoenixException : public Exception {

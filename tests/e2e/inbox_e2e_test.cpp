@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QRect>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QThread>
 #include <QTimeZone>
 
@@ -2960,6 +2962,112 @@ TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
     EXPECT_EQ(notificationServer_->notified.front().summary, QStringLiteral("Call the plumber"));
     EXPECT_TRUE(notificationServer_->notified.front().body.startsWith(QStringLiteral("Today")))
         << notificationServer_->notified.front().body.toStdString();
+}
+
+// The backend no longer knows the session: the stand-in starts again on an empty data folder
+// (no account, no token it signed), so every upgrade of the socket is refused with 403. The app
+// asks for a fresh token, is refused that too, and signs out saying why; the task typed while
+// the stand-in was away stays on the device with its unsent job. Once the account is back under
+// its id and the user signs in again by a mailed link, the task reaches the stand-in.
+TEST_F(InboxAcrossProcesses, ASessionTheBackendForgotSignsOutSayingWhyAndItsUnsentTaskGoesOutAfterTheNextSignIn) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const std::string aliceId = userId_;
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    server_.stop();
+    const json created = createInTopRow(a, idle, "call the bank");
+    ASSERT_FALSE(created.is_null());
+    const std::string taskId = (*rowTitled(created, "call the bank"))["id"].get<std::string>();
+    ASSERT_FALSE(taskId.empty());
+    const QString db = a.databaseFile();
+    EXPECT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM jobs") != json(0); })) << "the creation waits in the queue";
+
+    ASSERT_TRUE(server_.restartOnEmptyFolder()) << server_.errorString().toStdString();
+    ASSERT_TRUE(saw(a, "SIGN-IN app-state unauthenticated")) << a.log().toStdString();
+    const std::string why =
+        "The authentication session expired. Please sign-in again. What you changed on this device is kept and sent once you sign in to the same account.";
+    const auto told = waitLine(a, [&](const QString& line) {
+        const json probe = probeJson(line);
+        return probe.is_object() && probe.value("snackbar", std::string()) == why;
+    });
+    EXPECT_TRUE(told) << a.wholeLog().right(6000).toStdString();
+    const auto control = [&](const char* name) { return command(a, json{{"method", "controlRect"}, {"name", name}}); };
+    ASSERT_TRUE(until([&] { return control("introFlowPage").value("shown", false); })) << "the sign-in screen";
+    grabBoth(a, "session-refused");
+    // Signed out, the task and its job are still on the device; nothing reached the new stand-in.
+    EXPECT_EQ(databaseValue(db, "SELECT title FROM tasks WHERE id = ?1", QString::fromStdString(taskId)), json("call the bank"));
+    EXPECT_NE(databaseValue(db, "SELECT count(*) FROM jobs"), json(0));
+
+    // The account is back under its id; the user asks for a link by the sign-in screen's keys
+    // and opens it.
+    ASSERT_TRUE(server_.mintTokenOfAccount("alice@example.com", QString::fromStdString(aliceId))) << server_.errorString().toStdString();
+    userId_ = aliceId;
+    raise(a);
+    // A control once it shows and stands still (what slides in is clicked where it rests).
+    const auto resting = [&](const char* name) {
+        QRect last;
+        QRect found;
+        until([&] {
+            const json now = control(name);
+            const QRect at = rectOf(now);
+            const bool still = now.value("shown", false) && at == last && !at.isEmpty();
+            last = at;
+            if (still) found = at;
+            return still;
+        });
+        return found;
+    };
+    // The intro's loader takes a click, then the sign-in choices come.
+    clickAt(resting("introFlowPage"));
+    ASSERT_TRUE(until([&] { return control("introFlowPage").value("introCompleted", false); })) << control("introFlowPage").dump();
+    const QRect byEmail = resting("loginWithEmail");
+    ASSERT_FALSE(byEmail.isEmpty());
+    clickAt(byEmail);
+    // The address entry slides in: clicked until it has the keyboard.
+    const QRect field = resting("loginEmailField");
+    ASSERT_FALSE(field.isEmpty());
+    ASSERT_TRUE(until([&] {
+        if (control("loginEmailField").value("focused", false)) return true;
+        clickAt(field);
+        return false;
+    })) << control("loginEmailField").dump();
+    type("alice@example.com");
+    ASSERT_TRUE(until([&] { return control("loginEmailField").value("text", std::string()) == "alice@example.com"; }))
+        << control("loginEmailField").dump();
+    ASSERT_TRUE(until([&] { return control("loginSendLink").value("enabled", false); }));
+    key("Return");
+    const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
+    QString mailed;
+    ASSERT_TRUE(until([&] {
+        const QStringList mails = outbox.entryList(QDir::Files, QDir::Name);
+        if (mails.isEmpty()) return false;
+        QFile mail(outbox.filePath(mails.back()));
+        if (!mail.open(QIODevice::ReadOnly)) return false;
+        mailed = QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
+        return !mailed.isEmpty();
+    })) << "no sign-in mail";
+    const QUrl url(mailed);
+    const auto clicked = server_.request("GET", url.path(QUrl::FullyEncoded) + '?' + url.query(QUrl::FullyEncoded));
+    ASSERT_EQ(clicked.status, 302);
+    ASSERT_TRUE(openLinkWithASecondStart(a, QStringLiteral(QUILLANE_STAGED_APP), QString::fromUtf8(clicked.header("location"))));
+    ASSERT_TRUE(saw(a, "SIGN-IN app-state authenticated:true")) << a.log().toStdString();
+    ASSERT_TRUE(until([&] { return a.app.state() != QProcess::Running || shellStill(a); }));
+    ASSERT_EQ(a.app.state(), QProcess::Running) << "the window ended: " << a.app.exitCode() << " " << int(a.app.exitStatus()) << a.wholeLog().right(8000).toStdString();
+
+    // The queued creation goes out on the account's channel, and the row is still the Inbox's.
+    json sent;
+    EXPECT_TRUE(until(
+        [&] {
+            for (const json& payload : taskEvents())
+                if (payload.value("uuid", std::string()) == taskId && payload.contains("taskCreated")) sent = payload["taskCreated"];
+            return sent.is_object();
+        },
+        60000))
+        << logsOfEveryDevice();
+    EXPECT_EQ(sent.value("title", std::string()), "call the bank") << sent.dump();
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return rowTitled(l, "call the bank").has_value(); }).is_null());
+    EXPECT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM jobs") == json(0); })) << "the queue drained";
 }
 
 }  // namespace

@@ -100,6 +100,36 @@ TEST_F(SocketFixture, OpensAfterTheFirstHeartbeatJoinsAndPushes) {
     ASSERT_TRUE(testing::waitUntil([&] { return heartbeats == 1; }));
 }
 
+// The server's refusal of an upgrade carries its HTTP status on the error event: the stand-in
+// answers a token it did not sign with 403 and a path it serves nothing at with 404.
+TEST_F(SocketFixture, ARefusedUpgradeTellsItsStatus) {
+    struct Case {
+        const char* what;
+        QString token;
+        QString path;
+        int status;
+    };
+    const std::vector<Case> table{
+        {"an unknown token", QStringLiteral("not-a-token"), QStringLiteral("/socket/websocket"), 403},
+        {"no socket there", alice->token, QStringLiteral("/socket/nowhere"), 404},
+    };
+    for (const Case& row : table) {
+        SCOPED_TRACE(row.what);
+        std::vector<PhoenixSocketEvent> seen;
+        QUrl at = endpoint;
+        at.setPath(row.path);
+        PhoenixSocket refused(at, [token = row.token] { return tokenQuery(token); });
+        auto watching = refused.events().listen([&](const PhoenixSocketEvent& e) { seen.push_back(e); });
+        refused.connect();
+        ASSERT_TRUE(testing::waitUntil([&] { return !seen.empty(); }));
+        EXPECT_EQ(seen.front().kind, PhoenixSocketEvent::Kind::error);
+        EXPECT_EQ(seen.front().refusedStatus, row.status) << seen.front().reason.toStdString();
+        refused.disconnect();
+    }
+    EXPECT_EQ(refusedUpgradeStatus(QStringLiteral("QWebSocketPrivate::processHandshake: Unhandled http status code: 401 (Unauthorized).")), 401);
+    EXPECT_EQ(refusedUpgradeStatus(QStringLiteral("Connection refused")), 0);
+}
+
 TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
     socket->connect();
     ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));

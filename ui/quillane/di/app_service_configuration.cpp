@@ -100,6 +100,12 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     // The local data and the reported user; the account's push token and pending notifications
     // join here with their services.
     a.clearAccount = makeClearAccount(context, errorReporting);
+    // A sign-in the backend refused keeps its user's data for the next sign-in.
+    if (const auto server = std::dynamic_pointer_cast<FirebaseAuthService>(auth)) {
+        a.refusedUserId = [server] { return server->refusedUserId(); };
+        a.signedInUserId = [server] { return server->currentUserId(); };
+        a.forgetRefusedSession = [server] { return server->forgetRefusedSession(); };
+    }
     const std::shared_ptr<AppStateService> appState = std::make_shared<ZynAppStateService>(std::move(a));
     configuration.appStateService = appState;
     configuration.handlers.push_back(std::make_shared<IpcAppStateServiceHandler>(context, [appState] { return appState; }));

@@ -70,6 +70,7 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/app_service_configuration.h"
+#include "kit/async/detached.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_service_store.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
@@ -317,6 +318,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         analytics, authService, deviceInfo, errorReporting, activeFeatureFlagKeys);
     const auto userSocket = std::make_shared<PhoenixQuillaneUserSocket>(
         QUrl(EndpointUrlConfig::builtIn().realtimeSocketUrl), socketParams, errorReporting);
+    // Refused even with a fresh token, the sign-in is over: the user signs in again.
+    userSocket->setSessionRefusedHandler([authService] {
+        if (const auto auth = std::dynamic_pointer_cast<FirebaseAuthService>(authService())) kit::startDetached(auth->endRefusedSession());
+    });
     configuration.userSocket = userSocket;
     configuration.handlers.push_back(std::make_shared<IpcQuillaneUserSocketHandler>(context, configuration.userSocket));
     configuration.handlers.push_back(std::make_shared<IpcQuillaneChannelHandler>(context, configuration.userSocket));

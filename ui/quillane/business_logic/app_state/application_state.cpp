@@ -140,6 +140,10 @@ QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs)
         co_return;
     }
     const auto method = std::get<Authenticated>(inputs.authenticationState).signInMethodType;
+    if (!signedInNow && co_await settleRefusedSession()) {
+        setState(ApplicationOnboarding{method});
+        co_return;
+    }
     if (!inputs.currentUserExists) {
         setState(ApplicationOnboarding{method});
         co_return;
@@ -149,20 +153,47 @@ QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs)
 }
 
 QCoro::Task<> ZynAppStateService::onUnauthenticated() {
+    auto stopping = runReported(c_.authenticatedService->stopConnection());
+    co_await std::move(stopping);
+    if (c_.refusedUserId && c_.refusedUserId()) {
+        applicationStateLogger().info(
+            QStringLiteral("The backend no longer accepts the sign-in: the local data and the unsent changes are kept for the next sign-in"));
+        co_return;
+    }
+    if (!c_.clearAccount) co_return;
+    auto clearing = runReported(c_.clearAccount());
+    co_await std::move(clearing);
+}
+
+QCoro::Task<> ZynAppStateService::runReported(QCoro::Task<> step) {
     std::exception_ptr failure;
     try {
-        co_await c_.authenticatedService->stopConnection();
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) co_await c_.errorReporting->logException(failure, QString());
-    failure = nullptr;
-    try {
-        if (c_.clearAccount) co_await c_.clearAccount();
-    } catch (...) {
-        failure = std::current_exception();
+}
+
+QCoro::Task<bool> ZynAppStateService::settleRefusedSession() {
+    const auto refused = c_.refusedUserId ? c_.refusedUserId() : std::nullopt;
+    if (!refused) co_return false;
+    const auto current = c_.signedInUserId ? c_.signedInUserId() : std::nullopt;
+    const bool sameUser = current == refused;
+    if (sameUser) {
+        applicationStateLogger().info(QStringLiteral("The refused sign-in's user signed in again: the kept data and unsent changes go on"));
+    } else {
+        applicationStateLogger().info(QStringLiteral("Another user signed in: the data kept of the refused sign-in is cleared"));
+        if (c_.clearAccount) {
+            auto clearing = runReported(c_.clearAccount());
+            co_await std::move(clearing);
+        }
     }
-    if (failure) co_await c_.errorReporting->logException(failure, QString());
+    if (c_.forgetRefusedSession) {
+        auto forgetting = runReported(c_.forgetRefusedSession());
+        co_await std::move(forgetting);
+    }
+    co_return !sameUser;
 }
 
 void ZynAppStateService::setState(ApplicationState state) {

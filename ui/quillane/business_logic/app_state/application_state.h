@@ -90,6 +90,13 @@ public:
         std::function<kit::Stream<QString>()> watchUserIdentifier;
         // Deletes the push token and the local data, cancels the notifications, forgets the user.
         std::function<QCoro::Task<>()> clearAccount;
+        // The user of the last sign-in that the backend no longer accepted, none when the last
+        // sign-out was an ordinary one; the signed-in user's id; forgetting the refused one.
+        // A sign-out the backend forced keeps the local data and the unsent changes; the next
+        // sign-in keeps them for the same user and clears them for another.
+        std::function<std::optional<QString>()> refusedUserId;
+        std::function<std::optional<QString>()> signedInUserId;
+        std::function<QCoro::Task<>()> forgetRefusedSession;
     };
 
     explicit ZynAppStateService(Collaborators collaborators);
@@ -110,6 +117,11 @@ private:
     QCoro::Task<> initialize();
     QCoro::Task<> onUpdatedCombinedExternalEvents(Inputs inputs);
     QCoro::Task<> onUnauthenticated();
+    // A sign-in after the backend refused the last one: whether the kept data went (another
+    // user signed in).
+    QCoro::Task<bool> settleRefusedSession();
+    // Awaits the step; its failure is reported and goes no further.
+    QCoro::Task<> runReported(QCoro::Task<> step);
     void startConnection();
     void setState(ApplicationState state);
 

@@ -54,6 +54,18 @@ std::optional<std::int64_t> BackendAuthProvider::expiryOf(const QString& token) 
 
 QCoro::Task<> BackendAuthProvider::initialize() {
     std::optional<QString> stored;
+    std::optional<QString> refused;
+    try {
+        refused = co_await secrets_->read(kRefusedKey);
+    } catch (const kit::Exception& error) {
+        qWarning("Cannot read the refused sign-in: %s", qUtf8Printable(error.message()));
+    }
+    if (refused) {
+        try {
+            refusedUserId_ = textOf(kit::parseJson(refused->toUtf8()), "userId");
+        } catch (const kit::FormatException&) {
+        }
+    }
     try {
         stored = co_await secrets_->read(kSessionKey);
     } catch (const kit::Exception& error) {
@@ -158,6 +170,25 @@ QCoro::Task<> BackendAuthProvider::forget() {
     co_await secrets_->remove(kSessionKey);
 }
 
+QCoro::Task<> BackendAuthProvider::forgetAsRefused() {
+    if (!session_) co_return;
+    const QString userId = session_->userId;
+    const kit::Json stored{{"userId", userId.toStdString()}};
+    // Stored before the sign-in goes: whoever hears of the sign-out can tell why.
+    const QString storedText = QString::fromStdString(kit::dumpJson(stored));
+    co_await secrets_->write(kRefusedKey, storedText);
+    refusedUserId_ = userId;
+    co_await forget();
+}
+
+QCoro::Task<> BackendAuthProvider::endRefusedSession() { co_await forgetAsRefused(); }
+
+QCoro::Task<> BackendAuthProvider::forgetRefusedSession() {
+    if (!refusedUserId_) co_return;
+    refusedUserId_.reset();
+    co_await secrets_->remove(kRefusedKey);
+}
+
 QCoro::Task<IdTokenResult> BackendAuthProvider::getIdTokenResult(bool forceRefresh) {
     if (!session_) co_return IdTokenResult{};
     const auto expiry = expiryOf(session_->token);
@@ -175,8 +206,9 @@ QCoro::Task<IdTokenResult> BackendAuthProvider::getIdTokenResult(bool forceRefre
             refused = error.code() == QLatin1String("user-token-expired");
         }
         const bool sameUser = session_ && session_->userId == userId;
-        // A sign-in the service no longer accepts is over.
-        if (refused && sameUser) co_await forget();
+        // A sign-in the service no longer accepts is over; its user is remembered, so that its
+        // local data and unsent changes wait for the next sign-in.
+        if (refused && sameUser) co_await forgetAsRefused();
         if (failure) std::rethrow_exception(failure);
         if (sameUser) co_await adopt(std::move(*answer), session_->email);
         if (!session_) co_return IdTokenResult{};

@@ -74,6 +74,15 @@ public:
     // Deletes the current identity at the service and signs out; nothing without one.
     virtual QCoro::Task<> deleteUser() = 0;
     virtual QCoro::Task<> signOut() = 0;
+
+    // The user of the last sign-in that the backend no longer accepted (a refresh of its token
+    // was refused, or the backend refused the refreshed token too), kept across restarts until
+    // forgetRefusedSession: the local data of that user stays until a sign-in decides its fate.
+    // None by default.
+    virtual std::optional<QString> refusedUserId() const { return std::nullopt; }
+    // Ends the current sign-in as one the backend refused: remembers its user, then signs out.
+    virtual QCoro::Task<> endRefusedSession() { co_await signOut(); }
+    virtual QCoro::Task<> forgetRefusedSession() { co_return; }
 };
 
 // The identity service of the configured backend ("/sign-in/..."): the ID token and the user's
@@ -83,6 +92,8 @@ class BackendAuthProvider final : public AuthProvider {
 public:
     static constexpr std::int64_t kRefreshWindowMicros = 5LL * 60 * 1000 * 1000;
     static inline const QString kSessionKey = QStringLiteral("identity.session");
+    // The refused sign-in's user: {"userId"}.
+    static inline const QString kRefusedKey = QStringLiteral("identity.refused");
 
     // Fails with ArgumentError for a backend the token may not travel to.
     BackendAuthProvider(QUrl backend, std::shared_ptr<SecretStore> secrets, QString releaseVersion);
@@ -99,6 +110,9 @@ public:
     QCoro::Task<> createUserWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<> deleteUser() override;
     QCoro::Task<> signOut() override;
+    std::optional<QString> refusedUserId() const override { return refusedUserId_; }
+    QCoro::Task<> endRefusedSession() override;
+    QCoro::Task<> forgetRefusedSession() override;
 
     // The one-time code of a sign-in link: its "oobCode", else the "oobCode" of a link carried
     // percent-encoded in one of its values, else its "code"; none without one.
@@ -119,6 +133,8 @@ private:
     QCoro::Task<kit::Json> post(QString path, kit::Json body, std::optional<QString> bearer, bool linkSignIn = false);
     QCoro::Task<> adopt(kit::Json answer, QString email);
     QCoro::Task<> forget();
+    // Remembers the current sign-in's user as refused (stored first), then forgets the sign-in.
+    QCoro::Task<> forgetAsRefused();
     void publish(bool userChanged);
 
     QUrl backend_;
@@ -126,6 +142,7 @@ private:
     QString releaseVersion_;
     std::unique_ptr<kit::HttpClient> http_;
     std::optional<Session> session_;
+    std::optional<QString> refusedUserId_;
     kit::BehaviorSubject<std::optional<ProviderUser>> user_{std::nullopt};
     kit::BehaviorSubject<std::optional<ProviderUser>> idToken_{std::nullopt};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

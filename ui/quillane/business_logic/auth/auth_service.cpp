@@ -42,6 +42,18 @@ FirebaseAuthService::FirebaseAuthService(std::set<SignInMethodType> offered, QSt
 
 QCoro::Task<bool> FirebaseAuthService::isAuthenticated() { co_return provider_->currentUser().has_value(); }
 
+std::optional<QString> FirebaseAuthService::currentUserId() const {
+    const auto user = provider_->currentUser();
+    if (!user) return std::nullopt;
+    return user->uid;
+}
+
+std::optional<QString> FirebaseAuthService::refusedUserId() const { return provider_->refusedUserId(); }
+
+QCoro::Task<> FirebaseAuthService::endRefusedSession() { co_await provider_->endRefusedSession(); }
+
+QCoro::Task<> FirebaseAuthService::forgetRefusedSession() { co_await provider_->forgetRefusedSession(); }
+
 QCoro::Task<AuthenticationState> FirebaseAuthService::stateOfCurrentUser() {
     if (!provider_->currentUser()) co_return Unauthenticated{};
     std::optional<IdTokenResult> result;

@@ -41,6 +41,11 @@ public:
     virtual QCoro::Task<QString> getToken(bool forceRefresh) = 0;
     // The request headers' token: a normal read.
     QCoro::Task<QString> getToken() override { return getToken(false); }
+    // After the backend refused the current token: a forced refresh.
+    QCoro::Task<QString> getFreshToken() override { return getToken(true); }
+    // Whether the last sign-in ended because the backend no longer accepted it, its local data
+    // and unsent changes kept for the next sign-in. False by default.
+    virtual QCoro::Task<bool> hasRefusedSession() { co_return false; }
 
 private:
     std::set<SignInMethodType> offered_;
@@ -70,6 +75,15 @@ public:
     QCoro::Task<> logout() override;
     QCoro::Task<QString> getToken(bool forceRefresh) override;
     using AuthService::getToken;
+    QCoro::Task<bool> hasRefusedSession() override { co_return refusedUserId().has_value(); }
+
+    // The signed-in user's id, none when nobody is signed in.
+    std::optional<QString> currentUserId() const;
+    // The user of the sign-in the backend refused, kept until forgetRefusedSession.
+    std::optional<QString> refusedUserId() const;
+    // Ends the current sign-in as one the backend refused even with a fresh token.
+    QCoro::Task<> endRefusedSession();
+    QCoro::Task<> forgetRefusedSession();
 
 private:
     QCoro::Task<AuthenticationState> stateOfCurrentUser();

@@ -125,6 +125,12 @@ QCoro::Task<QString> IpcAuthService::getToken(bool) {
     co_return textOf(answer, "the token");
 }
 
+QCoro::Task<bool> IpcAuthService::hasRefusedSession() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("hasRefusedSession"));
+    const bool* refused = answer.as_bool();
+    co_return refused != nullptr && *refused;
+}
+
 IpcAuthServiceHandler::IpcAuthServiceHandler(EngineContext& context, std::function<std::shared_ptr<AuthService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Starter = IpcStreamChannelHandler::StreamStarter;
@@ -137,6 +143,9 @@ IpcAuthServiceHandler::IpcAuthServiceHandler(EngineContext& context, std::functi
          })},
         {QStringLiteral("getToken"), answer([](std::shared_ptr<AuthService> s, IpcValue) -> QCoro::Task<IpcValue> {
              co_return text(co_await s->getToken(false));
+         })},
+        {QStringLiteral("hasRefusedSession"), answer([](std::shared_ptr<AuthService> s, IpcValue) -> QCoro::Task<IpcValue> {
+             co_return IpcValue(co_await s->hasRefusedSession());
          })},
         {QStringLiteral("getAuthenticationState"), answer([](std::shared_ptr<AuthService> s, IpcValue) -> QCoro::Task<IpcValue> {
              co_return text(serialize(co_await s->getAuthenticationState()));

@@ -32,6 +32,8 @@ public:
     QCoro::Task<> logout() override;
     QCoro::Task<QString> getToken(bool forceRefresh) override;
     using AuthService::getToken;
+    // "hasRefusedSession"; false from a helper that does not serve it.
+    QCoro::Task<bool> hasRefusedSession() override;
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;

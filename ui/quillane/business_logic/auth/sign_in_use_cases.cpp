@@ -57,14 +57,18 @@ bool serviceRefusedLink(const std::exception_ptr& failure) {
 }  // namespace
 
 QCoro::Task<> LoginWithEmailLinkUseCase::call(QString email, QString emailLink) {
+    // The call holds what it needs: the sign-in screen that made this use case may be gone when
+    // the sign-in's answer comes (a sign-in of a known account replaces the screen at once).
+    const auto auth = auth_;
+    const auto repository = repository_;
     std::exception_ptr failure;
     try {
-        co_await auth_->loginWithEmailLink(std::move(email), std::move(emailLink));
+        co_await auth->loginWithEmailLink(std::move(email), std::move(emailLink));
     } catch (...) {
         failure = std::current_exception();
     }
     // A link is single-use: gone after a sign-in, and after the service refused it.
-    if (!failure || serviceRefusedLink(failure)) co_await repository_->removeLoginLink();
+    if (!failure || serviceRefusedLink(failure)) co_await repository->removeLoginLink();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -21,6 +21,9 @@ class AuthTokenSource {
 public:
     virtual ~AuthTokenSource() = default;
     virtual QCoro::Task<QString> getToken() = 0;
+    // A token asked anew of the identity service, for when the backend refused the current one;
+    // by default the current one.
+    virtual QCoro::Task<QString> getFreshToken() { return getToken(); }
 };
 
 }  // namespace quillane

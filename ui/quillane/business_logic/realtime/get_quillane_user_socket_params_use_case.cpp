@@ -19,9 +19,14 @@ GetQuillaneUserSocketParamsUseCase::GetQuillaneUserSocketParamsUseCase(
       version_(version ? std::move(version)
                        : VersionSource([] { return PackageInfoExtensions::versionName().section(QLatin1Char('+'), 0, 0); })) {}
 
-QCoro::Task<QuillaneUserSocketParams> GetQuillaneUserSocketParamsUseCase::gather() {
+QCoro::Task<QuillaneUserSocketParams> GetQuillaneUserSocketParamsUseCase::gather(bool freshToken) {
     QuillaneUserSocketParams params;
-    params.token = co_await authService_()->getToken();
+    const auto auth = authService_();
+    if (freshToken) {
+        params.token = co_await auth->getFreshToken();
+    } else {
+        params.token = co_await auth->getToken();
+    }
     params.appVersion = version_();
     params.anonymousId = co_await analytics_->anonymousId();
     const DeviceInfo device = co_await deviceInfo_->deviceInfo();
@@ -32,10 +37,10 @@ QCoro::Task<QuillaneUserSocketParams> GetQuillaneUserSocketParamsUseCase::gather
     co_return params;
 }
 
-QCoro::Task<QuillaneUserSocketParams> GetQuillaneUserSocketParamsUseCase::call() {
+QCoro::Task<QuillaneUserSocketParams> GetQuillaneUserSocketParamsUseCase::call(bool freshToken) {
     std::exception_ptr failure;
     try {
-        co_return co_await gather();
+        co_return co_await gather(freshToken);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -32,10 +32,11 @@ public:
                                        std::shared_ptr<ErrorReportingService> errorReporting,
                                        ActiveFeatureFlagKeysProvider activeFeatureFlagKeys, VersionSource version = {});
 
-    QCoro::Task<QuillaneUserSocketParams> call();
+    // `freshToken`: the token asked anew of the identity service (the backend refused the last).
+    QCoro::Task<QuillaneUserSocketParams> call(bool freshToken = false);
 
 private:
-    QCoro::Task<QuillaneUserSocketParams> gather();
+    QCoro::Task<QuillaneUserSocketParams> gather(bool freshToken);
 
     std::shared_ptr<AnalyticsRepository> analytics_;
     AuthServiceProvider authService_;

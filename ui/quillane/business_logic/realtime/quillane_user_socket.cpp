@@ -58,8 +58,16 @@ QUrlQuery QuillaneUserSocketParams::toQuery() const {
 }
 
 namespace {
-QCoro::Task<QUrlQuery> gatherQuery(std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase) {
-    const auto params = co_await paramsUseCase->call();
+QCoro::Task<QUrlQuery> gatherQuery(std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase,
+                                   std::shared_ptr<RefusedCredentials> refusals) {
+    const bool fresh = refusals && refusals->freshTokenNext;
+    const auto params = co_await paramsUseCase->call(fresh);
+    // Only an attempt that got its fresh token counts as one: a refresh that could not be made
+    // (the identity service out of reach) is asked for again by the next attempt.
+    if (fresh) {
+        refusals->freshTokenNext = false;
+        refusals->freshTokenSent = true;
+    }
     co_return params.toQuery();
 }
 
@@ -74,12 +82,14 @@ QCoro::Task<QUrlQuery> queryOf(PhoenixQuillaneUserSocket::ParamsProvider params,
 }
 }  // namespace
 
-std::unique_ptr<kit::PhoenixSocket> PhoenixSocketFactory::createSocket(
-    const QUrl& endpoint, std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase) const {
+std::unique_ptr<kit::PhoenixSocket> PhoenixSocketFactory::createSocket(const QUrl& endpoint,
+                                                                       std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase,
+                                                                       std::shared_ptr<RefusedCredentials> refusals) const {
     if (!paramsUseCase) throw kit::ArgumentError(QStringLiteral("null"), QStringLiteral("paramsUseCase"), QStringLiteral("Must not be null"));
     return std::make_unique<kit::PhoenixSocket>(
-        realtimeEndpoint(endpoint),
-        kit::PhoenixSocket::AsyncParamsBuilder([paramsUseCase = std::move(paramsUseCase)] { return gatherQuery(paramsUseCase); }));
+        realtimeEndpoint(endpoint), kit::PhoenixSocket::AsyncParamsBuilder([paramsUseCase = std::move(paramsUseCase), refusals = std::move(refusals)] {
+            return gatherQuery(paramsUseCase, refusals);
+        }));
 }
 
 QUrl realtimeEndpoint(const QUrl& configured) {
@@ -118,7 +128,7 @@ void PhoenixQuillaneUserSocket::initialize() {
     if (client_) return;
     crumb(QStringLiteral("Initialize Phoenix websocket channel."));
     if (paramsUseCase_) {
-        client_ = factory_.createSocket(endpoint_, paramsUseCase_);
+        client_ = factory_.createSocket(endpoint_, paramsUseCase_, refusals_);
     } else {
         client_ = std::make_unique<kit::PhoenixSocket>(
             endpoint_, kit::PhoenixSocket::AsyncParamsBuilder([params = params_, reporting = errorReporting_] { return queryOf(params, reporting); }));
@@ -126,6 +136,7 @@ void PhoenixQuillaneUserSocket::initialize() {
     clientEvents_ = client_->events().listen([this](const kit::PhoenixSocketEvent& event) {
         switch (event.kind) {
         case kit::PhoenixSocketEvent::Kind::open:
+            *refusals_ = RefusedCredentials{};
             status_.add(SocketConnectionStatus::connected);
             crumb(QStringLiteral("Connected to Veltra.\n") + eventText(event));
             for (auto& waiter : std::exchange(openWaiters_, {})) waiter.complete();
@@ -138,10 +149,24 @@ void PhoenixQuillaneUserSocket::initialize() {
         case kit::PhoenixSocketEvent::Kind::error:
             status_.add(SocketConnectionStatus::disconnected);
             crumb(QStringLiteral("An error occurred with the connection to Veltra.\n") + eventText(event));
+            onRefusedCredentials(event);
             failOpenWaiters(event);
             break;
         }
     });
+}
+
+void PhoenixQuillaneUserSocket::onRefusedCredentials(const kit::PhoenixSocketEvent& event) {
+    if (event.refusedStatus != 401 && event.refusedStatus != 403) return;
+    if (!refusals_->freshTokenSent) {
+        if (!std::exchange(refusals_->freshTokenNext, true)) {
+            crumb(QStringLiteral("The server refused the socket's token (status %1); the next attempt asks for a fresh one.").arg(event.refusedStatus));
+        }
+        return;
+    }
+    refusals_->freshTokenSent = false;
+    crumb(QStringLiteral("The server refused a fresh token too (status %1): the session is over.").arg(event.refusedStatus));
+    if (sessionRefused_) sessionRefused_();
 }
 
 void PhoenixQuillaneUserSocket::failOpenWaiters(const kit::PhoenixSocketEvent& event) {

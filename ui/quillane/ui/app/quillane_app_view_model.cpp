@@ -5,6 +5,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/di/di_container.h"
@@ -44,6 +45,7 @@ QuillaneAppViewModel::Collaborators QuillaneAppViewModel::fromContainer(DIContai
     c.getInitialUri = [initialUri] { return initialUri->call(); };
     c.setLoginLink = [loginLink](QString link) { return loginLink->call(std::move(link)); };
     c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+    if (auto auth = container.maybeGet<AuthService>()) c.sessionRefused = [auth] { return auth->hasRefusedSession(); };
     return c;
 }
 
@@ -109,7 +111,16 @@ QCoro::Task<> QuillaneAppViewModel::onState(ApplicationState state) {
     if (showingAuthenticated && std::holds_alternative<ApplicationAuthenticated>(state)) co_return;
     const std::uint64_t generation = ++generation_;
     if (!std::holds_alternative<ApplicationOnboarding>(state) && !std::holds_alternative<ApplicationAuthenticated>(state)) {
+        const bool signedOut = std::holds_alternative<ApplicationUnauthenticated>(state);
         show(std::move(state));
+        // A sign-out the backend forced says why, and what became of the unsent changes.
+        if (signedOut && c_.sessionRefused) {
+            std::weak_ptr<bool> alive = alive_;
+            auto asking = c_.sessionRefused();
+            const bool refused = co_await std::move(asking);
+            if (alive.expired() || isDisposed() || generation != generation_) co_return;
+            if (refused) showError_(AppLocalizations::current().sessionRefusedMessage());
+        }
         co_return;
     }
 

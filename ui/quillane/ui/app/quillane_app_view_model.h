@@ -31,6 +31,9 @@ public:
         std::function<QCoro::Task<>(QString link)> setLoginLink;
         // Where failures of the service go (the engine's error reporting).
         std::function<void(std::exception_ptr)> reportError;
+        // Whether the last sign-in ended because the backend no longer accepted it (its data
+        // kept for the next sign-in); none: never.
+        std::function<QCoro::Task<bool>()> sessionRefused;
     };
     // The container's service and use cases.
     static Collaborators fromContainer(DIContainer& container);

@@ -95,9 +95,7 @@ private:
 
 }  // namespace
 
-QString HomePageViewModel::refusedChangeText() {
-    return QStringLiteral("A change could not be saved: it is larger than the server accepts.");
-}
+QString HomePageViewModel::refusedChangeText() { return AppLocalizations::current().changeTooLargeMessage(); }
 
 std::optional<QString> HomePageViewModel::storageProblemText(const QString& problem) {
     if (problem == QLatin1String("gone")) {

@@ -59,6 +59,13 @@ protected:
             accounts->setAccountId(QString());
             co_await accounts->clear();
         };
+        c.refusedUserId = [this] { return refusedUser; };
+        c.signedInUserId = [this] { return signedInUser; };
+        c.forgetRefusedSession = [this]() -> QCoro::Task<> {
+            ++forgets;
+            refusedUser.reset();
+            co_return;
+        };
         collaborators = c;
         service = std::make_shared<ZynAppStateService>(std::move(c));
     }
@@ -74,6 +81,11 @@ protected:
     std::shared_ptr<ZynAppStateService> service;
     int clears = 0;
     std::optional<QString> loginEmail;
+    // The sign-in the backend refused, the one signed in now, and how often the refused one was
+    // forgotten.
+    std::optional<QString> refusedUser;
+    std::optional<QString> signedInUser;
+    int forgets = 0;
 };
 
 TEST(ApplicationStateTest, TextFormsAndTheirRefusals) {
@@ -199,6 +211,73 @@ TEST_F(AppStateServiceTest, AnOfflineStartOpensSignedInAndAnOfflineSpellLaterKee
 
 // A start that a sign-out stops, or that an offline spell holds past its bound, ends as
 // expected for this service; any other failure of the start is reported.
+// A sign-out the backend forced (it refused the session even with a fresh token) stops the
+// connection but keeps the account's data and its unsent jobs, also through a restart; the
+// next sign-in carries on with them for the same user and clears them for another.
+TEST_F(AppStateServiceTest, ARefusedSessionKeepsTheDataUntilTheNextSignInWhichKeepsItForTheSameUserOnly) {
+    struct Case {
+        const char* nextUser;
+        bool restartBetween;
+        int clears;
+        ApplicationState after;
+    };
+    const std::vector<Case> table{
+        {"alice", false, 0, ApplicationAuthenticated{true}},
+        {"alice", true, 0, ApplicationAuthenticated{true}},
+        {"bob", false, 1, ApplicationOnboarding{SignInMethodType::emailLink}},
+        {"bob", true, 1, ApplicationOnboarding{SignInMethodType::emailLink}},
+    };
+    for (const Case& row : table) {
+        SCOPED_TRACE(std::string(row.nextUser) + (row.restartBetween ? ", after a restart" : ""));
+        clears = 0;
+        forgets = 0;
+        *connection = CountingConnection();
+        accounts->setAccountId(QStringLiteral("alice"));
+        signedInUser = QStringLiteral("alice");
+        authState.add(Authenticated{SignInMethodType::emailLink});
+        auto running = std::make_shared<ZynAppStateService>(collaborators);
+        auto watching = running->watchState().listen([](const ApplicationState&) {});
+        pump();
+        ASSERT_EQ(await(running->getState()), ApplicationState(ApplicationAuthenticated{true}));
+
+        // The provider remembers the refused user before it signs out.
+        refusedUser = QStringLiteral("alice");
+        signedInUser.reset();
+        authState.add(Unauthenticated{});
+        pump();
+        EXPECT_EQ(await(running->getState()), ApplicationState(ApplicationUnauthenticated{}));
+        EXPECT_EQ(connection->stops, 1);
+        EXPECT_EQ(clears, 0) << "the data and the unsent jobs stay";
+        EXPECT_EQ(accounts->accountIdOrNull(), QStringLiteral("alice"));
+        EXPECT_EQ(forgets, 0);
+
+        if (row.restartBetween) {
+            watching = kit::Subscription();
+            running = std::make_shared<ZynAppStateService>(collaborators);
+            watching = running->watchState().listen([](const ApplicationState&) {});
+            pump();
+            EXPECT_EQ(await(running->getState()), ApplicationState(ApplicationUnauthenticated{}));
+            EXPECT_EQ(clears, 0) << "a start signed out keeps them too";
+        }
+
+        signedInUser = QString::fromLatin1(row.nextUser);
+        authState.add(Authenticated{SignInMethodType::emailLink});
+        pump();
+        EXPECT_EQ(clears, row.clears);
+        EXPECT_EQ(forgets, 1);
+        EXPECT_FALSE(refusedUser);
+        EXPECT_EQ(await(running->getState()), row.after);
+        EXPECT_EQ(connection->starts, row.clears == 0 ? 2 : 1);
+        if (row.clears == 0) EXPECT_EQ(accounts->accountIdOrNull(), QStringLiteral("alice"));
+        else EXPECT_FALSE(accounts->accountIdOrNull());
+
+        // An ordinary sign-out afterwards clears as it always does.
+        authState.add(Unauthenticated{});
+        pump();
+        EXPECT_EQ(clears, row.clears + (row.clears == 0 ? 1 : 0));
+    }
+}
+
 TEST_F(AppStateServiceTest, AStartThatDidNotStartYetIsNoErrorAnyOtherFailureIs) {
     accounts->setAccountId(QStringLiteral("acc"));
     connection->startFailure = std::make_exception_ptr(ConnectionNotStartedException(QStringLiteral("The connection was stopped before it started")));

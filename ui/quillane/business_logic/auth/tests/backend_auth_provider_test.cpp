@@ -176,6 +176,49 @@ TEST_F(BackendAuthProviderTest, ATokenNearItsEndIsRefreshedAndAnUnreachableServi
     EXPECT_TRUE(identity->currentUser());
 }
 
+// A backend that no longer knows the sign-in (the stand-in on an empty data folder) refuses the
+// refresh of its token: the sign-in is over, and its user is remembered as refused, also by the
+// next start, until forgotten. Ending a sign-in as refused by hand does the same.
+TEST_F(BackendAuthProviderTest, ARefusedRefreshEndsTheSignInAndItsUserIsRememberedUntilForgotten) {
+    const auto minted = server.mintToken(QStringLiteral("gone@example.com"));
+    ASSERT_TRUE(minted);
+    const auto storeSession = [&](const devserver::testing::DevServerToken& token) {
+        awaitNetwork(secrets->write(BackendAuthProvider::kSessionKey,
+                                    QString::fromStdString(kit::dumpJson(kit::Json{{"token", token.token.toStdString()},
+                                                                                   {"userId", token.userId.toStdString()},
+                                                                                   {"email", "gone@example.com"}}))));
+    };
+    storeSession(*minted);
+    const auto identity = provider();
+    EXPECT_FALSE(identity->refusedUserId());
+    std::vector<std::optional<ProviderUser>> users;
+    auto watching = identity->userChanges().listen([&](const std::optional<ProviderUser>& user) { users.push_back(user); });
+    ASSERT_TRUE(server.restartOnEmptyFolder()) << server.errorString().toStdString();
+    EXPECT_EQ(failureCode([&] { awaitNetwork(identity->getIdTokenResult(true)); }), "user-token-expired");
+    EXPECT_FALSE(identity->currentUser());
+    ASSERT_FALSE(users.empty());
+    EXPECT_FALSE(users.back()) << "signed out";
+    EXPECT_EQ(identity->refusedUserId(), minted->userId);
+    EXPECT_FALSE(awaitNetwork(secrets->read(BackendAuthProvider::kSessionKey)));
+
+    // The next start knows it, until it is forgotten.
+    EXPECT_EQ(provider()->refusedUserId(), minted->userId);
+    awaitNetwork(identity->forgetRefusedSession());
+    EXPECT_FALSE(identity->refusedUserId());
+    EXPECT_FALSE(provider()->refusedUserId());
+
+    // Ended by hand (the socket refused a fresh token): the same.
+    const auto again = server.mintToken(QStringLiteral("gone@example.com"));
+    ASSERT_TRUE(again);
+    storeSession(*again);
+    const auto signedIn = provider();
+    ASSERT_TRUE(signedIn->currentUser());
+    awaitNetwork(signedIn->endRefusedSession());
+    EXPECT_FALSE(signedIn->currentUser());
+    EXPECT_EQ(signedIn->refusedUserId(), again->userId);
+    EXPECT_EQ(provider()->refusedUserId(), again->userId);
+}
+
 TEST_F(BackendAuthProviderTest, PasswordsSignInAfterTheUserIsCreated) {
     const auto identity = provider();
     EXPECT_EQ(failureCode([&] {

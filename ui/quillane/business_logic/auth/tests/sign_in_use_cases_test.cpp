@@ -116,7 +116,12 @@ TEST_F(SignInUseCasesTest, ALinkSignInRemovesTheStoredLink) {
 
     const auto email = awaitNetwork(GetLoginEmailUseCase(repository).call());
     ASSERT_TRUE(email);
-    awaitNetwork(LoginWithEmailLinkUseCase(auth, repository).call(*email, link));
+    // The screen that made the use case goes while the sign-in is under way (a known account's
+    // sign-in replaces it at once): the call ends as it would have.
+    auto withLink = std::make_shared<LoginWithEmailLinkUseCase>(auth, repository);
+    auto signingIn = withLink->call(*email, link);
+    withLink.reset();
+    awaitNetwork(std::move(signingIn));
     EXPECT_EQ(awaitNetwork(GetLoginLinkUseCase(repository).call()), std::nullopt);
     EXPECT_EQ(awaitNetwork(GetAccountEmailUseCase(auth).call()), QStringLiteral("new@example.com"));
     EXPECT_EQ(awaitNetwork(CheckAuthenticationStateUseCase(auth).call()), AuthenticationState(Authenticated{SignInMethodType::emailLink}));

@@ -41,6 +41,14 @@ public:
         if (afterwards.isEmpty()) throw kit::StateError(QStringLiteral("Nobody is signed in"));
         co_return QString(afterwards);  // a copy: co_return moves from what it is given
     }
+    // A token asked anew: the next of `freshTokens`, else as getToken.
+    QStringList freshTokens;
+    int freshRequests = 0;
+    QCoro::Task<QString> getFreshToken() override {
+        ++freshRequests;
+        if (!freshTokens.isEmpty()) co_return freshTokens.takeFirst();
+        co_return co_await getToken();
+    }
 };
 
 // The real collaborators of GetQuillaneUserSocketParamsUseCase in a temporary folder: the

@@ -114,6 +114,45 @@ TEST_F(UserSocketAgainstDevServer, EveryAttemptGathersItsParametersAnewAndAFaile
     for (const auto& report : errors->reports) EXPECT_FALSE(report.exception.contains(alice->token));
 }
 
+// The stand-in refuses a token it did not sign with 403 at the upgrade: the next attempt asks
+// for a fresh token; refused with that too, the session is over (told once). A fresh token the
+// stand-in takes opens the socket and ends nothing.
+TEST_F(UserSocketAgainstDevServer, ARefusedTokenIsAskedAnewOnceAndARefusedFreshOneEndsTheSession) {
+    int ended = 0;
+    socket->setSessionRefusedHandler([&] { ++ended; });
+    const auto nextAttempt = [&](std::chrono::seconds delay) {
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingTimers() == 1u; }));
+        clock.advance(std::chrono::duration_cast<kit::Micros>(delay));
+    };
+    sources.auth->tokens = {QStringLiteral("stale-token")};
+    sources.auth->freshTokens = {QStringLiteral("fresh-but-unknown")};
+    EXPECT_THROW(kit::testing::awaitNetwork(socket->connect()), kit::PhoenixException);
+    EXPECT_EQ(sources.auth->freshRequests, 0);
+    nextAttempt(0s);
+    ASSERT_TRUE(waitUntil([&] { return failedAttempts() == 2; }));
+    EXPECT_EQ(sources.auth->freshRequests, 1);
+    EXPECT_EQ(attemptQuery().queryItemValue(QStringLiteral("token")), QStringLiteral("fresh-but-unknown"));
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+
+    // The attempts go on (until whoever ends the session disconnects): with an ordinary token
+    // again, which the stand-in takes.
+    sources.auth->afterwards = alice->token;
+    nextAttempt(1s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected; }));
+    EXPECT_EQ(sources.auth->freshRequests, 1);
+
+    // Refused once more later, the fresh token is one the stand-in takes: open, nothing ended.
+    kit::testing::awaitNetwork(socket->disconnect());
+    sources.auth->tokens = {QStringLiteral("stale-again")};
+    sources.auth->freshTokens = {alice->token};
+    EXPECT_THROW(kit::testing::awaitNetwork(socket->connect()), kit::PhoenixException);
+    nextAttempt(0s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected; }));
+    EXPECT_EQ(sources.auth->freshRequests, 2);
+    EXPECT_EQ(attemptQuery().queryItemValue(QStringLiteral("token")), alice->token);
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(UserSocketAgainstDevServer, ADisconnectWhileTheParametersAreGatheredOpensNothing) {
     sources.auth->hold = true;
     std::optional<QString> failure;

@@ -44,8 +44,10 @@ struct AppFakes {
                 reported.push_back(e.message());
             }
         };
+        c.sessionRefused = [this]() -> QCoro::Task<bool> { co_return sessionRefused; };
         return c;
     }
+    bool sessionRefused = false;
     void answer(std::size_t index, GetAccountResponse response) { checks[index].complete(std::move(response)); }
 };
 
@@ -102,6 +104,30 @@ TEST_F(QuillaneAppViewModelTest, AnUnknownAccountGoesToTheSurveyAndFailuresShowT
     EXPECT_EQ(fakes.errors, (std::vector<QString>{"We couldn't reach our servers. Please check your internet connection and try again.",
                                                   "The authentication session expired. Please sign-in again.",
                                                   "There's no invite for this account. If you received an invite, double-check your email address."}));
+}
+
+// A sign-out the backend forced says why and that the changes wait, at the sign-out and at a
+// start signed out; an ordinary sign-out says nothing.
+TEST_F(QuillaneAppViewModelTest, ASignOutTheBackendForcedSaysWhyAnOrdinaryOneSaysNothing) {
+    fakes.current = ApplicationUnauthenticated{};
+    fakes.sessionRefused = true;
+    start();
+    const QString why = QStringLiteral(
+        "The authentication session expired. Please sign-in again. What you changed on this device is kept and sent once you sign in to the same account.");
+    EXPECT_EQ(fakes.errors, (std::vector<QString>{why}));
+
+    fakes.sessionRefused = false;
+    fakes.states.add(ApplicationAuthenticated{false});
+    fakes.answer(0, GetAccountResponseSuccess{"A"});
+    fakes.states.add(ApplicationUnauthenticated{});
+    EXPECT_EQ(fakes.errors.size(), 1u) << "an ordinary sign-out";
+
+    fakes.states.add(ApplicationAuthenticated{false});
+    fakes.answer(1, GetAccountResponseSuccess{"A"});
+    fakes.sessionRefused = true;
+    fakes.states.add(ApplicationUnauthenticated{});
+    EXPECT_EQ(fakes.errors, (std::vector<QString>{why, why}));
+    EXPECT_TRUE(std::holds_alternative<ApplicationUnauthenticated>(model->applicationState()));
 }
 
 // A check that answers after the user signed out again must not show the signed-in page.

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/l10n/app_localizations.h"
 
 #include "kit/async/completer.h"
 #include "kit/async/publish_subject.h"
@@ -211,6 +212,9 @@ TEST(HomePageViewModel, EachChangeTheBackendRefusedForGoodQueuesItsOneLine) {
     EXPECT_EQ(changes, 2);
     for (const auto& note : model.userNotifications())
         EXPECT_EQ(note->toString(), QStringLiteral("A change could not be saved: it is larger than the server accepts."));
+    // The line is the catalogue's, where a translation would take its place.
+    EXPECT_EQ(AppLocalizations::english().lookup(QStringLiteral("changeTooLargeMessage")),
+              QStringLiteral("A change could not be saved: it is larger than the server accepts."));
     model.dispose();
     fakes.refused.add(QStringLiteral("TaskEvent"));
     EXPECT_EQ(model.userNotifications().size(), 2u) << "disposed, it no longer listens";
