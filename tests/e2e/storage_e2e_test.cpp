@@ -106,6 +106,15 @@ protected:
         return n;
     }
 
+    // A new list of the device with "Oat milk" typed into its body, on the stand-in: its window.
+    QString typedIntoANewList(Device& device, const std::string& list) {
+        const QString window = openNewList(device, list);
+        if (::testing::Test::HasFailure()) return window;
+        type(window, "Oat milk");
+        EXPECT_TRUE(until([&] { return serverText(list).find("Oat milk") != std::string::npos; })) << serverText(list) << logsOfEveryDevice();
+        return window;
+    }
+
     QString mounted_;
 };
 
@@ -117,10 +126,8 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
     if (!onASmallFileSystem(alice)) GTEST_SKIP() << "this machine allows no mount of a small file system";
     ASSERT_TRUE(signedIn(alice)) << logsOfEveryDevice();
     const std::string list = newId();
-    const QString window = openNewList(alice, list);
+    const QString window = typedIntoANewList(alice, list);
     ASSERT_FALSE(HasFailure());
-    type(window, "Oat milk");
-    ASSERT_TRUE(until([&] { return serverText(list).find("Oat milk") != std::string::npos; })) << serverText(list) << logsOfEveryDevice();
 
     // The disk fills up: what is typed and created now is told at once, and kept.
     const QString filler = fill();
@@ -185,6 +192,39 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
         << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();
     EXPECT_EQ(countOf(serverText(list), "jam"), 1) << serverText(list);
     EXPECT_EQ(databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk"), json(1));
+}
+
+// The data folder removed while the app runs: the helper says so, writes its database back into
+// the folder made again, and what the user types afterwards lands there and on the stand-in; the
+// next start finds it all.
+TEST_F(StorageAcrossProcesses, ADataFolderRemovedWhileTheAppRunsIsWrittenBackAndTheNextStartHasItAll) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(signedIn(alice)) << logsOfEveryDevice();
+    const std::string list = newId();
+    const QString window = typedIntoANewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    const QString database = alice.databaseFile();
+    ASSERT_TRUE(QDir(QFileInfo(database).absolutePath()).removeRecursively());
+    json seen;
+    EXPECT_TRUE(snackbarShows(alice, "The app's data folder was removed: what you change now cannot be kept on this device.", &seen))
+        << seen.dump() << logsOfEveryDevice();
+    EXPECT_TRUE(snackbarShows(alice, "The app's data folder was made again: what you had and what you change now are kept on this device.", &seen))
+        << seen.dump() << logsOfEveryDevice();
+    EXPECT_TRUE(QFileInfo::exists(database));
+    type(window, " and eggs");
+    const std::string typed = "Oat milk and eggs";
+    EXPECT_TRUE(until([&] { return countOf(serverText(list), typed) == 1 && countOf(storedText(alice, list), typed) == 1; }))
+        << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();
+
+    ASSERT_TRUE(restartDevice(alice)) << logsOfEveryDevice();
+    EXPECT_TRUE(signedIn(alice)) << logsOfEveryDevice();
+    const QString again = openList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    keys(again, "End");
+    type(again, " and bread");
+    EXPECT_TRUE(until([&] { return countOf(serverText(list), typed + " and bread") == 1 && countOf(storedText(alice, list), typed + " and bread") == 1; }))
+        << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();
 }
 
 }  // namespace

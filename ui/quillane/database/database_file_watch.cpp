@@ -114,6 +114,7 @@ StorageProblem DatabaseFileWatch::check() {
         // Told first; then what the connection still holds is written back where it was.
         if (problem() != StorageProblem::gone) settle(found);
         if (writtenBack()) {
+            for (const auto& writeBack : writeBacks_) writeBack();
             if (database_.errorReporting()) {
                 database_.errorReporting()->logWarning(QStringLiteral("The database file was written again from the running app: ") + database_.filePath(),
                                                        {QStringLiteral("database"), QStringLiteral("writtenBack")});

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quillane {
 
@@ -48,6 +50,9 @@ public:
     StorageProblem problem() const { return problem_.value().value_or(StorageProblem::none); }
     // The problem now first, then each change.
     kit::Stream<StorageProblem> problems();
+    // Run after the database was written back into its folder made again, in the order added:
+    // the other files the helper keeps there are written back from what it holds.
+    void onWrittenBack(std::function<void()> writeBack) { writeBacks_.push_back(std::move(writeBack)); }
 
 private:
     StorageProblem settle(StorageProblem found);
@@ -62,6 +67,7 @@ private:
     kit::BehaviorSubject<StorageProblem> problem_{StorageProblem::none};
     std::shared_ptr<kit::Timer> timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<std::function<void()>> writeBacks_;
 };
 
 }  // namespace quillane

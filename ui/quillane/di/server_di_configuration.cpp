@@ -74,6 +74,8 @@
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_service_store.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/business_logic/analytics/preferences_store.h"
+#include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/ipc/engine_context.h"
@@ -194,7 +196,12 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.handlers.push_back(std::make_shared<IpcUpdatesRepositoryHandler>(context, updates));
 
     // The preference-backed repositories, all over the one store of the preferences file.
-    const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
+    const std::shared_ptr<JsonFilePreferencesStore> preferencesFileStore = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
+    const std::shared_ptr<PreferencesStore> preferences = preferencesFileStore;
+    // A data folder removed under the running helper gets its preferences back with its database.
+    fileWatch->onWrittenBack([weak = std::weak_ptr<JsonFilePreferencesStore>(preferencesFileStore)] {
+        if (const auto store = weak.lock()) store->writeBack();
+    });
     const auto streamingPreferences = std::make_shared<StreamingPreferences>(preferences);
     const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
     configuration.accountRepository = account;
@@ -286,7 +293,12 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // The authentication service (its sign-in restored from the secret store beside the
     // database); the quick-command window's relay (the handlers that take their target from the
     // container join it here as their services arrive).
-    const std::shared_ptr<SecretStore> secrets = createSecretStore(dataFolder + QStringLiteral("/secrets.json"));
+    const auto secretsFile = std::make_shared<FileSecretStore>(dataFolder + QStringLiteral("/secrets.json"));
+    const std::shared_ptr<SecretStore> secrets = createSecretStore(secretsFile);
+    // And the sign-in kept in the file beside it, when no keyring holds it.
+    fileWatch->onWrittenBack([weak = std::weak_ptr<FileSecretStore>(secretsFile)] {
+        if (const auto store = weak.lock()) store->writeBack();
+    });
     const std::shared_ptr<AuthService> auth = co_await createServerAuthService(context, configuration, errorReporting, secrets);
     configureServerAuthRepository(context, configuration, [database] { database->reset(); }, streamingPreferences, secrets);
     configuration.remoteConfigService = std::make_shared<FirebaseRemoteConfigService>(

@@ -65,6 +65,16 @@ void JsonFilePreferencesStore::change(const std::function<void(kit::Json&)>& edi
     unwritten_ = false;
 }
 
+void JsonFilePreferencesStore::writeBack() {
+    if (QFile::exists(path_)) return;
+    try {
+        write(values_);
+        unwritten_ = false;
+    } catch (const kit::StateError&) {
+        // The folder cannot take it either; the next change tries again.
+    }
+}
+
 void JsonFilePreferencesStore::write(const kit::Json& values) {
     if (!replacePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(values))))
         throw kit::StateError(QStringLiteral("Could not write the preferences file ") + path_);

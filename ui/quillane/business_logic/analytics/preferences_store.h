@@ -47,6 +47,9 @@ public:
     void releaseWrites() override;
 
     const QString& path() const { return path_; }
+    // The file removed from under the running helper (its folder removed): the values held are
+    // written there again; nothing when the file is there.
+    void writeBack();
 
 private:
     // Applies `edit` to the values, written at once unless writes are held.

@@ -208,4 +208,10 @@ std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile, QDBu
     return file;
 }
 
+std::shared_ptr<SecretStore> createSecretStore(std::shared_ptr<FileSecretStore> fallback) {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (SecretServiceStore::answersOn(bus)) return std::make_shared<SecretServiceStore>(bus, std::move(fallback));
+    return fallback;
+}
+
 }  // namespace quillane

@@ -49,5 +49,7 @@ private:
 std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile);
 // The same over `bus` in place of the session bus.
 std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile, QDBusConnection bus);
+// The same over the file store `fallback` (the session bus's service when one runs).
+std::shared_ptr<SecretStore> createSecretStore(std::shared_ptr<FileSecretStore> fallback);
 
 }  // namespace quillane

@@ -30,12 +30,23 @@ kit::Json FileSecretStore::load() const {
         throw kit::StateError(QStringLiteral("The secrets file %1 is not readable").arg(path_));
     }
     if (!values.is_object()) throw kit::StateError(QStringLiteral("The secrets file %1 is not readable").arg(path_));
+    known_ = values;
     return values;
 }
 
 void FileSecretStore::store(const kit::Json& values) const {
     if (!replacePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(values))))
         throw kit::StateError(QStringLiteral("Could not write the secrets file %1").arg(path_));
+    known_ = values;
+}
+
+void FileSecretStore::writeBack() {
+    if (known_.empty() || QFile::exists(path_)) return;
+    try {
+        store(known_);
+    } catch (const kit::StateError&) {
+        // The folder cannot take it either; the next write tries again.
+    }
 }
 
 QCoro::Task<std::optional<QString>> FileSecretStore::read(QString key) {

@@ -33,12 +33,17 @@ public:
     QCoro::Task<> remove(QString key) override;
 
     const QString& path() const { return path_; }
+    // The file removed from under the running helper (its folder removed): the secrets last read
+    // or written are written there again; nothing when the file is there or none were known.
+    void writeBack();
 
 private:
     kit::Json load() const;
     void store(const kit::Json& values) const;
 
     QString path_;
+    // What the file held at its last read or write.
+    mutable kit::Json known_ = kit::Json::object();
 };
 
 }  // namespace quillane

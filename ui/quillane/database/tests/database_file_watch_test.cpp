@@ -61,6 +61,9 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithin
     DatabaseFileWatch watch(database);
     std::vector<StorageProblem> seen;
     auto following = watch.problems().listen([&](const StorageProblem& problem) { seen.push_back(problem); });
+    // The other files kept beside it are written back after it, each once.
+    std::vector<bool> writtenBackAfterTheFile;
+    watch.onWrittenBack([&] { writtenBackAfterTheFile.push_back(QFileInfo::exists(file)); });
     watch.start();
     EXPECT_EQ(watch.problem(), StorageProblem::none);
     EXPECT_TRUE(database.isOpen());
@@ -80,6 +83,7 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithin
     EXPECT_EQ(reporter.fingerprints[0], (QStringList{QStringLiteral("database"), QStringLiteral("gone")}));
     EXPECT_EQ(reporter.warnings[1], QStringLiteral("The database file was written again from the running app: ") + file);
     EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_EQ(writtenBackAfterTheFile, std::vector<bool>{true});
 
     // The connection writes into the file at the path again: another connection (the next
     // start) reads all of it.

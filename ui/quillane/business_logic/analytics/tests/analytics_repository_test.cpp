@@ -22,6 +22,20 @@ protected:
         std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
 };
 
+// The file removed with its folder under the running helper: the values held are written back;
+// a file that is there is left alone.
+TEST_F(AnonymousIdTest, TheFileRemovedWithItsFolderIsWrittenBackFromTheValuesHeld) {
+    const QString first = await(repository->anonymousId());
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    preferences->writeBack();
+    EXPECT_EQ(JsonFilePreferencesStore(path).getString(kAnalyticsAnonymousIdKey), first);
+    JsonFilePreferencesStore other(path);
+    other.setString(kAnalyticsAnonymousIdKey, QStringLiteral("another"));
+    preferences->writeBack();
+    EXPECT_EQ(JsonFilePreferencesStore(path).getString(kAnalyticsAnonymousIdKey), QStringLiteral("another"));
+}
+
 TEST_F(AnonymousIdTest, MadeOnFirstRequestKeptUntilClearedThenMadeAnew) {
     EXPECT_FALSE(preferences->getString(kAnalyticsAnonymousIdKey));
     const QString first = await(repository->anonymousId());

@@ -3,6 +3,7 @@
 
 #include "kit/async/wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,33 @@ TEST(AuthenticationStateTest, CausedFailuresNameTheirCause) {
     const UserUnauthenticatedException signedOut;
     const kit::Exception& base = signedOut;
     EXPECT_NE(dynamic_cast<const NotSignedInException*>(&base), nullptr);
+}
+
+// The file removed with its folder under the running helper: what it held last is written back,
+// private again; a file that is there, or a store that never knew a secret, is left alone.
+TEST(FileSecretStoreTest, AFileRemovedWithItsFolderIsWrittenBackFromWhatItHeldLast) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString path = folder + QStringLiteral("/secrets.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileSecretStore store(path);
+    store.writeBack();
+    EXPECT_FALSE(QFile::exists(path)) << "nothing known, nothing written";
+    kit::runPostedUntilDone(store.write(QStringLiteral("identity.session"), QStringLiteral("token")));
+    kit::runPostedUntilDone(store.write(QStringLiteral("gone"), QStringLiteral("x")));
+    kit::runPostedUntilDone(store.remove(QStringLiteral("gone")));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    store.writeBack();
+    EXPECT_EQ(kit::runPostedUntilDone(FileSecretStore(path).read(QStringLiteral("identity.session"))), QStringLiteral("token"));
+    EXPECT_EQ(kit::runPostedUntilDone(FileSecretStore(path).read(QStringLiteral("gone"))), std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Another file in its place is not overwritten.
+    kit::runPostedUntilDone(FileSecretStore(path).write(QStringLiteral("identity.session"), QStringLiteral("newer")));
+    store.writeBack();
+    EXPECT_EQ(kit::runPostedUntilDone(FileSecretStore(path).read(QStringLiteral("identity.session"))), QStringLiteral("newer"));
 }
 
 TEST(FileSecretStoreTest, KeepsSecretsPrivateAndRefusesAFileOthersMayRead) {
