@@ -16,6 +16,10 @@
 //                      Inbox beside an empty Inbox of a second account. Goals: the time ≤ 2× the
 //                      empty Inbox's, the CPU independent of the box's size, every added row
 //                      shown.
+//
+// With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
+// first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
+// add-helper.data), for `perf report -i`.
 #include "bench/support/staged_app.h"
 
 #include <QCoreApplication>
@@ -195,6 +199,16 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         if (listWhen(window, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }, 10000).is_null())
             { adds.failure = "the typed title did not reach the new-task row"; return adds; }
         bench::pause(300);
+        // BENCH_PERF_FOLDER: the first add into a full Inbox is recorded by perf, each process apart.
+        std::vector<std::unique_ptr<QProcess>> recorders;
+        if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && i == 0 && rowsAtLeast > 0) {
+            for (const auto& [name, pid] : {std::pair{"add-app", app}, std::pair{"add-helper", helper}}) {
+                auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
+                perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-o", folder + "/" + name + ".data", "-p", QString::number(pid)});
+                perf->waitForStarted();
+            }
+            bench::pause(500);
+        }
         const double cpuBefore = cpuMs(app) + cpuMs(helper);
         QElapsedTimer clock;
         clock.start();
@@ -219,6 +233,10 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
             last = now;
         }
         adds.cpu.push_back(cpuMs(app) + cpuMs(helper) - cpuBefore);
+        for (auto& perf : recorders) {
+            ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+            perf->waitForFinished(30000);
+        }
     }
     // Every one of them still shown at the end.
     const json list = window.ask(json{{"method", "taskList"}});
