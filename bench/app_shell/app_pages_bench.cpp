@@ -77,8 +77,8 @@ bool inboxList(const json& list, std::size_t rows) { return list.contains("newTa
 bool tasksList(const json& list) { return !list.contains("newTask") && bench::shownRows(list) > 0; }
 
 void click(const bench::Screen& screen, const QRect& rect) {
-    screen.xdotool({"mousemove", "--sync", QString::number(rect.center().x()), QString::number(rect.center().y())});
-    screen.xdotool({"click", "1"});
+    // Not "mousemove --sync": it waits for a motion that never comes when the pointer is there already.
+    screen.xdotool({"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y()), "click", "1"});
 }
 
 // The sidebar row whose text is `text`: its rectangle, empty when none shows.
