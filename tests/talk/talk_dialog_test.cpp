@@ -276,7 +276,7 @@ TEST_F(TalkDialogFixture, ADictationFromTheShortcutToItsSuccess) {
     QTest::keyClick(content, Qt::Key_Return);
     ASSERT_TRUE(settled([&] { return dictation.vm->state() == TalkState::restart(); }));
     EXPECT_EQ(dictation.sent(), QStringList({"start", "audio 4096", "audio 904", "end"}));
-    EXPECT_EQ(content->lastSnackbar(), QStringLiteral("Tasks created in: \U0001F4E5 Inbox"));
+    EXPECT_EQ(content->lastSnackbar(), QStringLiteral("Tasks created in: \U0001F4E5 Inbox ")) << "the name ends with a space";
     EXPECT_EQ(label(content->mainButton()), "Go again");
     EXPECT_TRUE(events.contains("Talk submitted"));
     EXPECT_EQ(window.focusWidget(), content) << "still, after the target button was made again";

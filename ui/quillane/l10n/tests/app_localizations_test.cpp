@@ -235,7 +235,7 @@ TEST(AppLocalizationsTest, EveryMessageHasAnAccessorThatReadsItsOwnEntry) {
     EXPECT_EQ(utf8(c.call(l10n())), utf8(l10n().lookup(c.name, c.args)));
   }
   EXPECT_EQ(accessorNames, tableNames);
-  EXPECT_EQ(englishMessageDefinitions().size(), 646u);
+  EXPECT_EQ(englishMessageDefinitions().size(), 648u);
 }
 
 TEST(AppLocalizationsTest, TableIsSortedAndEveryPlaceholderNamesAnArgument) {
