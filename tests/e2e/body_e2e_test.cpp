@@ -58,22 +58,35 @@ protected:
         return {a, b, bob, t, bodyOf(t)};
     }
     // The task's notes, created empty by Alice, open in her window's editor (deltas from its
-    // change log with `diffless`, else whole bodies) and in Bob's probe, each seeing the other.
-    bool openInAlicesWindowAndBobsProbe(const SharedTask& shared, bool diffless) {
+    // change log with `diffless`, else whole bodies) and in Bob's probe, each seeing the other. A
+    // failure says which step it waited for and what the devices and the stand-in held then.
+    ::testing::AssertionResult openInAlicesWindowAndBobsProbe(const SharedTask& shared, bool diffless) {
         auto& [a, b, bob, t, body] = shared;
+        const auto jobsOf = [&](Device& device) {
+            return databaseRows(device.databaseFile(), QStringLiteral("SELECT * FROM jobs")).dump();
+        };
         if (!until([&] {
                 return serverState(t)["version"].get<int>() >= 1 &&
                        databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
             }))
-            return false;
+            return ::testing::AssertionFailure() << "the task's empty notes never reached the stand-in with Alice's jobs all done: the stand-in holds "
+                                                 << serverState(t).dump() << ", Alice's jobs " << jobsOf(a) << ", her stored notes " << storedRow(a, t).dump()
+                                                 << "\n" << a.log().toStdString();
         ok(a, {{"method", "createBody"}, {"body", body}});
         if (!until([&] {
                 return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
             }))
-            return false;
+            return ::testing::AssertionFailure() << "the task shared with Bob never reached his device: his tasks "
+                                                 << databaseRows(b.databaseFile(), QStringLiteral("SELECT id, title FROM tasks")).dump() << ", his jobs "
+                                                 << jobsOf(b) << "\n" << b.log().toStdString();
         ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}, {"difflessDeltas", diffless}});
         ok(b, {{"method", "openBody"}, {"body", body}});
-        return until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; });
+        json seen;
+        if (!until([&] { return (seen = state(a, body))["present"].dump().find(bob) != std::string::npos; }))
+            return ::testing::AssertionFailure() << "Alice's window never saw Bob (" << bob << ") present on the notes: she holds " << seen.dump()
+                                                 << ", Bob holds " << state(b, body).dump() << "\nAlice: " << a.log().toStdString()
+                                                 << "\nBob: " << b.log().toStdString();
+        return ::testing::AssertionSuccess();
     }
     // A click at the right end of the line (on its first row) in Alice's window: the caret at
     // its end.

@@ -1251,7 +1251,8 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
         const Line* second = lineWithText(lines, "Book the tickets");
         return lineWithText(lines, "plan trip") && lineWithText(lines, "Adjust it as you like.") && first && first->keys.contains("task_id") && second &&
                second->keys.contains("task_id");
-    }, 30000)) << describe(lines) << server_.control("make-log", json::object()).json().dump() << alice.log().toStdString();
+    }, 30000)) << describe(lines) << server_.control("make-log", json::object()).json().dump() << "\nthe keyboard: " << ok(alice, {{"method", "focus"}}).dump()
+               << "\nthe title: " << ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).dump() << inputTrace(alice) << alice.log().toStdString();
     EXPECT_EQ(lineWithText(lines, "plan trip")->keys.value("heading", json()), json(1)) << describe(lines);
     EXPECT_FALSE(lineContaining(lines, "Make:")) << describe(lines);
     const QString first = QString::fromStdString(lineWithText(lines, "Choose the dates")->keys.value("task_id", std::string()));

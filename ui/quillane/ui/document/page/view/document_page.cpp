@@ -466,10 +466,14 @@ void DocumentPage::refreshContent() {
         titleController_->setText(kit::editor::AttributedText(title));
         settingTitle_ = false;
     }
-    // A list without a title takes the keyboard in its title, once per title field.
+    // A list without a title takes the keyboard in its title, once per title field; not from its
+    // body, where the user has put the keyboard already (its title known only after a click in
+    // the body took the keys typed next into the title).
     if (!autofocusedEmptyTitle_ && viewModel_->title() && titleController_->text().text().isEmpty()) {
         autofocusedEmptyTitle_ = true;
-        titleField_->setFocus(Qt::OtherFocusReason);
+        const QWidget* focus = QApplication::focusWidget();
+        const bool inBody = focus && editor_ && (focus == editor_ || editor_->isAncestorOf(focus));
+        if (!inBody) titleField_->setFocus(Qt::OtherFocusReason);
     }
     if (services_.setWindowTitle) services_.setWindowTitle(title);
     if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate() && !collapsed_);
