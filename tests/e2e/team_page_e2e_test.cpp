@@ -401,7 +401,8 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
 }
 
 // The team's settings in the side pane: "Customize team" with the cover choice, whose photo
-// search ("Search Unsplash") picks a library photo that becomes the cover behind the card.
+// search ("Search Unsplash") takes the keyboard in its field and picks a library photo that
+// becomes the cover behind the card; a choice the server refuses says so and leaves the cover.
 TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
     ASSERT_FALSE(HasFailure());
@@ -409,7 +410,7 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     const QString window = windowOf(alice);
     ASSERT_FALSE(window.isEmpty());
     xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
-    createdTeam(alice, window, "Acme");
+    const std::string teamId = createdTeam(alice, window, "Acme");
     ASSERT_FALSE(HasFailure());
     const json cover = restingControl(alice, "sideWindowPaneCover");
     ASSERT_TRUE(cover.value("shown", false)) << alice.log().toStdString();
@@ -423,15 +424,26 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     click(restingControl(alice, "imageSearchButton"));
     s = untilScreen(alice, [&](const json& j) { return settingsOf(j).value("search", false); });
     EXPECT_EQ(settingsOf(s).value("title", std::string()), "Search Unsplash") << s.dump();
-    // Into the search's field, at the top of the search.
-    json search = restingControl(alice, "teamImageSearch");
-    click(json{{"x", search.value("x", 0)}, {"y", search.value("y", 0)}, {"width", search.value("width", 0)}, {"height", 40}});
+    // The search's field has the keyboard: the term is typed at once.
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("teamImageSearch") != std::string::npos; }, 10000))
+        << ok(alice, {{"method", "focus"}}).dump();
     type(window, "sea");
     s = untilScreen(alice, [&](const json& j) { return !settingsOf(j).value("photos", json::array()).empty(); }, 30000);
     ASSERT_FALSE(settingsOf(s)["photos"].empty()) << s.dump();
     shot(alice, "team-settings-search");
     const std::string before = s.value("hero", std::string());
     const std::string photo = settingsOf(s)["photos"][0].value("id", std::string());
+    // Refused once by the server: the error snackbar, and the cover stays.
+    ASSERT_EQ(server_.control("rest-fault", {{"path", "/teams/unsplash-cover-image/" + teamId}, {"method", "PUT"}, {"status", 500}}).status, 200);
+    click(settingsOf(s)["photos"][0]["rect"]);
+    json snackbars;
+    EXPECT_TRUE(until([&] {
+        snackbars = ok(alice, {{"method", "snackbars"}});
+        return snackbars.value("messages", json::array()).dump().find("Oops! There was an error selecting the image.") != std::string::npos;
+    })) << snackbars.dump() << alice.log().toStdString();
+    shot(alice, "team-settings-search-refused");
+    EXPECT_EQ(screen(alice).value("hero", std::string()), before);
+    // Chosen again, it is the cover.
     click(settingsOf(s)["photos"][0]["rect"]);
     s = untilScreen(alice, [&](const json& j) { return j["hero"].is_string() && j["hero"].get<std::string>() != before; }, 30000);
     EXPECT_NE(s.value("hero", std::string()), before) << "the picked photo is the cover behind the card: " << s.dump();

@@ -13,7 +13,9 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -275,6 +277,11 @@ void TeamPageSettings::rebuild() {
         if (imageSearch_) {
             ImageSearchView::Props search;
             search.model = imageSearch_.get();
+            // A choice the server refuses says so in the red snackbar (the cover stays as it was).
+            const QPointer<QWidget> host(this);
+            search.showError = [host](const QString& message) {
+                if (host) zyn::showSnackbar(host, message, zyn::SnackbarType::error);
+            };
             auto* view = new ImageSearchView(std::move(search));
             view->setObjectName(QStringLiteral("teamImageSearch"));
             column->addWidget(section(QString(), view, false));

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 
 namespace quillane {
 
@@ -87,6 +88,13 @@ SimpleFormField::SimpleFormField(Props props, QWidget* parent)
         field_->setProps(std::move(restyled));
         update();
     });
+}
+
+void SimpleFormField::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!props_.autofocus || autofocused_) return;
+    autofocused_ = true;
+    field_->setFocus(Qt::OtherFocusReason);
 }
 
 void SimpleFormField::applyTheme(kit::editor::AttributedTextField::Props& props, const zyn::QuillaneThemeData& theme) {

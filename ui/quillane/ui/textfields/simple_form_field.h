@@ -59,8 +59,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // With `autofocus`, the first showing gives the field the keyboard (a field made before its
+    // window shows it has none to take it in yet).
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool autofocused_ = false;
     static void applyTheme(kit::editor::AttributedTextField::Props& props, const zyn::QuillaneThemeData& theme);
     void layoutParts();
     void textChanged();

@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
@@ -9,6 +10,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 
+#include <QPointer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -207,6 +209,11 @@ void DocumentPageSettings::rebuild() {
         if (imageSearch_) {
             ImageSearchView::Props search;
             search.model = imageSearch_.get();
+            // A choice the server refuses says so in the red snackbar (the cover stays as it was).
+            const QPointer<QWidget> host(this);
+            search.showError = [host](const QString& message) {
+                if (host) zyn::showSnackbar(host, message, zyn::SnackbarType::error);
+            };
             auto* view = new ImageSearchView(std::move(search));
             view->setObjectName(QStringLiteral("documentImageSearch"));
             column->addWidget(section(QString(), view, false));
