@@ -122,6 +122,7 @@ QCoro::Task<PushDocumentChangeResponse> PersistentDeltaDocumentChannel::pushDocu
     if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) co_return PushDocumentChangeResponseTimeout{};
     const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply);
     if (error == nullptr) co_return PushDocumentChangeResponseException{};
+    if (isPushTooLargeResponse(*error)) co_return PushDocumentChangeResponseTooLarge{};
     const auto message = readStrict<dd::Error>(error->payload);
     if (message.reason() == "already_processed") co_return PushDocumentChangeResponseChangeAlreadyProcessed{};
     PushDocumentChangeResponseChangeRejected rejected;

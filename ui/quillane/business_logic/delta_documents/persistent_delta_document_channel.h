@@ -38,13 +38,17 @@ struct PushDocumentChangeResponseChangeRejected {
 struct PushDocumentChangeResponseTimeout {
     bool operator==(const PushDocumentChangeResponseTimeout&) const = default;
 };
+// The change is larger than the backend takes in one message: it was never sent.
+struct PushDocumentChangeResponseTooLarge {
+    bool operator==(const PushDocumentChangeResponseTooLarge&) const = default;
+};
 struct PushDocumentChangeResponseException {
     bool operator==(const PushDocumentChangeResponseException&) const = default;
 };
 
 using PushDocumentChangeResponse =
     std::variant<PushDocumentChangeResponseSuccess, PushDocumentChangeResponseChangeAlreadyProcessed, PushDocumentChangeResponseChangeRejected,
-                 PushDocumentChangeResponseTimeout, PushDocumentChangeResponseException>;
+                 PushDocumentChangeResponseTimeout, PushDocumentChangeResponseException, PushDocumentChangeResponseTooLarge>;
 
 // The client of "delta-documents:<user id>" in the server engine: pushes one local change at a
 // time, asks for missing history, and reads the channel's updates and read models.

@@ -104,6 +104,28 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         logger.info(QStringLiteral("The document was deleted while its change was pushed; nothing left to settle. Args: ") + arguments);
         co_return std::holds_alternative<PushDocumentChangeResponseChangeRejected>(reply) ? JobResult::failure : JobResult::success;
     }
+    if (std::holds_alternative<PushDocumentChangeResponseTooLarge>(reply)) {
+        // Never sent, and no other attempt of it could be: the body keeps the text on this
+        // device and the queue goes on. The change waits, with what was queued behind it, for
+        // the body's next change, which carries them all (once the body is cut below the bound,
+        // it goes out).
+        const auto now = persistence.get(push_.identifier);
+        kit::Delta waiting = now->changesBeingCurrentlyPushed.value_or(push_.change);
+        if (now->queuedChanges) waiting = waiting.compose(*now->queuedChanges);
+        std::vector<QString> origins;
+        for (const QString& origin : push_.origins) origins.push_back(origin);
+        for (const QString& origin : now->queuedChangesOrigins.value_or(std::vector<QString>{})) {
+            if (std::find(origins.begin(), origins.end(), origin) == origins.end()) origins.push_back(origin);
+        }
+        DeltaDocumentFields fields;
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
+        fields.queuedChanges = IpcOptional<kit::Delta>::of(std::move(waiting));
+        fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::move(origins));
+        persistence.update(push_.identifier, std::move(fields));
+        logger.shout(QStringLiteral("The change is larger than the server takes; the body keeps it and sends it with its next change. Args: ") +
+                     arguments);
+        co_return JobResult::failure;
+    }
     if (std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) {
         const auto now = persistence.get(push_.identifier);
         const std::int64_t newVersion = (now ? now->version : push_.version) + 1;

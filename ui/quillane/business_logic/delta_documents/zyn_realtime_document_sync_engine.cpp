@@ -240,13 +240,26 @@ std::shared_ptr<Job> ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& c
                                                              const DocumentIdentifier& identifier, const QSet<QString>& origins) {
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     if (!row.changesBeingCurrentlyPushed) {
+        // Changes left waiting with nothing in flight (one the server could not take) go out
+        // with this one, on the same version; the body before them is not kept.
+        const kit::Delta outgoing = row.queuedChanges ? row.queuedChanges->compose(change) : change;
+        const std::optional<kit::Delta> before = row.queuedChanges ? std::nullopt : std::optional<kit::Delta>(documentBeforeChange);
+        QStringList originList;
+        for (const auto& origin : row.queuedChangesOrigins.value_or(std::vector<QString>{})) originList << origin;
+        QStringList added(origins.begin(), origins.end());
+        added.sort();
+        for (const auto& origin : added) {
+            if (!originList.contains(origin)) originList << origin;
+        }
         DeltaDocumentFields fields;
-        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(change);
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(outgoing);
+        if (row.queuedChanges) {
+            fields.queuedChanges = IpcOptional<kit::Delta>::of(std::nullopt);
+            fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
+        }
         persistence_->update(identifier, std::move(fields));
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("Enqueueing a local change for doc version %1...").arg(row.version));
-        QStringList originList(origins.begin(), origins.end());
-        originList.sort();
-        return pushJobs_(DeltaDocumentPush{identifier, row.version, documentBeforeChange, change, originList});
+        return pushJobs_(DeltaDocumentPush{identifier, row.version, before, outgoing, originList});
     }
     kit::Delta queued = row.queuedChanges.value_or(kit::Delta()).compose(change);
     std::vector<QString> queuedOrigins = row.queuedChangesOrigins.value_or(std::vector<QString>{});
@@ -349,6 +362,10 @@ void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDo
                 toApply = queued->transform(remoteAfterPushed, false);
                 queued = remoteAfterPushed.transform(*queued, true);
             }
+        } else if (queued) {
+            // Changes waiting with nothing in flight (one the server could not take).
+            toApply = queued->transform(run, false);
+            queued = run.transform(*queued, true);
         }
         contents = contents.compose(toApply);
         applied = applied.compose(toApply);

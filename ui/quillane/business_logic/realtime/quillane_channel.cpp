@@ -27,6 +27,13 @@ QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes) {
         {"error", {{"status", kPushTooLargeStatus}, {"title", "Content Too Large"}, {"detail", detail.toStdString()}}}}};
 }
 
+bool isPushTooLargeResponse(const QuillaneChannelPushResponseError& response) {
+    const kit::Json& payload = response.payload;
+    if (!payload.is_object() || !payload.contains("error") || !payload["error"].is_object()) return false;
+    const kit::Json& error = payload["error"];
+    return error.contains("status") && error["status"].is_number_integer() && error["status"].get<int>() == kPushTooLargeStatus;
+}
+
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response) {
     return std::visit(Overloaded{
                           [](const QuillaneChannelPushResponseSuccess& r) { return kit::Json{{"status", "ok"}, {"payload", r.payload}}; },

@@ -64,6 +64,8 @@ inline constexpr int kPushTooLargeStatus = 413;
 // That answer, given without sending a payload of `bytes`: an error payload of the backend's
 // form {"error": {"status", "title", "detail"}}.
 QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes);
+// Whether an error answer is that one: the payload was never sent.
+bool isPushTooLargeResponse(const QuillaneChannelPushResponseError& response);
 
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response);
 QuillaneChannelPushResponse pushResponseFromJson(const kit::Json& json);

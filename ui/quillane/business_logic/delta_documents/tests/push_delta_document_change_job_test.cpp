@@ -268,6 +268,56 @@ TEST_F(PushJobTest, OurOwnChangeBackSettlesTheJobInFlightAndIsNotAppliedAgain) {
     EXPECT_EQ(storedJobs().size(), 1u);
 }
 
+// A change larger than the backend takes is never sent: the body keeps the text, the job leaves
+// the queue, and the change waits with what was queued behind it for the body's next change,
+// which carries them all on the same version.
+TEST_F(PushJobTest, AChangeTooLargeToSendKeepsTheTextAndGoesOutWithTheNextChange) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+    const auto [jobId, first] = typeTwoChanges(n);
+    const Delta typed = row().contents;
+    database->sql().execute("DELETE FROM jobs");
+    channel->reply = PushDocumentChangeResponseTooLarge{};
+    EXPECT_EQ(run(first, jobId), JobResult::failure);
+    EXPECT_EQ(row().contents, typed) << "the text stays on the device";
+    EXPECT_EQ(row().version, 3);
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    const Delta waiting = Delta().insert("12", n);
+    EXPECT_EQ(row().queuedChanges, waiting);
+    EXPECT_EQ(row().queuedChangesOrigins, (std::vector<QString>{"typing", "undo"}));
+    EXPECT_TRUE(storedJobs().empty());
+
+    // Another device's change meanwhile lands past the waiting text, which stays based on it.
+    DeltaDocumentUpdate remote;
+    remote.identifier = kDoc;
+    remote.version = 3;
+    remote.change = Delta().retain(3).insert("r", n);
+    engine->applyRemoteChanges({remote});
+    EXPECT_EQ(row().version, 4);
+    EXPECT_EQ(row().queuedChanges, waiting);
+    const Delta withRemote = row().contents;
+    EXPECT_EQ(withRemote, DeltaDocumentNode::paragraph("n", "12abcr").delta())
+        << withRemote.toString().toStdString();
+
+    // The next change carries all three; answered, nothing waits.
+    channel->reply = PushDocumentChangeResponseSuccess{};
+    engine->pushLocalChange(Delta().retain(2).insert("3", n), kDoc, {"typing"});
+    pump();
+    const auto jobs = storedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const DeltaDocumentPush next = PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
+    EXPECT_EQ(next.version, 4);
+    EXPECT_EQ(next.change, Delta().insert("123", n));
+    EXPECT_EQ(next.origins, (QStringList{"typing", "undo"}));
+    EXPECT_FALSE(row().queuedChanges);
+    database->sql().execute("DELETE FROM jobs");
+    EXPECT_EQ(run(next, jobs[0].id), JobResult::success);
+    EXPECT_EQ(row().version, 5);
+    EXPECT_EQ(row().contents, withRemote.compose(Delta().retain(2).insert("3", n)));
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    EXPECT_FALSE(row().queuedChanges);
+}
+
 TEST_F(PushJobTest, ARejectionResetsTheBodyAndUploadsTheContext) {
     const Delta local = DeltaDocumentNode::paragraph("n", "local").delta();
     persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "loc").delta(), std::nullopt, 2);

@@ -135,6 +135,10 @@ TEST_F(IpcSocketTest, APushTheBackendCouldNeverTakeIsRefusedUnsentReportedAndTol
     ASSERT_TRUE(std::holds_alternative<QuillaneChannelPushResponseError>(tooLarge)) << pushResponseText(tooLarge).toStdString();
     EXPECT_EQ(std::get<QuillaneChannelPushResponseError>(tooLarge).payload["error"]["status"], kPushTooLargeStatus);
     EXPECT_EQ(eventResponseOf(tooLarge), EventResponse::discard(kPushTooLargeStatus)) << "refused for good, never retried";
+    // The list bodies' channel tells it from the backend's own refusals.
+    EXPECT_TRUE(isPushTooLargeResponse(std::get<QuillaneChannelPushResponseError>(tooLarge)));
+    EXPECT_FALSE(isPushTooLargeResponse(QuillaneChannelPushResponseError{kit::Json{{"error", {{"status", 403}}}}}));
+    EXPECT_FALSE(isPushTooLargeResponse(QuillaneChannelPushResponseError{kit::Json{{"reason", "already_processed"}}}));
     ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
     EXPECT_EQ(refused, std::vector<QString>{QStringLiteral("TaskEvent")});
     ASSERT_EQ(errors->warnings.size(), 1u);
