@@ -38,6 +38,7 @@
 #include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/tutorial/coachmark_conductor.h"
 #include "ui/quillane/ui/home/route_pages.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
@@ -250,11 +251,14 @@ QCoro::Task<> convertTaskToSublistOf(std::shared_ptr<ConvertTaskToSublistUseCase
 }
 
 // Opens the list of `id` 200 ms from now, while `page` still shows: an untitled sublist just made
-// from a line, for the user to name it.
+// from a line, for the user to name it. Not while the tutorial shows a card: its last step makes
+// such a sublist, and its final card belongs to this page (leaving it would strand the card and
+// its scrim with the keyboard on another page).
 std::function<void(const QString&)> openUntitledSublistLater(kit::router::Router* router, QPointer<QWidget> page) {
     return [router, page](const QString& id) {
         if (!page) return;
-        QTimer::singleShot(200, page, [router, id] {
+        QTimer::singleShot(200, page, [router, id, page] {
+            if (page && CoachmarkConductor::activeOrPendingCoachmark(page)) return;
             if (router) router->push(QStringLiteral("/lists/") + id);
         });
     };
