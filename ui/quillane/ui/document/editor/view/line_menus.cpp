@@ -19,6 +19,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QtGlobal>
 
@@ -98,6 +99,13 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
         }
         QAction* action = menu->addAction(item.text);
         if (item.destructive) action->setProperty("destructive", true);
+        if (!item.keyHint.isEmpty()) {
+            // Shown beside the text; the key itself is the line's (bound to the menu alone, it acts
+            // only while the menu is open).
+            action->setShortcut(QKeySequence(item.keyHint, QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcutVisibleInContextMenu(true);
+        }
         // A slot must not let an error out: it would end the program.
         QObject::connect(action, &QAction::triggered, menu, [run = item.action, text = item.text] {
             try {
@@ -137,34 +145,35 @@ std::vector<LineMenuItem> taskLineMenuItems(const LineMenuContext& context, cons
     std::vector<LineMenuItem> items;
     if (!task->draft()) {
         const bool assigned = task->assigneeId().has_value();
-        items.push_back({assigned ? t.taskOptionEditAssignee() : t.taskOptionAddAssignee(), open(TaskLinePopover::assignee)});
+        items.push_back({assigned ? t.taskOptionEditAssignee() : t.taskOptionAddAssignee(), open(TaskLinePopover::assignee), false, QStringLiteral("Alt+A")});
         if (assigned)
             items.push_back({t.taskOptionRemoveAssignee(), [context, nodeId] {
                                  run(context, {std::make_shared<ChangeTaskAssigneeRequest>(nodeId, std::nullopt)});
-                             }});
-        items.push_back({task->dueDate() ? t.taskOptionEditDueDate() : t.taskOptionAddDueDate(), open(TaskLinePopover::dueDate)});
+                             }, false, QStringLiteral("Alt+Shift+A")});
+        items.push_back({task->dueDate() ? t.taskOptionEditDueDate() : t.taskOptionAddDueDate(), open(TaskLinePopover::dueDate), false, QStringLiteral("Alt+D")});
         if (task->dueDate()) {
             // The reminder goes with the due date when one was set as the menu opened.
             const bool hadReminder = task->reminderOffset().has_value();
             items.push_back({t.taskOptionRemoveDueDate(), [context, nodeId, hadReminder] {
                                  run(context, {std::make_shared<ChangeTaskDueDateRequest>(nodeId, std::nullopt)});
                                  if (hadReminder) run(context, {std::make_shared<ChangeTaskReminderRequest>(nodeId, std::nullopt)});
-                             }});
+                             }, false, QStringLiteral("Alt+Shift+D")});
         }
         const bool labelled = !task->labels().isEmpty();
-        items.push_back({labelled ? t.taskOptionEditLabels() : t.taskOptionAddLabels(), open(TaskLinePopover::labels)});
+        items.push_back({labelled ? t.taskOptionEditLabels() : t.taskOptionAddLabels(), open(TaskLinePopover::labels), false, QStringLiteral("Alt+L")});
         if (labelled)
-            items.push_back({t.taskOptionRemoveLabels(), [context, nodeId] { run(context, {std::make_shared<ClearLabelsFromTaskRequest>(nodeId)}); }});
+            items.push_back({t.taskOptionRemoveLabels(), [context, nodeId] { run(context, {std::make_shared<ClearLabelsFromTaskRequest>(nodeId)}); }, false,
+                             QStringLiteral("Alt+Shift+L")});
         items.push_back(separator());
         items.push_back({t.taskOptionAddToInbox(), [context, taskId] {
                              if (!context.integrations || !context.integrations->addTaskToBox) return;
                              context.integrations->addTaskToBox(QStringLiteral("inbox"), taskId);
                              showLineSnackbar(context.host, AppLocalizations::current().snackbarTaskAddedToInbox());
-                         }});
+                         }, false, QStringLiteral("Ctrl+Shift+I")});
     }
     items.push_back({context.inTaskNotes ? t.taskOptionRemoveFromTask() : t.taskOptionRemoveFromList(),
-                     [context, nodeId] { run(context, {std::make_shared<RemoveTaskItemNodeRequest>(nodeId)}); }});
-    items.push_back({t.moveToListAction(), open(TaskLinePopover::moveToList)});
+                     [context, nodeId] { run(context, {std::make_shared<RemoveTaskItemNodeRequest>(nodeId)}); }, false, QStringLiteral("Ctrl+Shift+R")});
+    items.push_back({t.moveToListAction(), open(TaskLinePopover::moveToList), false, QStringLiteral("Ctrl+Shift+M")});
     items.push_back(separator());
     // A link only where the page makes them.
     if (!task->draft() && context.integrations && context.integrations->generateTaskLink) {

@@ -28,6 +28,8 @@ struct LineMenuItem {
     QString text;  // empty: a separator
     std::function<void()> action;
     bool destructive = false;
+    // The line's key for the same action, shown beside the text ("Alt+A"); none: no hint.
+    QString keyHint;
 };
 
 // Opens the menu at `globalPosition` (a popup named `objectName` in the window of `host`, whose

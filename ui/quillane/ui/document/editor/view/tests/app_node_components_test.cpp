@@ -1135,6 +1135,16 @@ TEST_F(AppNodeComponentsTest, ATaskLinesMenuFollowsWhatTheTaskHasAndADraftsIsRed
         QMenu* menu = rightClick(c.nodeId, QPointF(60, 12), QStringLiteral("taskLineMenu"));
         ASSERT_TRUE(menu);
         EXPECT_EQ(texts(menu), c.items);
+        // Each entry with a key of the line shows it beside its text, as the editor's own menu does.
+        if (QString::fromUtf8(c.nodeId) == QLatin1String("t1")) {
+            QStringList hints;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->shortcut().isEmpty() && action->isShortcutVisibleInContextMenu())
+                    hints << action->text() + QLatin1Char(' ') + action->shortcut().toString(QKeySequence::PortableText);
+            EXPECT_EQ(hints, (QStringList{"Edit assignee Alt+A", "Remove assignee Alt+Shift+A", "Edit due date Alt+D", "Remove due date Alt+Shift+D",
+                                          "Edit labels Alt+L", "Remove labels Alt+Shift+L", "Add to Inbox Ctrl+Shift+I",
+                                          "Remove from this list Ctrl+Shift+R", "Move to list... Ctrl+Shift+M"}));
+        }
         menu->close();
     }
     // Removing the due date takes its reminder with it.
