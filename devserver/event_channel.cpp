@@ -390,11 +390,8 @@ bool EventChannel::foldsOnRequest(const QString& kind) {
 }
 
 QStringList EventChannel::relatedUsers(const QString& userId) {
-    QSet<QString> related;
-    for (const char* kind : {"tasks", "lists", "teams", "attachments"}) {
-        const Domain& domain = *domainByKind(QString::fromLatin1(kind));
-        for (const auto& key : store_.accessibleResources(domain, userId)) related.unite(store_.usersWithAccess(domain, key));
-    }
+    QSet<QString> related = store_.usersSharingWith(
+        {QStringLiteral("tasks"), QStringLiteral("lists"), QStringLiteral("teams"), QStringLiteral("attachments")}, userId);
     related.remove(userId);
     QStringList sorted(related.begin(), related.end());
     sorted.sort();

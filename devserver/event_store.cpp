@@ -187,6 +187,44 @@ std::vector<QString> EventStore::accessibleResources(const Domain& domain, const
     return keys;
 }
 
+QSet<QString> EventStore::usersSharingWith(const QStringList& kinds, const QString& userId) {
+    // Downwards as accessibleResources, to the resources of the kinds asked for; then upwards as
+    // collectUsers from each of them: through the containers that hold it (at any depth) to the
+    // users and teams that own or were granted one of those, and from each team to its members.
+    QJsonArray kindList;
+    for (const auto& kind : kinds) kindList.append(kind);
+    QSet<QString> users;
+    for (const auto& row : db_.select(QStringLiteral(
+             "WITH RECURSIVE member_of(team) AS ("
+             "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
+             "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
+             " seen(kind, key) AS ("
+             "  SELECT domain, resource FROM resources"
+             "   WHERE (owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)"
+             "  UNION SELECT domain, resource FROM grants"
+             "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
+             "  UNION SELECT grants.domain, grants.resource FROM seen"
+             "   JOIN grants ON grants.subject_kind = seen.kind AND grants.subject = seen.key),"
+             " up(kind, key) AS ("
+             "  SELECT resources.domain, resources.resource FROM resources JOIN seen ON seen.kind = resources.domain AND"
+             "   seen.key = resources.resource WHERE resources.domain IN (SELECT value FROM json_each(?1))"
+             "  UNION SELECT grants.subject_kind, grants.subject FROM up JOIN grants ON grants.domain = up.kind AND"
+             "   grants.resource = up.key WHERE grants.subject_kind NOT IN ('user', 'team')),"
+             " holders(kind, id) AS ("
+             "  SELECT resources.owner_kind, resources.owner FROM up JOIN resources ON resources.domain = up.kind AND"
+             "   resources.resource = up.key"
+             "  UNION SELECT grants.subject_kind, grants.subject FROM up JOIN grants ON grants.domain = up.kind AND"
+             "   grants.resource = up.key WHERE grants.subject_kind IN ('user', 'team'))"
+             " SELECT id FROM holders WHERE kind = 'user'"
+             " UNION SELECT owner FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND"
+             "  resource IN (SELECT id FROM holders WHERE kind = 'team')"
+             " UNION SELECT subject FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND"
+             "  resource IN (SELECT id FROM holders WHERE kind = 'team')"),
+             {QString::fromUtf8(QJsonDocument(kindList).toJson(QJsonDocument::Compact)), userId}))
+        users.insert(row.text("id"));
+    return users;
+}
+
 std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after) {
     std::vector<StoredEvent> events;
     for (const auto& row : db_.select(

@@ -78,6 +78,10 @@ public:
     QSet<QString> usersWithAccess(const Domain& domain, const QString& key);
     // Keys of every resource of the domain that userId may see.
     std::vector<QString> accessibleResources(const Domain& domain, const QString& userId);
+    // Everyone who may see something of `kinds` that the user may see (the user included when he
+    // is one of them): the union of usersWithAccess over accessibleResources of each kind, in
+    // one query rather than one access walk per resource.
+    QSet<QString> usersSharingWith(const QStringList& kinds, const QString& userId);
     // Events of the resource after the sequence id (all without one), in sequence order.
     std::vector<StoredEvent> eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after);
     // Hands the events of each wanted resource after its sequence id to `each` as they are read,

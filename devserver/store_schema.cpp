@@ -72,6 +72,11 @@ std::unique_ptr<kit::SqlDatabase> openStore(const QString& path) {
     auto db = kit::SqlDatabase::open(path);
     db->select(QStringLiteral("PRAGMA busy_timeout = 10000"));
     db->select(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // The access walks of a large account build temporary b-trees of every resource it sees:
+    // kept in memory, with room for them in the page cache, they are not written out and read
+    // back (which was most of a 100,000-task first sync's cost).
+    db->select(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    db->select(QStringLiteral("PRAGMA cache_size = -65536"));
     db->executeScript(QString::fromLatin1(kSchema));
     // A few well-known sites, so that local runs show favicons; tests add their own.
     for (const char* domain : {"github.com", "google.com", "apple.com", "slack.com", "notion.so", "figma.com"}) {
