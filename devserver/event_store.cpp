@@ -162,52 +162,68 @@ bool EventStore::hasAccess(const Domain& domain, const QString& key, const QStri
     return usersWithAccess(domain, key).contains(userId);
 }
 
+namespace {
+
+// The common start of the access queries, for the user ?2: the teams he is a member of; every
+// container (a list or task that holds others, named as a grant's subject) that he may see itself,
+// with everything held in one of those at any depth (UNION stops a containment cycle); and
+// "shared": what he may see without owning it himself. Sized by the store's shares and
+// containers, not by the resources he owns: a user's own resources that are in no grant are read
+// from the resources table alone, where only they can be found.
+constexpr char kAccessWith[] =
+    "WITH RECURSIVE member_of(team) AS ("
+    "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
+    "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
+    " containers(kind, key) AS ("
+    "  SELECT DISTINCT subject_kind, subject FROM grants WHERE subject_kind NOT IN ('user', 'team')),"
+    " held(kind, key) AS ("
+    "  SELECT kind, key FROM containers WHERE"
+    "   EXISTS (SELECT 1 FROM resources WHERE resources.domain = containers.kind AND resources.resource = containers.key AND"
+    "    ((owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)))"
+    "   OR EXISTS (SELECT 1 FROM grants WHERE grants.domain = containers.kind AND grants.resource = containers.key AND"
+    "    ((subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)))"
+    "  UNION SELECT grants.domain, grants.resource FROM held"
+    "   JOIN grants ON grants.subject_kind = held.kind AND grants.subject = held.key),"
+    " shared(kind, key) AS ("
+    "  SELECT domain, resource FROM resources WHERE owner_kind = 'team' AND owner IN member_of"
+    "  UNION SELECT domain, resource FROM grants"
+    "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
+    "  UNION SELECT kind, key FROM held)";
+
+}  // namespace
+
 std::vector<QString> EventStore::accessibleResources(const Domain& domain, const QString& userId) {
-    // One query for the whole domain rather than one access walk per resource. It walks the
-    // same way as collectUsers, only downwards: from what the user owns or was granted
-    // (directly or through a team they belong to) to every resource held in one of those, at any
-    // depth (UNION stops a containment cycle). Owners are always users or teams; containers are
-    // named in grants only.
+    // One query for the whole domain rather than one access walk per resource: downwards from
+    // what the user owns or was granted (directly or through a team he belongs to) to every
+    // resource held in one of those, at any depth. Owners are always users or teams; containers
+    // are named in grants only.
     std::vector<QString> keys;
-    for (const auto& row : db_.select(QStringLiteral(
-             "WITH RECURSIVE member_of(team) AS ("
-             "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
-             "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
-             " seen(kind, key) AS ("
-             "  SELECT domain, resource FROM resources"
-             "   WHERE (owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)"
-             "  UNION SELECT domain, resource FROM grants"
-             "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
-             "  UNION SELECT grants.domain, grants.resource FROM seen"
-             "   JOIN grants ON grants.subject_kind = seen.kind AND grants.subject = seen.key)"
-             " SELECT resources.resource FROM resources JOIN seen ON seen.kind = resources.domain AND seen.key = resources.resource"
-             " WHERE resources.domain = ?1 ORDER BY resources.resource"),
+    for (const auto& row : db_.select(QString::fromLatin1(kAccessWith) + QStringLiteral(
+             " SELECT resource FROM resources WHERE domain = ?1 AND owner_kind = 'user' AND owner = ?2"
+             " UNION SELECT resources.resource FROM shared"
+             "  JOIN resources ON resources.domain = shared.kind AND resources.resource = shared.key WHERE shared.kind = ?1"
+             " ORDER BY 1"),
              {domain.kind, userId}))
         keys.push_back(row.text("resource"));
     return keys;
 }
 
 QSet<QString> EventStore::usersSharingWith(const QStringList& kinds, const QString& userId) {
-    // Downwards as accessibleResources, to the resources of the kinds asked for; then upwards as
-    // collectUsers from each of them: through the containers that hold it (at any depth) to the
-    // users and teams that own or were granted one of those, and from each team to its members.
+    // Upwards as collectUsers from what the user may see: through the containers that hold it
+    // (at any depth) to the users and teams that own or were granted one of those, and from each
+    // team to its members. Of his own resources only those in a grant (shared, or held in a
+    // container) can have anyone else; the rest have him alone.
     QJsonArray kindList;
     for (const auto& kind : kinds) kindList.append(kind);
     QSet<QString> users;
-    for (const auto& row : db_.select(QStringLiteral(
-             "WITH RECURSIVE member_of(team) AS ("
-             "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
-             "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
-             " seen(kind, key) AS ("
-             "  SELECT domain, resource FROM resources"
-             "   WHERE (owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)"
-             "  UNION SELECT domain, resource FROM grants"
-             "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
-             "  UNION SELECT grants.domain, grants.resource FROM seen"
-             "   JOIN grants ON grants.subject_kind = seen.kind AND grants.subject = seen.key),"
+    for (const auto& row : db_.select(QString::fromLatin1(kAccessWith) + QStringLiteral(
+             ", wanted(kind) AS (SELECT value FROM json_each(?1)),"
              " up(kind, key) AS ("
-             "  SELECT resources.domain, resources.resource FROM resources JOIN seen ON seen.kind = resources.domain AND"
-             "   seen.key = resources.resource WHERE resources.domain IN (SELECT value FROM json_each(?1))"
+             "  SELECT resources.domain, resources.resource FROM shared JOIN resources ON resources.domain = shared.kind AND"
+             "   resources.resource = shared.key WHERE shared.kind IN wanted"
+             "  UNION SELECT grants.domain, grants.resource FROM grants JOIN resources ON resources.domain = grants.domain AND"
+             "   resources.resource = grants.resource WHERE resources.owner_kind = 'user' AND resources.owner = ?2 AND"
+             "   grants.domain IN wanted"
              "  UNION SELECT grants.subject_kind, grants.subject FROM up JOIN grants ON grants.domain = up.kind AND"
              "   grants.resource = up.key WHERE grants.subject_kind NOT IN ('user', 'team')),"
              " holders(kind, id) AS ("
@@ -219,7 +235,8 @@ QSet<QString> EventStore::usersSharingWith(const QStringList& kinds, const QStri
              " UNION SELECT owner FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND"
              "  resource IN (SELECT id FROM holders WHERE kind = 'team')"
              " UNION SELECT subject FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND"
-             "  resource IN (SELECT id FROM holders WHERE kind = 'team')"),
+             "  resource IN (SELECT id FROM holders WHERE kind = 'team')"
+             " UNION SELECT ?2 WHERE EXISTS (SELECT 1 FROM resources WHERE owner_kind = 'user' AND owner = ?2 AND domain IN wanted)"),
              {QString::fromUtf8(QJsonDocument(kindList).toJson(QJsonDocument::Compact)), userId}))
         users.insert(row.text("id"));
     return users;

@@ -134,20 +134,24 @@ void MissingEventsStream::send(PhoenixSession& target, const EventReader& readEv
     int batches = 0;
     std::vector<StoredEvent> pending;
     pending.reserve(size);
+    // A batch's text is written around the stored events' own: each was stored as the proto3
+    // JSON of its message, which is what the batch carries, so none is parsed and written again
+    // (that took most of the stand-in's time in a first sync of many tasks).
+    const std::string refJson = json(refId).dump();
+    const std::string memberJson =
+        json(quillane::synchronizer::StreamEvent::descriptor()->FindFieldByName(streamMember)->json_name()).dump();
+    std::string text;
     // Sends the events held as one batch; false once the stall has sent all it lets through.
     const auto sendBatch = [&] {
         if (stallAfter >= 0 && batches >= stallAfter) return false;
-        quillane::synchronizer::Batch batch;
-        batch.set_ref_id(refId);
-        for (const auto& event : pending) {
-            auto* streamEvent = batch.add_events();
-            streamEvent->set_ref_id(refId);
-            const auto* field = streamEvent->GetDescriptor()->FindFieldByName(streamMember);
-            Proto3Json::mergeText(event.payload, *streamEvent->GetReflection()->MutableMessage(streamEvent, field),
-                                  zyn::JsonReadMode::Lenient);
+        text.assign("{\"refId\":").append(refJson).append(",\"events\":[");
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (i > 0) text += ',';
+            text.append("{\"refId\":").append(refJson).append(",").append(memberJson).append(":").append(pending[i].payload).append("}");
         }
+        text.append("]}");
         pending.clear();
-        target.push(topic, QString::fromLatin1(kBatch), Proto3Json::write(batch));
+        target.pushText(topic, QString::fromLatin1(kBatch), text);
         ++batches;
         return true;
     };

@@ -30,9 +30,11 @@ PhoenixSession::PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter
 
 PhoenixSession::~PhoenixSession() = default;
 
-void PhoenixSession::send(const json& frame) {
+void PhoenixSession::send(const json& frame) { sendText(QString::fromStdString(frame.dump())); }
+
+void PhoenixSession::sendText(const QString& frame) {
     if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
-        socket_->sendTextMessage(QString::fromStdString(frame.dump()));
+        socket_->sendTextMessage(frame);
         // Out at once, not when control returns to the event loop: a long stream built in one go
         // (a first sync of many tasks) reaches the client batch by batch while the rest is made.
         socket_->flush();
@@ -43,6 +45,15 @@ void PhoenixSession::push(const QString& topic, const QString& event, const json
     const auto join = joins_.constFind(topic);
     if (join == joins_.constEnd()) return;
     send(json::array({*join, nullptr, topic.toStdString(), event.toStdString(), payload}));
+}
+
+void PhoenixSession::pushText(const QString& topic, const QString& event, std::string_view payloadJson) {
+    const auto join = joins_.constFind(topic);
+    if (join == joins_.constEnd()) return;
+    std::string frame = "[" + json(*join).dump() + ",null," + json(topic.toStdString()).dump() + "," + json(event.toStdString()).dump() + ",";
+    frame.append(payloadJson);
+    frame += ']';
+    sendText(QString::fromStdString(frame));
 }
 
 void PhoenixSession::reply(const json& joinRef, const json& ref, const QString& topic, const QString& status,

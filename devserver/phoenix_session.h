@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWebSocket>
 
+#include <string_view>
+
 namespace devserver {
 
 class ChannelRouter;
@@ -32,6 +34,9 @@ public:
 
     // A message the server starts, on a joined topic (carrying that join's reference).
     void push(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
+    // The same with the payload given as its JSON text (which must be one JSON value), written
+    // into the frame as it is: a stream of stored events goes out without parsing each again.
+    void pushText(const QString& topic, const QString& event, std::string_view payloadJson);
     void reply(const nlohmann::ordered_json& joinRef, const nlohmann::ordered_json& ref, const QString& topic,
                const QString& status, const nlohmann::ordered_json& response);
     // Ends the connection without a closing handshake (a dropped network).
@@ -50,6 +55,7 @@ private:
     void handleFrame(const nlohmann::ordered_json& frame);
     void leaveTopic(const QString& topic, bool notify);
     void send(const nlohmann::ordered_json& frame);
+    void sendText(const QString& frame);
 
     QPointer<QWebSocket> socket_;
     QString userId_;

@@ -1,5 +1,6 @@
 // The connection's catch-up of a signed-in account, on the stand-in backend on 127.0.0.1 whose
-// account holds seeded tasks (each created, then given one of three labels).
+// account holds seeded tasks (each created, then given one of three labels, and added to the
+// account's Inbox, as the app adds a new task there).
 //
 //   CatchUp     the staged zynhelper (as this build stages it), started by this process as the
 //               main program starts it, with a window engine here signed in through the helper
@@ -14,12 +15,21 @@
 //               own use cases, without the monitor, the flags, the delays and the post-sync
 //               steps around them). Counters: the medians of both sides and of each round's
 //               ratio (goal: at most 1.3).
+//   FirstCatchUp/<tasks>  a new device's first catch-up of an account of 10,000 or 100,000
+//               tasks in its Inbox, as CatchUp runs it: the CPU seconds the helper and the
+//               stand-in used from the hand-over to "Synced with server" (read from /proc), beside
+//               sqlite3 inserting the same rows into a new file of the same schema and journal,
+//               each table through one prepared statement in one transaction (the rows read from
+//               the helper's caught-up file beforehand), in the same run. Three rounds; counters
+//               are medians. Goals: the helper's CPU at most 2x sqlite3's, the stand-in's below
+//               the helper's.
 //   HelperRss   the helper's settled resident size after the catch-up of an account of 100,000
 //               tasks, its window still open, beside a signed-out helper's with a window open
 //               (goal: at most 64 MB apart).
 #include "bench/support/await_on_loop.h"
 #include "bench/support/database_rows.h"
 #include "bench/support/mailed_sign_in_link.h"
+#include "bench/support/process_cpu.h"
 #include "bench/support/relay_engine.h"
 #include "bench/support/settled_memory.h"
 #include "bench/support/staged_helper.h"
@@ -50,6 +60,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -113,8 +125,8 @@ private:
             failure = "the stand-in did not start: " + server.errorString().toStdString();
             return;
         }
-        const auto small = server.seedTasks(catchUpEmail(), kCatchUpTasks, kLabels);
-        const auto large = server.seedTasks(largeEmail(), kLargeTasks, kLabels);
+        const auto small = server.seedTasks(catchUpEmail(), kCatchUpTasks, kLabels, true);
+        const auto large = server.seedTasks(largeEmail(), kLargeTasks, kLabels, true);
         if (!small || !large) {
             failure = "the stand-in seeded no tasks: " + server.errorString().toStdString();
             return;
@@ -208,7 +220,14 @@ std::string openSignedOut(Helper& helper) {
 // Signs the helper's window in as `email` with the stand-in's link, hands the helper the account
 // and waits for its catch-up of `tasks` tasks: the milliseconds from the hand-over to "Synced
 // with server", or -1 with `failure` set.
-double helperCatchUp(Helper& helper, HelperLog& log, const QString& email, const QString& userId, std::int64_t tasks, std::string& failure) {
+// The CPU seconds the helper and the stand-in used during a catch-up.
+struct CatchUpCpu {
+    double helper = 0;
+    double standIn = 0;
+};
+
+double helperCatchUp(Helper& helper, HelperLog& log, const QString& email, const QString& userId, std::int64_t tasks, std::string& failure,
+                     CatchUpCpu* cpu = nullptr) {
     StandIn& standIn = StandIn::get();
     if ((failure = openSignedOut(helper)).empty()) {
         try {
@@ -220,11 +239,18 @@ double helperCatchUp(Helper& helper, HelperLog& log, const QString& email, const
     if (failure.empty() && !until([&] { return helper.window().state.startsWith(QLatin1String("onboarding")); }))
         failure = "the window never showed the onboarding state";
     if (!failure.empty()) return -1;
+    const pid_t standInPid = pid_t(standIn.server.processId());
+    const double helperBefore = ::bench::cpuSecondsOf(helper.pid());
+    const double standInBefore = ::bench::cpuSecondsOf(standInPid);
     const auto start = Clock::now();
     helper.window().accounts->setAccountId(userId);
     if (!until([&] { return log.logged(QStringLiteral("Synced with server")); }, kBoundMs)) {
         failure = "the helper logged no \"Synced with server\":\n" + log.tail();
         return -1;
+    }
+    if (cpu) {
+        cpu->helper = ::bench::cpuSecondsOf(helper.pid()) - helperBefore;
+        cpu->standIn = ::bench::cpuSecondsOf(standInPid) - standInBefore;
     }
     // Timed by the helper's own records from the start of its connection, when the catch-up is
     // short enough for their second-of-the-minute stamps; else as seen from here.
@@ -327,6 +353,140 @@ void BM_CatchUp(benchmark::State& state) {
     state.counters["tasks"] = kCatchUpTasks;
 }
 BENCHMARK(BM_CatchUp)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A database file's rows, read into memory, and sqlite3 writing them again into a new file of the
+// same schema.
+class SqliteReference {
+public:
+    // Reads the schema, the journal mode and every table's rows; what failed, else empty.
+    std::string read(const QString& file) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open " + file.toStdString();
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
+        sqlite3_busy_timeout(db, 5000);
+        const auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return false;
+            while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
+            return sqlite3_finalize(statement) == SQLITE_OK;
+        };
+        const auto text = [](sqlite3_stmt* statement, int column) {
+            const auto* bytes = sqlite3_column_text(statement, column);
+            return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "", std::size_t(sqlite3_column_bytes(statement, column)));
+        };
+        each("PRAGMA journal_mode", [&](sqlite3_stmt* statement) { journal_ = text(statement, 0); });
+        // Tables before their indexes.
+        if (!each("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                  "ORDER BY type = 'table' DESC, rowid",
+                  [&](sqlite3_stmt* statement) {
+                      schema_.push_back(text(statement, 2));
+                      if (text(statement, 0) == "table") tables_.push_back({text(statement, 1), {}, 0});
+                  }))
+            return "cannot read the schema of " + file.toStdString();
+        for (Table& table : tables_) {
+            each("SELECT * FROM \"" + table.name + "\"", [&](sqlite3_stmt* statement) {
+                table.columns = sqlite3_column_count(statement);
+                for (int c = 0; c < table.columns; ++c) {
+                    sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(statement, c));
+                    table.values.emplace_back(value, sqlite3_value_free);
+                }
+            });
+        }
+        return {};
+    }
+    std::int64_t rows() const {
+        std::int64_t rows = 0;
+        for (const Table& table : tables_) rows += table.columns ? std::int64_t(table.values.size()) / table.columns : 0;
+        return rows;
+    }
+    // Writes the rows into a new file in `folder`: the CPU seconds of this thread it took, or -1.
+    double write(const QString& folder) const {
+        const QString file = folder + QStringLiteral("/reference.sqlite");
+        QFile::remove(file);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return -1;
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
+        bool ok = sqlite3_exec(db, ("PRAGMA journal_mode = " + journal_).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const std::string& create : schema_) ok = ok && sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) return -1;
+        const double start = threadCpuSeconds();
+        ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const Table& table : tables_) {
+            if (!ok || table.columns == 0) continue;
+            std::string sql = "INSERT INTO \"" + table.name + "\" VALUES (?";
+            for (int c = 1; c < table.columns; ++c) sql += ",?";
+            sql += ")";
+            sqlite3_stmt* insert = nullptr;
+            ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+            for (std::size_t at = 0; ok && at < table.values.size(); at += std::size_t(table.columns)) {
+                for (int c = 0; c < table.columns; ++c) sqlite3_bind_value(insert, c + 1, table.values[at + std::size_t(c)].get());
+                ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+            }
+            sqlite3_finalize(insert);
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const double seconds = threadCpuSeconds() - start;
+        return ok ? seconds : -1;
+    }
+
+private:
+    static double threadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    struct Table {
+        std::string name;
+        std::vector<std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>> values;  // row after row
+        int columns = 0;
+    };
+    std::string journal_ = "delete";
+    std::vector<std::string> schema_;
+    std::vector<Table> tables_;
+};
+
+void BM_FirstCatchUp(benchmark::State& state) {
+    StandIn& standIn = StandIn::get();
+    if (!standIn.failure.empty()) return state.SkipWithError(standIn.failure.c_str());
+    const std::int64_t tasks = state.range(0);
+    const bool large = tasks == kLargeTasks;
+    std::vector<double> helperCpu, standInCpu, sqliteCpu, wallMs, ratios;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            QTemporaryDir logs;
+            HelperLog log(logs.filePath(QStringLiteral("helper.log")));
+            Helper running(::bench::stagedHelperPath(), "first-catch-up-bench", log.file());
+            std::string failure;
+            CatchUpCpu cpu;
+            const double ms = helperCatchUp(running, log, large ? StandIn::largeEmail() : StandIn::catchUpEmail(),
+                                            large ? standIn.largeUser : standIn.catchUpUser, tasks, failure, &cpu);
+            if (!failure.empty()) return state.SkipWithError(failure.c_str());
+            if (const std::int64_t inInbox = rowsOf(running.databaseFile(), "boxes_tasks"); inInbox != tasks) {
+                const std::string wrong = "the helper's file holds " + std::to_string(inInbox) + " tasks in boxes";
+                return state.SkipWithError(wrong.c_str());
+            }
+            SqliteReference reference;
+            if (const std::string unread = reference.read(running.databaseFile()); !unread.empty()) return state.SkipWithError(unread.c_str());
+            const double sqlite = reference.write(logs.path());
+            if (sqlite <= 0) return state.SkipWithError("sqlite3 could not write the rows again");
+            rows = reference.rows();
+            helperCpu.push_back(cpu.helper);
+            standInCpu.push_back(cpu.standIn);
+            sqliteCpu.push_back(sqlite);
+            wallMs.push_back(ms);
+            ratios.push_back(cpu.helper / sqlite);
+        }
+    }
+    state.counters["helper_cpu_s"] = median(helperCpu);
+    state.counters["stand_in_cpu_s"] = median(standInCpu);
+    state.counters["sqlite3_cpu_s"] = median(sqliteCpu);
+    state.counters["helper_per_sqlite3"] = median(ratios);
+    state.counters["stand_in_per_helper"] = median(standInCpu) / median(helperCpu);
+    state.counters["catch_up_ms"] = median(wallMs);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FirstCatchUp)->Arg(kCatchUpTasks)->Arg(kLargeTasks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HelperRss(benchmark::State& state) {
     StandIn& standIn = StandIn::get();
