@@ -22,6 +22,7 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
+#include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/app_state/sync_engine_catch_up.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
@@ -38,6 +39,10 @@
 #include "ui/quillane/business_logic/teams/team_event.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/di_container.h"
+
+#include <sqlite3.h>
+
+#include <exception>
 
 namespace quillane {
 
@@ -113,7 +118,21 @@ std::shared_ptr<CatchUpDomains> catchUpDomainsOf(DIContainer& c) {
 
 QCoro::Task<> inCatchUpTransaction(EngineContext& context, std::function<QCoro::Task<>()> steps) {
     auto database = DIContainer::of(context).get<ZynDatabase>();
-    co_await database->sql().awaitingTransaction(std::move(steps));
+    // A first catch-up writes the whole account in this one transaction. With SQLite's default
+    // page cache (2 MiB) its changed pages spill into the log long before the commit, and every
+    // spill writes pages out that later rows change again (at 100,000 tasks, more than the rows'
+    // own inserts cost). The cache may grow for the transaction and gives the memory back after.
+    kit::SqlDatabase& sql = database->sql();
+    sql.execute(QStringLiteral("PRAGMA cache_size = -262144"));
+    std::exception_ptr failure;
+    try {
+        co_await sql.awaitingTransaction(std::move(steps));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    sql.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+    sqlite3_db_release_memory(sql.handle());
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::function<QCoro::Task<>()> makeClearAccount(EngineContext& context, std::shared_ptr<ErrorReportingService> errorReporting) {
