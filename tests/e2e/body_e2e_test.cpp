@@ -428,6 +428,86 @@ TEST_F(BodyAcrossProcesses, ATaskOnTwoLinesFromAnotherDeviceShowsBothAndStaysWhi
     EXPECT_EQ(lineIds(serverState(t)["contents"]), (std::vector<std::string>{"line-2", "line-1", "paragraph"}));
 }
 
+// A list body of 590 KB (7,000 lines) written on one of Alice's devices, most of it in one push:
+// it shows whole on the list page of her other device, open while it arrives, and again after
+// that device restarts, and on a third device that had never held it; every device stores the
+// stand-in's body.
+TEST_F(BodyAcrossProcesses, ALongListBodyWrittenOnOneDeviceShowsOnTheOtherDevicesListPages) {
+    Device& a = firstDeviceOfAlice(QStringLiteral("a"));
+    Device& b = otherDeviceOfAlice(QStringLiteral("b"));
+    const std::string list = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", list}, {"title", "Long list"}});
+    const json body{{"id", list}, {"runtimeType", "document"}};
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0); }));
+    ok(a, {{"method", "createBody"}, {"body", body}});
+    ok(a, {{"method", "openBody"}, {"body", body}});
+    const auto lineText = [](int i) { return QStringLiteral("Line %1 of the long list, with enough words to be a real line of text").arg(i); };
+    constexpr int kLines = 7000;
+    // Shows the list on the device's page: true once its first and last lines show.
+    const auto showsOnThePage = [&](Device& device, bool route) {
+        if (route) ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        json first, last;
+        const bool shown = until([&] {
+            first = ok(device, {{"method", "editorLineRect"}, {"text", lineText(0).toStdString()}});
+            last = ok(device, {{"method", "editorLineRect"}, {"text", lineText(kLines - 1).toStdString()}});
+            return first.value("shown", false) && last.value("shown", false);
+        }, 60000);
+        EXPECT_TRUE(shown) << device.name.toStdString() << ": " << first.dump() << " " << last.dump() << "\n"
+                           << command(device, {{"method", "shell"}}).dump();
+        return shown;
+    };
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ?"), QString::fromStdString(list)) == json(1);
+    }));
+    ok(b, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    ASSERT_TRUE(until([&] { return ok(b, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 60000));
+
+    // 6,000 lines in one push, then 1,000 more.
+    std::size_t bytes = 0;
+    qsizetype written = 0;
+    for (const auto& [from, to] : {std::pair{0, 6000}, std::pair{6000, kLines}}) {
+        kit::Delta change;
+        if (written > 0) change.retain(int(written));
+        for (int i = from; i < to; ++i) {
+            const QString text = lineText(i) + QLatin1Char('\n');
+            change.insert(text, kit::DeltaAttributes{{QStringLiteral("node_id"), "line-" + std::to_string(i)}});
+            written += text.size();
+        }
+        bytes += typed(change).dump().size();
+        ASSERT_FALSE(command(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(change)}}, 120000).is_null());
+    }
+    ASSERT_GT(bytes, 572'000u);
+    const auto serverText = [&] {
+        std::string all;
+        const json server = server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json();
+        if (!server.contains("contents")) return all;
+        const kit::Delta contents = deltaOf(server["contents"]);
+        for (const auto& op : contents.operations()) all += op.text.toStdString();
+        return all;
+    };
+    ASSERT_TRUE(until([&] { return serverText().find(lineText(kLines - 1).toStdString()) != std::string::npos; }, 120000))
+        << serverText().size() << " characters on the stand-in";
+    const auto storesTheServersBody = [&](Device& device) {
+        return until([&] {
+            const json stored = databaseRows(device.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"),
+                                             QString::fromStdString(list));
+            if (stored.empty()) return false;
+            std::string text;
+            const kit::Delta contents = deltaOf(stored[0][0]);
+            for (const auto& op : contents.operations()) text += op.text.toStdString();
+            return text == serverText();
+        });
+    };
+
+    EXPECT_TRUE(showsOnThePage(b, false));
+    EXPECT_TRUE(storesTheServersBody(b));
+    ASSERT_TRUE(restartDevice(b));
+    EXPECT_TRUE(showsOnThePage(b, true));
+    Device& c = otherDeviceOfAlice(QStringLiteral("c"));
+    EXPECT_TRUE(showsOnThePage(c, true));
+    EXPECT_TRUE(storesTheServersBody(c));
+}
+
 INSTANTIATE_TEST_SUITE_P(DifflessDeltas, BodyLinesAcrossProcesses, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ChangeLogDeltas" : "WholeBodies"; });
 
