@@ -325,7 +325,7 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
 
 }  // namespace
 TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForItsWindow) {
-    const auto seeded = server_.seedTasks(QStringLiteral("gina@example.com"), 2000, 3);
+    const auto seeded = server_.seedTasks(QStringLiteral("gina@example.com"), 2000, 3, true);
     ASSERT_TRUE(seeded);
     // Her first device syncs the seeded tasks, then creates a task and deletes it for good.
     Device& a = nextDevice("A", "gina@example.com");
@@ -340,16 +340,30 @@ TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForIts
         << databaseRows(aDb, QStringLiteral("SELECT * FROM jobs")).dump() << "\n" << logsOfEveryDevice();
     const std::string seededTask = count(aDb, "SELECT id FROM tasks ORDER BY id LIMIT 1").get<std::string>();
 
-    // A fresh device's window watches a seeded task from its sign-in on; its first sync brings
-    // the whole account at once, without the deleted task.
+    // A fresh device's window watches a seeded task from its sign-in on. Its first sync stops
+    // after three batches of tasks until the connection drops: nothing of it is written meanwhile
+    // (the loading page shows); the next connection's sync brings the whole account at once,
+    // without the deleted task, and the Inbox in the order of the first device.
+    ASSERT_EQ(server_.control("fault", {{"action", "stall"}, {"event", "RequestTasksEvents"}, {"batchesBeforeStall", 3}, {"count", 1000000}}).status,
+              200);
     Device& b = startDevice("B", "gina@example.com");
     ASSERT_TRUE(saw(b, "SIGN-IN login ok"));
     EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", seededTask}}).value("ok", false), true);
     ASSERT_TRUE(saw(b, "SIGN-IN account fetched"));
-    ASSERT_TRUE(signedIn(b));
-    ASSERT_TRUE(until([&] { return count(b.databaseFile(), "SELECT count(*) FROM tasks") == json(2000); }, 60000))
-        << count(b.databaseFile(), "SELECT count(*) FROM tasks").dump();
+    ASSERT_TRUE(saw(b, "SIGN-IN app-state authenticated:true"));
+    ASSERT_TRUE(until([&] { return command(b, {{"method", "shell"}})["shell"].value("overlay", std::string()) == "loadingPage"; }, 60000))
+        << command(b, {{"method", "shell"}}).dump();
     const QString bDb = b.databaseFile();
+    EXPECT_EQ(count(bDb, "SELECT count(*) FROM tasks"), json(0));
+    EXPECT_EQ(count(bDb, "SELECT count(*) FROM boxes_tasks"), json(0));
+    ASSERT_EQ(server_.control("reset").status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", seeded->value("userId", std::string())}}).status, 200);
+    ASSERT_TRUE(signedIn(b));
+    ASSERT_TRUE(until([&] { return count(bDb, "SELECT count(*) FROM tasks") == json(2000); }, 60000))
+        << count(bDb, "SELECT count(*) FROM tasks").dump();
+    const QString inboxOrder = QStringLiteral("SELECT task_id FROM boxes_tasks WHERE box_id = 'inbox' ORDER BY position");
+    EXPECT_EQ(databaseRows(bDb, inboxOrder).size(), 2000u);
+    EXPECT_EQ(databaseRows(bDb, inboxOrder), databaseRows(aDb, inboxOrder));
     EXPECT_EQ(databaseValue(bDb, QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(gone)), json(0));
     EXPECT_EQ(count(bDb, "SELECT count(*) FROM tasks WHERE sequence_id IS NULL"), json(0));
     for (const char* sql : {"SELECT count(*) FROM labels", "SELECT count(*) FROM tasks_labels", "SELECT count(*) FROM tasks_subtasks"}) {
