@@ -36,7 +36,7 @@ CREATE TABLE IF NOT EXISTS grants(
   subject TEXT NOT NULL,
   PRIMARY KEY(domain, resource, subject_kind, subject));
 CREATE INDEX IF NOT EXISTS grants_by_subject ON grants(subject_kind, subject);
-CREATE INDEX IF NOT EXISTS resources_by_owner ON resources(owner_kind, owner, domain);
+CREATE INDEX IF NOT EXISTS resources_by_owner ON resources(owner_kind, owner, domain, resource);
 CREATE TABLE IF NOT EXISTS share_links(
   domain TEXT NOT NULL,
   resource TEXT NOT NULL,
