@@ -262,6 +262,8 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
         s.undeleteAttachment = [restore](QString attachmentId) { startHeld(restore, std::move(attachmentId)); };
     if (auto download = c.maybeGet<DownloadFileUseCase>())
         s.downloadPastedFile = [download](AttachmentType type) { return downloadHeld(download, std::move(type)); };
+    if (auto save = c.maybeGet<DownloadAndSaveAttachmentUseCase>())
+        s.downloadAttachment = [save](ZynAttachment attachment) { startHeld(save, std::move(attachment)); };
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
     if (auto addToBox = c.maybeGet<AddTaskToBoxUseCase>())

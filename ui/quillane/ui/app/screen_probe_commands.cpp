@@ -156,6 +156,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 answer["focused"] = focus && (focus == widget || widget->isAncestorOf(focus));
                 if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
+                if (const auto* line = qobject_cast<const QLineEdit*>(widget)) answer["text"] = line->text().toStdString();
                 if (const auto* box = qobject_cast<const QAbstractButton*>(widget); box && box->isCheckable()) answer["checked"] = box->isChecked();
                 if (const auto* title = qobject_cast<const TaskTitleField*>(widget)) answer["text"] = title->text().toStdString();
                 if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
@@ -346,7 +347,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "editorAttachments"}: the attachment lines of the first shown list editor, in
     // order: {"lines": [{"attachmentId", "kind" ("picture", "file" or "unknown"), "picture": the
     // drawn image's {"width", "height"} (absent while none is drawn; a BlurHash placeholder is
-    // 32 x 32)}]}; {"shown": false} without an editor.
+    // 32 x 32), "rect": the line in screen coordinates (absent while it is not laid out)}]};
+    // {"shown": false} without an editor.
     commands["editorAttachments"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         ZynDocumentEditor* editor = firstShownListEditor();
         if (!editor) co_return kit::Json{{"shown", false}};
@@ -361,6 +363,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             kit::Json line{{"attachmentId", vm->attachmentId.toStdString()},
                            {"kind", vm->kind == Kind::picture ? "picture" : (vm->kind == Kind::file ? "file" : "unknown")}};
             if (!vm->picture.isNull()) line["picture"] = kit::Json{{"width", vm->picture.width()}, {"height", vm->picture.height()}};
+            const auto rect = layout.componentRect(document.nodeAt(i)->id());
+            if (QWidget* host = editor->rowDecorations().host(); rect && host) {
+                const QRectF inHost = editor->view()->documentToViewport(*rect);
+                const QPoint at = host->mapToGlobal(inHost.topLeft().toPoint());
+                line["rect"] = kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", int(inHost.width())}, {"height", int(inHost.height())}};
+            }
             lines.push_back(line);
         }
         co_return kit::Json{{"shown", true}, {"lines", lines}};

@@ -1,7 +1,9 @@
 #include "ui/quillane/business_logic/attachments/dialogs/file_dialog_choosers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace quillane {
@@ -25,8 +27,14 @@ SaveFileChooser systemSaveFileChooser() {
     return [](QString suggestedName) -> QCoro::Task<std::optional<QString>> {
         // Only the name's last part is proposed: a name from elsewhere never picks the folder.
         const QString name = suggestedName.section(u'/', -1);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        const QString path = QFileDialog::getSaveFileName(nullptr, QString(), QDir(folder).filePath(name));
+        // Without a downloads folder the dialog would open in the process's working folder.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (!QDir(folder).exists()) folder = QDir::homePath();
+        // The dialog belongs to the window it was asked from, which has the keyboard again once it
+        // closes.
+        const QPointer<QWidget> window = QApplication::activeWindow();
+        const QString path = QFileDialog::getSaveFileName(window, QString(), QDir(folder).filePath(name));
+        if (window) window->activateWindow();
         if (path.isEmpty()) co_return std::nullopt;
         co_return path;
     };

@@ -197,6 +197,7 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     page.deleteAttachment = s.deleteAttachment;
     page.undeleteAttachment = s.undeleteAttachment;
     page.downloadPastedFile = s.downloadPastedFile;
+    page.downloadAndSaveAttachment = s.downloadAttachment;
     if (s.watchAttachment) {
         attachmentWatches_ = std::make_shared<AttachmentWatches>();
         attachmentWatches_->watch = s.watchAttachment;

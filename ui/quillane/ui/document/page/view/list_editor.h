@@ -155,6 +155,9 @@ public:
         std::function<void(QString attachmentId)> undeleteAttachment;
         // A pasted picture's content (a web or data address, or bytes), or none.
         std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
+        // An attachment line's "Download": fetches the attachment and saves it where the user
+        // chooses; none: the line's download does nothing.
+        std::function<void(ZynAttachment attachment)> downloadAttachment;
         // Asks before a sublist line becomes another block type (its contents would be lost); none:
         // converts without asking.
         std::function<QCoro::Task<bool>(QWidget* context)> confirmConvertSublist;
