@@ -79,6 +79,10 @@ QCoro::Task<QStringList> BatchedDocumentsRepository::getDocumentIdsThatContainTa
     refused("getDocumentIdsThatContainTask");
     co_return {};
 }
+QCoro::Task<bool> BatchedDocumentsRepository::isDocumentInsideDocument(QString, QString) {
+    refused("isDocumentInsideDocument");
+    co_return false;
+}
 kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> BatchedDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList) {
     refused("watchParentDocumentsBySubtaskIds");
 }

@@ -31,6 +31,7 @@ public:
     QCoro::Task<> addLink(DocumentLinkKind kind, DocumentLinkChange change) override;
     QCoro::Task<> removeLink(DocumentLinkKind kind, DocumentLinkChange change) override;
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
+    QCoro::Task<bool> isDocumentInsideDocument(QString documentId, QString outerId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
     QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)

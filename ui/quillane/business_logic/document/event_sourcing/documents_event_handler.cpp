@@ -237,27 +237,15 @@ QCoro::Task<> DocumentsEventHandler::sublistAdded(const E::SublistAdded& e) cons
 }
 
 QCoro::Task<bool> DocumentsEventHandler::closesCycle(QString parentId, QString sublistId) const {
-    // Up from the parent: a cycle when the new sublist is the parent or one of its ancestors. The
-    // walk ends at a top, at a list met twice (a cycle stored before), or after 1,000 levels. A
-    // repository that cannot answer (the first sync's batch, a list held in two lists) ends it
-    // too: the check never stops an event from being stored.
-    constexpr int kMaxLevels = 1000;
-    QSet<QString> seen;
-    std::optional<QString> at = std::move(parentId);
-    for (int level = 0; at && level < kMaxLevels; ++level) {
-        if (*at == sublistId) co_return true;
-        if (seen.contains(*at)) co_return false;
-        seen.insert(*at);
-        std::exception_ptr unanswered;
-        try {
-            auto asking = documents_->getParentDocumentIdBySublistId(*at);
-            at = co_await std::move(asking);
-        } catch (...) {
-            unanswered = std::current_exception();
-        }
-        if (unanswered) co_return false;
+    // A cycle when the parent is the new sublist or lies inside it at any depth, through every
+    // list that holds it (lists held in several lists included). A repository that cannot answer
+    // (the first sync's batch) ends the check: it never stops an event from being stored.
+    try {
+        auto asking = documents_->isDocumentInsideDocument(std::move(parentId), std::move(sublistId));
+        co_return co_await std::move(asking);
+    } catch (...) {
+        co_return false;
     }
-    co_return at.has_value();
 }
 
 QCoro::Task<> DocumentsEventHandler::sublistRemoved(const E::SublistRemoved& e) const {

@@ -49,6 +49,19 @@ QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getDocumentIdsThatConta
     co_return ids;
 }
 
+// The lists inside ?1 at any depth, ?1 itself among them, each once (UNION drops a list met
+// again, so a stored cycle ends the walk); whether ?2 is one of them.
+constexpr queries::NamedQuery kDocumentInsideDocument{
+    "documentInsideDocument",
+    "WITH RECURSIVE inside(id) AS (SELECT ?1 UNION SELECT ds.sublist_id FROM documents_sublists AS ds INNER JOIN inside ON "
+    "ds.document_id = inside.id) SELECT EXISTS (SELECT 1 FROM inside WHERE id = ?2) AS _c0",
+    nullptr, 0, queries::QueryKind::select, "documents_sublists"};
+
+QCoro::Task<bool> ZynDatabaseDocumentsRepository::isDocumentInsideDocument(QString documentId, QString outerId) {
+    const auto rows = database_->select(kDocumentInsideDocument, {outerId, documentId});
+    co_return !rows.empty() && rows.front().integer(QStringLiteral("_c0")) != 0;
+}
+
 kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList subtaskIds) {
     kit::SqlParams list;
     for (const auto& id : subtaskIds) list.emplace_back(id);
@@ -164,6 +177,11 @@ QCoro::Task<> IpcDocumentsRepository::upsertDocument(Document document) {
 QCoro::Task<> IpcDocumentsRepository::update(QString, DocumentRowUpdate) {
     notOverIpc(QStringLiteral("update"));
     co_return;
+}
+
+QCoro::Task<bool> IpcDocumentsRepository::isDocumentInsideDocument(QString, QString) {
+    notOverIpc(QStringLiteral("isDocumentInsideDocument"));
+    co_return false;
 }
 
 QCoro::Task<> IpcDocumentsRepository::changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) {

@@ -126,6 +126,10 @@ public:
 
     // The ids of the live (neither deleted nor archived) lists linked to the task.
     virtual QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) = 0;
+    // Whether `documentId` is `outerId` or a sublist of it at any depth, through every list that
+    // holds it (a list may be held in several) and whatever their state; a stored cycle ends the
+    // walk, which visits each list once.
+    virtual QCoro::Task<bool> isDocumentInsideDocument(QString documentId, QString outerId) = 0;
     // An entry for every task linked to a live list, each list as a document parent.
     virtual kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) = 0;
     virtual kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) = 0;
@@ -153,6 +157,7 @@ public:
     void writeLink(DocumentLinkKind kind, const DocumentLinkChange& change, bool adding);
     void removeDocumentRow(const QString& id);
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
+    QCoro::Task<bool> isDocumentInsideDocument(QString documentId, QString outerId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
     QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)
@@ -167,7 +172,7 @@ inline const QString kDocumentsRepositoryChannel = QStringLiteral("DocumentsRepo
 
 // A window's lists: every read and watch, the upsert, the deletion instant, the deletion and
 // the two attachment links cross to the server engine. The partial update, the other link
-// operations and the event references stay there: they fail here with "<name>() is not
+// operations, the nesting check and the event references stay there: they fail here with "<name>() is not
 // supported over IPC", unsent.
 class IpcDocumentsRepository final : public DocumentsRepository {
 public:
@@ -181,6 +186,7 @@ public:
     QCoro::Task<> addLink(DocumentLinkKind kind, DocumentLinkChange change) override;
     QCoro::Task<> removeLink(DocumentLinkKind kind, DocumentLinkChange change) override;
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
+    QCoro::Task<bool> isDocumentInsideDocument(QString documentId, QString outerId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
     QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)

@@ -233,13 +233,34 @@ TEST_F(DocumentsEventHandlerTest, ASublistThatWouldHoldItsOwnParentIsRefused) {
     EXPECT_EQ(row("a")->sequenceId, 3);
     EXPECT_EQ(row("c")->sequenceId, 4);
     EXPECT_EQ(row("d")->sequenceId, 5);
-    // A cycle stored before (by an older version) ends the walk, and so does a list held in two
-    // lists: the handler still answers and stores the link.
+    // Lists held in several lists: the check follows every holder. d is held by c and by a (a
+    // diamond, no cycle), e by d and by f; the deleted list "gone" holds a, and g holds it.
+    for (const char* id : {"e", "f", "g", "gone"}) apply(created(id, "bob"));
+    add("a", "d", 6);
+    add("d", "e", 6);
+    add("f", "e", 2);
+    add("gone", "a", 2);
+    add("g", "gone", 2);
+    apply(E::deleted({.id = "gone", .sequenceId = 3, .timestamp = at(3)}));
+    add("e", "a", 2);  // a holds d holds e (and a holds b holds c holds d holds e): refused
+    add("e", "g", 3);  // g holds the deleted list, which holds a, which holds e: refused
+    add("e", "f", 4);  // f, e's second holder: refused
+    add("f", "g", 3);  // nothing holds f: kept
+    kept.clear();
+    for (const auto& link : database.sql().select(
+             QStringLiteral("SELECT document_id || '>' || sublist_id AS link FROM documents_sublists ORDER BY 1")))
+        kept << link.text("link");
+    EXPECT_EQ(kept, (QStringList{"a>b", "a>d", "b>c", "c>d", "d>e", "f>e", "f>g", "g>gone", "gone>a"}));
+    EXPECT_EQ(row("e")->sequenceId, 4);
+    EXPECT_EQ(row("f")->sequenceId, 3);
+    // A cycle stored before (by an older version) ends the walk: the handler still answers and
+    // stores a link that closes none.
     for (const char* id : {"x", "y", "z"}) apply(created(id, "bob"));
-    database.sql().execute(QStringLiteral("INSERT INTO documents_sublists (document_id, sublist_id) VALUES ('x', 'y'), ('y', 'x'), ('a', 'd')"));
+    database.sql().execute(QStringLiteral("INSERT INTO documents_sublists (document_id, sublist_id) VALUES ('x', 'y'), ('y', 'x')"));
     add("x", "z", 6);
-    add("d", "z", 6);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists WHERE sublist_id = 'z'"), 2);
+    add("z", "x", 7);  // x holds z: refused, though x and y hold each other
+    EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists WHERE sublist_id = 'z'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM documents_sublists WHERE document_id = 'z'"), 0);
 }
 
 TEST_F(DocumentsEventHandlerTest, TheDefaultUpdaterStampsOnlyWhatIsMissing) {
