@@ -1,7 +1,7 @@
 // Drives the real quillane-devserver executable over loopback: the Phoenix protocol, the event
 // store, the missing-events streams, presence, the scripted faults and the REST endpoints.
 #include "devserver/testing/dev_server_process.h"
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 #include "kit/json/json_parse.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Mutated socket frames and REST bodies from a seeded generator against the real stand-in: it
 // stays up, still answers, and its memory stays bounded.
 #include "devserver/testing/dev_server_process.h"
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 
 #include <QFile>
 

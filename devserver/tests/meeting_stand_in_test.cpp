@@ -3,7 +3,7 @@
 // writes the default transcript, the end ends it; scripts and the meeting log.
 #include "devserver/speech_recognizer.h"
 #include "devserver/testing/dev_server_process.h"
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 #include "devserver/tests/proto_socket_client.h"
 #include "devserver/tests/spoken_words.h"
 #include "ui/zyn_proto/proto/zynpowers/meeting/v1/meeting.pb.h"

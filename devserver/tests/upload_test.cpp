@@ -1,7 +1,7 @@
 // The streamed uploads of the real stand-in: who may upload, the stored content and its event,
 // the strict body and the kept raw bodies.
 #include "devserver/testing/dev_server_process.h"
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 #include "kit/json/json_parse.h"
 
 #include <QCryptographicHash>

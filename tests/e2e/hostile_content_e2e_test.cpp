@@ -3,7 +3,7 @@
 // (events and a body no window of ours would make), and Alice's window (the staged quillane and
 // its zynhelper under Xvfb) shows, downloads and is notified of it through real input, with a
 // notification-server stand-in on a private session bus recording what reaches it.
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 #include "tests/e2e/device_rig.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 

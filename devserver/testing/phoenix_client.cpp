@@ -1,4 +1,4 @@
-#include "devserver/tests/phoenix_client.h"
+#include "devserver/testing/phoenix_client.h"
 
 #include "kit/json/json_parse.h"
 
