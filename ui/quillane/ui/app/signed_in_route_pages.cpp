@@ -258,7 +258,7 @@ std::function<void(const QString&)> openUntitledSublistLater(kit::router::Router
     return [router, page](const QString& id) {
         if (!page) return;
         QTimer::singleShot(200, page, [router, id, page] {
-            if (page && CoachmarkConductor::activeOrPendingCoachmark(page)) return;
+            if (page && CoachmarkConductor::activeCoachmark(page)) return;
             if (router) router->push(QStringLiteral("/lists/") + id);
         });
     };
