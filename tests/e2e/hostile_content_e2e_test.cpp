@@ -14,7 +14,14 @@
 #include <QImage>
 #include <QUuid>
 
+#include <algorithm>
+#include <iostream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quillane::host {
 namespace {
