@@ -1064,6 +1064,49 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
         return r && r->value("labels", json::array()) == json::array({"errand"});
     }, 10000);
     ASSERT_FALSE(milk.is_null());
+
+    // Ctrl+Shift+M on the row: the list picker; a list chosen there takes the task out of the
+    // Inbox, "Moved to: <emoji> <list>" says where it went, and its "Open list" opens the list in
+    // the Inbox's place.
+    key("Escape");
+    const std::string trip = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", trip}, {"title", "Trip"}});
+    ok(a, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    const json before = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value() && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(before.is_null());
+    const QRect checkbox = rectOf((*rowTitled(before, "buy milk"))["checkbox"]);
+    clickAt(QRect(checkbox.right() + 20, checkbox.top(), 10, checkbox.height()));
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "buy milk");
+                     return r && r->value("editing", false);
+                 }, 5000).is_null());
+    key("ctrl+shift+m");
+    json picker;
+    ASSERT_TRUE(until([&] {
+        picker = ok(a, {{"method", "controlRect"}, {"name", "documentSelectionPopover"}});
+        return picker.value("shown", false) && picker.value("tiles", json::object()).contains("Trip") && picker.value("focused", false);
+    })) << picker.dump();
+    grabBoth(a, "inbox-move-to-list");
+    clickAt(rectOf(picker["tiles"]["Trip"]));
+    std::string said;
+    EXPECT_TRUE(until([&] {
+        for (const json& message : command(a, json{{"method", "snackbars"}}).value("messages", json::array()))
+            if (message.is_string() && message.get<std::string>().rfind("Moved to: ", 0) == 0) said = message.get<std::string>();
+        return !said.empty();
+    })) << command(a, json{{"method", "snackbars"}}).dump();
+    EXPECT_EQ(QString::fromStdString(said).section(' ', 3), "Trip") << said;
+    EXPECT_EQ(QString::fromStdString(said).split(' ').size(), 4) << "the list's emoji, a blank and its title: " << said;
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "buy milk").has_value(); }, 10000).is_null());
+    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("focus", json()).is_string(); })) << "the keyboard stays in the window";
+    grabBoth(a, "inbox-moved-to-list");
+    const int entries = command(a, json{{"method", "screen"}}).value("historyEntries", -1);
+    json open;
+    ASSERT_TRUE(until([&] { return (open = ok(a, {{"method", "controlRect"}, {"name", "snackbarAction:Open list"}})).value("shown", false) && shellStill(a); }))
+        << open.dump();
+    clickAt(rectOf(open));
+    EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/lists/" + trip; }))
+        << command(a, json{{"method", "screen"}}).dump() << inputTrace(a);
+    EXPECT_EQ(command(a, json{{"method", "screen"}}).value("historyEntries", -1), entries) << "the list replaces the Inbox";
 }
 
 // A row's title edited in place: Enter on the selected row opens it, and what is typed there
@@ -1858,6 +1901,42 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     key("Right");
     ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
 
+    // A new task given a label no task had: its header and, under it, its row, drawn.
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask"); });
+    ASSERT_FALSE(idle.is_null());
+    ASSERT_FALSE(createInTopRow(a, idle, "pack tent").is_null());
+    const json created = listWhere(a, [](const json& l) { return rowTitled(l, "pack tent").has_value() && !l["newTask"].value("editing", true); });
+    ASSERT_FALSE(created.is_null());
+    const QRect tentBox = rectOf((*rowTitled(created, "pack tent"))["checkbox"]);
+    clickAt(QRect(tentBox.right() + 20, tentBox.top(), 10, tentBox.height()));
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "pack tent");
+                     return r && r->value("editing", false);
+                 }, 5000).is_null());
+    key("alt+l");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "labelsSelectionPopover"; }, 5000).is_null());
+    type("camping");
+    QThread::msleep(300);
+    key("Return");
+    key("Escape");
+    const json camping = listWhere(a, [&](const json& l) {
+        const auto r = rowTitled(l, "pack tent");
+        return !l.contains("popover") && !headerNamed(l, "camping").is_null() && r && r->value("labels", json::array()) == json::array({"camping"});
+    }, 10000);
+    ASSERT_FALSE(camping.is_null());
+    const QRect tent = rectOf((*rowTitled(camping, "pack tent"))["rect"]);
+    const std::string tentId = (*rowTitled(camping, "pack tent"))["id"];
+    EXPECT_GT(tent.top(), rectOf(headerNamed(camping, "camping")["rect"]).top()) << "the row stands under its header";
+    ASSERT_TRUE(until([&] { return shellStill(a); }));
+    QPoint origin;
+    const QImage shot = windowPicture(a, origin);
+    int ink = 0;
+    for (int y = tent.top(); y <= tent.bottom(); ++y)
+        for (int x = tent.left(); x < tent.left() + 200; ++x)
+            if (shot.valid(x - origin.x(), y - origin.y()) && qGray(shot.pixel(x - origin.x(), y - origin.y())) < 128) ++ink;
+    EXPECT_GT(ink, 20) << "the new label's row is drawn";
+    grabBoth(a, "inbox-ordering-label-new");
+
     // "None" again: the box order, without headers.
     const json back = screenWhere([](const json& s) { return s["screen"].contains("orderingButton"); });
     clickAt(rectOf(back["screen"]["orderingButton"]));
@@ -1867,7 +1946,7 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     const json none = screenWhere([](const json& s) { return s["screen"].value("ordering", std::string()) == "none"; });
     ASSERT_FALSE(none.is_null());
     EXPECT_FALSE(none["screen"]["headers"].get<bool>());
-    EXPECT_EQ(none["screen"]["sections"][0]["taskIds"], json({milkId, reportId, waterId}));
+    EXPECT_EQ(none["screen"]["sections"][0]["taskIds"], json({tentId, milkId, reportId, waterId}));
 }
 
 // Today in the running window: titled "Quillane | Today", grouped by due date at first

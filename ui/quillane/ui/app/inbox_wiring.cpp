@@ -46,6 +46,16 @@ namespace quillane {
 
 namespace {
 
+// A task's parent list opens over the page; the list a task was moved to, in the page's place.
+void openLists(InboxModel::Services& m, kit::router::Router* router) {
+    m.openList = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/lists/") + id);
+    };
+    m.replaceWithList = [router](const QString& id) {
+        if (router) router->replace(QStringLiteral("/lists/") + id);
+    };
+}
+
 // The page's row whose details are open above it, at `pagePath`; the router's changes.
 void openedDetails(InboxModel::Services& m, kit::router::Router* router, const QString& pagePath) {
     m.isTaskDetailOpened = [router, pagePath](const QString& taskId) { return router && isTaskDetailOpened(*router, pagePath, taskId); };
@@ -112,9 +122,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
         if (router) router->push(QStringLiteral("/inbox/tasks/") + id);
     };
     openedDetails(m, router, QStringLiteral("/inbox"));
-    m.openList = [router](const QString& id) {
-        if (router) router->push(QStringLiteral("/lists/") + id);
-    };
+    openLists(m, router);
     auto sounds = c.get<TaskSoundEffects>();
     s.onCheckboxSound = [sounds](bool completed) {
         if (completed) sounds->playTaskCompletedSound();
@@ -214,9 +222,7 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
         if (router) router->push(QStringLiteral("/today/tasks/") + id);
     };
     openedDetails(m, router, QStringLiteral("/today"));
-    m.openList = [router](const QString& id) {
-        if (router) router->push(QStringLiteral("/lists/") + id);
-    };
+    openLists(m, router);
     return s;
 }
 
@@ -232,9 +238,7 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
         if (router) router->push(QStringLiteral("/all-tasks/tasks/") + id);
     };
     openedDetails(m, router, QStringLiteral("/all-tasks"));
-    m.openList = [router](const QString& id) {
-        if (router) router->push(QStringLiteral("/lists/") + id);
-    };
+    openLists(m, router);
     return s;
 }
 

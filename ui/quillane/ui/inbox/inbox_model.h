@@ -79,8 +79,9 @@ public:
         // Whether a task's details are open above the page, and the route's changes.
         std::function<bool(const QString& taskId)> isTaskDetailOpened;
         std::function<kit::Subscription(std::function<void()>)> listenRoute;
-        // Opens a list (a task's parent list).
+        // Opens a list (a task's parent list); the list a task was moved to, in the page's place.
         std::function<void(const QString& documentId)> openList;
+        std::function<void(const QString& documentId)> replaceWithList;
         // Puts the task's web link on the clipboard.
         std::function<void(const QString& taskId)> copyTaskLink;
         // Moves an inbox task into a list (out of the inbox).
@@ -153,6 +154,9 @@ public:
     bool supportsAddingToInbox() const override { return !services_.page.isInbox && static_cast<bool>(services_.addToInbox); }
     QCoro::Task<> addTaskToInbox(QString taskId) override;
     QCoro::Task<> moveTaskToList(QString taskId, QString documentId) override;
+    void openMovedToList(const QString& documentId) override {
+        if (services_.replaceWithList) services_.replaceWithList(documentId);
+    }
     void trackShortcutUsed(const QString& action) override {
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
     }

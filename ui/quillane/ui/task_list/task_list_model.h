@@ -140,6 +140,8 @@ public:
         (void)documentId;
         co_return;
     }
+    // The list a task was moved to, opened in the page's place (its snackbar's "Open list").
+    virtual void openMovedToList(const QString& documentId) { (void)documentId; }
     // A row's key acted: the analytics event "Shortcut Used" with this action; none by default.
     virtual void trackShortcutUsed(const QString& action) { (void)action; }
     // Where a task dragged from this page comes from; none: its rows are not dragged.

@@ -1723,6 +1723,25 @@ UsersSelectionPopover::Props TaskListView::usersPopover(const TaskItemModel& tas
     return popover;
 }
 
+QCoro::Task<> TaskListView::moveToListAndSay(std::weak_ptr<TaskListController> moving, QPointer<TaskListView> view, QString taskId,
+                                             DocumentStub list) {
+    if (std::shared_ptr<TaskListController> controller = moving.lock()) {
+        auto move = controller->model().moveTaskToList(std::move(taskId), list.id);
+        co_await std::move(move);
+    }
+    // Once the move is done, where the task went, with the way there in place of the page.
+    if (!view) co_return;
+    const AppLocalizations& texts = AppLocalizations::current();
+    zyn::ZynSnackbarAction open;
+    open.text = texts.moveToListOpenList();
+    const QString listId = list.id;
+    open.onPressed = [moving, listId] {
+        std::shared_ptr<TaskListController> controller = moving.lock();
+        if (controller && !controller->isDisposed()) controller->model().openMovedToList(listId);
+    };
+    zyn::showSnackbar(view, texts.moveToListSuccessMessage(list.emoji + QLatin1Char(' ') + list.title), zyn::SnackbarType::success, {open});
+}
+
 bool TaskListView::handleIntent(const QString& key, TaskRowIntent intent) {
     const QString taskId = taskOf(key);
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
@@ -1755,11 +1774,12 @@ bool TaskListView::handleIntent(const QString& key, TaskRowIntent intent) {
     case TaskRowIntent::moveToList: {
         if (c.isDraft(taskId) || !c.model().supportsMovingToList()) return false;
         std::weak_ptr<TaskListController> moving = props_.controller;
+        QPointer<TaskListView> self(this);
         DocumentSelectionPopover::Props popover =
-            DocumentSelectionPopover::moveToList(taskId, [moving, taskId](const DocumentStub& list) {
+            DocumentSelectionPopover::moveToList(taskId, [moving, self, taskId](const DocumentStub& list) {
                 std::shared_ptr<TaskListController> controller = moving.lock();
                 if (!controller || controller->isDisposed()) return;
-                kit::startDetached(controller->model().moveTaskToList(taskId, list.id));
+                kit::startDetached(moveToListAndSay(moving, self, taskId, list));
             });
         popover.makeViewModel = props_.makeDocumentsViewModel;
         // Under the row's title, as the menu would open.

@@ -7,6 +7,7 @@
 // empty state; per section an animated list of its rows' keys (built only near the view, the
 // row holding the keyboard kept), folding under its header.
 
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
@@ -343,6 +344,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // A new task asked for from elsewhere: the list glides to its top.
     static constexpr std::int64_t kPlaceholderScrollMs = 200;
+    // "Move to list...": the task moved, then "Moved to: <emoji> <list>" with "Open list".
+    static QCoro::Task<> moveToListAndSay(std::weak_ptr<TaskListController> moving, QPointer<TaskListView> view, QString taskId, DocumentStub list);
     // The ids of the rows' menu elements (the menus are drawn here, never registered natively).
     zyn::MenuIds menuIds_;
 };

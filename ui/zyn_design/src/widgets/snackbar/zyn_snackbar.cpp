@@ -123,12 +123,16 @@ QWidget* snackbarButton(const ZynSnackbarAction& action) {
                         }});
     }
     props.style = style;
+    ZynButton* button = nullptr;
     if (!action.icon) {
         props.label = action.text;
-        return new ZynButton(std::move(props));
+        button = new ZynButton(std::move(props));
+    } else {
+        button = new ZynButton(std::move(props));
+        button->setChild(new SnackbarIconActionContent(action.text, *action.icon, action.color.has_value(), style));
     }
-    auto* button = new ZynButton(std::move(props));
-    button->setChild(new SnackbarIconActionContent(action.text, *action.icon, action.color.has_value(), style));
+    // Named by its text, for the window's probes.
+    button->setObjectName(QStringLiteral("snackbarAction:") + action.text);
     return button;
 }
 
