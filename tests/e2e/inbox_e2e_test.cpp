@@ -313,6 +313,28 @@ protected:
         })) << standing.dump();
         click(standing);
     }
+    // A click on the words of a shown row's title (the row at rest, no new task being typed):
+    // whether its title then takes the keyboard.
+    bool editTitleOf(Device& device, const std::string& title) {
+        const json rest = listWhere(device, [&](const json& l) { return rowTitled(l, title).has_value() && !l["newTask"].value("editing", true); });
+        if (rest.is_null()) return false;
+        const QRect checkbox = rectOf((*rowTitled(rest, title))["checkbox"]);
+        clickAt(QRect(checkbox.right() + 20, checkbox.top(), 10, checkbox.height()));
+        return !listWhere(device, [&](const json& l) {
+                    const auto r = rowTitled(l, title);
+                    return r && r->value("editing", false);
+                }, 5000).is_null();
+    }
+    // How many dark pixels the window draws in the left 200 of `rect` (screen coordinates).
+    int inkIn(Device& device, const QRect& rect) {
+        QPoint origin;
+        const QImage shot = windowPicture(device, origin);
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x < rect.left() + 200; ++x)
+                if (shot.valid(x - origin.x(), y - origin.y()) && qGray(shot.pixel(x - origin.x(), y - origin.y())) < 128) ++ink;
+        return ink;
+    }
     // The window's picture as the window draws it, and its place on the screen.
     QImage windowPicture(Device& device, QPoint& origin) {
         const QString path = pictures_.filePath(QStringLiteral("window-%1.png").arg(++pictureCount_));
@@ -1072,14 +1094,7 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     const std::string trip = newId();
     ok(a, {{"method", "createDocument"}, {"documentId", trip}, {"title", "Trip"}});
     ok(a, {{"method", "replaceRoute"}, {"path", "/inbox"}});
-    const json before = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value() && !l["newTask"].value("editing", true); });
-    ASSERT_FALSE(before.is_null());
-    const QRect checkbox = rectOf((*rowTitled(before, "buy milk"))["checkbox"]);
-    clickAt(QRect(checkbox.right() + 20, checkbox.top(), 10, checkbox.height()));
-    ASSERT_FALSE(listWhere(a, [](const json& l) {
-                     const auto r = rowTitled(l, "buy milk");
-                     return r && r->value("editing", false);
-                 }, 5000).is_null());
+    ASSERT_TRUE(editTitleOf(a, "buy milk"));
     key("ctrl+shift+m");
     json picker;
     ASSERT_TRUE(until([&] {
@@ -1905,14 +1920,7 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask"); });
     ASSERT_FALSE(idle.is_null());
     ASSERT_FALSE(createInTopRow(a, idle, "pack tent").is_null());
-    const json created = listWhere(a, [](const json& l) { return rowTitled(l, "pack tent").has_value() && !l["newTask"].value("editing", true); });
-    ASSERT_FALSE(created.is_null());
-    const QRect tentBox = rectOf((*rowTitled(created, "pack tent"))["checkbox"]);
-    clickAt(QRect(tentBox.right() + 20, tentBox.top(), 10, tentBox.height()));
-    ASSERT_FALSE(listWhere(a, [](const json& l) {
-                     const auto r = rowTitled(l, "pack tent");
-                     return r && r->value("editing", false);
-                 }, 5000).is_null());
+    ASSERT_TRUE(editTitleOf(a, "pack tent"));
     key("alt+l");
     ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "labelsSelectionPopover"; }, 5000).is_null());
     type("camping");
@@ -1928,13 +1936,7 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     const std::string tentId = (*rowTitled(camping, "pack tent"))["id"];
     EXPECT_GT(tent.top(), rectOf(headerNamed(camping, "camping")["rect"]).top()) << "the row stands under its header";
     ASSERT_TRUE(until([&] { return shellStill(a); }));
-    QPoint origin;
-    const QImage shot = windowPicture(a, origin);
-    int ink = 0;
-    for (int y = tent.top(); y <= tent.bottom(); ++y)
-        for (int x = tent.left(); x < tent.left() + 200; ++x)
-            if (shot.valid(x - origin.x(), y - origin.y()) && qGray(shot.pixel(x - origin.x(), y - origin.y())) < 128) ++ink;
-    EXPECT_GT(ink, 20) << "the new label's row is drawn";
+    EXPECT_GT(inkIn(a, tent), 20) << "the new label's row is drawn";
     grabBoth(a, "inbox-ordering-label-new");
 
     // "None" again: the box order, without headers.
@@ -2747,6 +2749,75 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
         ASSERT_TRUE(until([&] { return shellStill(a); }));
     }
 
+    // Every click counts, whatever came just before it: a click on a title's words the moment the
+    // pointer gets there puts the caret in that title.
+    ASSERT_FALSE(createInTopRow(a, rest, "bread").is_null());
+    const auto rowOf = [&](const std::string& title) {
+        const json l = listWhere(a, [&](const json& l) { return rowTitled(l, title).has_value() && !l["newTask"].value("editing", true) && !l.contains("popover"); });
+        return l.is_null() ? QRect() : rectOf((*rowTitled(l, title))["rect"]);
+    };
+    const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); };
+    const auto milkAt = [&] { return rowOf("milk").topLeft() + QPoint(300, 20); };
+    const struct {
+        const char* before;
+        std::function<void()> act;
+    } befores[] = {
+        {"the pointer coming from outside the list", [&] { pointAt(QPoint(5, 700)); }},
+        {"the pointer coming from the other row step by step",
+         [&] {
+             const QPoint from = milkAt();
+             const QRect to = rowOf("bread");
+             pointAt(from);
+             for (int step = 1; step < 5; ++step)
+                 xdotool(xvfb_.display(), {"mousemove", QString::number(from.x() - step * 50), QString::number(from.y() + (to.center().y() - from.y()) * step / 5)});
+         }},
+        {"the other title being edited", [&] { ASSERT_TRUE(editTitleOf(a, "milk")); }},
+        {"the due-date popover closed by Escape",
+         [&] {
+             ASSERT_TRUE(editTitleOf(a, "milk"));
+             key("alt+d");
+             ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover"); }, 5000).is_null());
+             key("Escape");
+         }},
+        {"a choice clicked in the due-date popover",
+         [&] {
+             ASSERT_TRUE(editTitleOf(a, "milk"));
+             key("alt+d");
+             const json shown = listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["rows"].contains("dueDate.today"); }, 5000);
+             ASSERT_FALSE(shown.is_null());
+             clickAt(rectOf(shown["popover"]["rows"]["dueDate.today"]));
+         }},
+        {"the row's menu closed by Escape",
+         [&] {
+             pointAt(milkAt());
+             xdotool(xvfb_.display(), {"click", "3"});
+             ASSERT_EQ(openMenusOf(a, 1).size(), 1u);
+             key("Escape");
+         }},
+    };
+    for (const auto& c : befores) {
+        SCOPED_TRACE(c.before);
+        c.act();
+        if (HasFatalFailure()) return;
+        // Where the title's words stand now (the popover's choice may have given the other row
+        // a second line), then the move and the click in one go.
+        QRect bread;
+        for (int tries = 0; tries < 100 && bread.isEmpty(); ++tries) {
+            const json l = command(a, json{{"method", "taskList"}});
+            if (const auto r = rowTitled(l, "bread")) bread = rectOf((*r)["rect"]);
+        }
+        xdotool(xvfb_.display(), {"mousemove", QString::number(bread.left() + 58), QString::number(bread.top() + 20), "click", "1"});
+        EXPECT_FALSE(listWhere(a, [](const json& l) {
+                         const auto r = rowTitled(l, "bread");
+                         return r && r->value("editing", false);
+                     }, 3000).is_null())
+            << "the click put the caret in the title" << inputTrace(a);
+        EXPECT_TRUE(focusedIn("taskList")) << "the keyboard is in the list";
+        key("Escape");
+        key("Escape");
+        if (HasFailure()) return;
+    }
+
     // Escape on a half-typed new task dismisses it: empty now and after Today and back.
     const QString link = QUILLANE_STAGED_APP;
     clickAt(rectOf(rest["newTask"]["rect"]));
@@ -2884,14 +2955,7 @@ TEST_F(InboxAcrossProcesses, SearchShowsItsPlaceholdersAndFindsListsAndTasks) {
     const json again = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value(); });
     ASSERT_FALSE(again.is_null());
     const QRect milkRow = rectOf((*rowTitled(again, "buy milk"))["rect"]);
-    QPoint origin;
-    const QImage shot = windowPicture(a, origin);
-    ASSERT_FALSE(shot.isNull());
-    int ink = 0;
-    for (int y = milkRow.top(); y <= milkRow.bottom(); ++y)
-        for (int x = milkRow.left(); x < milkRow.left() + 200; ++x)
-            if (shot.valid(x - origin.x(), y - origin.y()) && qGray(shot.pixel(x - origin.x(), y - origin.y())) < 128) ++ink;
-    EXPECT_GT(ink, 20) << "the found row's checkbox and title are drawn";
+    EXPECT_GT(inkIn(a, milkRow), 20) << "the found row's checkbox and title are drawn";
     clickAt(QRect(milkRow.left() + 300, milkRow.top() + 10, 20, 20));
     EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/search/tasks/" + taskId; }))
         << command(a, json{{"method", "screen"}}).value("route", std::string()) << inputTrace(a);
