@@ -5,6 +5,7 @@
 #include "tests/support/pulse_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -999,6 +1000,39 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     EXPECT_EQ(creations, 1) << "the blank title made no task";
     EXPECT_EQ(created["rows"].size(), 1u);
 
+    // The row's keys, each followed by where the keyboard is: Escape in the title leaves it and
+    // keeps the row selected, a second Escape deselects it; Ctrl+D completes and reopens the
+    // task; Ctrl+Shift+I does nothing in the Inbox.
+    const std::string rowName = "taskRow:" + taskId;
+    const auto keyboardIn = [&] { return ok(a, {{"method", "focus"}}).value("path", json::array()); };
+    const auto onRow = [&] {
+        const json path = keyboardIn();
+        return std::find(path.begin(), path.end(), json(rowName)) != path.end();
+    };
+    const auto rowIs = [&](const std::function<bool(const json&)>& holds) {
+        return !listWhere(a, [&](const json& l) {
+                    const auto r = rowTitled(l, "water plants");
+                    return r && holds(*r);
+                }, 5000).is_null();
+    };
+    ASSERT_TRUE(editTitleOf(a, "water plants"));
+    key("Escape");
+    EXPECT_TRUE(rowIs([](const json& r) { return !r.value("editing", true); })) << "Escape leaves the title";
+    EXPECT_TRUE(until([&] { return onRow(); }, 5000)) << "the row keeps the keyboard: " << keyboardIn().dump();
+    key("ctrl+d");
+    EXPECT_TRUE(rowIs([](const json& r) { return r.value("checked", false); })) << "Ctrl+D completes it";
+    EXPECT_TRUE(onRow()) << keyboardIn().dump();
+    key("ctrl+d");
+    EXPECT_TRUE(rowIs([](const json& r) { return !r.value("checked", true); })) << "Ctrl+D again reopens it";
+    key("ctrl+shift+i");
+    QThread::msleep(300);
+    for (const json& message : command(a, json{{"method", "snackbars"}}).value("messages", json::array()))
+        EXPECT_NE(message, "Added to Inbox") << "the Inbox's own task is not added again";
+    EXPECT_TRUE(onRow()) << keyboardIn().dump();
+    key("Escape");
+    EXPECT_TRUE(until([&] { return !onRow(); }, 5000)) << "a second Escape deselects the row: " << keyboardIn().dump();
+    EXPECT_TRUE(ok(a, {{"method", "focus"}}).value("focus", json()).is_string()) << "the keyboard stays in the window";
+
     // A click beside the checkbox gives the row the keyboard; Alt+D opens the due-date popover.
     // It aims at the first line, read afresh: the row moves up while the top row closes after
     // Escape, and once it has a due its second line holds the due's chip, whose click opens the
@@ -1118,6 +1152,9 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     json open;
     ASSERT_TRUE(until([&] { return (open = ok(a, {{"method", "controlRect"}, {"name", "snackbarAction:Open list"}})).value("shown", false) && shellStill(a); }))
         << open.dump();
+    // Beside the sidebar, not over its "Create new".
+    const json shell = command(a, {{"method", "shell"}})["shell"];
+    EXPECT_GT(rectOf(open).left(), rectOf(shell.value("sidebar", json())).right()) << shell.dump();
     clickAt(rectOf(open));
     EXPECT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/lists/" + trip; }))
         << command(a, json{{"method", "screen"}}).dump() << inputTrace(a);
@@ -1616,6 +1653,26 @@ TEST_F(InboxAcrossProcesses, AFingerHeldOnARowOpensItsTouchMenu) {
     openMenus(0);
     fitWindow(a);
     QThread::msleep(300);
+
+    // The held finger moved while a second finger is down: the second finger keeps the move from
+    // becoming a drag, and the menu stays open under the moving finger.
+    EXPECT_TRUE(until([&] { return !ok(a, {{"method", "screen"}}).value("touchInteraction", true); }, 10000));
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}}));
+    ASSERT_EQ(openMenus(1).size(), 1u);
+    const QPoint secondAt(std::max(5, menuAt.right() + 40), std::max(5, menuAt.bottom() + 40));
+    touch(json::array({{{"id", 3}, {"down", {secondAt.x(), secondAt.y()}}},
+                       {{"id", 1}, {"move", {holdAt.x(), holdAt.y() + 30}}, {"after", 40}},
+                       {{"id", 1}, {"move", {holdAt.x() - 40, holdAt.y() + 80}}, {"after", 40}},
+                       {{"id", 1}, {"move", {holdAt.x() - 80, holdAt.y() + 120}}, {"after", 40}}}));
+    QThread::msleep(600);
+    shown = openMenus(1);
+    ASSERT_EQ(shown.size(), 1u) << "the menu stays open";
+    EXPECT_EQ(shown[0]["kind"], "touch");
+    EXPECT_TRUE(rowTitled(command(a, json{{"method", "taskList"}}), "take out the bins").has_value()) << "nothing was dragged away";
+    touch(json::array({{{"id", 1}, {"up", {holdAt.x() - 80, holdAt.y() + 120}}}, {{"id", 3}, {"up", {secondAt.x(), secondAt.y()}}, {"after", 40}}}));
+    QThread::msleep(400);
+    if (!ok(a, {{"method", "screen"}})["menus"].empty()) tapAt(background);
+    openMenus(0);
 
     // A tap on the preview opens the task's details.
     shown = hold();

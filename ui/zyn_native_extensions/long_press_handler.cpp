@@ -94,8 +94,12 @@ QCoro::Task<std::shared_ptr<SingleDrag>> prepare(kit::EngineInstance& engine, QP
         [session] {
             if (auto s = session->lock()) s->cancel();
         });
-    interaction->session = std::make_shared<DragInteractionSession>(std::move(configuration), interaction->overlay,
-                                                                    [&engine] { return MultiTouchDetector::isMultiTouchActive(engine); });
+    // A second finger on the window (anywhere: on the menu's background too) keeps the held one
+    // from pulling the row into a drag, as does one a multi-touch detector of the engine follows.
+    const QPointer<QWidget> window = context->window();
+    interaction->session = std::make_shared<DragInteractionSession>(std::move(configuration), interaction->overlay, [&engine, window] {
+        return MultiTouchDetector::isMultiTouchActive(engine) || (window && kit::TouchRouter::of(window).pointsDown() > 1);
+    });
     *session = interaction->session;
     // The long-press scope stays open until the session has ended.
     kit::startDetached(scope.extend(holdUntilDone(interaction)));

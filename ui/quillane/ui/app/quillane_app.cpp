@@ -39,6 +39,7 @@
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
+#include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
@@ -143,6 +144,15 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     theme_ = new zyn::WindowTheme(parent ? parent->window() : this, brightness_, std::nullopt);
     theme_->setParent(this);
     snackbars_ = new zyn::ZynSnackbarHost(zyn::ZynSnackbarHost::Props{}, this);
+    // The messages at the bottom left leave the sidebar's controls ("Create new", the account)
+    // uncovered while it shows.
+    snackbars_->setKeepClear([this]() -> QRect {
+        const auto* container = dynamic_cast<const AuthenticatedPageContainer*>(screen_.data());
+        const HomePageContainer* home = container && container->page() ? container->page()->home() : nullptr;
+        const QWidget* sidebar = home && home->isVisible() ? home->sidebar() : nullptr;
+        if (!sidebar || !sidebar->isVisible()) return {};
+        return QRect(sidebar->mapTo(snackbars_, QPoint(0, 0)), sidebar->size());
+    });
     root_ = new QWidget;
     root_->setObjectName(QStringLiteral("rootScreen"));
     auto* layout = new QVBoxLayout(root_);

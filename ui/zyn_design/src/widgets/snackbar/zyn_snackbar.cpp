@@ -11,6 +11,8 @@
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
+#include <algorithm>
+
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -233,11 +235,22 @@ void ZynSnackbarHost::resizeEvent(QResizeEvent*) {
     layoutEntries();
 }
 
+void ZynSnackbarHost::setKeepClear(std::function<QRect()> keepClear) {
+    keepClear_ = std::move(keepClear);
+    layoutEntries();
+}
+
 void ZynSnackbarHost::layoutEntries() {
     const QMarginsF insets = props_.padding.value_or(QMarginsF(16, 0, 16, 8));
-    const QRectF area = QRectF(rect()).marginsRemoved(insets);
-    const int w = int(area.width());
+    const QRectF whole = QRectF(rect()).marginsRemoved(insets);
+    // A column on the left edge reaching the foot: the bottom-left ones start past it, as far
+    // from it as the host's own left padding.
+    QRectF left = whole;
+    if (const QRect clear = keepClear_ ? keepClear_() : QRect(); !clear.isEmpty() && clear.left() <= whole.left() && clear.bottom() >= whole.bottom())
+        left.setLeft(std::min(whole.right() - 200, double(clear.right() + 1) + insets.left()));
     for (int p = 0; p < 3; ++p) {
+        const QRectF& area = p == int(SnackbarPlacement::bottomLeft) ? left : whole;
+        const int w = int(area.width());
         const auto list = entries(SnackbarPlacement(p));
         std::vector<int> heights;
         int total = 0;

@@ -4,6 +4,7 @@
 #include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
 
 #include <QColor>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,6 +65,10 @@ public:
 
     void setChild(QWidget* child);
     QWidget* child() const { return child_; }
+    // What the bottom-left snackbars keep clear of (host coordinates, asked at each layout; an
+    // empty rectangle: nothing): a column standing on the host's left edge down to its foot (a
+    // sidebar's controls) has them start to its right.
+    void setKeepClear(std::function<QRect()> keepClear);
 
     struct ShowOptions {
         std::int64_t dismissAfterMs = 4000;
@@ -93,6 +98,7 @@ private:
 
     Props props_;
     QPointer<QWidget> child_;
+    std::function<QRect()> keepClear_;
     std::vector<QPointer<ZynSnackbarDismissible>> lists_[3];
 };
 
