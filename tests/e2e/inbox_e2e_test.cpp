@@ -2393,6 +2393,16 @@ TEST_F(InboxAcrossProcesses, NinetyNineFeedEntriesShowTheWiderPill) {
     grab(a, "updates-mark-all-read-hovered-light");
     xdotool(xvfb_.display(), {"click", "1"});
     ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
+
+    // Ctrl+U marks them all read as well, the keyboard staying on the page.
+    json two = json::array();
+    for (int i = 0; i < 2; ++i) two.push_back({{"kind", "newAssignment"}, {"taskId", newId()}, {"actorId", newId()}});
+    EXPECT_EQ(server_.control("feed-entries", {{"userId", userId_}, {"entries", two}}).json()["sent"], 2);
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 2 && f["pill"] == "2"; })) << screen.dump();
+    const json path = ok(a, {{"method", "focus"}}).value("path", json::array());
+    EXPECT_TRUE(std::find(path.begin(), path.end(), json("updatesPage")) != path.end()) << "the keyboard is on the page: " << path.dump();
+    key("ctrl+u");
+    EXPECT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
 }
 
 // A long feed of every kind Alice's device can show: only the rows in view are built; the arrows

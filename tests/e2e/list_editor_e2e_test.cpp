@@ -784,7 +784,8 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
         notes = control("ZynDocumentEditorView");
         return notes.value("shown", false) && control("taskDetailsTitle").value("shown", false);
     }, 60000)) << command(alice, {{"method", "shell"}}).dump() << alice.log().toStdString();
-    EXPECT_TRUE(control("taskDetailsAuthorRow").value("shown", false)) << "short notes: the page's end shows";
+    // The lines after the notes are laid out once the notes have their first height.
+    EXPECT_TRUE(until([&] { return control("taskDetailsAuthorRow").value("shown", false); }, 15000)) << "short notes: the page's end shows";
     const QString window = windowOf(alice);
     click(notes, 40, 12);
     ASSERT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false); }, 30000));
@@ -800,8 +801,8 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
     keys(window, "Escape");
     // The caret kept in sight through the page, which scrolled with it: the header went under
     // the bar (which shows the title), and the lines after the notes follow right below them.
-    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false); }, 15000)) << control("taskDetailsToolbar").dump();
-    EXPECT_TRUE(control("taskDetailsAuthorRow").value("shown", false));
+    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false) && control("taskDetailsAuthorRow").value("shown", false); }, 15000))
+        << control("taskDetailsToolbar").dump() << control("taskDetailsAuthorRow").dump();
     grab(alice, "task-details-page-typed-light");
     // The wheel back to the page's top: the header again, the page's end below what shows.
     const json page = control("taskDetailsScroll");
@@ -823,7 +824,8 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
     }, 30000)) << control("taskDetailsAuthorRow").dump() << page.dump();
     const json scrolled = control("ZynDocumentEditorView");
     EXPECT_LT(scrolled.value("y", 0), top.value("y", 0)) << "the notes moved up with the page" << scrolled.dump() << top.dump();
-    EXPECT_TRUE(control("taskDetailsToolbar").value("collapsed", false)) << control("taskDetailsToolbar").dump();
+    // The bar takes the title once the header has gone under it.
+    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false); }, 15000)) << control("taskDetailsToolbar").dump();
     grab(alice, "task-details-page-end-light");
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});

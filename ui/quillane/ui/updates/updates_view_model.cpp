@@ -112,7 +112,10 @@ void UpdatesViewModel::updatesChanged(const std::vector<UpdateModel>& updates) {
     for (const QString& id : QSet<QString>(*missingDocuments)) startDocumentLoad(id, missingDocuments);
     if (missingTasks->isEmpty()) loadingTasks_ = false;
     for (const QString& id : QSet<QString>(*missingTasks)) startTaskLoad(id, missingTasks);
-    if (missingTasks->isEmpty() && missingDocuments->isEmpty()) notify();
+    // The new list shows now, also while a task or list of it is still loading (each load that
+    // ends notifies again): an entry whose task is not on the device waits up to five seconds for
+    // it, and meanwhile the entries marked read, and the unread count, showed as they were.
+    notify();
 }
 
 template <class T>

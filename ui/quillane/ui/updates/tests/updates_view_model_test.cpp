@@ -167,6 +167,26 @@ TEST_F(UpdatesFixture, ATaskOrListThatNeverArrivesIsLoggedAfterFiveSecondsAndIts
     EXPECT_EQ(model->updateIds(), (QStringList{"u1", "u3"}));
 }
 
+// Everything marked read (Ctrl+U) comes back as a list whose missing task loads again: the page
+// hears the new list, and its count, at once, not once that load has given up five seconds later.
+TEST_F(UpdatesFixture, AListWhoseTaskIsStillLoadingShowsItsReadStateAtOnce) {
+    usersAndTeams();
+    updates.add({entry("u1", assignment("gone")), entry("u2", assignment("t2"))});
+    taskSubject("t2").add(task("t2"));
+    clock.elapse(5s);
+    ASSERT_FALSE(model->isLoading());
+    ASSERT_EQ(model->getUnreadCount(), 2);
+    model->markAllRead();
+    ASSERT_EQ(sent, QStringList{"readAll u1,u2"});
+    const int before = notifications;
+    updates.add({entry("u1", assignment("gone"), true), entry("u2", assignment("t2"), true)});
+    EXPECT_EQ(notifications, before + 1) << "heard before the task's load ends";
+    EXPECT_EQ(model->getUnreadCount(), 0);
+    EXPECT_EQ(model->updateIds(), QStringList{"u2"});
+    clock.elapse(5s);
+    EXPECT_EQ(notifications, before + 2) << "and once more when the load gives up";
+}
+
 TEST_F(UpdatesFixture, EachTabShowsItsKindsAndATeamInvitationWaitsForItsTeam) {
     usersAndTeams();
     updates.add({entry("team", teamInvite("T")), entry("assign", assignment("t1")), entry("msg", message("t1")), entry("mention", mention("t1")),
