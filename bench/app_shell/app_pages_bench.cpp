@@ -16,14 +16,27 @@
 //                      Inbox beside an empty Inbox of a second account. Goals: the time ≤ 2× the
 //                      empty Inbox's, the CPU independent of the box's size, every added row
 //                      shown.
+//   BM_ScrollTasksPage the Tasks page of 10,000 tasks (a fresh start, a click on "Tasks", its rows
+//                      shown) scrolled down by real wheel notches (XTEST button 5, the pointer
+//                      over the list): each notch timed to the screen's next drawing (a DAMAGE
+//                      object on the root window), and the CPU the window's threads used from
+//                      the notch until the next one (/proc/<pid>/task/*/schedstat; the notches
+//                      150 ms after the frame before). Reference in the same run: the same
+//                      notches over the plain program's QListView of 10,000 titles behind a
+//                      QSortFilterProxyModel. Goals: CPU per notch (median) and p95 notch →
+//                      frame each ≤ 1.5× the reference.
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
-// add-helper.data), for `perf report -i`.
+// add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`.
 #include "bench/support/staged_app.h"
+#if QUILLANE_SCREEN_FRAMES
+#include "bench/support/screen_frames.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPoint>
 #include <QRect>
 #include <benchmark/benchmark.h>
 
@@ -284,5 +297,130 @@ void BM_AddToInbox(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddToInbox)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#if QUILLANE_SCREEN_FRAMES
+struct Notches {
+    std::vector<double> toFrame, cpu;
+    int idleFrames = 0;
+    std::string failure;
+};
+
+constexpr int kNotches = 40;
+
+// `kNotches` wheel notches down over the point `at`, on the screen of `frames`, into the window
+// of process `pid`.
+Notches scrollDown(const bench::Screen& screen, bench::ScreenFrames& frames, pid_t pid, QPoint at) {
+    Notches notches;
+    screen.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    bench::pause(1000);
+    notches.idleFrames = frames.framesWithin(1000);
+    for (int i = 0; i < kNotches; ++i) {
+        const double before = bench::threadsCpuMs(pid);
+        const auto frame = frames.notch(5, 5000);
+        if (!frame) {
+            notches.failure = "a wheel notch drew no frame within 5 s";
+            return notches;
+        }
+        notches.toFrame.push_back(*frame);
+        bench::pause(150);
+        notches.cpu.push_back(bench::threadsCpuMs(pid) - before);
+    }
+    return notches;
+}
+
+// The plain program's QListView of `kTasks` titles, scrolled by the same notches.
+Notches scrollReference(const bench::Screen& screen, bench::ScreenFrames& frames) {
+    QProcess plain;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen.display());
+    env.remove("QT_QPA_PLATFORM");
+    plain.setProcessEnvironment(env);
+    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)});
+    QString output;
+    Notches notches;
+    if (!bench::pumpUntil(
+            [&] {
+                plain.waitForReadyRead(0);
+                output += QString::fromUtf8(plain.readAllStandardOutput());
+                return output.contains(QStringLiteral("painted"));
+            },
+            30000)) {
+        notches.failure = "the plain list never painted";
+    } else {
+        // The plain window stands at the screen's top left, 1280 × 720.
+        notches = scrollDown(screen, frames, static_cast<pid_t>(plain.processId()), QPoint(640, 360));
+    }
+    plain.terminate();
+    plain.waitForFinished(5000);
+    return notches;
+}
+
+void BM_ScrollTasksPage(benchmark::State& state) {
+    auto& account = fullAccount();
+    if (!account.failure.empty()) {
+        state.SkipWithError(account.failure.c_str());
+        return;
+    }
+    bench::ScreenFrames frames(account.screen.display());
+    if (!frames.ready()) {
+        state.SkipWithError("the screen has no DAMAGE or XTEST extension");
+        return;
+    }
+    for (auto _ : state) {
+        Notches ours;
+        {
+            bench::AppWindow window(account.environment(), account.log());
+            if (!window.until(bench::showsInbox, kBoundMs) || listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+                state.SkipWithError(("the home did not show; see " + account.log().toStdString()).c_str());
+                return;
+            }
+            const QRect tasksRow = sidebarRow(window, "Tasks");
+            if (tasksRow.isEmpty()) {
+                state.SkipWithError("the sidebar shows no \"Tasks\"");
+                return;
+            }
+            click(account.screen, tasksRow);
+            const json list = listWhen(window, tasksList);
+            if (list.is_null()) {
+                state.SkipWithError("the Tasks page showed no rows");
+                return;
+            }
+            const QRect room = rectOf(list["rect"]);
+            const int before = list["scrollBar"].value("value", 0);
+            std::unique_ptr<QProcess> perf;
+            if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
+                perf = std::make_unique<QProcess>();
+                perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-g", "-o", folder + "/scroll-app.data", "-p", QString::number(window.pid())});
+                perf->waitForStarted();
+                bench::pause(500);
+            }
+            ours = scrollDown(account.screen, frames, window.pid(), room.center());
+            if (perf) {
+                ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+                perf->waitForFinished(30000);
+            }
+            const int after = window.ask(json{{"method", "taskList"}})["scrollBar"].value("value", 0);
+            if (ours.failure.empty() && after <= before) ours.failure = "the Tasks page did not scroll";
+        }
+        Notches plain = scrollReference(account.screen, frames);
+        if (!ours.failure.empty() || !plain.failure.empty()) {
+            state.SkipWithError((ours.failure.empty() ? plain.failure : ours.failure).c_str());
+            return;
+        }
+        state.SetIterationTime(bench::percentile(ours.toFrame, 0.95) / 1000);
+        state.counters["frame_p50_ms"] = bench::median(ours.toFrame);
+        state.counters["frame_p95_ms"] = bench::percentile(ours.toFrame, 0.95);
+        state.counters["cpu_ms"] = bench::median(ours.cpu);
+        state.counters["qlistview_frame_p50_ms"] = bench::median(plain.toFrame);
+        state.counters["qlistview_frame_p95_ms"] = bench::percentile(plain.toFrame, 0.95);
+        state.counters["qlistview_cpu_ms"] = bench::median(plain.cpu);
+        state.counters["frame_p95_x"] = bench::percentile(ours.toFrame, 0.95) / bench::percentile(plain.toFrame, 0.95);
+        state.counters["cpu_x"] = bench::median(ours.cpu) / bench::median(plain.cpu);
+        state.counters["idle_frames"] = ours.idleFrames;
+        state.counters["qlistview_idle_frames"] = plain.idleFrames;
+    }
+}
+BENCHMARK(BM_ScrollTasksPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+
+// The frames an X screen shows, seen as a user's eye would: a DAMAGE object on the root window
+// reports each time a program's drawing reaches the screen (on Xvfb a window's painting lands in
+// the root's framebuffer, so the root's damage holds every window's), and XTEST input sent on the
+// same connection, as xdotool sends it. A time from the input to the next damage is the time to
+// the painted frame, whatever the program does in between.
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include <poll.h>
+#include <sys/types.h>
+
+namespace bench {
+
+class ScreenFrames {
+public:
+    explicit ScreenFrames(const QString& display) {
+        int screenNumber = 0;
+        connection_ = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(connection_, &xcb_test_id);
+        if (!damage || !damage->present || !test || !test->present) return;
+        damageNotify_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+        if (!screens.rem) return;
+        damage_ = xcb_generate_id(connection_);
+        xcb_damage_create(connection_, damage_, screens.data->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        sync();
+        ready_ = !xcb_connection_has_error(connection_);
+    }
+    ~ScreenFrames() {
+        if (connection_) xcb_disconnect(connection_);
+    }
+    ScreenFrames(const ScreenFrames&) = delete;
+    ScreenFrames& operator=(const ScreenFrames&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // Forgets the damage so far: the next report is of drawing after this call.
+    void settle() {
+        xcb_damage_subtract(connection_, damage_, XCB_NONE, XCB_NONE);
+        sync();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    }
+
+    // The frames drawn within `ms` with no input: how often the screen changes on its own.
+    int framesWithin(int ms) {
+        settle();
+        int frames = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (nextDamageBefore(end)) {
+            ++frames;
+            settle();
+        }
+        return frames;
+    }
+
+    // Presses and releases pointer `button` (4 a wheel notch up, 5 down) where the pointer is:
+    // the milliseconds until the screen's next drawing; none within `timeoutMs`.
+    std::optional<double> notch(int button, int timeoutMs) {
+        settle();
+        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        xcb_flush(connection_);
+        if (!nextDamageBefore(start + std::chrono::milliseconds(timeoutMs))) return std::nullopt;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    // A round trip: every event the server sent before it has arrived.
+    void sync() {
+        xcb_flush(connection_);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    bool nextDamageBefore(std::chrono::steady_clock::time_point end) {
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const bool damaged = (event->response_type & 0x7f) == damageNotify_;
+                std::free(event);
+                if (damaged) return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || xcb_connection_has_error(connection_)) return false;
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(left));
+        }
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_damage_damage_t damage_ = 0;
+    std::uint8_t damageNotify_ = 0;
+    bool ready_ = false;
+};
+
+// The CPU time all threads of process `pid` have run so far, in ms (/proc/<pid>/task/*/schedstat,
+// nanoseconds); 0 when it cannot be read.
+inline double threadsCpuMs(pid_t pid) {
+    double ns = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+}  // namespace bench
