@@ -158,9 +158,6 @@ void TaskListController::setCompleted(const QString& taskId, bool completed) {
             if (repeating)
                 if (auto self = weak.lock(); self && !self->disposed_) self->taskDidChange(taskId);
         });
-    // A tick goes out at once: the row shows it done, and a window closed (or killed) a moment
-    // later must not take it back. What else waits goes with it.
-    if (!isDraft(taskId)) kit::startDetached(debouncer_->sync());
 }
 
 void TaskListController::changeTaskDueDate(const QString& taskId, const std::optional<DueDate>& dueDate) {

@@ -167,11 +167,10 @@ TEST_F(ControllerFixture, AFailedEditShowsTheModelsCopyAgainWhileTheOthersGoOut)
     EXPECT_FALSE(controller->hasOverride("b"));
 }
 
-// A tick goes out at once, so that a window that ends a moment later takes nothing back; what
-// a helper that went away did not answer goes to the next one, each time one goes, for every
-// change that is the same applied twice: titles and a plain task's completion, but never a
-// repeating task's (it would move its due twice).
-TEST_F(ControllerFixture, ATickGoesOutAtOnceAndWhatALostHelperLeftGoesToTheNextOneUnlessItWouldDouble) {
+// What a helper that went away did not answer goes to the next one, each time one goes, for
+// every change that is the same applied twice: titles and a plain task's completion, but never a
+// repeating task's (it would move its due twice). The row keeps its tick meanwhile.
+TEST_F(ControllerFixture, WhatALostHelperLeftGoesToTheNextOneUnlessItWouldDouble) {
     auto lost = [] { return std::make_exception_ptr(UnexpectedDisconnectException(QStringLiteral("gone"))); };
     model->tasks["c"].repetition = DailyRepetition{1};
     model->failures["title a"] = {lost(), lost()};
@@ -179,17 +178,17 @@ TEST_F(ControllerFixture, ATickGoesOutAtOnceAndWhatALostHelperLeftGoesToTheNextO
     model->failures["completed c"].push_back(lost());
     controller->setTitle("a", "again");
     controller->setCompleted("b", true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true"})) << "the tick went at once, the title with it";
-    EXPECT_TRUE(controller->hasOverride("a"));
-    EXPECT_TRUE(controller->hasOverride("b")) << "the row stays ticked while the next helper comes";
     controller->setCompleted("c", true);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(model->calls.isEmpty()) << "the quiet second first";
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true"}));
+    EXPECT_TRUE(controller->hasOverride("a"));
+    EXPECT_TRUE(controller->hasOverride("b")) << "the row stays ticked while the next helper comes";
     EXPECT_FALSE(controller->hasOverride("c")) << "a repeating task's completion is not sent twice: the row shows the model's copy";
     clock.elapse(1s);
     clock.elapse(1s);
-    // The retries wait in the queue and go with the next tick, then once more after their second.
-    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "title a again", "completed b true", "completed c true",
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true", "title a again", "completed b true",
                                          "title a again", "completed b true"}));
     EXPECT_FALSE(controller->hasOverride("a"));
     EXPECT_FALSE(controller->hasOverride("b"));
@@ -198,12 +197,12 @@ TEST_F(ControllerFixture, ATickGoesOutAtOnceAndWhatALostHelperLeftGoesToTheNextO
 
 TEST_F(ControllerFixture, CompletingARepeatingTaskRefreshesItsRowOnceSent) {
     model->tasks["a"].repetition = DailyRepetition{1};
-    delegate.notices.clear();
     controller->setCompleted("a", true);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->getTask("a")->completedAt.has_value());
+    delegate.notices.clear();
+    clock.elapse(1s);
     EXPECT_EQ(model->calls, QStringList{"completed a true"});
-    // Shown ticked, then the model's copy (its next due) once sent.
-    EXPECT_EQ(delegate.notices, (QStringList{"task a", "task a"}));
+    EXPECT_EQ(delegate.notices, QStringList{"task a"});
     controller->setCompleted("b", true);
     delegate.notices.clear();
     clock.elapse(1s);

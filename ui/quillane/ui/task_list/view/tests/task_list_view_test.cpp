@@ -51,7 +51,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -323,29 +322,20 @@ TEST_F(TaskListViewTest, AHeldRowsTouchMenuPreviewsTheRowNarrowerWithRoomAboveAn
     EXPECT_TRUE(model->calls.contains("open a")) << model->calls.join(", ").toStdString();
 }
 
-// A tick goes out at once (a window closed a moment later takes nothing back); the row shows it
-// and the sound plays while the model has not answered yet.
 TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBeforeTheSound) {
     addTask("a", "first");
     make();
-    model->hold = true;
-    const auto answer = [&] {
-        for (const auto& call : std::exchange(model->held, {})) call->complete();
-        QCoreApplication::processEvents();
-    };
     TaskRow* row = view->rows()[0];
     QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
     EXPECT_TRUE(row->isChecked()) << "shown at once";
-    EXPECT_EQ(model->calls, QStringList{"completed a true"}) << "sent at once, with no quiet second";
+    EXPECT_TRUE(model->calls.isEmpty());
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, QStringList{"completed a true"});
     model->tasks["a"].completedAt = DateTime(zyn::UtcDateTime::now());
-    answer();
-    EXPECT_TRUE(row->isChecked()) << "the model's copy, once it answered";
     QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
     EXPECT_FALSE(row->isChecked());
+    clock.elapse(1s);
     EXPECT_EQ(model->calls, (QStringList{"completed a true", "completed a false"}));
-    model->tasks["a"].completedAt.reset();
-    answer();
-    EXPECT_FALSE(row->isChecked());
     EXPECT_EQ(sounds, (QStringList{"on checked", "off open"}));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center());
     EXPECT_EQ(model->calls.size(), 2) << "a click beside the checkbox completes nothing";
@@ -418,8 +408,7 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         {"Alt+Shift+D", Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Due Date Removed", "due a none"}},
         {"Alt+Shift+A", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Assignee Removed", "assignee a none"}},
         {"Alt+Shift+L", Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Labels Removed", "clearLabels a"}},
-        // The tick goes out at once, before the shortcut is counted.
-        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {"completed a true", "shortcut Task Completed"}},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {"shortcut Task Completed", "completed a true"}},
         {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, {"open a", "shortcut Task Details Opened"}},
         {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, {"open a", "shortcut Task Details Opened"}},
         {"Ctrl+Shift+R", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, {"removeFromList a", "shortcut Task Removed from Inbox"}},
