@@ -35,6 +35,18 @@
 namespace quillane {
 namespace {
 
+// How far a list row at `level` stands in: 24 px more per level, as long as the title keeps its
+// room. The column is 260 wide; a row spends 2 × 16 on its outer padding and 32 on each of its
+// emoji and chevron boxes, which leaves 164 for the indentation and the title. The deepest row a
+// chain of ten lists shows (level 9) keeps 64 for its title, and each level above it steps back
+// by 4, so every level still stands right of its parent and no title is pushed out of sight.
+int sublistIndent(int basePadding, int level) {
+    constexpr int kStep = 24, kDeepStep = 4, kDeepestLevel = 9, kDeepestIndent = 164 - 64;
+    const int wanted = basePadding + kStep * level;
+    const int cap = kDeepestIndent - kDeepStep * std::max(0, kDeepestLevel - level);
+    return std::min(wanted, cap);
+}
+
 QVBoxLayout* columnOf(QWidget* host) {
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
@@ -480,7 +492,7 @@ void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& it
     // A list of a switched-off space stands nowhere, its sublists with it.
     if (!stands(item)) return;
     auto* column = static_cast<QVBoxLayout*>(host->layout());
-    auto* tile = new SidebarItemTile(tileContext, item, group, level, basePadding + 24 * level, host);
+    auto* tile = new SidebarItemTile(tileContext, item, group, level, sublistIndent(basePadding, level), host);
     tile->setObjectName(tile->objectName() + QStringLiteral("-%1").arg(level));
     tile->setDropAfterAbove(std::exchange(previous, tile->dropAfter()));
     column->addWidget(tile);

@@ -218,6 +218,51 @@ TEST_F(SidebarWidgetsTest, ChevronShowsOnHoverAndMenusFollowLevelAndAuthor) {
     EXPECT_FALSE(tile("sidebarItem:S-0")) << "unstarred: the standalone list is gone";
 }
 
+// A chain of ten lists, the deepest the app lets one make, as favourites and in a section: each
+// row stands right of its parent, and each title keeps room for a readable start of its words
+// inside the 260-wide column.
+TEST_F(SidebarWidgetsTest, EveryLevelOfAChainOfTenListsKeepsItsTitleReadableInTheColumn) {
+    start();
+    QStringList favourites, inSection;
+    std::vector<Document> documents;
+    for (int i = 0; i < 10; ++i) {
+        favourites << QStringLiteral("F%1").arg(i);
+        inSection << QStringLiteral("S%1").arg(i);
+        documents.push_back(row(favourites.back(), QStringLiteral("Groceries for the week %1").arg(i)));
+        documents.push_back(row(inSection.back(), QStringLiteral("Quarterly planning notes %1").arg(i)));
+    }
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}},
+               {Id::standaloneList(), {doc("F0")}},
+               {Id::custom("s1"), {doc("S0")}, true, QString("Work")}});
+    feed(chains({favourites, inSection}), documents);
+    show(1400);
+    for (const QStringList& chain : {favourites, inSection}) {
+        int parentLeft = -1;
+        for (int level = 0; level < 10; ++level) {
+            const QString name = QStringLiteral("sidebarItem:%1-%2").arg(chain[level]).arg(level);
+            SidebarItemTile* row = tile(name);
+            ASSERT_TRUE(row) << name.toStdString() << " in " << tileNames().join(' ').toStdString();
+            EditableLabel* title = row->titleLabel();
+            ASSERT_TRUE(title);
+            const QRect box(title->mapTo(container, QPoint(0, 0)), title->size());
+            EXPECT_GT(box.left(), parentLeft) << name.toStdString() << ": stands right of its parent";
+            EXPECT_GE(box.width(), 64) << name.toStdString();
+            EXPECT_LE(box.right(), 260 - 16) << name.toStdString();
+            // Its words are painted, cut short with an ellipsis.
+            const QImage painted = title->grab().toImage();
+            int inked = 0;
+            for (int x = 0; x < painted.width(); ++x)
+                for (int y = 0; y < painted.height(); ++y)
+                    if (qAlpha(painted.pixel(x, y)) > 0 && qGray(painted.pixel(x, y)) < 160) {
+                        inked = std::max(inked, x);
+                        break;
+                    }
+            EXPECT_GE(inked, box.width() - 16) << name.toStdString();
+            parentLeft = box.left();
+        }
+    }
+}
+
 TEST_F(SidebarWidgetsTest, RenamingCommitsOnceOnEnterOrAnOutsidePressAndNeverOnFocusLoss) {
     std::vector<QString> titles;
     collaborators.updateDocumentTitle = [&titles](QString, QString title) -> QCoro::Task<> {
