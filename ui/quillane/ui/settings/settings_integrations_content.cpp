@@ -54,7 +54,7 @@ void IntegrationTile::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect());
     if (props_.selected) {
         painter.fillRect(box, c.selection);
-        painter.fillRect(QRectF(box.right() - 2 + 1, box.top(), 2, box.height()), zyn::accentRed());
+        painter.fillRect(QRectF(box.right() - 2, box.top(), 2, box.height()), zyn::accentRed());
     } else if (hovered_ || pressed_ || hasFocus()) {
         painter.fillRect(box, c.fillSubtle);
     }

@@ -8,6 +8,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -73,6 +74,13 @@ TEST_F(SettingsIntegrationsContentTest, TheRoutesIntegrationIsMarkedAndTilesOpen
     selected = "chat";
     content->showSelection();
     EXPECT_EQ(shown(true), QStringList{"chat:1 account connected"});
+    // Its right edge: a red line two pixels wide, the selected fill left of it.
+    IntegrationTile* chat = content->tiles().back();
+    const QImage painted = chat->grab().toImage();
+    const int y = painted.height() / 2;
+    EXPECT_EQ(painted.pixelColor(painted.width() - 1, y), QColor(0xF8, 0x4F, 0x39));
+    EXPECT_EQ(painted.pixelColor(painted.width() - 2, y), QColor(0xF8, 0x4F, 0x39));
+    EXPECT_NE(painted.pixelColor(painted.width() - 3, y), QColor(0xF8, 0x4F, 0x39));
     selected.clear();
     content->showSelection();
     EXPECT_TRUE(shown(true).isEmpty());
