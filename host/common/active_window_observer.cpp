@@ -88,18 +88,22 @@ private:
         if (!value || value->size() < 4) return;
         xcb_window_t window;
         std::memcpy(&window, value->data(), 4);
-        if (window == XCB_WINDOW_NONE) return;
+        // Nothing in front, or a window that names no application (no class or no icon, as a
+        // plain terminal's): an application without a name, so that the one in front before is
+        // no longer taken for the one in front now.
+        const AppInfo unnamed;
+        if (window == XCB_WINDOW_NONE) return report_(unnamed);
         auto wm_class = property(connection_, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        if (!wm_class) return;
+        if (!wm_class) return report_(unnamed);
         // "instance\0class\0"
         const std::string text(wm_class->begin(), wm_class->end());
         const std::string instance = text.substr(0, text.find('\0'));
         const std::size_t class_start = instance.size() + 1;
         const std::string name = class_start < text.size() ? text.substr(class_start, text.find('\0', class_start) - class_start) : "";
         auto raw_icon = property(connection_, window, icon_, XCB_ATOM_CARDINAL);
-        if (instance.empty() || name.empty() || !raw_icon) return;
+        if (instance.empty() || name.empty() || !raw_icon) return report_(unnamed);
         auto png = icon_png(*raw_icon);
-        if (!png) return;
+        if (!png) return report_(unnamed);
         report_(AppInfo{name, instance, std::move(*png)});
     }
 

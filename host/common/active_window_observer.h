@@ -9,8 +9,9 @@ namespace quillane::host {
 
 // Follows the X11 active window (_NET_ACTIVE_WINDOW on the root window) and reports the
 // application behind it: its WM_CLASS class as the name, the instance as the identifier and
-// its _NET_WM_ICON rendered as a 256x256 PNG. Windows without a class or an icon are not
-// reported. Without an X11 connection it does nothing.
+// its _NET_WM_ICON rendered as a 256x256 PNG. No active window, or one without a class or an
+// icon, is reported as an application with an empty name and identifier. Without an X11
+// connection it does nothing.
 class ActiveWindowObserver {
 public:
     using Report = std::function<void(const AppInfo&)>;

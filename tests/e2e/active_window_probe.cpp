@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     const bool stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
     bool reported = false;
     auto observer = quillane::host::ActiveWindowObserver::start([stay, &reported](const quillane::host::AppInfo& info) {
+        if (info.bundleId.empty()) return;  // a window that names no application
         const QImage icon = QImage::fromData(info.icon.data(), int(info.icon.size()), "PNG");
         std::printf("ACTIVE %s %s %dx%d\n", info.name.c_str(), info.bundleId.c_str(), icon.width(), icon.height());
         std::fflush(stdout);

@@ -137,6 +137,16 @@ protected:
         }
         ~OtherApplication() { xcb_disconnect(connection); }
     };
+    // Marks the other application's window active on the root window, as a window manager does.
+    void markActive(OtherApplication& other) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other.connection)).data;
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other.connection, xcb_intern_atom(other.connection, 0, sizeof name - 1, name), nullptr);
+        ASSERT_TRUE(reply);
+        xcb_change_property(other.connection, XCB_PROP_MODE_REPLACE, screen->root, reply->atom, XCB_ATOM_WINDOW, 32, 1, &other.window);
+        std::free(reply);
+        xcb_flush(other.connection);
+    }
     // Focuses the other application and types a key there: the X server's time of that key, the
     // last input before the hot key's. Modifiers pressed while it has the focus come here too, so
     // the key is told by its code.
@@ -357,8 +367,31 @@ TEST_F(QuickCommandAcrossProcesses, TheApplicationInFrontBecomesTheSourceAppAndD
         return databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ? AND external_source_source_app_id IS NULL",
                              "without a source") == json(1);
     })) << logsOfEveryDevice();
+
+    // The probe's application is in front again, then quits, and a window that names no
+    // application (no class, no icon) comes to the front: the window opens without a linked app,
+    // and the next task has no source.
+    ASSERT_EQ(openOverTheProbe(helper, plain), window) << "the app in front is offered again\n" << logsOfEveryDevice();
+    keys(window, "Escape");
+    ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000));
     probe.kill();
     probe.waitForFinished(kTimeoutMs);
+    OtherApplication plainWindow(xvfb_.display());
+    markActive(plainWindow);
+    // The helper hears of the window in front a moment after it came: opened until it has.
+    EXPECT_TRUE(until([&] {
+        if (openWithTheHotKey(helper) != window || !until([&] { return focusedWindow() == window; }, 10000)) return false;
+        if (until([&] { return boxOf(window).height == plain; }, 2000)) return true;
+        keys(window, "Escape");
+        until([&] { return shownWindowOf(helper).isEmpty(); }, 10000);
+        return false;
+    }, 60000)) << boxOf(window).height << ": the app that quit is still linked\n" << logsOfEveryDevice();
+    type(window, "after the probe quit");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] {
+        return databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ? AND external_source_source_app_id IS NULL",
+                             "after the probe quit") == json(1);
+    })) << logsOfEveryDevice();
 }
 
 // The window follows the account's appearance, as the main windows do: dark once the account

@@ -28,7 +28,9 @@ ForegroundAppService::~ForegroundAppService() { subscription_.cancel(); }
 
 void ForegroundAppService::onFrontmost(const ForegroundApp& app) {
     const bool ownWindow = !ownShellId_.isEmpty() && app.bundleId == ownShellId_;
-    if (ownWindow || ignoredBundleIds().contains(app.bundleId)) {
+    // A window the shell cannot name (no class or icon, or nothing in front) is no application
+    // to link either: the one in front before it has left the front.
+    if (ownWindow || app.bundleId.isEmpty() || ignoredBundleIds().contains(app.bundleId)) {
         foregroundApp_.reset();
     } else {
         foregroundApp_ = app;

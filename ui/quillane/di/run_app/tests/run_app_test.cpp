@@ -234,6 +234,17 @@ TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
     pumpPostedEvents(50);
     EXPECT_EQ(apps.size(), 2u);
     EXPECT_FALSE(foreground->foregroundApp());
+    // Mail again, then a window the shell cannot name (no class or icon, as a plain terminal's):
+    // Mail has left the front, and nothing is linked.
+    windowHost.notify(ValueMap{{"event", "application-changed"},
+                               {"detail", Value()},
+                               {"appInfo", ValueMap{{"name", "Mail"}, {"bundleId", "com.example.mail"}, {"icon", Value()}}}});
+    pumpPostedEvents(50);
+    ASSERT_TRUE(foreground->foregroundApp());
+    windowHost.notify(ValueMap{{"event", "application-changed"}, {"detail", Value()}, {"appInfo", ValueMap{{"name", ""}, {"bundleId", ""}}}});
+    pumpPostedEvents(50);
+    EXPECT_EQ(apps.size(), 4u);
+    EXPECT_FALSE(foreground->foregroundApp()) << foreground->foregroundApp()->toString().toStdString();
 }
 
 }  // namespace
