@@ -54,6 +54,19 @@ std::optional<double> startToInboxRows(bench::AppWindow& window) {
     return std::nullopt;
 }
 
+// The milliseconds from the exec to the signed-out screen; none in time.
+std::optional<double> startToSignedOut(bench::AppWindow& window) { return window.until(bench::showsSignedOut, kBoundMs); }
+
+// One start of the staged app (ended before this returns): the milliseconds `shown` answers, and
+// both processes' settled memory into `memory` when it is given and the screen came.
+std::optional<double> measuredStart(const QProcessEnvironment& env, const QString& log,
+                                    std::optional<double> (*shown)(bench::AppWindow&), bench::Memory* memory) {
+    bench::AppWindow window(env, log);
+    const auto ms = shown(window);
+    if (ms && memory) *memory = window.memory();
+    return ms;
+}
+
 // The bare program's start: the milliseconds to its first paint, and its settled memory.
 std::optional<double> bareStart(const QString& display, bench::Memory* memory) {
     return bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW), {}, display, memory);
@@ -73,21 +86,10 @@ void BM_AppShellStart(benchmark::State& state) {
             const bool last = round == kRounds - 1;
             const auto b = bareStart(display, last ? &bareMemory : nullptr);
             bench::Device fresh;
-            std::optional<double> out, in, off;
-            {
-                bench::AppWindow window(fresh.environment(display, account.server.baseUrl()), account.log());
-                out = window.until(bench::showsSignedOut, kBoundMs);
-                if (out && last) signedOutMemory = window.memory();
-            }
-            {
-                bench::AppWindow window(account.environment(), account.log());
-                in = startToInboxRows(window);
-                if (in && last) signedInMemory = window.memory();
-            }
-            {
-                bench::AppWindow window(account.device.environment(display, QString()), account.log());
-                off = startToInboxRows(window);
-            }
+            const auto out = measuredStart(fresh.environment(display, account.server.baseUrl()), account.log(), startToSignedOut,
+                                           last ? &signedOutMemory : nullptr);
+            const auto in = measuredStart(account.environment(), account.log(), startToInboxRows, last ? &signedInMemory : nullptr);
+            const auto off = measuredStart(account.device.environment(display, QString()), account.log(), startToInboxRows, nullptr);
             if (!b || !out || !in || !off) {
                 state.SkipWithError(("a start did not show its screen in time; see " + account.log().toStdString()).c_str());
                 return;

@@ -13,6 +13,7 @@
 #include "bench/support/staged_processes.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "devserver/testing/stand_in_endpoints.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -104,14 +105,7 @@ struct Device {
         env.insert("DISPLAY", display);
         env.remove("QT_QPA_PLATFORM");
         env.insert("QUILLANE_E2E_TASK_PROBE", "1");
-        env.insert("QUILLANE_BACKEND_URL", backend);
-        env.insert("QUILLANE_APP_URL", backend + "/app");
-        env.insert("QUILLANE_INTEGRATIONS_URL", backend + "/integrations");
-        env.insert("QUILLANE_WEBSITE_URL", backend + "/website");
-        QString socket = backend;
-        socket.replace("http://", "ws://");
-        env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
-        env.insert("QUILLANE_ZYNPOWERS_SOCKET_URL", socket + "/zynpowers");
+        devserver::testing::insertStandInEndpoints(env, backend);
         return env;
     }
 };

@@ -203,7 +203,8 @@ void StandInDevices::launch(Device& device, QProcessEnvironment env, const QStri
     device.lines = std::make_unique<LineReader>(device.app);
 }
 
-Device& StandInDevices::startDevice(const QString& name, const QString& email) {
+Device& StandInDevices::startDevice(const QString& name, const QString& email,
+                                    const std::function<void(QProcessEnvironment&)>& session) {
     auto device = std::make_unique<Device>();
     device->name = name;
     const QString link = requestLink(email);
@@ -212,6 +213,7 @@ Device& StandInDevices::startDevice(const QString& name, const QString& email) {
     env.insert("QUILLANE_E2E_SIGN_IN_EMAIL", email);
     env.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
     env.insert("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT", "1");
+    if (session) session(env);
     launch(*device, env);
     devices_.push_back(std::move(device));
     return *devices_.back();

@@ -80,7 +80,10 @@ protected:
     QString requestLink(const QString& email);
     // Starts a device's window signed in as `email` with the sign-in and task probes on; it
     // creates the account when the backend has none.
-    Device& startDevice(const QString& name, const QString& email);
+    // `session`, when given, adapts the window's environment before it starts (another display
+    // server than the rig's X screen).
+    Device& startDevice(const QString& name, const QString& email,
+                        const std::function<void(QProcessEnvironment&)>& session = {});
     // A device's window nobody is signed in to, with the task probe on.
     Device& signedOutDevice(const QString& name);
     // A device whose window is not started yet: its folders exist, launch() starts it.

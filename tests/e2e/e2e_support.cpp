@@ -1,5 +1,7 @@
 #include "tests/e2e/e2e_support.h"
 
+#include "devserver/testing/stand_in_endpoints.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,15 +40,7 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     auto env = runtime.environment();
     env.insert("DISPLAY", display);
     env.insert("QUILLANE_E2E_SIGN_IN_PROBE", "1");
-    env.insert("QUILLANE_BACKEND_URL", backendUrl);
-    env.insert("QUILLANE_APP_URL", backendUrl + "/app");
-    env.insert("QUILLANE_INTEGRATIONS_URL", backendUrl + "/integrations");
-    env.insert("QUILLANE_WEBSITE_URL", backendUrl + "/website");
-    QString socket = backendUrl;
-    socket.replace("http://", "ws://");
-    env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
-    env.insert("QUILLANE_ZYNPOWERS_SOCKET_URL", socket + "/zynpowers");
-    env.insert("QUILLANE_ZYNPOWERS_URL", backendUrl + "/zynpowers");
+    devserver::testing::insertStandInEndpoints(env, backendUrl);
     // The screens' tests read and drive the drawn menus (on X11 the platform's are the default):
     // a test of the platform's menus sets QUILLANE_CONTEXT_MENUS=platform in its own process.
     if (!env.contains("QUILLANE_CONTEXT_MENUS")) env.insert("QUILLANE_CONTEXT_MENUS", "drawn");

@@ -68,20 +68,15 @@ bool holdsHiddenOrTurning(const QString& text) {
 class HostileContentAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
-        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        notifications_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
-        ASSERT_TRUE(notifications_->registered());
+        desktop_ = std::make_unique<quillane::testing::NotificationDesktop>();
+        ASSERT_TRUE(desktop_->ok()) << "no dbus-daemon, or the notification server did not register";
         // A server that renders markup in the body, as most desktops' do.
-        notifications_->capabilities << QStringLiteral("body-markup") << QStringLiteral("body-images");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        desktop_->server.capabilities << QStringLiteral("body-markup") << QStringLiteral("body-images");
         StandInDevices::SetUp();
     }
     void TearDown() override {
         StandInDevices::TearDown();
-        notifications_.reset();
-        bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        desktop_.reset();
     }
 
     // Bob's socket, joined to his topics.
@@ -128,8 +123,8 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<quillane::testing::NotificationServerStandIn> notifications_;
+    // The desktop's notification server on the bus the windows and helpers use.
+    std::unique_ptr<quillane::testing::NotificationDesktop> desktop_;
     DevServerToken bob_;
     PhoenixTestClient socket_;
 };
@@ -313,15 +308,15 @@ TEST_F(HostileContentAcrossProcesses, BobsListShowsSafelyDownloadsOnlyFromTheBac
     EXPECT_EQ(elsewhere.control("requests").json()["requests"], json::array()) << "another local server was reached";
 
     // The reminders reached the notification server plain and bounded.
-    ASSERT_TRUE(until([&] { return notifications_->notified.size() >= std::size(titles); }, 60000))
-        << notifications_->notified.size() << " " << due.toStdString()
+    ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= std::size(titles); }, 60000))
+        << desktop_->server.notified.size() << " " << due.toStdString()
         << databaseRows(db, "SELECT substr(title, 1, 20), due_date, due_date_with_time, reminder_offset_in_minutes FROM tasks").dump() << logsOfEveryDevice();
     for (const Title& title : titles) {
         SCOPED_TRACE(title.sent.left(60).toStdString());
-        const auto found = std::find_if(notifications_->notified.begin(), notifications_->notified.end(), [&](const auto& n) {
+        const auto found = std::find_if(desktop_->server.notified.begin(), desktop_->server.notified.end(), [&](const auto& n) {
             return title.shown.isEmpty() ? n.summary.startsWith(QStringLiteral("xxxx")) : n.summary == title.shown;
         });
-        ASSERT_NE(found, notifications_->notified.end());
+        ASSERT_NE(found, desktop_->server.notified.end());
         // At most 200 characters of the title and 1,000 of the body, a cut one ending in "…".
         EXPECT_LE(found->summary.size(), 201);
         EXPECT_LE(found->body.size(), 1001);

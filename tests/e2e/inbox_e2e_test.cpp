@@ -3140,22 +3140,16 @@ TEST_F(InboxAcrossProcesses, ARefusedChangeOfTheNotesShowsTheBadgeAndTheServersV
 class InboxRemindersAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
-        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        notificationServer_ =
-            std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
-        ASSERT_TRUE(notificationServer_->registered());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        desktop_ = std::make_unique<quillane::testing::NotificationDesktop>();
+        ASSERT_TRUE(desktop_->ok()) << "no dbus-daemon, or the notification server did not register";
         StandInDevices::SetUp();
     }
     void TearDown() override {
         StandInDevices::TearDown();
-        notificationServer_.reset();
-        bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        desktop_.reset();
     }
-    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+    // The desktop's notification server on the bus the windows and helpers use.
+    std::unique_ptr<quillane::testing::NotificationDesktop> desktop_;
 };
 
 TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
@@ -3164,14 +3158,14 @@ TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
     ok(a, {{"method", "createTask"},
            {"title", "Call the plumber"},
            {"due", {{"dateWithTime", due.toString(Qt::ISODateWithMs).toStdString()}, {"runtimeType", "dateWithTime"}}}});
-    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 40000)) << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] { return !desktop_->server.notified.empty(); }, 40000)) << logsOfEveryDevice();
     const QDateTime shownAt = QDateTime::currentDateTimeUtc();
     EXPECT_GE(shownAt.addMSecs(500), due) << "not before the reminder";
     EXPECT_LE(shownAt, due.addSecs(5)) << "on time";
-    ASSERT_EQ(notificationServer_->notified.size(), 1u);
-    EXPECT_EQ(notificationServer_->notified.front().summary, QStringLiteral("Call the plumber"));
-    EXPECT_TRUE(notificationServer_->notified.front().body.startsWith(QStringLiteral("Today")))
-        << notificationServer_->notified.front().body.toStdString();
+    ASSERT_EQ(desktop_->server.notified.size(), 1u);
+    EXPECT_EQ(desktop_->server.notified.front().summary, QStringLiteral("Call the plumber"));
+    EXPECT_TRUE(desktop_->server.notified.front().body.startsWith(QStringLiteral("Today")))
+        << desktop_->server.notified.front().body.toStdString();
 }
 
 // The backend no longer knows the session: the stand-in starts again on an empty data folder

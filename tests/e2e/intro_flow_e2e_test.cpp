@@ -76,15 +76,14 @@ int luminance(QRgb pixel) { return (qRed(pixel) * 299 + qGreen(pixel) * 587 + qB
 class IntroFlowAcrossProcesses : public StandInDevices {
 protected:
     void startPortal(uint scheme) {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        // The processes the devices start take the bus from this process's environment.
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>(quillane::testing::PrivateSessionBus::InEnvironment::yes);
         ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
         portal_ = std::make_unique<PortalStandIn>(scheme);
         QDBusConnection connection = bus_->connect(QStringLiteral("portal"));
         ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
         ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal_.get(),
                                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        // The processes the devices start take the bus from this process's environment.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
     }
     void TearDown() override {
         // A window that xdg-open started is that process's child: it goes first.
@@ -96,7 +95,6 @@ protected:
         StandInDevices::TearDown();
         portal_.reset();
         bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     // The device's environment without a desktop of the machine's own: xdg-open and xdg-mime

@@ -30,19 +30,13 @@ const QStringList kFlagKeys = {"taskListWidget",        "openTasksOnTap", "inApp
 class SessionAcrossProcesses : public LoggingStandInDevices {
 protected:
     void SetUp() override {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
-        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        notificationServer_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
-        ASSERT_TRUE(notificationServer_->registered());
-        // The processes the devices start take it from this process's environment.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        desktop_ = std::make_unique<quillane::testing::NotificationDesktop>();
+        ASSERT_TRUE(desktop_->ok()) << "no dbus-daemon, or the notification server did not register";
         LoggingStandInDevices::SetUp();
     }
     void TearDown() override {
         LoggingStandInDevices::TearDown();
-        notificationServer_.reset();
-        bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        desktop_.reset();
     }
 
     static QString wholeLog(const Device& device) { return device.wholeLog(); }
@@ -113,8 +107,8 @@ protected:
         return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODateWithMs).toStdString();
     }
 
-    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+    // The desktop's notification server on the bus the windows and helpers use.
+    std::unique_ptr<quillane::testing::NotificationDesktop> desktop_;
 };
 
 // The position of the first entry equal to `entry` at or after `from`, or -1.
@@ -310,9 +304,9 @@ protected:
     void SetUp() override {
         SessionAcrossProcesses::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        keyring_ = std::make_unique<quillane::testing::KeyringDaemon>(bus_->address());
+        keyring_ = std::make_unique<quillane::testing::KeyringDaemon>(desktop_->bus.address());
         ASSERT_TRUE(keyring_->started()) << "gnome-keyring-daemon must be installed (scripts/install-deps)";
-        reader_ = bus_->connect(QStringLiteral("keyring-reader"));
+        reader_ = desktop_->bus.connect(QStringLiteral("keyring-reader"));
         ASSERT_TRUE(until([&] { return quillane::testing::KeyringDaemon::ready(reader_); }, 10000)) << "the keyring never got ready: " << keyring_->output().toStdString();
     }
     void TearDown() override {
@@ -427,18 +421,18 @@ TEST_F(SessionAcrossProcesses, AReminderNotifiesAtTheDueAndOpensItsTask) {
     EXPECT_EQ(pending[0].value("title", std::string()), "Water the plants");
     const QDateTime notifyAt = QDateTime::fromMSecsSinceEpoch(pending[0].value("notifyAt", std::int64_t(0)) / 1000, Qt::UTC);
     EXPECT_EQ(notifyAt, QDateTime::fromString(QString::fromStdString(due), Qt::ISODateWithMs)) << pending.dump();
-    EXPECT_TRUE(notificationServer_->notified.empty());
+    EXPECT_TRUE(desktop_->server.notified.empty());
 
-    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 30000)) << wholeLog(device).right(4000).toStdString();
+    ASSERT_TRUE(until([&] { return !desktop_->server.notified.empty(); }, 30000)) << wholeLog(device).right(4000).toStdString();
     const QDateTime shownAt = QDateTime::currentDateTimeUtc();
     EXPECT_GE(shownAt.addMSecs(300), notifyAt);
-    ASSERT_EQ(notificationServer_->notified.size(), 1u);
-    const auto shown = notificationServer_->notified.front();
+    ASSERT_EQ(desktop_->server.notified.size(), 1u);
+    const auto shown = desktop_->server.notified.front();
     EXPECT_EQ(shown.summary, QStringLiteral("Water the plants"));
     EXPECT_TRUE(shown.actions.contains(QStringLiteral("default")));
 
     // Opened: the window hears the task's path.
-    notificationServer_->invokeAction(shown.id, QStringLiteral("default"));
+    desktop_->server.invokeAction(shown.id, QStringLiteral("default"));
     const auto opened = waitLine(device, [&](const QString& line) {
         return probeJson(line).is_object() && probeJson(line).value("notificationLink", std::string()) == "/tasks/" + taskId;
     });
@@ -447,7 +441,7 @@ TEST_F(SessionAcrossProcesses, AReminderNotifiesAtTheDueAndOpensItsTask) {
     // A moment already past is refused.
     const json past = command(device, {{"method", "scheduleNotification"}, {"data", {{"title", "Too late"}, {"body", ""}, {"notifyAt", isoIn(-60)}}}});
     EXPECT_NE(past.value("error", std::string()).find("Cannot schedule a notification in the past."), std::string::npos) << past.dump();
-    EXPECT_EQ(notificationServer_->notified.size(), 1u);
+    EXPECT_EQ(desktop_->server.notified.size(), 1u);
 }
 
 }  // namespace

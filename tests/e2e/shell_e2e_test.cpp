@@ -536,26 +536,21 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
 class StaffWithANotificationServer : public StaffWithDeveloperWindows {
 protected:
     void SetUp() override {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
-        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        server_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
-        ASSERT_TRUE(server_->registered());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        desktop_ = std::make_unique<quillane::testing::NotificationDesktop>();
+        ASSERT_TRUE(desktop_->ok()) << "no dbus-daemon, or the notification server did not register";
         StaffWithDeveloperWindows::SetUp();
     }
     void TearDown() override {
         StaffWithDeveloperWindows::TearDown();
-        server_.reset();
-        bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        desktop_.reset();
     }
     QStringList titles() const {
         QStringList all;
-        for (const auto& n : server_->notified) all << n.summary;
+        for (const auto& n : desktop_->server.notified) all << n.summary;
         return all;
     }
-    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<quillane::testing::NotificationServerStandIn> server_;
+    // The desktop's notification server on the bus the windows and helpers use.
+    std::unique_ptr<quillane::testing::NotificationDesktop> desktop_;
 };
 
 TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOneToTheNext) {
@@ -580,14 +575,14 @@ TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOne
         return expected;
     };
     click(control(alice, "notificationsOption:6"));
-    ASSERT_TRUE(until([&] { return server_->notified.size() >= 10; }, 30000)) << titles().join(", ").toStdString();
+    ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= 10; }, 30000)) << titles().join(", ").toStdString();
     click(control(alice, "notificationsOption:6"));
-    ASSERT_TRUE(until([&] { return server_->notified.size() >= 20; }, 30000)) << titles().join(", ").toStdString();
+    ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= 20; }, 30000)) << titles().join(", ").toStdString();
     EXPECT_EQ(titles(), numbered(1, 20));
     click(control(alice, "notificationsOption:8"));
-    ASSERT_TRUE(until([&] { return server_->notified.size() >= 120; }, 40000)) << server_->notified.size();
+    ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= 120; }, 40000)) << desktop_->server.notified.size();
     EXPECT_EQ(titles().mid(20), numbered(21, 120));
-    EXPECT_EQ(server_->notified.back().body, "120. scheduled body");
+    EXPECT_EQ(desktop_->server.notified.back().body, "120. scheduled body");
 }
 
 // The desktop portal's settings on a private session bus: "color-scheme" read with ReadOne, and
@@ -629,18 +624,17 @@ private:
 class ShellWithAPortal : public ShellAcrossProcesses {
 protected:
     void SetUp() override {
-        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        // The processes the devices start take the bus from this process's environment.
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>(quillane::testing::PrivateSessionBus::InEnvironment::yes);
         ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
         portal_ = std::make_unique<PortalStandIn>(bus_->connect(QStringLiteral("portal")));
         ASSERT_TRUE(portal_->registered());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
         ShellAcrossProcesses::SetUp();
     }
     void TearDown() override {
         ShellAcrossProcesses::TearDown();
         portal_.reset();
         bus_.reset();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
     std::unique_ptr<PortalStandIn> portal_;

@@ -55,21 +55,11 @@ protected:
     }
     // A window of `email`'s, signed in by the mailed link on a Wayland session.
     Device& waylandDevice(const QString& name, const QString& email) {
-        auto device = std::make_unique<Device>();
-        device->name = name;
-        const QString link = requestLink(email);
-        EXPECT_FALSE(link.isEmpty());
-        QProcessEnvironment env = standInAppEnvironment(device->runtime, QString(), server_.baseUrl());
-        env.remove("DISPLAY");
-        env.insert("WAYLAND_DISPLAY", socket());
-        env.insert("XDG_SESSION_TYPE", "wayland");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("QUILLANE_E2E_SIGN_IN_EMAIL", email);
-        env.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
-        env.insert("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT", "1");
-        launch(*device, env);
-        devices_.push_back(std::move(device));
-        return *devices_.back();
+        return startDevice(name, email, [&](QProcessEnvironment& env) {
+            env.remove("DISPLAY");
+            env.insert("WAYLAND_DISPLAY", socket());
+            env.insert("XDG_SESSION_TYPE", "wayland");
+        });
     }
     // Where the window's content starts in the coordinates the probe reports.
     QPoint windowOrigin(Device& device) {

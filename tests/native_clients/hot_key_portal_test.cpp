@@ -147,8 +147,7 @@ private:
 class HotKeyPortalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        bus_ = new quillane::testing::PrivateSessionBus();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        bus_ = new quillane::testing::PrivateSessionBus(quillane::testing::PrivateSessionBus::InEnvironment::yes);
     }
     static void TearDownTestSuite() {
         delete bus_;

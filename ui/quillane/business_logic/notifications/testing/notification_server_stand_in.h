@@ -22,11 +22,17 @@ bool busUntil(Pred done) {
     return kit::runEventsUntil(done, std::chrono::seconds(5));
 }
 
-// A private session bus for a test: its own dbus-daemon, stopped with the object.
+// A private session bus for a test: its own dbus-daemon, stopped with the object. Made
+// `InEnvironment::yes`, its address is this process's DBUS_SESSION_BUS_ADDRESS while it lives, so
+// that the processes this one starts take it as their session bus (and so does this process's
+// own session bus connection, when it is first made meanwhile).
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    enum class InEnvironment { no, yes };
+    explicit PrivateSessionBus(InEnvironment inEnvironment = InEnvironment::no);
     ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
     bool ok() const { return !address_.isEmpty(); }
     const QString& address() const { return address_; }
     // A new connection to the bus under its own connection name, closed with the bus.
@@ -38,6 +44,7 @@ private:
     QProcess daemon_;
     QString address_;
     std::vector<QString> names_;
+    bool inEnvironment_ = false;
 };
 
 // A notification server on a bus: records every Notify, answers with increasing ids (from 1)
@@ -83,6 +90,14 @@ private:
     QDBusConnection bus_;
     bool registered_ = false;
     uint nextId_ = 1;
+};
+
+// A notification server stand-in on a private session bus that the processes this one starts
+// take as theirs: the desktop a cross-process test's windows and helpers notify on.
+struct NotificationDesktop {
+    PrivateSessionBus bus{PrivateSessionBus::InEnvironment::yes};
+    NotificationServerStandIn server{bus.connect(QStringLiteral("notification-server"))};
+    bool ok() const { return bus.ok() && server.registered(); }
 };
 
 }  // namespace quillane::testing
