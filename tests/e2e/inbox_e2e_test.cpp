@@ -2949,6 +2949,72 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
     grabBoth(a, "inbox-after-links");
 }
 
+// The hover look follows the pointer: one row at a time, none once the pointer has left the list,
+// and, when new tasks come in at the top under a resting pointer, the row that came under it and
+// no other, also once the pointer moves on along it.
+TEST_F(InboxAcrossProcesses, TheHoverLookFollowsThePointerAlsoWhenNewRowsComeInAtTheTop) {
+    Device& a = aliceAtHerInbox();
+    ASSERT_FALSE(HasFailure());
+    for (const char* title : {"three", "two", "one"}) ok(a, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}});
+    json list = listWhere(a, [](const json& l) { return l["rows"].size() == 3; });
+    ASSERT_FALSE(list.is_null());
+    const json keyboard = command(a, json{{"method", "focus"}});
+    const auto move = [&](const QPoint& at) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    };
+    // The titles of the rows that show the hover look, once the rows stand still.
+    const auto hovered = [&] {
+        QStringList titles;
+        for (const json& row : command(a, json{{"method", "taskList"}}).value("rows", json::array()))
+            if (row.value("hovered", false)) titles << QString::fromStdString(row.value("title", std::string()));
+        return titles.join(',').toStdString();
+    };
+    const auto hoverIs = [&](const std::string& titles, const char* after) {
+        std::string shown;
+        EXPECT_TRUE(until([&] { return (shown = hovered()) == titles; }, 5000)) << after << ": " << shown << " hovered" << inputTrace(a);
+        const json focus = command(a, json{{"method", "focus"}});
+        EXPECT_EQ(focus.value("path", json()), keyboard.value("path", json())) << after << ": a hover moves no keyboard: " << focus.dump();
+    };
+    const auto pointOn = [&](const json& l, const std::string& title) {
+        const QRect row = rectOf((*rowTitled(l, title))["rect"]);
+        return QPoint(row.left() + 300, row.center().y());
+    };
+    const QRect listRect = rectOf(list["rect"]);
+    const QPoint outside(listRect.left() - 120, listRect.top() + 200);
+    const struct {
+        const char* step;
+        std::function<QPoint()> to;
+        std::string hovered;
+    } steps[] = {
+        {"onto one", [&] { return pointOn(list, "one"); }, "one"},
+        {"down onto two", [&] { return pointOn(list, "two"); }, "two"},
+        {"down onto three", [&] { return pointOn(list, "three"); }, "three"},
+        {"out to the sidebar", [&] { return outside; }, ""},
+        {"back onto one", [&] { return pointOn(list, "one"); }, "one"},
+    };
+    for (const auto& s : steps) {
+        move(s.to());
+        hoverIs(s.hovered, s.step);
+    }
+    // New tasks come in at the top while the pointer rests where "one" stood: the row that comes
+    // under the pointer takes the look, the rows pushed down lose it; the pointer then moves a
+    // pixel at a time along the new row, which keeps it.
+    QPoint at = pointOn(list, "one");
+    for (const char* title : {"new A", "new B"}) {
+        ok(a, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}});
+        list = listWhere(a, [&](const json& l) { return rowTitled(l, title).has_value() && l["rows"][0].value("title", std::string()) == title; });
+        ASSERT_FALSE(list.is_null());
+        hoverIs(title, (std::string(title) + " came in under the pointer").c_str());
+        for (int step = 0; step < 6; ++step) {
+            at.rx() += 1;
+            move(at);
+        }
+        hoverIs(title, (std::string(title) + ", the pointer moved along it").c_str());
+    }
+    move(outside);
+    hoverIs("", "out to the sidebar again");
+}
+
 // A completed task found by Ctrl+F on the other device: its search row is checked and struck
 // through, and its details, opened from the row, show the checkbox ticked.
 TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpensItsDetails) {

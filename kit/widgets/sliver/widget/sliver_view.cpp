@@ -4,6 +4,11 @@
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -15,6 +20,47 @@
 #include <optional>
 
 namespace kit::sliver {
+namespace {
+
+// Whether the last pointer input the application took came of a finger (Qt's mouse made of a
+// touch): the rows moved under where a finger rested take no hover look from it.
+class PointerSource final : public QObject {
+public:
+    static bool lastWasFinger() {
+        static QPointer<PointerSource> source;
+        if (!source && qApp) {
+            source = new PointerSource(qApp);
+            qApp->installEventFilter(source);
+        }
+        return source && source->finger_;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            finger_ = mouse->source() != Qt::MouseEventNotSynthesized ||
+                      (mouse->pointingDevice() && mouse->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen);
+            break;
+        }
+        case QEvent::TouchBegin:
+            finger_ = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool finger_ = false;
+};
+
+}  // namespace
 
 WindowSliverEnvironment::WindowSliverEnvironment(WindowContext& context) : QObject(&context), context_(context) {
     log.enabled = [](LogLevel level) { return level >= LogLevel::Warning; };
@@ -493,6 +539,55 @@ void SliverScrollView::place() {
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();
     update();
+    followPointerSoon();
+}
+
+void SliverScrollView::followPointerSoon() {
+    // Rows moved under a resting pointer hear no enter or leave from the window system: once the
+    // layout has settled, the one now under the pointer is entered and the one that moved away left.
+    if (followPending_ || !underMouse()) return;
+    followPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        followPending_ = false;
+        followPointer();
+    }, Qt::QueuedConnection);
+}
+
+void SliverScrollView::followPointer() {
+    if (!isVisible() || !underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || PointerSource::lastWasFinger()) return;
+    const QPoint global = QCursor::pos();
+    QWidget* now = QApplication::widgetAt(global);
+    if (now && now != content_ && !content_->isAncestorOf(now)) now = nullptr;
+    // The innermost widget of the rows that heard the pointer enter last.
+    QWidget* was = content_->testAttribute(Qt::WA_UnderMouse) ? content_ : nullptr;
+    while (was) {
+        QWidget* inner = nullptr;
+        for (QObject* child : was->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && !widget->isWindow() && widget->testAttribute(Qt::WA_UnderMouse)) inner = widget;
+        }
+        if (!inner) break;
+        was = inner;
+    }
+    if (!was || was == now || (!now && was == content_)) return;
+    // Left up to the widget holding both (the content when the pointer is off the rows), entered
+    // from there down.
+    QWidget* common = content_;
+    for (QWidget* at = now; at && at != content_; at = at->parentWidget())
+        if (at == was || at->isAncestorOf(was)) {
+            common = at;
+            break;
+        }
+    for (QWidget* at = was; at && at != common; at = at->parentWidget()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(at, &leave);
+    }
+    QList<QWidget*> entered;
+    for (QWidget* at = now; at && at != common; at = at->parentWidget()) entered.prepend(at);
+    for (QWidget* at : entered) {
+        QEnterEvent enter(at->mapFromGlobal(QPointF(global)), at->window()->mapFromGlobal(QPointF(global)), QPointF(global));
+        QCoreApplication::sendEvent(at, &enter);
+    }
 }
 
 bool SliverScrollView::eventFilter(QObject* watched, QEvent* event) {

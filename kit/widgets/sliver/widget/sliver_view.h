@@ -246,6 +246,11 @@ private:
     // The bar shown or hidden for the last layout's extents, the content resized beside it.
     void syncBar();
     void fitContent();
+    // After a layout under a resting pointer: the rows it now points at hear it enter, those it
+    // no longer points at hear it leave (once per pass of the event loop).
+    void followPointerSoon();
+    void followPointer();
+    bool followPending_ = false;
 };
 
 // Animates the view to the item of the controller's list: re-aims every frame on the window's

@@ -472,7 +472,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
     // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
     // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck", "titleLines",
-    // "rect", "checkbox", "open" (the open-details button, shown while hovered)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
+    // "rect", "checkbox", "open" (the open-details button, shown while hovered), "hovered" (it
+    // shows the pointer's hover look)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
     // them ("dropLine", a rect) while one shows, the drag fades' opacities ("dragFade": {"newTask",
     // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
     // "value", "maximum"}; the metadata popover open over it, if any, as
@@ -508,6 +509,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                              {"struck", row->isChecked()},
                                              {"titleLines", row->titleLines(row->width())},
                                              {"detailsOpen", row->isDetailsOpen()},
+                                             {"hovered", row->isHovered()},
                                              {"rect", rectJson(row, row->rect())},
                                              {"checkbox", rectJson(row, row->checkboxRect())},
                                              {"open", rectJson(row, row->openDetailsRect())}});

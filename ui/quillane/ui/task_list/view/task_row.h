@@ -160,6 +160,8 @@ public:
     // at once.
     void setSelected(bool selected, bool revealHeight = false);
     bool isSelectedRow() const { return selected_ || holdsFocus(); }
+    // Whether the row shows the pointer's hover look.
+    bool isHovered() const { return hovered_; }
     // The task's details are open above the page: the row has the opened fill and an accent
     // border on its right edge.
     void setDetailsOpen(bool open);
