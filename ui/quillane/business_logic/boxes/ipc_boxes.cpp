@@ -155,8 +155,10 @@ IpcBoxesRepositoryHandler::IpcBoxesRepositoryHandler(EngineContext& context, std
                 sink->close();
                 return;
             }
+            // The ids re-run at every change of the tasks table too (a title, a sequence id):
+            // only a changed list goes to the window.
             subscriptions_[sink->id()] =
-                serveStream(repository_->watchTaskIdsForBoxId(BoxIdentifier::fromName(QString::fromStdString(*box))), sink,
+                serveStream(kit::distinct(repository_->watchTaskIdsForBoxId(BoxIdentifier::fromName(QString::fromStdString(*box)))), sink,
                             [](const QStringList& ids) {
                                 kit::Json list = kit::Json::array();
                                 for (const QString& id : ids) list.push_back(id);

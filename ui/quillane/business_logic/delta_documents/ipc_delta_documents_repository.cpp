@@ -229,7 +229,9 @@ IpcDeltaDocumentsRepositoryHandler::IpcDeltaDocumentsRepositoryHandler(EngineCon
                                                                  return jsonToIpcValue(optionalRowJson(row));
                                                              });
                 } else if (sink->method() == QLatin1String("watchTaskDeltaDocumentsByTaskIds")) {
-                    subscriptions_[sink->id()] = serveStream(repository->watchTaskDeltaDocumentsByTaskIds(textsOf(args)), sink,
+                    // Re-run at every change of the table, which for thousands of tasks mostly
+                    // reads what it read before (another task's notes): only a changed map goes.
+                    subscriptions_[sink->id()] = serveStream(kit::distinct(repository->watchTaskDeltaDocumentsByTaskIds(textsOf(args))), sink,
                                                              [](const BulkTaskData<PersistedDeltaDocument>& documents) {
                                                                  return jsonToIpcValue(bulkJson(documents));
                                                              });

@@ -179,7 +179,8 @@ IpcMessagesRepositoryHandler::IpcMessagesRepositoryHandler(EngineContext& contex
                              [](const rows::Message& message) { return jsonToIpcValue(message.toJson()); });
          }},
         {QStringLiteral("watchUnreadMessageCountsForTaskIds"), [repository](const IpcValue& arguments) {
-             return kit::map(repository()->watchUnreadMessageCountsForTaskIds(ipcTextsOf(arguments)),
+             // Only a changed map goes: the watch re-runs at every change of its tables.
+             return kit::map(kit::distinct(repository()->watchUnreadMessageCountsForTaskIds(ipcTextsOf(arguments))),
                              [](const BulkMessageData<std::int64_t>& counts) { return jsonToIpcValue(countsJson(counts)); });
          }}};
     std::map<QString, Handler::MethodAnswer> answers{

@@ -208,7 +208,8 @@ std::shared_ptr<void> serveSourceAppsRepository(EngineContext& context, std::fun
                  return kit::map(repository()->watchSourceAppByTaskId(textOf(arguments, "taskId")), appValue);
              }},
             {QStringLiteral("watchSourceAppsByTaskIds"), [repository](const IpcValue& arguments) {
-                 return kit::map(repository()->watchSourceAppsByTaskIds(ipcTextsOf(arguments)),
+                 // Only a changed map goes: the watch re-runs at every change of its tables.
+                 return kit::map(kit::distinct(repository()->watchSourceAppsByTaskIds(ipcTextsOf(arguments))),
                                  [](const BulkSourceAppData& apps) { return jsonToIpcValue(appsJson(apps)); });
              }}},
         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers), IpcStreamChannelHandler::OtherStreams::ignore);

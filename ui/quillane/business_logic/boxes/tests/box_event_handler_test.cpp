@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace quillane::testing {
 namespace {
 
@@ -134,6 +137,78 @@ TEST_F(BoxHandlerTest, EventsKeepThePositionsWholeListIndexes) {
     apply(added("a", 2, 7, "other"));
     EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "a")), ReasonInBox::fromName("first"));
     EXPECT_EQ(tasks(), (Tasks{{"b", 0}, {"c", 1}, {"a", 2}}));
+}
+
+// Hundreds of random adds, moves and removes in a box of a few hundred tasks, each checked
+// against a plain list doing the same: the stored order is the list's and the positions stay
+// 0, 1, 2, ... in it.
+TEST_F(BoxHandlerTest, ManyChangesKeepTheOrderOfAPlainList) {
+    std::mt19937 random(20270101);
+    std::vector<QString> plain;
+    std::vector<TaskInBox> snapshot;
+    for (int i = 0; i < 60; ++i) {
+        plain.push_back(QStringLiteral("t%1").arg(i));
+        snapshot.push_back({plain.back(), "r", double(i)});
+    }
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(repository->setTasksInBox(BoxIdentifier::inbox, snapshot));
+    const auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+    std::int64_t sequence = 1;
+    for (int step = 0; step < 600; ++step) {
+        const QString task = QStringLiteral("t%1").arg(pick(300));
+        const auto at = std::find(plain.begin(), plain.end(), task);
+        const std::int64_t n = std::int64_t(plain.size());
+        const std::int64_t target = pick(int(n) + 3) - 1;
+        ++sequence;
+        switch (pick(3)) {
+        case 0: {
+            apply(added(task, target, sequence));
+            const std::int64_t place = std::clamp<std::int64_t>(target, 0, n);
+            if (at == plain.end()) {
+                plain.insert(plain.begin() + place, task);
+            } else if (at - plain.begin() != place) {
+                plain.erase(at);
+                plain.insert(plain.begin() + std::min(place, n - 1), task);
+            }
+            break;
+        }
+        case 1:
+            apply(removed(task, sequence));
+            if (at != plain.end()) plain.erase(at);
+            break;
+        default: {
+            // A move of a task the box does not hold leaves a gap (checked on its own above).
+            if (at == plain.end()) {
+                --sequence;
+                continue;
+            }
+            const QString moving = *at;
+            apply(moved(moving, target, sequence));
+            plain.erase(at);
+            plain.insert(plain.begin() + std::clamp<std::int64_t>(target, 0, n - 1), moving);
+            break;
+        }
+        }
+        Tasks expected;
+        for (std::size_t i = 0; i < plain.size(); ++i) expected.emplace_back(plain[i], double(i));
+        ASSERT_EQ(tasks(), expected) << "after step " << step;
+        ASSERT_EQ(sequenceId(), sequence);
+    }
+}
+
+// A write of positions sets each named link, a task named twice at its last position, and
+// passes over tasks the box does not hold.
+TEST_F(BoxHandlerTest, APositionWriteTakesEachTasksLastPositionAndSkipsTasksNotInTheBox) {
+    seed();
+    await(repository->updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {{"a", 5}, {"zz", 1}, {"c", 0.5}, {"a", 7}}, 9));
+    EXPECT_EQ(tasks(), (Tasks{{"c", 0.5}, {"b", 1}, {"a", 7}}));
+    EXPECT_EQ(sequenceId(), 9);
+    EXPECT_EQ(links(), 3);
+    // Another box's link of the same task stays where it is.
+    seed("focus");
+    await(repository->updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {{"b", 4}}, 10));
+    EXPECT_EQ(tasks("focus"), (Tasks{{"a", 0}, {"b", 1}, {"c", 2}}));
+    EXPECT_EQ(tasks(), (Tasks{{"c", 0.5}, {"b", 4}, {"a", 7}}));
 }
 
 TEST_F(BoxHandlerTest, EventsWithoutASequenceIdLeaveItAndEmptyBoxesStoreOnlyIt) {

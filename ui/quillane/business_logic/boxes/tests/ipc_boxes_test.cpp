@@ -89,6 +89,36 @@ TEST_F(BoxesIpcTest, AWindowReadsAndWritesTheHelpersBoxes) {
     EXPECT_EQ(await(boxes->getBoxEventReferences()).front(), (EventReference{"inbox", 5}));
 }
 
+// The box's ids are read again at every change of its tables, a task's title too; the window
+// hears of them only when they change.
+TEST_F(BoxesIpcTest, TheWindowHearsOfTheBoxsIdsOnlyWhenTheyChange) {
+    const auto task = [&](const char* id) {
+        database.sql().write(QStringLiteral("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES (?1, 'u', 'x', 'a', 'b')"),
+                             {QString::fromLatin1(id)}, {{QStringLiteral("tasks"), kit::TableChangeKind::insert}});
+    };
+    task("a");
+    task("b");
+    await(boxes->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(boxes->setTasksInBox(BoxIdentifier::inbox, {{"a", "r", 0.0}}));
+    IpcBoxesRepository client(startClient());
+    std::vector<QStringList> heard;
+    auto listening = client.watchTaskIdsForBoxId(BoxIdentifier::inbox).listen([&](const QStringList& ids) { heard.push_back(ids); });
+    pump();
+    ASSERT_EQ(heard, (std::vector<QStringList>{{"a"}}));
+    database.sql().write(QStringLiteral("UPDATE tasks SET title = 'y' WHERE id = 'a'"), {}, {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+    pump();
+    await(boxes->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, 2, "b", {}, 1.0));
+    pump();
+    database.sql().write(QStringLiteral("UPDATE tasks SET title = 'z' WHERE id = 'b'"), {}, {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+    pump();
+    // A task that leaves the shown ones (completed) changes them again.
+    database.sql().write(QStringLiteral("UPDATE tasks SET completed_at = 'c' WHERE id = 'a'"), {},
+                         {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+    pump();
+    EXPECT_EQ(heard, (std::vector<QStringList>{{"a"}, {"a", "b"}, {"b"}}));
+    listening.cancel();
+}
+
 TEST_F(BoxesIpcTest, WritesOnlyTheHandlerMakesAreRefused) {
     IpcBoxesRepository client(startClient());
     EXPECT_EQ(failure([&] { await(client.updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {}, 1)); }),

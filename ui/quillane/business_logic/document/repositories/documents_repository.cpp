@@ -214,7 +214,8 @@ IpcDocumentsRepositoryHandler::IpcDocumentsRepositoryHandler(EngineContext& cont
     std::map<QString, Starter> streams{
             {QStringLiteral("watchParentDocumentsBySubtaskIds"),
              [repository](const IpcValue& arguments) {
-                 return kit::map(repository()->watchParentDocumentsBySubtaskIds(ipcTextsOf(arguments)),
+                 // Only a changed map goes: the watch re-runs at every change of its tables.
+                 return kit::map(kit::distinct(repository()->watchParentDocumentsBySubtaskIds(ipcTextsOf(arguments))),
                                  [](const BulkTaskData<std::vector<TaskParentModel>>& parents) {
                                      return jsonToIpcValue(parents.toJson(parentsJson));
                                  });
