@@ -22,6 +22,7 @@
 #include "bench/support/staged_app.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -137,6 +138,15 @@ void BM_AppShellMemory(benchmark::State& state) {
         }
         const bench::Memory app = bench::settledMemoryOf(window.pid());
         const bench::Memory helper = bench::settledMemoryOf(window.helper());
+        // BENCH_MEMORY_FOLDER: each process's mappings (app.smaps, helper.smaps), to see where
+        // its proportional set goes.
+        if (const QString folder = qEnvironmentVariable("BENCH_MEMORY_FOLDER"); !folder.isEmpty()) {
+            for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
+                QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
+                QFile out(folder + QStringLiteral("/%1.smaps").arg(QLatin1String(name)));
+                if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+            }
+        }
         bench::Memory both = app;
         both += helper;
         state.SetIterationTime(*in / 1000);

@@ -6,6 +6,7 @@
 #include "kit/engine/platform_exception.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/utils/freed_memory.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -143,6 +144,8 @@ public:
     }
 
     void onMessageReceived(const IpcBytes& payload) override {
+        // What is built from a large message is freed once its listeners have it.
+        if (payload.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
         if (!readers_.empty() && readEncodedResult(payload)) return;
         detail::IpcMessage decoded;
         try {
@@ -236,7 +239,9 @@ private:
     // here, inside the caller's handling.
     QCoro::Task<> send(detail::MessageCase message) {
         if (!client_) throw kit::StateError(QStringLiteral("The client engine has shut down"));
-        return client_->sendMessage(detail::encodeMessage(detail::IpcMessage{std::move(message)}));
+        IpcBytes bytes = detail::encodeMessage(detail::IpcMessage{std::move(message)});
+        if (bytes.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
+        return client_->sendMessage(std::move(bytes));
     }
 
     // A refused listen ends the stream with the refusal (NotConnectedException for

@@ -5,6 +5,7 @@
 #include "kit/engine/platform_exception.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/utils/freed_memory.h"
 
 #include <QHash>
 
@@ -152,6 +153,7 @@ public:
     }
 
     void onMessageReceived(const IpcEnvelope& message) override {
+        if (message.payload.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
         detail::IpcMessage decoded;
         try {
             decoded = detail::decodeMessage(message.payload);
@@ -254,6 +256,8 @@ private:
     }
     QCoro::Task<> sendEncoded(const QString& clientId, IpcBytes message) {
         if (!server_) throw kit::StateError(QStringLiteral("The server engine has shut down"));
+        // What was built for a large answer is freed once it is sent.
+        if (message.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
         return server_->sendMessage(IpcEnvelope{clientId, std::move(message)});
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace quillane {
 
 // Hands the memory the allocator keeps after frees back to the system, where the C library
@@ -8,5 +10,14 @@ namespace quillane {
 // most of it is free. Takes milliseconds; meant for the end of such a burst, not for a loop.
 // Whether anything could be handed back.
 bool releaseFreedMemory();
+
+// The same, once the process has had no such burst for half a second: each call (from the
+// application's thread; elsewhere it does nothing) moves the release on, so a run of large
+// messages (a page of 10,000 tasks read in several calls) ends with one release.
+void releaseFreedMemorySoon();
+
+// Messages of at least this many bytes are such a burst: their values, their JSON and their
+// bytes are held a few times over while they are read or written, in many small blocks.
+inline constexpr std::size_t kLargeMessageBytes = 256 * 1024;
 
 }  // namespace quillane

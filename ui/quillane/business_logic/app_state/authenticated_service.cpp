@@ -437,6 +437,8 @@ QCoro::Task<> ZynAuthenticatedService::syncWithServer() {
     }
     if (failure) {
         c_.errorReporting->report(std::make_exception_ptr(FailedToSyncWithServerException(kit::describeException(failure))));
+        // A failed catch-up leaves its burst behind as well (the request and whatever came back).
+        releaseFreedMemory();
         co_await forceReconnect();
         co_return;
     }
