@@ -291,7 +291,10 @@ TEST_F(HostileContentAcrossProcesses, BobsListShowsSafelyDownloadsOnlyFromTheBac
         ASSERT_TRUE(until([&] { return (dialog = command(alice, {{"method", "controlRect"}, {"name", "fileNameEdit"}})).value("shown", false); }))
             << dialog.dump() << logsOfEveryDevice();
         EXPECT_EQ(dialog.value("text", std::string()), a.proposed.toStdString()) << "the proposed name";
-        EXPECT_TRUE(dialog.value("focused", false)) << "the keyboard is in the save dialog";
+        // The dialog is a window of its own: the keyboard reaches it once the window system
+        // has made it the active window, and only then does the user's Return act on it.
+        ASSERT_TRUE(until([&] { return (dialog = command(alice, {{"method", "controlRect"}, {"name", "fileNameEdit"}})).value("focused", false); }))
+            << "the keyboard is in the save dialog: " << dialog.dump();
         xdotool(xvfb_.display(), {"key", "Return"});
         const QString saved = QDir(downloads).filePath(a.proposed);
         ASSERT_TRUE(until([&] { return QFile::exists(saved); })) << QDir(downloads).entryList().join(", ").toStdString() << logsOfEveryDevice();

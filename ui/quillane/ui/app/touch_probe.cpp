@@ -83,8 +83,17 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
     QPointer<QWindow>& window = fingers().window;
     std::map<int, QPoint>& down = fingers().down;
     if (!window) down.clear();
+    // Each step's "after" counts from the step before it as the finger does it, not from when
+    // the window finished handling that step: a busy window must not stretch a tap of 200 ms
+    // into a long press. A step already late goes at once.
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::milliseconds due{0};
     for (const TouchStep& step : steps) {
-        if (step.afterMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
+        due += std::chrono::milliseconds(step.afterMs);
+        if (step.afterMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + due - std::chrono::steady_clock::now());
+            if (left.count() > 0) co_await QCoro::sleepFor(left);
+        }
         if (step.kind == TouchStep::Kind::cancel) {
             // The system takes the touch back: every finger down is cancelled at once, as one
             // TouchCancel, the way a compositor ends a sequence.
