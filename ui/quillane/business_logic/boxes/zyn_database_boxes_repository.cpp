@@ -1,11 +1,8 @@
-#include "kit/json/json.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
-
-#include <QHash>
 
 // Every write waits for the write lock (`locked`): a catch-up that waits for the server outside its
 // transaction holds the lock meanwhile, and a plain write would fail.
@@ -27,27 +24,20 @@ void ZynDatabaseBoxesRepository::updateSequenceId(const QString& id, std::option
 }
 
 // A change of a box's list renumbers every task from the first changed place on (10,000 rows
-// for a task put at the top of a large box): one statement for the whole run, the positions
-// passed as one JSON array of [task id, position] pairs and joined to the links through the
-// (box, task) index, and the table's change notice once. A task named twice takes its last
-// position, as writing them one by one would leave it.
+// for a task put at the top of a large box): one statement text prepared once by the
+// connection and bound again per row, and the table's change notice once for the run, as the
+// enclosing transaction delivers it once anyway.
 void ZynDatabaseBoxesRepository::writePositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
     if (positions.empty()) return;
-    static const QString statement = QStringLiteral(
-        "UPDATE boxes_tasks SET position = moved.position "
-        "FROM (SELECT json_extract(value, '$[0]') AS task_id, json_extract(value, '$[1]') AS position FROM json_each(?2)) AS moved "
-        "WHERE boxes_tasks.box_id = ?1 AND boxes_tasks.task_id = moved.task_id");
-    QHash<QString, std::size_t> last;
-    last.reserve(qsizetype(positions.size()));
-    for (std::size_t i = 0; i < positions.size(); ++i) last.insert(positions[i].taskId, i);
-    kit::Json pairs = kit::Json::array();
-    pairs.get_ref<kit::Json::array_t&>().reserve(std::size_t(last.size()));
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        if (last.value(positions[i].taskId) != i) continue;
-        pairs.push_back(kit::Json::array({positions[i].taskId.toStdString(), positions[i].position}));
-    }
+    static const QString statement = QStringLiteral("UPDATE boxes_tasks SET position = ?1 WHERE box_id = ?2 AND task_id = ?3");
     auto& sql = database_.sql();
-    const std::int64_t changed = sql.execute(statement, {box.name(), QString::fromStdString(pairs.dump())});
+    kit::SqlParams params{0.0, box.name(), QString()};
+    std::int64_t changed = 0;
+    for (const auto& position : positions) {
+        params[0] = position.position;
+        params[2] = position.taskId;
+        changed += sql.execute(statement, params);
+    }
     if (changed > 0) sql.notify({{kBoxesTasks, kit::TableChangeKind::update}});
 }
 
