@@ -116,9 +116,14 @@ public:
                 parts_.erase(part);
             }
         }
+        // A set beside the list: a box's first ids are thousands, all of them new.
         QStringList added;
-        for (const QString& id : ids)
-            if (!partOf_.contains(id) && !added.contains(id)) added << id;
+        QSet<QString> adding;
+        for (const QString& id : ids) {
+            if (partOf_.contains(id) || adding.contains(id)) continue;
+            adding.insert(id);
+            added << id;
+        }
         if (added.isEmpty()) {
             send();
             return;

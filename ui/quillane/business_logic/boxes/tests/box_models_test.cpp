@@ -97,6 +97,18 @@ TEST_F(BoxModels, EachAddWatchesTheAddedTaskAloneAndEveryAddShows) {
     EXPECT_FALSE(watches.asked[0]->cancelled) << "the box's first watch stays";
 }
 
+// New ids that come twice in one change are watched once and listed where each stands.
+TEST_F(BoxModels, AnIdListedTwiceIsWatchedOnceAndShownTwice) {
+    watches.answer(0);
+    QStringList box = numbered(3);
+    box << QStringLiteral("x") << QStringLiteral("y") << QStringLiteral("x");
+    ids.add(box);
+    ASSERT_EQ(watches.asked.size(), 2u);
+    EXPECT_EQ(watches.asked[1]->ids, (QStringList{"x", "y"}));
+    watches.answer(1);
+    EXPECT_EQ(idsOf(sent.back()), box);
+}
+
 // Removals and moves ask nothing and are sent at once; a watch none of whose tasks is left goes;
 // a later model from a watch that stays shows; a task its watch no longer delivers is not sent.
 TEST_F(BoxModels, RemovalsAndMovesAskNothingAndUpdatesOfAWatchThatStaysShow) {
