@@ -561,6 +561,35 @@ TEST_F(PopoverTest, SelectionRowsAskTheIconBuilderForEveryRowTheyBind) {
     closePopover(popover);
 }
 
+// A list that opens on the current choice far down, and one whose choice appears after it opened,
+// show the highlighted row in view once the popup has taken its height (a short popup over
+// fourteen rows, as a block-type list is): the row Enter acts on is never out of sight.
+TEST_F(PopoverTest, AHighlightedRowIsInViewOnceThePopupTakesItsHeight) {
+    const auto rowInView = [](SelectionPopover* popover, int row) {
+        const PopoverTile* tile = popover->rows().tileFor(row);
+        return tile && tile->props().isHighlighted && popover->rows().rect().contains(tile->geometry());
+    };
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "highlighted when made" : "highlighted after it was made");
+        SelectionPopoverConfig config = rowsConfig(14);
+        config.showSearchField = false;
+        if (fromTheStart) config.highlightedIndex = 10;
+        auto* popover = new SelectionPopover(config, main);
+        // As a popup does: placed at its full height first, then kept to its maximum.
+        popover->setGeometry(20, 60, 360, popover->heightForWidth(360));
+        popover->show();
+        if (!fromTheStart) {
+            config.highlightedIndex = 10;
+            popover->setConfig(config);
+        }
+        popover->setGeometry(20, 60, 360, 148);
+        clock.advance(250ms);
+        EXPECT_GT(popover->rows().scrollOffset(), 0.0);
+        EXPECT_TRUE(rowInView(popover, 10)) << popover->rows().scrollOffset();
+        delete popover;
+    }
+}
+
 // A list of no values that offers only its new-item row: that row carries the keyboard
 // highlight Enter acts on, drawn as every highlighted row is.
 TEST_F(PopoverTest, TheNewItemRowShowsTheHighlightEnterActsOn) {

@@ -140,6 +140,11 @@ TEST(SelectionPopoverModel, CallerHighlightRevealsByDirection) {
     EXPECT_EQ(model.update(config), (RevealRequest{5, RevealPolicy::keepVisibleAtEnd}));
     config.highlightedIndex = 1;
     EXPECT_EQ(model.update(config), (RevealRequest{1, RevealPolicy::keepVisibleAtStart}));
+    // A highlight that appears comes into view as well.
+    config.highlightedIndex.reset();
+    EXPECT_EQ(model.update(config), std::nullopt);
+    config.highlightedIndex = 7;
+    EXPECT_EQ(model.update(config), (RevealRequest{7, RevealPolicy::keepVisibleAtEnd}));
     config.searchTerm = "T1";
     QStringList set;
     model.setSearchText = [&](const QString& text) { set << text; };

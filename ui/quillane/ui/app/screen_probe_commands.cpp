@@ -121,7 +121,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
     // for the hidden middle), "text" (a list's meeting card: the meeting's date, and its length
     // once it has ended), "text" and "subtitle" (a search or share row), "tiles" (a popover's
-    // shown choices: their rectangles by title), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
+    // shown choices: their rectangles by title; "highlighted": the title of the one the keyboard's highlight is on), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>", an audio message's with " audio
     // <time left>", a due-date suggestion as "<id> card <its text or answered line>"; "texts": each text message's
     // words as shown and its mentions, by id), "focused" (the keyboard goes to
@@ -236,6 +236,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                         if (!tile->isVisible()) continue;
                         const QPoint at = tile->mapToGlobal(QPoint(0, 0));
                         rows[tile->props().title.toStdString()] = kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", tile->width()}, {"height", tile->height()}};
+                        if (tile->props().isHighlighted) answer["highlighted"] = tile->props().title.toStdString();
                     }
                     answer["tiles"] = rows;
                 }

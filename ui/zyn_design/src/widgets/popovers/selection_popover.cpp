@@ -196,7 +196,17 @@ void SelectionRowsView::place() {
     update();
 }
 
-void SelectionRowsView::resizeEvent(QResizeEvent*) { rebuild(); }
+void SelectionRowsView::resizeEvent(QResizeEvent* event) {
+    rebuild();
+    // The popup takes its height after its rows are set (it grows or shrinks to them): the
+    // highlighted row stays in view through it, or the row Enter acts on could sit out of sight.
+    if (event->size().height() == event->oldSize().height()) return;
+    const std::optional<int> row = model_.highlighted();
+    if (!row || height() <= 0) return;
+    double target = SelectionPopoverModel::revealOffset(offsets_, {*row, RevealPolicy::keepVisibleAtEnd}, scroll_.target(), height());
+    target = SelectionPopoverModel::revealOffset(offsets_, {*row, RevealPolicy::keepVisibleAtStart}, target, height());
+    if (target != scroll_.target()) jumpTo(target);
+}
 
 void SelectionRowsView::wheelEvent(QWheelEvent* event) {
     const double delta = event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * 48 : event->pixelDelta().y();

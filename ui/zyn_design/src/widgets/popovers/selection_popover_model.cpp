@@ -159,9 +159,9 @@ std::optional<RevealRequest> SelectionPopoverModel::update(SelectionPopoverConfi
         highlighted_.reset();
     } else if (config_.highlightedIndex != oldHighlight) {
         highlighted_ = config_.highlightedIndex;
-        if (oldHighlight)
-            reveal = RevealRequest{*highlighted_, *highlighted_ > *oldHighlight ? RevealPolicy::keepVisibleAtEnd
-                                                                                : RevealPolicy::keepVisibleAtStart};
+        // A highlight that appears (a list opened on the current choice) comes into view too.
+        reveal = RevealRequest{*highlighted_, !oldHighlight || *highlighted_ > *oldHighlight ? RevealPolicy::keepVisibleAtEnd
+                                                                                             : RevealPolicy::keepVisibleAtStart};
     }
     refresh();
     return reveal;

@@ -64,6 +64,8 @@ void DocumentEditorTagsPopover::update() {
     if (!tag || !editor_) {
         popup_->setShown(false);
         followTutorialTargets(false);
+        // The next tag starts afresh, on the current line's own type.
+        controller_.setSelectedItemIndex(-1);
         return;
     }
     const auto delegate = props_.plugin->delegateForRule(tag->rule);
