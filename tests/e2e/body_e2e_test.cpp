@@ -411,6 +411,15 @@ TEST_F(BodyAcrossProcesses, ATaskOnTwoLinesFromAnotherDeviceShowsBothAndStaysWhi
     push(kit::Delta().insert(QStringLiteral("Buy milk\n"), attributes("line-2", {{"task_id", "task-on-two-lines"}})));
     ASSERT_TRUE(until([&] { return lineIds(state(a, body)["shown"]) == std::vector<std::string>{"line-2", "line-1", "paragraph"}; }))
         << state(a, body).dump();
+    // The one error reported is the duplicate: the old line stood in for the new line with its
+    // id, and no node id came twice into Alice's document.
+    const auto reported = [&] {
+        QFile file(a.dataFile(QStringLiteral("error_reports.jsonl")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(until([&] { return reported().contains(QStringLiteral("Two or more TaskItemNodes found matching {task-on-two-lines}")); }, 10000))
+        << reported().right(4000).toStdString();
+    EXPECT_FALSE(reported().contains(QStringLiteral("is already in the document"))) << reported().right(4000).toStdString();
 
     const QString window = bodyWindow(t);
     ASSERT_FALSE(window.isEmpty());

@@ -114,34 +114,46 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
         changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kUpdateDocumentCommandOrigin));
     }
 
-    // Place the new lines; each task's surviving line (the last one that shows it) stands in for
-    // its first new line, retitled. The document becomes the new lines in one swap: line by line
-    // every removal and insertion would reindex the lines after it.
-    QHash<QString, QString> survivorByTask;
-    for (const NodePtr& node : kept) survivorByTask.insert(asTask(node)->taskId(), node->id());
+    // Place the new lines. A task's surviving line stands in for the new line that carries its
+    // node id; a survivor whose id no new line carries stands in for its task's first new line
+    // that has no survivor of its own (retitled). Node ids so stay unique when a task comes on
+    // two lines, whichever of them keeps the old id. The document becomes the new lines in one
+    // swap: line by line every removal and insertion would reindex the lines after it.
     QHash<QString, NodePtr> keptById;
     for (const NodePtr& node : kept) keptById.insert(node->id(), node);
+    QSet<QString> incomingIds;
+    for (int i = 0; i < incoming.nodeCount(); ++i) incomingIds.insert(incoming.nodeAt(i)->id());
+    // Per task, its survivors that no new line names, the last one first (the one kept longest).
+    QHash<QString, QStringList> freeByTask;
+    for (const NodePtr& node : kept)
+        if (!incomingIds.contains(node->id())) freeByTask[asTask(node)->taskId()].prepend(node->id());
     std::vector<NodePtr> placed;
     placed.reserve(std::size_t(incoming.nodeCount()));
     QSet<QString> used;
     for (int i = 0; i < incoming.nodeCount(); ++i) {
         const NodePtr node = incoming.nodeAt(i);
         const auto* task = asTask(node);
-        if (task && survivorByTask.contains(task->taskId())) {
-            const QString id = survivorByTask.take(task->taskId());
-            const auto* existing = asTask(keptById.value(id));
-            if (!existing) throw kit::StateError(QStringLiteral("Could not find node with ID: ") + id);
+        QString survivor;
+        if (task && keptById.contains(node->id())) {
+            survivor = node->id();
+        } else if (task) {
+            QStringList& free = freeByTask[task->taskId()];
+            if (!free.isEmpty()) survivor = free.takeFirst();
+        }
+        if (!survivor.isEmpty()) {
+            const auto* existing = asTask(keptById.value(survivor));
+            if (!existing) throw kit::StateError(QStringLiteral("Could not find node with ID: ") + survivor);
             // A title the change left as it was keeps its line as it is (its update time too:
             // nothing of it changed); another is the line's copy with the new title.
             if (existing->text() == task->text()) {
-                placed.push_back(keptById.value(id));
+                placed.push_back(keptById.value(survivor));
             } else {
                 TaskItemNodeChanges retitle;
                 retitle.text = task->text();
                 placed.push_back(existing->copyTaskItemNodeWith(retitle));
             }
-            used.insert(id);
-            changes.push_back(tagged(std::make_shared<kit::editor::NodeChangeEvent>(id), kUpdateDocumentCommandOrigin));
+            used.insert(survivor);
+            changes.push_back(tagged(std::make_shared<kit::editor::NodeChangeEvent>(survivor), kUpdateDocumentCommandOrigin));
         } else {
             // A line the change left as it was keeps its object, so that what is built on it
             // (the view's component, the change converter's table) need not be made again.

@@ -162,6 +162,41 @@ TEST(RemoteUpdateCommandsTest, ATaskOnTwoLinesShowsBothAndIsReported) {
     EXPECT_TRUE(crumb);
 }
 
+// Whichever of a task's two new lines keeps the old line's node id, every line keeps its own id:
+// the old line stands in for the new line with its id, and the duplicate is the one error reported.
+TEST(RemoteUpdateCommandsTest, ATaskOnTwoLinesKeepsEveryNodeIdWhicheverLineCarriesTheOldOne) {
+    const char* twice = R"([{"insert":"Buy milk\n","attributes":{"node_id":"t","task_id":"task-1"}},)"
+                        R"({"insert":"Buy milk\n","attributes":{"node_id":"t2","task_id":"task-1"}},{"insert":"abc\n","attributes":{"node_id":"p"}}])";
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* change;
+        std::vector<QString> ids;
+        QString keptLine;  // the old line object that must stay in place
+    };
+    const Case cases[] = {
+        {"the second line before the first", kBody, R"([{"insert":"Buy milk\n","attributes":{"node_id":"t2","task_id":"task-1"}}])",
+         {"t2", "t", "p", "d", "q"}, "t"},
+        {"the second line retitled before the first", kBody, R"([{"insert":"Buy oat milk\n","attributes":{"node_id":"t2","task_id":"task-1"}}])",
+         {"t2", "t", "p", "d", "q"}, "t"},
+        {"the second line after the first", kBody, R"([{"retain":13},{"insert":"Buy milk\n","attributes":{"node_id":"t2","task_id":"task-1"}}])",
+         {"t", "p", "t2", "d", "q"}, "t"},
+        {"a body that already showed it twice, changed elsewhere", twice, R"([{"retain":20},{"insert":"z"}])", {"t", "t2", "p"}, "t2"},
+    };
+    for (const auto& c : cases) {
+        Fixture f(c.body);
+        const NodePtr kept = f.document->nodeById(c.keptLine);
+        ASSERT_NO_THROW(f.update(delta(c.change))) << c.name;
+        std::vector<QString> ids;
+        for (int i = 0; i < f.document->nodeCount(); ++i) ids.push_back(f.document->nodeAt(i)->id());
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(f.document->nodeById(c.keptLine), kept) << c.name;
+        ASSERT_EQ(f.errors->reports.size(), 1u) << c.name;
+        EXPECT_TRUE(f.errors->reports[0].exception.contains("Two or more TaskItemNodes found matching {task-1}")) << c.name;
+        EXPECT_FALSE(f.errors->reports[0].exception.contains("already in the document")) << c.name;
+    }
+}
+
 TEST(RemoteUpdateCommandsTest, ReplaceRemovesEveryLineWithoutSideEffects) {
     Fixture f(kBody);
     f.editor.execute(std::make_shared<ReplaceDocumentRequest>(Converter::deltaToNodes(delta(R"([{"insert":"z\n","attributes":{"node_id":"z"}}])"))));
