@@ -53,9 +53,9 @@ struct Theme {
 Theme theme(bool dark) {
     if (dark)
         return {QColor(0x21, 0x21, 0x21), QColor(0x42, 0x42, 0x42), QColor(0x61, 0x61, 0x61), QColor(0x75, 0x75, 0x75),
-                QColor(0x1E, 0x88, 0xE5), QColor(0x21, 0x96, 0xF3, 77), Qt::white, QColor(0xFF, 0x45, 0x00), 128, 10};
+                QColor(0x1E, 0x88, 0xE5), QColor(0x21, 0x96, 0xF3, 77), Qt::white, destructiveTextColor(true), 128, 10};
     return {QColor(0, 0, 0, 51), Qt::white, QColor(), QColor(0xE0, 0xE0, 0xE0), QColor(0x21, 0x96, 0xF3),
-            QColor(0x21, 0x96, 0xF3, 77), Qt::black, QColor(0xF4, 0x43, 0x36), 64, 12};
+            QColor(0x21, 0x96, 0xF3, 77), Qt::black, destructiveTextColor(false), 64, 12};
 }
 
 // A panel of `size` with its soft shadow rings around it (the panel at kShadowMargin,
@@ -159,6 +159,8 @@ bool insideSafeTriangle(QPointF p, QPointF a, const QRectF& submenu) {
     const double wb = ((c.y() - a.y()) * (p.x() - c.x()) + (a.x() - c.x()) * (p.y() - c.y())) / d;
     return wa >= 0 && wb >= 0 && 1 - wa - wb >= 0;
 }
+
+QColor destructiveTextColor(bool dark) { return dark ? QColor(0xFF, 0x45, 0x00) : QColor(0xF4, 0x43, 0x36); }
 
 QString activatorText(const MenuActivator& a) {
     QStringList parts;

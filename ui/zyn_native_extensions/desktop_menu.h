@@ -3,6 +3,7 @@
 #include "ui/zyn_native_extensions/menu.h"
 #include "ui/zyn_native_extensions/menu_context.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
@@ -60,6 +61,9 @@ bool insideSafeTriangle(QPointF point, QPointF remembered, const QRectF& submenu
 // A shortcut as the platform's menus write it: Qt's native order, where the command flag
 // (meta) is Ctrl on Linux and control is Meta: "Meta+Ctrl+Alt+Shift+X".
 QString activatorText(const MenuActivator& activator);
+
+// The colour a destructive entry's title is drawn in, in the light or the dark look.
+QColor destructiveTextColor(bool dark);
 
 // One open menu of the drawn stack: where it stands and its rows. `rect` is in the window's
 // coordinates; the rows are in the panel's content, which scrolls by `scroll` when the menu is

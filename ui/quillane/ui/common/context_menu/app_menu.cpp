@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
 
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
+
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
@@ -98,19 +100,26 @@ bool platformShowsAppMenus() {
 
 namespace {
 
-// The platform menu's entries for `children`; `chosen` is set to the action picked.
-void fillPlatformMenu(QMenu& menu, const std::vector<zyn::MenuElementPtr>& children, const zyn::desktop_menu::Look& look,
+// The platform menu's entries for `children`; `chosen` is set to the action picked. A destructive
+// entry is marked so, its icon drawn in the menu's destructive red (in the other entries' colour
+// while highlighted).
+void fillPlatformMenu(ContextMenu& menu, const std::vector<zyn::MenuElementPtr>& children, const zyn::desktop_menu::Look& look,
                       const std::shared_ptr<const zyn::MenuAction*>& chosen) {
     const QColor colour = menu.palette().color(QPalette::Active, QPalette::Text);
     const double ratio = menu.devicePixelRatioF();
-    const auto iconOf = [&](const std::optional<zyn::MenuImage>& image) {
-        if (!image || !look.paintImage) return QIcon();
+    const auto pixmapOf = [&](const zyn::MenuImage& image, const QColor& tint) {
         QPixmap pixmap(QSize(16, 16) * ratio);
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        look.paintImage(painter, QRectF(0, 0, 16, 16), *image, colour);
-        return QIcon(pixmap);
+        look.paintImage(painter, QRectF(0, 0, 16, 16), image, tint);
+        return pixmap;
+    };
+    const auto iconOf = [&](const std::optional<zyn::MenuImage>& image, bool destructive) {
+        if (!image || !look.paintImage) return QIcon();
+        QIcon icon(pixmapOf(*image, destructive ? menu.destructiveColor() : colour));
+        if (destructive) icon.addPixmap(pixmapOf(*image, colour), QIcon::Active);
+        return icon;
     };
     for (const auto& child : children) {
         switch (child->kind()) {
@@ -118,7 +127,10 @@ void fillPlatformMenu(QMenu& menu, const std::vector<zyn::MenuElementPtr>& child
             menu.addSeparator();
             break;
         case zyn::MenuElement::Kind::menu: {
-            QMenu* sub = menu.addMenu(iconOf(child->image()), child->title().value_or(QString()));
+            auto* sub = new ContextMenu(look.dark, &menu);
+            sub->setTitle(child->title().value_or(QString()));
+            sub->setIcon(iconOf(child->image(), false));
+            menu.addMenu(sub);
             fillPlatformMenu(*sub, static_cast<const zyn::Menu&>(*child).children(), look, chosen);
             break;
         }
@@ -127,8 +139,10 @@ void fillPlatformMenu(QMenu& menu, const std::vector<zyn::MenuElementPtr>& child
             QString title = action->title().value_or(QString());
             // Shown beside the title as the platform writes it, not registered as a shortcut.
             if (action->activator()) title += QLatin1Char('\t') + zyn::desktop_menu::activatorText(*action->activator());
-            QAction* entry = menu.addAction(iconOf(action->image()), title);
+            const bool destructive = action->attributes().destructive;
+            QAction* entry = menu.addAction(iconOf(action->image(), destructive), title);
             entry->setEnabled(!action->attributes().disabled);
+            if (destructive) ContextMenu::markDestructive(*entry);
             QObject::connect(entry, &QAction::triggered, entry, [chosen, action] { *chosen = action; });
             break;
         }
@@ -141,11 +155,12 @@ void fillPlatformMenu(QMenu& menu, const std::vector<zyn::MenuElementPtr>& child
 QPointer<QMenu> openPlatformContextMenu(QWidget* context, std::shared_ptr<const zyn::Menu> menu, QPoint globalPosition,
                                         std::function<void()> onClosed) {
     if (!context || !menu) return nullptr;
-    auto* popup = new QMenu(context->window());
+    const zyn::desktop_menu::Look look = appMenuLook(context);
+    auto* popup = new ContextMenu(look.dark, context->window());
     popup->setObjectName(QStringLiteral("platformContextMenu"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     auto chosen = std::make_shared<const zyn::MenuAction*>(nullptr);
-    fillPlatformMenu(*popup, menu->children(), appMenuLook(context), chosen);
+    fillPlatformMenu(*popup, menu->children(), look, chosen);
     // Qt hides the menu before it triggers the chosen entry: the choice runs a pass later, with the
     // focus back where it was, then the close.
     // The menu's elements live as long as this step may run the choice; a window that goes with

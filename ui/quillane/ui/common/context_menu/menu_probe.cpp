@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
 
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
+
 #include "ui/zyn_native_extensions/context_menu_widget.h"
 #include "ui/zyn_native_extensions/desktop_menu.h"
 #include "ui/zyn_native_extensions/overlay_widget.h"
@@ -138,6 +140,7 @@ kit::Json probeOpenMenus(const QWidget* window) {
                                       {"shortcut", parts.size() > 1 ? kit::Json(parts.back().toStdString()) : kit::Json()},
                                       {"selected", menu->activeAction() == action},
                                       {"enabled", action->isEnabled()},
+                                      {"destructive", ContextMenu::isDestructive(*action)},
                                       {"rect", rectJson(QRectF(menu->actionGeometry(action).translated(at)))}});
         }
         out.push_back(kit::Json{{"kind", "platform"},

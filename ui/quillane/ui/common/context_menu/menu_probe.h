@@ -16,7 +16,8 @@ namespace quillane {
 // rectangles {"x", "y", "width", "height"} in the window's content pixels (unscaled). A menu
 // already fading out is no longer open. "origin" is where the window's content stands on the
 // screen ({"x", "y"}), for a pointer that goes to an item. A shown platform menu of the window is
-// {"kind": "platform", "level": 0, "title", "rect", "items": [{"title", "kind"}]}.
+// {"kind": "platform", "level": 0, "title", "rect", "items": [{"title", "kind", "shortcut",
+// "selected", "enabled", "destructive", "rect"}]}.
 kit::Json probeOpenMenus(const QWidget* window);
 // Whether a view of `window` holds the context menu it opened: from the press that opens it until
 // the menu has closed, fade included. Another view's secondary click opens nothing meanwhile.

@@ -2,10 +2,15 @@
 
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_native_extensions/desktop_menu.h"
+
+#include <QAction>
+#include <QStyleOptionMenuItem>
 
 #include <QEvent>
 #include <QMenu>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegion>
 #include <QWidget>
 
@@ -13,6 +18,7 @@ namespace quillane {
 namespace {
 
 constexpr double kMenuRadius = 8;
+constexpr const char* kDestructive = "destructive";
 
 // Keeps a menu's window to its rounded outline: without a compositing manager a translucent
 // window's corners would show black.
@@ -42,14 +48,32 @@ void styleContextMenu(QMenu& menu, const QWidget* context) {
     menu.setWindowFlag(Qt::NoDropShadowWindowHint);
     menu.setAttribute(Qt::WA_TranslucentBackground);
     new RoundedMask(&menu);
-    menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px; color: %3; }"
+    // The entries' text colour is the menu's palette's, not the style sheet's: a style sheet colour
+    // would hold for every entry, and a destructive entry draws in its own red.
+    QPalette palette = menu.palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
+        palette.setColor(role, c.textPrimary);
+    menu.setPalette(palette);
+    menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px; }"
                                       "QMenu::item { padding: 6px 24px 6px 12px; border-radius: 6px; }"
                                       "QMenu::icon { padding-left: 10px; }"
-                                      "QMenu::item:selected { background: %4; }"
-                                      "QMenu::item:disabled { color: %5; }"
+                                      "QMenu::item:selected { background: %3; }"
+                                      "QMenu::item:disabled { color: %4; }"
                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }")
-                           .arg(c.background.name(QColor::HexArgb), c.fill.name(QColor::HexArgb), c.textPrimary.name(QColor::HexArgb),
-                                c.fillSubtle.name(QColor::HexArgb), c.textSecondary.name(QColor::HexArgb)));
+                           .arg(c.background.name(QColor::HexArgb), c.fill.name(QColor::HexArgb), c.fillSubtle.name(QColor::HexArgb),
+                                c.textSecondary.name(QColor::HexArgb)));
+}
+
+ContextMenu::ContextMenu(bool dark, QWidget* parent) : QMenu(parent), destructive_(zyn::desktop_menu::destructiveTextColor(dark)) {}
+
+void ContextMenu::markDestructive(QAction& action) { action.setProperty(kDestructive, true); }
+
+bool ContextMenu::isDestructive(const QAction& action) { return action.property(kDestructive).toBool(); }
+
+void ContextMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+    QMenu::initStyleOption(option, action);
+    if (!action || !action->isEnabled() || !isDestructive(*action) || (option->state & QStyle::State_Selected)) return;
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) option->palette.setColor(role, destructive_);
 }
 
 }  // namespace quillane

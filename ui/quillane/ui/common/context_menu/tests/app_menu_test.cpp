@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/common/context_menu/app_menu.h"
+#include "ui/quillane/ui/common/context_menu/menu_style.h"
 #include "ui/quillane/ui/common/context_menu/menu_probe.h"
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
@@ -179,6 +180,47 @@ TEST_F(AppMenuWindow, TheProbeReadsTheOpenMenusBottomFirst) {
 // The platform's menu of the app's menu: its entries with their shortcuts as the platform writes
 // them and the app's icons, read by the probe; the entry chosen by keys runs once the menu has
 // hidden, then the close; a window that goes with the menu open still tells the close once.
+// A themed right-click menu (a task line's) draws its destructive entry in the red of its look,
+// light and dark, its other entries in the theme's text colour; the highlighted entry keeps the
+// theme's text colour on the highlight.
+TEST_F(AppMenuWindow, AThemedMenuDrawsItsDestructiveEntryRed) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        show(dark);
+        auto* menu = new ContextMenu(dark, &window_);
+        styleContextMenu(*menu, content_);
+        QAction* copy = menu->addAction(QStringLiteral("Copy link"));
+        menu->addSeparator();
+        QAction* remove = menu->addAction(QStringLiteral("Delete"));
+        ContextMenu::markDestructive(*remove);
+        menu->popup(window_.mapToGlobal(QPoint(40, 30)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QColor red = menu->destructiveColor();
+        const QColor text = zyn::QuillaneTheme::of(content_).colorScheme().textPrimary;
+        // How many pixels of the entry's row are near `colour`.
+        const auto near = [&](QAction* action, const QColor& colour) {
+            const QImage picture = menu->grab().toImage();
+            const QRect row = menu->actionGeometry(action);
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor p = picture.pixelColor(x, y);
+                    count += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) + std::abs(p.blue() - colour.blue()) < 60;
+                }
+            return count;
+        };
+        EXPECT_GT(near(remove, red), 15);
+        EXPECT_EQ(near(copy, red), 0);
+        EXPECT_GT(near(copy, text), 15);
+        if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty())
+            menu->grab().save(dir + (dark ? QStringLiteral("/themed-menu-destructive-dark.png") : QStringLiteral("/themed-menu-destructive-light.png")));
+        menu->setActiveAction(remove);
+        EXPECT_EQ(near(remove, red), 0);
+        EXPECT_GT(near(remove, text), 15);
+        delete menu;
+    }
+}
+
 TEST_F(AppMenuWindow, ThePlatformsMenuListsTheEntriesAndRunsTheChoiceAfterItHides) {
     show(false);
     zyn::MenuActivator ctrlO;
@@ -218,11 +260,30 @@ TEST_F(AppMenuWindow, ThePlatformsMenuListsTheEntriesAndRunsTheChoiceAfterItHide
     EXPECT_EQ(menus[0]["items"][1]["kind"], "menu");
     EXPECT_EQ(menus[0]["items"][2]["kind"], "separator");
     EXPECT_TRUE(menus[0]["items"][3]["shortcut"].is_null());
+    EXPECT_EQ(menus[0]["items"][3]["destructive"], true);
+    EXPECT_EQ(menus[0]["items"][0]["destructive"], false);
+    // "Delete" is drawn in the destructive red, title and icon, as the drawn menu draws it; "Open"
+    // is not, and the highlighted "Delete" takes the highlight's colours.
+    const auto redPixels = [&](QAction* action) {
+        const QImage picture = popup->grab().toImage();
+        const QRect row = popup->actionGeometry(action);
+        int red = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                red += pixel.red() > 180 && pixel.green() < 120 && pixel.blue() < 120;
+            }
+        return red;
+    };
+    if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty()) popup->grab().save(dir + QStringLiteral("/platform-menu-destructive.png"));
+    EXPECT_GT(redPixels(actions[3]), 20);
+    EXPECT_EQ(redPixels(actions[0]), 0);
     // Down past the submenu and the separator to "Delete".
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     EXPECT_EQ(probeOpenMenus(&window_)[0]["items"][3]["selected"], true);
+    EXPECT_EQ(redPixels(actions[3]), 0);
     QTest::keyClick(popup, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return log_.size() == 2; }));
     EXPECT_EQ(log_, QStringList({"delete", "closed"}));

@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include "kit/async/detached.h"
@@ -88,7 +89,7 @@ void showLineSnackbar(QWidget* host, const QString& message, std::vector<zyn::Zy
 
 void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& items, QPoint globalPosition, QWidget* host,
                    std::function<void()> onHidden) {
-    auto* menu = new QMenu(host ? host->window() : nullptr);
+    auto* menu = new ContextMenu(host && zyn::QuillaneTheme::of(host).isDark(), host ? host->window() : nullptr);
     if (host) styleContextMenu(*menu, host);
     menu->setObjectName(objectName);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -98,7 +99,7 @@ void popUpLineMenu(const QString& objectName, const std::vector<LineMenuItem>& i
             continue;
         }
         QAction* action = menu->addAction(item.text);
-        if (item.destructive) action->setProperty("destructive", true);
+        if (item.destructive) ContextMenu::markDestructive(*action);
         if (!item.keyHint.isEmpty()) {
             // Shown beside the text; the key itself is the line's (bound to the menu alone, it acts
             // only while the menu is open).
