@@ -419,7 +419,7 @@ TEST_F(TalkDialogFixture, TheShadowIsTheSurfaceColourTwelveDown) {
         stage->show();
         return without;
     }();
-    const QColor surface = zyn::QuillaneTheme::of(stage).colorScheme().background;
+    const QColor surface = zyn::QuillaneTheme::of(stage).colorScheme().backgroundSecondary;
     const double ratio = shown.devicePixelRatio();
     // How far a pixel has moved from the page's colour towards the surface's (0: not at all).
     const auto tint = [&](QPoint at) {
@@ -442,6 +442,46 @@ TEST_F(TalkDialogFixture, TheShadowIsTheSurfaceColourTwelveDown) {
     ASSERT_LT(frame.bottom() + 6, window.height());
     EXPECT_GT(tint(QPoint(frame.left() - 6, frame.center().y())), 0.1) << "beside the frame";
     EXPECT_LT(tint(QPoint(frame.left() - 60, frame.center().y())), 0.02) << "it fades out within the blur";
+}
+
+// Over the page colour it opens on (a list page's), the dialog reads as a dialog in both themes:
+// its card is the modals' surface, a step off the page, inside its border, and its shadow
+// darkens the page below it.
+TEST_F(TalkDialogFixture, TheCardStandsOffThePageInBothThemes) {
+    window.setAutoFillBackground(true);
+    TalkContent* content = open();
+    ASSERT_NE(content, nullptr);
+    QWidget* stage = content;
+    while (stage && !stage->property("frame").isValid()) stage = stage->parentWidget();
+    ASSERT_NE(stage, nullptr);
+    // The open dialog is seen in the light theme, then in the dark one.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const zyn::QuillaneThemeData theme =
+            dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light);
+        zyn::QuillaneTheme::provide(&window, theme);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, theme.colorScheme().background);
+        window.setPalette(palette);
+        run(500ms);
+        const QRectF local = stage->property("frame").toRectF();
+        const QRect frame(stage->mapTo(&window, local.topLeft().toPoint()), local.size().toSize());
+        const QImage shown = window.grab().toImage();
+        const double ratio = shown.devicePixelRatio();
+        const auto at = [&](QPoint p) { return shown.pixelColor(int(p.x() * ratio), int(p.y() * ratio)); };
+        const auto lightness = [](const QColor& c) { return qGray(c.rgb()); };
+        const int page = lightness(at(QPoint(10, 10)));
+        // Inside the frame, at its left edge below the target chip, where only the card is drawn.
+        const QColor card = at(QPoint(frame.left() + 3, frame.top() + 60));
+        EXPECT_EQ(card.rgb(), theme.colorScheme().backgroundSecondary.rgb());
+        EXPECT_GE(std::abs(page - lightness(card)), 9) << "page " << page << ", card " << lightness(card);
+        // The page under the frame is darker than the page far from it.
+        ASSERT_LT(frame.bottom() + 8, window.height());
+        EXPECT_LT(lightness(at(QPoint(frame.center().x(), frame.bottom() + 8))), page) << "a shadow below the card";
+        if (const QString dir = qEnvironmentVariable("QUILLANE_GRAB_DIR"); !dir.isEmpty())
+            shown.save(QDir(dir).filePath(dark ? "talk-card-on-page-dark.png" : "talk-card-on-page-light.png"));
+    }
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
 }
 
 // Opened with the background blurred: the window behind blurs in with the opening (4 at its

@@ -87,8 +87,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(frameOpacity_);
-        // The shadow: the surface's colour at alpha 177, 12 down, blurred over 24.
-        QColor shade = colors.background;
+        // The dialog's surface is the modals' (the secondary background), set off from the page
+        // it opens over. The shadow: the surface's colour at alpha 177, 12 down, blurred over 24.
+        const QColor surface = colors.backgroundSecondary;
+        QColor shade = surface;
         shade.setAlpha(177);
         kit::paintBoxShadow(painter, frame_, kRadius, {.color = shade, .offset = QPointF(0, 12), .blurRadius = 24});
         // The surface, with its 1-pixel border drawn outside the edge.
@@ -96,7 +98,7 @@ protected:
         painter.setPen(QPen(colors.fill, 1));
         painter.drawRoundedRect(frame_.adjusted(-0.5, -0.5, 0.5, 0.5), kRadius + 0.5, kRadius + 0.5);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.background);
+        painter.setBrush(surface);
         painter.drawRoundedRect(frame_, kRadius, kRadius);
     }
     void mousePressEvent(QMouseEvent* event) override {
