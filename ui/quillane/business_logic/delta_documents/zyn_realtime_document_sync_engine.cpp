@@ -446,12 +446,22 @@ void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier ide
     // again while the server goes on from where it is: each success reply would then leave it
     // below the server, and its next edit, rebased on the server past changes it holds already,
     // would be refused and undone with whatever was typed after it.
-    if (persistence_->isPreloaded(identifier) && persistence_->get(identifier)) {
+    //
+    // The empty row the end of a catch-up makes for a list or task it found without a body (no
+    // version, nothing typed, nothing in flight) is not a started body: a list or task made here
+    // just before that catch-up ended still sends its first, empty version from it, or the server
+    // would never hear of the body.
+    const std::optional<PersistedDeltaDocument> row =
+        persistence_->isPreloaded(identifier) ? persistence_->get(identifier) : std::optional<PersistedDeltaDocument>();
+    const bool placeholder = row && row->version == 0 && row->contents.isEmpty() && !row->changesBeingCurrentlyPushed && !row->queuedChanges;
+    if (row && !placeholder) {
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("The document %1 exists already; it is kept.").arg(identifier.toString()));
         return;
     }
-    const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
-    persistence_->insert(identifier, kit::Delta(), start, 0);
+    if (!placeholder) {
+        const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
+        persistence_->insert(identifier, kit::Delta(), start, 0);
+    }
     // Stored as a local change is: with a catch-up holding the database, a job written at once
     // would be refused and lost, leaving the body with a change in flight that nothing sends.
     AppliedChange applied;

@@ -498,6 +498,38 @@ TEST_F(DeltaDocumentSyncRoad, ABodyStartedAgainKeepsTheServersVersionAndItsNextE
     EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
 }
 
+// A list made on this device just before the start-up sync ends: the sync's end finds it without a
+// body and gives it an empty row; then the list's own first version is started. It still reaches
+// the server (an empty row with no version is no started body), and the next edit follows it.
+TEST_F(DeltaDocumentSyncRoad, ABodyStartedAfterTheSyncGaveItsListAnEmptyRowStillReachesTheServer) {
+    SyncDevice device(home.path(), errors);
+    // The file takes its tables at its first use; the list's row is written beside the app's.
+    EXPECT_TRUE(waitFor(device.repository->getAll()).empty());
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(home.path() + QStringLiteral("/") + ZynDatabase::fileName).constData(), &file), SQLITE_OK);
+    const std::string list = "INSERT INTO documents (id, title, author_id, created_at, updated_at, emoji) VALUES ('" + body.id().toStdString() +
+                             "', 'Trip', 'alice', '2026-12-31T10:00:00.000Z', '2026-12-31T10:00:00.000Z', '')";
+    char* failure = nullptr;
+    EXPECT_EQ(sqlite3_exec(file, list.c_str(), nullptr, nullptr, &failure), SQLITE_OK) << (failure ? failure : "");
+    sqlite3_free(failure);
+    sqlite3_close(file);
+    ASSERT_FALSE(HasFailure());
+    waitFor(device.online(server, *alice));
+    const auto placeholder = device.row(body);
+    ASSERT_TRUE(placeholder.has_value()) << "the sync's end gave the list no empty row";
+    EXPECT_EQ(placeholder->version, 0);
+
+    device.engine->createInitialDocument(body, {QStringLiteral("test")});
+    EXPECT_TRUE(until([&] { return device.settled(body) && serverState().value("version", json(0)) == json(1); }))
+        << serverState().dump() << ", jobs " << device.storedJobs();
+    device.edit(body, Node::paragraph("n1", "Milk").delta());
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverState().value("version", json(0)) == json(2); })) << serverState().dump();
+    expectSameAsServer(device);
+    EXPECT_EQ(Delta::fromJson(serverState()["contents"]), Node::paragraph("n1", "Milk").delta());
+    EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
 // A new body's first push is stored while another connection of the file holds its write lock
 // past the busy timeout, so that transaction fails. The body is not lost: once the lock is gone
 // the next store that succeeds (another body's) stores its push again, and the edit typed after
