@@ -421,6 +421,112 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
     grabBoth(alice, "list-editor-keys");
 }
 
+// The keys of a task line and of the block-type menu, one after the other on a new list, each
+// checked against what the list stores, what the device holds of the task and where the keyboard
+// is afterwards: Alt+T dates the task today and Alt+Shift+D takes the date away; Up at the first
+// line goes to the title, and Enter there adds a task line at the top; Enter at the start of a
+// task line adds the new line below it with the caret in it; Enter on an empty task
+// line makes it a paragraph; Ctrl+/ opens the block-type menu on the line's own type and takes
+// the keyboard into it, Down moves, Enter converts and gives the keyboard back, Escape only
+// closes; Ctrl+T on the heading opens talk there, and Escape gives the keyboard back.
+TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
+    inBerlinAwayFromMidnight();
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto inMenu = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("focused", false); };
+    const auto menuShown = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu.content"}}).value("shown", false); };
+    const auto inTalk = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "talkDialog"}}).value("focused", false); };
+    type(window, "[]Pack bags");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        const Line* pack = lineWithText(lines = serverLines(list), "Pack bags");
+        return pack && pack->keys.contains("task_id");
+    })) << describe(lines);
+    const QString task = QString::fromStdString(lineWithText(lines, "Pack bags")->keys.value("task_id", std::string()));
+    const auto due = [&] { return databaseValue(alice.databaseFile(), "SELECT due_date FROM tasks WHERE id = ?", task); };
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const auto texts = [](const std::vector<Line>& l) {
+        std::vector<std::string> out;
+        for (const Line& line : l) out.push_back(QString::fromStdString(line.text).trimmed().toStdString());
+        return out;
+    };
+
+    const auto inTitle = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); };
+    enum class Keyboard { editor, title, menu, talk };
+    struct Step {
+        const char* label;
+        const char* text;  // typed first, when given
+        const char* keys;  // then pressed, when given
+        std::function<bool()> holds;  // what the step leads to (within 30 s)
+        Keyboard keyboardAt;
+    };
+    const std::vector<Step> steps{
+        {"Alt+T dates the task today", nullptr, "alt+t", [&] { return due().dump().find(today) != std::string::npos; }, Keyboard::editor},
+        {"Alt+Shift+D takes the date away", nullptr, "alt+shift+d", [&] { return due().is_null(); }, Keyboard::editor},
+        {"Up at the first line: the title takes the keyboard", nullptr, "Up", nullptr, Keyboard::title},
+        {"Enter in the title: a new task line at the top takes it", nullptr, "Return", nullptr, Keyboard::editor},
+        {"", "Passport", nullptr,
+         [&] {
+             lines = serverLines(list);
+             const Line* first = lineWithText(lines, "Passport");
+             return first && first->keys.contains("task_id") && texts(lines).size() >= 2 && texts(lines)[0] == "Passport" && texts(lines)[1] == "Pack bags";
+         },
+         Keyboard::editor},
+        {"Enter at the start of the next line adds the new line below it; the caret goes into it", nullptr, "Down Home Return", nullptr, Keyboard::editor},
+        {"what is typed then is the third task", "Tickets", nullptr,
+         [&] {
+             lines = serverLines(list);
+             const Line* third = lineWithText(lines, "Tickets");
+             return third && third->keys.contains("task_id") && texts(lines).size() >= 3 && texts(lines)[1] == "Pack bags" &&
+                    texts(lines)[2] == "Tickets";
+         },
+         Keyboard::editor},
+        {"Enter on an empty task line makes it a paragraph", nullptr, "Return Return", nullptr, Keyboard::editor},
+        {"", "Notes", nullptr,
+         [&] {
+             const Line* notes = lineWithText(lines = serverLines(list), "Notes");
+             return notes && !notes->keys.contains("task_id") && !notes->keys.contains("heading");
+         },
+         Keyboard::editor},
+        {"Ctrl+/ opens the block-type menu and takes the keyboard", nullptr, "ctrl+slash", [&] { return menuShown(); }, Keyboard::menu},
+        {"Escape closes it and gives the keyboard back", nullptr, "Escape", [&] { return !menuShown(); }, Keyboard::editor},
+        {"", nullptr, "ctrl+slash", [&] { return menuShown(); }, Keyboard::menu},
+        {"Down three times and Enter: Heading 1", nullptr, "Down Down Down Return",
+         [&] {
+             const Line* notes = lineWithText(lines = serverLines(list), "Notes");
+             return notes && notes->keys.value("heading", json()) == json(1) && !menuShown();
+         },
+         Keyboard::editor},
+        {"the caret stays on the heading", nullptr, "End", nullptr, Keyboard::editor},
+        {"", "!", nullptr, [&] { return lineWithText(lines = serverLines(list), "Notes!") != nullptr; }, Keyboard::editor},
+        {"Ctrl+T on the heading opens talk there", nullptr, "ctrl+t", [&] { return !talkDialog(alice).is_null(); }, Keyboard::talk},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        if (step.text) type(window, QString::fromUtf8(step.text));
+        if (step.keys) keys(window, QString::fromUtf8(step.keys));
+        if (step.holds) {
+            EXPECT_TRUE(until(step.holds, 30000)) << describe(lines) << due().dump() << inputTrace(alice);
+        }
+        switch (step.keyboardAt) {
+        case Keyboard::editor: EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        case Keyboard::title: EXPECT_TRUE(until(inTitle, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        case Keyboard::menu: EXPECT_TRUE(until(inMenu, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        case Keyboard::talk: EXPECT_TRUE(until(inTalk, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        }
+        if (HasFailure()) break;
+    }
+    ASSERT_FALSE(HasFailure());
+    dismissTalkTutorial(alice);
+    ASSERT_TRUE(closeTalk(alice, window));
+    EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+    type(window, "?");
+    EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "Notes!?") != nullptr; })) << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+}
+
 // Task lines whose task has notes ask before they go: "## " typed at the start of one asks
 // "Contents in this task will be lost. Do you want to continue?" (Escape keeps the task), and
 // Backspace over a paragraph and two task lines asks "Delete these 2 tasks?" (Escape keeps them,
@@ -636,12 +742,45 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     // Enter picks the slash menu's heading once the window has read "/h2".
     ASSERT_TRUE(typedReached(list, "Plan /h2")) << describe(serverLines(list));
     keys(window, "Return");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        const Line* plan = lineWithText(lines = serverLines(list), "Plan");
+        return plan && plan->keys.value("heading", json()) == json(2);
+    }, 30000)) << describe(lines);
+    // " /" on the heading opens the block-type list on its own type: "Heading 2" is highlighted
+    // and in view in the short list. Escape leaves the "/" as text, BackSpace takes it, and the
+    // next "/" opens on "Heading 2" again. The keyboard stays in the editor throughout.
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the first /" : "the second /");
+        type(window, "/");
+        json popup;
+        const bool highlightedInView = until([&] {
+            popup = ok(alice, {{"method", "controlRect"}, {"name", "SearchResultsPopup"}});
+            if (!popup.value("shown", false) || popup.value("highlighted", std::string()) != "Heading 2") return false;
+            const QRect row = rectOf(popup["tiles"].value("Heading 2", json::object()));
+            return !row.isEmpty() && rectOf(popup).contains(row);
+        }, 10000);
+        EXPECT_TRUE(highlightedInView) << popup.dump() << inputTrace(alice);
+        if (round == 0) grab(alice, "list-editor-slash-on-a-heading-light");
+        EXPECT_TRUE(inEditor()) << keyboard().dump();
+        keys(window, "Escape");
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "SearchResultsPopup"}}).value("shown", false); }, 10000));
+        EXPECT_TRUE(inEditor()) << keyboard().dump();
+        keys(window, "BackSpace");
+        EXPECT_TRUE(until([&] {
+            const Line* plan = lineWithText(lines = serverLines(list), "Plan");
+            return plan && plan->text.find('/') == std::string::npos;
+        }, 30000)) << describe(lines);
+        if (HasFailure()) break;
+    }
+    ASSERT_FALSE(HasFailure());
     keys(window, "End Return");
     type(window, "[]first");
     keys(window, "Return");
     type(window, "second");
     keys(window, "ctrl+d");
-    std::vector<Line> lines;
     ASSERT_TRUE(until([&] {
         lines = serverLines(list);
         const Line* first = lineWithText(lines, "first");
@@ -1541,6 +1680,13 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
             return menu.value("shown", false);
         })) << menu.dump();
         EXPECT_EQ(menu.value("items", json()), items);
+        // "Delete", and it alone, is drawn as destructive.
+        const json menus = ok(alice, {{"method", "screen"}}).value("menus", json::array());
+        std::vector<std::string> destructive;
+        for (const json& open : menus)
+            for (const json& entry : open.value("items", json::array()))
+                if (entry.value("destructive", false)) destructive.push_back(entry.value("title", std::string()));
+        EXPECT_EQ(destructive, std::vector<std::string>{"Delete"}) << menus.dump();
         grab(alice, QStringLiteral("task-line-menu-%1").arg(QString::fromLatin1(theme)));
         return menu;
     };
