@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -1786,6 +1788,64 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_TRUE(faviconShown());
     grab(alice, "task-line-favicon-dark");
     ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+}
+
+// Over half a megabyte of plain text (8,500 lines, about 600 KB) pasted with Ctrl+V into Alice's
+// list: the keyboard stays in the body, the stand-in's body holds every line, each ending in a
+// newline with a node id of its own, and her other device's list page shows the first and the last
+// line.
+TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevicesListPage) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    constexpr int kLines = 8500;
+    const auto lineText = [](int i) { return "Pasted line " + std::to_string(i) + " of the long list, with enough words to be a real line"; };
+    QTemporaryDir folder;
+    const QString file = folder.filePath("pasted.txt");
+    qint64 bytes = 0;
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kLines; ++i) bytes += out.write(QByteArray::fromStdString(lineText(i) + (i + 1 < kLines ? "\n" : "")));
+    }
+    ASSERT_GT(bytes, 572 * 1024);
+    copyToClipboard(file, QStringLiteral("text/plain"));
+    ASSERT_FALSE(HasFailure());
+    keys(window, "ctrl+v");
+
+    // Every pasted line reaches the stand-in as a line of its own with its own node id.
+    std::vector<Line> lines;
+    const auto everyLineArrived = [&] {
+        lines = serverLines(list);
+        std::size_t pasted = 0;
+        for (const auto& line : lines)
+            if (line.text.rfind("Pasted line ", 0) == 0) ++pasted;
+        return pasted == std::size_t(kLines);
+    };
+    ASSERT_TRUE(until(everyLineArrived, 180000)) << lines.size() << " lines on the stand-in\n" << alice.log().toStdString();
+    std::set<std::string> ids;
+    for (int i = 0; i < kLines; ++i) {
+        const Line* line = lineWithText(lines, lineText(i));
+        ASSERT_TRUE(line) << "line " << i << " is not on the stand-in";
+        ASSERT_TRUE(line->keys.value("node_id", json()).is_string()) << "line " << i << ": " << line->keys.dump();
+        ids.insert(line->keys["node_id"].get<std::string>());
+    }
+    EXPECT_EQ(ids.size(), std::size_t(kLines));
+    EXPECT_TRUE(ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos)
+        << ok(alice, {{"method", "focus"}}).dump();
+
+    Device& other = otherDeviceOfAlice("alice-2");
+    ASSERT_TRUE(until([&] {
+        return databaseValue(other.databaseFile(), "SELECT count(*) FROM documents WHERE id = ?", QString::fromStdString(list)) == json(1);
+    }, 60000));
+    putAside(window);
+    openList(other, list);
+    ASSERT_FALSE(HasFailure());
+    json first, last;
+    EXPECT_TRUE(until([&] {
+        first = ok(other, {{"method", "editorLineRect"}, {"text", lineText(0)}});
+        last = ok(other, {{"method", "editorLineRect"}, {"text", lineText(kLines - 1)}});
+        return first.value("shown", false) && last.value("shown", false);
+    }, 60000)) << first.dump() << " " << last.dump() << "\n" << other.log().toStdString();
 }
 
 }  // namespace

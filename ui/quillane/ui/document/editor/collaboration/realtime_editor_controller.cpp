@@ -2,10 +2,13 @@
 
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_conversion_errors.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 
 #include "kit/async/detached.h"
 #include "kit/editor/model/selection_requests.h"
+
+#include <utility>
 
 namespace quillane {
 
@@ -70,8 +73,20 @@ kit::editor::EditRequestHandler RealtimeEditorController::editGuard() {
 }
 
 std::optional<std::vector<kit::editor::NodePtr>> RealtimeEditorController::decode(const kit::Delta& body) {
+    refuseEditsOnce_ = false;
     try {
-        return Converter::deltaToNodes(body);
+        try {
+            return Converter::deltaToNodes(body);
+        } catch (const OrphanedOperationsError&) {
+            // A body written without node ids on its lines: they still show, each with an id of
+            // its own, and edits go on over the same text. Only a last line the body never ended
+            // is shown without taking edits, as a line end would be sent that nobody wrote.
+            bool addedLineEnd = false;
+            auto nodes = Converter::deltaToNodesReadingBareLines(body, &addedLineEnd);
+            breadcrumb(QStringLiteral("Remote document has lines without node ids"));
+            if (addedLineEnd) refuseEditsOnce_ = true;
+            return nodes;
+        }
     } catch (...) {
         // The editor keeps its last good content but takes no edits: sent as a whole document
         // it would write over the body others are making.
@@ -97,7 +112,7 @@ void RealtimeEditorController::applyRemote(const std::function<void()>& run, con
     if (!disposed_) {
         listening_ = args_.document->addListener([this](const kit::editor::DocumentChangeLog& changes) { onLocalDocumentChanged(changes); });
     }
-    acceptsEdits_ = true;
+    acceptsEdits_ = !std::exchange(refuseEditsOnce_, false);
 }
 
 void RealtimeEditorController::changeContents(const kit::Delta& filteredDocument, const kit::Delta& change) {

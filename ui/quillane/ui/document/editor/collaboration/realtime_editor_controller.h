@@ -27,7 +27,8 @@ inline const QString kRealtimeDocumentEditorControllerCategory = QStringLiteral(
 //
 // The editor takes no edits until the first remote content is in (what was typed before would
 // be lost, then overwritten), nor while the latest remote body does not decode: it keeps showing
-// the last good content, reports the bad body, and never sends its own content over it.
+// the last good content, reports the bad body, and never sends its own content over it. A body
+// whose lines carry no node ids is no bad body: its lines show with ids of their own.
 class RealtimeEditorController final : public RealtimeDocumentEditorController {
 public:
     struct Arguments {
@@ -73,6 +74,8 @@ private:
     kit::Subscription listening_;
     bool remoteDocumentWasEmpty_ = false;
     bool acceptsEdits_ = false;
+    // The body just decoded needed a line end it does not hold: the editor shows it, takes no edits.
+    bool refuseEditsOnce_ = false;
     bool applyingRemote_ = false;
     bool disposed_ = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
 #include "kit/editor/model/attribution.h"
+#include "kit/editor/model/editor.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/json/json.h"
 
@@ -293,6 +294,38 @@ std::vector<NodePtr> EditorDocumentToDeltaConverter::deltaToNodes(const kit::Del
     }
     if (!line.empty()) throw OrphanedOperationsError(std::move(line));
     return nodes;
+}
+
+std::vector<NodePtr> EditorDocumentToDeltaConverter::deltaToNodesReadingBareLines(const kit::Delta& delta, bool* addedLineEnd) {
+    const auto withId = [](DeltaAttributes attributes) {
+        attributes.set(keys::kNodeId, text(kit::editor::Editor::newNodeId()));
+        return attributes;
+    };
+    kit::Delta lines;
+    bool open = false;
+    for (const auto& op : delta.operations()) {
+        if (!op.isInsert() || op.attributes.contains(keys::kNodeId)) {
+            lines.push(op);
+            open = !endsLine(op);
+            continue;
+        }
+        if (op.isEmbed()) {
+            lines.push(DeltaOperation::insertEmbed(*op.embed, withId(op.attributes)));
+            open = false;
+            continue;
+        }
+        qsizetype from = 0;
+        for (qsizetype end = op.text.indexOf(QLatin1Char('\n')); end >= 0; end = op.text.indexOf(QLatin1Char('\n'), from)) {
+            lines.push(DeltaOperation::insert(op.text.mid(from, end + 1 - from), withId(op.attributes)));
+            from = end + 1;
+        }
+        if (from < op.text.size()) lines.push(DeltaOperation::insert(op.text.mid(from), op.attributes));
+        if (from < op.text.size()) open = true;
+        else if (from > 0) open = false;
+    }
+    if (addedLineEnd) *addedLineEnd = open;
+    if (open) lines.push(DeltaOperation::insert(QStringLiteral("\n"), withId({})));
+    return deltaToNodes(lines);
 }
 
 std::unique_ptr<kit::editor::MutableDocument> EditorDocumentToDeltaConverter::deltaToEditorDocument(const kit::Delta& delta) {

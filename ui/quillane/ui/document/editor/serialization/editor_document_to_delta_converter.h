@@ -37,6 +37,12 @@ public:
     static bool isTextLine(const kit::editor::DocumentNode& node);
 
     static std::vector<kit::editor::NodePtr> deltaToNodes(const kit::Delta& delta);
+    // deltaToNodes of a body whose lines may lack their node ids (written by a program that left
+    // them out): each newline without "node_id" ends a line of its own, given a fresh id, and
+    // text after the last line end becomes one more line. `addedLineEnd`, when given, tells
+    // whether that last line needed a newline the body does not hold. Every other failure of
+    // deltaToNodes stays.
+    static std::vector<kit::editor::NodePtr> deltaToNodesReadingBareLines(const kit::Delta& delta, bool* addedLineEnd = nullptr);
     static std::unique_ptr<kit::editor::MutableDocument> deltaToEditorDocument(const kit::Delta& delta);
 };
 

@@ -11,6 +11,12 @@
 #include "kit/editor/model/attribution.h"
 #include "kit/json/json.h"
 
+#include <QUuid>
+
+#include <set>
+#include <typeinfo>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -172,6 +178,62 @@ TEST(EditorDocumentToDeltaConverterTest, DecodingFailsWholeOnBadBodies) {
         EXPECT_EQ(error.key(), QStringLiteral("indent"));
         EXPECT_EQ(error.message(), QStringLiteral("Expected the attribute \"indent\" to be an integer, but it is \"x\""));
     }
+}
+
+// Lines whose newline carries no node id are read as lines of their own with fresh ids; a body
+// that has its ids reads as deltaToNodes reads it, and every other fault still fails.
+TEST(EditorDocumentToDeltaConverterTest, LinesWithoutNodeIdsAreReadAsLinesWithFreshIds) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<QString> texts;
+        std::vector<QString> keptIds;  // "" where the line gets a fresh id
+        bool addedLineEnd;
+    };
+    const Case cases[] = {
+        {"one bare line", R"([{"insert":"a\n"}])", {"a"}, {""}, false},
+        {"bare lines between lines with ids",
+         R"([{"insert":"a\n","attributes":{"node_id":"p"}},{"insert":"b\nc\n"},{"insert":"T\n","attributes":{"node_id":"t","task_id":"x"}}])",
+         {"a", "b", "c", "T"}, {"p", "", "", "t"}, false},
+        {"a formatted run before a bare line end", R"([{"insert":"x","attributes":{"bold":true}},{"insert":"y\n"}])", {"xy"}, {""}, false},
+        {"text after the last line end", R"([{"insert":"a\nb"}])", {"a", "b"}, {"", ""}, true},
+        {"text after a line with an id", R"([{"insert":"a\n","attributes":{"node_id":"p"}},{"insert":"tail"}])", {"a", "tail"}, {"p", ""}, true},
+        {"a body with its ids", R"([{"insert":"a\n","attributes":{"node_id":"p"}},{"insert":"b\n","attributes":{"node_id":"q"}}])",
+         {"a", "b"}, {"p", "q"}, false},
+        {"empty", R"([])", {}, {}, false},
+    };
+    kit::SeededRandom random(11);
+    kit::RandomScope scope(random);
+    for (const auto& c : cases) {
+        bool added = !c.addedLineEnd;
+        const auto nodes = Converter::deltaToNodesReadingBareLines(delta(c.body), &added);
+        ASSERT_EQ(nodes.size(), c.texts.size()) << c.name;
+        EXPECT_EQ(added, c.addedLineEnd) << c.name;
+        std::set<QString> ids;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const auto* line = dynamic_cast<const kit::editor::TextNode*>(nodes[i].get());
+            ASSERT_TRUE(line) << c.name << " line " << i;
+            EXPECT_EQ(line->text().text(), c.texts[i]) << c.name << " line " << i;
+            if (!c.keptIds[i].isEmpty()) EXPECT_EQ(nodes[i]->id(), c.keptIds[i]) << c.name << " line " << i;
+            else EXPECT_EQ(QUuid::fromString(nodes[i]->id()).version(), QUuid::Random) << c.name << " line " << i << ": " << nodes[i]->id().toStdString();
+            ids.insert(nodes[i]->id());
+        }
+        EXPECT_EQ(ids.size(), nodes.size()) << c.name;
+    }
+    // The run keeps its bold, the task line stays a task line, a heading stays a heading.
+    const auto formatted = Converter::deltaToNodesReadingBareLines(delta(R"([{"insert":"x","attributes":{"bold":true}},{"insert":"y\n"}])"));
+    const auto& run = dynamic_cast<const kit::editor::ParagraphNode&>(*formatted.at(0));
+    EXPECT_TRUE(run.text().hasAttributionAt(0, kit::editor::NamedAttribution(kit::editor::AttributionIds::bold)));
+    EXPECT_FALSE(run.text().hasAttributionAt(1, kit::editor::NamedAttribution(kit::editor::AttributionIds::bold)));
+    const auto mixed = Converter::deltaToNodesReadingBareLines(
+        delta(R"([{"insert":"H","attributes":{"heading":1}},{"insert":"\n","attributes":{"heading":1}},{"insert":"T\n","attributes":{"node_id":"t","task_id":"x"}}])"));
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed[0]->blockType()->id(), kit::editor::AttributionIds::header1);
+    EXPECT_EQ(typeid(*mixed[1]), typeid(TaskItemNode));
+    // What is wrong beyond a missing id still fails.
+    EXPECT_THROW(Converter::deltaToNodesReadingBareLines(delta(R"([{"retain":1}])")), InvalidDeltaDocumentError);
+    EXPECT_THROW(Converter::deltaToNodesReadingBareLines(delta(R"([{"insert":"a\n","attributes":{"list_item":"ordered","indent":"x"}}])")),
+                 DeltaAttributeTypeError);
 }
 
 TEST(EditorDocumentToDeltaConverterTest, DividerWithoutStyleGetsARandomOne) {

@@ -10,6 +10,7 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_node.h"
 #include "kit/editor/model/text_requests.h"
 #include "kit/json/json.h"
 
@@ -136,6 +137,44 @@ TEST(RealtimeEditorControllerTest, AnUndecodableBodyIsReportedAndStopsEditsUntil
     f.type("p", 0, "z");
     ASSERT_EQ(f.replaces.size(), 1u);
     EXPECT_EQ(kit::dumpJsonText(f.replaces[0].toJson()), QStringLiteral(R"([{"insert":"zfixed\n","attributes":{"node_id":"p"}}])"));
+}
+
+// A body written without node ids on its lines shows its lines, reports nothing and takes edits
+// over the same text; a last line the body never ended shows too, without taking edits, until a
+// body that needs nothing added comes.
+TEST(RealtimeEditorControllerTest, ABodyWhoseLinesLackNodeIdsShowsItsLinesAndTakesEdits) {
+    for (const bool diffless : {false, true}) {
+        Fixture f(diffless);
+        f.controller->replaceContents(delta(R"([{"insert":"one\ntwo\n"},{"insert":"bold","attributes":{"bold":true}},{"insert":"\n"}])"));
+        ASSERT_EQ(f.document->nodeCount(), 3);
+        EXPECT_EQ(f.shown().count(QStringLiteral("node_id")), 3);
+        const QString second = f.document->nodeAt(1)->id();
+        EXPECT_TRUE(f.errors->reports.empty());
+        EXPECT_TRUE(hasBreadcrumb(*f.errors, "Remote document has lines without node ids"));
+        ASSERT_TRUE(f.controller->acceptsEdits());
+        f.type(second, 3, "!");
+        if (diffless) {
+            ASSERT_EQ(f.changes.size(), 1u);
+            EXPECT_EQ(kit::dumpJsonText(f.changes[0].toJson()),
+                      QStringLiteral(R"([{"retain":7},{"insert":"!","attributes":{"node_id":"%1"}}])").arg(second));
+        } else {
+            ASSERT_EQ(f.replaces.size(), 1u);
+            QString text;
+            for (const auto& op : f.replaces[0].operations()) text += op.text;
+            EXPECT_EQ(text, QStringLiteral("one\ntwo!\nbold\n"));
+            EXPECT_EQ(f.replaces[0], Converter::editorDocumentToDelta(*f.document));
+        }
+    }
+    Fixture f(false);
+    f.controller->replaceContents(delta(R"([{"insert":"one\nlast"}])"));
+    ASSERT_EQ(f.document->nodeCount(), 2);
+    EXPECT_EQ(dynamic_cast<const kit::editor::TextNode&>(*f.document->nodeAt(1)).text().text(), QStringLiteral("last"));
+    EXPECT_FALSE(f.controller->acceptsEdits());
+    f.type(f.document->nodeAt(1)->id(), 4, "z");
+    EXPECT_TRUE(f.replaces.empty());
+    f.controller->replaceContents(delta(R"([{"insert":"one\nlast\n"}])"));
+    EXPECT_TRUE(f.controller->acceptsEdits());
+    EXPECT_TRUE(f.errors->reports.empty());
 }
 
 TEST(RealtimeEditorControllerTest, UndoAndRedoKeys) {
