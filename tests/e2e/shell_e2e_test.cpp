@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -513,6 +514,30 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     click(maintenance);
     ASSERT_TRUE(shown(alice, "showcase:maintenanceMode"));
     EXPECT_FALSE(control(alice, "showcase:login").value("shown", true));
+    // The page's circles lie under the window's ×, − and + (each glyph's square centred on its
+    // circle within a pixel), also after the pointer has come over the circles and gone.
+    const auto glyphsOnCircles = [&](const char* after) {
+        const json circles = control(alice, "trafficLights");
+        ASSERT_TRUE(circles.value("shown", false)) << after;
+        const char* names[] = {"close", "minimize", "zoom"};
+        for (int i = 0; i < 3; ++i) {
+            json glyph;
+            EXPECT_TRUE(until([&] { return (glyph = control(alice, names[i])).value("shown", false); })) << after << ": " << names[i];
+            const double cx = circles.value("x", 0) + i * 20 + 6, cy = circles.value("y", 0) + 6;
+            const double gx = glyph.value("x", 0) + glyph.value("width", 0) / 2.0, gy = glyph.value("y", 0) + glyph.value("height", 0) / 2.0;
+            EXPECT_LE(std::abs(gx - cx), 1.0) << after << ": " << names[i] << " " << glyph.dump() << " over " << circles.dump();
+            EXPECT_LE(std::abs(gy - cy), 1.0) << after << ": " << names[i] << " " << glyph.dump() << " over " << circles.dump();
+        }
+    };
+    glyphsOnCircles("shown");
+    {
+        // Over the circles, then away: the buttons do not go out of sight.
+        const json circles = control(alice, "trafficLights");
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(circles.value("x", 0) + 26), QString::number(circles.value("y", 0) + 6)});
+        xdotool(xvfb_.display(), {"mousemove", "--sync", "500", "300"});
+        EXPECT_FALSE(until([&] { return control(alice, "close").value("x", 0) < circles.value("x", 0) - 20; }, 1500)) << control(alice, "close").dump();
+    }
+    glyphsOnCircles("the pointer came over the circles and left");
     shot(alice, "Showcase", "dev-showcase-maintenance", false);
     appearance(alice, true);
     shot(alice, "Showcase", "dev-showcase-maintenance", true);

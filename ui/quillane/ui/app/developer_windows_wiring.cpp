@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/common/scaffolds/scaffolds.h"
 #include "ui/quillane/ui/dev/developer_window.h"
 #include "ui/quillane/ui/dev/showcase_content.h"
+#include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
 
@@ -39,12 +40,22 @@ QWidget* column(QWidget* inner, QWidget* parent) {
     return new ExternalWindowScaffold(surface, parent);
 }
 
+// A screen that draws the window buttons' circles draws them under this window's buttons, which
+// always show here (they stay there when the pointer leaves the circles).
+QWidget* underTheWindowButtons(QWidget* screen) {
+    if (auto* lights = dynamic_cast<ScreenWithTrafficLights*>(screen)) {
+        lights->setLightsAt(TrafficLights::circlesUnder(DeveloperWindowState::kWindowButtonsOffset));
+        lights->trafficLights()->setRestingOffset(DeveloperWindowState::kWindowButtonsOffset);
+    }
+    return screen;
+}
+
 QWidget* showcaseScreen(DIContainer& c, ShowcaseType type, QWidget* parent) {
     switch (type) {
     case ShowcaseType::loading:
     case ShowcaseType::login: return makeIntroFlowPage(c, nullptr, parent);
-    case ShowcaseType::upgradeNeeded: return makeUpgradeNeededPage([] {}, parent);
-    case ShowcaseType::maintenanceMode: return makeMaintenanceModePage(parent);
+    case ShowcaseType::upgradeNeeded: return underTheWindowButtons(makeUpgradeNeededPage([] {}, parent));
+    case ShowcaseType::maintenanceMode: return underTheWindowButtons(makeMaintenanceModePage(parent));
     }
     return nullptr;
 }

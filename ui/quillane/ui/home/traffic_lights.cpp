@@ -68,13 +68,13 @@ void TrafficLights::handlePointerEnter() {
         watchedWindow_ = top;
         top->installEventFilter(this);
     }
-    updateTrafficLightsOffset(mapTo(window(), QPointF(-1, -2)));
+    updateTrafficLightsOffset(mapTo(window(), -kButtonsOverCircles));
 }
 
 void TrafficLights::handlePointerExit() {
     if (!hovered_) return;
     hovered_ = false;
-    updateTrafficLightsOffset(kHidden);
+    updateTrafficLightsOffset(resting_);
 }
 
 void TrafficLights::updateTrafficLightsOffset(QPointF offset) {
@@ -91,7 +91,12 @@ ScreenWithTrafficLights::ScreenWithTrafficLights(QWidget* child, QWidget* parent
 
 void ScreenWithTrafficLights::resizeEvent(QResizeEvent*) {
     child_->setGeometry(rect());
-    lights_->move(22, 22);
+    lights_->move(lightsAt_);
+}
+
+void ScreenWithTrafficLights::setLightsAt(QPoint at) {
+    lightsAt_ = at;
+    lights_->move(lightsAt_);
 }
 
 }  // namespace quillane

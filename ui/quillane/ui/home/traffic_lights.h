@@ -19,11 +19,18 @@ public:
     static constexpr int kCircle = 12;
     static constexpr int kGap = 8;
     static inline const QPointF kHidden{-2000, -2000};
+    // The window's buttons (16 × 16 glyph squares, 20 apart) centred on the 12-wide circles.
+    static inline const QPointF kButtonsOverCircles{1, 2};
 
     explicit TrafficLights(QWidget* parent = nullptr, OffsetSetter setter = {});
     ~TrafficLights() override;
 
     bool isHovered() const { return hovered_; }
+    // Where the window's buttons stand while the circles are not hovered: out of sight by
+    // default; a window whose buttons always show (a developer window's) keeps them there.
+    void setRestingOffset(QPointF offset) { resting_ = offset; }
+    // Where the circles' top left stands when the window's buttons at `buttons` lie over them.
+    static QPoint circlesUnder(QPointF buttons) { return (buttons + kButtonsOverCircles).toPoint(); }
     // The window-style call of the window that holds `context` with the buttons at `offset`.
     static void defaultNativeTrafficLightsOffsetSetter(QWidget* context, QPointF offset);
 
@@ -43,6 +50,7 @@ private:
     OffsetSetter setter_;
     bool hovered_ = false;
     std::optional<QPointF> lastOffset_;
+    QPointF resting_ = kHidden;
     QPointer<QWidget> watchedWindow_;
 };
 
@@ -52,6 +60,8 @@ public:
     explicit ScreenWithTrafficLights(QWidget* child, QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
     TrafficLights* trafficLights() const { return lights_; }
+    // The circles' top left (22, 22 unless set).
+    void setLightsAt(QPoint at);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +69,7 @@ protected:
 private:
     QWidget* child_;
     TrafficLights* lights_;
+    QPoint lightsAt_{22, 22};
 };
 
 }  // namespace quillane
