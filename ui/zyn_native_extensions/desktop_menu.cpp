@@ -352,6 +352,19 @@ void DrawnMenu::layoutPanels() {
         panel.rect = finalRect(size, bounds, *entry.resolved, dpr);
         if (panels_.size() < scrolled.size()) panel.scroll = std::clamp(scrolled[panels_.size()], 0.0, panel.maxScroll());
         panels_.push_back(std::move(panel));
+        // Where each submenu would open, as it would be placed from its item now.
+        MenuPanel& placedPanel = panels_.back();
+        const int level = int(panels_.size()) - 1;
+        const auto& children = entry.menu->children();
+        placedPanel.opensLeft.assign(children.size(), false);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i]->kind() != MenuElement::Kind::menu) continue;
+            const QSizeF sub = measure(static_cast<const Menu&>(*children[i])).rect.size().boundedTo(bounds.size());
+            const QRectF item = placedPanel.rowRect(i);
+            const Position right{item.topRight(), Edge::left}, left{item.topLeft(), Edge::right};
+            const bool rtl = rightToLeft(level);
+            placedPanel.opensLeft[i] = resolve(sub, bounds, rtl ? left : right, rtl ? right : left).edge == Edge::right;
+        }
     }
     fitGeometry();
     update();
@@ -740,12 +753,14 @@ void DrawnMenu::paintEvent(QPaintEvent*) {
             painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                              QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, titleBox.width()));
             if (child.kind() == MenuElement::Kind::menu) {
-                // The chevron of a submenu, 18 square at the end.
+                // The chevron of a submenu, 18 square at the end, pointing where the submenu opens.
                 const QRectF c(trailing.right() - 18, trailing.top() + (trailing.height() - 18) / 2, 18, 18);
+                const bool towardsLeft = std::size_t(i) < panel.opensLeft.size() && panel.opensLeft[std::size_t(i)];
+                const double arms = towardsLeft ? c.right() - 7 : c.left() + 7, tip = towardsLeft ? c.right() - 11 : c.left() + 11;
                 QPainterPath chevron;
-                chevron.moveTo(c.left() + 7, c.top() + 5);
-                chevron.lineTo(c.left() + 11, c.center().y());
-                chevron.lineTo(c.left() + 7, c.bottom() - 5);
+                chevron.moveTo(arms, c.top() + 5);
+                chevron.lineTo(tip, c.center().y());
+                chevron.lineTo(arms, c.bottom() - 5);
                 painter.setBrush(Qt::NoBrush);
                 painter.setPen(QPen(text, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                 painter.drawPath(chevron);

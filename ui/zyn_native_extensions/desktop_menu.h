@@ -75,6 +75,8 @@ struct MenuPanel {
     bool hasIcons = false;
     double contentHeight = 0;
     double scroll = 0;
+    // Per element: whether the submenu it opens would stand left of it (its chevron points there).
+    std::vector<bool> opensLeft;
     double maxScroll() const { return std::max(0.0, contentHeight - rect.height()); }
     // A row in the window's coordinates, scrolled.
     QRectF rowRect(std::size_t index) const { return rows[index].translated(rect.left(), rect.top() - scroll); }

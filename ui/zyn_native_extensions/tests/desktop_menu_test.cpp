@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
 #include <map>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -291,8 +293,34 @@ TEST_F(DrawnMenuTest, TheTrailingColumnIsOneWidthInEveryRowAndTheMenuAtMost450Wi
     delete wide.data();
 }
 
+// Which way the chevron of the row's submenu is drawn: -1 left, +1 right, 0 none seen (its tip
+// is the leftmost or rightmost dark pixel of the middle line, its arms' ends those 4 px above).
+int chevronDirection(DrawnMenu* drawn, int level, int index) {
+    const QImage painted = drawn->grab().toImage();
+    const QRect row = drawn->itemRect(level, index).translated(-drawn->geometry().topLeft());
+    const auto inkX = [&](int y, bool leftmost) {
+        int found = -1;
+        for (int x = row.right() - 30; x <= row.right(); ++x)
+            if (qGray(painted.pixel(x, y)) < 150 && (found < 0 || !leftmost)) found = x;
+        return found;
+    };
+    const int middle = row.center().y(), above = middle - 4;
+    if (inkX(middle, true) < 0 || inkX(above, true) < 0) return 0;
+    if (inkX(middle, true) < inkX(above, true)) return -1;
+    if (inkX(middle, false) > inkX(above, false)) return 1;
+    return 0;
+}
+
 TEST_F(DrawnMenuTest, NearTheEdgesItOpensLeftAndAbove) {
+    {
+        // Away from the edges the chevron of "Move to" points right, where its submenu opens.
+        QPointer<DrawnMenu> drawn = open({100, 100});
+        EXPECT_EQ(chevronDirection(drawn, 0, 1), 1);
+        key(drawn, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+    }
     QPointer<DrawnMenu> drawn = open({780, 480});
+    EXPECT_EQ(chevronDirection(drawn, 0, 1), -1) << "its submenu opens to the left: the chevron points there";
     const QRectF r = drawn->panel(0).rect;
     EXPECT_EQ(r.right(), 780);  // its right edge at the click
     EXPECT_EQ(r.bottom(), 490);  // moved up to 10 from the window's bottom
