@@ -3,12 +3,82 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace kit {
+namespace {
+
+const char* const kNavigationPage = "kitNavigationPage";
+
+// Tells once that a route's page has gone: deleted, or hidden other than with its window (a
+// window minimised hides its widgets spontaneously). It lives as long as the route's content.
+class RoutePageWatch final : public QObject {
+public:
+    RoutePageWatch(QWidget* page, QWidget* content, std::function<void()> ended) : QObject(content), ended_(std::move(ended)) {
+        page->installEventFilter(this);
+        connect(page, &QObject::destroyed, this, [this] { end(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) end();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void end() {
+        if (auto ended = std::exchange(ended_, nullptr)) ended();
+    }
+    std::function<void()> ended_;
+};
+
+// The rest of a click whose press a closing barrier handed on: the pointer's moves and its
+// release, wherever the window delivers them, go to the widget that took the press.
+class PassedClick final : public QObject {
+public:
+    explicit PassedClick(QWidget* target) : target_(target) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+        if (!target_) {
+            deleteLater();
+            return false;
+        }
+        // Taken once, where the window system delivers it (its window), before any widget.
+        if (!watched->isWindowType() || watched != target_->window()->windowHandle()) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QMouseEvent passed(type, target_->mapFromGlobal(mouse->globalPosition()), target_->window()->mapFromGlobal(mouse->globalPosition()),
+                           mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        passed.setTimestamp(mouse->timestamp() + 1);
+        const QPointer<QWidget> target = target_;
+        if (type == QEvent::MouseButtonRelease) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        QApplication::sendEvent(target, &passed);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> target_;
+};
+
+}  // namespace
+
+void markNavigationPage(QWidget* page) {
+    if (page) page->setProperty(kNavigationPage, true);
+}
+
+QWidget* navigationPageOf(const QWidget* widget) {
+    for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget())
+        if (w->property(kNavigationPage).toBool()) return w;
+    return nullptr;
+}
 
 OverlayHost::OverlayHost(QWidget* root) : QWidget(root) {
     setObjectName(QStringLiteral("kit_OverlayHost"));
@@ -107,6 +177,10 @@ void OverlayHost::addRoute(Route route) {
     QWidget* content = route.content;
     content->setParent(this);
     content->installEventFilter(this);
+    if (QWidget* page = route.options.page) {
+        const QPointer<QWidget> closing(content);
+        new RoutePageWatch(page, content, [this, closing] { closeLater(closing); });
+    }
     routes_.push_back(std::move(route));
     show();
     raise();
@@ -278,11 +352,64 @@ void OverlayHost::paintEvent(QPaintEvent*) {
     }
 }
 
+void OverlayHost::closeLater(QWidget* content) {
+    // Not inside the page's own hide or destruction, nor inside the router's change.
+    const QPointer<QWidget> closing(content);
+    QMetaObject::invokeMethod(this, [this, closing] {
+        if (!closing) return;
+        const auto it = std::find_if(routes_.begin(), routes_.end(), [&](const Route& r) { return r.content == closing; });
+        if (it == routes_.end()) return;
+        // The keyboard does not go back to the page the route belonged to (it has gone or
+        // another page came over it), neither from this route nor from those above it.
+        if (QWidget* page = it->options.page)
+            for (auto route = it; route != routes_.end(); ++route)
+                if (route->focusBefore && (route->focusBefore == page || page->isAncestorOf(route->focusBefore))) route->focusBefore = nullptr;
+        popRoute(closing);
+    }, Qt::QueuedConnection);
+}
+
+void OverlayHost::closeRoutesOf(QWidget* page) {
+    if (!page) return;
+    for (const Route& route : routes_)
+        if (route.options.page == page && route.content) {
+            closeLater(route.content);
+            return;
+        }
+}
+
+QWidget* OverlayHost::widgetBelow(QPoint position) const {
+    QWidget* root = parentWidget();
+    if (!root) return nullptr;
+    const QPoint at = mapTo(root, position);
+    QWidget* below = root->childAt(at);
+    if (!below) below = root;
+    if (below == this || isAncestorOf(below)) return nullptr;
+    return below;
+}
+
 void OverlayHost::mousePressEvent(QMouseEvent* event) {
     // Only the barrier itself reaches here: presses on route content go to the content.
     if (!routes_.empty() && routes_.back().options.barrier) {
         event->accept();
-        if (routes_.back().options.barrierDismissible) pop();
+        if (!routes_.back().options.barrierDismissible) return;
+        const bool passes = routes_.back().options.barrierPassesPress;
+        pop();
+        if (!passes) return;
+        QWidget* below = widgetBelow(event->position().toPoint());
+        if (!below) return;
+        new PassedClick(below);
+        // The press itself gives the keyboard as a press there would.
+        for (QWidget* w = below; w; w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (w->isWindow()) break;
+        }
+        QMouseEvent press(QEvent::MouseButtonPress, below->mapFromGlobal(event->globalPosition()), event->scenePosition(), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        press.setTimestamp(event->timestamp() + 1);
+        QApplication::sendEvent(below, &press);
         return;
     }
     event->ignore();

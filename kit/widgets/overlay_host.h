@@ -37,6 +37,13 @@ public:
         // by address (a value built apart with the same content is another identity); none for
         // most routes.
         const void* settings = nullptr;
+        // The page of the window's navigation the route belongs to (see markNavigationPage):
+        // the route closes, with every route above it, once that page is deleted or hidden
+        // (other than with its window). None: it stays until popped.
+        QPointer<QWidget> page;
+        // A press on the barrier closes the route and goes on to what lies below it, with the
+        // rest of its click: one press opens the control the user aimed at.
+        bool barrierPassesPress = false;
     };
 
     // What route listeners hear: a route pushed, popped (also each route a popRoute() pops
@@ -78,6 +85,10 @@ public:
     // handed to the route above it, which gives it back when it pops.
     void removeRoute(QWidget* content, std::any result = {});
 
+    // Closes the routes that belong to `page` (RouteOptions::page), with every route above
+    // them, on the next turn of the loop: the page no longer shows on top (another page came).
+    void closeRoutesOf(QWidget* page);
+
     int routeCount() const { return static_cast<int>(routes_.size()); }
     // Contents of closed routes still running their close transition.
     int closingCount() const;
@@ -107,6 +118,10 @@ private:
     // Deletes the content of a closed route, or hands it to its close transition.
     void releaseContent(Route& route);
     void finishClosing(QWidget* content);
+    // Closes the route of `content` (and those above it) on the next turn of the loop.
+    void closeLater(QWidget* content);
+    // The widget under `position` (the host's coordinates) below the host, or none.
+    QWidget* widgetBelow(QPoint position) const;
 
     std::vector<Route> routes_;
     std::vector<QPointer<QWidget>> closing_;
@@ -116,5 +131,11 @@ private:
     std::vector<std::pair<std::uint64_t, RouteListener>> routeListeners_;
     std::uint64_t nextRouteListener_ = 1;
 };
+
+// Marks `page` as one page of the window's navigation (a router's page in its stack): routes
+// opened for what lies on it name it (RouteOptions::page) and close when it goes.
+void markNavigationPage(QWidget* page);
+// The page `widget` lies on: its nearest ancestor marked as a page (itself included), or none.
+QWidget* navigationPageOf(const QWidget* widget);
 
 }  // namespace kit

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace quillane::host::e2e {
@@ -450,5 +452,89 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     EXPECT_NE(s.value("hero", std::string()).find(photo), std::string::npos) << photo << " " << s.dump();
 }
 
+// A popover belongs to its page: a press beside the member search (More, a tab) closes it and
+// does what it pressed; a route that covers the page (Ctrl+1, the Inbox) closes the search and a
+// list's Share popover, and the next team's search starts empty and finds Bob. After each step
+// the keyboard is where the step leaves it.
+TEST_F(TeamPageAcrossProcesses, APopoverBelongsToItsPageAndAPressBesideTheSearchDoesWhatItPressed) {
+    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
+    ASSERT_FALSE(HasFailure());
+    const auto focusPath = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump(); };
+    const auto shown = [&](const std::string& name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}).value("shown", false); };
+    json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object() && control(j, "more").is_object(); });
+    // The member search open with `term` typed into it.
+    const auto search = [&](const std::string& term) {
+        click(control(s, "invite"));
+        ASSERT_TRUE(until([&] { return restingControl(alice, "inviteSearchField").value("focused", false); })) << focusPath();
+        type(window, QString::fromStdString(term));
+        ASSERT_TRUE(until([&] { return page(screen(alice))["search"].value("term", std::string()) == term; })) << screen(alice).dump();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> done;
+        // Where the keyboard is once it is done (a name on its focus path), and where not.
+        std::string focusIn, focusNotIn;
+    };
+    const std::vector<Step> steps = {
+        {"a press on More: the search closes and the menu opens", [&] { click(control(s, "more")); },
+         [&] { return shown("teamDeleteButton") && !shown("inviteSearchField"); }, "teamPageMorePopover", "inviteTeamMembersPopover"},
+        {"Escape closes the menu", [&] { keys(window, "Escape"); }, [&] { return !shown("teamDeleteButton"); }, "quillaneApp", "kit_OverlayHost"},
+        {"a press on Lists: the search closes and the tab shows",
+         [&] {
+             search("zz");
+             click(control(s, "tabs")[1]);
+         },
+         [&] { return page(screen(alice)).value("tab", json()) == json("sharedLists") && !shown("inviteSearchField"); }, "routePage:/team/", "kit_OverlayHost"},
+        {"Ctrl+1 covers the page with the Inbox: the search closes",
+         [&] {
+             click(control(s, "tabs")[2]);
+             ASSERT_TRUE(until([&] { return page(screen(alice)).value("tab", json()) == json("members"); }));
+             search("bob@example.com");
+             keys(window, "ctrl+1");
+         },
+         [&] {
+             const std::string route = screen(alice).value("route", std::string());
+             return route.size() > 6 && route.substr(route.size() - 6) == "/inbox" && !shown("inviteSearchField");
+         },
+         "quillaneApp", "routePage:/team/"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(until(step.done)) << screen(alice).dump();
+        EXPECT_TRUE(until([&] {
+            const std::string path = focusPath();
+            return path.find(step.focusIn) != std::string::npos && path.find(step.focusNotIn) == std::string::npos;
+        })) << focusPath();
+    }
+
+    // The next team's search starts empty and finds Bob by his address.
+    createdTeam(alice, window, "Beta");
+    ASSERT_FALSE(HasFailure());
+    s = untilScreen(alice, [&](const json& j) { return page(j).value("name", std::string()) == "Beta" && control(j, "invite").is_object(); });
+    click(control(s, "invite"));
+    ASSERT_TRUE(until([&] { return restingControl(alice, "inviteSearchField").value("focused", false); })) << focusPath();
+    EXPECT_EQ(page(screen(alice))["search"].value("term", std::string("?")), "") << "nothing carried over";
+    type(window, "bob@example.com");
+    EXPECT_TRUE(restingControl(alice, "inviteResult:" + bobId).value("shown", false)) << screen(alice).dump();
+    keys(window, "Escape");
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !shown("inviteSearchField"); }));
+
+    // A list's Share popover closes with its page too.
+    const std::string list = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    click(restingControl(alice, "documentShareButton", 60000));
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("focused", false); })) << focusPath();
+    keys(window, "ctrl+1");
+    EXPECT_TRUE(until([&] { return screen(alice).value("route", std::string()) == "/lists/" + list + "/inbox" && !shown("shareDocumentPopover"); }))
+        << screen(alice).dump();
+    EXPECT_TRUE(until([&] { return focusPath().find("kit_OverlayHost") == std::string::npos; })) << focusPath();
+}
+
 }  // namespace
 }  // namespace quillane::host::e2e
+

@@ -1,5 +1,8 @@
 #include "kit/router/widget/page_stack_view.h"
 
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
+
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -39,7 +42,10 @@ void PageStackView::sync() {
             next.push_back(Entry{page, kept->widget});
             kept->widget = nullptr;
         } else {
-            next.push_back(Entry{page, factory_(page, this)});
+            QWidget* made = factory_(page, this);
+            // What opens over the page (its popovers) goes with it.
+            markNavigationPage(made);
+            next.push_back(Entry{page, made});
         }
     }
     std::vector<QWidget*> removed;
@@ -47,6 +53,10 @@ void PageStackView::sync() {
         if (entry.widget) removed.push_back(entry.widget);
     entries_ = std::move(next);
     presenter_(entries_, std::move(removed));
+    // A page that another page now covers keeps nothing open over it: its popovers close.
+    for (std::size_t i = 0; i + 1 < entries_.size(); ++i)
+        if (QWidget* covered = entries_[i].widget)
+            if (WindowContext* context = WindowContext::find(covered)) context->overlay().closeRoutesOf(covered);
 }
 
 void PageStackView::presentTop(const std::vector<Entry>& entries, std::vector<QWidget*> removed) {

@@ -209,5 +209,95 @@ TEST(OverlayHostTest, AWindowDeletedWithRoutesOpenEndsTheirWidgetsBeforeItsConte
     EXPECT_EQ(popoverResult, std::nullopt);
 }
 
+// A press on a barrier that passes it closes the route and reaches what lies below with its
+// whole click: a button there that opens another route opens it at the first press.
+TEST(OverlayHostTest, ABarrierThatPassesThePressClosesAndTheClickReachesTheButtonBelow) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* below = new QPushButton("below", &window);
+    below->setGeometry(10, 10, 80, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    OverlayHost& host = WindowContext::of(&window).overlay();
+    int clicks = 0;
+    auto* opened = new QWidget;
+    opened->setGeometry(150, 100, 60, 40);
+    QObject::connect(below, &QPushButton::clicked, [&] {
+        ++clicks;
+        host.pushRoute(opened, {true, true}, [](std::any) {});
+    });
+
+    auto* search = new QWidget;
+    search->setGeometry(100, 50, 120, 40);
+    OverlayHost::RouteOptions passing{true, true};
+    passing.barrierPassesPress = true;
+    std::optional<QString> result = QString("unset");
+    bool done = false;
+    auto task = awaitPush(host, search, result, done, passing);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(done) << "the press closed the route";
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(clicks, 1) << "and clicked the button below";
+    ASSERT_EQ(host.routeCount(), 1);
+    EXPECT_EQ(host.topRoute(), opened);
+
+    // A plain barrier keeps the press: the button below is not clicked.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(host.routeCount(), 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A route of a page closes once another page covers it (closeRoutesOf), once the page is hidden,
+// and once it is deleted; the keyboard does not go back onto the page it leaves.
+TEST(OverlayHostTest, ARouteOfAPageClosesWhenThePageIsCoveredHiddenOrDeleted) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* other = new QPushButton("other", &window);
+    other->setGeometry(200, 10, 80, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    OverlayHost& host = WindowContext::of(&window).overlay();
+    const auto pageWithButton = [&] {
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 150, 200);
+        markNavigationPage(page);
+        auto* button = new QPushButton("opener", page);
+        button->setGeometry(10, 10, 80, 30);
+        page->show();
+        button->setFocus();
+        return std::pair<QWidget*, QPushButton*>(page, button);
+    };
+    for (const std::string way : {"covered", "hidden", "deleted"}) {
+        SCOPED_TRACE(way);
+        auto [page, button] = pageWithButton();
+        EXPECT_EQ(navigationPageOf(button), page);
+        EXPECT_EQ(navigationPageOf(other), nullptr);
+        auto* popover = new QWidget;
+        popover->setGeometry(100, 50, 120, 40);
+        OverlayHost::RouteOptions options{true, true};
+        options.page = navigationPageOf(button);
+        std::optional<QString> result = QString("unset");
+        bool done = false;
+        auto task = awaitPush(host, popover, result, done, options);
+        // A route above it, opened from inside it, goes with it.
+        auto* nested = new QWidget;
+        host.pushRoute(nested, {true, true}, [](std::any) {});
+        ASSERT_EQ(host.routeCount(), 2);
+        QApplication::processEvents();
+        EXPECT_EQ(host.routeCount(), 2) << "nothing closes before the page goes";
+        if (way == "covered") host.closeRoutesOf(page);
+        else if (way == "hidden") page->hide();
+        else delete page;
+        EXPECT_EQ(host.routeCount(), 2) << "closed on the next turn of the loop";
+        QApplication::processEvents();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(host.routeCount(), 0);
+        if (way != "deleted") {
+            EXPECT_FALSE(button->hasFocus()) << "the keyboard stays off the page it left";
+            delete page;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kit

@@ -203,6 +203,9 @@ void showInviteTeamMembersPopover(QWidget* row, std::shared_ptr<TeamMembersViewM
     const QPoint corner = row->mapTo(root, QPoint(0, 0));
     options.anchorRect = QRectF(corner.x(), corner.y(), width, row->height());
     options.positioning = zyn::PopoverPositioningType::topLeftAligned;
+    // The field stands over the members tab: a press beside it (the tabs, More) closes it and
+    // also does what it pressed.
+    options.barrierPassesPress = true;
     // The popover stands in the window's overlay, beside the page: it takes the page's image cache
     // (the people's photos).
     std::shared_ptr<zyn::ImageCacheService> images = imageCacheAt(row);

@@ -191,6 +191,8 @@ QCoro::Task<std::any> openPopoverAny(QWidget* opener, PopoverOptions options, st
     route.barrier = true;
     route.barrierDismissible = true;
     route.barrierColor = options.barrierColor.value_or(QColor(Qt::transparent));
+    route.barrierPassesPress = options.barrierPassesPress;
+    route.page = kit::navigationPageOf(opener);
     // The fence is released before focus goes back, so the main content may take it.
     route.onClosing = [fence] {
         if (fence) fence->lower();

@@ -73,12 +73,16 @@ struct PopoverOptions {
     std::optional<PopoverPositioningType> positioning;  // none: leftAligned
     std::optional<RectCornerType> corner;
     bool blurBackground = false;
+    // A press outside closes the popover and also reaches what was pressed (a search whose
+    // field stays open over the page while the user goes on to the page's controls).
+    bool barrierPassesPress = false;
 };
 
 // Opens a popover as a route of the opener's window: raises the window's focus fence, tells
 // `onOpenChanged` (true, then false when it has closed, if the opener still exists), and
 // answers the value the route was closed with (none: dismissed by the barrier or Escape).
-// The opener may go away while the popover is open: nothing after the wait touches it.
+// The opener may go away while the popover is open: nothing after the wait touches it. A popover
+// belongs to the page of the opener: it closes when that page leaves (another route replaced it).
 QCoro::Task<std::any> openPopoverAny(QWidget* opener, PopoverOptions options,
                                      std::function<void(bool)> onOpenChanged = {});
 
