@@ -28,7 +28,8 @@
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
-// add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`.
+// add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`
+// (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -69,6 +70,13 @@ bench::SignedInAccount& emptyAccount() {
 QRect rectOf(const json& rect) {
     if (!rect.is_object()) return {};
     return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+}
+
+// perf's arguments that record process `pid` into `file`, with call graphs by frame pointer, or
+// by DWARF unwinding when BENCH_PERF_DWARF is set (the optimised build keeps no frame pointers).
+QStringList perfRecord(const QString& file, qint64 pid) {
+    const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
+    return {"record", "-F", "2000", "--call-graph", graph, "-o", file, "-p", QString::number(pid)};
 }
 
 // The probe's "taskList" answer once `holds` accepts it (asked every 5 ms); null when it never
@@ -137,7 +145,7 @@ void BM_OpenTasksPage(benchmark::State& state) {
             if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && round == 0) {
                 for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
                     auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
-                    perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-g", "-o", folder + "/" + name + ".data", "-p", QString::number(pid)});
+                    perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + ".data", pid));
                     perf->waitForStarted();
                 }
                 bench::pause(500);
@@ -390,7 +398,7 @@ void BM_ScrollTasksPage(benchmark::State& state) {
             std::unique_ptr<QProcess> perf;
             if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
                 perf = std::make_unique<QProcess>();
-                perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-g", "-o", folder + "/scroll-app.data", "-p", QString::number(window.pid())});
+                perf->start(QStringLiteral("perf"), perfRecord(folder + "/scroll-app.data", window.pid()));
                 perf->waitForStarted();
                 bench::pause(500);
             }

@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+
 namespace kit {
 
 FrameScheduler::FrameScheduler(WindowContext& context) : context_(context) {}
@@ -43,9 +46,16 @@ bool FrameScheduler::wantsFrame() const {
 
 void FrameScheduler::scheduleFrame() {
     if (timer_ && timer_->isActive()) return;
-    timer_ = context_.timers().startPeriodic(std::chrono::microseconds(kFrameMicros), [this] {
+    // A frame asked for after a quiet spell runs as soon as the event loop is free, so that the
+    // first layout of a scroll or a click does not wait out a frame period; while frames follow
+    // each other (an animation), each starts one period after the one before.
+    const std::int64_t now = context_.clock().nowMicros();
+    const std::int64_t due = frameCount_ == 0 ? now : lastFrameMicros_ + kFrameMicros;
+    const std::int64_t delay = std::max<std::int64_t>(0, due - now);
+    timer_ = context_.timers().startTimer(std::chrono::microseconds(delay), [this] {
+        timer_.reset();
         runFrame();
-        if (!wantsFrame()) stopTimer();
+        if (wantsFrame()) scheduleFrame();
     });
 }
 

@@ -17,8 +17,10 @@ class Timer;
 // window's pending paint (inside the frame when post-frame callbacks wait for it, else by Qt's
 // update request right after the frame), the post-frame callbacks and the end-of-frame
 // callbacks (the frame's bookkeeping, which does not wait for the paint). One-shot
-// callbacks added while a frame runs wait for the next one. Frames run on a 16 ms timer of the
-// context that runs only while something asks for a frame.
+// callbacks added while a frame runs wait for the next one. A frame asked for after a quiet spell
+// runs as soon as the event loop is free; frames that follow each other (an animation) start one
+// 16 ms period after the one before, on a one-shot timer of the context set only while something
+// asks for a frame.
 class FrameScheduler {
 public:
     using FrameCallback = std::function<void(std::int64_t frameMicros)>;
@@ -41,7 +43,8 @@ public:
     // (The window's animation manager is the ticker.)
     void setTicker(FrameCallback tick, std::function<bool()> wantsFrames);
 
-    // Asks for a frame: starts the frame timer when it is not running.
+    // Asks for a frame: sets the frame timer when it is not set, due at once after a quiet spell,
+    // else one period after the last frame.
     void scheduleFrame();
     bool hasScheduledFrame() const;
 

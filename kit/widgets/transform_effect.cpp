@@ -1,8 +1,12 @@
 #include "kit/widgets/transform_effect.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -40,7 +44,48 @@ void TransformEffect::setOpacity(double opacity) {
 
 void TransformEffect::setClipPath(std::optional<QPainterPath> clip) {
     clip_ = std::move(clip);
+    unclipped_ = QRegion();
     update();
+}
+
+void TransformEffect::setRoundedClip(const QRect& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    setClipPath(path);
+    // The corners' squares, whole pixels, hold all the clip takes away inside the rectangle.
+    const int corner = std::clamp(int(std::ceil(radius)), 0, std::min(rect.width(), rect.height()) / 2);
+    unclipped_ = QRegion(rect.adjusted(corner, 0, -corner, 0)) + QRegion(rect.adjusted(0, corner, 0, -corner));
+}
+
+bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
+    // What Qt exposes of the widget: the engine's system clip, in device pixels.
+    const QRegion system = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
+    bool invertible = false;
+    const QTransform toWidget = painter->deviceTransform().inverted(&invertible);
+    if (system.isEmpty() || !invertible || !toWidget.isAffine() || toWidget.isRotating()) return false;
+    const QRegion exposed = toWidget.map(system) & widget->rect();
+    if (exposed.isEmpty()) return true;
+    const QRegion straight = exposed & unclipped_;
+    // QWidget::render puts the top left of the region it renders at the offset it is given.
+    if (!straight.isEmpty()) widget->render(painter, straight.boundingRect().topLeft(), straight, QWidget::DrawChildren);
+    const QRegion corners = exposed - unclipped_;
+    if (corners.isEmpty()) return true;
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    for (const QRect& part : corners) {
+        QPixmap picture(part.size() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter into(&picture);
+            widget->render(&into, QPoint(), QRegion(part), QWidget::DrawChildren);
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(*clip_, Qt::IntersectClip);
+        painter->drawPixmap(part.topLeft(), picture);
+        painter->restore();
+    }
+    return true;
 }
 
 void TransformEffect::renderWithout(QWidget* widget, QPainter* painter, QPoint offset, QWidget::RenderFlags flags) {
@@ -66,6 +111,11 @@ void TransformEffect::draw(QPainter* painter) {
         return;
     }
     if (opacity_ <= 0) return;
+    QWidget* widget = qobject_cast<QWidget*>(parent());
+    if (clip_ && !unclipped_.isEmpty() && scale_ == 1.0 && opacity_ == 1.0 && widget && widget->graphicsEffect() == this &&
+        !hasEffectInside(widget) && drawClippedInParts(painter, widget)) {
+        return;
+    }
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (picture.isNull()) return;

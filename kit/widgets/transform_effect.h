@@ -3,6 +3,7 @@
 #include <QGraphicsEffect>
 #include <QWidget>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <optional>
 
@@ -20,6 +21,11 @@ public:
     void setScale(double scale);
     void setOpacity(double opacity);
     void setClipPath(std::optional<QPainterPath> clip);
+    // Clips to `rect` with its corners rounded by `radius`. While the effect only clips (scale 1,
+    // opacity 1, no effect drawn below), what is exposed away from the corners is drawn straight,
+    // and only the exposed parts of the corners go through a picture of themselves: a small
+    // repaint inside a large card (a list scrolled) draws that part, not the whole card.
+    void setRoundedClip(const QRect& rect, double radius);
     double scale() const { return scale_; }
     double opacity() const { return opacity_; }
     const std::optional<QPainterPath>& clipPath() const { return clip_; }
@@ -37,10 +43,15 @@ protected:
 private:
     // Whether `widget`, drawn through this effect, holds a shown widget drawn through an effect.
     bool drawsAnEffectBelow(const QWidget* widget) const;
+    // Draws what the painter exposes of `widget` clipped, as setRoundedClip says; false when the
+    // exposed region is unknown.
+    bool drawClippedInParts(QPainter* painter, QWidget* widget);
 
     double scale_ = 1.0;
     double opacity_ = 1.0;
     std::optional<QPainterPath> clip_;
+    // The part of the widget the clip leaves whole (a rounded clip's inside, its corners aside).
+    QRegion unclipped_;
     // Set while renderWithout runs.
     struct Without {
         QWidget* widget;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace zyn::drag_interaction {
 namespace {
@@ -96,9 +97,19 @@ void SimpleAnimation::frame() {
 
 // ---- the view ----
 
+namespace {
+// Every overlay view alive, the oldest first: shownIn is asked many times a second (a probe), and
+// walking a window's whole widget tree for them cost the window a good part of a scroll's time.
+std::vector<QWidget*>& aliveViews() {
+    static std::vector<QWidget*> views;
+    return views;
+}
+}  // namespace
+
 class OverlayWidget::View final : public QWidget {
 public:
     View(std::weak_ptr<OverlayWidget> owner, QWidget* parent) : QWidget(parent), owner_(std::move(owner)) {
+        aliveViews().push_back(this);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TranslucentBackground);
         setObjectName(QStringLiteral("liftOverlay"));
@@ -109,6 +120,7 @@ public:
         }
     }
     ~View() override {
+        std::erase(aliveViews(), this);
         recognizer_.reset();
         if (auto o = owner_.lock()) o->viewGone();
     }
@@ -228,9 +240,13 @@ std::shared_ptr<OverlayWidget> OverlayWidget::show(QWidget* host, OverlayContent
 
 std::shared_ptr<OverlayWidget> OverlayWidget::shownIn(const QWidget* window) {
     if (!window) return nullptr;
-    for (auto* widget : window->findChildren<QWidget*>(QStringLiteral("liftOverlay")))
-        if (auto* view = dynamic_cast<View*>(widget))
-            if (auto owner = view->owner(); owner && owner->view_ == view && view->isVisible()) return owner;
+    for (QWidget* widget : aliveViews()) {
+        bool inside = false;
+        for (const QObject* up = widget->parent(); up && !inside; up = up->parent()) inside = up == window;
+        if (!inside) continue;
+        auto* view = static_cast<View*>(widget);
+        if (auto owner = view->owner(); owner && owner->view_ == view && view->isVisible()) return owner;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -94,14 +96,60 @@ TEST_F(AnimationTest, FramePhasesRunInOrderAtTheClocksTime) {
     });
     EXPECT_TRUE(frames.hasScheduledFrame());
     EXPECT_TRUE(order.empty());
-    clock.advance(16ms);
+    // Asked for after a quiet spell, the frame runs as soon as the event loop is free: it does
+    // not wait out a frame period.
+    const std::int64_t asked = clock.nowMicros();
+    clock.flush();
     EXPECT_EQ(order, (std::vector<QString>{"animation", "layout", "pre-paint", "post", "end"}));
-    EXPECT_EQ(frameTime, clock.nowMicros());
-    clock.advance(16ms);
+    EXPECT_EQ(frameTime, asked);
+    // The callback added during that frame runs one period after it, not before.
+    clock.advance(15ms);
+    EXPECT_EQ(order.back(), "end");
+    clock.advance(1ms);
     EXPECT_EQ(order.back(), "post-next");
     // Nothing asks for a frame any more: the timer stops.
     clock.advance(16ms);
     EXPECT_FALSE(frames.hasScheduledFrame());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+// Frames that follow each other keep to the frame period, measured from the frame before, also
+// when the next one is asked for late in the period; after a quiet spell the next runs at once.
+TEST_F(AnimationTest, FramesKeepThePeriodWhileTheyFollowAndRunAtOnceAfterAQuietSpell) {
+    QWidget window;
+    window.show();
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    std::vector<std::int64_t> times;
+    std::function<void(std::int64_t)> again = [&](std::int64_t micros) {
+        times.push_back(micros);
+        if (times.size() < 4) frames.addFrameCallback(again);
+    };
+    const std::int64_t start = clock.nowMicros();
+    frames.addFrameCallback(again);
+    clock.advance(100ms);
+    ASSERT_EQ(times.size(), 4u);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], start + std::int64_t(i) * FrameScheduler::kFrameMicros) << i;
+    // A layout asked for 10 ms after a frame waits for the rest of that frame's period.
+    times.clear();
+    frames.addFrameCallback([&](std::int64_t micros) { times.push_back(micros); });
+    clock.flush();
+    ASSERT_EQ(times.size(), 1u);
+    const std::int64_t last = times.back();
+    clock.advance(10ms);
+    bool laidOut = false;
+    frames.addLayoutCallback([&] { laidOut = true; });
+    clock.advance(5ms);
+    EXPECT_FALSE(laidOut);
+    clock.advance(1ms);
+    EXPECT_TRUE(laidOut);
+    EXPECT_EQ(frames.lastFrameMicros(), last + FrameScheduler::kFrameMicros);
+    // Quiet for a while: the next ask runs without waiting.
+    clock.advance(200ms);
+    laidOut = false;
+    frames.addLayoutCallback([&] { laidOut = true; });
+    clock.flush();
+    EXPECT_TRUE(laidOut);
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
@@ -215,7 +263,8 @@ TEST_F(AnimationTest, TwoWindowsKeepSeparateFramesAndTooltips) {
     EXPECT_EQ(&WindowContext::of(&first), &a);
     AnimationDriver driver(&first, {100});
     driver.forward();
-    clock.advance(16ms);
+    // The animation's first frame runs at once; the second window has none.
+    clock.flush();
     EXPECT_EQ(a.scheduler().frameCount(), 1);
     EXPECT_EQ(b.scheduler().frameCount(), 0);
     QObject tipA, tipB;

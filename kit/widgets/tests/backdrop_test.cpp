@@ -10,6 +10,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QPaintEvent>
 #include <QStringList>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -378,6 +382,10 @@ TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
         stripes->update();
     });
     slide.forward();
+    // Its first frame runs at once, at the slide's start (nothing moved yet); the others follow
+    // one period apart.
+    clock.flush();
+    QApplication::processEvents();
     const auto framesBefore = frames.frameCount();
     const int grabsBefore = blur->grabCount();
     // Frame by frame, with the event loop's turn (which paints) after each.
@@ -527,6 +535,98 @@ TEST(TransformEffectTest, AtRestOverAnotherEffectEveryPainterBelowBegins) {
         EXPECT_EQ(messages, QStringList());
     }
     qInstallMessageHandler(previous);
+}
+
+// A child that keeps the rectangle of each paint it gets.
+class PaintRects final : public QWidget {
+public:
+    PaintRects(QColor color, QWidget* parent) : QWidget(parent), color_(color) {}
+    std::vector<QRegion> regions;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        regions.push_back(event->region());
+        QPainter p(this);
+        p.fillRect(rect(), color_);
+        p.fillRect(QRect(width() / 2 - 5, height() / 2 - 5, 10, 10), Qt::yellow);
+    }
+
+private:
+    QColor color_;
+};
+
+// A card clipped to its rounded rectangle: drawn away from its corners straight and its corners
+// through small pictures, it shows what the clip drawn through a picture of the whole card shows,
+// on the screen and in a grab, with a child over a corner and after repaints; a repaint inside
+// the card paints that part of the child, where the picture of the whole card painted all of it.
+TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOnlyWhatChanged) {
+    for (const double radius : {12.0, 40.0, 0.5}) {
+        SCOPED_TRACE(radius);
+        struct Card {
+            QWidget window;
+            PaintRects* body = nullptr;
+            PaintRects* corner = nullptr;
+        } rounded, pictured;
+        for (Card* card : {&rounded, &pictured}) {
+            card->window.resize(300, 240);
+            card->window.setAutoFillBackground(true);
+            QPalette palette = card->window.palette();
+            palette.setColor(QPalette::Window, Qt::white);
+            card->window.setPalette(palette);
+            auto* frame = new PaintRects(Qt::blue, &card->window);
+            frame->setGeometry(20, 20, 260, 200);
+            card->body = new PaintRects(Qt::green, frame);
+            card->body->setGeometry(50, 50, 160, 100);
+            // Over the card's bottom left corner, which the clip rounds.
+            card->corner = new PaintRects(Qt::red, frame);
+            card->corner->setGeometry(0, 140, 60, 60);
+            auto* effect = new TransformEffect(frame);
+            if (card == &rounded) {
+                effect->setRoundedClip(frame->rect(), radius);
+            } else {
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(frame->rect()), radius, radius);
+                effect->setClipPath(shape);
+            }
+            frame->setGraphicsEffect(effect);
+            card->window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&card->window));
+            QApplication::processEvents();
+        }
+        const auto screenOf = [](Card& card) {
+            return card.window.screen()->grabWindow(card.window.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage expected = pictured.window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        expectAlike(expected, rounded.window.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+        expectAlike(expected, screenOf(rounded));
+        // The corner's outermost pixel is the window's, the card's inside is the card's.
+        const QImage shown = screenOf(rounded);
+        if (radius > 4) {
+            EXPECT_EQ(QColor(shown.pixel(20, 219)), QColor(Qt::white));
+        }
+        EXPECT_EQ(QColor(shown.pixel(25, 215 - int(radius))), QColor(Qt::red));
+        EXPECT_EQ(QColor(shown.pixel(150, 120)), QColor(Qt::yellow));
+        // A repaint inside the card: the part asked for, there and on the screen.
+        const auto area = [](const QRegion& region) {
+            int pixels = 0;
+            for (const QRect& part : region) pixels += part.width() * part.height();
+            return pixels;
+        };
+        for (Card* card : {&rounded, &pictured}) {
+            card->body->regions.clear();
+            card->corner->regions.clear();
+            card->body->update(QRect(10, 10, 20, 20));
+            card->corner->update();
+            QApplication::processEvents();
+        }
+        // The body's part asked for, and where the corner's child overlaps it (10 × 10).
+        ASSERT_FALSE(rounded.body->regions.empty());
+        for (const QRegion& painted : rounded.body->regions) EXPECT_LE(area(painted), 20 * 20 + 10 * 10);
+        ASSERT_FALSE(pictured.body->regions.empty());
+        EXPECT_EQ(pictured.body->regions.back(), QRegion(pictured.body->rect()));
+        EXPECT_FALSE(rounded.corner->regions.empty());
+        expectAlike(expected, screenOf(rounded));
+    }
 }
 
 TEST(ColorBlend, HueAndSaturationOfTheSourceLuminosityOfTheBackdrop) {

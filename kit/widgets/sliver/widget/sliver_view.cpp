@@ -100,7 +100,16 @@ public:
         log.enabled = [this](LogLevel level) { return window().log.on(level); };
         log.sink = [this](LogLevel level, const std::string& text) { window().log.sink(level, text); };
     }
-    WindowSliverEnvironment& window() const { return WindowSliverEnvironment::of(&view_); }
+    // Found once per window the view is in: every layout and frame request of the view comes
+    // through here.
+    WindowSliverEnvironment& window() const {
+        const QWidget* root = view_.window();
+        if (!environment_ || root != environmentWindow_) {
+            environment_ = &WindowSliverEnvironment::of(&view_);
+            environmentWindow_ = root;
+        }
+        return *environment_;
+    }
     void scheduleLayout(std::function<void()> layout) override { window().scheduleLayout(std::move(layout)); }
     void addPostFrameCallback(std::function<void()> callback) override { window().addPostFrameCallback(std::move(callback)); }
     void addEndOfFrameCallback(std::function<void()> callback) override { window().addEndOfFrameCallback(std::move(callback)); }
@@ -110,6 +119,8 @@ public:
 
 private:
     SliverScrollView& view_;
+    mutable QPointer<WindowSliverEnvironment> environment_;
+    mutable QPointer<const QWidget> environmentWindow_;
 };
 
 struct SliverScrollView::Row {

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -120,7 +121,18 @@ void touchMenus(const QWidget* window, kit::Json& out) {
 kit::Json probeOpenMenus(const QWidget* window) {
     kit::Json out = kit::Json::array();
     if (!window) return out;
-    for (const auto* drawn : window->findChildren<zyn::desktop_menu::DrawnMenu*>()) {
+    // A drawn menu is a child of the top-level window it opens over: the windows at or inside
+    // `window` are asked for theirs (the probe asks many times a second, and a walk of all the
+    // window's widgets cost it more than its own drawing while a list scrolled).
+    std::vector<const zyn::desktop_menu::DrawnMenu*> drawnMenus;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        bool inside = false;
+        for (const QObject* up = top; up && !inside; up = up->parent()) inside = up == window;
+        if (!inside) continue;
+        for (const QObject* child : top->children())
+            if (const auto* drawn = qobject_cast<const zyn::desktop_menu::DrawnMenu*>(child)) drawnMenus.push_back(drawn);
+    }
+    for (const auto* drawn : drawnMenus) {
         if (drawn->isHiding()) continue;
         for (int level = 0; level < drawn->levels(); ++level) out.push_back(drawnMenu(*drawn, level));
     }

@@ -91,9 +91,7 @@ void clipToRoundedRect(QWidget* card, double radius) {
         effect = new kit::TransformEffect(card);
         card->setGraphicsEffect(effect);
     }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card->rect()), radius, radius);
-    effect->setClipPath(path);
+    effect->setRoundedClip(card->rect(), radius);
 }
 
 void PageCard::resizeEvent(QResizeEvent*) {
