@@ -2,7 +2,7 @@
 //
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]
 //   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]
-//   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]
+//   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox] [--due YYYY-MM-DD]
 
 #include "devserver/account_store.h"
 #include "devserver/data_dir.h"
@@ -16,6 +16,7 @@
 #include "kit/sql/sql_database.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QSocketNotifier>
 #include <QUuid>
 
@@ -32,7 +33,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]\n"
     "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]\n"
-    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox]\n";
+    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox] [--due YYYY-MM-DD]\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -70,6 +71,8 @@ struct Arguments {
     qint64 labels = 0;
     // The seeded tasks are also put in the account's Inbox box.
     bool inbox = false;
+    // The day the seeded tasks are due, none when empty.
+    QString due;
 };
 
 std::optional<Arguments> parse(const QStringList& args, QString& error) {
@@ -101,6 +104,9 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             parsed.unregistered = true;
         } else if (arg == QLatin1String("--inbox")) {
             parsed.inbox = true;
+        } else if (arg == QLatin1String("--due") && (v = value())) {
+            if (!QDate::fromString(*v, Qt::ISODate).isValid()) return error = QStringLiteral("--due must be a date YYYY-MM-DD"), std::nullopt;
+            parsed.due = *v;
         } else if (i == 1 && arg == QLatin1String("seed-tasks")) {
             parsed.seedTasks = true;
         } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
@@ -145,7 +151,7 @@ int mintToken(const Arguments& args) {
 int seedTasks(const Arguments& args) {
     return withAccountStore(args, [&](const QString& email, const devserver::DataDir&, kit::SqlDatabase& db,
                                       devserver::AccountStore& accounts) {
-        const auto seeded = devserver::seedTasks(db, accounts, email, args.count, args.labels, args.inbox);
+        const auto seeded = devserver::seedTasks(db, accounts, email, args.count, args.labels, args.inbox, args.due);
         return nlohmann::ordered_json{{"userId", seeded.userId.toStdString()}, {"tasks", seeded.tasks}, {"events", seeded.events}};
     });
 }

@@ -31,7 +31,7 @@ std::string storedEvent(const QString& id, const QString& ulid, std::int64_t seq
 }  // namespace
 
 SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t count,
-                      std::int64_t labels, bool inInbox) {
+                      std::int64_t labels, bool inInbox, const QString& due) {
     const auto account = accounts.ensure(email, true);
     SeededTasks seeded{account.uuid, 0, 0};
     const QString insertResource = QStringLiteral("INSERT INTO resources VALUES (?1, ?2, 'user', ?3)");
@@ -61,7 +61,9 @@ SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QStrin
                                                                             std::move(payload)))});
                 ++seeded.events;
             };
-            add(1, "taskCreated", json{{"title", QStringLiteral("Task %1").arg(i + 1).toStdString()}, {"seen", "SEEN"}});
+            json created{{"title", QStringLiteral("Task %1").arg(i + 1).toStdString()}, {"seen", "SEEN"}};
+            if (!due.isEmpty()) created["due"] = json{{"date", due.toStdString()}};
+            add(1, "taskCreated", std::move(created));
             if (labels > 0) add(2, "taskLabelAdded", json{{"label", QStringLiteral("Label %1").arg(i % labels + 1).toStdString()}});
             ++seeded.tasks;
             if (inInbox) {

@@ -23,8 +23,9 @@ struct SeededTasks {
 // created event, then a label added when `labels` is above 0, the titles "Label 1" to
 // "Label <labels>" taken in turn), as if the user had pushed them. With `inInbox` each task is
 // also added to the account's Inbox box at its top as it is made (the box's own history, as the
-// app adds a new task there), so the last seeded task comes first. Fast enough for 100,000.
+// app adds a new task there), so the last seeded task comes first. With `due` (a date,
+// "YYYY-MM-DD") every task is made due that day. Fast enough for 100,000.
 SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t count,
-                      std::int64_t labels, bool inInbox = false);
+                      std::int64_t labels, bool inInbox = false, const QString& due = QString());
 
 }  // namespace devserver

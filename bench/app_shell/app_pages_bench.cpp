@@ -10,6 +10,9 @@
 //                      plain Qt program exec'd with a QListView over a QSortFilterProxyModel of
 //                      the same 10,000 titles, from the exec to the list's first paint. Goal
 //                      ≤ 3× the reference.
+//   BM_OpenTodayPage   the same over a second account whose 10,000 Inbox tasks are all due today:
+//                      a click on the sidebar's "Today" and the time to its rows (the route on
+//                      the Today page), beside the same plain program's start. Goal ≤ 3×.
 //   BM_AddToInbox      a task typed into the Inbox's new-task row and Enter, three in a row: the
 //                      time from the Enter to the new row in the list, and both processes' CPU
 //                      an add costs (from the Enter until both are idle), in the 10,000-task
@@ -36,6 +39,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QPoint>
 #include <QRect>
@@ -59,6 +63,14 @@ constexpr int kBoundMs = 120'000;
 
 bench::SignedInAccount& fullAccount() {
     static auto* account = new bench::SignedInAccount(QStringLiteral("pages-bench@example.com"), kTasks, kTasks);
+    return *account;
+}
+
+// 10,000 tasks in the Inbox, each due today (the day the account is seeded; past midnight the
+// Today page shows them as overdue, still all of them).
+bench::SignedInAccount& todayAccount() {
+    static auto* account = new bench::SignedInAccount(QStringLiteral("today-pages-bench@example.com"), kTasks, kTasks,
+                                                      QDate::currentDate().toString(Qt::ISODate));
     return *account;
 }
 
@@ -115,6 +127,17 @@ std::optional<double> referenceListStart(const QString& display) {
     return bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)}, display);
 }
 
+// A click on `rect` until the probe's list answer holds: the time from the click in ms, none when
+// it never did.
+std::optional<double> clickToRows(const bench::Screen& screen, bench::AppWindow& window, const QRect& rect,
+                                  const std::function<bool(const json&)>& holds) {
+    QElapsedTimer clock;
+    click(screen, rect);
+    clock.start();
+    if (listWhen(window, holds).is_null()) return std::nullopt;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 void BM_OpenTasksPage(benchmark::State& state) {
     auto& account = fullAccount();
     if (!account.failure.empty()) {
@@ -150,26 +173,23 @@ void BM_OpenTasksPage(benchmark::State& state) {
                 }
                 bench::pause(500);
             }
-            QElapsedTimer clock;
-            click(account.screen, tasksRow);
-            clock.start();
-            if (listWhen(window, tasksList).is_null()) {
+            const auto tasksMs = clickToRows(account.screen, window, tasksRow, tasksList);
+            if (!tasksMs) {
                 state.SkipWithError("the Tasks page showed no rows");
                 return;
             }
-            tasks.push_back(double(clock.nsecsElapsed()) / 1e6);
+            tasks.push_back(*tasksMs);
             for (auto& perf : recorders) {
                 ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
                 perf->waitForFinished(30000);
             }
             bench::pause(1000);
-            click(account.screen, inboxRow);
-            clock.start();
-            if (listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+            const auto inboxMs = clickToRows(account.screen, window, inboxRow, [](const json& l) { return inboxList(l, 1); });
+            if (!inboxMs) {
                 state.SkipWithError("the Inbox showed no rows again");
                 return;
             }
-            inbox.push_back(double(clock.nsecsElapsed()) / 1e6);
+            inbox.push_back(*inboxMs);
             reference.push_back(*plain);
         }
         state.SetIterationTime(bench::median(tasks) / 1000);
@@ -182,6 +202,51 @@ void BM_OpenTasksPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenTasksPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The Today page's list: the window's route on the Today page, and rows.
+bool todayList(bench::AppWindow& window, const json& list) {
+    if (bench::shownRows(list) == 0) return false;
+    return window.ask(json{{"method", "screen"}}).value("route", std::string()).find("today") != std::string::npos;
+}
+
+void BM_OpenTodayPage(benchmark::State& state) {
+    auto& account = todayAccount();
+    if (!account.failure.empty()) {
+        state.SkipWithError(account.failure.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> today, reference;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto plain = referenceListStart(account.screen.display());
+            bench::AppWindow window(account.environment(), account.log());
+            if (!plain || !window.until(bench::showsInbox, kBoundMs) ||
+                listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+                state.SkipWithError(("the home or the plain list did not show; see " + account.log().toStdString()).c_str());
+                return;
+            }
+            const QRect todayRow = sidebarRow(window, "Today");
+            if (todayRow.isEmpty()) {
+                state.SkipWithError("the sidebar shows no \"Today\"");
+                return;
+            }
+            // Both processes idle before the click.
+            bench::pause(1000);
+            const auto todayMs = clickToRows(account.screen, window, todayRow, [&](const json& l) { return todayList(window, l); });
+            if (!todayMs) {
+                state.SkipWithError("the Today page showed no rows");
+                return;
+            }
+            today.push_back(*todayMs);
+            reference.push_back(*plain);
+        }
+        state.SetIterationTime(bench::median(today) / 1000);
+        state.counters["today_ms"] = bench::median(today);
+        state.counters["qlistview_ms"] = bench::median(reference);
+        state.counters["today_x"] = bench::median(today) / bench::median(reference);
+    }
+}
+BENCHMARK(BM_OpenTodayPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The CPU both processes have used so far, in ms.
 double cpuMs(pid_t pid) {

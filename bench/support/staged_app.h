@@ -274,8 +274,9 @@ inline bool showsInbox(const json& s) {
 // The probe's "taskList" answer: the shown list's rows (none while no list shows).
 inline std::size_t shownRows(const json& taskList) { return taskList.value("rows", json::array()).size(); }
 
-// The stand-in with an account of `tasks` seeded tasks, the last `inInbox` of them in its Inbox,
-// and a device signed in to it once, until its first sync ended (the home shows, no loading page).
+// The stand-in with an account of `tasks` seeded tasks, the last `inInbox` of them in its Inbox
+// (each due on the day `due`, "YYYY-MM-DD", when given), and a device signed in to it once, until
+// its first sync ended (the home shows, no loading page).
 struct SignedInAccount {
     devserver::testing::DevServerProcess server;
     Screen screen;
@@ -283,7 +284,7 @@ struct SignedInAccount {
     QTemporaryDir logs;
     std::string failure;
 
-    SignedInAccount(const QString& email, int tasks, int inInbox) {
+    SignedInAccount(const QString& email, int tasks, int inInbox, const QString& due = QString()) {
         if (screen.display().isEmpty()) {
             failure = "Xvfb did not start";
             return;
@@ -292,7 +293,7 @@ struct SignedInAccount {
             failure = "the stand-in did not start: " + server.errorString().toStdString();
             return;
         }
-        if ((tasks > inInbox && !server.seedTasks(email, tasks - inInbox, 0, false)) || (inInbox > 0 && !server.seedTasks(email, inInbox, 0, true))) {
+        if ((tasks > inInbox && !server.seedTasks(email, tasks - inInbox, 0, false)) || (inInbox > 0 && !server.seedTasks(email, inInbox, 0, true, due))) {
             failure = "the stand-in seeded no tasks: " + server.errorString().toStdString();
             return;
         }

@@ -155,11 +155,13 @@ std::optional<DevServerToken> DevServerProcess::runTokenCommand(QStringList args
                           QString::fromStdString(json["userId"].get<std::string>())};
 }
 
-std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels, bool inInbox) {
+std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels, bool inInbox,
+                                                                 const QString& due) {
     QProcess command;
     QStringList arguments{QStringLiteral("seed-tasks"), QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email,
                           QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"), QString::number(labels)};
     if (inInbox) arguments << QStringLiteral("--inbox");
+    if (!due.isEmpty()) arguments << QStringLiteral("--due") << due;
     command.start(executable(), arguments);
     // Seeding many tasks takes longer than a request.
     if (!command.waitForFinished(-1) || command.exitCode() != 0) {

@@ -80,9 +80,10 @@ public:
     // until POST "/account" creates it).
     std::optional<DevServerToken> mintUnregisteredToken(const QString& email);
     // Seeds `count` tasks of the address into the store (the server's "seed-tasks" command), with
-    // `inInbox` each also added at the top of the account's Inbox box; its {"userId", "tasks",
+    // `inInbox` each also added at the top of the account's Inbox box, with `due` each due that day; its {"userId", "tasks",
     // "events"}.
-    std::optional<nlohmann::ordered_json> seedTasks(const QString& email, qint64 count, qint64 labels = 0, bool inInbox = false);
+    std::optional<nlohmann::ordered_json> seedTasks(const QString& email, qint64 count, qint64 labels = 0, bool inInbox = false,
+                                                    const QString& due = QString());
     // The key of the control endpoint (read from the data folder).
     QByteArray controlKey() const;
     // POST /_control/<command> with the body.

@@ -588,7 +588,7 @@ TEST_F(DevServerTest, SeedsTasksIntoTheInboxThatItsSnapshotBringsBackNewestFirst
                                              {"taskAdded", {{"taskUuid", task}, {"reasonInBox", "assigned"}, {"position", 0}}}});
     };
     ASSERT_EQ(push("earlier")["response"]["success"]["sequenceId"], 1);
-    const auto seeded = server.seedTasks(QStringLiteral("alice@example.com"), 3, 0, true);
+    const auto seeded = server.seedTasks(QStringLiteral("alice@example.com"), 3, 0, true, QStringLiteral("2027-01-05"));
     ASSERT_TRUE(seeded) << server.errorString().toStdString();
     EXPECT_EQ((*seeded)["tasks"], 3);
     EXPECT_EQ((*seeded)["events"], 6);
@@ -599,8 +599,11 @@ TEST_F(DevServerTest, SeedsTasksIntoTheInboxThatItsSnapshotBringsBackNewestFirst
     while (titleOf.size() < 3) {
         const auto batch = tasksClient->next(tasksTopic(alice), "Batch");
         ASSERT_TRUE(batch);
-        for (const auto& streamEvent : (*batch)["events"])
+        for (const auto& streamEvent : (*batch)["events"]) {
             titleOf[streamEvent["taskEvent"]["uuid"].get<std::string>()] = streamEvent["taskEvent"]["taskCreated"]["title"].get<std::string>();
+            // Each made due on the day given.
+            EXPECT_EQ(streamEvent["taskEvent"]["taskCreated"]["due"], json({{"date", "2027-01-05"}})) << streamEvent.dump();
+        }
     }
 
     const json request{{"boxes", json::array({{{"boxId", "inbox"}, {"sequenceId", 0}}})}, {"useStream", true}, {"useBatches", true}};

@@ -91,6 +91,23 @@ SubtaskMap subtaskMapOf(const kit::Json& json) {
 }
 
 kit::Json integerJson(const std::int64_t& n) { return n; }
+
+// Per-task answers that hold an entry for every task asked about travel without the entries that
+// hold nothing (a count of 0, no parents): a page of 10,000 tasks has few with subtasks or
+// parents. The window puts them back for each task it asked about, so both ends hold the same.
+template <class T, class F>
+kit::Json withoutEmptyEntries(const BulkTaskData<T>& data, F toJson) {
+    kit::Json map = kit::Json::object();
+    for (const auto& [id, value] : data.dataByTaskId)
+        if (value != T{}) kit::appendNewKey(map, id.toStdString(), toJson(value));
+    return map;
+}
+
+template <class T>
+BulkTaskData<T> withEveryAsked(BulkTaskData<T> data, const QStringList& ids) {
+    for (const auto& id : ids) data.dataByTaskId.try_emplace(id);
+    return data;
+}
 kit::Json titleSetJson(const TitleSet& set) { return textList(set.titles()); }
 kit::Json parentsJson(const std::vector<TaskParentModel>& parents) {
     return listJson(parents, [](const TaskParentModel& p) { return p.toJson(); });
@@ -239,8 +256,9 @@ QCoro::Task<QStringList> IpcTasksRepository::getTaskIdsThatContainSubtask(QStrin
 }
 
 QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> IpcTasksRepository::getParentTasksBySubtaskIds(QStringList subtaskIds) {
-    co_return BulkTaskData<std::vector<TaskParentModel>>::fromJson(co_await call("getParentTasksBySubtaskIds", textList(subtaskIds)),
-                                                                  parentsOf);
+    co_return withEveryAsked(BulkTaskData<std::vector<TaskParentModel>>::fromJson(
+                                 co_await call("getParentTasksBySubtaskIds", textList(subtaskIds)), parentsOf),
+                             subtaskIds);
 }
 
 QCoro::Task<SubtaskMap> IpcTasksRepository::getSubtaskIdsByDeletedAt(DateTime deletedAt) {
@@ -252,12 +270,15 @@ QCoro::Task<SubtaskMap> IpcTasksRepository::getSubtaskIdsThatHaveNotBeenDeleted(
 }
 
 QCoro::Task<BulkTaskData<std::int64_t>> IpcTasksRepository::getTotalSubtaskCountsByParentTaskIds(QStringList parentIds) {
-    co_return BulkTaskData<std::int64_t>::fromJson(co_await call("getTotalSubtaskCountsByParentTaskIds", textList(parentIds)), integerOf);
+    co_return withEveryAsked(
+        BulkTaskData<std::int64_t>::fromJson(co_await call("getTotalSubtaskCountsByParentTaskIds", textList(parentIds)), integerOf),
+        parentIds);
 }
 
 QCoro::Task<BulkTaskData<std::int64_t>> IpcTasksRepository::getCompletedSubtaskCountsByParentTaskIds(QStringList parentIds) {
-    co_return BulkTaskData<std::int64_t>::fromJson(co_await call("getCompletedSubtaskCountsByParentTaskIds", textList(parentIds)),
-                                                   integerOf);
+    co_return withEveryAsked(
+        BulkTaskData<std::int64_t>::fromJson(co_await call("getCompletedSubtaskCountsByParentTaskIds", textList(parentIds)), integerOf),
+        parentIds);
 }
 
 QCoro::Task<> IpcTasksRepository::addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
@@ -408,11 +429,11 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
     } else if (is("countCompletedTasksByUserId")) {
         co_return co_await repository->countCompletedTasksByUserId(textOf(a));
     } else if (is("getCompletedSubtaskCountsByParentTaskIds")) {
-        co_return (co_await repository->getCompletedSubtaskCountsByParentTaskIds(textsOf(a))).toJson(integerJson);
+        co_return withoutEmptyEntries(co_await repository->getCompletedSubtaskCountsByParentTaskIds(textsOf(a)), integerJson);
     } else if (is("getTotalSubtaskCountsByParentTaskIds")) {
-        co_return (co_await repository->getTotalSubtaskCountsByParentTaskIds(textsOf(a))).toJson(integerJson);
+        co_return withoutEmptyEntries(co_await repository->getTotalSubtaskCountsByParentTaskIds(textsOf(a)), integerJson);
     } else if (is("getParentTasksBySubtaskIds")) {
-        co_return (co_await repository->getParentTasksBySubtaskIds(textsOf(a))).toJson(parentsJson);
+        co_return withoutEmptyEntries(co_await repository->getParentTasksBySubtaskIds(textsOf(a)), parentsJson);
     } else {
         throw cannotHandleMethodCall(method);
     }

@@ -38,13 +38,18 @@ private:
     QCoro::Task<> start() {
         auto self = shared_from_this();
         combiner_->addEventSubscription<TaskRepositoryEvent>(tasks_->watchEvents(), [this](const TaskRepositoryEvent& e) { onEvent(e); });
-        const auto rows = co_await tasks_->getTasksByIds(ids_);
-        if (combiner_->isCancelled()) co_return;
-        const auto totals = co_await tasks_->getTotalSubtaskCountsByParentTaskIds(ids_);
-        if (combiner_->isCancelled()) co_return;
-        const auto completed = co_await tasks_->getCompletedSubtaskCountsByParentTaskIds(ids_);
-        if (combiner_->isCancelled()) co_return;
-        const auto labels = co_await tasks_->getLabelsForTaskIds(ids_);
+        // The five reads are asked for at once (each task runs up to its first wait), so the
+        // server engine answers the next while this engine reads the answer before.
+        auto rowsRead = tasks_->getTasksByIds(ids_);
+        auto totalsRead = tasks_->getTotalSubtaskCountsByParentTaskIds(ids_);
+        auto completedRead = tasks_->getCompletedSubtaskCountsByParentTaskIds(ids_);
+        auto labelsRead = tasks_->getLabelsForTaskIds(ids_);
+        auto parentsRead = tasks_->getParentTasksBySubtaskIds(ids_);
+        const auto rows = co_await std::move(rowsRead);
+        const auto totals = co_await std::move(totalsRead);
+        const auto completed = co_await std::move(completedRead);
+        const auto labels = co_await std::move(labelsRead);
+        const auto parents = co_await std::move(parentsRead);
         if (combiner_->isCancelled()) co_return;
         for (const auto& [id, row] : rows.dataByTaskId) {
             const auto count = [&](const BulkTaskData<std::int64_t>& counts) {
@@ -55,8 +60,6 @@ private:
             models_.insert(id, taskItemModelFromParts(row, count(totals), count(completed),
                                                       titles == labels.dataByTaskId.end() ? TitleSet() : titles->second, {}));
         }
-        const auto parents = co_await tasks_->getParentTasksBySubtaskIds(ids_);
-        if (combiner_->isCancelled()) co_return;
         for (const auto& [id, list] : parents.dataByTaskId) {
             if (auto it = models_.find(id); it != models_.end()) it->parents = list;
         }

@@ -10,6 +10,8 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
+#include <tuple>
+
 namespace quillane::testing {
 namespace {
 
@@ -90,9 +92,10 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
     // Each row: one read through both repositories.
     const QStringList ids0{"p", "x", "c"};
     const QStringList ids1{"c", "p"};
-    const QStringList ids2{"p", "c"};
-    const QStringList ids3{"p"};
-    const QStringList ids4{"c", "p"};
+    // Tasks with subtasks or parents beside tasks without, and one that does not exist.
+    const QStringList ids2{"p", "c", "x"};
+    const QStringList ids3{"p", "c"};
+    const QStringList ids4{"c", "p", "x"};
     const std::vector<std::pair<const char*, std::function<QCoro::Task<std::string>(TasksRepository&)>>> reads = {
         {"getTaskById", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("c"))); }},
         {"getTaskById none", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("x"))); }},
@@ -135,6 +138,16 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
         const auto here = answer(*server);
         EXPECT_EQ(answer(*client), here) << name;
         EXPECT_FALSE(here.empty()) << name;
+    }
+    // The answers for many tasks carry the entries that hold something, not the empty ones.
+    for (const auto& [method, ids, kept] : {std::tuple{"getTotalSubtaskCountsByParentTaskIds", ids2, "p"},
+                                            std::tuple{"getParentTasksBySubtaskIds", ids4, "c"}}) {
+        kit::Json asked = kit::Json::array();
+        for (const auto& id : ids) asked.push_back(id.toStdString());
+        const kit::Json sent = await(client->callAsSent(QString::fromLatin1(method), asked));
+        ASSERT_TRUE(sent.is_object()) << method;
+        EXPECT_EQ(sent.size(), 1u) << method << " " << kit::dumpJson(sent);
+        EXPECT_TRUE(sent.contains(kept)) << method;
     }
     EXPECT_EQ(await(client->getSubtaskIdsByDeletedAt(deletedAt)), (SubtaskMap{{"p", {"done"}}}));
     await(client->changeTaskDeletedAt({"done"}, std::nullopt));
