@@ -4,6 +4,9 @@
 #include "kit/async/exception.h"
 #include "kit/async/random.h"
 
+#include <array>
+#include <cstddef>
+
 namespace quillane {
 namespace {
 
@@ -14,7 +17,25 @@ constexpr std::uint64_t kMaxMillis = (std::uint64_t{1} << 48) - 1;
 
 // The value of a Crockford Base32 character; lower case and the readings I/L as 1 and O as 0
 // are accepted, everything else is -1.
+constexpr int asciiDigitValue(char16_t u) {
+    if (u >= u'a' && u <= u'z') u = char16_t(u - u'a' + u'A');
+    if (u == u'I' || u == u'L') return 1;
+    if (u == u'O') return 0;
+    for (int i = 0; i < 32; ++i) {
+        if (kAlphabet[i] == u) return i;
+    }
+    return -1;
+}
+
+// Every ULID the server sends is ASCII: its characters are read from a table.
+constexpr auto kAsciiDigitValues = [] {
+    std::array<signed char, 128> values{};
+    for (int c = 0; c < 128; ++c) values[std::size_t(c)] = static_cast<signed char>(asciiDigitValue(char16_t(c)));
+    return values;
+}();
+
 int digitValue(QChar c) {
+    if (c.unicode() < 128) return kAsciiDigitValues[c.unicode()];
     const char16_t u = QChar::toUpper(c.unicode());
     if (u == u'I' || u == u'L') return 1;
     if (u == u'O') return 0;

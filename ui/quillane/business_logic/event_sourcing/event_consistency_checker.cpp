@@ -1,6 +1,10 @@
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
 
+#include <QByteArrayView>
 #include <QStringList>
+
+#include <array>
+#include <cstddef>
 
 namespace quillane {
 
@@ -10,12 +14,24 @@ namespace {
 // nothing: only then do the text and the 16 bytes stand for each other one to one.
 std::optional<QUuid> canonicalUuid(const QString& id) {
     if (id.size() != 36) return std::nullopt;
-    for (qsizetype i = 0; i < id.size(); ++i) {
-        const char16_t c = id[i].unicode();
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return std::nullopt;
+    // The 16 bytes are read while the text is checked: a first sync checks a hundred thousand.
+    std::array<quint8, 16> bytes{};
+    int nibble = 0;
+    const QChar* text = id.constData();
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-') return std::nullopt;
+            continue;
+        }
+        int value;
+        if (c >= u'0' && c <= u'9') value = c - u'0';
+        else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
+        else return std::nullopt;
+        bytes[std::size_t(nibble / 2)] = quint8(bytes[std::size_t(nibble / 2)] | (nibble % 2 ? value : value << 4));
+        ++nibble;
     }
-    return QUuid::fromString(QStringView(id));
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 }  // namespace

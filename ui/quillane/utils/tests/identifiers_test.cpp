@@ -61,6 +61,19 @@ TEST(UlidTest, CreateWithoutTimestampReadsTheContextClock) {
     EXPECT_LE(zyn::UtcDateTime::now().difference(UlidTimestampExtractor::toDateTime(ulid)), std::chrono::milliseconds(1));
 }
 
+// Crockford's readings: I, i, L and l are 1, O and o are 0, in any place and any case.
+TEST(UlidTest, ReaderTakesTheLettersThatReadAsDigits) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"000000000ITSV4RRFFQ69G5FAV", 1}, {"000000000iTSV4RRFFQ69G5FAV", 1}, {"000000000LTSV4RRFFQ69G5FAV", 1},
+        {"000000000lTSV4RRFFQ69G5FAV", 1}, {"00000000O1TSV4RRFFQ69G5FAV", 1}, {"00000000o1TSV4RRFFQ69G5FAV", 1},
+        {"00000000z1tsv4rrffq69g5fav", 32 * 31 + 1}, {"0000000001TSV4RRFFQ69G5FAo", 1},
+    };
+    for (const auto& [text, millis] : cases) EXPECT_EQ(UlidTimestampExtractor::toMillis(QString::fromLatin1(text)), millis) << text;
+    for (const char* text : {"0000000001TSV4RRFFQ69G5FAu", "0000000001TSV4RRFFQ69G5FA-", "0000000001TSV4RRFFQ69G5FA\x7f"}) {
+        EXPECT_THROW(UlidTimestampExtractor::toMillis(QString::fromLatin1(text)), kit::FormatException) << text;
+    }
+}
+
 TEST(UlidTest, ReaderRefusesTextThatIsNotAUlid) {
     const char* invalid[] = {"", "01ARYZ6S41TSV4RRFFQ69G5FA",  "01ARYZ6S41TSV4RRFFQ69G5FAVV",
                              "81ARYZ6S41TSV4RRFFQ69G5FAV", "01ARYZ6S41TSV4RRFFQ69G5FA!",

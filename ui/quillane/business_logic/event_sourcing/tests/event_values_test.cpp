@@ -94,6 +94,25 @@ TEST(EventConsistencyChecker, EverySpellingOfAnIdIsItsOwnResource) {
     EXPECT_EQ(checker.lastSequenceId(ids[3]), 7);
 }
 
+// Ids that differ in one hex digit, wherever it stands, are different resources.
+TEST(EventConsistencyChecker, IdsThatDifferInOneDigitAreDifferentResources) {
+    const QString base = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString digits = QStringLiteral("0123456789abcdef");
+    EventConsistencyChecker checker;
+    checker.setLastSequenceId(base, 1);
+    std::vector<QString> variants;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        if (base[i] == QLatin1Char('-')) continue;
+        QString variant = base;
+        variant[i] = digits[(digits.indexOf(base[i]) + 1) % 16];
+        variants.push_back(variant);
+        checker.setLastSequenceId(variant, std::int64_t(100 + variants.size()));
+    }
+    ASSERT_EQ(variants.size(), 32u);
+    EXPECT_EQ(checker.lastSequenceId(base), 1);
+    for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(checker.lastSequenceId(variants[i]), std::int64_t(101 + i)) << variants[i].toStdString();
+}
+
 }  // namespace
 }  // namespace quillane
 
