@@ -95,6 +95,55 @@ protected:
     }
 };
 
+// A list's own cover: a photo chosen in the list's settings from the photo search stands behind
+// its card, on the page opened anew and on Alice's other device; the keyboard is in the search's
+// field once it opens.
+TEST_F(DocumentPageAcrossProcesses, AListShowsTheCoverChosenForItOnEveryDevice) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
+    const std::string list = newId();
+    QString window;
+    openNewList(alice, "light", list, window);
+    ASSERT_FALSE(HasFailure());
+    // The cover behind the card, once the window has one.
+    const auto heroOf = [&](Device& device) {
+        const json hero = screen(device)["hero"];
+        return hero.is_string() ? hero.get<std::string>() : std::string();
+    };
+    const std::string builtIn = heroOf(alice);
+    hover(shownControl(alice, "sideWindowPaneCover"));
+    click(shownControl(alice, "pageSettingsButton"));
+    ASSERT_TRUE(shownControl(alice, "documentCoverImageSelector").value("shown", false)) << alice.log().toStdString();
+    click(shownControl(alice, "imageSearchButton"));
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("documentImageSearch") != std::string::npos; }))
+        << ok(alice, {{"method", "focus"}}).dump();
+    type(window, "sea");
+    json settings;
+    ASSERT_TRUE(until([&] {
+        settings = ok(alice, {{"method", "controlRect"}, {"name", "documentPageSettings"}});
+        return !settings.value("photos", json::array()).empty();
+    })) << settings.dump();
+    grab(alice, "list-cover-search");
+    const std::string photo = settings["photos"][0].value("id", std::string());
+    click(settings["photos"][0]["rect"]);
+    // The chosen photo is the list's cover behind the card, fetched.
+    const auto showsPhoto = [&](Device& device) {
+        return until([&] { return heroOf(device).find(photo) != std::string::npos; }, 30000);
+    };
+    EXPECT_TRUE(showsPhoto(alice)) << builtIn << " " << screen(alice).dump();
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+    grab(alice, "list-cover-chosen");
+    // Opened anew, and on the other device.
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    ASSERT_TRUE(until([&] { return heroOf(alice).find(photo) == std::string::npos; })) << screen(alice).dump();
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    EXPECT_TRUE(showsPhoto(alice)) << screen(alice).dump();
+    Device& other = otherDeviceOfAlice("alice2");
+    ASSERT_TRUE(signedIn(other)) << other.log().toStdString();
+    ok(other, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    EXPECT_TRUE(showsPhoto(other)) << screen(other).dump();
+}
+
 TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTheLink) {
     const auto [bobId, alicePtr, bobPtr] = aliceAndBob();
     ASSERT_TRUE(alicePtr && bobPtr);

@@ -372,6 +372,8 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     }
 
     // The team's space hidden in the spaces menu: the page says so; shown again, the team.
+    const std::string teamList = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", teamList}, {"title", "Roadmap"}, {"teamId", teamId}});
     click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
     const std::string toggle = "spaceToggle:" + teamId;
     click(restingControl(alice, toggle));
@@ -381,6 +383,18 @@ TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }));
     shot(alice, "team-hidden");
+    // The team's list is hidden with it: its page names the team and titles the window.
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + teamList}});
+    json hidden;
+    EXPECT_TRUE(until([&] {
+        hidden = ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceDisabledIndicator"}});
+        return hidden.value("subtitle", std::string()) == "Toggle Acme on to see list content";
+    }, 60000)) << hidden.dump();
+    EXPECT_EQ(hidden.value("text", std::string()), "This list is hidden") << hidden.dump();
+    EXPECT_TRUE(until([&] { return screen(alice).value("title", std::string()) == "Quillane | This list is hidden"; })) << screen(alice).dump();
+    shot(alice, "team-list-hidden");
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/team/" + teamId + "?members"}});
+    untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "spaceDisabled"; });
     click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
     click(restingControl(alice, toggle));
     s = untilScreen(alice, [&](const json& j) { return page(j).value("state", std::string()) == "ok"; });

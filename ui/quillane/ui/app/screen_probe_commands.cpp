@@ -1,5 +1,8 @@
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
+
+#include "ui/quillane/ui/common/error_views/error_views.h"
+#include "ui/quillane/ui/document/page/view/document_page_settings.h"
 #include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 
@@ -113,7 +116,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // curtains' value, the slide indicator's strip),
     // "tabs", "tab", "emoji" and "noRecents" (the emoji picker: its tabs' rectangles, the one shown,
     // the emoji its grid shows, whether it reads "No Recents"),
-    // "text" (a confirmation dialog: its title), "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
+    // "text" (a confirmation dialog: its title), "text" and "subtitle" (an error page's indicator:
+    // its title and its description), "photos" (a list's settings: the photos its search shows,
+    // each "id" and "rect"), "switching" (the survey: a step gives way to the next), "texts" and "step" (a tutorial card:
     // its texts in order, its counter's step or null), "items" (a menu: its entries' texts,
     // "-" for a separator), "searchText" (the first line edit inside the control, a popover's
     // search), "dark" (the make button: its mark is drawn in the dark set), "entries" (a form's
@@ -163,6 +168,21 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* field = qobject_cast<const kit::editor::AttributedTextField*>(widget); field && field->props().controller)
                     answer["text"] = field->props().controller->text().text().toStdString();
                 if (const auto* dialog = dynamic_cast<const ConfirmationDialog*>(widget)) answer["text"] = dialog->title().toStdString();
+                // A list's settings: the photos its photo search shows ("photo-<id>").
+                if (dynamic_cast<const DocumentPageSettings*>(widget)) {
+                    kit::Json photos = kit::Json::array();
+                    for (const QWidget* photo : widget->findChildren<QWidget*>())
+                        if (photo->isVisible() && photo->objectName().startsWith(QStringLiteral("photo-"))) {
+                            const QPoint at = photo->mapToGlobal(QPoint(0, 0));
+                            photos.push_back(kit::Json::object({{"id", photo->objectName().mid(6).toStdString()},
+                                                                {"rect", kit::Json::object({{"x", at.x()}, {"y", at.y()}, {"width", photo->width()}, {"height", photo->height()}})}}));
+                        }
+                    answer["photos"] = photos;
+                }
+                if (const auto* indicator = dynamic_cast<const ErrorIndicator*>(widget)) {
+                    answer["text"] = indicator->title().toStdString();
+                    answer["subtitle"] = indicator->description().toStdString();
+                }
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
                     answer["loaderProgress"] = intro->loaderProgress();

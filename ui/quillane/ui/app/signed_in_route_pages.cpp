@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/app/signed_in_route_pages.h"
 
+#include "ui/quillane/ui/document/page/view/document_cover_image_delegate.h"
+
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 
 #include "ui/quillane/ui/meeting_transcript/view/meeting_transcript_page.h"
@@ -447,6 +449,9 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
         if (!home) return {};
         return home->pageSettingsHost().setPageSettingsWidget(settings);
     };
+    auto covers = std::make_shared<DocumentCoverImageDelegate::Services>(DocumentCoverImageDelegate::fromContainer(container));
+    services.makeCoverDelegate = [covers, listId] { return std::make_shared<DocumentCoverImageDelegate>(*covers, listId); };
+    services.coverImageViewModel = [](QWidget* shown) { return coverImageViewModelOf(shown); };
     auto* view = new DocumentPage(model, std::move(services), card);
     card->setContent(new ActionBarOverlay(view));
     const QPointer<DocumentPage> shown(view);

@@ -9,6 +9,7 @@
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/page/document_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
 #include "ui/quillane/ui/document/page/view/document_more_popover.h"
 #include "ui/quillane/ui/document/page/view/document_page_meeting_card.h"
@@ -213,10 +214,29 @@ DocumentPage::DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Service
     listenerId_ = static_cast<int>(viewModel_->addListener([this] { rebuild(); }));
     zyn::QuillaneTheme::depend(this, [this] { remakeForTheme(); });
     rebuild();
+    // The list's cover stands around the card: its delegate goes to the home's cover view model
+    // on the next pass of the loop, once the page stands in the home.
+    if (services_.makeCoverDelegate && services_.coverImageViewModel) {
+        const QPointer<DocumentPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || self->coverDelegate_) return;
+            std::shared_ptr<CoverImageViewModel> model = self->services_.coverImageViewModel(self);
+            if (!model || model->isDisposed()) return;
+            self->coverDelegate_ = self->services_.makeCoverDelegate();
+            if (!self->coverDelegate_) return;
+            self->coverModel_ = model;
+            model->setDelegate(self->coverDelegate_);
+        });
+    }
 }
 
 DocumentPage::~DocumentPage() {
     titleListening_.cancel();
+    // The cover goes with the page, on the next pass of the loop; a newer page's stays.
+    if (coverDelegate_)
+        QTimer::singleShot(0, QCoreApplication::instance(), [model = coverModel_, delegate = coverDelegate_] {
+            if (auto m = model.lock(); m && !m->isDisposed()) m->removeDelegate(delegate);
+        });
     if (removePageSettings_) removePageSettings_();
     delete pageSettings_.data();
     if (!viewModel_->isDisposed()) {
@@ -496,9 +516,18 @@ void DocumentPage::refreshContent() {
     }
 }
 
+// The name the hidden-space page gives the list's space: its team's, else the personal space's.
+QString DocumentPage::hiddenSpaceName() const {
+    const auto space = viewModel_->documentSpaceModel();
+    const auto* team = space ? std::get_if<DocumentTeamSpaceModel>(&*space) : nullptr;
+    return team ? team->spaceName : AppLocalizations::current().personalSpace();
+}
+
 void DocumentPage::rebuild() {
     const int state = static_cast<int>(viewModel_->state());
-    if (shownState_ == state) {
+    // The hidden-space page names the team once its name is known.
+    const bool spaceRenamed = viewModel_->state() == DocumentViewModelState::spaceDisabled && hiddenSpaceName() != shownSpaceName_;
+    if (shownState_ == state && !spaceRenamed) {
         refreshContent();
         return;
     }
@@ -522,14 +551,15 @@ void DocumentPage::rebuild() {
         case DocumentViewModelState::notFound:
             view = makeMessage(QStringLiteral("documentNotFound"), t.resourceNotFoundTitle(QStringLiteral("List")),
                                t.resourceNotFoundDescription(QStringLiteral("list")));
+            // An error page names the window after itself, as every page card does.
+            if (services_.setWindowTitle) services_.setWindowTitle(t.resourceNotFoundTitle(QStringLiteral("List")));
             break;
-        case DocumentViewModelState::spaceDisabled: {
-            const auto space = viewModel_->documentSpaceModel();
-            const auto* team = space ? std::get_if<DocumentTeamSpaceModel>(&*space) : nullptr;
+        case DocumentViewModelState::spaceDisabled:
+            shownSpaceName_ = hiddenSpaceName();
             view = makeMessage(QStringLiteral("documentSpaceDisabled"), t.documentErrorPageSpaceDisabledTitle(),
-                               t.documentErrorPageSpaceDisabledDescription(team ? team->spaceName : t.personalSpace()));
+                               t.documentErrorPageSpaceDisabledDescription(shownSpaceName_));
+            if (services_.setWindowTitle) services_.setWindowTitle(t.documentErrorPageSpaceDisabledTitle());
             break;
-        }
         case DocumentViewModelState::filteredTasksLoaded:
             view = makeContent();
             offerPageSettings();

@@ -22,6 +22,9 @@
 
 namespace quillane {
 
+class CoverImageDelegate;
+class CoverImageViewModel;
+
 class DocumentViewModel;
 class ListEditor;
 
@@ -58,6 +61,11 @@ public:
         // to the current route).
         bool showMeetingCard = false;
         std::function<void(const QString& meetingId)> openTranscript;
+        // The list's own cover for the home's cover view model (the one of the page's window,
+        // none outside the home): installed while the page shows, so its cover stands around
+        // the card.
+        std::function<std::shared_ptr<CoverImageDelegate>()> makeCoverDelegate;
+        std::function<std::shared_ptr<CoverImageViewModel>(QWidget* page)> coverImageViewModel;
     };
 
     // What a refused change of the body shows (the body is then the server's version again).
@@ -89,6 +97,7 @@ protected:
 
 private:
     void rebuild();
+    QString hiddenSpaceName() const;
     void remakeForTheme();
     void refreshContent();
     QWidget* makeContent();
@@ -106,6 +115,11 @@ private:
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;
     std::optional<int> shownState_;
+    // The space named by the hidden-space page shown (its team's name arrives on its own).
+    QString shownSpaceName_;
+    // The list's cover delegate while installed, and the view model it is installed in.
+    std::shared_ptr<CoverImageDelegate> coverDelegate_;
+    std::weak_ptr<CoverImageViewModel> coverModel_;
     QPointer<QWidget> stateView_, contentHost_, privateHint_, shareButton_, starButton_;
     QPointer<kit::editor::AttributedTextField> titleField_;
     // The body's editor (the page's child, kept across a new theme) and the same as a list editor.
