@@ -941,9 +941,18 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
         << describe(serverLines(taskId, 1)) << alice.log().toStdString();
     keys(window, "Escape");
     // The caret kept in sight through the page, which scrolled with it: the header went under
-    // the bar (which shows the title), and the lines after the notes follow right below them.
-    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false) && control("taskDetailsAuthorRow").value("shown", false); }, 15000))
-        << control("taskDetailsToolbar").dump() << control("taskDetailsAuthorRow").dump();
+    // the bar (which shows the title), and the last line typed shows inside the page. (How far
+    // past the caret the page goes depends on when the lines were measured: the lines after the
+    // notes are checked below, at the page's end.)
+    const auto lastLineInPage = [&] {
+        const json line = ok(alice, {{"method", "editorLineRect"}, {"text", "item 24"}});
+        const json scroll = control("taskDetailsScroll");
+        return line.value("shown", false) && scroll.value("shown", false) && line.value("y", 0) >= scroll.value("y", 0) &&
+               line.value("y", 0) + line.value("height", 0) <= scroll.value("y", 0) + scroll.value("height", 0);
+    };
+    EXPECT_TRUE(until([&] { return control("taskDetailsToolbar").value("collapsed", false) && lastLineInPage(); }, 15000))
+        << control("taskDetailsToolbar").dump() << ok(alice, {{"method", "editorLineRect"}, {"text", "item 24"}}).dump()
+        << control("taskDetailsScroll").dump();
     grab(alice, "task-details-page-typed-light");
     // The wheel back to the page's top: the header again, the page's end below what shows.
     const json page = control("taskDetailsScroll");
