@@ -40,3 +40,5 @@ bool LayoutChainWatcher::eventFilter(QObject*, QEvent* event) {
 }
 
 }  // namespace kit
+
+#include "moc_layout_chain_watcher.cpp"

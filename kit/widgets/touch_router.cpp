@@ -193,3 +193,5 @@ void TouchRouter::handle(QTouchEvent* event) {
 }
 
 }  // namespace kit
+
+#include "moc_touch_router.cpp"

@@ -189,3 +189,5 @@ void PortalShortcuts::onActivated(const QDBusMessage& message) {
 }  // namespace quillane::plugins
 
 #include "portal_shortcuts.moc"
+
+#include "moc_portal_shortcuts.cpp"

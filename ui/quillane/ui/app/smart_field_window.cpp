@@ -224,3 +224,5 @@ void SmartFieldWindow::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_smart_field_window.cpp"

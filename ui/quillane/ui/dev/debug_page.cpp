@@ -397,3 +397,5 @@ void DebugPage::showModel(bool appendOnly) {
 }
 
 }  // namespace quillane
+
+#include "moc_debug_page.cpp"

@@ -116,3 +116,5 @@ void FeatureFlagsList::rebuild() {
 }
 
 }  // namespace quillane
+
+#include "moc_feature_flags_list.cpp"

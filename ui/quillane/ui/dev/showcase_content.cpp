@@ -102,3 +102,5 @@ void ShowcaseContent::place() {
 }
 
 }  // namespace quillane
+
+#include "moc_showcase_content.cpp"

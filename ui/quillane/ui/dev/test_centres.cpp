@@ -200,3 +200,5 @@ PermissionsTestCenter::PermissionsTestCenter(PermissionRowServices systemAudio, 
 }
 
 }  // namespace quillane
+
+#include "moc_test_centres.cpp"

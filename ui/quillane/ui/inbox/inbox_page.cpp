@@ -235,3 +235,5 @@ InboxPage::~InboxPage() {
 }
 
 }  // namespace quillane
+
+#include "moc_inbox_page.cpp"

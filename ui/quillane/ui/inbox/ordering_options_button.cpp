@@ -133,3 +133,5 @@ void OrderingOptionsButton::applyLook() {
 QSize OrderingOptionsButton::sizeHint() const { return popover_->sizeHint(); }
 
 }  // namespace quillane
+
+#include "moc_ordering_options_button.cpp"

@@ -148,3 +148,5 @@ void LicensesPage::showLoaded() {
 
 }  // namespace quillane
 
+
+#include "moc_licenses_page.cpp"

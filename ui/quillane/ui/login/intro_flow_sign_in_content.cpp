@@ -421,3 +421,5 @@ void IntroFlowEmailSentContent::refreshAddress() {
 }
 
 }  // namespace quillane
+
+#include "moc_intro_flow_sign_in_content.cpp"

@@ -93,3 +93,5 @@ void DocumentMetadataButton::open() {
 }
 
 }  // namespace quillane
+
+#include "moc_document_metadata_button.cpp"

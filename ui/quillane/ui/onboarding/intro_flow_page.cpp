@@ -221,3 +221,5 @@ void IntroFlowPage::resizeEvent(QResizeEvent* event) {
 void IntroFlowPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().background); }
 
 }  // namespace quillane
+
+#include "moc_intro_flow_page.cpp"

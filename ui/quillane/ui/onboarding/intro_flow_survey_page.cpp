@@ -413,3 +413,5 @@ void IntroFlowSurveyPage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_intro_flow_survey_page.cpp"

@@ -427,3 +427,5 @@ void IntroStage::paintIndicator(QPainter& painter) {
 }
 
 }  // namespace quillane
+
+#include "moc_intro_stage.cpp"

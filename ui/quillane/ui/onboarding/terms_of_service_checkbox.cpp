@@ -215,3 +215,5 @@ void TermsOfServiceCheckbox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_terms_of_service_checkbox.cpp"

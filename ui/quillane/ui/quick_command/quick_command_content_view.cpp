@@ -605,3 +605,5 @@ void QuickCommandContentView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_quick_command_content_view.cpp"

@@ -210,3 +210,5 @@ void DocumentSearchResults::pickEmoji(DocumentListTileEmojiButton* anchor, const
 }
 
 }  // namespace quillane
+
+#include "moc_document_search_results.cpp"

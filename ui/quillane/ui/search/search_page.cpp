@@ -240,3 +240,5 @@ QCoro::Task<bool> SearchPage::confirmDelete() {
 }
 
 }  // namespace quillane
+
+#include "moc_search_page.cpp"

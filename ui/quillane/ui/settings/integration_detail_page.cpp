@@ -509,3 +509,5 @@ QWidget* IntegrationDetailPage::makeLearnMore(const IntegrationDetail& detail) {
 }
 
 }  // namespace quillane
+
+#include "moc_integration_detail_page.cpp"

@@ -143,3 +143,5 @@ void ProfilePicture::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_profile_picture.cpp"

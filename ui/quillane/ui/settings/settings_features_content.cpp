@@ -219,3 +219,5 @@ void SettingsFeaturesContent::showModel() {
 }
 
 }  // namespace quillane
+
+#include "moc_settings_features_content.cpp"

@@ -180,3 +180,5 @@ void SettingsIntegrationsContent::showModel() {
 void SettingsIntegrationsContent::showSelection() { showModel(); }
 
 }  // namespace quillane
+
+#include "moc_settings_integrations_content.cpp"

@@ -184,3 +184,5 @@ QCoro::Task<LogoutConfirmationResult> showLogoutConfirmationModal(QWidget* conte
 }
 
 }  // namespace quillane
+
+#include "moc_settings_page.cpp"

@@ -213,3 +213,5 @@ QCoro::Task<> showDeleteAccountPopover(QWidget* context, std::shared_ptr<Profile
 }
 
 }  // namespace quillane
+
+#include "moc_settings_profile_content.cpp"

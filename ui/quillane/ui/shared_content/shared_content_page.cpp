@@ -364,3 +364,5 @@ kit::Json SharedContentPage::describe() const {
 }
 
 }  // namespace quillane
+
+#include "moc_shared_content_page.cpp"

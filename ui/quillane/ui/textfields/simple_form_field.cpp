@@ -195,3 +195,5 @@ void SimpleFormField::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_simple_form_field.cpp"

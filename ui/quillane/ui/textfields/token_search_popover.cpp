@@ -256,3 +256,5 @@ void TokenSearchPopover::showPopover() {
 }
 
 }  // namespace quillane
+
+#include "moc_token_search_popover.cpp"

@@ -169,3 +169,5 @@ void TokenizingZynTextField::onTextInputAction(kit::editor::TextInputAction acti
 }
 
 }  // namespace quillane
+
+#include "moc_tokenizing_zyn_text_field.cpp"

@@ -116,3 +116,5 @@ std::optional<CoachmarkKey> ActiveCoachmarkBuilder::activeCoachmark() const {
 }
 
 }  // namespace quillane
+
+#include "moc_coachmark_conductor.cpp"

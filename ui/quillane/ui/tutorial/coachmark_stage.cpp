@@ -260,3 +260,5 @@ bool CoachmarkStage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_coachmark_stage.cpp"

@@ -146,3 +146,5 @@ void FullscreenCoachmarkTarget::schedule() {
 }
 
 }  // namespace quillane
+
+#include "moc_coachmark_target.cpp"

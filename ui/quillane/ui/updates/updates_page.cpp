@@ -1016,3 +1016,5 @@ kit::Json UpdatesPage::describe() const {
 }
 
 }  // namespace quillane
+
+#include "moc_updates_page.cpp"

@@ -101,3 +101,5 @@ void WindowTheme::apply() {
 }
 
 }  // namespace zyn
+
+#include "moc_platform_brightness.cpp"

@@ -73,3 +73,5 @@ void IconButtonWithDragHandle::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_icon_button_with_drag_handle.cpp"

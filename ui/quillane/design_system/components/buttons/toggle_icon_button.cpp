@@ -95,3 +95,5 @@ QSize ToggleIconButton::sizeHint() const { return {int(kSize), int(kSize)}; }
 void ToggleIconButton::resizeEvent(QResizeEvent*) { button_->setGeometry(rect()); }
 
 }  // namespace quillane
+
+#include "moc_toggle_icon_button.cpp"

@@ -115,3 +115,5 @@ ZynButton* makeQuillaneIconButton(std::function<void()> onPressed, QColor backgr
 }
 
 }  // namespace quillane
+
+#include "moc_zyn_button.cpp"

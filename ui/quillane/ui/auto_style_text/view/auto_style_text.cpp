@@ -243,3 +243,5 @@ void AutoStyleText::openLink(const QString& text) {
 }
 
 }  // namespace quillane
+
+#include "moc_auto_style_text.cpp"

@@ -161,3 +161,5 @@ DueDatePopover::~DueDatePopover() {
 }
 
 }  // namespace quillane
+
+#include "moc_due_date_editor_view_plugin.cpp"

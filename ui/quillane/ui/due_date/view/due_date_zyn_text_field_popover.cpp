@@ -133,3 +133,5 @@ void DueDateZynTextFieldPopover::accept() {
 void DueDateZynTextFieldPopover::decline() { plugin_->cancelDueDateComposing(*controller_); }
 
 }  // namespace quillane
+
+#include "moc_due_date_zyn_text_field_popover.cpp"

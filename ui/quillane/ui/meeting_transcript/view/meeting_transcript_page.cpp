@@ -423,3 +423,5 @@ MeetingTranscriptTimelineItem* MeetingTranscriptPage::itemAt(int index) const {
 int MeetingTranscriptPage::itemCount() const { return list_ ? list_->childCount() : 0; }
 
 }  // namespace quillane
+
+#include "moc_meeting_transcript_page.cpp"

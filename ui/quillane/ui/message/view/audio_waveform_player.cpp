@@ -164,3 +164,5 @@ void AudioWaveformPlayer::refresh() {
 }
 
 }  // namespace quillane
+
+#include "moc_audio_waveform_player.cpp"

@@ -197,3 +197,5 @@ void MessageBubble::build() {
 }
 
 }  // namespace quillane
+
+#include "moc_message_bubble.cpp"

@@ -278,3 +278,5 @@ void MessageInputField::style() {
 }
 
 }  // namespace quillane
+
+#include "moc_message_input_field.cpp"

@@ -98,3 +98,5 @@ void MessageInputSendButton::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_message_input_send_button.cpp"

@@ -384,3 +384,5 @@ bool MessagesSection::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_messages_section.cpp"

@@ -51,3 +51,5 @@ void DrawingView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_onboarding_doodle_background.cpp"

@@ -22,3 +22,5 @@ void ThemedLabel::apply() {
 }
 
 }  // namespace quillane
+
+#include "moc_themed_label.cpp"

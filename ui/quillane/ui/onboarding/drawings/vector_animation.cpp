@@ -55,3 +55,5 @@ void VectorAnimation::stop() {
 }
 
 }  // namespace quillane
+
+#include "moc_vector_animation.cpp"

@@ -213,3 +213,5 @@ void PeekABooLayout::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_peek_a_boo_layout.cpp"

@@ -254,3 +254,5 @@ void LabelsMetadataButton::open() {
 }
 
 }  // namespace quillane
+
+#include "moc_metadata_buttons.cpp"

@@ -204,3 +204,5 @@ bool SearchResultsPopup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_search_results_popup.cpp"

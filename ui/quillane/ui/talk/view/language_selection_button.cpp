@@ -143,3 +143,5 @@ QCoro::Task<> LanguageSelectionButton::choose(QString code) {
 }
 
 }  // namespace quillane::talk
+
+#include "moc_language_selection_button.cpp"

@@ -437,3 +437,5 @@ TalkContainer::~TalkContainer() {
 }
 
 }  // namespace quillane::talk
+
+#include "moc_talk_container.cpp"

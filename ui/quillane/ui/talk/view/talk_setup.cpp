@@ -431,3 +431,5 @@ QString TalkSetup::title() const { return showingTutorial_ ? tutorialTitle_->tex
 QString TalkSetup::description() const { return showingTutorial_ ? QString() : description_->text(); }
 
 }  // namespace quillane::talk
+
+#include "moc_talk_setup.cpp"

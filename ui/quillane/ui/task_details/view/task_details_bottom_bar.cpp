@@ -55,3 +55,5 @@ QWidget* TaskDetailsBottomNavigationBar::button(BlockType type) const {
 }
 
 }  // namespace quillane
+
+#include "moc_task_details_bottom_bar.cpp"

@@ -89,3 +89,5 @@ std::vector<QWidget*> TaskDetailsMoreOptionsButton::rows() const {
 QSize TaskDetailsMoreOptionsButton::sizeHint() const { return popover_->sizeHint(); }
 
 }  // namespace quillane
+
+#include "moc_task_details_more_options.cpp"

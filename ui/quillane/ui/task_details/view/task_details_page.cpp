@@ -912,3 +912,5 @@ void TaskDetailsPage::style() {
 }
 
 }  // namespace quillane
+
+#include "moc_task_details_page.cpp"

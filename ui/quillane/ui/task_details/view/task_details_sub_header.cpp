@@ -70,3 +70,5 @@ void TaskDetailsSubHeader::rebuildParents() {
 }
 
 }  // namespace quillane
+
+#include "moc_task_details_sub_header.cpp"

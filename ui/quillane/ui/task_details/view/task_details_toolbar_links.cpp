@@ -147,3 +147,5 @@ void TaskDetailsToolbarLinks::open(const QString& link) {
 }
 
 }  // namespace quillane
+
+#include "moc_task_details_toolbar_links.cpp"

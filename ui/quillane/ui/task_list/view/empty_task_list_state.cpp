@@ -66,3 +66,5 @@ void EmptyTaskListState::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_empty_task_list_state.cpp"

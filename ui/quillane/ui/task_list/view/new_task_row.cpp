@@ -325,3 +325,5 @@ void NewTaskRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_new_task_row.cpp"

@@ -112,3 +112,5 @@ void SectionHeaderTile::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_section_header_tile.cpp"

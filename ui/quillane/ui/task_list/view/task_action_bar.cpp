@@ -141,3 +141,5 @@ void TaskActionBar::paintEvent(QPaintEvent*) {
 void TaskActionBar::resizeEvent(QResizeEvent* event) { bar_->setGeometry(QRect(QPoint(14, 0), event->size() - QSize(28, 0))); }
 
 }  // namespace quillane
+
+#include "moc_task_action_bar.cpp"

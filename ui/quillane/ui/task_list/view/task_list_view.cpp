@@ -1796,3 +1796,5 @@ bool TaskListView::handleIntent(const QString& key, TaskRowIntent intent) {
 }
 
 }  // namespace quillane
+
+#include "moc_task_list_view.cpp"

@@ -1090,3 +1090,5 @@ void TaskRow::leaveEvent(QEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_task_row.cpp"

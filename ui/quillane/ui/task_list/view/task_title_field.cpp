@@ -167,3 +167,5 @@ bool TaskTitleField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_task_title_field.cpp"

@@ -61,3 +61,5 @@ void MarkAllIncompleteDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_mark_all_incomplete_dialog.cpp"

@@ -232,3 +232,5 @@ void ActionBar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_action_bar.cpp"

@@ -158,3 +158,5 @@ void AnimatedStrikethrough::onTick(int index) {
 }
 
 }  // namespace zyn
+
+#include "moc_animated_strikethrough.cpp"

@@ -145,3 +145,5 @@ void OrbitingAvatars::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_orbiting_avatars.cpp"

@@ -245,3 +245,5 @@ QWidget* makeZynBanner(QWidget* leading, const QString& message, QColor textColo
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_banner_like.cpp"

@@ -93,3 +93,5 @@ QSize ZynFloatingActionButton::sizeHint() const { return button_->sizeHint(); }
 void ZynFloatingActionButton::resizeEvent(QResizeEvent*) { button_->setGeometry(rect()); }
 
 }  // namespace zyn
+
+#include "moc_bottom_bar.cpp"

@@ -294,3 +294,5 @@ void ToggleSidebarButton::setOnPressed(std::function<void()> onPressed) {
 void ToggleSidebarButton::resizeEvent(QResizeEvent*) { button_->setGeometry(rect()); }
 
 }  // namespace zyn
+
+#include "moc_basic_buttons.cpp"

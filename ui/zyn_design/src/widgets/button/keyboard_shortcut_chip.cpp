@@ -129,3 +129,5 @@ void KeyboardShortcutChip::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_keyboard_shortcut_chip.cpp"

@@ -345,3 +345,5 @@ void ZynButton::paintLabel(QPainter& painter, const QString& label, const QRectF
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_button.cpp"

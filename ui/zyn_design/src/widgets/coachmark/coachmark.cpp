@@ -431,3 +431,5 @@ void CoachmarkKeySymbol::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_coachmark.cpp"

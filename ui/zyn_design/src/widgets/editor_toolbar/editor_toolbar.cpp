@@ -322,3 +322,5 @@ void EditorToolbar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_editor_toolbar.cpp"

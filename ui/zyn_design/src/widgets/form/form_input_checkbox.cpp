@@ -74,3 +74,5 @@ void FormInputCheckbox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace zyn
+
+#include "moc_form_input_checkbox.cpp"

@@ -296,3 +296,5 @@ void FormInputDropdown::openMenu() {
 }
 
 }  // namespace zyn
+
+#include "moc_form_input_dropdown.cpp"

@@ -131,3 +131,5 @@ void FormInputField::applyVariant() {
 }
 
 }  // namespace zyn
+
+#include "moc_form_input_field.cpp"

@@ -216,3 +216,5 @@ void LoadingIcon::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_quillane_icon.cpp"

@@ -327,3 +327,5 @@ void InputFieldClearButton::setShown(bool shown) {
 }
 
 }  // namespace zyn
+
+#include "moc_input_field.cpp"

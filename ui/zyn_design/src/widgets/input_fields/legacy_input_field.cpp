@@ -221,3 +221,5 @@ void SearchInputField::refresh() {
 }
 
 }  // namespace zyn
+
+#include "moc_legacy_input_field.cpp"

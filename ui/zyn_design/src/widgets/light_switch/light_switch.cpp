@@ -188,3 +188,5 @@ DimmableBuilder::DimmableBuilder(const Builder& builder, QWidget* parent) : Dimm
 Dimmable::Dimmable(QWidget* child, QWidget* parent) : DimmableFrame(parent) { setContent(child); }
 
 }  // namespace zyn
+
+#include "moc_light_switch.cpp"

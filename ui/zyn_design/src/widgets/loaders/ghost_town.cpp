@@ -156,3 +156,5 @@ void OffsetBox::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_ghost_town.cpp"

@@ -52,3 +52,5 @@ QSize GhostTownTaskListItem::sizeHint() const { return scaffold_->sizeHint(); }
 void GhostTownTaskListItem::resizeEvent(QResizeEvent*) { scaffold_->setGeometry(rect()); }
 
 }  // namespace zyn
+
+#include "moc_ghost_town_task_list_item.cpp"

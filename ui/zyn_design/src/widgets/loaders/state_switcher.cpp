@@ -67,3 +67,5 @@ void StateSwitcher::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_state_switcher.cpp"

@@ -310,3 +310,5 @@ void ModalDialog::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_modal_dialog.cpp"

@@ -104,3 +104,5 @@ void PageCardItemScaffold::leaveEvent(QEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_item_scaffold.cpp"

@@ -684,3 +684,5 @@ void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_page_card.cpp"

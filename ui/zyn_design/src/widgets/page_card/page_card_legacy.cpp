@@ -290,3 +290,5 @@ void PageCardToolbarLegacy::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_page_card_legacy.cpp"

@@ -206,3 +206,5 @@ bool LongPressRecognizer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace zyn
+
+#include "moc_toolbar_parts.cpp"

@@ -257,3 +257,5 @@ QCoro::Task<> PopoverButton::showPopover() {
 }
 
 }  // namespace zyn
+
+#include "moc_popover.cpp"

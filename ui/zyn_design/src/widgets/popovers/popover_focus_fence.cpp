@@ -70,3 +70,5 @@ bool isPopoverOpen(const QWidget* widget) {
 void PopoverFocusBlocker(QWidget* content) { PopoverFocusFence::of(content).setMainContent(content); }
 
 }  // namespace zyn
+
+#include "moc_popover_focus_fence.cpp"

@@ -332,3 +332,5 @@ void MobilePopoverHeader::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_popover_tile.cpp"

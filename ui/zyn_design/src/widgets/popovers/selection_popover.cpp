@@ -367,3 +367,5 @@ void SelectionPopover::layoutParts() {
 }
 
 }  // namespace zyn
+
+#include "moc_selection_popover.cpp"

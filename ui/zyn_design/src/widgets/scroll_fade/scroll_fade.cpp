@@ -191,3 +191,5 @@ GradientOverflow* makeGradientOverflowRow(QWidget* content, ScrollViewOverflow::
 }
 
 }  // namespace zyn
+
+#include "moc_scroll_fade.cpp"

@@ -421,3 +421,5 @@ std::function<void()> showSnackbar(QWidget* state, const QString& message, Snack
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_snackbar.cpp"

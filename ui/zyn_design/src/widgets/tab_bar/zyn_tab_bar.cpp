@@ -446,3 +446,5 @@ void ZynTabBar::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_tab_bar.cpp"

@@ -72,3 +72,5 @@ void ZynCheckboxButtonBase::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_checkbox_button_base.cpp"

@@ -204,3 +204,5 @@ void ZynToggleButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_checkbox.cpp"

@@ -350,3 +350,5 @@ bool ZynTooltip::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace zyn
+
+#include "moc_zyn_tooltip.cpp"

@@ -154,3 +154,5 @@ void Waveform::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_waveform.cpp"

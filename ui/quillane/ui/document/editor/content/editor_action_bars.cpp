@@ -546,3 +546,5 @@ void DocumentActionBarBlockTypePopover::paintEvent(QPaintEvent*) {
 QSize DocumentActionBarBlockTypePopover::sizeHint() const { return QSize(400, kBarHeight); }
 
 }  // namespace quillane
+
+#include "moc_editor_action_bars.cpp"

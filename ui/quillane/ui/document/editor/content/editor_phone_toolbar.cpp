@@ -73,3 +73,5 @@ bool EditorPhoneToolbar::press(const QString& text) {
 }
 
 }  // namespace quillane
+
+#include "moc_editor_phone_toolbar.cpp"

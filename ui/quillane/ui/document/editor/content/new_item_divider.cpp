@@ -168,3 +168,5 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
 }
 
 }  // namespace quillane
+
+#include "moc_new_item_divider.cpp"

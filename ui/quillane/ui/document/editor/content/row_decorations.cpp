@@ -346,3 +346,5 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
 }
 
 }  // namespace quillane
+
+#include "moc_row_decorations.cpp"

@@ -1625,3 +1625,5 @@ ZynDocumentEditorScope ZynDocumentEditorScope::of(const QWidget* widget) {
 }
 
 }  // namespace quillane
+
+#include "moc_zyn_document_editor.cpp"

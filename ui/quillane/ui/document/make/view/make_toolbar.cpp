@@ -294,3 +294,5 @@ void MakeToolbar::refresh() {
 }
 
 }  // namespace quillane
+
+#include "moc_make_toolbar.cpp"

@@ -126,3 +126,5 @@ void AncestorBreadcrumbs::leaveEvent(QEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_ancestor_breadcrumbs.cpp"

@@ -214,3 +214,5 @@ void DocumentMorePopover::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_document_more_popover.cpp"

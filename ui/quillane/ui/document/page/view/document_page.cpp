@@ -736,3 +736,5 @@ void DocumentPage::openShare() {
 }
 
 }  // namespace quillane
+
+#include "moc_document_page.cpp"

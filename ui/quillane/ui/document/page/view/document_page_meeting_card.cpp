@@ -142,3 +142,5 @@ void DocumentPageMeetingCard::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_document_page_meeting_card.cpp"

@@ -225,3 +225,5 @@ void DocumentPageSettings::rebuild() {
 }
 
 }  // namespace quillane
+
+#include "moc_document_page_settings.cpp"

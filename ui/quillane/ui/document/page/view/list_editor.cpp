@@ -549,3 +549,5 @@ void ListEditor::makeView() {
 }
 
 }  // namespace quillane
+
+#include "moc_list_editor.cpp"

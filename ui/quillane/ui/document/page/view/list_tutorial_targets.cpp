@@ -260,3 +260,5 @@ ExecutionInstruction ListBodyCoachmarks::limitKey(const KeyEvent& key) {
 }
 
 }  // namespace quillane
+
+#include "moc_list_tutorial_targets.cpp"

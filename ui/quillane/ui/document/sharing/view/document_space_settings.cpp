@@ -257,3 +257,5 @@ void DocumentSpaceSettings::openSpacePopover() {
 }
 
 }  // namespace quillane
+
+#include "moc_document_space_settings.cpp"

@@ -647,3 +647,5 @@ void ShareDocumentPopover::refresh() {
 }
 
 }  // namespace quillane
+
+#include "moc_share_document_popover.cpp"

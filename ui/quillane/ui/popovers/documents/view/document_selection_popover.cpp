@@ -97,3 +97,5 @@ QCoro::Task<> openDocumentSelectionPopover(QWidget* opener, DocumentSelectionPop
 }
 
 }  // namespace quillane
+
+#include "moc_document_selection_popover.cpp"

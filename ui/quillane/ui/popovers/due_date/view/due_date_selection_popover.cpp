@@ -876,3 +876,5 @@ QCoro::Task<> openDueDateSelectionPopover(QWidget* opener, DueDateSelectionPopov
 }
 
 }  // namespace quillane
+
+#include "moc_due_date_selection_popover.cpp"

@@ -303,3 +303,5 @@ QCoro::Task<std::optional<QString>> pickEmoji(QWidget* opener, std::shared_ptr<c
 }
 
 }  // namespace quillane
+
+#include "moc_emoji_picker_popover.cpp"

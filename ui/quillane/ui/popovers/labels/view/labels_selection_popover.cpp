@@ -73,3 +73,5 @@ QCoro::Task<> openLabelsSelectionPopover(QWidget* opener, LabelsSelectionPopover
 QString labelsTooltip(int count) { return AppLocalizations::current().generalMetadataLabelsTooltip(double(count)); }
 
 }  // namespace quillane
+
+#include "moc_labels_selection_popover.cpp"

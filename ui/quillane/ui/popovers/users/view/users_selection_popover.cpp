@@ -89,3 +89,5 @@ QCoro::Task<> openUsersSelectionPopover(QWidget* opener, UsersSelectionPopover::
 }
 
 }  // namespace quillane
+
+#include "moc_users_selection_popover.cpp"

@@ -199,3 +199,5 @@ void BlockTypeSelectionMenu::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace quillane
+
+#include "moc_block_type_selection_menu.cpp"

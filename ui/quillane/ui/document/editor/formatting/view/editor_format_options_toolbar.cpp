@@ -164,3 +164,5 @@ void EditorFormatOptionsToolbar::copyUrl(const QUrl& url) {
 }
 
 }  // namespace quillane
+
+#include "moc_editor_format_options_toolbar.cpp"

@@ -218,3 +218,5 @@ void DocumentEditorTagsPopover::cancel() {
 }
 
 }  // namespace quillane
+
+#include "moc_document_editor_tags_popover.cpp"
