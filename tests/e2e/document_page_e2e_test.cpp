@@ -117,6 +117,9 @@ TEST_F(DocumentPageAcrossProcesses, AListShowsTheCoverChosenForItOnEveryDevice) 
     click(shownControl(alice, "imageSearchButton"));
     EXPECT_TRUE(until([&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("documentImageSearch") != std::string::npos; }))
         << ok(alice, {{"method", "focus"}}).dump();
+    const json done = shownControl(alice, "pageSettingsDoneButton");
+    const json field = shownControl(alice, "imageSearchField");
+    EXPECT_LE(done.value("y", 0) + done.value("height", 0), field.value("y", 0)) << "Done stands clear of the field: " << done.dump() << field.dump();
     type(window, "sea");
     json settings;
     ASSERT_TRUE(until([&] {

@@ -443,6 +443,10 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
     // The search's field has the keyboard: the term is typed at once.
     EXPECT_TRUE(until([&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("teamImageSearch") != std::string::npos; }, 10000))
         << ok(alice, {{"method", "focus"}}).dump();
+    // The side pane's Done button stands clear of the search's field.
+    const json done = restingControl(alice, "pageSettingsDoneButton");
+    const json field = restingControl(alice, "imageSearchField");
+    EXPECT_LE(done.value("y", 0) + done.value("height", 0), field.value("y", 0)) << done.dump() << field.dump();
     type(window, "sea");
     s = untilScreen(alice, [&](const json& j) { return !settingsOf(j).value("photos", json::array()).empty(); }, 30000);
     ASSERT_FALSE(settingsOf(s)["photos"].empty()) << s.dump();

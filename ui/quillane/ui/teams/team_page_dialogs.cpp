@@ -25,6 +25,9 @@
 namespace quillane {
 namespace {
 
+// How far the photo search's field stands below the title: clear of the side pane's Done button.
+constexpr int kSearchBelowDone = 16;
+
 // Listens to a notifier for a dialog: the answer unlistens.
 template <class Notifier>
 std::function<std::function<void()>(std::function<void()>)> listenTo(std::shared_ptr<Notifier> notifier) {
@@ -284,6 +287,9 @@ void TeamPageSettings::rebuild() {
             };
             auto* view = new ImageSearchView(std::move(search));
             view->setObjectName(QStringLiteral("teamImageSearch"));
+            // The search's field starts below the side pane's Done button, which stands at the
+            // panel's top right beside the title.
+            column->addSpacing(kSearchBelowDone);
             column->addWidget(section(QString(), view, false));
         }
     }

@@ -200,6 +200,7 @@ ImageSearchView::ImageSearchView(Props props, QWidget* parent)
     field.autofocus = true;
     field.onClear = [] {};
     field_ = new SimpleFormField(std::move(field), this);
+    field_->setObjectName(QStringLiteral("imageSearchField"));
     // Every change of the field goes to the search: text, caret and selection alike.
     listening_ = text_->addListener([this] { props_.model->search(text_->text().text()); });
     listener_ = props_.model->addListener([this] { rebuild(); });

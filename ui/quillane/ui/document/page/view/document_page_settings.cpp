@@ -18,6 +18,12 @@
 #include <utility>
 
 namespace quillane {
+namespace {
+
+// How far the photo search's field stands below the title: clear of the side pane's Done button.
+constexpr int kSearchBelowDone = 16;
+
+}  // namespace
 
 const QStringList& EmojiSelector::defaultEmojis() {
     static const QStringList emojis{QStringLiteral("🚀"), QStringLiteral("📝"), QStringLiteral("🎉"), QStringLiteral("🛒")};
@@ -216,6 +222,9 @@ void DocumentPageSettings::rebuild() {
             };
             auto* view = new ImageSearchView(std::move(search));
             view->setObjectName(QStringLiteral("documentImageSearch"));
+            // The search's field starts below the side pane's Done button, which stands at the
+            // panel's top right beside the title.
+            column->addSpacing(kSearchBelowDone);
             column->addWidget(section(QString(), view, false));
         }
     }
