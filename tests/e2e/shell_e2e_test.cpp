@@ -16,6 +16,7 @@
 #include <QDBusVirtualObject>
 #include <QDate>
 #include <QImage>
+#include <QRect>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QDir>
@@ -152,10 +153,26 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 0 && cardX(j, 0) == 10; });
     EXPECT_EQ(cardX(s, 0), 10) << s.dump();
     shot(alice, "home-899-docked");
-    if (shooting()) {
-        // The pointer at the left edge brings the hidden sidebar over the cards.
+    {
+        // The pointer at the left edge brings the hidden sidebar over the cards: one rounded
+        // panel 6 from the pane's edges that holds the top bar (the window buttons' circles) and
+        // the bottom bar ("Create new") too.
+        const json keyboard = ok(alice, {{"method", "focus"}});
         xdotool(xvfb_.display(), {"mousemove", "--window", window, "2", "300"});
         untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 0 && j["sidebar"].is_object() && j["sidebar"].value("x", -1) == 0; }, 5000);
+        const auto rectNamed = [&](const char* name) {
+            const json r = ok(alice, {{"method", "controlRect"}, {"name", name}});
+            return QRect(r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0));
+        };
+        QRect pane, panel;
+        EXPECT_TRUE(until([&] {
+            pane = rectNamed("homePageSidebar");
+            panel = rectNamed("sidebarPageContainer").adjusted(6, 6, -6, -6);
+            return !pane.isEmpty() && panel.top() == pane.top() + 6 && panel.bottom() == pane.bottom() - 6;
+        }, 5000)) << "pane " << pane.y() << "+" << pane.height() << ", panel " << panel.y() << "+" << panel.height();
+        for (const char* bar : {"trafficLights", "quickCommandButton"})
+            EXPECT_TRUE(panel.contains(rectNamed(bar))) << bar << " outside the floating panel";
+        EXPECT_EQ(ok(alice, {{"method", "focus"}}).value("path", json()), keyboard.value("path", json())) << "a hover moves no keyboard";
         shot(alice, "home-899-floating");
         xdotool(xvfb_.display(), {"mousemove", "--window", window, "600", "300"});
     }

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 
 #include "kit/router/router.h"
+#include "ui/quillane/design_system/components/sidebar/sidebar_pane.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -10,8 +11,11 @@
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QCursor>
+#include <QPoint>
 #include <QPainter>
 #include <QEnterEvent>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -100,10 +104,16 @@ void HomePageSidebar::leaveEvent(QEvent*) {
 
 void HomePageSidebar::resizeEvent(QResizeEvent*) { place(); }
 
+bool HomePageSidebar::pageFramesBars() const { return page_ && page_->property(kSidebarPageFramesBars).toBool(); }
+
 void HomePageSidebar::paintEvent(QPaintEvent*) {
-    // The page's background: docked it is the home page's own, floating it covers the cards.
+    // The pane's background while docked. A sidebar page that frames the bars itself draws the
+    // floating panel round them: the pane then fades to nothing, so that the cards show beside it.
+    QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
+    if (pageFramesBars()) background.setAlphaF(background.alphaF() * std::clamp(1 - page_->property(kSidebarPageFloating).toDouble(), 0.0, 1.0));
+    if (background.alpha() == 0) return;
     QPainter painter(this);
-    painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary);
+    painter.fillRect(rect(), background);
 }
 
 void HomePageSidebar::place() {
@@ -127,7 +137,14 @@ void HomePageSidebar::place() {
         create_->setProps(std::move(props));
     }
     create_->setGeometry(16, height() - 16 - 36, createWidth, 36);
-    if (page_) page_->setGeometry(0, kTopBarHeight, width(), std::max(0, height() - kTopBarHeight - kBottomBarHeight));
+    if (pageFramesBars()) {
+        // The page takes the whole pane and keeps the bars' room free; the bars stand over it.
+        page_->setProperty(kSidebarPageBarRoom, QPoint(kTopBarHeight, kBottomBarHeight));
+        page_->setGeometry(rect());
+        for (QWidget* bar : std::initializer_list<QWidget*>{lights_, toggle_, search_, back_, forward_, create_}) bar->raise();
+    } else if (page_) {
+        page_->setGeometry(0, kTopBarHeight, width(), std::max(0, height() - kTopBarHeight - kBottomBarHeight));
+    }
 }
 
 }  // namespace quillane

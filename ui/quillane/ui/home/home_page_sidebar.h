@@ -55,6 +55,8 @@ protected:
 private:
     void place();
     void updateHistory();
+    // Whether the sidebar page draws the floating panel round the bars (and so takes the pane).
+    bool pageFramesBars() const;
 
     Props props_;
     TrafficLights* lights_;

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 
+#include "ui/quillane/design_system/components/sidebar/sidebar_pane.h"
+
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/database/document.h"
 #include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
+#include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -728,6 +731,8 @@ SidebarPageContainer::SidebarPageContainer(std::shared_ptr<SidebarViewModel> vie
         floating_->setTarget(now ? 1 : 0);
         blurRadius_->setTarget(now ? kBlurRadius : 0);
     });
+    // It draws the floating panel round the pane's bars too, when a pane gives it their room.
+    setProperty(kSidebarPageFramesBars, true);
     updateConfiguration();
     applyFrame();
 }
@@ -783,6 +788,13 @@ void SidebarPageContainer::applyFrame() {
     const int margin = qRound(kFloatingMargin * t);
     const QRect inner = rect().adjusted(margin, margin, -margin, -margin);
     page_->setGeometry(inner);
+    // The pane's bars stand over the panel's ends; the column keeps clear of them.
+    const QPoint bars = property(kSidebarPageBarRoom).toPoint();
+    page_->setContentsMargins(0, std::max(0, bars.x() - margin), 0, std::max(0, bars.y() - margin));
+    if (property(kSidebarPageFloating).toDouble() != t) {
+        setProperty(kSidebarPageFloating, t);
+        if (parentWidget()) parentWidget()->update();
+    }
     const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
     page_->setBackground(kit::lerpValue(kit::withOpacity(colours.backgroundTranslucent, 0), colours.backgroundTranslucent, t), kFloatingRadius * t);
     const auto sigma = blurSigma(blurRadius_->value());
@@ -804,6 +816,14 @@ void SidebarPageContainer::applyFrame() {
 }
 
 void SidebarPageContainer::resizeEvent(QResizeEvent*) { applyFrame(); }
+
+bool SidebarPageContainer::event(QEvent* event) {
+    // The pane named its bars' room (or another): the column keeps clear of it at once.
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kSidebarPageBarRoom)
+        applyFrame();
+    return QWidget::event(event);
+}
 
 void SidebarPageContainer::paintEvent(QPaintEvent*) {
     // Floating, a 1-pixel border in the divider colour just outside the page's edge.
