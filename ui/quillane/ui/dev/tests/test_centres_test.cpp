@@ -12,6 +12,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -129,11 +130,16 @@ TEST_F(PanelsTest, ThePanelsTextsFollowTheTheme) {
 
 TEST_F(PanelsTest, ASendButtonStartsItsRowsActionAndBrightensWhileFocused) {
     bool pressed = false;
+    // The window's first focus goes to the field before the button, as in a panel whose rows
+    // hold their fields before their buttons: the button starts unfocused.
+    auto* field = new QLineEdit(&window);
     auto* send = new SendButton([&] { pressed = true; }, &window);
     send->move(300, 300);
     QCursor::setPos(window.mapToGlobal(QPoint(10, 10)));
     window.show();
     settle();
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_DOUBLE_EQ(send->targetOpacity(), 0.8);
     EXPECT_DOUBLE_EQ(send->shownOpacity(), 0.8);
     send->setFocus();
     settle();

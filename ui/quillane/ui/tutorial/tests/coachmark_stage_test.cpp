@@ -158,8 +158,10 @@ TEST_F(CoachmarkStageTest, AnElementHiddenForAFrameKeepsItsKeyAndOneThatStaysHid
     conductor->setEnabled(true);
     frames();
     ASSERT_TRUE(conductor->state().activeHole());
+    // Hidden for one frame: after a quiet spell the frame the hide asks for runs at once, and the
+    // element is back before the next one, 16 ms later.
     element->hide();
-    clock.advance(16ms);
+    clock.advance(1ms);
     QApplication::processEvents();
     element->show();
     frames();
