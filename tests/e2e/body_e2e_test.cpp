@@ -440,7 +440,7 @@ TEST_F(BodyAcrossProcesses, ATaskOnTwoLinesFromAnotherDeviceShowsBothAndStaysWhi
 // A list body of 590 KB (7,000 lines) written on one of Alice's devices, most of it in one push:
 // it shows whole on the list page of her other device, open while it arrives, and again after
 // that device restarts, and on a third device that had never held it; every device stores the
-// stand-in's body.
+// stand-in's body. A body written without node ids on its lines shows its lines there too.
 TEST_F(BodyAcrossProcesses, ALongListBodyWrittenOnOneDeviceShowsOnTheOtherDevicesListPages) {
     Device& a = firstDeviceOfAlice(QStringLiteral("a"));
     Device& b = otherDeviceOfAlice(QStringLiteral("b"));
@@ -515,6 +515,31 @@ TEST_F(BodyAcrossProcesses, ALongListBodyWrittenOnOneDeviceShowsOnTheOtherDevice
     Device& c = otherDeviceOfAlice(QStringLiteral("c"));
     EXPECT_TRUE(showsOnThePage(c, true));
     EXPECT_TRUE(storesTheServersBody(c));
+
+    // A body another program wrote without node ids on its lines still shows line by line.
+    const std::string bare = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", bare}, {"title", "Bare lines"}});
+    const json bareBody{{"id", bare}, {"runtimeType", "document"}};
+    ok(a, {{"method", "createBody"}, {"body", bareBody}});
+    ok(a, {{"method", "openBody"}, {"body", bareBody}});
+    kit::Delta bareLines;
+    bareLines.insert(QStringLiteral("First bare line\nSecond bare line\n"));
+    bareLines.insert(QStringLiteral("Third bare line\n"));
+    ASSERT_FALSE(command(a, {{"method", "typeInBody"}, {"body", bareBody}, {"change", typed(bareLines)}}, 60000).is_null());
+    ASSERT_TRUE(until([&] {
+        return databaseValue(c.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ?"), QString::fromStdString(bare)) == json(1);
+    }));
+    ok(c, {{"method", "replaceRoute"}, {"path", "/lists/" + bare}});
+    json lines[3];
+    EXPECT_TRUE(until([&] {
+        bool all = true;
+        for (int i = 0; i < 3; ++i) {
+            const char* text[] = {"First bare line", "Second bare line", "Third bare line"};
+            lines[i] = ok(c, {{"method", "editorLineRect"}, {"text", text[i]}});
+            all = all && lines[i].value("shown", false);
+        }
+        return all;
+    }, 60000)) << lines[0].dump() << " " << lines[1].dump() << " " << lines[2].dump() << "\n" << c.log().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DifflessDeltas, BodyLinesAcrossProcesses, ::testing::Bool(),
