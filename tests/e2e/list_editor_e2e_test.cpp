@@ -456,7 +456,7 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     };
 
     const auto inTitle = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); };
-    enum class Keyboard { editor, title, menu, talk };
+    enum class Keyboard { editor, title, menu, talk, details };
     struct Step {
         const char* label;
         const char* text;  // typed first, when given
@@ -517,6 +517,7 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
         case Keyboard::title: EXPECT_TRUE(until(inTitle, 10000)) << keyboard().dump() << inputTrace(alice); break;
         case Keyboard::menu: EXPECT_TRUE(until(inMenu, 10000)) << keyboard().dump() << inputTrace(alice); break;
         case Keyboard::talk: EXPECT_TRUE(until(inTalk, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        case Keyboard::details: break;
         }
         if (HasFailure()) break;
     }
@@ -527,6 +528,36 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     type(window, "?");
     EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "Notes!?") != nullptr; })) << describe(lines) << inputTrace(alice);
     EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // Ctrl+Up and Ctrl+Down step the caret from block to block; Ctrl+Enter on a task line opens
+    // its task's details, which take the keyboard.
+    const auto inDetails = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsPage"}}).value("focused", false); };
+    const std::vector<Step> blocks{
+        {"Ctrl+Up goes to the line before", nullptr, "ctrl+Up End", nullptr, Keyboard::editor},
+        {"", "1", nullptr, [&] { return lineWithText(lines = serverLines(list), "Tickets1") != nullptr; }, Keyboard::editor},
+        {"Ctrl+Down comes back", nullptr, "ctrl+Down End", nullptr, Keyboard::editor},
+        {"", "2", nullptr, [&] { return lineWithText(lines = serverLines(list), "Notes!?2") != nullptr; }, Keyboard::editor},
+        {"Ctrl+Enter on a task line opens its details", nullptr, "ctrl+Up ctrl+Return",
+         [&] {
+             const Line* tickets = lineWithText(lines = serverLines(list), "Tickets1");
+             return tickets && ok(alice, {{"method", "screen"}}).dump().find("/tasks/" + tickets->keys.value("task_id", std::string("?"))) != std::string::npos;
+         },
+         Keyboard::details},
+    };
+    for (const Step& step : blocks) {
+        SCOPED_TRACE(step.label);
+        if (step.text) type(window, QString::fromUtf8(step.text));
+        if (step.keys) keys(window, QString::fromUtf8(step.keys));
+        if (step.holds) {
+            EXPECT_TRUE(until(step.holds, 30000)) << describe(lines) << inputTrace(alice);
+        }
+        if (step.keyboardAt == Keyboard::details) {
+            EXPECT_TRUE(until(inDetails, 10000)) << keyboard().dump() << inputTrace(alice);
+        } else {
+            EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+        }
+        if (HasFailure()) break;
+    }
 }
 
 // Task lines whose task has notes ask before they go: "## " typed at the start of one asks

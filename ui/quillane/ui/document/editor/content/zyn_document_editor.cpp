@@ -711,6 +711,21 @@ std::vector<KeyboardAction> ZynDocumentEditor::clipboardAndMakeKeys() {
                                                                                      SelectionReason::userInteraction)});
         return ExecutionInstruction::haltExecution;
     });
+    // Ctrl+Up and Ctrl+Down step the caret a line at a time, whatever the lines' lengths: to the
+    // start of the line before or to the end of the line after.
+    actions.push_back([](EditorViewContext& context, const KeyEvent& key) {
+        const bool up = key.key == Qt::Key_Up;
+        if (!key.isDownOrRepeat() || (!up && key.key != Qt::Key_Down) || (key.modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return ExecutionInstruction::continueExecution;
+        const auto& selection = context.composer.selection();
+        if (!selection) return ExecutionInstruction::continueExecution;
+        const NodePtr next = up ? context.document.nodeBefore(selection->extent.nodeId) : context.document.nodeAfter(selection->extent.nodeId);
+        if (!next) return ExecutionInstruction::continueExecution;
+        const DocumentPosition caret{next->id(), up ? next->beginningPosition() : next->endPosition()};
+        context.editor.execute(EditRequests{std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(caret), SelectionChangeType::pushCaret,
+                                                                                     SelectionReason::userInteraction)});
+        return ExecutionInstruction::haltExecution;
+    });
     return actions;
 }
 
