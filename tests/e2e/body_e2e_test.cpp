@@ -249,10 +249,13 @@ TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEn
     const QString window = bodyWindow(t);
     ASSERT_FALSE(window.isEmpty());
     // A click below the text puts the caret at the end of the last line; the keys go to the
-    // window that has the focus.
+    // window that has the focus. Each click lands 20 px beside the one before: two clicks at one
+    // place within the double-click time select the word there, and the next keys replace it.
+    int clicks = 0;
     const auto clickAndType = [&](const QString& text) {
+        const QString x = QString::number(400 + 20 * (clicks++ % 2));
         ASSERT_EQ(runOnDisplay(display, "xdotool", {"windowfocus", "--sync", window}), 0);
-        ASSERT_EQ(runOnDisplay(display, "xdotool", {"mousemove", "--window", window, "400", "300", "click", "1"}), 0);
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"mousemove", "--window", window, x, "300", "click", "1"}), 0);
         ASSERT_EQ(runOnDisplay(display, "xdotool", {"type", "--delay", "40", text}), 0);
     };
     const auto text = [](const json& contents) {

@@ -8,10 +8,16 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
+#include <QPoint>
+#include <QRect>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -27,6 +33,13 @@ using namespace e2e;
 constexpr int kTasks = 16;
 constexpr int kLists = 16;
 constexpr int kKills = 10;
+
+// The kills of a run of the cases below: `byDefault`, or as many as QUILLANE_CRASH_KILLS asks
+// for (a longer measurement).
+int killsAsked(int byDefault) {
+    const char* given = std::getenv("QUILLANE_CRASH_KILLS");
+    return given ? std::max(1, std::atoi(given)) : byDefault;
+}
 
 // What is known of one field of a resource: the value of the last change the window had an
 // answer for, and those of the changes made after it that failed (their helper died: each may
@@ -285,6 +298,354 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
     RecordProperty("lost", lost);
     EXPECT_GT(acknowledged, kKills * 10) << "the window kept its calls going";
 }
+
+// The helper of `device` killed with SIGKILL (the `kill`th time): it ends, the window starts
+// another (`back` counts from its end) and every window lives.
+class HelperKilledWhileTheUserActs : public StandInDevices {
+protected:
+    void killTheHelper(Device& device, const std::vector<Device*>& windows, int kill, QElapsedTimer& back) {
+        const pid_t helper = device.helperPid();
+        ASSERT_GT(helper, 0);
+        ASSERT_EQ(::kill(helper, SIGKILL), 0);
+        ASSERT_TRUE(wait_for_exit(helper, 10000));
+        back.start();
+        ASSERT_TRUE(until([&] {
+            const pid_t next = device.helperPid();
+            return next != 0 && next != helper;
+        }, 60000)) << "no helper came back after kill " << kill << "\n" << logsOfEveryDevice();
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            ASSERT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i << " ended after kill " << kill << "\n"
+                                                                      << logsOfEveryDevice();
+        }
+    }
+};
+
+// What a user typed into a list's body survives the helper killed at random moments, with one
+// window and with two windows on the list: real keys typed into the editor (xdotool), the
+// helper killed with SIGKILL 0 to 400 ms after the last word showed, the window starts it again.
+// After each kill every window lives, its editor comes back with every word it showed and the
+// keyboard where it was (typing goes on with no click); at the end, with the queue drained,
+// the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
+class ListBodyTypedWhileTheHelperDies : public HelperKilledWhileTheUserActs {
+protected:
+    static int killsPerRun() { return killsAsked(6); }
+
+    // The text of a body's delta (its JSON operations): the inserted texts in order.
+    static std::string deltaText(const json& operations) {
+        std::string out;
+        for (const auto& op : operations.is_array() ? operations : json::array()) {
+            const json insert = op.value("insert", json());
+            if (insert.is_string()) out += insert.get<std::string>();
+        }
+        return out;
+    }
+    std::string fileText(const Device& device, const std::string& list) {
+        const json stored = databaseValue(device.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"),
+                                          QString::fromStdString(list));
+        return stored.is_string() ? deltaText(kit::parseJsonOrDiscarded(stored.get<std::string>())) : std::string();
+    }
+    std::string standInText(const std::string& list) {
+        const json state = server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json();
+        json contents = state.value("contents", json::array());
+        if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        return deltaText(contents.is_array() ? contents : contents.value("ops", json::array()));
+    }
+    json editor(Device& window) { return command(window, {{"method", "editorText"}}, 10000); }
+    // The editor's lines as the body's text (each line ends with its newline).
+    static std::string shownText(const json& editor) {
+        std::string out;
+        for (const auto& line : editor.value("lines", json::array())) out += line.get<std::string>() + "\n";
+        return out;
+    }
+    static int count(const std::string& text, const std::string& word) {
+        int n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+        return n;
+    }
+
+    void run(int windowCount) {
+        unsigned seed = std::random_device{}();
+        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+        std::printf("ListBodyTypedWhileTheHelperDies (%d windows) seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", windowCount, seed, seed);
+        std::fflush(stdout);
+        RecordProperty("seed", std::to_string(seed));
+        std::mt19937 random(seed);
+
+        Device& a = firstDeviceOfAlice("A");
+        const std::string list = newId();
+        std::vector<Device*> windows{&a};
+        std::vector<QString> ids{openNewList(a, list)};
+        if (windowCount == 2) {
+            Device& second = anotherWindow(a, "A2");
+            ASSERT_TRUE(until([&] { return command(second, {{"method", "shell"}}, 10000).is_object(); }, 60000)) << logsOfEveryDevice();
+            ok(second, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+            ASSERT_TRUE(until([&] { return editor(second).value("shown", false); }, 60000)) << logsOfEveryDevice();
+            const QString window = windowOf(second);
+            bringToFront(window);
+            const json rect = restingControl(second, "ZynDocumentEditorView");
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + 60), QString::number(rect.value("y", 0) + 28)});
+            xdotool(xvfb_.display(), {"click", "1"});
+            ASSERT_TRUE(until([&] { return editor(second).value("focused", false); }, 30000)) << inputTrace(second);
+            windows.push_back(&second);
+            ids.push_back(window);
+        }
+
+        std::uniform_int_distribution<int> killDelay(0, 400);
+        std::uniform_int_distribution<int> wordsPerRound(2, 4);
+        std::vector<std::string> typed;
+        qint64 slowestBack = 0;
+        int kills = 0;
+        const int rounds = killsPerRun();
+        for (int round = 0; round < rounds; ++round) {
+            Device& typing = *windows[round % windows.size()];
+            const QString window = ids[round % windows.size()];
+            bringToFront(window);
+            ASSERT_TRUE(until([&] { return editor(typing).value("focused", false); }, 10000))
+                << "round " << round << ": the editor has no keyboard" << inputTrace(typing);
+            // At the body's end, where the other window's words went too.
+            keys(window, "ctrl+End");
+            const int words = wordsPerRound(random);
+            std::string text;
+            for (int w = 0; w < words; ++w) {
+                const std::string word = "r" + std::to_string(round) + "w" + std::to_string(w);
+                text += " " + word;
+                typed.push_back(word);
+            }
+            type(window, QString::fromStdString(text));
+            // What the user saw, then the helper dies a moment later.
+            std::string shown;
+            ASSERT_TRUE(until([&] {
+                shown = shownText(editor(typing));
+                return shown.find(typed.back()) != std::string::npos;
+            }, 10000)) << "round " << round << ": the editor never showed what was typed: " << shown << inputTrace(typing);
+            QThread::msleep(unsigned(killDelay(random)));
+            QElapsedTimer back;
+            ASSERT_NO_FATAL_FAILURE(killTheHelper(a, windows, ++kills, back));
+            // The typing window's editor is back with what it showed, the keyboard in it.
+            json again;
+            ASSERT_TRUE(until([&] {
+                again = editor(typing);
+                const std::string now = shownText(again);
+                return again.value("focused", false) && std::all_of(typed.begin(), typed.end(), [&](const std::string& word) {
+                           return shown.find(word) == std::string::npos || now.find(word) != std::string::npos;
+                       });
+            }, 30000)) << "after kill " << kills << " the editor shows " << again.dump() << ", before it showed " << shown << "\n"
+                       << inputTrace(typing) << logsOfEveryDevice();
+            slowestBack = std::max(slowestBack, back.elapsed());
+        }
+
+        // The queue drained and the stand-in holds what the file holds.
+        std::string stored;
+        std::string server;
+        const bool settled = until([&] {
+            stored = fileText(a, list);
+            server = standInText(list);
+            return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0) && stored == server;
+        }, 90000);
+        EXPECT_TRUE(settled) << "db.sqlite " << stored << "\nstand-in " << server << "\n" << logsOfEveryDevice();
+        int lost = 0;
+        int doubled = 0;
+        for (const auto& word : typed) {
+            const int inFile = count(stored, word);
+            if (inFile == 0) ++lost;
+            if (inFile > 1) ++doubled;
+            EXPECT_EQ(inFile, 1) << word << " in db.sqlite: " << stored;
+            EXPECT_EQ(count(server, word), 1) << word << " on the stand-in: " << server;
+        }
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            EXPECT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i;
+            std::string shown;
+            EXPECT_TRUE(until([&] {
+                shown = shownText(editor(*windows[i]));
+                return shown == stored;
+            }, 30000)) << "window " << i << " shows " << shown << "\ndb.sqlite holds " << stored;
+        }
+        std::printf("ListBodyTypedWhileTheHelperDies seed %u: windows %d, kills %d, words %zu, lost %d, doubled %d, slowest editor back %lld ms\n",
+                    seed, windowCount, kills, typed.size(), lost, doubled, static_cast<long long>(slowestBack));
+        std::fflush(stdout);
+        RecordProperty("words", int(typed.size()));
+        RecordProperty("lost", lost);
+        RecordProperty("doubled", doubled);
+    }
+};
+
+// Rows of the Inbox ticked and renamed with real clicks and keys while the helper is killed at
+// random moments, with one window and with two (the rounds take turns): each round ticks one
+// row's checkbox and renames another row in place (a click on its title, End, the words typed,
+// Return), in an order the seed draws, and kills the helper 0 to 400 ms after the window showed
+// both. After each kill every window lives and a helper comes back; with the queue drained,
+// db.sqlite and the stand-in hold every tick and every new title, each completion sent once.
+class InboxRowsWhileTheHelperDies : public HelperKilledWhileTheUserActs {
+protected:
+    static int killsPerRun() { return killsAsked(5); }
+    json taskList(Device& window) { return command(window, {{"method", "taskList"}}, 10000); }
+    static std::optional<json> rowWithId(const json& list, const std::string& id) {
+        for (const json& row : list.value("rows", json::array()))
+            if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
+        return std::nullopt;
+    }
+    static QRect rectOf(const json& rect) {
+        if (!rect.is_object()) return {};
+        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+    }
+    void clickAt(const QPoint& at) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        xdotool(xvfb_.display(), {"click", "1"});
+    }
+    // The window's Inbox once its row of `id` is shown and `holds` of it, at rest (the same place
+    // in two readings): that row, or nothing.
+    std::optional<json> shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        std::optional<json> last;
+        std::optional<json> found;
+        until([&] {
+            const json list = taskList(window);
+            const auto row = list.value("shown", false) ? rowWithId(list, id) : std::nullopt;
+            const bool resting = row && last && (*row)["rect"] == (*last)["rect"];
+            last = row;
+            if (row && resting && holds(*row)) found = row;
+            return found.has_value();
+        }, timeoutMs);
+        return found;
+    }
+
+    void run(int windowCount) {
+        unsigned seed = std::random_device{}();
+        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+        const int rounds = killsPerRun();
+        std::printf("InboxRowsWhileTheHelperDies (%d windows) seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", windowCount, seed, seed);
+        std::fflush(stdout);
+        RecordProperty("seed", std::to_string(seed));
+        std::mt19937 random(seed);
+
+        Device& a = firstDeviceOfAlice("A");
+        std::vector<std::string> ticked;
+        std::vector<std::string> renamed;
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* kind : {"tick", "name"}) {
+                const std::string title = std::string(kind) + " " + std::to_string(round);
+                const std::string id = ok(a, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}}).value("taskId", std::string());
+                ASSERT_FALSE(id.empty());
+                (std::string(kind) == "tick" ? ticked : renamed).push_back(id);
+            }
+        }
+        std::vector<Device*> windows{&a};
+        if (windowCount == 2) {
+            Device& second = anotherWindow(a, "A2");
+            ASSERT_TRUE(until([&] { return command(second, {{"method", "shell"}}, 10000).is_object(); }, 60000)) << logsOfEveryDevice();
+            windows.push_back(&second);
+        }
+        for (Device* window : windows) ok(*window, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+
+        std::uniform_int_distribution<int> killDelay(0, 400);
+        std::bernoulli_distribution tickFirst(0.5);
+        qint64 slowestBack = 0;
+        int kills = 0;
+        for (int round = 0; round < rounds; ++round) {
+            Device& acting = *windows[round % windows.size()];
+            const QString window = windowOf(acting);
+            bringToFront(window);
+            const std::string tick = ticked[round];
+            const std::string name = renamed[round];
+            const std::string newTitle = "name " + std::to_string(round) + " renamed";
+            const auto doTick = [&] {
+                const auto row = shownRow(acting, tick, [](const json& r) { return !r.value("checked", true); });
+                ASSERT_TRUE(row) << "round " << round << ": the row to tick never showed\n" << taskList(acting).dump() << inputTrace(acting);
+                clickAt(rectOf((*row)["checkbox"]).center());
+                // Shown ticked, then (a moment later) out of the Inbox.
+                ASSERT_TRUE(until([&] {
+                    const auto now = rowWithId(taskList(acting), tick);
+                    return !now || now->value("checked", false);
+                }, 10000)) << "round " << round << ": the tick never showed" << inputTrace(acting);
+            };
+            const auto doRename = [&] {
+                const auto row = shownRow(acting, name, [](const json& r) { return !r.value("editing", true); });
+                ASSERT_TRUE(row) << "round " << round << ": the row to rename never showed\n" << taskList(acting).dump() << inputTrace(acting);
+                // A click on the title's first word opens the title there; End takes the caret to its end.
+                const QRect at = rectOf((*row)["rect"]);
+                clickAt(QPoint(at.left() + 60, at.top() + 20));
+                ASSERT_TRUE(shownRow(acting, name, [](const json& r) { return r.value("editing", false); }, 10000))
+                    << "round " << round << ": the click opened no title" << inputTrace(acting);
+                keys(window, QStringLiteral("End"));
+                type(window, QStringLiteral(" renamed"));
+                ASSERT_TRUE(shownRow(acting, name, [&](const json& r) { return r.value("title", std::string()) == newTitle; }, 10000))
+                    << "round " << round << ": the new title never showed\n" << taskList(acting).dump() << inputTrace(acting);
+                keys(window, QStringLiteral("Return"));
+            };
+            if (tickFirst(random)) {
+                ASSERT_NO_FATAL_FAILURE(doTick());
+                ASSERT_NO_FATAL_FAILURE(doRename());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(doRename());
+                ASSERT_NO_FATAL_FAILURE(doTick());
+            }
+            QThread::msleep(unsigned(killDelay(random)));
+            QElapsedTimer back;
+            ASSERT_NO_FATAL_FAILURE(killTheHelper(a, windows, ++kills, back));
+            // The window shows the Inbox again, the renamed row with its new name.
+            ASSERT_TRUE(shownRow(acting, name, [&](const json& r) { return r.value("title", std::string()) == newTitle; }))
+                << "after kill " << kills << " the Inbox shows " << taskList(acting).dump() << "\n" << logsOfEveryDevice();
+            slowestBack = std::max(slowestBack, back.elapsed());
+        }
+
+        const bool drained = until([&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0); }, 90000);
+        EXPECT_TRUE(drained) << databaseRows(a.databaseFile(), QStringLiteral("SELECT name, arguments FROM jobs")).dump();
+        int ticksLost = 0;
+        int ticksDoubled = 0;
+        int renamesLost = 0;
+        const auto events = [&] { return taskEvents(); };
+        for (const std::string& id : ticked) {
+            const bool stored = until([&] {
+                return !databaseValue(a.databaseFile(), QStringLiteral("SELECT completed_at FROM tasks WHERE id = ?"), QString::fromStdString(id)).is_null();
+            }, 10000);
+            int completions = 0;
+            until([&] {
+                completions = 0;
+                for (const json& payload : events())
+                    if (payload.value("uuid", std::string()) == id && payload.contains("taskCompleted")) ++completions;
+                return completions > 0;
+            }, 10000);
+            if (!stored || completions == 0) ++ticksLost;
+            if (completions > 1) ++ticksDoubled;
+            EXPECT_TRUE(stored) << id << ": the tick is not in db.sqlite";
+            EXPECT_EQ(completions, 1) << id << ": completions on the stand-in";
+        }
+        for (std::size_t round = 0; round < renamed.size(); ++round) {
+            const std::string newTitle = "name " + std::to_string(round) + " renamed";
+            const std::string& id = renamed[round];
+            const bool stored = until([&] {
+                return databaseValue(a.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(id)) == json(newTitle);
+            }, 10000);
+            std::string last;
+            until([&] {
+                for (const json& payload : events())
+                    if (payload.value("uuid", std::string()) == id && payload.contains("taskTitleChanged"))
+                        last = payload["taskTitleChanged"].dump();
+                return last.find(newTitle) != std::string::npos;
+            }, 10000);
+            const bool sent = last.find(newTitle) != std::string::npos;
+            if (!stored || !sent) ++renamesLost;
+            EXPECT_TRUE(stored) << id << ": db.sqlite holds "
+                                << databaseValue(a.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(id)).dump();
+            EXPECT_TRUE(sent) << id << ": the stand-in's last title " << last;
+        }
+        for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i;
+        std::printf("InboxRowsWhileTheHelperDies seed %u: windows %d, kills %d, ticks %zu, renames %zu, ticks lost %d, ticks doubled %d, "
+                    "renames lost %d, slowest helper back %lld ms\n",
+                    seed, windowCount, kills, ticked.size(), renamed.size(), ticksLost, ticksDoubled, renamesLost,
+                    static_cast<long long>(slowestBack));
+        std::fflush(stdout);
+        RecordProperty("ticksLost", ticksLost);
+        RecordProperty("renamesLost", renamesLost);
+    }
+};
+
+TEST_F(InboxRowsWhileTheHelperDies, OneWindowKeepsEveryTickAndName) { run(1); }
+
+TEST_F(InboxRowsWhileTheHelperDies, TwoWindowsLiveAndKeepEveryTickAndNameOnce) { run(2); }
+
+TEST_F(ListBodyTypedWhileTheHelperDies, OneWindowKeepsEveryWordItShowed) { run(1); }
+
+TEST_F(ListBodyTypedWhileTheHelperDies, TwoWindowsOnTheListLiveAndKeepEveryWordOnce) { run(2); }
 
 }  // namespace
 }  // namespace quillane::host

@@ -593,7 +593,7 @@ TEST_F(DocumentPageAcrossProcesses, ARefusedChangeOfTheBodyIsShownAndTheLineGoes
     type(window, QStringLiteral(" after"));
     ASSERT_TRUE(snackbarShown(alice, "Could not apply your changes - sorry about that.")) << alice.log().toStdString();
     grab(alice, QStringLiteral("page-refused-light"));
-    EXPECT_EQ(serverBody()["version"].get<int>(), version);
+    EXPECT_EQ(serverBody()["version"].get<int>(), version) << logsOfEveryDevice();
     EXPECT_EQ(serverBody().dump().find("after"), std::string::npos);
     const auto lineShows = [&](const char* text) { return ok(alice, {{"method", "editorLineRect"}, {"text", text}}).value("shown", false); };
     EXPECT_TRUE(until([&] { return lineShows("before") && !lineShows("after"); }, 30000)) << "the line is the stand-in's version again";

@@ -156,6 +156,7 @@ int migrationStep(kit::SqlDatabase& db, int from) {
         m.createIndex("meeting_recordings_meeting_id_start_time_offset_index");
         break;
     case 122: m.addColumn("documents", "share_link_token"); break;
+    case 123: m.createTable("delta_document_receipts"); break;
     default: break;
     }
     return from + 1;

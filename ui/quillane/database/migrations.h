@@ -8,7 +8,7 @@ namespace quillane {
 
 class DatabaseErrorReporting;
 
-// Runs the step that brings a file of version fromVersion (96 to 122) to fromVersion + 1,
+// Runs the step that brings a file of version fromVersion (96 to 123) to fromVersion + 1,
 // against the snapshot of that version, and returns the new version. Any other version fails
 // with "Unknown migration from <version>" and changes nothing. The caller provides the
 // transaction.

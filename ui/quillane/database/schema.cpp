@@ -111,6 +111,12 @@ std::vector<Table> buildCurrent() {
                  {text("parent_id", "NOT NULL REFERENCES delta_documents(parent_id)"),
                   text("sublist_id", "NOT NULL REFERENCES delta_documents(parent_id)"), integer("position", "NOT NULL")},
                  {"PRIMARY KEY(parent_id, sublist_id)", "UNIQUE(parent_id, position)"}});
+    // The window-made ids of the local body changes stored, so that a change a window hands on
+    // again after its helper died is not applied twice.
+    t.push_back({"delta_document_receipts",
+                 {text("change_id", notNullKey), text("parent_id", "NOT NULL"), text("parent_type", "NOT NULL"),
+                  text("stored_at", "NOT NULL")},
+                 {}});
     t.push_back({"documents_tasks",
                  {integer("id", autoKey), text("document_id", "NOT NULL REFERENCES documents(id)"),
                   text("task_id", "NOT NULL REFERENCES tasks(id)")},
@@ -302,6 +308,9 @@ QStringList entityNamesAt(int version) {
             insertAfter("meeting_utterances_meeting_id_index",
                         {"meeting_utterances_meeting_id_start_time_offset_index",
                          "meeting_recordings_meeting_id_start_time_offset_index"});
+            break;
+        case 124:
+            insertAfter("delta_documents_list_sublists_parent_id_position_index", {"delta_document_receipts"});
             break;
         default: break;
         }

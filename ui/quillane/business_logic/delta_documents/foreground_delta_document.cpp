@@ -47,13 +47,6 @@ void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_
     controller_ = std::move(controller);
     resolver_ = std::move(resolver);
     onRejected_ = std::move(onPushedDocumentChangeRejected);
-    // The grouping keeps a group's document alive while it is pushed, not longer.
-    const std::weak_ptr<ForegroundDeltaDocument> weak = weak_from_this();
-    throttler_ = std::make_unique<DeltaThrottler>([weak](kit::Delta change, QStringList origins) -> QCoro::Task<> {
-        const auto self = weak.lock();
-        if (!self) co_return;
-        co_await self->pushGroup(std::move(change), std::move(origins));
-    });
     // The engine answers with onDocumentReplaced once the body is loaded.
     kit::startDetached(engine_->attachObserver(identifier, shared_from_this()));
     channel_ = service_->channel(identifier.topic());
@@ -67,7 +60,6 @@ void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_
 void ForegroundDeltaDocument::detach() {
     if (!attached_ || detached_) return;
     detached_ = true;
-    throttler_->dispose();
     presence_.cancel();
     // The channel reports a failed leave itself.
     kit::startDetached(channel_->leave(), [](std::exception_ptr) {});
@@ -86,7 +78,11 @@ QCoro::Task<> ForegroundDeltaDocument::handleLocalDocumentChanged(kit::Delta cha
     const kit::Delta mapped = filterer_.composeChangeOnFilteredDocument(change);
     if (mapped.isEmpty()) co_return;
     if (history_) history_->composeLocalChange(mapped);
-    co_await throttler_->compose(mapped, kLocalDocumentChangedOrigin);
+    // Handed on at once: what the editor shows is the helper's to keep as soon as it can, so a
+    // window that ends, or a helper that dies, loses none of it.
+    QStringList origins(kLocalDocumentChangedOrigin);
+    auto pushing = pushGroup(mapped, std::move(origins));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> ForegroundDeltaDocument::onLocalDocumentReplaced(kit::Delta document) {
@@ -100,7 +96,8 @@ bool ForegroundDeltaDocument::applyStep(kit::Delta change, const QString& origin
     if (change.isEmpty()) return false;
     const kit::Delta filtered = filterer_.composeChangeOnFullDocument(change);
     controller_->changeContents(filterer_.filteredDocument(), filtered);
-    kit::startDetached(throttler_->compose(change, origin));
+    QStringList origins(origin);
+    kit::startDetached(pushGroup(change, std::move(origins)));
     return true;
 }
 
@@ -133,9 +130,6 @@ void ForegroundDeltaDocument::onDocumentReplaced(const kit::Delta& contents) {
     for (const auto& group : std::exchange(unanswered_, {})) {
         if (!group->sent) group->answered.complete();
     }
-    // So were the edits still being grouped: the editor no longer shows them, and handed on
-    // later they would land on the new body at the old one's offsets.
-    throttler_->clear();
     history_ = std::make_unique<LocalDocumentHistory>(contents, resolver_);
     filterer_.setFullDocument(contents);
     controller_->replaceContents(filterer_.filteredDocument());
@@ -152,9 +146,6 @@ void ForegroundDeltaDocument::onPushedDocumentChangeRejected(const kit::Delta& r
     ++revision_;
     applyRemoteChange(revertingChange);
     if (history_) history_->clear();
-    // The editor keeps the edits not yet handed on, now on the server's body: they go out as
-    // their own group, so that later edits stay at the right offsets.
-    throttler_->handOnNow();
     if (onRejected_) onRejected_();
 }
 
@@ -170,7 +161,6 @@ kit::Delta ForegroundDeltaDocument::rebasePastUnansweredGroups(kit::Delta change
 
 void ForegroundDeltaDocument::applyRemoteChange(kit::Delta change) {
     change = rebasePastUnansweredGroups(std::move(change));
-    change = throttler_->transform(change);
     if (history_) history_->composeRemoteChange(change);
     const kit::Delta filtered = filterer_.composeChangeOnFullDocument(change);
     controller_->changeContents(filterer_.filteredDocument(), filtered);
@@ -178,6 +168,8 @@ void ForegroundDeltaDocument::applyRemoteChange(kit::Delta change) {
 
 QCoro::Task<> ForegroundDeltaDocument::pushGroup(kit::Delta change, QStringList origins) {
     if (change.isEmpty()) co_return;
+    // Alive until the helper has answered, whoever started the push.
+    const auto self = shared_from_this();
     auto group = std::make_shared<Group>();
     group->change = std::move(change);
     group->origins = std::move(origins);

@@ -3,7 +3,6 @@
 #include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_observer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_filterer.h"
-#include "ui/quillane/business_logic/delta_documents/delta_throttler.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/database/user.h"
 
@@ -35,15 +34,14 @@ inline const QString kRedoOrigin = QStringLiteral("redo");
 
 // The live copy of one body behind an open editor, in the window engine that shows it. It
 // observes the body at the sync engine and hands remote changes to the editor; it takes the
-// editor's edits, records them for undo, groups them for one second and pushes each group; it
-// shows the editor the body without the tasks the page hides; it joins the body's presence
-// channel.
+// editor's edits, records them for undo and pushes each at once (the sync engine groups what
+// comes while a change is on its way to the server); it shows the editor the body without the
+// tasks the page hides; it joins the body's presence channel.
 //
 // A group that has left the grouping is unanswered until its push returns. Remote changes that
 // arrive meanwhile were made without it: they are rebased past it before the editor sees them,
 // and a group not yet sent is rebased past them in turn. The push says how many notifications
 // the editor had taken in, so the server rebases a group already on its way past the ones sent
-// since. After a refused push, the edits not yet handed on go out at once as their own group.
 //
 // Made with std::make_shared; attached once, detached when the page closes, never reused.
 class ForegroundDeltaDocument final : public DeltaDocumentObserver, public std::enable_shared_from_this<ForegroundDeltaDocument> {
@@ -106,7 +104,6 @@ private:
     std::optional<DocumentIdentifier> identifier_;
     std::shared_ptr<const UndoRedoSideEffectResolver> resolver_;
     RejectionCallback onRejected_;
-    std::unique_ptr<DeltaThrottler> throttler_;
     std::shared_ptr<ForegroundDeltaDocumentChannel> channel_;
     std::shared_ptr<RealtimeDocumentEditorController> controller_;
     kit::Subscription presence_;

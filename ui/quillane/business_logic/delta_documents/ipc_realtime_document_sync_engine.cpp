@@ -4,6 +4,8 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_connection_state.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
@@ -46,6 +48,10 @@ void sendDetached(QCoro::Task<IpcValue> call) {
 
 IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kRealtimeDocumentSyncEngineChannel)) {
+    connectionListener_ = channel_->connectionState().addListener([lost = helpersLost_, channel = std::weak_ptr<ClientMethodChannel>(channel_)] {
+        const auto c = channel.lock();
+        if (c && c->connectionState().value() == IpcConnectionState::disconnected) ++*lost;
+    });
     channel_->setMethodCallHandler([this](IpcMethodCall call) -> QCoro::Task<IpcValue> {
         const kit::Json args = ipcValueToJson(call.arguments);
         const QString& method = call.method;
@@ -77,7 +83,11 @@ IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& cont
     });
 }
 
-IpcRealtimeDocumentSyncEngine::~IpcRealtimeDocumentSyncEngine() = default;
+IpcRealtimeDocumentSyncEngine::~IpcRealtimeDocumentSyncEngine() {
+    if (connectionListener_ >= 0) channel_->connectionState().removeListener(connectionListener_);
+}
+
+bool IpcRealtimeDocumentSyncEngine::helperAway() const { return channel_->connectionState().value() != IpcConnectionState::connected; }
 
 void IpcRealtimeDocumentSyncEngine::send(const QString& method, kit::Json arguments) {
     sendDetached(channel_->invokeMethod(method, jsonToIpcValue(arguments)));
@@ -116,13 +126,28 @@ QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
 
 QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                                                      std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) {
+    // The change is the window's until a helper has stored it. Its call fails when the helper
+    // goes away, answered or not: it goes again, under the same id, to the helper that comes
+    // next, which applies it unless the one that died had stored it. That helper knows nothing
+    // of our observers, so the change goes as made on the body it holds.
+    const QString changeId = freshId();
     kit::Json arguments = pushArguments(change, identifier, origins);
+    arguments["changeId"] = changeId.toStdString();
     const auto found = std::find_if(observers_.begin(), observers_.end(), [&](const auto& entry) { return entry.second == observer; });
     if (found != observers_.end()) {
         arguments["observerId"] = found->first.toStdString();
         arguments["revision"] = revision;
     }
-    co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(arguments));
+    for (;;) {
+        try {
+            co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(arguments));
+            co_return;
+        } catch (const UnexpectedDisconnectException&) {
+        } catch (const NotConnectedException&) {
+        }
+        arguments.erase("observerId");
+        arguments.erase("revision");
+    }
 }
 
 void IpcRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {
@@ -287,7 +312,13 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 // expression twice.
                 auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
                 auto origins = originsOf(args);
-                co_await engine->pushLocalChange(std::move(*change), std::move(identifier), std::move(origins), retry);
+                if (args.contains("changeId")) {
+                    auto changeId = requiredText(args, "changeId");
+                    co_await engine->pushNamedLocalChange(std::move(*change), std::move(identifier), std::move(origins), std::move(changeId),
+                                                          retry);
+                } else {
+                    co_await engine->pushLocalChange(std::move(*change), std::move(identifier), std::move(origins), retry);
+                }
             }
         } else if (method == QLatin1String("notifyPushedChangeRejected")) {
             engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")),

@@ -30,6 +30,11 @@ public:
     void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override;
     QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                   JobRetryOptions retryOptions = JobRetryOptions{}) override;
+    // Whether the helper is away (the window has no connection to one): what the window shows
+    // of a body then goes, and comes again with the next helper.
+    bool helperAway() const;
+    // How many times a helper went away since this window started.
+    std::int64_t helpersLost() const { return *helpersLost_; }
     // Also sends the observer's id and the revision, when the observer is attached here.
     QCoro::Task<> pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                           std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) override;
@@ -49,6 +54,8 @@ private:
     // Observer ids in the order they were made, so a detach finds the first of an object.
     std::vector<std::pair<QString, std::shared_ptr<DeltaDocumentObserver>>> observers_;
     std::map<QString, PatchFunction> patches_;
+    std::shared_ptr<std::int64_t> helpersLost_ = std::make_shared<std::int64_t>(0);
+    int connectionListener_ = -1;
 };
 
 // Serves the server engine's sync engine on "RealtimeDocumentSyncEngine"; another method is

@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
 
+#include "kit/async/clock.h"
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
@@ -9,6 +11,8 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/utils/loggers.h"
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -20,11 +24,13 @@ kit::Json optionalDeltaJson(const std::optional<kit::Delta>& delta) { return del
 }  // namespace
 
 kit::Json PushDeltaDocumentChangeToServerJob::serializedArguments() const {
-    return kit::Json{{"identifier", push_.identifier.toJson()},
+    kit::Json arguments{{"identifier", push_.identifier.toJson()},
                      {"version", push_.version},
                      {"document_before_change", optionalDeltaJson(push_.documentBeforeChange)},
                      {"change", push_.change.toJson()},
                      {"origins", delta_ipc::textsJson(push_.origins)}};
+    if (push_.sendAfterMicros) arguments["send_after"] = *push_.sendAfterMicros;
+    return arguments;
 }
 
 DeltaDocumentPush PushDeltaDocumentChangeToServerJob::pushFromArguments(const kit::Json& arguments) {
@@ -36,6 +42,9 @@ DeltaDocumentPush PushDeltaDocumentChangeToServerJob::pushFromArguments(const ki
         push.documentBeforeChange = kit::Delta::fromJson(*it);
     }
     push.change = kit::Delta::fromJson(arguments.at("change"));
+    if (const auto it = arguments.find("send_after"); it != arguments.end() && it->is_number_integer()) {
+        push.sendAfterMicros = it->get<std::int64_t>();
+    }
     if (const auto it = arguments.find("origins"); it != arguments.end() && it->is_array()) {
         for (const auto& origin : *it) push.origins << QString::fromStdString(origin.get<std::string>());
     }
@@ -53,6 +62,19 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     auto& logger = pushDeltaDocumentChangeToServerJobLogger();
     const QString arguments = kit::dumpJsonText(serializedArguments());
     logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob starting. Args: ") + arguments);
+    if (push_.sendAfterMicros && !groupWaited_) {
+        // What the user types within the second queues behind this change meanwhile. A clock set
+        // back makes it wait no longer than the second.
+        groupWaited_ = true;
+        const std::int64_t left = std::min<std::int64_t>(*push_.sendAfterMicros - kit::currentClock().nowMicros(),
+                                                         std::chrono::duration_cast<kit::Micros>(kTypingGroupTime).count());
+        if (left > 0) {
+            kit::Completer<void> elapsed;
+            const auto timer = kit::currentTimers().startTimer(kit::Micros(left), [elapsed]() mutable { elapsed.complete(); });
+            auto waiting = elapsed.future();
+            co_await std::move(waiting);
+        }
+    }
     auto& persistence = *services_.persistence;
     const auto settledMeanwhile = [&] {
         if (!services_.engine || !services_.engine->wasSettledByItsOwnUpdate(jobId)) return false;
@@ -176,7 +198,8 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
 
 void PushDeltaDocumentChangeToServerJob::handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version,
                                                              std::optional<kit::Delta> documentBeforeChange) {
-    auto next = promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange));
+    auto next = promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange),
+                                     push_.sendAfterMicros.has_value());
     if (!next) return;
     if (services_.engine) {
         services_.engine->storePromotedPush(std::move(*next));

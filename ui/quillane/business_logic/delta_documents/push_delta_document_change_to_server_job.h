@@ -45,6 +45,7 @@ private:
 
     DeltaDocumentPush push_;
     DeltaDocumentPushServices services_;
+    bool groupWaited_ = false;
 };
 
 // Uploads what the client tried and held when the server refused a change.

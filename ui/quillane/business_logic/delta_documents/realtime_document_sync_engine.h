@@ -38,6 +38,15 @@ public:
         (void)revision;
         return pushLocalChange(std::move(change), std::move(identifier), std::move(origins));
     }
+    // pushLocalChange for a change its window names by an id of its own. A change whose id the
+    // stored body has taken already is answered without being applied again: a window hands on
+    // once more, to the helper that took the place of one that died, what that one never
+    // answered, which it may have stored just before it died.
+    virtual QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
+                                               JobRetryOptions retryOptions = JobRetryOptions{}) {
+        (void)changeId;
+        return pushLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(retryOptions));
+    }
     virtual void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) = 0;
     virtual void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
                                         std::int64_t version) = 0;

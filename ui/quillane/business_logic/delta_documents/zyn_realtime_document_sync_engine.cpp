@@ -14,6 +14,7 @@
 #include "kit/sql/sql_exception.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_utils/utc_date_time.h"
 
 #include <QCoreApplication>
 
@@ -58,8 +59,12 @@ ZynRealtimeDocumentSyncEngine::ZynRealtimeDocumentSyncEngine(std::shared_ptr<Del
       storedJobs_(std::move(storedJobs)),
       database_(database) {}
 
+std::int64_t typingGroupEnd() {
+    return kit::currentClock().nowMicros() + std::chrono::duration_cast<std::chrono::microseconds>(kTypingGroupTime).count();
+}
+
 std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier,
-                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange) {
+                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange, bool grouped) {
     const auto stored = persistence.get(identifier);
     if (!stored || !stored->queuedChanges) return std::nullopt;
     DeltaDocumentFields fields;
@@ -72,6 +77,7 @@ std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& 
     next.version = version;
     next.documentBeforeChange = std::move(documentBeforeChange);
     next.change = *stored->queuedChanges;
+    if (grouped) next.sendAfterMicros = typingGroupEnd();
     for (const auto& origin : stored->queuedChangesOrigins.value_or(std::vector<QString>{})) next.origins << origin;
     return next;
 }
@@ -122,9 +128,31 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
     return storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
 }
 
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                                  QString changeId, JobRetryOptions retryOptions) {
+    if (!persistence_->isPreloaded(identifier)) co_await persistence_->preload(identifier);
+    const bool stored = receiptsBeingStored_.contains(changeId) ||
+                        (database_ && !database_->sql()
+                                           .select(QStringLiteral("SELECT 1 AS found FROM delta_document_receipts WHERE change_id = ?1"), {changeId})
+                                           .empty());
+    if (stored) {
+        realtimeDocumentSyncEngineLogger().info(QStringLiteral("The change %1 of %2 was stored before; it is not applied again.")
+                                                    .arg(changeId, identifier.toString()));
+        co_return;
+    }
+    auto applied = applyLocalChange(change, identifier, origins, true);
+    if (!applied) co_return;
+    applied->receipt = changeId;
+    // Taken until the store lands; a store that failed or that the file refused is held and
+    // stored again with its id, which stays taken meanwhile.
+    receiptsBeingStored_.insert(changeId);
+    co_await storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
+}
+
 std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentSyncEngine::applyLocalChange(const kit::Delta& change,
                                                                                                           const DocumentIdentifier& identifier,
-                                                                                                          const QSet<QString>& origins) {
+                                                                                                          const QSet<QString>& origins,
+                                                                                                          bool grouped) {
     if (change.isEmpty()) return std::nullopt;
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     kit::Delta contents = row.contents.compose(change);
@@ -134,7 +162,7 @@ std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentS
     DeltaDocumentFields fields;
     fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
     persistence_->update(identifier, std::move(fields));
-    applied.job = pushStep(change, row.contents, identifier, origins);
+    applied.job = pushStep(change, row.contents, identifier, origins, grouped);
     return applied;
 }
 
@@ -149,6 +177,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     }
     if (applied.job) carried.jobs.emplace_back(applied.job, retryOptions);
     if (applied.settledJob) carried.settledJobs.push_back(*applied.settledJob);
+    if (applied.receipt) carried.receipts.emplace_back(*applied.receipt, identifier);
     // The body with the change and the job that sends it land together: a restart finds both or
     // neither, and the caller hears back only once they have.
     //
@@ -170,6 +199,18 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
         co_await persistence_->storeCachedRow(identifier);
         if (storedJobs_)
             for (const QString& settled : carried.settledJobs) storedJobs_->remove(settled);
+        if (database_ && !carried.receipts.empty()) {
+            auto& sql = database_->sql();
+            const zyn::UtcDateTime now = zyn::UtcDateTime::now();
+            const std::int64_t lifetime = std::chrono::duration_cast<std::chrono::microseconds>(kReceiptLifetime).count();
+            sql.execute(QStringLiteral("DELETE FROM delta_document_receipts WHERE stored_at < ?1"),
+                        {zyn::UtcDateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - lifetime).toIso8601String()});
+            for (const auto& [receipt, body] : carried.receipts) {
+                sql.execute(QStringLiteral("INSERT OR REPLACE INTO delta_document_receipts (change_id, parent_id, parent_type, stored_at) "
+                                           "VALUES (?1, ?2, ?3, ?4)"),
+                            {receipt, body.id(), body.type(), now.toIso8601String()});
+            }
+        }
         for (const auto& [job, options] : carried.jobs) co_await queue_->enqueue(job, options);
     };
     try {
@@ -196,6 +237,10 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
         if (!database_ || storeIn != StoreIn::ownTransaction || !refusedByTheFile(std::current_exception())) throw;
         refused = true;
     }
+    // The ids of the changes stored stop being taken by the store; those of a store the file
+    // refused stay taken while they are held.
+    if (!refused)
+        for (const auto& stored : carried.receipts) receiptsBeingStored_.remove(stored.first);
     // What other bodies lost goes next, once this store landed (the held ones are tried again
     // after the pause otherwise).
     if (!refused && database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
@@ -206,6 +251,7 @@ void ZynRealtimeDocumentSyncEngine::holdUnstored(const DocumentIdentifier& ident
     Unstored& kept = unstored_[identifier];
     kept.jobs.insert(kept.jobs.begin(), lost.jobs.begin(), lost.jobs.end());
     kept.settledJobs.insert(kept.settledJobs.begin(), lost.settledJobs.begin(), lost.settledJobs.end());
+    kept.receipts.insert(kept.receipts.begin(), lost.receipts.begin(), lost.receipts.end());
 }
 
 void ZynRealtimeDocumentSyncEngine::storeAgainLater(bool afterAPause) {
@@ -237,7 +283,7 @@ void ZynRealtimeDocumentSyncEngine::storeUnstoredOnes() {
 }
 
 std::shared_ptr<Job> ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange,
-                                                             const DocumentIdentifier& identifier, const QSet<QString>& origins) {
+                                                             const DocumentIdentifier& identifier, const QSet<QString>& origins, bool grouped) {
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     if (!row.changesBeingCurrentlyPushed) {
         // Changes left waiting with nothing in flight (one the server could not take) go out
@@ -259,7 +305,9 @@ std::shared_ptr<Job> ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& c
         }
         persistence_->update(identifier, std::move(fields));
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("Enqueueing a local change for doc version %1...").arg(row.version));
-        return pushJobs_(DeltaDocumentPush{identifier, row.version, before, outgoing, originList});
+        DeltaDocumentPush push{identifier, row.version, before, outgoing, originList, std::nullopt};
+        if (grouped) push.sendAfterMicros = typingGroupEnd();
+        return pushJobs_(std::move(push));
     }
     kit::Delta queued = row.queuedChanges.value_or(kit::Delta()).compose(change);
     std::vector<QString> queuedOrigins = row.queuedChangesOrigins.value_or(std::vector<QString>{});

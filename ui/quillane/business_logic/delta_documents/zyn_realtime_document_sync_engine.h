@@ -35,12 +35,24 @@ struct DeltaDocumentPush {
     std::optional<kit::Delta> documentBeforeChange;
     kit::Delta change;
     QStringList origins;
+    // Set for a push made of what a user types in a window (which hands on each edit at once):
+    // its job sends no earlier than this (microseconds since the epoch, a second after the push
+    // was made), and what the user types meanwhile queues behind it, so that a second's typing
+    // reaches the server, or is refused by it, as one group. The push made of that queue waits
+    // its own second. Stored with the job; a job never waits longer than the second.
+    std::optional<std::int64_t> sendAfterMicros;
 };
 
+// How long a push of what a user types waits before it sends (DeltaDocumentPush::sendAfterMicros).
+inline constexpr std::chrono::seconds kTypingGroupTime{1};
+// The moment a push of what a user types made now sends.
+std::int64_t typingGroupEnd();
+
 // Makes the queued changes of a body its change in flight (stored together) and returns the push
-// that carries them on `version`; nothing when none are queued.
+// that carries them on `version`, waiting a second when `grouped`; nothing when none are queued.
 std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier,
-                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange);
+                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange,
+                                                      bool grouped = false);
 
 // Keeps every body consistent between local edits and the server by operational
 // transformation (server engine only). All state lives in the stored rows, reached through the
@@ -76,6 +88,14 @@ public:
     // lost if the helper dies then.
     QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                   JobRetryOptions retryOptions = JobRetryOptions{}) override;
+    // pushLocalChange for a change named by its window: its id is stored with the body (in the
+    // same transaction), and a change of an id stored before, or being stored, is not applied
+    // again. A body not preloaded yet is loaded first (a window may hand on its change before it
+    // observes the body again).
+    QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
+                                       JobRetryOptions retryOptions = JobRetryOptions{}) override;
+    // How long the id of a stored change is kept: far longer than a window waits for a helper.
+    static constexpr std::chrono::hours kReceiptLifetime{24 * 7};
     // Applies a batch of remote updates of one body, in order; throws MissingVersionsException
     // on a gap.
     void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) override;
@@ -122,9 +142,13 @@ private:
         // The stored job of a change in flight that came back among remote updates, removed
         // with the store.
         std::optional<QString> settledJob;
+        // The window's id of the change, stored with it.
+        std::optional<QString> receipt;
     };
     // Nothing for an empty change.
-    std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins);
+    // `grouped`: a window's edit (see DeltaDocumentPush::sendAfterMicros).
+    std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
+                                                  bool grouped = false);
     // How the store meets a transaction that awaits and holds the database: a window's request
     // and a background store start outside every transaction and wait for it to end
     // (ownTransaction); a change made by code that may run inside one joins it.
@@ -134,7 +158,7 @@ private:
     // Makes `change` the change in flight and gives its push job, or queues it behind the one in
     // flight and gives none.
     std::shared_ptr<Job> pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
-                                  const QSet<QString>& origins);
+                                  const QSet<QString>& origins, bool grouped = false);
     std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;
     // Stores again, each in a transaction of its own, what rolled-back stores of other bodies lost.
     void storeUnstoredOnes();
@@ -163,9 +187,12 @@ private:
     struct Unstored {
         std::vector<std::pair<std::shared_ptr<Job>, JobRetryOptions>> jobs;
         std::vector<QString> settledJobs;
+        std::vector<std::pair<QString, DocumentIdentifier>> receipts;
     };
     std::unordered_map<DocumentIdentifier, Unstored> unstored_;
     static constexpr std::chrono::seconds kStoreAgainDelay{1};
+    // The ids of named changes applied to the cache whose store has not ended yet.
+    QSet<QString> receiptsBeingStored_;
     bool storeAgainScheduled_ = false;
     std::shared_ptr<kit::Timer> storeAgainTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -85,8 +85,8 @@ protected:
     }
 
     QStringList expectedUpgradeBreadcrumbs(int from) {
-        QStringList out{QStringLiteral("Upgrading database from version %1 to 123").arg(from)};
-        for (int v = from + 1; v <= 123; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
+        QStringList out{QStringLiteral("Upgrading database from version %1 to 124").arg(from)};
+        for (int v = from + 1; v <= 124; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
         return out;
     }
 
@@ -105,7 +105,7 @@ TEST_F(MigrationsTest, EveryEarlierVersionUpgradesStepByStepToTheCurrentSchema) 
         buildFixture(from);
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_EQ(sql.userVersion(), 124);
         EXPECT_TRUE(shapeOf(sql) == fresh);
         EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(from));
         EXPECT_TRUE(reporter.warnings.isEmpty());
@@ -208,15 +208,15 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
         auto db = makeDatabase();
         auto& sql = db->sql();
         EXPECT_EQ(versionAtFailure, c.failingAt);
-        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_EQ(sql.userVersion(), 124);
         EXPECT_EQ(count(sql, "jobs"), c.jobsKept ? 1 : 0);
         EXPECT_EQ(count(sql, "tasks"), 0);
-        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 123)").arg(c.from);
+        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 124)").arg(c.from);
         EXPECT_EQ(reporter.warnings, QStringList{message});
-        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-123").arg(c.from)}));
+        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-124").arg(c.from)}));
         EXPECT_EQ(reporter.exceptions, 1);
         EXPECT_TRUE(reporter.breadcrumbs.contains(message));
-        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 123").arg(c.from));
+        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 124").arg(c.from));
         db.reset();
         QFile::remove(path() + "-wal");
         QFile::remove(path() + "-shm");
@@ -224,11 +224,11 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
 }
 
 TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
-    for (int version : {95, 124}) {
+    for (int version : {95, 125}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         reporter = RecordingReporter{};
-        buildFixture(123);
+        buildFixture(124);
         {
             auto db = raw();
             insertJob(*db);
@@ -236,14 +236,14 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
         }
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_EQ(sql.userVersion(), 124);
         EXPECT_EQ(count(sql, "jobs"), 0);
         EXPECT_TRUE(shapeOf(sql) == freshShape());
         if (version == 95) {
-            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-123"}));
+            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-124"}));
         } else {
-            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 124 to 123",
-                                                         "Downgrading database to version 123"}));
+            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 125 to 124",
+                                                         "Downgrading database to version 124"}));
         }
         db.reset();
         QFile::remove(path() + "-wal");
@@ -253,7 +253,7 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
 
 TEST_F(MigrationsTest, DispatchRefusesVersionsWithoutAStep) {
     auto db = kit::SqlDatabase::open(":memory:");
-    for (int version : {95, 123}) {
+    for (int version : {95, 124}) {
         try {
             migrationStep(*db, version);
             FAIL() << version;
@@ -288,7 +288,7 @@ TEST_F(MigrationsTest, StatementsAreLoggedOnlyWhenTheDatabaseLoggerIsActive) {
                          zyn::Level::ALL);
     makeDatabase()->sql();
     EXPECT_TRUE(lines.contains("PRAGMA journal_mode = WAL;"));
-    EXPECT_TRUE(lines.contains("PRAGMA user_version = 123;"));
+    EXPECT_TRUE(lines.contains("PRAGMA user_version = 124;"));
 }
 
 TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
@@ -336,7 +336,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         }
         EXPECT_FALSE(db->isOpen());
         holder.release();
-        EXPECT_EQ(db->sql().userVersion(), 123);
+        EXPECT_EQ(db->sql().userVersion(), 124);
         EXPECT_TRUE(db->isOpen());
     }
     QFile::remove(path());
@@ -351,7 +351,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         EXPECT_NO_THROW(db->sql());
         releaser.join();
         EXPECT_TRUE(db->isOpen());
-        EXPECT_EQ(db->sql().userVersion(), 123);
+        EXPECT_EQ(db->sql().userVersion(), 124);
     }
 }
 
@@ -396,19 +396,19 @@ TEST_F(MigrationsTest, AFileWithTablesButNoVersionGetsTheCleanSlate) {
     // What a start stopped between creating the schema and writing its version used to leave.
     {
         auto db = raw();
-        for (const auto& entity : schema::entitiesAt(123)) db->execute(schema::createStatement(entity));
+        for (const auto& entity : schema::entitiesAt(124)) db->execute(schema::createStatement(entity));
         insertJob(*db);
         db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         ASSERT_EQ(db->userVersion(), 0);
     }
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 123);
+    EXPECT_EQ(sql.userVersion(), 124);
     EXPECT_TRUE(shapeOf(sql) == freshShape());
     // A file without a version keeps no jobs: the rules keep them only above version 97.
     EXPECT_EQ(count(sql, "jobs"), 0);
     EXPECT_EQ(count(sql, "tasks"), 0);
-    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 123", "Flip tables migration from 0 to 123"}));
+    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 124", "Flip tables migration from 0 to 124"}));
     sql.execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
     EXPECT_EQ(count(sql, "tasks"), 1);
 }
@@ -483,10 +483,10 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
         auto clear = [&] {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path() + suffix);
             if (!c.newerBuild) return;
-            buildFixture(123);
+            buildFixture(124);
             auto db = raw();
             insertJob(*db);
-            db->setUserVersion(124);
+            db->setUserVersion(125);
         };
         clear();
         killPoint = KillPoint{};
@@ -512,7 +512,7 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
             auto db = makeDatabase();
             kit::SqlDatabase* sql = nullptr;
             ASSERT_NO_THROW(sql = &db->sql());
-            EXPECT_EQ(sql->userVersion(), 123);
+            EXPECT_EQ(sql->userVersion(), 124);
             ASSERT_EQ(entityNames(*sql), fresh);
             sql->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         }

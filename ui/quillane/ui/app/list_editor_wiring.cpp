@@ -17,6 +17,7 @@
 #include "ui/quillane/business_logic/app_services/link_generators.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/attachments/use_cases/upload_attachment_use_case.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
@@ -210,6 +211,11 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
     if (auto track = c.maybeGet<TrackEventUseCase>()) s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
     DIContainer* container = &c;
     s.makeBody = [container] { return container->get<ForegroundDeltaDocument>(); };
+    if (auto ipc = std::dynamic_pointer_cast<IpcRealtimeDocumentSyncEngine>(c.maybeGet<RealtimeDocumentSyncEngine>()))
+    {
+        s.helperAway = [ipc] { return ipc->helperAway(); };
+        s.helpersLost = [ipc] { return ipc->helpersLost(); };
+    }
     s.openTask = [router, taskPath](QString taskId) {
         if (router) router->push(taskPath(taskId));
     };

@@ -28,6 +28,8 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 #include "ui/quillane/ui/document/make/view/make_paragraph_component.h"
 #include "ui/quillane/ui/document/make/view/make_toolbar.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/document_position.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/editor/view/document_editor_view.h"
@@ -307,6 +309,35 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         }
         co_return kit::Json{{"shown", false}, {"count", count}};
     };
+    // {"method": "editorText"}: the shown list editor (the first of the windows' top levels) as a
+    // user sees it: "lines" (each line's text), "focused" (the keyboard goes to it), "selection"
+    // ({"base": [line, offset], "extent": [line, offset]}, an offset of -1 for a position that
+    // is not in text; null when none); {"shown": false} when no editor shows.
+    commands["editorText"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
+                if (!editor->isVisible() || !editor->view()) continue;
+                const auto& document = editor->view()->documentLayout().document();
+                kit::Json lines = kit::Json::array();
+                for (int i = 0; i < document.nodeCount(); ++i) {
+                    const auto* line = dynamic_cast<const kit::editor::TextNode*>(document.nodeAt(i).get());
+                    lines.push_back(line ? line->text().text().toStdString() : std::string());
+                }
+                QWidget* focus = QApplication::focusWidget();
+                kit::Json answer{{"shown", true}, {"lines", lines},
+                                 {"focused", focus && (focus == editor || editor->isAncestorOf(focus)) && top->isActiveWindow()}};
+                const auto* composer = editor->props().composer.get();
+                const auto& selection = composer ? composer->selection() : std::nullopt;
+                const auto place = [&](const kit::editor::DocumentPosition& p) {
+                    return kit::Json::array({document.indexOfNode(p.nodeId), p.textOffset().value_or(-1)});
+                };
+                answer["selection"] = selection ? kit::Json{{"base", place(selection->base)}, {"extent", place(selection->extent)}} : kit::Json();
+                co_return answer;
+            }
+        }
+        co_return kit::Json{{"shown", false}};
+    };
+
     // {"method": "editorLineRect", "text": text}: the first line of a shown list editor whose
     // text holds `text`, in screen coordinates: {"x", "y", "width", "height", "handle": {...}}
     // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"

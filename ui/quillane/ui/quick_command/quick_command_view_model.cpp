@@ -1,7 +1,10 @@
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 
 #include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/utils/fuzzy_value.h"
+
+#include <QUuid>
 
 #include <utility>
 
@@ -28,11 +31,31 @@ QCoro::Task<QString> createTaskWith(std::shared_ptr<const QuickCommandViewModel:
         }
     }
     const std::optional<QString> assigneeId = task.assigneeId;
-    const QString taskId = co_await services->createTask(std::move(task));
-    if (documentId) {
-        co_await services->addToDocument(taskId, *documentId);
-    } else if (!assigneeId || *assigneeId == accountId) {
-        co_await services->addToInbox(taskId);
+    // The window that asked may be gone by now (the quick command hides at Enter): the task is
+    // kept here until a helper has it. Its id is made once, so that a helper that died after
+    // storing it but before answering is not given a second task by the one that comes next.
+    if (!task.id) task.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString taskId;
+    for (;;) {
+        try {
+            auto creating = services->createTask(task);
+            taskId = co_await std::move(creating);
+            break;
+        } catch (const UnexpectedDisconnectException&) {
+        }
+    }
+    for (;;) {
+        try {
+            if (documentId) {
+                auto adding = services->addToDocument(taskId, *documentId);
+                co_await std::move(adding);
+            } else if (!assigneeId || *assigneeId == accountId) {
+                auto adding = services->addToInbox(taskId);
+                co_await std::move(adding);
+            }
+            break;
+        } catch (const UnexpectedDisconnectException&) {
+        }
     }
     co_return taskId;
 }

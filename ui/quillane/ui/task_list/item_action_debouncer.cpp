@@ -75,13 +75,13 @@ QCoro::Task<> ItemActionDebouncer::flush() {
             error = std::current_exception();
         }
         if (!error) continue;
-        if (!p.retried && callbacks_.retry && callbacks_.retry(p.aspect, error)) {
+        if (callbacks_.retry && callbacks_.retry(p.itemId, p.aspect, error, p.retries)) {
             // A newer action of the same aspect queued meanwhile supersedes the retry.
             const bool superseded = std::any_of(pending_.begin(), pending_.end(),
                                                 [&](const PendingAction& q) { return q.itemId == p.itemId && q.aspect == p.aspect; });
             if (!superseded) {
                 PendingAction again = p;
-                again.retried = true;
+                ++again.retries;
                 pending_.push_back(std::move(again));
                 requeued = true;
             }

@@ -30,8 +30,8 @@ public:
         std::function<void(const QString& itemId)> completed;
         // An action failed and is not retried; the error also leaves sync() (the batch's first).
         std::function<void(const QString& itemId, std::optional<DebounceAspect> aspect, std::exception_ptr error)> failed;
-        // Whether a failed action is queued once more.
-        std::function<bool(std::optional<DebounceAspect> aspect, std::exception_ptr error)> retry;
+        // Whether a failed action is queued once more; `retries` is how often it was already.
+        std::function<bool(const QString& itemId, std::optional<DebounceAspect> aspect, std::exception_ptr error, int retries)> retry;
     };
 
     static constexpr kit::Micros quietTime{1'000'000};
@@ -59,7 +59,7 @@ private:
         QString itemId;
         std::optional<DebounceAspect> aspect;
         Action action;
-        bool retried = false;
+        int retries = 0;
     };
 
     void enqueue(PendingAction action);

@@ -43,13 +43,18 @@ void TaskListController::Registration::reset() {
 
 namespace {
 
-// Only idempotent changes go out twice after a lost connection; a completion moves a repeating
-// task's due on every run, and a creation or label change could be doubled.
-bool retriedAfterDisconnect(std::optional<DebounceAspect> aspect, std::exception_ptr error) {
+// What a helper that went away may not have stored goes to the helper that comes next, each time
+// one goes away: a change that sets a value (a title, a due, a reminder, an assignee, a task
+// completed or reopened) is the same applied twice. A repeating task's completion moves its due
+// on every run, and a creation or a label change could be doubled: those are not sent again.
+bool retriedAfterDisconnect(std::optional<DebounceAspect> aspect, std::exception_ptr error, bool repeating) {
     if (!aspect) return false;
-    if (*aspect != DebounceAspect::title && *aspect != DebounceAspect::dueDate && *aspect != DebounceAspect::reminder &&
-        *aspect != DebounceAspect::assignee)
+    if (*aspect == DebounceAspect::completed) {
+        if (repeating) return false;
+    } else if (*aspect != DebounceAspect::title && *aspect != DebounceAspect::dueDate && *aspect != DebounceAspect::reminder &&
+               *aspect != DebounceAspect::assignee) {
         return false;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const UnexpectedDisconnectException&) {
@@ -81,7 +86,11 @@ std::shared_ptr<TaskListController> TaskListController::create(Dependencies depe
         if (!self || self->disposed_) return;
         if (self->overrides_.erase(id)) self->taskDidChange(id);
     };
-    callbacks.retry = retriedAfterDisconnect;
+    callbacks.retry = [weak](const QString& id, std::optional<DebounceAspect> aspect, std::exception_ptr error, int) {
+        const auto self = weak.lock();
+        const std::optional<TaskItemModel> task = self ? self->getTask(id) : std::nullopt;
+        return retriedAfterDisconnect(aspect, error, task && task->repetition.has_value());
+    };
     controller->debouncer_ = ItemActionDebouncer::create(*timers, std::move(callbacks));
     return controller;
 }

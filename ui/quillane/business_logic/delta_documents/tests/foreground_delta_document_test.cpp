@@ -3,6 +3,8 @@
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/async/completer.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
@@ -18,6 +20,7 @@
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 namespace quillane::testing {
@@ -127,27 +130,28 @@ protected:
     std::vector<QStringList> present;
 };
 
-TEST_F(ForegroundDeltaDocumentTest, EditsWithinASecondArePushedAsOneChangeOneSecondAfterTheFirst) {
+TEST_F(ForegroundDeltaDocumentTest, EachEditReachesTheHelperAsSoonAsItIsMade) {
     open();
     EXPECT_EQ(editor->shown, kBody);
+    // No time passes: the edit is the helper's at once, so a window that ends now loses nothing.
     auto first = type(Delta().insert("1", kN));
-    elapse(300ms);
-    type(Delta().retain(1).insert("2", kN));
-    elapse(300ms);
-    type(Delta().retain(2).insert("3", kN));
-    elapse(390ms);
-    EXPECT_TRUE(queue->jobs.empty());
-    EXPECT_EQ(serverBody(), kBody);
-
-    elapse(10ms);
-    ASSERT_EQ(queue->jobs.size(), 1u);
-    EXPECT_EQ(queue->jobs[0]->push.change, Delta().insert("123", kN));
-    EXPECT_EQ(queue->jobs[0]->push.origins, QStringList{"onLocalDocumentChanged"});
+    pump();
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "1ab").delta());
     EXPECT_TRUE(*first.done);
     EXPECT_FALSE(*first.error);
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.change, Delta().insert("1", kN));
+    EXPECT_EQ(queue->jobs[0]->push.origins, QStringList{"onLocalDocumentChanged"});
+
+    // Edits made while the first is on its way to the server wait at the helper, as one change.
+    auto second = type(Delta().retain(1).insert("2", kN));
+    auto third = type(Delta().retain(2).insert("3", kN));
+    pump();
+    EXPECT_TRUE(*second.done && *third.done);
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "123ab").delta());
+    EXPECT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(persistence->get(list)->queuedChanges, Delta().retain(1).insert("23", kN));
     expectConverged();
-    // The three edits are one undo step.
-    EXPECT_EQ(doc().history()->undoStack().size(), 1u);
 }
 
 TEST_F(ForegroundDeltaDocumentTest, ARemoteChangeMeetingPendingEditsComesFirstAtOnePosition) {
@@ -233,34 +237,140 @@ TEST_F(ForegroundDeltaDocumentTest, GroupsOnTheirWayWhenThePageClosesLandWhereTh
     }
 }
 
-TEST_F(ForegroundDeltaDocumentTest, AfterARejectionTheEditsNotYetPushedGoOutAtOnceOnTheServersBody) {
+TEST_F(ForegroundDeltaDocumentTest, AfterARejectionTheEditorShowsTheServersBodyAndTheNextEditGoesOutOnIt) {
     open();
     type(Delta().insert("x", kN));
-    elapse(1000ms);
+    pump();
     ASSERT_EQ(queue->jobs.size(), 1u);
     type(Delta().retain(3).insert("z", kN));
+    pump();
     EXPECT_EQ(editor->shown, Node::paragraph("n", "xabz").delta());
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "xabz").delta());
 
-    // The server refused "x": the row goes back to the server's body and the observers are told.
+    // The server refused "x": the row goes back to the server's body, the queued "z" with it, and
+    // the observers are told.
     const Delta held = serverBody();
     store(kBody);
     engine->notifyPushedChangeRejected(list, CleanDeltaDiff::diff(held, kBody));
     pump();
     EXPECT_EQ(rejections, 1);
     EXPECT_TRUE(doc().history()->undoStack().empty());
-    EXPECT_EQ(editor->shown, Node::paragraph("n", "abz").delta());
-    // Without waiting for the group's second.
-    ASSERT_EQ(queue->jobs.size(), 2u);
-    EXPECT_EQ(queue->jobs[1]->push.change, Delta().retain(2).insert("z", kN));
+    EXPECT_EQ(editor->shown, kBody);
     expectConverged();
 
-    // The next edit starts a new one-second group.
     type(Delta().insert("w", kN));
-    elapse(990ms);
-    EXPECT_EQ(serverBody(), Node::paragraph("n", "abz").delta());
-    elapse(10ms);
-    EXPECT_EQ(serverBody(), Node::paragraph("n", "wabz").delta());
+    pump();
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "wab").delta());
     expectConverged();
+}
+
+// A helper stands in for the one that dies: it stores what it takes, ids and all, in the file.
+// Told to, it stores a change and never answers (it dies before its answer leaves), or dies
+// before it takes the change in at all.
+class DyingHelperEngine final : public RealtimeDocumentSyncEngine {
+public:
+    explicit DyingHelperEngine(std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine) : engine_(std::move(engine)) {}
+    enum class Next { answers, storesWithoutAnswering, neverTakesItIn };
+    Next next = Next::answers;
+
+    QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) override {
+        return engine_->attachObserver(std::move(identifier), std::move(observer));
+    }
+    void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override {
+        engine_->detachObserver(identifier, observer);
+    }
+    QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, JobRetryOptions retry) override {
+        return engine_->pushLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(retry));
+    }
+    QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
+                                       JobRetryOptions retry) override {
+        const Next now = next;
+        if (now != Next::neverTakesItIn) {
+            auto storing = engine_->pushNamedLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(changeId), std::move(retry));
+            co_await std::move(storing);
+        }
+        if (now == Next::answers) co_return;
+        auto never = dead_.emplace_back().future();
+        co_await std::move(never);
+    }
+    void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& reverting) override {
+        engine_->notifyPushedChangeRejected(identifier, reverting);
+    }
+    void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
+                                std::int64_t version) override {
+        engine_->onFullDocumentReceived(contents, identifier, lastUpdated, version);
+    }
+    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) override { engine_->applyRemoteChanges(updates); }
+    void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) override {
+        engine_->createInitialDocument(std::move(identifier), std::move(origins));
+    }
+    QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins, PatchFunction patch) override {
+        return engine_->patchDocument(std::move(identifier), std::move(origins), std::move(patch));
+    }
+    QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins, PatchFunction patch) override {
+        return engine_->patchDocuments(std::move(identifiers), std::move(origins), std::move(patch));
+    }
+
+private:
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine_;
+    // One answer that never comes per call.
+    std::deque<kit::Completer<void>> dead_;
+};
+
+// Edits whose helper died before answering them are the window's until a helper has: the next
+// helper gets each once, whether the one that died had stored it ("2") or not ("3"), and the
+// editor keeps showing them all the while.
+TEST_F(ForegroundDeltaDocumentTest, EditsADeadHelperNeverAnsweredReachTheNextHelperOnceEach) {
+    const auto helper = [this] {
+        auto cache = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
+        auto zyn = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+            cache, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr, nullptr,
+            database.get());
+        return std::make_pair(cache, std::make_shared<DyingHelperEngine>(zyn));
+    };
+    const auto storedBody = [this] {
+        const auto rows = database->sql().select(QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?1"), {list.id()});
+        return rows.empty() ? Delta() : Delta::fromJson(kit::parseJson(rows[0].text("contents")));
+    };
+    killServer();
+    pump();
+    startServer();
+    auto [firstCache, first] = helper();
+    auto firstHandler = std::make_unique<IpcRealtimeDocumentSyncEngineHandler>(*server_, [first] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(first); });
+    auto firstRepository = std::make_unique<IpcDeltaDocumentsRepositoryHandler>(
+        *server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(repository); });
+    elapse(2000ms);
+    open();
+    elapse(100ms);
+    ASSERT_EQ(editor->shown, kBody);
+
+    auto one = type(Delta().insert("1", kN));
+    pump();
+    ASSERT_TRUE(*one.done);
+    first->next = DyingHelperEngine::Next::storesWithoutAnswering;
+    auto two = type(Delta().retain(1).insert("2", kN));
+    pump();
+    first->next = DyingHelperEngine::Next::neverTakesItIn;
+    auto three = type(Delta().retain(2).insert("3", kN));
+    pump();
+    EXPECT_EQ(storedBody(), Node::paragraph("n", "12ab").delta());
+    EXPECT_FALSE(*two.done || *three.done) << (*three.error ? kit::describeException(*three.error).toStdString() : std::string());
+
+    killServer();
+    pump();
+    firstHandler.reset();
+    firstRepository.reset();
+    startServer();
+    auto [nextCache, next] = helper();
+    IpcRealtimeDocumentSyncEngineHandler nextHandler(*server_, [next] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(next); });
+    IpcDeltaDocumentsRepositoryHandler nextRepository(*server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(repository); });
+    elapse(2000ms);
+    EXPECT_TRUE(*two.done && *three.done);
+    EXPECT_FALSE(*two.error);
+    EXPECT_FALSE(*three.error);
+    EXPECT_EQ(storedBody(), Node::paragraph("n", "123ab").delta());
+    EXPECT_EQ(nextCache->get(list)->contents, Node::paragraph("n", "123ab").delta());
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "123ab").delta());
 }
 
 TEST_F(ForegroundDeltaDocumentTest, HiddenCompletedTasksStayWholeWhileTheLinesAroundThemAreEdited) {

@@ -574,6 +574,76 @@ TEST_F(FullDiskPushJobTest, TextTypedWhileTheDiskIsFullIsKeptAndStoredWithItsJob
     EXPECT_EQ(row().contents, typed);
 }
 
+// What a window types goes to the helper keystroke by keystroke; its push waits out a second
+// before it sends, and what is typed meanwhile queues behind it: the server gets a second's
+// typing in two pushes at most, and a refusal of the first takes all of it back, so the server
+// and the body stay at the version before it. The queued push waits a second of its own; a
+// change not named by a window goes at once.
+TEST_F(PushJobTest, WhatAWindowTypesWithinASecondWaitsBehindItsFirstChangeAndARefusalTakesItAllBack) {
+    using namespace std::chrono_literals;
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    const Delta before = DeltaDocumentNode::paragraph("n", "before").delta();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        database->sql().execute("DELETE FROM jobs");
+        channel->pushes.clear();
+        persistence->insert(kDoc, before, std::nullopt, 8);
+        pump();
+        await(engine->pushNamedLocalChange(Delta().retain(6).insert(" ", n), kDoc, {"onLocalDocumentChanged"}, refused ? "c1" : "c3"));
+        ASSERT_EQ(storedJobs().size(), 1u);
+        const auto stored = storedJobs()[0];
+        const DeltaDocumentPush first = PushDeltaDocumentChangeToServerJob::pushFromArguments(stored.arguments);
+        ASSERT_TRUE(first.sendAfterMicros) << "stored with the job";
+        EXPECT_EQ(*first.sendAfterMicros - kit::currentClock().nowMicros(), 1'000'000);
+
+        // The queue runs the job as it was stored.
+        queue->wakeUp();
+        elapse(500ms);
+        await(engine->pushNamedLocalChange(Delta().retain(7).insert("after", n), kDoc, {"onLocalDocumentChanged"}, refused ? "c2" : "c4"));
+        elapse(490ms);
+        EXPECT_TRUE(channel->pushes.empty()) << "sent before its second was out";
+        EXPECT_EQ(storedJobs().size(), 1u) << "the second keystroke waits behind the first";
+        EXPECT_EQ(row().queuedChanges, Delta().retain(7).insert("after", n));
+
+        if (refused) {
+            PushDocumentChangeResponseChangeRejected rejected;
+            rejected.errorId = "err-1";
+            rejected.version = 8;
+            rejected.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-06-01T00:00:00.000Z"));
+            rejected.contents = before;
+            channel->reply = rejected;
+        } else {
+            channel->reply = PushDocumentChangeResponseSuccess{};
+        }
+        elapse(10ms);
+        queue->putToSleep();
+        ASSERT_EQ(channel->pushes.size(), 1u);
+        EXPECT_EQ(channel->pushes[0], (std::pair<QString, std::int64_t>{stored.id, 8}));
+        if (refused) {
+            EXPECT_EQ(row().contents, before) << "nothing of the second's typing is left";
+            EXPECT_EQ(row().version, 8);
+            EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+            EXPECT_FALSE(row().queuedChanges);
+            for (const auto& left : storedJobs()) EXPECT_NE(left.name, kPushDeltaDocumentChangeToServerJob) << "nothing left to push";
+            continue;
+        }
+        const auto next = nextPushAfter(stored.id);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->change, Delta().retain(7).insert("after", n));
+        EXPECT_EQ(next->version, 9);
+        ASSERT_TRUE(next->sendAfterMicros) << "the queued keystrokes wait a second of their own";
+        EXPECT_EQ(*next->sendAfterMicros - kit::currentClock().nowMicros(), 1'000'000);
+    }
+    // A change no window named (a patch, a probe's push) goes at once.
+    database->sql().execute("DELETE FROM jobs");
+    persistence->insert(kDoc, before, std::nullopt, 8);
+    pump();
+    await(engine->pushLocalChange(Delta().insert("x", n), kDoc, {"patch"}));
+    ASSERT_EQ(storedJobs().size(), 1u);
+    EXPECT_FALSE(PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments).sendAfterMicros);
+    EXPECT_FALSE(storedJobs()[0].arguments.contains("send_after"));
+}
+
 TEST_F(PushJobTest, AMissingBodyFails) {
     DeltaDocumentPush push;
     push.identifier = DocumentIdentifier::task("gone");

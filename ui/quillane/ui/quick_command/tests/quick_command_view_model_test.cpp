@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include "kit/async/exception.h"
 #include "kit/async/publish_subject.h"
@@ -28,6 +29,9 @@ struct QuickCommandViewModelFixture : ::testing::Test {
     QStringList logged;
     bool registerFails = false;
     bool lookupFails = false;
+    // The helper goes away during that many of the next calls.
+    int helperDiesAtCreations = 0;
+    int helperDiesAtInbox = 0;
     std::shared_ptr<QuickCommandViewModel> model;
 
     QuickCommandViewModelFixture() {
@@ -47,10 +51,18 @@ struct QuickCommandViewModelFixture : ::testing::Test {
         s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
             created.push_back(task);
             calls << "create " + task.title;
+            if (helperDiesAtCreations > 0) {
+                --helperDiesAtCreations;
+                throw UnexpectedDisconnectException(QStringLiteral("Server disconnected"));
+            }
             co_return QStringLiteral("t%1").arg(created.size());
         };
         s.addToInbox = [this](QString taskId) -> QCoro::Task<> {
             calls << "inbox " + taskId;
+            if (helperDiesAtInbox > 0) {
+                --helperDiesAtInbox;
+                throw UnexpectedDisconnectException(QStringLiteral("Server disconnected"));
+            }
             co_return;
         };
         s.addToDocument = [this](QString taskId, QString documentId) -> QCoro::Task<> {
@@ -211,6 +223,24 @@ TEST_F(QuickCommandViewModelFixture, ALinkedAppBecomesTheSourceAndOneThatCannotB
     EXPECT_FALSE(created.back().externalSource.has_value());
     EXPECT_EQ(logged, (QStringList{"registering the linked app org.gnome.gedit: offline",
                                    "finding the linked app org.gnome.gedit: No source app found for org.gnome.gedit"}));
+}
+
+// The quick command hides at Enter; a helper that dies meanwhile (before or after storing the
+// task, its answer lost) leaves the task to the one that comes next, under the same id, so that
+// it is neither lost nor made twice.
+TEST_F(QuickCommandViewModelFixture, ATaskWhoseHelperDiedGoesToTheNextHelperUnderItsOwnId) {
+    helperDiesAtCreations = 2;
+    helperDiesAtInbox = 1;
+    auto task = model->createTask("buy milk", std::nullopt, {}, std::nullopt, true);
+    model->dispose();
+    model.reset();
+    EXPECT_EQ(kit::runPostedUntilDone(std::move(task)), "t3");
+    EXPECT_EQ(calls, (QStringList{"create buy milk", "create buy milk", "create buy milk", "inbox t3", "inbox t3"}));
+    ASSERT_EQ(created.size(), 3u);
+    ASSERT_TRUE(created[0].id.has_value());
+    EXPECT_EQ(created[1].id, created[0].id);
+    EXPECT_EQ(created[2].id, created[0].id);
+    model = std::make_shared<QuickCommandViewModel>(QuickCommandViewModel::Services{});
 }
 
 TEST_F(QuickCommandViewModelFixture, ACreationStartedBeforeDisposalFinishes) {

@@ -106,7 +106,9 @@ TEST_F(DebouncerFixture, AChangeQueuedWhileAFlushRunsJoinsTheNextBatchAndKeepsIt
 
 TEST_F(DebouncerFixture, AnActionTheRetryRuleAcceptsIsQueuedOnceMore) {
     ItemActionDebouncer::Callbacks callbacks;
-    callbacks.retry = [](std::optional<DebounceAspect> aspect, std::exception_ptr) { return aspect == DebounceAspect::title; };
+    callbacks.retry = [](const QString&, std::optional<DebounceAspect> aspect, std::exception_ptr, int retries) {
+        return aspect == DebounceAspect::title && retries == 0;
+    };
     auto debouncer = make(std::move(callbacks));
     auto lost = std::make_exception_ptr(kit::StateError("lost"));
     debouncer->updateItem(fail("title a", lost), DebounceAspect::title, "a");

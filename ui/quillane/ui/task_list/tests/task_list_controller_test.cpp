@@ -167,19 +167,32 @@ TEST_F(ControllerFixture, AFailedEditShowsTheModelsCopyAgainWhileTheOthersGoOut)
     EXPECT_FALSE(controller->hasOverride("b"));
 }
 
-TEST_F(ControllerFixture, ALostConnectionRetriesIdempotentEditsOnceButNeverACompletion) {
+// What a helper that went away did not answer goes to the next one, each time one goes, for
+// every change that is the same applied twice: titles and a plain task's completion, but never a
+// repeating task's (it would move its due twice). The row keeps its tick meanwhile.
+TEST_F(ControllerFixture, WhatALostHelperLeftGoesToTheNextOneUnlessItWouldDouble) {
     auto lost = [] { return std::make_exception_ptr(UnexpectedDisconnectException(QStringLiteral("gone"))); };
-    model->failures["title a"].push_back(lost());
-    model->failures["completed b"].push_back(lost());
+    model->tasks["c"].repetition = DailyRepetition{1};
+    model->failures["title a"] = {lost(), lost()};
+    model->failures["completed b"] = {lost(), lost()};
+    model->failures["completed c"].push_back(lost());
     controller->setTitle("a", "again");
     controller->setCompleted("b", true);
+    controller->setCompleted("c", true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->calls.isEmpty()) << "the quiet second first";
     clock.elapse(1s);
-    ASSERT_EQ(reported.size(), 1u) << "the completion's failure is reported";
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true"}));
     EXPECT_TRUE(controller->hasOverride("a"));
-    EXPECT_FALSE(controller->hasOverride("b"));
+    EXPECT_TRUE(controller->hasOverride("b")) << "the row stays ticked while the next helper comes";
+    EXPECT_FALSE(controller->hasOverride("c")) << "a repeating task's completion is not sent twice: the row shows the model's copy";
     clock.elapse(1s);
-    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "title a again"}));
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true", "title a again", "completed b true",
+                                         "title a again", "completed b true"}));
     EXPECT_FALSE(controller->hasOverride("a"));
+    EXPECT_FALSE(controller->hasOverride("b"));
+    ASSERT_EQ(reported.size(), 1u) << "the repeating task's failure is reported";
 }
 
 TEST_F(ControllerFixture, CompletingARepeatingTaskRefreshesItsRowOnceSent) {

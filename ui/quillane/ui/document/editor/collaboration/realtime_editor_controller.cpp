@@ -146,6 +146,7 @@ void RealtimeEditorController::replaceContents(const kit::Delta& filteredDocumen
     QPointer<kit::editor::Editor> editor = editor_;
     applyRemote([&] { editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes)); },
                 QStringLiteral("Replaced contents with delta document"));
+    if (args_.onContentsReplaced && !disposed_) args_.onContentsReplaced();
 }
 
 void RealtimeEditorController::logChangesWithOrigins(const kit::editor::DocumentChangeLog& changes) {

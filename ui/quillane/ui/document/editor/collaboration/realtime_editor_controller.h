@@ -44,6 +44,8 @@ public:
         std::function<bool()> onUndo;
         std::function<bool()> onRedo;
         std::shared_ptr<ErrorReportingService> errorReporting;
+        // After each whole body the editor was given (none: nothing).
+        std::function<void()> onContentsReplaced;
     };
 
     explicit RealtimeEditorController(Arguments arguments);

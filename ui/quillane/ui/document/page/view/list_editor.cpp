@@ -34,8 +34,11 @@
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMarginsF>
 #include <QVBoxLayout>
+
+#include <map>
 
 #include <algorithm>
 
@@ -44,6 +47,22 @@ namespace quillane {
 using namespace kit::editor;
 
 namespace {
+
+// Where the caret stood in each body when its page went with the helper, and whether the user
+// had the keyboard there: the page the helper's return makes again for the body takes them up,
+// so the user goes on typing where they were.
+struct KeptCaret {
+    std::optional<DocumentSelection> selection;
+    bool hadKeyboard = false;
+    qint64 keptAtMs = 0;
+    // The helpers lost by then.
+    std::int64_t helpersLost = 0;
+};
+constexpr qint64 kKeptCaretLifetimeMs = 60'000;
+std::map<QString, KeptCaret>& keptCarets() {
+    static std::map<QString, KeptCaret> kept;
+    return kept;
+}
 
 // The page's side of task-line edits: each goes to the engine's use case for it.
 class ListTaskUpdates final : public TaskItemNodeUpdateHandler {
@@ -309,6 +328,9 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         return b && b->redo();
     };
     realtime.errorReporting = s.errorReporting;
+    realtime.onContentsReplaced = [self] {
+        if (self) self->takeUpKeptCaret();
+    };
     controller_ = std::make_shared<RealtimeEditorController>(std::move(realtime));
     editor_->prependRequestHandlers({controller_->editGuard()});
 
@@ -345,10 +367,17 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         make.placeholderText = AppLocalizations::current().lookup(QStringLiteral("makePlaceholderNodeText"));
         make_ = std::make_shared<MakeContext>(std::move(make));
     }
+    if (services_.helpersLost) helpersLostAtStart_ = services_.helpersLost();
+    followCaret();
     kit::startDetached(start());
 }
 
 ListEditor::~ListEditor() {
+    // Kept for the page made next for this body: taken up only when a helper went away since
+    // (the page went with it, sometimes just before the window noticed), within a minute.
+    if (services_.helpersLost)
+        keptCarets()[documentId().topic()] = KeptCaret{lastSelection_, hadKeyboard_, QDateTime::currentMSecsSinceEpoch(), services_.helpersLost()};
+    selectionListening_ = {};
     delete view_.data();
     if (make_) make_->dispose();
     if (tags_ && editor_) tags_->detach(*editor_);
@@ -361,6 +390,50 @@ ListEditor::~ListEditor() {
 }
 
 ZynDocumentEditor* ListEditor::editorView() const { return view_.data(); }
+
+void ListEditor::followCaret() {
+    QPointer<ListEditor> self(this);
+    selectionListening_ = composer_->addSelectionListener([self](const std::optional<DocumentSelection>& selection) {
+        if (!self) return;
+        self->lastSelection_ = selection;
+        if (self->view_ && self->view_->view() && self->view_->view()->hasFocus()) self->hadKeyboard_ = true;
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!view_) return;
+        const bool wasHere = old && (old == view_ || view_->isAncestorOf(old));
+        const bool isHere = now && (now == view_ || view_->isAncestorOf(now));
+        if (isHere) hadKeyboard_ = true;
+        // The user took the keyboard elsewhere while the page showed; a page hidden with the
+        // keyboard (the splash while the helper comes back) leaves it here.
+        else if (wasHere && now && isVisible() && !(services_.helperAway && services_.helperAway()) &&
+                 !(services_.helpersLost && services_.helpersLost() != helpersLostAtStart_))
+            hadKeyboard_ = false;
+    });
+}
+
+void ListEditor::takeUpKeptCaret() {
+    // Once, at the first body shown in a view.
+    if (caretTakenUp_ || !editor_ || !view_ || !view_->view() || document_->isEmpty()) return;
+    caretTakenUp_ = true;
+    auto& kept = keptCarets();
+    const auto found = kept.find(documentId().topic());
+    if (found == kept.end()) return;
+    const KeptCaret caret = found->second;
+
+    kept.erase(found);
+    if (QDateTime::currentMSecsSinceEpoch() - caret.keptAtMs > kKeptCaretLifetimeMs) return;
+    if (!services_.helpersLost || services_.helpersLost() <= caret.helpersLost) return;
+    const auto inDocument = [&](const DocumentPosition& p) { return document_->nodeById(p.nodeId) != nullptr; };
+    if (caret.selection && inDocument(caret.selection->base) && inDocument(caret.selection->extent)) {
+        editor_->execute(EditRequests{std::make_shared<ClearComposingRegionRequest>(),
+                                      std::make_shared<ChangeSelectionRequest>(*caret.selection, SelectionChangeType::expandSelection,
+                                                                               SelectionReason::userInteraction)});
+    } else if (caret.hadKeyboard) {
+        // The line it stood on is gone (an empty body's line is made anew): the end of the body.
+        focusEnd();
+    }
+    if (caret.hadKeyboard) view_->view()->setFocus(Qt::OtherFocusReason);
+}
 
 bool ListEditor::focusStart() {
     if (!editor_ || !view_ || !view_->view() || document_->isEmpty()) return false;
@@ -546,6 +619,8 @@ void ListEditor::makeView() {
         });
     }
     if (services_.onEditorShown) services_.onEditorShown(view_);
+    // The body may have come before the view.
+    takeUpKeptCaret();
 }
 
 }  // namespace quillane

@@ -173,6 +173,12 @@ public:
         std::function<void(bool completed)> playCompletionSound;
         // The editor's view, once made (a page that scrolls the body with its other parts).
         std::function<void(ZynDocumentEditor* editor)> onEditorShown;
+        // Whether the helper is away: a page that goes then (with the helper) keeps where the
+        // caret stood and whether the user had the keyboard for the page the helper's return
+        // makes again for the body. None: never.
+        std::function<bool()> helperAway;
+        // How many times a helper went away since the window started (none: never).
+        std::function<std::int64_t()> helpersLost;
         // The engine whose touch menus a finger held on the text opens; none: no touch menu.
         kit::EngineInstance* engine = nullptr;
     };
@@ -211,6 +217,10 @@ private:
     QCoro::Task<> start();
     void showEditor();
     void makeView();
+    // Follows where the caret is and whether the user has the keyboard here, so that the page
+    // made again for this body (after the helper came back, say) takes both up where they were.
+    void followCaret();
+    void takeUpKeptCaret();
 
     Services services_;
     bool dark_ = false;
@@ -231,6 +241,12 @@ private:
     kit::Subscription labelsListening_;
     kit::Subscription routeListening_;
     QPointer<ZynDocumentEditor> view_;
+    kit::Subscription selectionListening_;
+    std::optional<kit::editor::DocumentSelection> lastSelection_;
+    // The keyboard was here, last the page showed: a page hidden with it keeps it.
+    bool hadKeyboard_ = false;
+    bool caretTakenUp_ = false;
+    std::int64_t helpersLostAtStart_ = 0;
     QPointer<ListBodyCoachmarks> coachmarks_;
     std::shared_ptr<MakeContext> make_;
     // The attachment lines' holders, one per attachment, each filled by its watch.
