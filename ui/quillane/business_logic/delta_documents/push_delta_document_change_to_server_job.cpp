@@ -61,6 +61,12 @@ QString PushDeltaDocumentChangeToServerJob::toString() const {
 QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPersistentJobQueue& queue, QString jobId) {
     auto& logger = pushDeltaDocumentChangeToServerJobLogger();
     const QString arguments = kit::dumpJsonText(serializedArguments());
+    if (answer_) {
+        // Run again after its answer was stored (the queue could not take the job out yet): sent
+        // once more, the change would be counted twice.
+        logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob was answered already. Args: ") + arguments);
+        co_return *answer_;
+    }
     logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob starting. Args: ") + arguments);
     if (push_.sendAfterMicros && !groupWaited_) {
         // What the user types within the second queues behind this change meanwhile. A clock set
@@ -117,6 +123,10 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     }
     std::optional<kit::Delta> nextBefore;
     if (push_.documentBeforeChange) nextBefore = push_.documentBeforeChange->compose(push_.change);
+    // From here the answer changes the cached row; it is written only with the job's removal
+    // (storeAnswer), so that a helper that dies finds the job with the body it was sent from.
+    const std::shared_ptr<void> hold =
+        services_.engine && persistence.isPreloaded(push_.identifier) ? persistence.holdWrites(push_.identifier) : nullptr;
     // Whatever the answer, the change in flight is settled by it.
     const bool onlyNamedMeanwhile = !services_.engine || services_.engine->appliedOnlyNamedUpdatesWhileInFlight(push_.identifier);
     if (services_.engine) services_.engine->changeInFlightAnswered(push_.identifier);
@@ -146,6 +156,7 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         persistence.update(push_.identifier, std::move(fields));
         logger.shout(QStringLiteral("The change is larger than the server takes; the body keeps it and sends it with its next change. Args: ") +
                      arguments);
+        co_await storeAnswer(queue, jobId, hold, std::nullopt, JobResult::failure);
         co_return JobResult::failure;
     }
     if (std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) {
@@ -156,7 +167,7 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         fields.version = IpcOptional<std::int64_t>::of(newVersion);
         fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
         persistence.update(push_.identifier, std::move(fields));
-        handOnQueuedChanges(queue, newVersion, nextBefore);
+        co_await storeAnswer(queue, jobId, hold, promoteQueued(newVersion, nextBefore), JobResult::success);
         logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob succeeded. Args: ") + arguments);
         co_return JobResult::success;
     }
@@ -174,7 +185,7 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         fields.version = IpcOptional<std::int64_t>::of(newVersion);
         fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
         persistence.update(push_.identifier, std::move(fields));
-        handOnQueuedChanges(queue, newVersion, nextBefore);
+        co_await storeAnswer(queue, jobId, hold, promoteQueued(newVersion, nextBefore), JobResult::success);
         co_return JobResult::success;
     }
     const auto& rejected = std::get<PushDocumentChangeResponseChangeRejected>(reply);
@@ -193,19 +204,34 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     fields.version = IpcOptional<std::int64_t>::of(rejected.version);
     fields.contents = IpcOptional<kit::Delta>::of(rejected.contents);
     persistence.update(push_.identifier, std::move(fields));
+    co_await storeAnswer(queue, jobId, hold, std::nullopt, JobResult::failure);
     co_return JobResult::failure;
 }
 
-void PushDeltaDocumentChangeToServerJob::handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version,
-                                                             std::optional<kit::Delta> documentBeforeChange) {
-    auto next = promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange),
-                                     push_.sendAfterMicros.has_value());
-    if (!next) return;
-    if (services_.engine) {
-        services_.engine->storePromotedPush(std::move(*next));
-        return;
+std::optional<DeltaDocumentPush> PushDeltaDocumentChangeToServerJob::promoteQueued(std::int64_t version,
+                                                                                   std::optional<kit::Delta> documentBeforeChange) {
+    return promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange),
+                                push_.sendAfterMicros.has_value());
+}
+
+QCoro::Task<> PushDeltaDocumentChangeToServerJob::storeAnswer(RecoveringPersistentJobQueue& queue, QString jobId, std::shared_ptr<void> hold,
+                                                              std::optional<DeltaDocumentPush> next, JobResult result) {
+    answer_ = result;
+    if (!services_.engine) {
+        if (next) co_await queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{});
+        co_return;
     }
-    kit::startDetached(queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{}));
+    std::exception_ptr failure;
+    try {
+        co_await services_.engine->storeAnswer(push_.identifier, std::move(jobId), std::move(next), std::move(hold));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The engine holds what it could not store and stores it again; the answer stands.
+    if (failure) {
+        pushDeltaDocumentChangeToServerJobLogger().severe(QStringLiteral("Storing the answer of a push failed; it is stored again later."),
+                                                          kit::describeException(failure));
+    }
 }
 
 void PushDeltaDocumentChangeToServerJob::queueErrorContext(RecoveringPersistentJobQueue& queue, const PersistedDeltaDocument& stored,

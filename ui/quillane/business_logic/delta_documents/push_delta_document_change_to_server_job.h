@@ -40,12 +40,18 @@ public:
     static DeltaDocumentPush pushFromArguments(const kit::Json& arguments);
 
 private:
-    void handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version, std::optional<kit::Delta> documentBeforeChange);
+    // Makes the queued changes the change in flight and gives their push (none queued: none).
+    std::optional<DeltaDocumentPush> promoteQueued(std::int64_t version, std::optional<kit::Delta> documentBeforeChange);
+    // Stores the answer with the job's removal and the next push (see
+    // ZynRealtimeDocumentSyncEngine::storeAnswer); the job, run again, then ends with `result`.
+    QCoro::Task<> storeAnswer(RecoveringPersistentJobQueue& queue, QString jobId, std::shared_ptr<void> hold,
+                              std::optional<DeltaDocumentPush> next, JobResult result);
     void queueErrorContext(RecoveringPersistentJobQueue& queue, const PersistedDeltaDocument& stored, const QString& errorId);
 
     DeltaDocumentPush push_;
     DeltaDocumentPushServices services_;
     bool groupWaited_ = false;
+    std::optional<JobResult> answer_;
 };
 
 // Uploads what the client tried and held when the server refused a change.

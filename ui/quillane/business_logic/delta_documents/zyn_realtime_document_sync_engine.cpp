@@ -481,12 +481,13 @@ void ZynRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& con
     for (const auto& observer : observersOf(identifier)) observer->onDocumentReplaced(contents);
 }
 
-void ZynRealtimeDocumentSyncEngine::storePromotedPush(DeltaDocumentPush push) {
-    DocumentIdentifier identifier = push.identifier;
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeAnswer(DocumentIdentifier identifier, QString jobId, std::optional<DeltaDocumentPush> next,
+                                                         std::shared_ptr<void> hold) {
     AppliedChange applied;
-    applied.hold = persistence_->holdWrites(identifier);
-    applied.job = pushJobs_(std::move(push));
-    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction));
+    applied.hold = hold ? std::move(hold) : persistence_->holdWrites(identifier);
+    applied.settledJob = std::move(jobId);
+    if (next) applied.job = pushJobs_(std::move(*next));
+    co_await storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction);
 }
 
 void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {

@@ -111,11 +111,15 @@ public:
     void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
 
-    // Stores a push the engine starts by itself once the change before it settled (the queued
-    // changes promoted): the body's whole cached row and the push's job land together in a
-    // transaction of their own, in the background, never inside a transaction that awaits
-    // elsewhere (which would refuse the job or roll it back).
-    void storePromotedPush(DeltaDocumentPush push);
+    // Stores the server's answer to the push job `jobId`: the body's whole cached row, the job's
+    // removal and the push of the changes queued behind it (`next`, when the answer promoted
+    // them) land together in a transaction of their own, never inside a transaction that awaits
+    // elsewhere (which would refuse the writes or roll them back). A helper that dies at any
+    // moment thus finds either the job with the body it was sent from, or the answered body and
+    // no job: a job run again after its answer was stored would count its change twice and move
+    // the body past the server's version. `hold`, taken before the answer changed the cached
+    // row, keeps the row from being written without the rest meanwhile.
+    QCoro::Task<> storeAnswer(DocumentIdentifier identifier, QString jobId, std::optional<DeltaDocumentPush> next, std::shared_ptr<void> hold);
 
     // Whether the push job `jobId` was settled by its own change coming back.
     bool wasSettledByItsOwnUpdate(const QString& jobId) const { return settledJobs_.contains(jobId); }

@@ -50,6 +50,12 @@ std::vector<PersistedJob> ZynDatabaseJobPersistence::jobsNamed(const QString& na
 }
 
 void ZynDatabaseJobPersistence::remove(const QString& id) {
+    // A transaction that awaits holds the write lock: the job is done, and its row goes once
+    // the lock is free (a write now would fail, and the queue would run the job again).
+    if (!database_.sql().writesAllowed()) {
+        removedUnstored_.insert(id);
+        return;
+    }
     try {
         database_.write(queries::deleteJobById, {id});
         removedUnstored_.remove(id);

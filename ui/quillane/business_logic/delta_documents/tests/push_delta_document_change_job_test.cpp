@@ -22,10 +22,12 @@ public:
     std::vector<std::pair<QString, std::int64_t>> pushes;  // job id, version
     // What happens on the device while the push waits for its reply.
     std::function<QCoro::Task<>()> meanwhile;
+    // The reply to each push, when set (else `reply`).
+    std::function<PushDocumentChangeResponse(const QString& jobId)> answer;
     QCoro::Task<PushDocumentChangeResponse> pushDocumentChange(Delta, DocumentIdentifier, QString jobId, std::int64_t version) override {
         pushes.emplace_back(jobId, version);
         if (meanwhile) co_await meanwhile();
-        co_return reply;
+        co_return answer ? answer(jobId) : reply;
     }
 };
 
@@ -468,9 +470,16 @@ TEST_F(PushJobTest, AChangePromotedWhileACatchUpHoldsTheDatabaseGetsItsPushStore
                     throw kit::StateError(QStringLiteral("timed out"));
                 }
             }));
+            // The answer is stored once the catch-up has ended: the job ends then.
+            std::optional<Waiting> ran;
             if (bySuccess) {
                 channel->reply = PushDocumentChangeResponseSuccess{};
-                EXPECT_EQ(run(first, inFlight), JobResult::success);
+                auto job = std::make_shared<PushDeltaDocumentChangeToServerJob>(first, services);
+                ran = waitFor([](std::shared_ptr<PushDeltaDocumentChangeToServerJob> job, std::shared_ptr<RecoveringPersistentJobQueue> queue,
+                                 QString id) -> QCoro::Task<> { EXPECT_EQ(co_await job->execute(*queue, id), JobResult::success); }(
+                    job, queue, inFlight));
+                pump();
+                EXPECT_FALSE(*ran->done);
             } else {
                 DeltaDocumentUpdate own = updateOf(kDoc, 3, Delta().insert("1", n));
                 own.jobUuid = inFlight;
@@ -481,6 +490,9 @@ TEST_F(PushJobTest, AChangePromotedWhileACatchUpHoldsTheDatabaseGetsItsPushStore
             pump();
             ASSERT_TRUE(*catchUp.done);
             EXPECT_EQ(bool(*catchUp.error), !wrapped);
+            if (ran) {
+                EXPECT_TRUE(*ran->done && !*ran->error);
+            }
             const auto next = nextPushAfter(inFlight);
             ASSERT_TRUE(next);
             EXPECT_EQ(next->version, 4);
@@ -489,6 +501,71 @@ TEST_F(PushJobTest, AChangePromotedWhileACatchUpHoldsTheDatabaseGetsItsPushStore
             EXPECT_FALSE(row().queuedChanges);
         }
     }
+}
+
+// A push answered while a catch-up holds the database, through the real queue: the job is sent
+// once, and what the file holds is at every moment either the job with the body it was sent
+// from, or the answered body with the next push and without the job. (A job whose removal failed
+// or was lost to a kill ran again: "already processed", it moved the body one version past the
+// server, whose next push then refused it and took back everything typed since.)
+TEST_F(PushJobTest, AJobAnsweredWhileACatchUpHoldsTheDatabaseIsSentOnceAndItsAnswerLandsWithItsRemoval) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    const auto file = kit::SqlDatabase::open(dir.filePath(ZynDatabase::fileName));
+    // What a helper started over the file now would find: the body's version and change in
+    // flight, and the versions of the push jobs.
+    const auto onFile = [&] {
+        const auto rows = file->select(QStringLiteral("SELECT version, changes_being_currently_pushed FROM delta_documents WHERE parent_id = ?1"),
+                                       {kDoc.id()});
+        const auto inFlight = rows.at(0).values().at(1);
+        QStringList jobs;
+        for (const auto& job : file->select(QStringLiteral("SELECT arguments FROM jobs WHERE name = ?1"), {kPushDeltaDocumentChangeToServerJob}))
+            jobs << QString::number(PushDeltaDocumentChangeToServerJob::pushFromArguments(kit::parseJson(job.text("arguments"))).version);
+        return QStringLiteral("v%1 %2 jobs [%3]")
+            .arg(rows.at(0).integer("version"))
+            .arg(kit::isSqlNull(inFlight) ? QStringLiteral("-") : Delta::fromJson(kit::parseJson(std::get<QString>(inFlight))).toString())
+            .arg(jobs.join(QStringLiteral(", ")))
+            .toStdString();
+    };
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+    const auto [first, push] = typeTwoChanges(n);
+    ASSERT_FALSE(first.isEmpty());
+    const std::string sent = onFile();
+    EXPECT_EQ(sent, "v3 " + Delta().insert("1", n).toString().toStdString() + " jobs [3]");
+    // The server answers a push it took before "already processed".
+    QSet<QString> taken;
+    channel->answer = [&](const QString& jobId) -> PushDocumentChangeResponse {
+        if (taken.contains(jobId)) return PushDocumentChangeResponseChangeAlreadyProcessed{};
+        taken.insert(jobId);
+        return PushDocumentChangeResponseSuccess{};
+    };
+    std::vector<std::string> fileAtPush;
+    channel->meanwhile = [&]() -> QCoro::Task<> {
+        fileAtPush.push_back(onFile());
+        co_return;
+    };
+
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await database->sql().outside(server.future()); }));
+    queue->wakeUp();
+    pump();
+    // Long enough for the queue's retries of a job it could not take out.
+    elapse(std::chrono::seconds(3));
+    EXPECT_EQ(channel->pushes.size(), 1u) << "sent again while the catch-up held the database";
+    EXPECT_EQ(onFile(), sent) << "a part of the answer landed without the rest";
+
+    server.complete();
+    pump();
+    elapse(std::chrono::seconds(3));
+    EXPECT_TRUE(*catchUp.done);
+    ASSERT_EQ(channel->pushes.size(), 2u);
+    EXPECT_EQ(channel->pushes[0], std::make_pair(first, std::int64_t(3)));
+    EXPECT_NE(channel->pushes[1].first, first);
+    EXPECT_EQ(channel->pushes[1].second, 4);
+    ASSERT_EQ(fileAtPush.size(), 2u);
+    EXPECT_EQ(fileAtPush[1], "v4 " + Delta().retain(1).insert("2", n).toString().toStdString() + " jobs [4]");
+    EXPECT_EQ(row().version, 5);
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    EXPECT_EQ(onFile(), "v5 - jobs []");
 }
 
 // A patch made inside a catch-up's transaction is stored as a savepoint of it; when the catch-up
