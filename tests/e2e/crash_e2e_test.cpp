@@ -470,9 +470,9 @@ protected:
 };
 
 // Rows of the Inbox ticked and renamed with real clicks and keys while the helper is killed at
-// random moments, with one window and with two (the rounds take turns): each round ticks one
-// row's checkbox and renames another row in place (a click on its title, End, the words typed,
-// Return), in an order the seed draws, and kills the helper 0 to 400 ms after the window showed
+// random moments, with one window and with two (the rounds take turns): each round makes two
+// tasks, ticks one row's checkbox and renames the other in place (a click on its title, End, the
+// words typed, Return), in an order the seed draws, and kills the helper 0 to 400 ms after the window showed
 // both. After each kill every window lives and a helper comes back; with the queue drained,
 // db.sqlite and the stand-in hold every tick and every new title, each completion sent once.
 class InboxRowsWhileTheHelperDies : public HelperKilledWhileTheUserActs {
@@ -520,14 +520,16 @@ protected:
         Device& a = firstDeviceOfAlice("A");
         std::vector<std::string> ticked;
         std::vector<std::string> renamed;
-        for (int round = 0; round < rounds; ++round) {
+        // Each round's two tasks are made as it starts: new tasks come first in the Inbox, so the
+        // rows a round acts on are in view however many rounds there are.
+        const auto makeTheRoundsTasks = [&](int round) {
             for (const char* kind : {"tick", "name"}) {
                 const std::string title = std::string(kind) + " " + std::to_string(round);
                 const std::string id = ok(a, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}}).value("taskId", std::string());
-                ASSERT_FALSE(id.empty());
+                ASSERT_FALSE(id.empty()) << logsOfEveryDevice();
                 (std::string(kind) == "tick" ? ticked : renamed).push_back(id);
             }
-        }
+        };
         std::vector<Device*> windows{&a};
         if (windowCount == 2) {
             Device& second = anotherWindow(a, "A2");
@@ -543,6 +545,7 @@ protected:
         for (int round = 0; round < rounds; ++round) {
             Device& acting = *windows[round % windows.size()];
             const QString window = windowOf(acting);
+            ASSERT_NO_FATAL_FAILURE(makeTheRoundsTasks(round));
             bringToFront(window);
             const std::string tick = ticked[round];
             const std::string name = renamed[round];

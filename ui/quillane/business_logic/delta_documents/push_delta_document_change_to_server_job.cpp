@@ -65,7 +65,8 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         // Run again after its answer was stored (the queue could not take the job out yet): sent
         // once more, the change would be counted twice.
         logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob was answered already. Args: ") + arguments);
-        co_return *answer_;
+        const JobResult again = *answer_;
+        co_return again;
     }
     logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob starting. Args: ") + arguments);
     if (push_.sendAfterMicros && !groupWaited_) {
@@ -218,12 +219,16 @@ QCoro::Task<> PushDeltaDocumentChangeToServerJob::storeAnswer(RecoveringPersiste
                                                               std::optional<DeltaDocumentPush> next, JobResult result) {
     answer_ = result;
     if (!services_.engine) {
-        if (next) co_await queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{});
+        if (next) {
+            auto enqueuing = queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{});
+            co_await std::move(enqueuing);
+        }
         co_return;
     }
     std::exception_ptr failure;
     try {
-        co_await services_.engine->storeAnswer(push_.identifier, std::move(jobId), std::move(next), std::move(hold));
+        auto storing = services_.engine->storeAnswer(push_.identifier, std::move(jobId), std::move(next), std::move(hold));
+        co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -487,7 +487,8 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeAnswer(DocumentIdentifier iden
     applied.hold = hold ? std::move(hold) : persistence_->holdWrites(identifier);
     applied.settledJob = std::move(jobId);
     if (next) applied.job = pushJobs_(std::move(*next));
-    co_await storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction);
+    auto storing = storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction);
+    co_await std::move(storing);
 }
 
 void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {
