@@ -23,8 +23,12 @@ ChangeTaskCompletedUseCase::ChangeTaskCompletedUseCase(std::shared_ptr<SyncEngin
 
 QCoro::Task<> ChangeTaskCompletedUseCase::call(QString taskId, bool completed) const {
     std::optional<DueDate> next;
+    const auto row = co_await tasks_->getTaskById(taskId);
+    // A plain task stored as asked already (its completion sent again after the helper that
+    // stored it went away before it answered) changes nothing: a second event would complete it
+    // twice on every device.
+    if (row && !row->repetition && row->completedAt.has_value() == completed) co_return;
     if (completed) {
-        const auto row = co_await tasks_->getTaskById(taskId);
         if (row && row->repetition) {
             if (const auto due = TaskDueFactory::fromTask(*row)) {
                 const TaskDue nextDue = due->isDate() ? TaskDue::date(getNextDueDate(*row->repetition, *due->getDueDate()))

@@ -192,6 +192,25 @@ TEST_F(TaskEdits, SmallEditsSendTheirOneEvent) {
     EXPECT_TRUE(engine->sent.empty());
 }
 
+// A plain task already stored as asked (its completion handed again to the helper that took the
+// place of one that stored it and died before it answered) sends nothing: a second event would
+// complete it twice everywhere. The other way round, each sends its one event.
+TEST_F(TaskEdits, ACompletionAskedForAgainOfAPlainTaskStoredSoSendsNothing) {
+    auto done = taskRow("done");
+    done.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 3));
+    await(tasks->upsertTask(done));
+    await(tasks->upsertTask(taskRow("open")));
+    auto use = completion();
+    await(use.call("done", true));
+    await(use.call("open", false));
+    EXPECT_TRUE(engine->sent.empty()) << engine->caseNames().size();
+    await(use.call("open", true));
+    await(use.call("done", false));
+    ASSERT_EQ(engine->caseNames(), (std::vector<QString>{"completed", "uncompleted"}));
+    EXPECT_EQ(engine->sent[0].event.id(), QStringLiteral("open"));
+    EXPECT_EQ(engine->sent[1].event.id(), QStringLiteral("done"));
+}
+
 TEST_F(TaskEdits, ReopeningDescendantsGoesDeepestFirst) {
     auto done = [](const char* id) {
         auto t = taskRow(id);
