@@ -1719,8 +1719,9 @@ TEST_F(InboxAcrossProcesses, ATouchCancelledMidLiftOrWhileTheDragIsAwaitedLeaves
         EXPECT_FALSE(list.contains("dropLine")) << list.dump();
     };
 
-    // Mid-lift: the row is still lifting (its menu comes after 750 ms).
-    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"cancel", true}, {"after", 300}}}));
+    // Mid-lift: the long press (300 ms) has begun the lift, and its menu comes at 750 ms. The
+    // finger's steps keep their own times, so each lands well clear of both.
+    touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}}, {{"id", 1}, {"cancel", true}, {"after", 450}}}));
     QThread::msleep(900);
     EXPECT_TRUE(openMenusOf(a, 0).empty()) << "a cancelled lift opened the menu";
     stillOneRowInPlace();
@@ -1728,7 +1729,7 @@ TEST_F(InboxAcrossProcesses, ATouchCancelledMidLiftOrWhileTheDragIsAwaitedLeaves
 
     // The drag awaited: pulled 30 px while lifting, cancelled before the drag has taken over.
     touch(json::array({{{"id", 1}, {"down", {holdAt.x(), holdAt.y()}}},
-                       {{"id", 1}, {"move", {holdAt.x(), holdAt.y() + 30}}, {"after", 300}},
+                       {{"id", 1}, {"move", {holdAt.x(), holdAt.y() + 30}}, {"after", 450}},
                        {{"id", 1}, {"cancel", true}, {"after", 60}}}));
     QThread::msleep(900);
     EXPECT_TRUE(openMenusOf(a, 0).empty()) << "a cancelled drag opened the menu";
