@@ -1,23 +1,12 @@
-// The application executable: makes the process's descriptors and signals safe, installs the UI
-// program that every engine of the process runs, then hands control to the host library's
-// quillane_main for the life of the application.
-#include "host/common/host_start.h"
-#include "host/dylib/quillane_shared.h"
-#include "ui/quillane/ui/app/run_quillane_app.h"
+// The application executable: makes the process's descriptors and signals safe, then hands
+// control to the shared library, which installs the UI program into the host and runs it for the
+// life of the application.
+#include "app/quillane_program.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace quillane {
-
-void main() {
-    host::install_ui_program(&runQuillaneApp);
-    quillane_main();
-}
-
-}  // namespace quillane
 
 namespace {
 
@@ -41,6 +30,6 @@ int main(int, char**) {
     ensure_standard_descriptors();
     // A write to a socket or pipe whose reader has gone fails with EPIPE instead of ending us.
     std::signal(SIGPIPE, SIG_IGN);
-    quillane::main();
+    quillane_program_main();
     return 0;
 }
