@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -45,12 +46,12 @@ protected:
         pulse_.stop();
     }
 
-    // Records the "speakers" sink while `act` runs and for `afterMs` after it: the loudest sample.
-    int loudestWhile(const std::function<void()>& act, int afterMs) {
+    // Records the "speakers" sink at 16 kHz mono while `act` runs and for `afterMs` after it.
+    std::vector<qint16> recordWhile(const std::function<void()>& act, int afterMs) {
         QProcess recorder;
         recorder.start("parec", {"--server=" + QString::fromStdString(pulse_.serverAddress()), "--device=speakers.monitor",
                                  "--format=s16le", "--rate=16000", "--channels=1", "--raw"});
-        if (!recorder.waitForStarted(5000)) return -1;
+        if (!recorder.waitForStarted(5000)) return {};
         QThread::msleep(300);
         act();
         QElapsedTimer waited;
@@ -63,9 +64,34 @@ protected:
         recorder.terminate();
         recorder.waitForFinished(3000);
         pcm += recorder.readAllStandardOutput();
+        std::vector<qint16> samples;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) samples.push_back(qFromLittleEndian<qint16>(pcm.constData() + i));
+        return samples;
+    }
+    // The loudest of 16-bit samples, and the milliseconds from the first to the last louder than
+    // `level` at `rate` samples a second.
+    static int loudestOf(const std::vector<qint16>& samples) {
         int loudest = 0;
-        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+        for (qint16 s : samples) loudest = std::max(loudest, std::abs(int(s)));
         return loudest;
+    }
+    static double msLouderThan(const std::vector<qint16>& samples, int level, int rate) {
+        const auto loud = [level](qint16 s) { return std::abs(int(s)) > level; };
+        const auto first = std::find_if(samples.begin(), samples.end(), loud);
+        if (first == samples.end()) return 0;
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+        return double(last - first) * 1000.0 / rate;
+    }
+    // The 16-bit mono samples of a sound asset the device's window wrote below its home.
+    static std::vector<qint16> assetSamples(Device& device, const QString& name) {
+        QDirIterator it(device.runtime.home.path(), {name}, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext()) return {};
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QByteArray wav = file.readAll();
+        std::vector<qint16> samples;
+        for (qsizetype i = 44; i + 1 < wav.size(); i += 2) samples.push_back(qFromLittleEndian<qint16>(wav.constData() + i));
+        return samples;
     }
     quillane::testing::PulseDaemon pulse_{quillane::testing::PulseDaemon::Sinks::steady};
 
@@ -939,8 +965,16 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
 
     // The checkbox completes it: checked and struck through at once, then out of both Inboxes.
     raise(a);
-    const int loudest = loudestWhile([&] { clickAt(rectOf(row["checkbox"])); }, 2500);
-    EXPECT_GT(loudest, 1000) << "the completion sound reaches the speakers";
+    // The first completion plays the second file of the completion sounds, whole: from its first
+    // millisecond to where it has faded below a tenth of its peak, as long as the file itself.
+    const std::vector<qint16> heard = recordWhile([&] { clickAt(rectOf(row["checkbox"])); }, 2500);
+    EXPECT_EQ(ok(a, {{"method", "focus"}}).value("focus", json()), "quillane::TaskListView") << "the click put the keyboard in the list";
+    const std::vector<qint16> asset = assetSamples(a, "dir1-checkbox-on-02.wav");
+    ASSERT_GT(asset.size(), 4000u) << "the window wrote its completion sounds";
+    const int peak = loudestOf(asset);
+    EXPECT_GT(loudestOf(heard), peak * 8 / 10) << "the completion sound reaches the speakers";
+    const double assetMs = msLouderThan(asset, peak / 10, 44100);
+    EXPECT_GE(msLouderThan(heard, peak / 10, 16000), assetMs - 8) << "the sound is heard from its start to its end, " << assetMs << " ms";
     const json checked = listWhere(a, [](const json& l) {
         const auto r = rowTitled(l, "buy milk");
         return !r || r->value("checked", false);

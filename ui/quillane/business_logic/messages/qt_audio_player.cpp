@@ -1,18 +1,129 @@
 #include "ui/quillane/business_logic/messages/qt_audio_player.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/messages/wave_file.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioOutput>
+#include <QAudioSink>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
-#include <QSoundEffect>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace quillane {
 
-QtAudioPlayer::QtAudioPlayer(QString assetsFolder) : assetsFolder_(std::move(assetsFolder)) {}
+namespace {
+
+QAudioFormat formatOf(const WavSamples& wav) {
+    QAudioFormat format;
+    format.setSampleRate(wav.rate);
+    format.setChannelCount(wav.channels);
+    switch (wav.encoding) {
+    case WavSamples::Encoding::unsigned8: format.setSampleFormat(QAudioFormat::UInt8); break;
+    case WavSamples::Encoding::signed16: format.setSampleFormat(QAudioFormat::Int16); break;
+    case WavSamples::Encoding::signed32: format.setSampleFormat(QAudioFormat::Int32); break;
+    case WavSamples::Encoding::float32: format.setSampleFormat(QAudioFormat::Float); break;
+    }
+    return format;
+}
+
+// A sound's samples, then silence. An audio sink that runs out of data stops and drops what it
+// still holds, up to its whole buffer: the silence after the sound is what it drops, so the
+// sound's end is heard. The silence's length is asked for once the samples are read, when the
+// sink knows its buffer.
+class SamplesThenSilence final : public QIODevice {
+public:
+    SamplesThenSilence(QByteArray samples, std::function<qint64()> silenceBytes)
+        : samples_(std::move(samples)), silenceBytes_(std::move(silenceBytes)) {}
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return silence_ >= 0 && read_ >= samples_.size() + silence_; }
+    qint64 bytesAvailable() const override {
+        const qint64 total = samples_.size() + std::max<qint64>(silence_, 0);
+        return std::max<qint64>(total - read_, silence_ < 0 ? 1 : 0) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (read_ >= samples_.size() && silence_ < 0) silence_ = std::max<qint64>(silenceBytes_(), 0);
+        qint64 n = 0;
+        if (read_ < samples_.size()) {
+            n = std::min<qint64>(maxSize, samples_.size() - read_);
+            std::memcpy(data, samples_.constData() + read_, static_cast<std::size_t>(n));
+        } else {
+            n = std::min<qint64>(maxSize, samples_.size() + silence_ - read_);
+            std::memset(data, 0, static_cast<std::size_t>(n));
+        }
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray samples_;
+    std::function<qint64()> silenceBytes_;
+    qint64 read_ = 0;
+    qint64 silence_ = -1;
+};
+
+}  // namespace
+
+// One sound effect on the default output: a sink of its own that stops once the sound and its
+// silence are played, or at the latest a second after the sound's length.
+class QtAudioPlayer::EffectPlayback {
+public:
+    EffectPlayback(const WavSamples& sound, const QAudioDevice& device, std::function<void()> finished)
+        : format_(formatOf(sound)), sink_(std::make_unique<QAudioSink>(device, format_)) {
+        QAudioSink* sink = sink_.get();
+        const QAudioFormat format = format_;
+        source_ = std::make_unique<SamplesThenSilence>(sound.samples, [sink, format] {
+            // The sink's buffer and a little more, for the sound server's own period.
+            return qint64(sink->bufferSize()) + format.bytesForDuration(40'000);
+        });
+        source_->open(QIODevice::ReadOnly);
+        auto finish = [this, finished] {
+            if (done_) return;
+            done_ = true;
+            sink_->stop();
+            finished();
+        };
+        QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, finish](QAudio::State state) {
+            // A sink runs dry also when the window's thread was late to feed it: only the end of
+            // the data ends the sound.
+            if (state == QAudio::StoppedState || (state == QAudio::IdleState && source_->atEnd())) finish();
+        });
+        const int lengthMs = static_cast<int>(format_.durationForBytes(static_cast<qint32>(sound.samples.size())) / 1000);
+        QTimer::singleShot(lengthMs + 1000, sink, finish);
+        sink->start(source_.get());
+    }
+
+    bool done() const { return done_; }
+    void stop() {
+        if (done_) return;
+        done_ = true;
+        sink_->stop();
+    }
+
+private:
+    QAudioFormat format_;
+    std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<SamplesThenSilence> source_;
+    bool done_ = false;
+};
+
+QtAudioPlayer::QtAudioPlayer(QString assetsFolder)
+    : assetsFolder_(std::move(assetsFolder)), effectsContext_(std::make_unique<QObject>()) {}
 
 QtAudioPlayer::~QtAudioPlayer() { release(); }
 
@@ -41,10 +152,30 @@ void QtAudioPlayer::ensurePlayer() {
 QCoro::Task<> QtAudioPlayer::playAsset(QString path) {
     const QString file = QDir(assetsFolder_).filePath(path);
     if (!QFileInfo(file).isFile()) throw kit::ArgumentError(path, QStringLiteral("assetPath"), QStringLiteral("No such asset"));
-    if (!effect_) effect_ = std::make_unique<QSoundEffect>();
-    effect_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    effect_->play();
+    auto cached = sounds_.find(path);
+    if (cached == sounds_.end()) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) throw kit::StateError(QStringLiteral("Playback failed: ") + in.errorString());
+        std::optional<WavSamples> wav = readWav(in.readAll());
+        if (!wav) throw kit::ArgumentError(path, QStringLiteral("assetPath"), QStringLiteral("Not a WAV file of PCM samples"));
+        cached = sounds_.emplace(path, std::make_shared<const WavSamples>(std::move(*wav))).first;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) throw kit::StateError(QStringLiteral("Playback failed: no sound output"));
+    dropFinishedEffects();
+    effects_.push_back(std::make_unique<EffectPlayback>(*cached->second, device, [this] {
+        // Not from inside the sink's own signal: the sink goes at the next turn of the loop.
+        QTimer::singleShot(0, effectsContext_.get(), [this] { dropFinishedEffects(); });
+    }));
     co_return;
+}
+
+void QtAudioPlayer::dropFinishedEffects() {
+    std::erase_if(effects_, [](const std::unique_ptr<EffectPlayback>& effect) { return effect->done(); });
+}
+
+int QtAudioPlayer::effectsPlaying() const {
+    return static_cast<int>(std::count_if(effects_.begin(), effects_.end(), [](const auto& effect) { return !effect->done(); }));
 }
 
 QCoro::Task<> QtAudioPlayer::playSource(QUrl source) {
@@ -76,13 +207,13 @@ void QtAudioPlayer::seek(std::chrono::milliseconds position) {
 
 void QtAudioPlayer::stop() {
     if (player_) player_->stop();
-    if (effect_) effect_->stop();
+    for (const auto& effect : effects_) effect->stop();
 }
 
 void QtAudioPlayer::release() {
     player_.reset();
     output_.reset();
-    effect_.reset();
+    effects_.clear();
 }
 
 std::shared_ptr<AudioService> AudioServiceFactory::create(QString assetsFolder) {

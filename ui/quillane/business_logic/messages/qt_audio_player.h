@@ -5,16 +5,20 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 class QAudioOutput;
 class QMediaPlayer;
-class QSoundEffect;
+class QObject;
 
 namespace quillane {
 
-// The player on Qt Multimedia: recordings through QMediaPlayer, WAV assets through
-// QSoundEffect (its low-latency path).
+struct WavSamples;
+
+// The player on Qt Multimedia: recordings through QMediaPlayer; WAV assets, read once and kept,
+// each play through an audio sink of its own, so that effects mix and none cuts another short.
 class QtAudioPlayer final : public AudioPlayer {
 public:
     // A recording asked for where no decoder is installed (it is not played).
@@ -35,17 +39,23 @@ public:
     kit::Stream<std::chrono::milliseconds> positionChanged() override { return position_.stream(); }
     kit::Stream<AudioPlayerState> stateChanged() override { return state_.stream(); }
 
-    // The sound effect's player, for checks of what it plays.
-    QSoundEffect* soundEffect() const { return effect_.get(); }
+    // The sound effects still sounding.
+    int effectsPlaying() const;
 
 private:
+    class EffectPlayback;
+
     QCoro::Task<> playSource(QUrl source);
     void ensurePlayer();
+    void dropFinishedEffects();
 
     QString assetsFolder_;
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QSoundEffect> effect_;
+    std::map<QString, std::shared_ptr<const WavSamples>> sounds_;
+    std::vector<std::unique_ptr<EffectPlayback>> effects_;
+    // The context of the deferred clean-ups of finished effects; they end with the player.
+    std::unique_ptr<QObject> effectsContext_;
     kit::PublishSubject<std::chrono::milliseconds> duration_;
     kit::PublishSubject<std::chrono::milliseconds> position_;
     kit::PublishSubject<AudioPlayerState> state_;

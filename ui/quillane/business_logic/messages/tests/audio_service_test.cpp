@@ -13,9 +13,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QSoundEffect>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -145,31 +149,105 @@ QByteArray toneWav() {
     return pcm16MonoWav(data, rate);
 }
 
-TEST(QtAudioPlayerTest, ASoundEffectPlaysOnTheSoundServer) {
-    PulseDaemon daemon;
+// A mono WAV of 16-bit samples at 44.1 kHz: a steady tone of `hertz` at `amplitude` for
+// `seconds`, with 2 ms ramps at either end.
+QByteArray steadyToneWav(double hertz, double amplitude, double seconds) {
+    const int rate = 44100;
+    const int samples = static_cast<int>(seconds * rate);
+    const int ramp = rate / 500;
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) {
+        const double edge = std::min({1.0, double(i) / ramp, double(samples - 1 - i) / ramp});
+        const auto value = static_cast<qint16>(amplitude * edge * std::sin(2 * M_PI * hertz * i / rate));
+        data.append(reinterpret_cast<const char*>(&value), 2);
+    }
+    return pcm16MonoWav(data, rate);
+}
+
+// What the daemon's default sink plays, recorded from its monitor at 16 kHz mono while `act` runs
+// and the event loop turns for `forMs` after.
+std::vector<qint16> recordSpeakers(PulseDaemon& daemon, const std::function<void()>& act, int forMs) {
+    QProcess recorder;
+    recorder.start("parec", {"--server=" + QString::fromStdString(daemon.serverAddress()), "--device=speakers.monitor",
+                             "--format=s16le", "--rate=16000", "--channels=1", "--raw"});
+    if (!recorder.waitForStarted(5000)) return {};
+    QByteArray pcm;
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    act();
+    QDeadlineTimer deadline(forMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pcm += recorder.readAllStandardOutput();
+    }
+    recorder.terminate();
+    recorder.waitForFinished(3000);
+    pcm += recorder.readAllStandardOutput();
+    std::vector<qint16> samples(static_cast<std::size_t>(pcm.size() / 2));
+    std::memcpy(samples.data(), pcm.constData(), samples.size() * 2);
+    return samples;
+}
+
+// The milliseconds from the first to the last sample louder than `level`, and the loudest
+// sample between `fromMs` and `toMs` after that first one.
+struct Heard {
+    double spanMs = 0;
+    int loudestBetween = 0;
+};
+Heard heard(const std::vector<qint16>& samples, int level, int fromMs = 0, int toMs = 0) {
+    const auto loud = [level](qint16 s) { return std::abs(int(s)) > level; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    if (first == samples.end()) return {};
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    Heard result;
+    result.spanMs = double(last - first) / 16.0;
+    for (auto it = first + fromMs * 16; it < first + toMs * 16 && it < samples.end(); ++it) result.loudestBetween = std::max(result.loudestBetween, std::abs(int(*it)));
+    return result;
+}
+
+// A sound effect is heard whole on the sound server, its last 100 ms too (the sink ran dry and
+// dropped what it still held), and a second one started while the first sounds mixes with it
+// instead of cutting it short.
+TEST(QtAudioPlayerTest, ASoundEffectIsHeardWholeAndASecondOneMixesWithIt) {
+    PulseDaemon daemon(PulseDaemon::Sinks::steady);
     daemon.useInThisProcess();
     std::string log;
     ASSERT_TRUE(daemon.start(&log)) << log;
     QTemporaryDir assets;
     ASSERT_TRUE(QDir(assets.path()).mkpath("sounds"));
-    QFile file(assets.filePath("sounds/completed.wav"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toneWav());
-    file.close();
+    for (const auto& [name, hertz] : {std::pair{"sounds/low.wav", 600.0}, std::pair{"sounds/high.wav", 1000.0}}) {
+        QFile file(assets.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(steadyToneWav(hertz, 6000, 0.3));
+    }
+    QFile notWav(assets.filePath("sounds/text.wav"));
+    ASSERT_TRUE(notWav.open(QIODevice::WriteOnly));
+    notWav.write("not a sound");
+    notWav.close();
 
     auto qtPlayer = std::make_unique<QtAudioPlayer>(assets.path());
     QtAudioPlayer* raw = qtPlayer.get();
     AudioService service(std::move(qtPlayer), {});
     EXPECT_THROW(await(service.playSoundEffect("sounds/missing.wav")), kit::ArgumentError);
-    await(service.playSoundEffect("sounds/completed.wav"));
-    ASSERT_NE(raw->soundEffect(), nullptr);
-    QDeadlineTimer deadline(10000);
-    bool heard = false;
-    while (!heard && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        heard = daemon.pactl("list short sink-inputs").find("protocol-native") != std::string::npos;
-    }
-    EXPECT_TRUE(heard) << "status " << int(raw->soundEffect()->status()) << "\n" << daemon.pactl("list sink-inputs");
+    EXPECT_THROW(await(service.playSoundEffect("sounds/text.wav")), kit::ArgumentError);
+
+    const std::vector<qint16> once = recordSpeakers(daemon, [&] { await(service.playSoundEffect("sounds/low.wav")); }, 1500);
+    const Heard whole = heard(once, 2000);
+    EXPECT_GE(whole.spanMs, 290) << "the 300 ms tone is heard whole";
+    EXPECT_LE(whole.spanMs, 310);
+    EXPECT_EQ(raw->effectsPlaying(), 0) << "the sink ended with its sound";
+
+    // The second starts 120 ms into the first: from then until the first ends both sound.
+    const std::vector<qint16> twice = recordSpeakers(daemon, [&] {
+        await(service.playSoundEffect("sounds/low.wav"));
+        QDeadlineTimer gap(120);
+        while (!gap.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        await(service.playSoundEffect("sounds/high.wav"));
+        EXPECT_EQ(raw->effectsPlaying(), 2);
+    }, 1500);
+    const Heard both = heard(twice, 2000, 170, 270);
+    EXPECT_GE(both.spanMs, 400) << "both tones whole, one after the other's start";
+    EXPECT_GT(both.loudestBetween, 9000) << "the two mixed while both sounded";
 }
 
 // A recording in the app's own files plays through the media player on the sound server, and its
