@@ -38,6 +38,8 @@ std::vector<Domain> makeDomains() {
     auto taskRules = sharingRules("task_access_granted", "task_access_revoked", "user_uuid");
     taskRules.push_back({"subtask_added", "subtask_uuid", Effect::adoptChild, "tasks"});
     taskRules.push_back({"subtask_removed", "subtask_uuid", Effect::releaseChild, "tasks"});
+    taskRules.push_back({"attachment_added", "attachment_uuid", Effect::adoptChild, "attachments"});
+    taskRules.push_back({"attachment_removed", "attachment_uuid", Effect::releaseChild, "attachments"});
     all.push_back({"tasks", quillane::tasks::TaskEvent::descriptor(), "uuid", false,
                    quillane::tasks::RequestTasksEvents::descriptor(), "tasks", "task_uuid", "task_event", true,
                    taskRules});
@@ -47,6 +49,8 @@ std::vector<Domain> makeDomains() {
     listRules.push_back({"subtask_removed", "subtask_uuid", Effect::releaseChild, "tasks"});
     listRules.push_back({"sublist_added", "sublist_uuid", Effect::adoptChild, "lists"});
     listRules.push_back({"sublist_removed", "sublist_uuid", Effect::releaseChild, "lists"});
+    listRules.push_back({"attachment_added", "attachment_uuid", Effect::adoptChild, "attachments"});
+    listRules.push_back({"attachment_removed", "attachment_uuid", Effect::releaseChild, "attachments"});
     all.push_back({"lists", quillane::lists::Event::descriptor(), "uuid", false,
                    quillane::lists::RequestListsEvents::descriptor(), "lists", "list_uuid", "list_event", true,
                    listRules});

@@ -223,6 +223,19 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             if (const auto type = bodyType(child.kind))
                 newBodies.emplace_back(EventStore::resourceId(*domainByKind(child.kind), child.key), *type, child.users);
         }
+        // Its tasks, sublists and files come with it too: each one's whole history, in order, on
+        // its own domain's topic, as to a device that follows it from its first event. A later
+        // event of theirs would otherwise be all such a user ever heard of them (a task added to
+        // the list after the share), and what they held before the share would stay unknown
+        // until the user's next full sync.
+        std::vector<std::tuple<QString, std::string, QSet<QString>, std::vector<json>>> newHistories;
+        for (const auto& child : outcome.gainedChildren) {
+            const Domain* childDomain = domainByKind(child.kind);
+            if (!childDomain || childDomain->perUser) continue;
+            std::vector<json> history;
+            for (const auto& stored : store_.eventsAfter(*childDomain, child.key, std::nullopt)) history.push_back(kit::parseJson(stored.payload));
+            if (!history.empty()) newHistories.emplace_back(child.kind, childDomain->eventName(), child.users, std::move(history));
+        }
         const QSet<QString> audience = outcome.recipients - outcome.revoked;
         const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
         // Whoever can now see the resource for the first time, and everyone who could, may have
@@ -247,11 +260,17 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             }
         }
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
-                      kind = domain.kind, feed, directories, deniedChildren, newBodies] {
+                      kind = domain.kind, feed, directories, deniedChildren, newBodies, newHistories] {
             for (const auto& [user, directory] : directories)
                 router_->sendToUser(user, QLatin1String(kCollaboratorsKind) + u':' + user, QString::fromLatin1(kUpdates), directory);
             for (const auto& user : recipients)
                 router_->sendToUser(user, kind + u':' + user, eventName, stored, origin.data());
+            for (const auto& [childKind, childEventName, users, history] : newHistories) {
+                for (const auto& user : users) {
+                    for (const auto& childEvent : history)
+                        router_->sendToUser(user, childKind + u':' + user, QString::fromStdString(childEventName), childEvent);
+                }
+            }
             const Domain& updates = *domainByKind(QStringLiteral("updates"));
             for (const auto& entry : feed)
                 router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId,

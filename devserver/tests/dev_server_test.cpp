@@ -292,14 +292,64 @@ TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
     EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
 
     pushList(list, {{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}});
+    // Bob hears the task's history as it joins the list he sees, then what changes it.
+    const auto history = bobTasks->next(tasksTopic(bob), "TaskEvent");
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->value("sequenceId", 0), 1) << history->dump();
+    EXPECT_EQ(history->value("taskCreated", json::object()).value("title", std::string()), "Apples") << history->dump();
     pushTask(*aliceTasks, alice, taskEvent(task, {{"taskTitleChanged", {{"title", "Green apples"}}}}));
     const auto seen = bobTasks->next(tasksTopic(bob), "TaskEvent");
     ASSERT_TRUE(seen);
-    EXPECT_EQ((*seen)["taskTitleChanged"]["title"], "Green apples");
+    EXPECT_EQ(seen->value("taskTitleChanged", json::object()).value("title", std::string()), "Green apples") << seen->dump();
     EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["status"], "ok");
 
     pushList(list, {{"subtaskRemoved", {{"subtaskUuid", task.toStdString()}}}});
     EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskUncompleted", json::object()}}))["response"]["error"]["status"], 403);
+}
+
+// A list shared with Bob brings him what it held already: each task's and each file's whole
+// history, in order, on his own topics, and then he may change them; what the list never held
+// stays Alice's alone.
+TEST_F(DevServerTest, AListSharedBringsTheHistoriesOfTheTasksAndFilesItHolds) {
+    SocketUser aliceSide{alice, {}}, bobSide{bob, {}};
+    joinAll({&aliceSide, &bobSide}, {"tasks", "lists", "attachments"});
+    const auto push = &DevServerTest::pushAs;
+    const QString list = newUuid(), task = newUuid(), file = newUuid(), elsewhere = newUuid();
+    ASSERT_EQ(push(aliceSide, "lists", list, {{"created", {{"title", "Trip"}}}})["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "tasks", task, created("Book the ferry"))["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "tasks", task, {{"taskTitleChanged", {{"title", "Book the night ferry"}}}})["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "tasks", elsewhere, created("Not in the list"))["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "attachments", file, {{"created", {{"fileName", "ferry-times.txt"}}}})["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "lists", list, {{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}})["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "lists", list, {{"attachmentAdded", {{"attachmentUuid", file.toStdString()}}}})["status"], "ok");
+    EXPECT_EQ(push(bobSide, "tasks", task, {{"taskCompleted", json::object()}})["response"]["error"]["status"], 403) << "not shared yet";
+
+    ASSERT_EQ(push(aliceSide, "lists", list, {{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    const QString bobTasks = QStringLiteral("tasks:") + bob.userId, bobFiles = QStringLiteral("attachments:") + bob.userId;
+    std::vector<json> heard;
+    for (int i = 0; i < 2; ++i) {
+        const auto event = bobSide.client.next(bobTasks, "TaskEvent");
+        ASSERT_TRUE(event) << "task event " << i;
+        heard.push_back(*event);
+    }
+    EXPECT_EQ(heard[0].value("uuid", std::string()), task.toStdString());
+    EXPECT_EQ(heard[0].value("sequenceId", 0), 1);
+    EXPECT_EQ(heard[0].value("taskCreated", json::object()).value("title", std::string()), "Book the ferry") << heard[0].dump();
+    EXPECT_EQ(heard[1].value("sequenceId", 0), 2);
+    EXPECT_EQ(heard[1].value("taskTitleChanged", json::object()).value("title", std::string()), "Book the night ferry") << heard[1].dump();
+    const auto fileEvent = bobSide.client.next(bobFiles, "Event");
+    ASSERT_TRUE(fileEvent);
+    EXPECT_EQ(fileEvent->value("uuid", std::string()), file.toStdString());
+    EXPECT_EQ(fileEvent->value("created", json::object()).value("fileName", std::string()), "ferry-times.txt") << fileEvent->dump();
+    EXPECT_FALSE(bobSide.client.next(bobTasks, "TaskEvent", 500)) << "the task outside the list stays unheard";
+
+    EXPECT_EQ(push(bobSide, "tasks", task, {{"taskCompleted", json::object()}})["status"], "ok");
+    EXPECT_EQ(push(bobSide, "tasks", elsewhere, {{"taskCompleted", json::object()}})["response"]["error"]["status"], 403);
+    // The file taken out of the list is Alice's alone again.
+    ASSERT_EQ(push(aliceSide, "lists", list, {{"attachmentRemoved", {{"attachmentUuid", file.toStdString()}}}})["status"], "ok");
+    const auto denied = bobSide.client.next(bobFiles, "AccessDenied");
+    ASSERT_TRUE(denied);
+    EXPECT_NE(denied->dump().find(file.toStdString()), std::string::npos) << denied->dump();
 }
 
 // A user who learns the id of another user's task, list or team cannot reach it by naming it in

@@ -7,6 +7,8 @@
 #include "tests/e2e/e2e_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -611,15 +613,55 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
     ASSERT_NO_FATAL_FAILURE(openNewList(alice, "light", list, aliceWindow));
     EXPECT_EQ(shownControl(alice, "documentPage").value("count", 0), 1) << "one page for the list";
     EXPECT_EQ(shownControl(alice, "ZynDocumentEditorView").value("count", 0), 1) << "one editor in it";
+    // What the list holds before it is shared: a task typed into its draft task line, and a file
+    // pasted below it as a file manager copies one.
+    const json aliceEditor = shownControl(alice, "ZynDocumentEditorView");
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(aliceEditor.value("x", 0) + 120), QString::number(aliceEditor.value("y", 0) + 30)});
+    xdotool(xvfb_.display(), {"click", "1"});
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "editorLineRect"}, {"index", 0}}).value("draft", false); }, 30000)) << inputTrace(alice);
+    type(aliceWindow, QStringLiteral("Book the ferry"));
+    keys(aliceWindow, QStringLiteral("Return BackSpace"));
+    const QString copied = alice.runtime.home.filePath("ferry-times.txt");
+    {
+        QFile file(copied);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("08:15, 12:40\n");
+        QFile uris(alice.runtime.home.filePath("copied.uris"));
+        ASSERT_TRUE(uris.open(QIODevice::WriteOnly));
+        uris.write(QUrl::fromLocalFile(copied).toEncoded());
+    }
+    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-i", alice.runtime.home.filePath("copied.uris")}), 0);
+    keys(aliceWindow, QStringLiteral("ctrl+v"));
+    const QString listId = QString::fromStdString(list);
+    const auto heldTask = [&](Device& device) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks AS t JOIN documents_tasks AS dt ON dt.task_id = t.id "
+                                                                   "WHERE dt.document_id = ? AND t.title = 'Book the ferry'"), listId);
+    };
+    const auto heldFile = [&](Device& device) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT a.file_name FROM attachments AS a JOIN documents_attachments AS da ON da.attachment_id = a.id WHERE da.document_id = ?"), listId);
+    };
+    ASSERT_TRUE(until([&] {
+        return heldTask(alice) == json(1) && heldFile(alice) == "ferry-times.txt" &&
+               databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0);
+    }, 60000)) << heldTask(alice).dump() << " " << heldFile(alice).dump() << databaseRows(alice.databaseFile(), "SELECT id, title FROM tasks").dump() << inputTrace(alice);
+    EXPECT_TRUE(ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos)
+        << ok(alice, {{"method", "focus"}}).dump();
     ok(alice, {{"method", "shareDocument"}, {"documentId", list}, {"userId", bobId}, {"email", "bob@example.com"}});
     ASSERT_TRUE(until([&] {
         return databaseValue(bob.databaseFile(), QStringLiteral("SELECT title FROM documents WHERE id = ?"), QString::fromStdString(list)) == "Trip";
     }, 30000)) << bob.log().toStdString();
+    // The task and the file the list held before the share reach Bob's device with it.
+    EXPECT_TRUE(until([&] { return heldTask(bob) == json(1) && heldFile(bob) == "ferry-times.txt"; }, 30000))
+        << heldTask(bob).dump() << " " << heldFile(bob).dump() << "\n"
+        << databaseRows(bob.databaseFile(), "SELECT * FROM documents_tasks").dump() << databaseRows(bob.databaseFile(), "SELECT id, title FROM tasks").dump()
+        << databaseRows(alice.databaseFile(), "SELECT * FROM documents_tasks").dump() << databaseRows(alice.databaseFile(), "SELECT id, title FROM tasks").dump()
+        << databaseRows(bob.databaseFile(), "SELECT id, file_name FROM attachments").dump() << bob.log().toStdString();
 
     // Bob opens the list at its address.
     ok(bob, {{"method", "navigate"}, {"path", "/lists/" + list}});
     ASSERT_TRUE(shownControl(bob, "ZynDocumentEditorView", 60000).value("shown", false)) << bob.log().toStdString();
     EXPECT_TRUE(shownControl(bob, "documentTitleField").value("shown", false));
+    EXPECT_TRUE(until([&] { return lineShows(bob, "Book the ferry"); }, 15000)) << "Bob's page shows the task line Alice typed before the share";
     EXPECT_EQ(shownControl(bob, "documentPage").value("count", 0), 1) << "one page for the list";
     EXPECT_EQ(shownControl(bob, "ZynDocumentEditorView").value("count", 0), 1) << "one editor in it";
     // Bob's face in Alice's Share button is opaque while his page is open (as is hers, once her
@@ -629,6 +671,7 @@ TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLin
         << faces(alice, "presentAvatar") << " present, " << faces(alice, "absentAvatar") << " absent\n" << alice.log().toStdString() << "BOB\n" << bob.log().toStdString();
     const QString bobWindow = front(bob);
     ASSERT_NO_FATAL_FAILURE(typeLines(bob, bobWindow, shownControl(bob, "ZynDocumentEditorView"), 0));
+    keys(bobWindow, QStringLiteral("End Return"));
     type(bobWindow, QStringLiteral("Tickets from Bob"));
     EXPECT_TRUE(until([&] { return lineShows(alice, "Tickets from Bob"); }, 60000)) << "Alice's window shows Bob's line\n" << alice.log().toStdString();
     grab(bob, QStringLiteral("page-bob-light"));

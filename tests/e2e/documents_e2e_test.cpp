@@ -139,13 +139,16 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_EQ(sublistLines(a, l), json::array({s}));
     EXPECT_EQ(links(a, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
 
-    // Bob's file gets L with its task and share links; S comes at his next full sync.
+    // Bob's file gets L with its task and share links, and the task and S that L held already
+    // come with it.
     ASSERT_TRUE(until([&] { return hasList(b, l) && links(b, "documents_tasks", "task_id", l) == json::array({json::array({t})}); }, 60000))
         << b.log().toStdString();
     EXPECT_EQ(row(b, l, "title"), "L");
     EXPECT_EQ(links(b, "documents_subscribers", "user_id", l), json::array({json::array({bob})}));
-    ok(b, {{"method", "syncDocuments"}});
     EXPECT_TRUE(until([&] { return hasList(b, s); }, 60000));
+    EXPECT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json("In L");
+    }, 60000));
     EXPECT_EQ(links(b, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
 
     // Bob's file holds the stand-in's feed entry of his invite to L, an invite to another list,
