@@ -4,6 +4,10 @@
 
 #include "kit/widgets/animated_value.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/images/cached_image.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/zyn_design/src/widgets/avatar/orbiting_avatars.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -19,6 +23,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace quillane {
 namespace {
@@ -160,10 +166,14 @@ private:
         if (spaces == shown_ && highlighted == highlighted_ && !avatars_.empty()) return;
         shown_ = spaces;
         highlighted_ = highlighted;
-        // One hidden avatar per space draws it (its photo or initials), scaled into its slot.
+        // One hidden avatar per space draws its initials or the default picture, scaled into its
+        // slot. A photo is drawn from the image itself, fetched here: a hidden avatar's own
+        // picture never fades in (its animations wait until it shows) and its arrival repaints
+        // nothing of the orbit.
         for (auto* avatar : avatars_) avatar->deleteLater();
         avatars_.clear();
         zyn::OrbitingAvatars::Props props;
+        QPointer<OrbitingSettingsButton> self(this);
         for (const auto& space : spaces) {
             auto* avatar = new UserAvatar({.user = space.userStub, .size = 26, .opacity = 1}, this);
             avatar->setGeometry(0, 0, 26, 26);
@@ -171,14 +181,26 @@ private:
             avatars_.push_back(avatar);
             QPointer<UserAvatar> drawn(avatar);
             const bool enabled = space.enabled;
-            props.avatars.push_back({QStringLiteral("space"), space.spaceId, [drawn, enabled](QPainter& painter, const QRectF& slot) {
-                                         if (!drawn) return;
+            QString photoUrl;
+            if (UserAvatar::contentFor(space.userStub) == UserAvatar::Content::photo) {
+                photoUrl = *space.userStub.photoUrl;
+                fetchPhoto(photoUrl);
+            }
+            props.avatars.push_back({QStringLiteral("space"), space.spaceId, [self, drawn, enabled, photoUrl](QPainter& painter, const QRectF& slot) {
+                                         if (!drawn || !self) return;
                                          painter.save();
                                          painter.setOpacity(enabled ? 1 : 0.4);
+                                         painter.setRenderHint(QPainter::Antialiasing);
+                                         painter.setRenderHint(QPainter::SmoothPixmapTransform);
                                          QPainterPath circle;
                                          circle.addEllipse(slot);
                                          painter.setClipPath(circle, Qt::IntersectClip);
-                                         painter.drawPixmap(slot, drawn->grab(), QRectF());
+                                         const auto photo = photoUrl.isEmpty() ? self->photos_.end() : self->photos_.find(photoUrl);
+                                         if (photo != self->photos_.end() && !photo->second.isNull()) {
+                                             paintImageFitted(painter, slot, photo->second, ImageFit::cover);
+                                         } else {
+                                             painter.drawPixmap(slot, drawn->grab(), QRectF());
+                                         }
                                          painter.restore();
                                      }});
         }
@@ -202,8 +224,30 @@ private:
         orbit_->update();
     }
 
+    // Starts fetching a space's photo through the window's image cache once; the orbit is
+    // painted again when it arrives. Until then (and when it cannot be had) the slot shows the
+    // hidden avatar's placeholder.
+    void fetchPhoto(const QString& url) {
+        if (photos_.count(url)) return;
+        const auto cache = imageCacheAt(this);
+        if (!cache) return;
+        photos_[url] = QImage();
+        auto fetch = [](QPointer<OrbitingSettingsButton> self, std::shared_ptr<zyn::ImageCacheService> cache, QString url) -> QCoro::Task<> {
+            QImage image;
+            try {
+                image = co_await cache->imageForUrl(url);
+            } catch (...) {
+            }
+            if (!self || image.isNull()) co_return;
+            self->photos_[url] = std::move(image);
+            self->orbit_->update();
+        };
+        kit::WindowContext::of(this).startDetached(fetch(QPointer<OrbitingSettingsButton>(this), cache, url));
+    }
+
     std::shared_ptr<SidebarViewModel> model_;
     std::function<void()> onPress_;
+    std::map<QString, QImage> photos_;
     zyn::OrbitingAvatars* orbit_ = nullptr;
     std::vector<UserAvatar*> avatars_;
     std::vector<SettingsButtonSpaceModel> shown_;

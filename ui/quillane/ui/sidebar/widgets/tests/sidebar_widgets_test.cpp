@@ -4,6 +4,9 @@
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
+#include "ui/zyn_image_cache/tests/image_cache_fixture.h"
 
 #include <QLayout>
 
@@ -41,6 +44,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -1422,21 +1426,23 @@ TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) 
 namespace quillane::testing {
 namespace {
 
+// The spaces menu's view model over collaborators that never answer: the button alone is tested.
+std::shared_ptr<SidebarMenuPopoverViewModel> quietSpacesMenu() {
+    SidebarMenuPopoverViewModel::Collaborators c;
+    c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    c.isEmployee = [](const QString&) { return false; };
+    c.watchTeamsForCurrentUser = [] { return kit::Stream<std::vector<TeamModel>>::never(); };
+    c.watchDisabledSpaces = [] { return kit::Stream<QSet<QString>>::never(); };
+    c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
+    c.watchTeamAvatarUrl = [](QString) { return kit::Stream<QString>::never(); };
+    return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
+}
+
 // The merged menu's button draws the spaces as orbiting avatars, one per space, with the
 // overflow mark past five.
 TEST_F(SidebarWidgetsTest, TheSpacesButtonOrbitsOneAvatarPerSpaceAndMarksMoreThanFive) {
     start();
-    auto makeMenu = [] {
-        SidebarMenuPopoverViewModel::Collaborators c;
-        c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-        c.isEmployee = [](const QString&) { return false; };
-        c.watchTeamsForCurrentUser = [] { return kit::Stream<std::vector<TeamModel>>::never(); };
-        c.watchDisabledSpaces = [] { return kit::Stream<QSet<QString>>::never(); };
-        c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
-        c.watchTeamAvatarUrl = [](QString) { return kit::Stream<QString>::never(); };
-        return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
-    };
-    QWidget* bar = makeSidebarBottomBar(makeMenu, {}, window.get(), model);
+    QWidget* bar = makeSidebarBottomBar(quietSpacesMenu, {}, window.get(), model);
     window->show();
     auto* orbit = bar->findChild<zyn::OrbitingAvatars*>();
     ASSERT_TRUE(orbit);
@@ -1450,6 +1456,62 @@ TEST_F(SidebarWidgetsTest, TheSpacesButtonOrbitsOneAvatarPerSpaceAndMarksMoreTha
     teams.add({team("A"), team("B"), team("C"), team("D")});
     drain();
     EXPECT_EQ(orbit->currentLayouts().size(), 5u) << "five spaces: no mark";
+}
+
+// Each team's badge on the spaces button shows the team's picture: the photo once the window's
+// image cache has it (a hidden avatar's own photo never faded in, so the badge stayed blank), the
+// initials on the team's colour for a team without one.
+TEST_F(SidebarWidgetsTest, TheSpacesButtonDrawsEveryTeamsBadge) {
+    QTemporaryDir cacheFolder;
+    zyn::ImageCacheConfig config;
+    config.folder = cacheFolder.path() + "/images";
+    const auto cache = std::make_shared<zyn::ImageCacheService>(config);
+    provideImageCache(window.get(), cache);
+    zyn::testing::TestImageServer photos([](const zyn::testing::ReceivedRequest&) {
+        return zyn::testing::TestReply{.body = zyn::testing::pngOf(QColor(0xE0, 0x20, 0x20), {32, 32})};
+    });
+    start();
+    QWidget* bar = makeSidebarBottomBar(quietSpacesMenu, {}, window.get(), model);
+    window->show();
+    auto* orbit = bar->findChild<zyn::OrbitingAvatars*>();
+    ASSERT_TRUE(orbit);
+    TeamModel pictured = team("A");
+    pictured.avatarImageUrl = QString::fromLatin1(photos.url("/acme.png"));
+    teams.add({pictured, team("B")});
+    drain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !orbit->isAnimating(); }, 2000));
+    const auto layouts = orbit->currentLayouts();
+    ASSERT_EQ(layouts.size(), 3u);
+    // The spaces in the button's order: the personal space in the middle, then the teams.
+    const auto spaces = model->getModelsForSettingsButton();
+    ASSERT_EQ(spaces.size(), 3u);
+    std::size_t photoSlot = 0, initialsSlot = 0;
+    for (std::size_t i = 0; i < spaces.size(); ++i) {
+        if (spaces[i].spaceId == "A") photoSlot = i;
+        if (spaces[i].spaceId == "B") initialsSlot = i;
+    }
+    ASSERT_NE(photoSlot, 0u);
+    ASSERT_NE(initialsSlot, 0u);
+    // The pixels of a slot's middle and halfway to its edge, inside the button.
+    const auto slotPixels = [&](std::size_t index) {
+        const QImage shown = orbit->grab().toImage();
+        const double ratio = shown.devicePixelRatio();
+        const QRectF slot = layouts[index].rect;
+        std::vector<QColor> pixels;
+        for (const QPointF& offset : {QPointF(0, 0), QPointF(-0.25, 0), QPointF(0.25, 0), QPointF(0, -0.25), QPointF(0, 0.25)}) {
+            const QPoint at = ((slot.center() + QPointF(offset.x() * slot.width(), offset.y() * slot.height())) * ratio).toPoint();
+            if (shown.rect().contains(at)) pixels.push_back(shown.pixelColor(at));
+        }
+        return pixels;
+    };
+    const auto isPhoto = [](const QColor& c) { return c.alpha() > 240 && c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto pixels = slotPixels(photoSlot);
+        return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), isPhoto);
+    }, 10000)) << "the photo fills its badge";
+    const auto initials = slotPixels(initialsSlot);
+    ASSERT_FALSE(initials.empty());
+    for (const QColor& c : initials) EXPECT_GT(c.alpha(), 240) << "the initials' badge is filled: " << c.name(QColor::HexArgb).toStdString();
 }
 
 }  // namespace
