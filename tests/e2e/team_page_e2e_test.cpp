@@ -260,7 +260,12 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string("x")).empty(); });
     type(window, "bob@example.com");
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("results", 0) >= 1; });
-    ASSERT_TRUE(restingControl(alice, "inviteResult:" + bobId).value("shown", false)) << s.dump();
+    const json bobRow = restingControl(alice, "inviteResult:" + bobId);
+    ASSERT_TRUE(bobRow.value("shown", false)) << s.dump();
+    // His account has no names yet: the row names him by his address, with nothing below it.
+    EXPECT_EQ(bobRow.value("text", std::string()), "bob@example.com") << bobRow.dump();
+    EXPECT_EQ(bobRow.value("subtitle", std::string("?")), "") << bobRow.dump();
+    EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "inviteSearchField"}}).value("focused", false)) << ok(alice, {{"method", "focus"}}).dump();
     shot(alice, "team-invite-users");
     keys(window, "Return");
     s = untilScreen(alice, [&](const json& j) { return memberOf(j, bobId).contains("id"); }, 60000);

@@ -19,10 +19,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillane {
 namespace {
@@ -34,6 +36,9 @@ constexpr double kPadLeft = 16, kPadRight = 10, kPadVertical = 10;
 
 SearchTile::SearchTile(QWidget* leading, QString title, QString subtitle, QWidget* trailing, QWidget* parent)
     : QWidget(parent), leading_(leading), trailing_(trailing), title_(std::move(title)), subtitle_(std::move(subtitle)) {
+    // A person known by address alone (an account without names) is named by the address, on
+    // the title's line, rather than by an empty line above it.
+    if (title_.trimmed().isEmpty() && !subtitle_.isEmpty()) title_ = std::exchange(subtitle_, QString());
     if (leading_) leading_->setParent(this);
     if (trailing_) trailing_->setParent(this);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -64,7 +69,7 @@ void SearchTile::paintEvent(QPaintEvent*) {
     double right = width() - kPadRight;
     if (trailing_) right -= trailing_->sizeHint().width() + kTrailingGap;
     const double width = std::max(1.0, right - left);
-    const double textHeight = t.controlsSingle.lineHeight() + kLineGap + t.metadataSingle.lineHeight();
+    const double textHeight = subtitle_.isEmpty() ? t.controlsSingle.lineHeight() : t.controlsSingle.lineHeight() + kLineGap + t.metadataSingle.lineHeight();
     double y = (height() - textHeight) / 2;
     const auto line = [&](const QString& text, const kit::TextStyle& style) {
         const QString shown = QFontMetricsF(style.toFont()).elidedText(text, Qt::ElideRight, width);
@@ -72,7 +77,7 @@ void SearchTile::paintEvent(QPaintEvent*) {
         y += style.lineHeight() + kLineGap;
     };
     line(title_, t.controlsSingle.withColor(c.textPrimary));
-    line(subtitle_, t.metadataSingle.withColor(c.textSecondary));
+    if (!subtitle_.isEmpty()) line(subtitle_, t.metadataSingle.withColor(c.textSecondary));
 }
 
 QWidget* makeSearchUserAvatar(const SearchUser& user, QWidget* parent) {

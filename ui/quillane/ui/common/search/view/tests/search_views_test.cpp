@@ -107,6 +107,47 @@ TEST_F(SearchViewsTest, DisablingAFieldWithTextEmptiesItAfterTheFrame) {
     EXPECT_EQ(f->controller().text().text(), "");
 }
 
+// A row names its person, with the address below; a person the backend knows by address alone
+// (an account without names) is named by the address on the title's line, with nothing below,
+// in both themes.
+TEST_F(SearchViewsTest, ARowWithoutANameShowsTheAddressAsItsTitle) {
+    struct Case {
+        QString name, email, title, subtitle;
+    };
+    const Case cases[] = {
+        {"Bob Builder", "bob@example.com", "Bob Builder", "bob@example.com"},
+        {"", "bob@example.com", "bob@example.com", ""},
+        {"  ", "bob@example.com", "bob@example.com", ""},
+    };
+    for (const bool dark : {false, true}) {
+        zyn::QuillaneThemeData theme;
+        if (dark) theme = zyn::QuillaneThemeData(zyn::QuillaneThemeData::Args{.brightness = zyn::Brightness::dark});
+        zyn::QuillaneTheme::provide(&window, theme);
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.name + "|" + (dark ? "dark" : "light")).toStdString());
+            SearchTile tile(nullptr, c.name, c.email, nullptr, &window);
+            EXPECT_EQ(tile.title(), c.title);
+            EXPECT_EQ(tile.subtitle(), c.subtitle);
+            tile.setGeometry(0, 0, 320, tile.sizeHint().height());
+            tile.show();
+            // Text is drawn in the upper half only when a second line follows it.
+            const QImage shown = tile.grab().toImage();
+            const QColor background = shown.pixelColor(2, 2);
+            int topRows = 0, bottomRows = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                bool inked = false;
+                for (int x = 54; x < shown.width() && !inked; ++x) inked = shown.pixelColor(x, y) != background;
+                if (inked) (y < shown.height() / 2 ? topRows : bottomRows) += 1;
+            }
+            EXPECT_GT(topRows, 0);
+            EXPECT_GT(bottomRows, 0) << "a single line sits across the middle; two lines fill both halves";
+            if (c.subtitle.isEmpty()) {
+                EXPECT_LT(std::abs(topRows - bottomRows), 6) << topRows << " above, " << bottomRows << " below";
+            }
+        }
+    }
+}
+
 TEST_F(SearchViewsTest, TheListHighlightsTheSelectionExceptDisabledRows) {
     const auto items = people(12);
     controller.updateItems(items);
