@@ -142,6 +142,34 @@ QString argumentText(const QVariant& value, const MessageArgument& argument, con
   return value.toString();
 }
 
+namespace {
+
+// An argument that carries explicit direction controls (a list titled with a right-to-left
+// override, say) is set apart as an isolate of its own: its controls then act inside it alone,
+// and the message's words after it keep their order instead of being drawn reversed. One closing
+// mark for each isolate the text leaves open, and one for its own; embeddings and overrides end
+// with the isolate. Text without such controls is inserted unchanged.
+QString isolatedDirection(const QString& value) {
+  constexpr char16_t kFirstStrongIsolate = 0x2068, kPopIsolate = 0x2069;
+  bool controls = false;
+  int openIsolates = 0;
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) controls = true;
+    if (u >= 0x2066 && u <= 0x2068) ++openIsolates;
+    if (u == kPopIsolate && openIsolates > 0) --openIsolates;
+  }
+  if (!controls) return value;
+  QString isolated;
+  isolated.reserve(value.size() + openIsolates + 2);
+  isolated += QChar(kFirstStrongIsolate);
+  isolated += value;
+  isolated += QString(openIsolates + 1, QChar(kPopIsolate));
+  return isolated;
+}
+
+}  // namespace
+
 QString fillPlaceholders(QStringView text, std::span<const MessageArgument> arguments, const QStringList& values) {
   QString out;
   out.reserve(text.size());
@@ -162,7 +190,7 @@ QString fillPlaceholders(QStringView text, std::span<const MessageArgument> argu
       continue;
     }
     out += text.sliced(i, open - i);
-    if (index < values.size()) out += values[index];
+    if (index < values.size()) out += isolatedDirection(values[index]);
     i = close + 1;
   }
   out += text.sliced(i);

@@ -122,6 +122,32 @@ const PluralCase kPlurals[] = {
     {"taskRepetitionCustomOptionYearly", 1, u"Year"}, {"week", 0, u"Weeks"}, {"week", 1, u"Week"},
 };
 
+// A text argument with direction controls of its own (a list titled with a right-to-left
+// override) is set apart as an isolate, closed as often as it leaves isolates open, so that the
+// message's words after it keep their order; every other argument goes in unchanged.
+TEST(AppLocalizationsTest, AnArgumentsDirectionControlsStayInsideIt) {
+  struct Case {
+    const char16_t* title;
+    const char16_t* subtitle;  // appSubtitle of the title
+    const char16_t* shared;    // shareListDocumentShared of the title and "Bob"
+  };
+  const Case cases[] = {
+      {u"Trip", u"Quillane | Trip", u"Trip has been shared with Bob"},
+      {u"\u0645\u0631\u062D\u0628\u0627", u"Quillane | \u0645\u0631\u062D\u0628\u0627", u"\u0645\u0631\u062D\u0628\u0627 has been shared with Bob"},
+      {u"\u202Eplan", u"Quillane | \u2068\u202Eplan\u2069", u"\u2068\u202Eplan\u2069 has been shared with Bob"},
+      {u"a\u202Bb\u202C", u"Quillane | \u2068a\u202Bb\u202C\u2069", u"\u2068a\u202Bb\u202C\u2069 has been shared with Bob"},
+      {u"\u2067x", u"Quillane | \u2068\u2067x\u2069\u2069", u"\u2068\u2067x\u2069\u2069 has been shared with Bob"},
+      {u"\u2066x\u2069y", u"Quillane | \u2068\u2066x\u2069y\u2069", u"\u2068\u2066x\u2069y\u2069 has been shared with Bob"},
+      {u"\u2069\u202E", u"Quillane | \u2068\u2069\u202E\u2069", u"\u2068\u2069\u202E\u2069 has been shared with Bob"},
+  };
+  for (const Case& c : cases) {
+    const QString title = QString::fromUtf16(c.title);
+    SCOPED_TRACE(utf8(title));
+    EXPECT_EQ(utf8(l10n().appSubtitle(title)), utf8(QString::fromUtf16(c.subtitle)));
+    EXPECT_EQ(utf8(l10n().shareListDocumentShared(title, QStringLiteral("Bob"))), utf8(QString::fromUtf16(c.shared)));
+  }
+}
+
 TEST(AppLocalizationsTest, SelectsPluralFormsByCount) {
   for (const PluralCase& c : kPlurals) {
     SCOPED_TRACE(std::string(c.name) + " " + utf8(c.count.toString()));
