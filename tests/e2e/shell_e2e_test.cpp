@@ -398,6 +398,10 @@ TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
 class StaffWithDeveloperWindows : public ShellForStaff {
 protected:
     json control(Device& device, const std::string& name) { return command(device, {{"method", "controlRect"}, {"name", name}}); }
+    // The control in the window of that title (the main window shows controls of the same name).
+    json control(Device& device, const std::string& name, const char* window) {
+        return command(device, {{"method", "controlRect"}, {"name", name}, {"window", window}});
+    }
     bool shown(Device& device, const std::string& name, bool shows = true) {
         return until([&] { return control(device, name).value("shown", false) == shows; });
     }
@@ -532,14 +536,15 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     ASSERT_TRUE(shown(alice, "showcase:maintenanceMode"));
     EXPECT_FALSE(control(alice, "showcase:login").value("shown", true));
     // The page's circles lie under the window's ×, − and + (each glyph's square centred on its
-    // circle within a pixel), also after the pointer has come over the circles and gone.
+    // circle within a pixel), also after the pointer has come over the circles and gone. The main
+    // window, behind, has circles and buttons of the same names: the showcase's are read.
     const auto glyphsOnCircles = [&](const char* after) {
-        const json circles = control(alice, "trafficLights");
+        const json circles = control(alice, "trafficLights", "Showcase");
         ASSERT_TRUE(circles.value("shown", false)) << after;
         const char* names[] = {"close", "minimize", "zoom"};
         for (int i = 0; i < 3; ++i) {
             json glyph;
-            EXPECT_TRUE(until([&] { return (glyph = control(alice, names[i])).value("shown", false); })) << after << ": " << names[i];
+            EXPECT_TRUE(until([&] { return (glyph = control(alice, names[i], "Showcase")).value("shown", false); })) << after << ": " << names[i];
             const double cx = circles.value("x", 0) + i * 20 + 6, cy = circles.value("y", 0) + 6;
             const double gx = glyph.value("x", 0) + glyph.value("width", 0) / 2.0, gy = glyph.value("y", 0) + glyph.value("height", 0) / 2.0;
             EXPECT_LE(std::abs(gx - cx), 1.0) << after << ": " << names[i] << " " << glyph.dump() << " over " << circles.dump();
@@ -549,10 +554,11 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     glyphsOnCircles("shown");
     {
         // Over the circles, then away: the buttons do not go out of sight.
-        const json circles = control(alice, "trafficLights");
+        const json circles = control(alice, "trafficLights", "Showcase");
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(circles.value("x", 0) + 26), QString::number(circles.value("y", 0) + 6)});
         xdotool(xvfb_.display(), {"mousemove", "--sync", "500", "300"});
-        EXPECT_FALSE(until([&] { return control(alice, "close").value("x", 0) < circles.value("x", 0) - 20; }, 1500)) << control(alice, "close").dump();
+        EXPECT_FALSE(until([&] { return control(alice, "close", "Showcase").value("x", 0) < circles.value("x", 0) - 20; }, 1500))
+            << control(alice, "close", "Showcase").dump();
     }
     glyphsOnCircles("the pointer came over the circles and left");
     shot(alice, "Showcase", "dev-showcase-maintenance", false);
