@@ -217,8 +217,9 @@ void DevServer::onWebSocket() {
             socket->deleteLater();
             continue;
         }
-        socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-        socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+        // A session refuses any message longer than kMaxFrameBytes except a request for events.
+        socket->setMaxAllowedIncomingFrameSize(kMaxEventRequestBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxEventRequestBytes);
         auto* session = new PhoenixSession(socket, claims->userId, router_, this);
         router_.addSession(session);
         connect(session, &PhoenixSession::finished, this, [this, session] {

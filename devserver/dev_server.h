@@ -28,7 +28,6 @@ namespace devserver {
 
 inline constexpr char kSocketPath[] = "/socket/websocket";
 inline constexpr char kTokenSecretFile[] = "token-secret";
-inline constexpr int kMaxFrameBytes = 4 * 1024 * 1024;
 
 // The stand-in backend: one loopback port for the REST endpoints, the control endpoint and the
 // realtime socket at /socket/websocket. A small HTTP/1.1 reader in front decides, per request,

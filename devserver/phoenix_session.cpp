@@ -16,6 +16,14 @@ constexpr char kMalformed[] = "malformed frame: ";
 
 using json = nlohmann::ordered_json;
 
+// Whether the frame pushes a request for the events of resources on a domain topic.
+bool requestsEvents(const json& frame) {
+    if (!frame.is_array() || frame.size() != 5 || !frame[2].is_string() || !frame[3].is_string()) return false;
+    const std::string& event = frame[3].get_ref<const std::string&>();
+    return frame[2].get_ref<const std::string&>() != kPhoenixTopic && event.size() > 13 && event.rfind("Request", 0) == 0 &&
+           event.compare(event.size() - 6, 6, "Events") == 0;
+}
+
 }  // namespace
 
 PhoenixSession::PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter& router, QObject* parent)
@@ -78,8 +86,16 @@ void PhoenixSession::onDisconnected() {
     emit finished();
 }
 
+
 void PhoenixSession::onText(const QString& text) {
     const QByteArray bytes = text.toUtf8();
+    const bool beyondChangeBound = bytes.size() > kMaxFrameBytes;
+    const auto tooLong = [this] {
+        closeWithReason(QWebSocketProtocol::CloseCodeTooMuchData,
+                        QStringLiteral("message too long: only a request for events may exceed %1 bytes").arg(kMaxFrameBytes));
+    };
+    // Text past the bound that does not even start as a frame is not parsed at all.
+    if (beyondChangeBound && !bytes.startsWith('[')) return tooLong();
     if (!jsonDepthWithin(bytes, kMaxJsonDepth)) {
         closeWithReason(QWebSocketProtocol::CloseCodePolicyViolated,
                         QString::fromLatin1(kMalformed) + QStringLiteral("nested too deeply"));
@@ -91,6 +107,7 @@ void PhoenixSession::onText(const QString& text) {
                         QString::fromLatin1(kMalformed) + QStringLiteral("not JSON"));
         return;
     }
+    if (beyondChangeBound && !requestsEvents(frame)) return tooLong();
     const auto isRef = [](const json& value) { return value.is_null() || value.is_string(); };
     if (!frame.is_array() || frame.size() != 5 || !isRef(frame[0]) || !isRef(frame[1]) || !frame[2].is_string() ||
         !frame[3].is_string()) {

@@ -15,6 +15,14 @@ namespace devserver {
 
 class ChannelRouter;
 
+// The longest message the realtime socket takes: a change of one resource, and every frame
+// other than a request for events.
+inline constexpr int kMaxFrameBytes = 4 * 1024 * 1024;
+// The longest request for events ("Request<kind>Events"): a full sync names every resource the
+// device holds with its sequence id, about 67 bytes a task, so an account's request outgrows
+// the bound of a change at some 62,000 tasks. This one takes about a million.
+inline constexpr int kMaxEventRequestBytes = 64 * 1024 * 1024;
+
 // One client socket speaking the Phoenix channels protocol 2.0.0: JSON array frames
 // [join_ref, ref, topic, event, payload]. It answers heartbeats, joins and leaves itself and
 // hands every other push of a joined topic to the router.

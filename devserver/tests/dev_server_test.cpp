@@ -37,7 +37,7 @@ json taskEvent(const QString& taskId, const json& payloadMember, const std::stri
     return event;
 }
 
-json created(const char* title) { return json{{"taskCreated", {{"title", title}, {"seen", "UNSEEN"}}}}; }
+json created(const std::string& title) { return json{{"taskCreated", {{"title", title}, {"seen", "UNSEEN"}}}}; }
 
 class DevServerTest : public ::testing::Test {
 protected:
@@ -1136,6 +1136,27 @@ TEST_F(DevServerTest, ClosesSocketsThatSendMalformedFramesAndStaysUp) {
     oversized.sendRaw(QString(5 * 1024 * 1024, u'a'));
     ASSERT_TRUE(oversized.waitClosed());
     EXPECT_EQ(oversized.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    // A change past the bound closes the socket as well, and a request for events past it (a full
+    // sync names every task the device holds) is answered.
+    constexpr std::size_t kChangeBound = 4 * 1024 * 1024;
+    auto changing = joinedClient(alice);
+    const json longChange = taskEvent(newUuid(), created(std::string(kChangeBound, 'x')));
+    changing->sendRaw(QString::fromStdString(json::array({"1", "2", tasksTopic(alice).toStdString(), "TaskEvent", longChange}).dump()));
+    ASSERT_TRUE(changing->waitClosed());
+    EXPECT_EQ(changing->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    auto requesting = joinedClient(alice);
+    json named = json::array();
+    for (std::size_t bytes = 0; bytes <= kChangeBound;) {
+        named.push_back({{"taskUuid", newUuid().toStdString()}, {"sequenceId", 3}});
+        bytes += named.back().dump().size() + 1;
+    }
+    const auto answer = requesting->call(tasksTopic(alice), "RequestTasksEvents",
+                                         {{"tasks", named}, {"extend", false}, {"useStream", true}, {"useBatches", true}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["status"], "ok");
+    const auto end = requesting->next(tasksTopic(alice), "EndOfStream");
+    ASSERT_TRUE(end);
+    EXPECT_EQ((*end)["totalEvents"], 0);
 
     PhoenixTestClient client;
     ASSERT_TRUE(client.open(server.socketUrl(alice.token)));

@@ -19,10 +19,15 @@ Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
-QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes) {
+std::size_t maxPushPayloadBytes(const QString& event) {
+    const bool requestsEvents = event.size() > 13 && event.startsWith(QLatin1String("Request")) && event.endsWith(QLatin1String("Events"));
+    return (requestsEvents ? kMaxRealtimeEventRequestBytes : kMaxRealtimeMessageBytes) - kRealtimeMessageEnvelopeBytes;
+}
+
+QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes, std::size_t limit) {
     const QString detail = QStringLiteral("The change takes %1 bytes; the server takes at most %2 bytes in one message.")
                                .arg(bytes)
-                               .arg(kMaxRealtimeMessageBytes - kRealtimeMessageEnvelopeBytes);
+                               .arg(limit);
     return QuillaneChannelPushResponseError{kit::Json{
         {"error", {{"status", kPushTooLargeStatus}, {"title", "Content Too Large"}, {"detail", detail.toStdString()}}}}};
 }
@@ -180,8 +185,9 @@ QCoro::Task<QuillaneChannelPushResponse> PhoenixQuillaneChannel::push(QString ev
                                                                       std::optional<std::chrono::milliseconds> timeout) {
     // A payload the backend could never take is not sent: it would close the connection.
     const std::size_t bytes = kit::dumpJsonText(payload).toUtf8().size();
-    if (bytes > kMaxRealtimeMessageBytes - kRealtimeMessageEnvelopeBytes) {
-        QuillaneChannelPushResponseError refused = pushTooLargeResponse(bytes);
+    const std::size_t limit = maxPushPayloadBytes(event);
+    if (bytes > limit) {
+        QuillaneChannelPushResponseError refused = pushTooLargeResponse(bytes, limit);
         if (refused_) refused_(event);
         if (errorReporting_) {
             const QString message = QStringLiteral("A %1 push on %2 was refused for good: ").arg(event, topic()) +

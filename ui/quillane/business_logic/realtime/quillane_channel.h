@@ -58,12 +58,19 @@ using QuillaneChannelPushResponse =
 inline constexpr std::size_t kMaxRealtimeMessageBytes = 4 * 1024 * 1024;
 // Room in a message for what wraps a push's payload (references, topic, event name).
 inline constexpr std::size_t kRealtimeMessageEnvelopeBytes = 4 * 1024;
+// The longest request for events ("Request<kind>Events") the backend takes. A full sync names
+// every resource the device holds with its sequence id (about 67 bytes a task), and it cannot
+// be split: its extend flag asks for every resource it does not name, from the start. So the
+// request may be longer than any change: this bound takes about a million tasks.
+inline constexpr std::size_t kMaxRealtimeEventRequestBytes = 64 * 1024 * 1024;
+// The most a push of `event` may carry as its payload's JSON text.
+std::size_t maxPushPayloadBytes(const QString& event);
 // The status of the answer to a push whose payload the backend could never take (HTTP's
 // "Content Too Large"): refused for good, like the backend's own refusals.
 inline constexpr int kPushTooLargeStatus = 413;
 // That answer, given without sending a payload of `bytes`: an error payload of the backend's
 // form {"error": {"status", "title", "detail"}}.
-QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes);
+QuillaneChannelPushResponseError pushTooLargeResponse(std::size_t bytes, std::size_t limit = maxPushPayloadBytes(QString()));
 // Whether an error answer is that one: the payload was never sent.
 bool isPushTooLargeResponse(const QuillaneChannelPushResponseError& response);
 

@@ -5,6 +5,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/json/json_parse.h"
+#include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/database/column_converters.h"
 
 #include <QUuid>
@@ -89,6 +90,53 @@ TEST_F(TasksSyncRoad, AFreshDeviceSyncsAWholeAccountInOneBatch) {
     EXPECT_GT(fresh->count("SELECT count(*) FROM tasks_labels WHERE label_id = 5"), 0);
     EXPECT_EQ(fresh->count("SELECT count(*) FROM tasks WHERE sequence_id IS NULL"), 0);
     EXPECT_TRUE(fresh->errors->reports.empty());
+}
+
+TEST_F(TasksSyncRoad, AnAccountWhoseFullSyncOutgrowsTheBoundOfAChangeCatchesUpAgainAfterARestart) {
+    // Enough tasks that naming each with its sequence id takes more than a change may.
+    constexpr int kTasks = 64'000;
+    ASSERT_TRUE(server.seedTasks(QStringLiteral("hana@example.com"), kTasks));
+    QTemporaryDir folder;
+    QString changed;
+    {
+        auto first = device("hana@example.com", folder.path());
+        online(*first);
+        catchUp(*first);
+        ASSERT_EQ(first->count("SELECT count(*) FROM tasks WHERE sequence_id IS NOT NULL"), kTasks);
+        changed = first->database.sql().select(QStringLiteral("SELECT id FROM tasks ORDER BY id LIMIT 1")).front().text(QStringLiteral("id"));
+    }
+    // Meanwhile another device renames one of the tasks and adds one.
+    const QString added = newUuid();
+    {
+        auto other = device("hana@example.com");
+        online(*other);
+        other->queue->wakeUp();
+        waitFor(other->engine->sendEvent(TaskEvent::titleChanged({.id = changed, .title = "Renamed elsewhere"})));
+        waitFor(other->engine->sendEvent(TaskEvent::created({.id = added, .title = "Added elsewhere"})));
+        ASSERT_TRUE(until([&] { return other->count("SELECT count(*) FROM jobs") == 0; }));
+    }
+    server.control(QStringLiteral("pushes"), {{"clear", true}});
+
+    auto restarted = device("hana@example.com", folder.path());
+    online(*restarted);
+    auto events = waitFor(restarted->engine->requestSyncEvents());
+    // One request named every stored task, and only what changed came back.
+    const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("tasks:" + restarted->user.userId).toStdString()}}).json()["pushes"];
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0]["event"], "RequestTasksEvents");
+    const std::string& request = pushed[0]["payload"].get_ref<const std::string&>();
+    EXPECT_GT(request.size(), kMaxRealtimeMessageBytes);
+    const auto body = kit::parseJson(request);
+    EXPECT_EQ(body["tasks"].size(), static_cast<std::size_t>(kTasks));
+    EXPECT_EQ(body["extend"], true);
+    ASSERT_EQ(events.size(), 2u);
+    waitFor(restarted->engine->handleSyncEvents(std::move(events)));
+    EXPECT_EQ(restarted->task(changed)->title, QStringLiteral("Renamed elsewhere"));
+    ASSERT_TRUE(restarted->task(added).has_value());
+    EXPECT_EQ(restarted->task(added)->title, QStringLiteral("Added elsewhere"));
+    EXPECT_EQ(restarted->count("SELECT count(*) FROM tasks"), kTasks + 1);
+    EXPECT_TRUE(restarted->errors->reports.empty());
+    EXPECT_TRUE(restarted->errors->warnings.empty());
 }
 
 TEST_F(TasksSyncRoad, ARevokedShareLeavesTheShareesDeviceButNotItsAttachmentLinks) {
