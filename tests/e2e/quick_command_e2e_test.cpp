@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 #include <QTimeZone>
 
 #include <xcb/xcb.h>
@@ -76,6 +77,21 @@ protected:
         xcb_disconnect(connection);
         return image;
     }
+    // What the screen shows in `box`: the root window's pixels, those of the windows over it
+    // included, as no compositing manager runs.
+    QImage screenPixels(const WindowBox& box) {
+        QImage image;
+        xcb_connection_t* connection = xcb_connect(xvfb_.display().toUtf8().constData(), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(box.x), std::int16_t(box.y),
+                                          std::uint16_t(box.width), std::uint16_t(box.height), ~0u);
+        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr)) {
+            image = QImage(xcb_get_image_data(reply), box.width, box.height, box.width * 4, QImage::Format_RGB32).copy();
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return image;
+    }
     pid_t helperOf(Device& device) {
         pid_t helper = 0;
         until([&] { return (helper = device.helperPid()) != 0; }, 30000);
@@ -122,16 +138,18 @@ protected:
         }, 60000);
         return window;
     }
-    // Another application's window, mapped, hearing its key presses.
+    // Another application's window, mapped, hearing its key presses; filled with `fill` (RGB).
     struct OtherApplication {
         xcb_connection_t* connection = nullptr;
         xcb_window_t window = 0;
-        explicit OtherApplication(const QString& display) : connection(xcb_connect(display.toUtf8().constData(), nullptr)) {
+        explicit OtherApplication(const QString& display, WindowBox at = {20, 20, 200, 100}, std::uint32_t fill = 0)
+            : connection(xcb_connect(display.toUtf8().constData(), nullptr)) {
             const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
             window = xcb_generate_id(connection);
-            const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
-            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 20, 20, 200, 100, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+            const std::uint32_t values[] = {fill, XCB_EVENT_MASK_KEY_PRESS};
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(at.x), std::int16_t(at.y),
+                              std::uint16_t(at.width), std::uint16_t(at.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                              XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
             xcb_map_window(connection, window);
             xcb_flush(connection);
         }
@@ -407,9 +425,41 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
         const QImage image = pixelsOf(window);
         return image.isNull() ? QColor() : image.pixelColor(image.width() - 60, 20);
     };
+    // A window of another application's behind where the quick command opens, in a colour of
+    // its own: the screen shows it round the card's rounded corners, not black squares.
+    OtherApplication behind(xvfb_.display(), {600, 220, 720, 400}, 0xd03090);
+    const QColor behindColour(0xd0, 0x30, 0x90);
+    const auto cornersShowWhatIsBehind = [&](const QString& window, const char* name) {
+        const WindowBox box = boxOf(window);
+        QImage seen;
+        const bool shown = until([&] {
+            seen = screenPixels(box);
+            return !seen.isNull() && seen.pixelColor(seen.width() / 2, 20) != behindColour;
+        }, 10000);
+        if (!qEnvironmentVariableIsEmpty("QUILLANE_E2E_SHOTS")) seen.save(qEnvironmentVariable("QUILLANE_E2E_SHOTS") + "/" + name + ".png");
+        EXPECT_TRUE(shown) << "the card shows on the screen";
+        // Inside the shape the card's own colours, its edge's included: no pixel left dark
+        // (one that the smooth edge left partly clear, shown as it is).
+        const int border = seen.pixelColor(seen.width() / 2, 0).lightness();
+        const int fill = seen.pixelColor(seen.width() / 2, 10).lightness();
+        const int darkest = std::min(border, fill) - 12;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(box.width - 1, 0), QPoint(0, box.height - 1), QPoint(box.width - 1, box.height - 1)}) {
+            EXPECT_EQ(seen.pixelColor(corner), behindColour) << name << ": the corner " << corner.x() << "," << corner.y() << " shows "
+                                                             << seen.pixelColor(corner).name().toStdString();
+            const QRect square = QRect(corner - QPoint(10, 10), QSize(21, 21)).intersected(seen.rect());
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    const QColor pixel = seen.pixelColor(x, y);
+                    if (pixel != behindColour) {
+                        EXPECT_GE(pixel.lightness(), darkest) << name << ": " << x << "," << y << " is " << pixel.name().toStdString();
+                    }
+                }
+        }
+    };
     QString window = openWithTheHotKey(helper);
     ASSERT_FALSE(window.isEmpty()) << logsOfEveryDevice();
     ASSERT_TRUE(until([&] { return background(window).lightness() > 200; }, 10000)) << background(window).name().toStdString();
+    cornersShowWhatIsBehind(window, "quick-command-corners");
     keys(window, "Escape");
     ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000));
 
@@ -419,6 +469,7 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
     EXPECT_TRUE(until([&] { return background(window).lightness() < 60; }, 20000)) << background(window).name().toStdString() << "\n"
                                                                                   << logsOfEveryDevice();
     shot(window, "quick-command-empty-dark");
+    cornersShowWhatIsBehind(window, "quick-command-corners-dark");
     const int plain = boxOf(window).height;
     type(window, "#");
     EXPECT_TRUE(until([&] { return boxOf(window).height > plain; }, 10000)) << boxOf(window).height;

@@ -593,6 +593,14 @@ void QuickCommandContentView::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(0, kEntryHeight, width(), 1), colors.fill);
         return;
     }
+    // A window shaped to the frame (no compositing manager blends its edges with what is behind)
+    // shows each of its pixels as it is: those the frame's smooth edge leaves partly clear would
+    // show dark. Under the frame the window is opaque in the border's colour (a see-through shade
+    // over the background); the shape cuts off what lies outside it.
+    if (window() != this && !window()->mask().isEmpty()) {
+        painter.fillRect(rect(), colors.background);
+        painter.fillRect(rect(), colors.fill);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     // The rounded frame with its 1-pixel border drawn inside, and the divider under the entry row.
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

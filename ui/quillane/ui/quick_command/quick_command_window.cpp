@@ -275,6 +275,8 @@ void QuickCommandWindowState::shapeWindow() {
     const QRect area(content_->mapTo(top, QPoint(0, 0)), content_->size());
     frame.addRoundedRect(QRectF(area), QuickCommandContentView::kCornerRadius, QuickCommandContentView::kCornerRadius);
     top->setMask(QRegion(frame.toFillPolygon().toPolygon()));
+    // The content fills its shape's edge opaque: drawn again with the new shape.
+    content_->update();
 }
 
 void QuickCommandWindowState::hideWindow() {
