@@ -1,8 +1,44 @@
 #include "kit/widgets/scope.h"
 
 #include <QEvent>
+#include <QHash>
 
 namespace kit {
+
+namespace {
+
+// The scopes alive on each host, in the order they were made. Scopes are widgets' children, so
+// this is only touched from the GUI thread.
+QHash<const QWidget*, std::vector<ScopeBase*>>& scopesByHost() {
+    static QHash<const QWidget*, std::vector<ScopeBase*>> scopes;
+    return scopes;
+}
+
+}  // namespace
+
+ScopeBase::ScopeBase(QWidget* host, const std::type_info& type)
+    : QObject(host), host_(host), type_(type) {
+    scopesByHost()[host].push_back(this);
+}
+
+ScopeBase::~ScopeBase() {
+    auto& byHost = scopesByHost();
+    auto it = byHost.find(host_);
+    if (it == byHost.end()) return;
+    std::erase(it.value(), this);
+    if (it.value().empty()) byHost.erase(it);
+}
+
+ScopeBase* ScopeBase::find(const QWidget* host, const std::type_info& type) {
+    if (!host) return nullptr;
+    const auto& byHost = scopesByHost();
+    auto it = byHost.constFind(host);
+    if (it == byHost.constEnd()) return nullptr;
+    for (ScopeBase* scope : it.value()) {
+        if (scope->type_ == type) return scope;
+    }
+    return nullptr;
+}
 
 ScopeDependencyBase::ScopeDependencyBase(QWidget* dependant,
                                          std::function<ScopeBase*(const QWidget*)> resolve,

@@ -6,21 +6,32 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace kit {
 
 // The untyped part of a scope: a child object of the widget that provides it, with a signal for
-// changes of its data.
+// changes of its data. Each scope is listed under its host by its type, so that a lookup from a
+// widget asks each ancestor once instead of casting each ancestor's children (lookups run at
+// every paint of every row). A scope stays on the host it was made for.
 class ScopeBase : public QObject {
     Q_OBJECT
 public:
-    explicit ScopeBase(QWidget* host) : QObject(host) {}
-    QWidget* host() const { return static_cast<QWidget*>(parent()); }
+    ScopeBase(QWidget* host, const std::type_info& type);
+    ~ScopeBase() override;
+    QWidget* host() const { return host_; }
+
+    // The first scope of `type` made on `host` and still alive, or null.
+    static ScopeBase* find(const QWidget* host, const std::type_info& type);
 
 signals:
     void changed();
+
+private:
+    QWidget* host_;
+    const std::type_info& type_;
 };
 
 // A value provided to a widget's subtree (the theme, a button's interaction state, ...). It
@@ -30,7 +41,7 @@ signals:
 template <class T>
 class Scope final : public ScopeBase {
 public:
-    Scope(QWidget* host, T data) : ScopeBase(host), data_(std::move(data)) {}
+    Scope(QWidget* host, T data) : ScopeBase(host, typeid(Scope)), data_(std::move(data)) {}
 
     const T& data() const { return data_; }
     void setData(T data) {
@@ -41,11 +52,7 @@ public:
 
     // The scope on `widget` itself, if any.
     static Scope* on(const QWidget* widget) {
-        if (!widget) return nullptr;
-        for (QObject* child : widget->children()) {
-            if (auto* scope = dynamic_cast<Scope*>(child)) return scope;
-        }
-        return nullptr;
+        return static_cast<Scope*>(ScopeBase::find(widget, typeid(Scope)));
     }
     // The nearest scope at or above `widget`.
     static Scope* nearest(const QWidget* widget) {

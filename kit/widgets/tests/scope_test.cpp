@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace kit {
 namespace {
 
@@ -24,6 +26,34 @@ TEST(ScopeTest, LookupsFindTheNearestAncestorScope) {
     EXPECT_EQ(Scope<Data>::maybeOf(&root)->value, 1);
     // Another type's scope is not found.
     EXPECT_EQ(Scope<int>::maybeOf(leaf), nullptr);
+}
+
+TEST(ScopeTest, ScopesOfManyTypesOnOneHostAreFoundApartAndNotAfterTheyEnd) {
+    auto root = std::make_unique<QWidget>();
+    auto* leaf = new QWidget(root.get());
+    auto* data = new Scope<Data>(root.get(), {1});
+    auto* number = new Scope<int>(root.get(), 7);
+    auto* onLeaf = new Scope<int>(leaf, 8);
+    EXPECT_EQ(Scope<Data>::on(root.get()), data);
+    EXPECT_EQ(Scope<int>::on(root.get()), number);
+    EXPECT_EQ(Scope<int>::nearest(leaf), onLeaf);
+    EXPECT_EQ(Scope<Data>::nearest(leaf), data);
+    EXPECT_EQ(Scope<Data>::on(leaf), nullptr);
+    // A second scope of one type on one host: the first made is the one found, until it ends.
+    auto* second = new Scope<Data>(root.get(), {2});
+    EXPECT_EQ(Scope<Data>::maybeOf(leaf)->value, 1);
+    delete data;
+    EXPECT_EQ(Scope<Data>::nearest(leaf), second);
+    delete onLeaf;
+    EXPECT_EQ(*Scope<int>::maybeOf(leaf), 7);
+    // The host's end takes its scopes with it: a widget made afterwards, wherever the
+    // allocator puts it, is in no scope.
+    root.reset();
+    for (int i = 0; i < 16; ++i) {
+        QWidget fresh;
+        EXPECT_EQ(Scope<Data>::on(&fresh), nullptr);
+        EXPECT_EQ(Scope<int>::on(&fresh), nullptr);
+    }
 }
 
 TEST(ScopeTest, DependantsHearOnlyRealChangesAndFollowReparenting) {
