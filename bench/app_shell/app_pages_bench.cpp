@@ -5,8 +5,9 @@
 //
 //   BM_OpenTasksPage   per round a fresh start to the home with the Inbox's rows, then a click on
 //                      the sidebar's "Tasks": the time from the click to the Tasks page's first
-//                      rows (the helper's reads, the IPC, the models and the list); then a click
-//                      on "Inbox" and the time to its rows again. Reference in the same run: a
+//                      rows (the helper's reads, the IPC, the models and the list), and beside
+//                      it the time until the list holds all 10,000 (its scroll range); then a
+//                      click on "Inbox" and the time to its rows again. Reference in the same run: a
 //                      plain Qt program exec'd with a QListView over a QSortFilterProxyModel of
 //                      the same 10,000 titles, from the exec to the list's first paint. Goal
 //                      ≤ 3× the reference.
@@ -33,6 +34,8 @@
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
 // add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
+// With BENCH_GRAB_FOLDER set, the first round's Tasks page is grabbed as the screen shows it when
+// its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -104,6 +107,22 @@ json listWhen(bench::AppWindow& window, const std::function<bool(const json&)>& 
     return nullptr;
 }
 
+// The list holds all the account's tasks, not only the rows in view: its scroll range spans
+// nearly kTasks rows of the first row's height.
+bool holdsEveryTask(const json& list) {
+    const json& rows = list.value("rows", json::array());
+    if (rows.empty()) return false;
+    const int rowHeight = rows[0]["rect"].value("height", 0);
+    return rowHeight > 0 && list["scrollBar"].value("maximum", 0) >= (kTasks - 100) * rowHeight;
+}
+
+// With BENCH_GRAB_FOLDER set: the window as the screen shows it now, as <folder>/<name>.png.
+void grab(bench::AppWindow& window, const char* name) {
+    const QString folder = qEnvironmentVariable("BENCH_GRAB_FOLDER");
+    if (folder.isEmpty()) return;
+    window.ask(json{{"method", "grabWindow"}, {"path", (folder + "/" + QLatin1String(name) + ".png").toStdString()}});
+}
+
 // The Inbox's list: its new-task row and rows (none expected when `rows` is 0).
 bool inboxList(const json& list, std::size_t rows) { return list.contains("newTask") && bench::shownRows(list) >= rows; }
 // The Tasks page's list: no new-task row, and rows.
@@ -128,12 +147,16 @@ std::optional<double> referenceListStart(const QString& display) {
 }
 
 // A click on `rect` until the probe's list answer holds: the time from the click in ms, none when
-// it never did.
+// it never did. The clock starts before xdotool runs (the window may take the click before
+// xdotool has ended), so the time holds xdotool's own run too (xdotool_run_ms).
 std::optional<double> clickToRows(const bench::Screen& screen, bench::AppWindow& window, const QRect& rect,
                                   const std::function<bool(const json&)>& holds) {
+    // The pointer is over the row before the clock starts; the click alone is timed.
+    screen.xdotool({"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y())});
+    bench::pause(200);
     QElapsedTimer clock;
-    click(screen, rect);
     clock.start();
+    screen.xdotool({"click", "1"});
     if (listWhen(window, holds).is_null()) return std::nullopt;
     return double(clock.nsecsElapsed()) / 1e6;
 }
@@ -145,7 +168,7 @@ void BM_OpenTasksPage(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> tasks, inbox, reference, start;
+        std::vector<double> tasks, tasksAll, inbox, reference, start, tool;
         for (int round = 0; round < kRounds; ++round) {
             const auto plain = referenceListStart(account.screen.display());
             bench::AppWindow window(account.environment(), account.log());
@@ -163,6 +186,11 @@ void BM_OpenTasksPage(benchmark::State& state) {
             }
             // Both processes idle before the click.
             bench::pause(1000);
+            // What xdotool's own run adds to each click's time.
+            QElapsedTimer toolClock;
+            toolClock.start();
+            account.screen.xdotool({"getmouselocation"});
+            tool.push_back(double(toolClock.nsecsElapsed()) / 1e6);
             // BENCH_PERF_FOLDER: the first round's click is recorded by perf, each process apart.
             std::vector<std::unique_ptr<QProcess>> recorders;
             if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && round == 0) {
@@ -173,12 +201,22 @@ void BM_OpenTasksPage(benchmark::State& state) {
                 }
                 bench::pause(500);
             }
+            QElapsedTimer sinceClick;
+            sinceClick.start();
             const auto tasksMs = clickToRows(account.screen, window, tasksRow, tasksList);
             if (!tasksMs) {
                 state.SkipWithError("the Tasks page showed no rows");
                 return;
             }
             tasks.push_back(*tasksMs);
+            if (round == 0) grab(window, "tasks-first-rows");
+            // The rows beyond the view, which the page may take after those in view.
+            if (listWhen(window, [](const json& l) { return tasksList(l) && holdsEveryTask(l); }).is_null()) {
+                state.SkipWithError("the Tasks page never held all its tasks");
+                return;
+            }
+            tasksAll.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
+            if (round == 0) grab(window, "tasks-all-rows");
             for (auto& perf : recorders) {
                 ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
                 perf->waitForFinished(30000);
@@ -195,6 +233,8 @@ void BM_OpenTasksPage(benchmark::State& state) {
         state.SetIterationTime(bench::median(tasks) / 1000);
         state.counters["start_to_inbox_rows_ms"] = bench::median(start);
         state.counters["tasks_ms"] = bench::median(tasks);
+        state.counters["tasks_all_rows_ms"] = bench::median(tasksAll);
+        state.counters["xdotool_run_ms"] = bench::median(tool);
         state.counters["inbox_ms"] = bench::median(inbox);
         state.counters["qlistview_ms"] = bench::median(reference);
         state.counters["tasks_x"] = bench::median(tasks) / bench::median(reference);

@@ -83,10 +83,12 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
     co_await engine_->sendEvent(std::move(event));
 }
 
-kit::Stream<std::vector<TaskItemModel>> WatchTasksInBoxUseCase::call(BoxIdentifier boxId) const {
+kit::Stream<std::vector<TaskItemModel>> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst) const {
     const auto models = models_;
     const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return kit::distinct(watchModelsOfIds(ids, [models](const QStringList& taskIds) { return models->call(taskIds); }));
+    return kit::distinct(watchModelsOfIds(ids, [models, firstRowsFirst](const QStringList& taskIds) {
+        return firstRowsFirst ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
+    }));
 }
 
 namespace {

@@ -79,11 +79,13 @@ kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStri
                                                          std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch);
 
 // The box's open tasks as models, in box order; a repeated id list or model list is dropped.
+// `firstRowsFirst`: a long box sends the models of its first tasks before all of them (for a page
+// shown in box order; see callFirstRowsFirst).
 class WatchTasksInBoxUseCase {
 public:
     WatchTasksInBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : boxes_(std::move(boxes)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call(BoxIdentifier boxId) const;
+    kit::Stream<std::vector<TaskItemModel>> call(BoxIdentifier boxId, bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<BoxesRepository> boxes_;

@@ -21,6 +21,8 @@ const OrderingOptionSlot OrderingOptionSlot::allTasks{&SettingsRepository::allTa
 
 kit::Stream<OrderingOption> WatchOrderingOptionUseCase::call() const { return kit::distinct(((*settings_).*slot_.watch)()); }
 
+OrderingOption WatchOrderingOptionUseCase::current() const { return ((*settings_).*slot_.current)(); }
+
 QCoro::Task<> PersistOrderingOptionUseCase::call(OrderingOption option) const {
     auto settings = settings_;
     if (((*settings).*slot_.current)() == option) co_return;
@@ -59,10 +61,12 @@ kit::Stream<std::vector<TaskItemModel>> WatchTasksInTodayUseCase::call() const {
     }));
 }
 
-kit::Stream<std::vector<TaskItemModel>> WatchAllTasksUseCase::call() const {
+kit::Stream<std::vector<TaskItemModel>> WatchAllTasksUseCase::call(bool firstRowsFirst) const {
     auto models = models_;
     auto ids = kit::distinct(tasks_->watchIdsOfAllTasks());
-    return kit::distinct(kit::switchMap(ids, [models](const QStringList& taskIds) { return models->call(taskIds); }));
+    return kit::distinct(kit::switchMap(ids, [models, firstRowsFirst](const QStringList& taskIds) {
+        return firstRowsFirst ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
+    }));
 }
 
 }  // namespace quillane

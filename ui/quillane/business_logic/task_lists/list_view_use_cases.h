@@ -37,6 +37,8 @@ public:
     WatchOrderingOptionUseCase(std::shared_ptr<SettingsRepository> settings, const OrderingOptionSlot& slot)
         : settings_(std::move(settings)), slot_(slot) {}
     kit::Stream<OrderingOption> call() const;
+    // The ordering stored now.
+    OrderingOption current() const;
 
 private:
     std::shared_ptr<SettingsRepository> settings_;
@@ -91,12 +93,13 @@ private:
 };
 
 // Every task neither deleted nor archived, in the repository's order (newest first), a new list
-// only when it differs.
+// only when it differs. `firstRowsFirst`: a long list sends the models of its first tasks before
+// all of them (for a page shown in this order; see callFirstRowsFirst).
 class WatchAllTasksUseCase {
 public:
     WatchAllTasksUseCase(std::shared_ptr<TasksRepository> tasks, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call() const;
+    kit::Stream<std::vector<TaskItemModel>> call(bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<TasksRepository> tasks_;

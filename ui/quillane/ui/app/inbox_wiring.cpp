@@ -74,10 +74,13 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     s.engine = EngineStartState::of(engine).engine;
     InboxModel::Services& m = s.model;
     auto watchInbox = c.get<WatchTasksInBoxUseCase>();
-    m.watchInboxTasks = [watchInbox] { return watchInbox->call(BoxIdentifier::inbox); };
+    auto watchOrdering = c.get<WatchInboxOrderingOptionUseCase>();
+    // Shown in the box's own order, the page's first rows are the box's first tasks: theirs come first.
+    m.watchInboxTasks = [watchInbox, watchOrdering] {
+        return watchInbox->call(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none);
+    };
     auto watchUsers = c.get<WatchAllUsersUseCase>();
     m.watchUsers = [watchUsers] { return watchUsers->call(); };
-    auto watchOrdering = c.get<WatchInboxOrderingOptionUseCase>();
     m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
     auto persistOrdering = c.get<PersistInboxOrderingOptionUseCase>();
     m.persistOrderingOption = [persistOrdering](OrderingOption option) { return persistOrdering->call(option); };
@@ -231,7 +234,8 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     InboxModel::Services& m = s.model;
     m.page = InboxModel::Page::allTasks();
     auto watchAll = c.get<WatchAllTasksUseCase>();
-    m.watchInboxTasks = [watchAll] { return watchAll->call(); };
+    auto watchAllOrdering = c.get<WatchAllTasksOrderingOptionUseCase>();
+    m.watchInboxTasks = [watchAll, watchAllOrdering] { return watchAll->call(watchAllOrdering->current() == OrderingOption::none); };
     smartListServices<WatchAllTasksOrderingOptionUseCase, PersistAllTasksOrderingOptionUseCase>(c, m, QuillaneType::allTasks);
     m.makeDueToday = nullptr;
     m.openTaskDetails = [router](const QString& id) {

@@ -245,6 +245,64 @@ kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::call(QS
     return std::make_shared<ModelsWatch>(std::move(taskIds), documents_, tasks_, messages_, sourceApps_, deltaDocuments_)->stream();
 }
 
+namespace {
+
+// One listen of callFirstRowsFirst over many ids.
+struct FirstRowsFirst {
+    kit::Subscription first, all;
+    bool allStarted = false;
+    bool allDelivered = false;
+};
+
+}  // namespace
+
+kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirst(QStringList taskIds) const {
+    if (taskIds.size() <= 2 * kFirstRows) return call(std::move(taskIds));
+    const WatchTaskItemModelsByIdsUseCase self = *this;
+    return kit::Stream<Models>::create(false, [self, taskIds = std::move(taskIds)](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
+        auto state = std::make_shared<FirstRowsFirst>();
+        std::weak_ptr<kit::StreamSink<Models>> weakSink = sink;
+        std::weak_ptr<FirstRowsFirst> weakState = state;
+        const auto failed = [weakSink](std::exception_ptr error) {
+            if (const auto live = weakSink.lock()) live->addError(std::move(error));
+        };
+        const auto startAll = [self, taskIds, weakSink, weakState, failed] {
+            const auto state = weakState.lock();
+            if (!state || std::exchange(state->allStarted, true)) return;
+            state->all = self.call(taskIds).listen(
+                [weakSink, weakState](const Models& models) {
+                    const auto state = weakState.lock();
+                    const auto live = weakSink.lock();
+                    if (!state || !live) return;
+                    state->allDelivered = true;
+                    // From here on all of them: the first ones' watch goes.
+                    state->first.cancel();
+                    live->add(models);
+                },
+                failed);
+            // Delivered within its listen: the first ones' watch may have been made after the cancel.
+            if (state->allDelivered) state->first.cancel();
+        };
+        state->first = self.call(taskIds.mid(0, kFirstRows))
+                           .listen(
+                               [weakSink, weakState, startAll](const Models& models) {
+                                   const auto state = weakState.lock();
+                                   const auto live = weakSink.lock();
+                                   if (!state || !live || state->allDelivered) return;
+                                   // None of the first ids has a row (yet): an empty page is not
+                                   // shown for a moment before the rest arrives.
+                                   if (!models.empty()) live->add(models);
+                                   startAll();
+                               },
+                               failed);
+        if (state->allDelivered) state->first.cancel();
+        sink->addResource(kit::Subscription([state] {
+            state->first.cancel();
+            state->all.cancel();
+        }));
+    });
+}
+
 WatchTaskItemModelByIdUseCase::WatchTaskItemModelByIdUseCase(std::shared_ptr<DocumentsRepository> documents,
                                                              std::shared_ptr<TasksRepository> tasks,
                                                              std::shared_ptr<MessagesRepository> messages,

@@ -30,6 +30,15 @@ public:
     // Listened to once; the watch starts with the listen and stops with its cancel.
     kit::Stream<std::vector<TaskItemModel>> call(QStringList taskIds) const;
 
+    // The tasks a page lists from the top. Over more than kFirstRows ids, the models of the
+    // first kFirstRows come first (the rows a page shows before any scroll, with a margin:
+    // their reads and live sources are a small part of the whole), then the models of all of
+    // them; until all have come, the first ones' changes are sent as they happen. The watch of
+    // all of them starts once the first ones have been sent, so that its reads do not stand in
+    // front of theirs. Fewer ids: as call().
+    static constexpr int kFirstRows = 100;
+    kit::Stream<std::vector<TaskItemModel>> callFirstRowsFirst(QStringList taskIds) const;
+
 private:
     std::shared_ptr<DocumentsRepository> documents_;
     std::shared_ptr<TasksRepository> tasks_;

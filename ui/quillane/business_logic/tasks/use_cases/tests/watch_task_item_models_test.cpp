@@ -8,6 +8,9 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quillane::testing {
 namespace {
 
@@ -88,6 +91,80 @@ TEST_F(WatchModels, EventsDuringTheStartAreInTheOneFirstValue) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0][0].title, QStringLiteral("Renamed"));
     EXPECT_EQ(seen[0][0].labels, QStringList{"l"});
+}
+
+// A page's long list: the first rows' models come first, each with its list, unread count, source
+// app and notes, then all of them with theirs; rows beyond the first get theirs with all of them.
+TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
+    constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
+    const int count = 2 * kFirst + 50;
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        ids << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        await(tasks->upsertTask(taskRow(ids.back(), QStringLiteral("Task %1").arg(i))));
+    }
+    exec("INSERT INTO documents (id, title, owner_id, owner_type, author_id, created_at, updated_at, emoji) "
+         "VALUES ('d', 'List', 'alice', 'account', 'alice', '2025-03-01T00:00:00.000Z', '2025-03-01T00:00:00.000Z', '📋')");
+    exec("INSERT INTO source_apps (id, app_icons, names, platforms) VALUES ('app', '[]', '[{\"locale\":\"default\",\"name\":\"Mail\"}]', '[]')");
+    // One row of each mark among the first rows and one far below them.
+    struct Marked {
+        int list, unread, source, notes;
+    };
+    const std::vector<Marked> marks{{1, 2, 3, 4}, {count - 4, count - 3, count - 2, count - 1}};
+    for (const Marked& at : marks) {
+        exec(QStringLiteral("INSERT INTO documents_tasks (document_id, task_id) VALUES ('d', '%1')").arg(ids[at.list]));
+        exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
+                            "message_type) VALUES ('m%1', '%1', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
+                 .arg(ids[at.unread]));
+        exec(QStringLiteral("UPDATE tasks SET external_source_source_app_id = 'app' WHERE id = '%1'").arg(ids[at.source]));
+        exec(QStringLiteral("INSERT INTO delta_documents (parent_id, parent_type, version, contents) VALUES ('%1', 'task', 1, "
+                            "'[{\"insert\":\"note\\n\"}]')")
+                 .arg(ids[at.notes]));
+    }
+    // Each model has exactly the marks `marked` gives it.
+    const auto checkMarks = [&](const std::vector<TaskItemModel>& models, const std::vector<Marked>& marked) {
+        const auto has = [&](int i, int Marked::*field) {
+            return std::any_of(marked.begin(), marked.end(), [&](const Marked& at) { return at.*field == i; });
+        };
+        for (int i = 0; i < int(models.size()); ++i) {
+            const TaskItemModel& m = models[std::size_t(i)];
+            SCOPED_TRACE(m.id.toStdString());
+            EXPECT_EQ(m.parents.size(), has(i, &Marked::list) ? 1u : 0u);
+            EXPECT_EQ(m.unreadMessages, has(i, &Marked::unread) ? 1 : 0);
+            EXPECT_EQ(m.externalSourceTitle, has(i, &Marked::source) ? std::optional<QString>(QStringLiteral("Mail")) : std::nullopt);
+            EXPECT_EQ(m.hasDescription, has(i, &Marked::notes));
+        }
+    };
+    const auto idsOf = [](const std::vector<TaskItemModel>& models) {
+        QStringList out;
+        for (const auto& m : models) out << m.id;
+        return out;
+    };
+    auto w = window();
+    WatchTaskItemModelsByIdsUseCase inWindow(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
+    std::vector<std::vector<TaskItemModel>> seen;
+    auto watch = inWindow.callFirstRowsFirst(ids).listen([&](const std::vector<TaskItemModel>& m) { seen.push_back(m); });
+    pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(idsOf(seen[0]), ids.mid(0, kFirst));
+    checkMarks(seen[0], {marks[0]});
+    EXPECT_EQ(idsOf(seen[1]), ids);
+    checkMarks(seen[1], marks);
+    // From then on one watch of all of them: a change below the first rows is one value.
+    await(tasks->updateTask(ids.back(), TaskRowUpdate{.title = QStringLiteral("Renamed")}));
+    pump();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].back().title, QStringLiteral("Renamed"));
+
+    // No row among the first ids: nothing is sent until all of them have come.
+    QStringList laterOnly;
+    for (int i = 0; i < kFirst; ++i) laterOnly << QStringLiteral("gone%1").arg(i);
+    laterOnly += ids;
+    std::vector<std::vector<TaskItemModel>> later;
+    auto second = inWindow.callFirstRowsFirst(laterOnly).listen([&](const std::vector<TaskItemModel>& m) { later.push_back(m); });
+    pump();
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(idsOf(later[0]), ids);
 }
 
 TEST_F(WatchModels, AWindowSeesACompletionMadeAnywhere) {
