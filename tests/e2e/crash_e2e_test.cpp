@@ -322,7 +322,8 @@ protected:
 
 // What a user typed into a list's body survives the helper killed at random moments, with one
 // window and with two windows on the list: real keys typed into the editor (xdotool), the
-// helper killed with SIGKILL 0 to 400 ms after the last word showed, the window starts it again.
+// helper killed with SIGKILL 0 to 400 ms after the last word showed (with two windows, in both:
+// the list's other window shows the typing live), the window starts it again.
 // After each kill every window lives, its editor comes back with every word it showed and the
 // keyboard where it was (typing goes on with no click); at the end, with the queue drained,
 // the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
@@ -418,6 +419,16 @@ protected:
                 shown = shownText(editor(typing));
                 return shown.find(typed.back()) != std::string::npos;
             }, 10000)) << "round " << round << ": the editor never showed what was typed: " << shown << inputTrace(typing);
+            // The list's other window shows it too, live: nobody clicks or types there.
+            for (Device* other : windows) {
+                if (other == &typing) continue;
+                std::string there;
+                ASSERT_TRUE(until([&] {
+                    there = shownText(editor(*other));
+                    return there.find(typed.back()) != std::string::npos;
+                }, 10000)) << "round " << round << ": the list's other window never showed what was typed: " << there << "\n"
+                           << logsOfEveryDevice();
+            }
             QThread::msleep(unsigned(killDelay(random)));
             QElapsedTimer back;
             ASSERT_NO_FATAL_FAILURE(killTheHelper(a, windows, ++kills, back));

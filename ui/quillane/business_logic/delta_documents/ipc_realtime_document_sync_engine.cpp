@@ -302,9 +302,13 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 retry.jitter = args["retryOptions"].value("jitter", retry.jitter);
             }
             std::optional<kit::Delta> change = kit::Delta::fromJson(delta_ipc::requiredArgument(args, "change"));
+            std::shared_ptr<ForwardingObserver> from;
             if (args.contains("observerId") && args.contains("revision")) {
                 const auto found = observers_.find(requiredText(args, "observerId"));
-                if (found != observers_.end()) change = found->second->rebase(std::move(*change), args["revision"].get<std::int64_t>());
+                if (found != observers_.end()) {
+                    from = found->second;
+                    change = from->rebase(std::move(*change), args["revision"].get<std::int64_t>());
+                }
             }
             // A change made on a body that was replaced since is dropped: the window dropped it too.
             if (change) {
@@ -312,7 +316,12 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 // expression twice.
                 auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
                 auto origins = originsOf(args);
-                if (args.contains("changeId")) {
+                if (from) {
+                    std::optional<QString> changeId;
+                    if (args.contains("changeId")) changeId = requiredText(args, "changeId");
+                    co_await engine->pushObservedWindowChange(std::move(*change), std::move(identifier), std::move(origins), std::move(changeId),
+                                                              std::move(from), retry);
+                } else if (args.contains("changeId")) {
                     auto changeId = requiredText(args, "changeId");
                     co_await engine->pushNamedLocalChange(std::move(*change), std::move(identifier), std::move(origins), std::move(changeId),
                                                           retry);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
@@ -45,6 +46,16 @@ public:
     virtual QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
                                                JobRetryOptions retryOptions = JobRetryOptions{}) {
         (void)changeId;
+        return pushLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(retryOptions));
+    }
+    // A window's change that came through its observer `from`, attached at this engine: the
+    // other observers of the body (the same device's other windows) hear it as a change once it
+    // is applied; the window that made it shows it already. `changeId` as pushNamedLocalChange.
+    virtual QCoro::Task<> pushObservedWindowChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                   std::optional<QString> changeId, std::shared_ptr<DeltaDocumentObserver> from,
+                                                   JobRetryOptions retryOptions = JobRetryOptions{}) {
+        (void)from;
+        if (changeId) return pushNamedLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(*changeId), std::move(retryOptions));
         return pushLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(retryOptions));
     }
     virtual void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) = 0;

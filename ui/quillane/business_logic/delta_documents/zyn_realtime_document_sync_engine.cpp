@@ -130,22 +130,37 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                                                   QString changeId, JobRetryOptions retryOptions) {
+    return pushObservedWindowChange(std::move(change), std::move(identifier), std::move(origins), std::move(changeId), nullptr,
+                                    std::move(retryOptions));
+}
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushObservedWindowChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                                      std::optional<QString> changeId, std::shared_ptr<DeltaDocumentObserver> from,
+                                                                      JobRetryOptions retryOptions) {
     if (!persistence_->isPreloaded(identifier)) co_await persistence_->preload(identifier);
-    const bool stored = receiptsBeingStored_.contains(changeId) ||
-                        (database_ && !database_->sql()
-                                           .select(QStringLiteral("SELECT 1 AS found FROM delta_document_receipts WHERE change_id = ?1"), {changeId})
-                                           .empty());
+    const bool stored = changeId && (receiptsBeingStored_.contains(*changeId) ||
+                                     (database_ && !database_->sql()
+                                                        .select(QStringLiteral("SELECT 1 AS found FROM delta_document_receipts WHERE change_id = ?1"),
+                                                                {*changeId})
+                                                        .empty()));
     if (stored) {
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("The change %1 of %2 was stored before; it is not applied again.")
-                                                    .arg(changeId, identifier.toString()));
+                                                    .arg(*changeId, identifier.toString()));
         co_return;
     }
-    auto applied = applyLocalChange(change, identifier, origins, true);
+    auto applied = applyLocalChange(change, identifier, origins, changeId.has_value());
     if (!applied) co_return;
-    applied->receipt = changeId;
-    // Taken until the store lands; a store that failed or that the file refused is held and
-    // stored again with its id, which stays taken meanwhile.
-    receiptsBeingStored_.insert(changeId);
+    // The body's other windows show it at once, as they would a remote change.
+    if (from) {
+        for (const auto& observer : observersOf(identifier))
+            if (observer != from) observer->onDocumentChanged(change);
+    }
+    if (changeId) {
+        applied->receipt = *changeId;
+        // Taken until the store lands; a store that failed or that the file refused is held and
+        // stored again with its id, which stays taken meanwhile.
+        receiptsBeingStored_.insert(*changeId);
+    }
     co_await storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
 }
 

@@ -94,6 +94,9 @@ public:
     // observes the body again).
     QCoro::Task<> pushNamedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, QString changeId,
                                        JobRetryOptions retryOptions = JobRetryOptions{}) override;
+    QCoro::Task<> pushObservedWindowChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins, std::optional<QString> changeId,
+                                           std::shared_ptr<DeltaDocumentObserver> from,
+                                           JobRetryOptions retryOptions = JobRetryOptions{}) override;
     // How long the id of a stored change is kept: far longer than a window waits for a helper.
     static constexpr std::chrono::hours kReceiptLifetime{24 * 7};
     // Applies a batch of remote updates of one body, in order; throws MissingVersionsException

@@ -62,6 +62,40 @@ TEST_F(RealtimeDocumentSyncEngineIpcTest, EachWindowsObserversHearEveryChangeOnc
     EXPECT_EQ(a->calls.size(), 3);
 }
 
+// Two windows of one device on one body: what one types reaches the other at once, as a change,
+// and not the window that typed it; a change the other made before it took that in is rebased
+// past it, and the first window hears it in the body's terms.
+TEST_F(RealtimeDocumentSyncEngineIpcTest, AWindowsTypingReachesTheBodysOtherWindowsAtOnce) {
+    store(list, Node::paragraph("n", "ab").delta());
+    IpcRealtimeDocumentSyncEngine first(startClient());
+    IpcRealtimeDocumentSyncEngine second(startClient());
+    auto a = std::make_shared<RecordingObserver>();
+    auto b = std::make_shared<RecordingObserver>();
+    await(first.attachObserver(list, a));
+    await(second.attachObserver(list, b));
+    pump();
+    ASSERT_EQ(a->calls.size(), 1);
+    ASSERT_EQ(b->calls.size(), 1);
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    // Each window has taken in one notification: the body.
+    await(first.pushObservedLocalChange(Delta().insert("1", n), list, {"typing"}, a, 1));
+    pump();
+    EXPECT_EQ(a->calls.size(), 1) << a->calls.join(" | ").toStdString();
+    EXPECT_EQ(b->calls.mid(1), QStringList{"changed " + Delta().insert("1", n).toString()});
+    // The second window typed at the body's end before it heard of "1".
+    await(second.pushObservedLocalChange(Delta().retain(2).insert("2", n), list, {"typing"}, b, 1));
+    pump();
+    EXPECT_EQ(persistence->get(list)->contents, Node::paragraph("n", "1ab2").delta());
+    EXPECT_EQ(a->calls.mid(1), QStringList{"changed " + Delta().retain(3).insert("2", n).toString()});
+    EXPECT_EQ(b->calls.size(), 2) << b->calls.join(" | ").toStdString();
+    // A change that names no observer (handed on again after a lost helper) is told to nobody.
+    await(first.pushLocalChange(Delta().insert("0", n), list, {"typing"}));
+    pump();
+    EXPECT_EQ(persistence->get(list)->contents, Node::paragraph("n", "01ab2").delta());
+    EXPECT_EQ(a->calls.size(), 2);
+    EXPECT_EQ(b->calls.size(), 2);
+}
+
 TEST_F(RealtimeDocumentSyncEngineIpcTest, AWindowsPushAndPatchesRunAtTheServer) {
     const DocumentIdentifier notes = DocumentIdentifier::task("task-1");
     const DocumentIdentifier other = DocumentIdentifier::document("list-2");
