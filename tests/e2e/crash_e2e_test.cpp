@@ -323,7 +323,9 @@ protected:
 // What a user typed into a list's body survives the helper killed at random moments, with one
 // window and with two windows on the list: real keys typed into the editor (xdotool), the
 // helper killed with SIGKILL 0 to 400 ms after the last word showed (with two windows, in both:
-// the list's other window shows the typing live), the window starts it again.
+// the list's other window shows the typing live), the window starts it again. With two windows
+// each types two rounds in turn: the other stands behind it through two kills, then takes the
+// keys again where it had them.
 // After each kill every window lives, its editor comes back with every word it showed and the
 // keyboard where it was (typing goes on with no click); at the end, with the queue drained,
 // the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
@@ -398,8 +400,11 @@ protected:
         int kills = 0;
         const int rounds = killsPerRun();
         for (int round = 0; round < rounds; ++round) {
-            Device& typing = *windows[round % windows.size()];
-            const QString window = ids[round % windows.size()];
+            // With two windows each types two rounds in turn, so that the other one stands in the
+            // background through two kills in a row before it types again.
+            const std::size_t turn = windows.size() == 1 ? 0 : std::size_t(round / 2) % windows.size();
+            Device& typing = *windows[turn];
+            const QString window = ids[turn];
             bringToFront(window);
             ASSERT_TRUE(until([&] { return editor(typing).value("focused", false); }, 10000))
                 << "round " << round << ": the editor has no keyboard" << inputTrace(typing);

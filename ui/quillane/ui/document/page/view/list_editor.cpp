@@ -37,6 +37,7 @@
 #include <QDateTime>
 #include <QMarginsF>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <map>
 
@@ -62,6 +63,15 @@ constexpr qint64 kKeptCaretLifetimeMs = 60'000;
 std::map<QString, KeptCaret>& keptCarets() {
     static std::map<QString, KeptCaret> kept;
     return kept;
+}
+
+// Whether the keyboard is in `editor` as its window holds it: the window's own focus widget. An
+// inactive window keeps it for when it is active again, though QWidget::hasFocus() tells false
+// for it meanwhile (the application's focus is in another window or program).
+bool holdsWindowKeyboard(const QWidget* editor) {
+    const QWidget* top = editor ? editor->window() : nullptr;
+    const QWidget* focus = top ? top->focusWidget() : nullptr;
+    return focus && (focus == editor || editor->isAncestorOf(focus));
 }
 
 // The page's side of task-line edits: each goes to the engine's use case for it.
@@ -303,7 +313,9 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     realtime.editor = editor_.get();
     realtime.documentId = documentId();
     realtime.difflessDeltas = s.difflessDeltas;
-    realtime.editorHasFocus = [self] { return self && self->view_ && self->view_->hasFocus(); };
+    // A window behind another keeps its caret with the changes that come meanwhile too: it
+    // takes the keys there once it is in front again.
+    realtime.editorHasFocus = [self] { return self && self->view_ && holdsWindowKeyboard(self->view_); };
     // An empty body shows one empty draft task line to type into (its node id is its task id);
     // the task is made once the line is written in.
     realtime.createFallbackDocument = [] {
@@ -376,7 +388,8 @@ ListEditor::~ListEditor() {
     // Kept for the page made next for this body: taken up only when a helper went away since
     // (the page went with it, sometimes just before the window noticed), within a minute.
     if (services_.helpersLost)
-        keptCarets()[documentId().topic()] = KeptCaret{lastSelection_, hadKeyboard_, QDateTime::currentMSecsSinceEpoch(), services_.helpersLost()};
+        keptCarets()[documentId().topic()] = KeptCaret{lastSelection_, hadKeyboard_ || (view_ && holdsWindowKeyboard(view_)),
+                                                       QDateTime::currentMSecsSinceEpoch(), services_.helpersLost()};
     selectionListening_ = {};
     delete view_.data();
     if (make_) make_->dispose();
@@ -396,7 +409,7 @@ void ListEditor::followCaret() {
     selectionListening_ = composer_->addSelectionListener([self](const std::optional<DocumentSelection>& selection) {
         if (!self) return;
         self->lastSelection_ = selection;
-        if (self->view_ && self->view_->view() && self->view_->view()->hasFocus()) self->hadKeyboard_ = true;
+        if (self->view_ && holdsWindowKeyboard(self->view_)) self->hadKeyboard_ = true;
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!view_) return;
@@ -432,7 +445,12 @@ void ListEditor::takeUpKeptCaret() {
         // The line it stood on is gone (an empty body's line is made anew): the end of the body.
         focusEnd();
     }
-    if (caret.hadKeyboard) view_->view()->setFocus(Qt::OtherFocusReason);
+    if (caret.hadKeyboard) {
+        // A window behind another takes no focus change now (it is given back once the window is
+        // in front): the keyboard is this editor's all the same, also for the next page.
+        view_->view()->setFocus(Qt::OtherFocusReason);
+        hadKeyboard_ = true;
+    }
 }
 
 bool ListEditor::focusStart() {
