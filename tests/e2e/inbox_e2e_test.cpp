@@ -2784,7 +2784,8 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
 // (input, what the user sees after it). A click beside a short title (far from its buttons) and
 // taps of 80 and 200 ms open the task's details, the window named after it; the details' close
 // button leaves the window named after the Inbox again. A finger resting on a row gives it no
-// hover look and no selection: it keeps its one-line height. Escape on a half-typed new task
+// hover look and no selection: it keeps its one-line height; taken back by the system before its
+// long press, it opens nothing, and the tap right after it opens the task. Escape on a half-typed new task
 // empties it, also after a visit to Today. A link asking for a new task while the Inbox shows, and
 // while the window stands behind another application's window or is unmapped, brings the window
 // forward and gives the new task's row the keys typed next.
@@ -2835,7 +2836,12 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
             EXPECT_EQ(heightNow(), before) << "a touch is no hover: the row keeps its height under the finger";
             ok(a, {{"method", "touch"}, {"steps", json::array({{{"id", 1}, {"cancel", true}}})}});
             ASSERT_TRUE(until([&] { return !command(a, json{{"method", "screen"}}).value("touchInteraction", true); }));
-            // The tap itself, its lift `fingerMs` after its touch.
+            // Taken back before its long press, the finger opened nothing: the release Qt makes
+            // for it is no tap.
+            const json taken = screen();
+            EXPECT_EQ(taken.value("route", std::string()), "/inbox") << "a touch the system took back opened the task" << inputTrace(a);
+            EXPECT_EQ(taken.value("title", std::string()), "Quillane | Inbox");
+            // The tap itself, right after, its lift `fingerMs` after its touch.
             ok(a, {{"method", "touch"},
                    {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}},
                                           {{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs}}})}});

@@ -196,6 +196,11 @@ void TouchMenuDetector::touchPoint(int kind, int id, QPointF globalPosition) {
         break;
     case Kind::cancel:
         if (followed == id) longPress_->cancel();
+        if (cancelled_) {
+            // A copy: what it calls may set another.
+            const auto cancelled = cancelled_;
+            cancelled();
+        }
         break;
     }
 }

@@ -124,6 +124,9 @@ public:
     // with a drag starter of this detector's own; an ancestor's source gives its own).
     using CompanionsBuilder = std::function<std::vector<TargetedWidgetSnapshot>()>;
     void setDragCompanions(CompanionsBuilder companions) { companions_ = std::move(companions); }
+    // Told when the system takes back a finger that went down on the host (a touch cancelled):
+    // the press Qt made of it ends with a release of its own, which is no lift of the finger.
+    void setTouchCancelled(std::function<void()> cancelled) { cancelled_ = std::move(cancelled); }
 
     // The host's touch menu for the native side: the menu at the request's position registered
     // with the menu service, the host's pictures to lift and (with a preview builder) to
@@ -156,6 +159,7 @@ private:
     PictureBuilder liftBuilder_, previewBuilder_, dragPictureBuilder_;
     drag_interaction::Configuration::BeginDrag dragStarter_;
     CompanionsBuilder companions_;
+    std::function<void()> cancelled_;
     mobile_menu::MenuStack::ImagePainter menuImages_;
     std::unique_ptr<SingleDragDelayedGestureRecognizer> longPress_;
     std::shared_ptr<void> recognizer_;

@@ -37,6 +37,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QDrag>
+#include <QPointer>
 #include <QWindow>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -428,6 +429,9 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             return row ? menuPreviewOf(*row) : std::nullopt;
         });
         touch->setMenuImages(appMenuLook(row).paintImage);
+        touch->setTouchCancelled([row = QPointer<TaskRow>(row)] {
+            if (row) row->fingerTakenBack();
+        });
         if (props_.controller->dragSource() && !props_.controller->isDraft(id)) {
             // Pulled away, the lifted row turns into the card a mouse drags.
             touch->setDragPictureBuilder([self](QWidget& host) -> std::optional<zyn::TargetedWidgetSnapshot> {

@@ -736,6 +736,7 @@ static bool ofAFinger(const QMouseEvent& event) {
 }
 
 void TaskRow::mousePressEvent(QMouseEvent* event) {
+    pressTakenBack_ = false;
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     if (checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
         if (callbacks_.onCheckboxToggled) callbacks_.onCheckboxToggled(!isChecked());
@@ -1008,6 +1009,13 @@ void TaskRow::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void TaskRow::fingerTakenBack() {
+    // Only a finger's press: a mouse button held meanwhile still clicks.
+    if (!tapFrom_ || !tapFrom_->finger) return;
+    tapFrom_.reset();
+    pressTakenBack_ = true;
+}
+
 void TaskRow::mouseReleaseEvent(QMouseEvent* event) {
     dragFrom_.reset();
     const std::optional<Tap> tap = std::exchange(tapFrom_, std::nullopt);
@@ -1025,6 +1033,9 @@ void TaskRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A press right after a finger the system took back is a press of its own, though Qt counts
+    // it as the second of a double click: it may be a tap.
+    if (std::exchange(pressTakenBack_, false)) return mousePressEvent(event);
     // The first click of a double click opened the task already (or went into the title); the
     // second press is one more press there, which opens nothing more.
     QWidget::mouseDoubleClickEvent(event);

@@ -154,6 +154,9 @@ public:
     TaskTitleField* titleField() const;
     // The keyboard is on the row or in its title.
     bool holdsFocus() const;
+    // The system took back a finger that went down on the row (a touch cancelled): the press Qt
+    // made of it is no tap, and the release Qt makes for it opens nothing.
+    void fingerTakenBack();
     // The list's selected row (the one last given the keyboard): it keeps its look while the
     // keyboard is in a popover opened from it.
     // With `revealHeight` a row in view grows or shrinks into its new height; else it takes it
@@ -297,6 +300,9 @@ private:
         bool finger = false;
     };
     std::optional<Tap> tapFrom_;
+    // The last press was a finger's that the system took back: the press after it is no second
+    // click.
+    bool pressTakenBack_ = false;
     // Whether `at` lies on one of the title's words as painted, or within 5 points of one.
     bool onTitleWords(QPoint at) const;
 };
