@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QSet>
 #include <QStyleHints>
 #include <QWindow>
@@ -14,6 +15,14 @@
 #include <cmath>
 
 namespace kit {
+
+bool ofAFinger(const QSinglePointEvent& event) {
+    return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+bool ofAFinger(const QMouseEvent& event) {
+    return event.source() != Qt::MouseEventNotSynthesized || ofAFinger(static_cast<const QSinglePointEvent&>(event));
+}
 
 namespace {
 

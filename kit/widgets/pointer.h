@@ -12,7 +12,15 @@
 #include <memory>
 #include <vector>
 
+class QMouseEvent;
+class QSinglePointEvent;
+
 namespace kit {
+
+// Whether a pointer event comes of a finger: a touch screen's, or a mouse event Qt made of a
+// touch. A finger gives no hover.
+bool ofAFinger(const QSinglePointEvent& event);
+bool ofAFinger(const QMouseEvent& event);
 
 class WindowContext;
 

@@ -25,16 +25,29 @@ QCoro::Task<> awaitPush(OverlayHost& host, QWidget* content, std::optional<QStri
     done = true;
 }
 
-TEST(OverlayHostTest, PushWaitsForThePopAndRestoresFocus) {
+// A shown, active 300 x 200 window with a button "below" in its top-left corner, and its overlay.
+class OverlayHostWindowTest : public ::testing::Test {
+protected:
+    OverlayHostWindowTest() : below(shownWithButton(window)), host(WindowContext::of(&window).overlay()) {}
+
     QWidget window;
-    window.resize(300, 200);
-    auto* below = new QPushButton("below", &window);
-    below->setGeometry(10, 10, 80, 30);
+    QPushButton* below;
+    OverlayHost& host;
+
+private:
+    static QPushButton* shownWithButton(QWidget& window) {
+        window.resize(300, 200);
+        auto* button = new QPushButton("below", &window);
+        button->setGeometry(10, 10, 80, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return button;
+    }
+};
+
+TEST_F(OverlayHostWindowTest, PushWaitsForThePopAndRestoresFocus) {
     below->setFocusPolicy(Qt::StrongFocus);
-    window.show();
-    QApplication::setActiveWindow(&window);
     below->setFocus();
-    OverlayHost& host = WindowContext::of(&window).overlay();
     EXPECT_FALSE(host.isVisible());
 
     auto* route = new QWidget;
@@ -117,15 +130,7 @@ TEST(OverlayHostTest, AClosingRouteKeepsItsContentUntilItsTransitionFinishes) {
     finishers.back()();
 }
 
-TEST(OverlayHostTest, EscapeAndTheBarrierPopWithoutResult) {
-    QWidget window;
-    window.resize(300, 200);
-    auto* below = new QPushButton("below", &window);
-    below->setGeometry(10, 10, 80, 30);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    OverlayHost& host = WindowContext::of(&window).overlay();
-
+TEST_F(OverlayHostWindowTest, EscapeAndTheBarrierPopWithoutResult) {
     auto* modal = new QWidget;
     modal->setGeometry(100, 50, 120, 80);
     std::optional<QString> result = QString("unset");
@@ -211,14 +216,7 @@ TEST(OverlayHostTest, AWindowDeletedWithRoutesOpenEndsTheirWidgetsBeforeItsConte
 
 // A press on a barrier that passes it closes the route and reaches what lies below with its
 // whole click: a button there that opens another route opens it at the first press.
-TEST(OverlayHostTest, ABarrierThatPassesThePressClosesAndTheClickReachesTheButtonBelow) {
-    QWidget window;
-    window.resize(300, 200);
-    auto* below = new QPushButton("below", &window);
-    below->setGeometry(10, 10, 80, 30);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    OverlayHost& host = WindowContext::of(&window).overlay();
+TEST_F(OverlayHostWindowTest, ABarrierThatPassesThePressClosesAndTheClickReachesTheButtonBelow) {
     int clicks = 0;
     auto* opened = new QWidget;
     opened->setGeometry(150, 100, 60, 40);

@@ -1,10 +1,10 @@
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -39,25 +39,7 @@ public slots:
     QDBusVariant Read(const QString&, const QString&) { return QDBusVariant(QVariant::fromValue(QDBusVariant(1u))); }
 };
 
-// A private session bus for the test's lifetime.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
-    bool ok() const { return !address_.isEmpty(); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+using quillane::testing::PrivateSessionBus;
 
 TEST(PlatformBrightnessTest, ColorSchemeValues) {
     EXPECT_EQ(PlatformBrightness::fromColorScheme(1u), Brightness::dark);
@@ -68,7 +50,7 @@ TEST(PlatformBrightnessTest, ColorSchemeValues) {
 }
 
 TEST(PlatformBrightnessTest, FakePortalTurnsAWindowDarkAndBack) {
-    PrivateBus bus;
+    PrivateSessionBus bus;
     ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
     QDBusConnection service = bus.connect("portal");
     FakePortal portal;
@@ -109,7 +91,7 @@ TEST(PlatformBrightnessTest, FakePortalTurnsAWindowDarkAndBack) {
 }
 
 TEST(PlatformBrightnessTest, FallsBackToReadWhenReadOneIsMissing) {
-    PrivateBus bus;
+    PrivateSessionBus bus;
     ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
     QDBusConnection service = bus.connect("old-portal");
     OldPortal portal;
@@ -122,7 +104,7 @@ TEST(PlatformBrightnessTest, FallsBackToReadWhenReadOneIsMissing) {
 }
 
 TEST(PlatformBrightnessTest, WithoutAPortalTheThemeIsLight) {
-    PrivateBus bus;
+    PrivateSessionBus bus;
     ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
     PlatformBrightness platform(bus.connect("lonely"));
     QSignalSpy resolved(&platform, &PlatformBrightness::resolved);

@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
@@ -41,9 +42,7 @@ protected:
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<const QMouseEvent*>(event);
-            finger_ = mouse->source() != Qt::MouseEventNotSynthesized ||
-                      (mouse->pointingDevice() && mouse->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen);
+            finger_ = ofAFinger(*static_cast<const QMouseEvent*>(event));
             break;
         }
         case QEvent::TouchBegin:

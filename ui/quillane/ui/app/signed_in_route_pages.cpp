@@ -1,6 +1,6 @@
 #include "ui/quillane/ui/app/signed_in_route_pages.h"
 
-#include "ui/quillane/ui/document/page/view/document_cover_image_delegate.h"
+#include "ui/quillane/ui/document/page/view/document_cover_image_services.h"
 
 #include "ui/quillane/business_logic/feature_flags/feature_flag_definitions.h"
 
@@ -184,8 +184,8 @@ QWidget* makeTeamRoutePage(DIContainer& container, kit::EngineInstance* engine, 
     };
     services.lists.emojiCatalogue = EmojiCatalogue::processWide();
     services.lists.recentEmoji = container.get<RecentEmoji>();
-    auto delegates = std::make_shared<TeamCoverImageDelegate::Services>(TeamCoverImageDelegate::fromContainer(container));
-    services.makeCoverDelegate = [delegates](const QString& id) { return std::make_shared<TeamCoverImageDelegate>(*delegates, id); };
+    auto delegates = std::make_shared<CoverImageByIdDelegate::Services>(teamCoverImageServices(container));
+    services.makeCoverDelegate = [delegates](const QString& id) { return std::make_shared<CoverImageByIdDelegate>(*delegates, id); };
     services.coverImageViewModel = [](QWidget* shown) { return coverImageViewModelOf(shown); };
     auto search = c->maybeGet<SearchImageUseCase>();
     auto listCover = c->maybeGet<SelectListCoverImageUseCase>();
@@ -449,8 +449,8 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
         if (!home) return {};
         return home->pageSettingsHost().setPageSettingsWidget(settings);
     };
-    auto covers = std::make_shared<DocumentCoverImageDelegate::Services>(DocumentCoverImageDelegate::fromContainer(container));
-    services.makeCoverDelegate = [covers, listId] { return std::make_shared<DocumentCoverImageDelegate>(*covers, listId); };
+    auto covers = std::make_shared<CoverImageByIdDelegate::Services>(documentCoverImageServices(container));
+    services.makeCoverDelegate = [covers, listId] { return std::make_shared<CoverImageByIdDelegate>(*covers, listId); };
     services.coverImageViewModel = [](QWidget* shown) { return coverImageViewModelOf(shown); };
     auto* view = new DocumentPage(model, std::move(services), card);
     card->setContent(new ActionBarOverlay(view));

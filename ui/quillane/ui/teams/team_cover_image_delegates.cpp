@@ -10,8 +10,8 @@
 
 namespace quillane {
 
-TeamCoverImageDelegate::Services TeamCoverImageDelegate::fromContainer(DIContainer& container) {
-    Services s;
+CoverImageByIdDelegate::Services teamCoverImageServices(DIContainer& container) {
+    CoverImageByIdDelegate::Services s;
     auto watch = container.get<WatchCoverImageByTeamIdUseCase>();
     auto change = container.get<ChangeTeamCoverImageUseCase>();
     auto upload = container.get<UploadTeamCoverImageUseCase>();
@@ -21,21 +21,6 @@ TeamCoverImageDelegate::Services TeamCoverImageDelegate::fromContainer(DIContain
         return upload->call(std::move(teamId), std::move(source), std::move(onFailed));
     };
     return s;
-}
-
-kit::Stream<std::optional<CoverImage>> TeamCoverImageDelegate::watchCoverImage() {
-    if (!s_.watchCoverImage) return kit::Stream<std::optional<CoverImage>>::never();
-    return kit::where(s_.watchCoverImage(teamId_), [](const std::optional<CoverImage>& cover) { return cover.has_value(); });
-}
-
-void TeamCoverImageDelegate::setCoverImage(const QString& attachmentId) {
-    if (s_.changeCoverImage) s_.changeCoverImage(teamId_, attachmentId);
-}
-
-QCoro::Task<> TeamCoverImageDelegate::setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed) {
-    if (!s_.uploadCoverImage) co_return;
-    auto uploading = s_.uploadCoverImage(teamId_, std::move(source), std::move(onFailed));
-    co_await std::move(uploading);
 }
 
 kit::Stream<std::optional<CoverImage>> DraftTeamCoverImageDelegate::watchCoverImage() {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The cover delegates of the team pages: a team's own cover (its watch, a built-in cover chosen,
-// an upload) and a draft team's, which draws one built-in cover of the page's brightness at
+// The covers of the team pages: a team's own (its use cases for the delegate by id) and a draft
+// team's, which draws one built-in cover of the page's brightness at
 // random once they have arrived and keeps it as the draft's.
 
+#include "ui/quillane/ui/common/cover_image/cover_image_by_id_delegate.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 
 #include <QString>
@@ -16,27 +17,8 @@ namespace quillane {
 class DIContainer;
 class TeamViewModel;
 
-class TeamCoverImageDelegate final : public CoverImageDelegate {
-public:
-    struct Services {
-        std::function<kit::Stream<std::optional<CoverImage>>(QString teamId)> watchCoverImage;
-        std::function<void(QString teamId, QString attachmentId)> changeCoverImage;
-        std::function<QCoro::Task<>(QString teamId, std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed)>
-            uploadCoverImage;
-    };
-    TeamCoverImageDelegate(Services services, QString teamId) : s_(std::move(services)), teamId_(std::move(teamId)) {}
-    static Services fromContainer(DIContainer& container);
-
-    // A team without a cover (none) keeps the last one shown: no value goes on.
-    kit::Stream<std::optional<CoverImage>> watchCoverImage() override;
-    void setCoverImage(const QString& attachmentId) override;
-    QCoro::Task<> setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed) override;
-    const QString& teamId() const { return teamId_; }
-
-private:
-    Services s_;
-    QString teamId_;
-};
+// A team's own cover: its watch, a built-in cover chosen for it, a picked file uploaded for it.
+CoverImageByIdDelegate::Services teamCoverImageServices(DIContainer& container);
 
 class DraftTeamCoverImageDelegate final : public CoverImageDelegate {
 public:

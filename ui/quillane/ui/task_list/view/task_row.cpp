@@ -13,6 +13,7 @@
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/curves.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointingDevice>
 #include <QHBoxLayout>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -727,14 +727,6 @@ void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, 
     if (sliding) painter.setClipping(false);
 }
 
-// Whether the pointer event comes of a finger (Qt's mouse made of a touch): a touch is no hover.
-static bool ofAFinger(const QSinglePointEvent& event) {
-    return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
-}
-static bool ofAFinger(const QMouseEvent& event) {
-    return event.source() != Qt::MouseEventNotSynthesized || ofAFinger(static_cast<const QSinglePointEvent&>(event));
-}
-
 void TaskRow::mousePressEvent(QMouseEvent* event) {
     pressTakenBack_ = false;
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
@@ -758,7 +750,7 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
     }
     // A mouse drags the row; a finger drags it only once it has lifted (held, then pulled), and
     // the presses Qt makes of a finger would start a drag that no lift of the finger ends.
-    const bool finger = ofAFinger(*event);
+    const bool finger = kit::ofAFinger(*event);
     if (!finger) dragFrom_ = at;
     // The title's words (and 5 points around them) take a press into the title, its caret under
     // the pointer; a press beside them belongs to the row.
@@ -987,7 +979,7 @@ void TaskRow::resizeEvent(QResizeEvent* event) {
 }
 
 void TaskRow::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton) && !ofAFinger(*event)) {
+    if (!(event->buttons() & Qt::LeftButton) && !kit::ofAFinger(*event)) {
         // A row that came under a resting pointer heard no enter: the first move tells it.
         if (!hovered_) {
             hovered_ = true;
@@ -1084,7 +1076,7 @@ void TaskRow::focusOutEvent(QFocusEvent* event) {
 }
 
 void TaskRow::enterEvent(QEnterEvent* event) {
-    if (ofAFinger(*event)) return;
+    if (kit::ofAFinger(*event)) return;
     hovered_ = true;
     pointer_ = event->position().toPoint();
     updateAvatar();

@@ -53,36 +53,6 @@ std::shared_ptr<CoverImageViewModel> coverModel(kit::PublishSubject<std::vector<
     return model;
 }
 
-// A team's cover: none keeps the last one shown; a built-in one is set for the team, a picked
-// file uploaded for it.
-TEST(TeamCoverImageDelegateTest, NoneKeepsTheLastCoverAndChoicesGoToTheTeam) {
-    kit::PublishSubject<std::optional<CoverImage>> covers;
-    QStringList calls;
-    TeamCoverImageDelegate::Services s;
-    s.watchCoverImage = [&](QString teamId) {
-        calls << "watch " + teamId;
-        return covers.stream();
-    };
-    s.changeCoverImage = [&](QString teamId, QString id) { calls << "change " + teamId + " " + id; };
-    s.uploadCoverImage = [&](QString teamId, std::shared_ptr<AttachmentSource>, std::function<void(AttachmentUploadFailure)> onFailed) -> QCoro::Task<> {
-        calls << "upload " + teamId;
-        onFailed(AttachmentUploadFailure::fileTooLarge);
-        co_return;
-    };
-    TeamCoverImageDelegate delegate(s, QStringLiteral("t1"));
-    std::vector<std::optional<CoverImage>> seen;
-    kit::Subscription listening = delegate.watchCoverImage().listen([&](const std::optional<CoverImage>& cover) { seen.push_back(cover); });
-    const CoverImage first{QStringLiteral("a1"), QStringLiteral("https://a1")};
-    covers.add(first);
-    covers.add(std::nullopt);
-    EXPECT_EQ(seen, (std::vector<std::optional<CoverImage>>{first}));
-    delegate.setCoverImage(QStringLiteral("cover3"));
-    std::optional<AttachmentUploadFailure> failed;
-    QCoro::waitFor(delegate.setNewCoverImage(nullptr, [&](AttachmentUploadFailure f) { failed = f; }));
-    EXPECT_EQ(calls, (QStringList{"watch t1", "change t1 cover3", "upload t1"}));
-    EXPECT_EQ(failed, AttachmentUploadFailure::fileTooLarge);
-}
-
 TeamViewModel::Services draftServices(kit::PublishSubject<std::vector<PredefinedAvatarImage>>& avatars, QStringList& calls) {
     TeamViewModel::Services s;
     s.accountId = [] { return QStringLiteral("me"); };

@@ -1,12 +1,17 @@
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_by_id_delegate.h"
 
 #include "kit/async/publish_subject.h"
 
 #include <QSet>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -237,6 +242,36 @@ TEST(CoverImageViewModelTest, APickedImageIsUploadedThroughTheInstalledDelegateA
     EXPECT_EQ(shown, QStringList({QStringLiteral("The file you’re trying to upload exceeds the 25 MB limit"),
                                   QStringLiteral("Allow access to the photo library from settings")}));
     model.dispose();
+}
+
+// An owner's cover: none keeps the last one shown; a built-in one is set for the owner, a picked
+// file uploaded for it.
+TEST(CoverImageByIdDelegateTest, NoneKeepsTheLastCoverAndChoicesGoToTheOwner) {
+    kit::PublishSubject<std::optional<CoverImage>> covers;
+    QStringList calls;
+    CoverImageByIdDelegate::Services s;
+    s.watchCoverImage = [&](QString teamId) {
+        calls << "watch " + teamId;
+        return covers.stream();
+    };
+    s.changeCoverImage = [&](QString teamId, QString id) { calls << "change " + teamId + " " + id; };
+    s.uploadCoverImage = [&](QString teamId, std::shared_ptr<AttachmentSource>, std::function<void(AttachmentUploadFailure)> onFailed) -> QCoro::Task<> {
+        calls << "upload " + teamId;
+        onFailed(AttachmentUploadFailure::fileTooLarge);
+        co_return;
+    };
+    CoverImageByIdDelegate delegate(s, QStringLiteral("t1"));
+    std::vector<std::optional<CoverImage>> seen;
+    kit::Subscription listening = delegate.watchCoverImage().listen([&](const std::optional<CoverImage>& cover) { seen.push_back(cover); });
+    const CoverImage first{QStringLiteral("a1"), QStringLiteral("https://a1")};
+    covers.add(first);
+    covers.add(std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::optional<CoverImage>>{first}));
+    delegate.setCoverImage(QStringLiteral("cover3"));
+    std::optional<AttachmentUploadFailure> failed;
+    QCoro::waitFor(delegate.setNewCoverImage(nullptr, [&](AttachmentUploadFailure f) { failed = f; }));
+    EXPECT_EQ(calls, (QStringList{"watch t1", "change t1 cover3", "upload t1"}));
+    EXPECT_EQ(failed, AttachmentUploadFailure::fileTooLarge);
 }
 
 }  // namespace

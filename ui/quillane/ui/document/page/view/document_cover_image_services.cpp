@@ -1,7 +1,6 @@
-#include "ui/quillane/ui/document/page/view/document_cover_image_delegate.h"
+#include "ui/quillane/ui/document/page/view/document_cover_image_services.h"
 
 #include "kit/async/detached.h"
-#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/attachments/use_cases/upload_attachment_use_case.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
@@ -11,8 +10,8 @@
 
 namespace quillane {
 
-DocumentCoverImageDelegate::Services DocumentCoverImageDelegate::fromContainer(DIContainer& container) {
-    Services s;
+CoverImageByIdDelegate::Services documentCoverImageServices(DIContainer& container) {
+    CoverImageByIdDelegate::Services s;
     auto watch = container.get<WatchCoverImageByDocumentIdUseCase>();
     auto change = container.get<UpdateDocumentCoverImageUseCase>();
     auto upload = container.get<UploadAttachmentUseCase>();
@@ -30,21 +29,6 @@ DocumentCoverImageDelegate::Services DocumentCoverImageDelegate::fromContainer(D
         co_await upload->call(std::move(arguments));
     };
     return s;
-}
-
-kit::Stream<std::optional<CoverImage>> DocumentCoverImageDelegate::watchCoverImage() {
-    if (!s_.watchCoverImage) return kit::Stream<std::optional<CoverImage>>::never();
-    return kit::where(s_.watchCoverImage(documentId_), [](const std::optional<CoverImage>& cover) { return cover.has_value(); });
-}
-
-void DocumentCoverImageDelegate::setCoverImage(const QString& attachmentId) {
-    if (s_.changeCoverImage) s_.changeCoverImage(documentId_, attachmentId);
-}
-
-QCoro::Task<> DocumentCoverImageDelegate::setNewCoverImage(std::shared_ptr<AttachmentSource> source, std::function<void(AttachmentUploadFailure)> onFailed) {
-    if (!s_.uploadCoverImage) co_return;
-    auto uploading = s_.uploadCoverImage(documentId_, std::move(source), std::move(onFailed));
-    co_await std::move(uploading);
 }
 
 }  // namespace quillane
