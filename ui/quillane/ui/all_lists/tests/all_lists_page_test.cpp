@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace all_lists_page_tests {
 namespace {
 
 using Forest = zyn::OrderedChildrenForest<QString>;
@@ -170,4 +172,5 @@ TEST_F(AllListsPageTest, UnchangedRowsKeepTheirViewsWhileAnotherRowChanges) {
 }
 
 }  // namespace
+}  // namespace all_lists_page_tests
 }  // namespace quillane

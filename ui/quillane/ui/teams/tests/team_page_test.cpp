@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace team_page_tests {
 namespace {
 
 TEST(TeamPageParameterTest, TheRouteTableNamesGiveTheParameter) {
@@ -331,4 +333,5 @@ TEST_F(TeamPageTest, TheDraftCreatesOnceItHasANameAndACover) {
 }
 
 }  // namespace
+}  // namespace team_page_tests
 }  // namespace quillane

@@ -20,6 +20,8 @@
 #include <memory>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace team_shared_lists_tests {
 namespace {
 
 using Forest = zyn::OrderedChildrenForest<QString>;
@@ -158,4 +160,5 @@ TEST_F(TeamSharedListsTest, RowsOpenStarAndAskBeforeDeleting) {
 }
 
 }  // namespace
+}  // namespace team_shared_lists_tests
 }  // namespace quillane

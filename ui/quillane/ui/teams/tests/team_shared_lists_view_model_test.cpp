@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace team_shared_lists_view_model_tests {
 namespace {
 
 using Forest = zyn::OrderedChildrenForest<QString>;
@@ -167,4 +169,5 @@ TEST_F(TeamSharedListsViewModelTest, TheDisposalEndsEveryWatch) {
 }
 
 }  // namespace
+}  // namespace team_shared_lists_view_model_tests
 }  // namespace quillane

@@ -16,6 +16,8 @@
 #include <QTest>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace kept_recent_emoji_tests {
 namespace {
 
 const char* const kFixture = R"(# group: Smileys & Emotion
@@ -165,4 +167,5 @@ TEST_F(KeptRecentEmojiTest, ASignOutDropsTheListAndTheNextSignInReadsTheStoreAga
 }
 
 }  // namespace
+}  // namespace kept_recent_emoji_tests
 }  // namespace quillane

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace emoji_picker_popover_tests {
 namespace {
 
 const char* const kFixture = R"(# group: Smileys & Emotion
@@ -108,4 +110,5 @@ TEST_F(EmojiPickerTest, InANarrowPickerTheEmojiShrinkToTheCells) {
 }
 
 }  // namespace
+}  // namespace emoji_picker_popover_tests
 }  // namespace quillane
