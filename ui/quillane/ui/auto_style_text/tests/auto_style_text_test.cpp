@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace auto_style_text_view_tests {
 namespace {
 
 const QString annaId = QStringLiteral("0b5e1c2a-3d4f-4a6b-8c9d-0e1f2a3b4c5d");
@@ -107,4 +109,5 @@ TEST(AutoStyleTextTest, SelectAllAndCopy) {
 }
 
 }  // namespace
+}  // namespace auto_style_text_view_tests
 }  // namespace quillane

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace message_input_field_tests {
 namespace {
 
 User person(const char* id, const char* first, const char* last) {
@@ -217,4 +219,5 @@ TEST_F(MessageInputFieldTest, TheSendButtonGrowsUnderThePointer) {
 }
 
 }  // namespace
+}  // namespace message_input_field_tests
 }  // namespace quillane

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace select_document_owner_popover_tests {
 namespace {
 
 TeamModel team(const QString& id) {
@@ -82,4 +84,5 @@ TEST(SelectDocumentOwnerPopover, ArrowsMoveBetweenRowsAndEnterPicksTheFocusedTea
 }
 
 }  // namespace
+}  // namespace select_document_owner_popover_tests
 }  // namespace quillane

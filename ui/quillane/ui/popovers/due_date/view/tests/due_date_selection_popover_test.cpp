@@ -20,6 +20,8 @@
 using namespace std::chrono_literals;
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace due_date_selection_popover_tests {
 namespace {
 
 using zyn::LocalDate;
@@ -255,4 +257,5 @@ TEST_F(DueDatePopoverTest, ClosingDisposesTheViewModelAfterItsViews) {
 }
 
 }  // namespace
+}  // namespace due_date_selection_popover_tests
 }  // namespace quillane
