@@ -107,9 +107,13 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 }  // namespace
 
 // Prepared statements by SQL text. Texts built from lists vary in length, so the cache is
-// bounded; an evicted statement is simply prepared again.
+// bounded; an evicted statement is simply prepared again. A statement built over a long list
+// (an IN of thousands of ids) holds a program of a few instructions per item, about a megabyte
+// for ten thousand ids: it is finalized after its run instead of kept, since a cache of a few
+// such statements would hold more memory than the database's own page cache.
 struct SqlDatabase::Cache {
     static constexpr std::size_t limit = 256;
+    static constexpr int largestKeptBytes = 128 * 1024;
     QHash<QString, sqlite3_stmt*> statements;
     // The result column names a select last saw, by statement: shared by its rows and made again
     // only when the statement's columns differ (a re-prepared `SELECT *` after a schema change).
@@ -121,6 +125,13 @@ struct SqlDatabase::Cache {
 
     ~Cache() {
         for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
+    }
+    // Finalizes the statement of `sql` (already reset) when it is too large to keep.
+    void releaseIfLarge(const QString& sql, sqlite3_stmt* stmt) {
+        if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) <= largestKeptBytes) return;
+        statements.remove(sql);
+        columnNames.remove(stmt);
+        sqlite3_finalize(stmt);
     }
     void trim() {
         if (static_cast<std::size_t>(statements.size()) < limit) return;
@@ -296,15 +307,21 @@ std::int64_t SqlDatabase::run(const QString& sql, const SqlParams& params) {
     if (statementLog_) statementLog_(sql);
     sqlite3_stmt* stmt = prepare(sql);
     checkWriteAllowed(stmt, sql);
-    Utf8Texts utf8;
-    StatementReset reset{stmt};
-    bindAll(db_, stmt, params, utf8);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    bool wrote = false;
+    {
+        Utf8Texts utf8;
+        StatementReset reset{stmt};
+        bindAll(db_, stmt, params, utf8);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
+        wrote = !sqlite3_stmt_readonly(stmt);
     }
-    if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
-    if (depth_ == 0 && !sqlite3_stmt_readonly(stmt) && sqlite3_changes64(db_) > 0) noteWritten();
-    return sqlite3_changes64(db_);
+    cache_->releaseIfLarge(sql, stmt);
+    const std::int64_t changed = sqlite3_changes64(db_);
+    if (depth_ == 0 && wrote && changed > 0) noteWritten();
+    return changed;
 }
 
 std::int64_t SqlDatabase::execute(const QString& sql, const SqlParams& params) { return run(sql, params); }
@@ -319,20 +336,23 @@ std::vector<SqlRow> SqlDatabase::select(const QString& sql, const SqlParams& par
     if (statementLog_) statementLog_(sql);
     sqlite3_stmt* stmt = prepare(sql);
     checkWriteAllowed(stmt, sql);
-    Utf8Texts utf8;
-    StatementReset reset{stmt};
-    bindAll(db_, stmt, params, utf8);
-    const int columns = sqlite3_column_count(stmt);
-    const auto names = cache_->namesOf(stmt);
     std::vector<SqlRow> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<SqlValue> values;
-        values.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
-        rows.emplace_back(names, std::move(values));
+    {
+        Utf8Texts utf8;
+        StatementReset reset{stmt};
+        bindAll(db_, stmt, params, utf8);
+        const int columns = sqlite3_column_count(stmt);
+        const auto names = cache_->namesOf(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<SqlValue> values;
+            values.reserve(static_cast<std::size_t>(columns));
+            for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
+            rows.emplace_back(names, std::move(values));
+        }
+        if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
     }
-    if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
+    cache_->releaseIfLarge(sql, stmt);
     return rows;
 }
 

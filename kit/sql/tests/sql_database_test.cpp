@@ -452,6 +452,54 @@ TEST_F(SqlDatabaseTest, UserVersionAndHostParameterLimit) {
     EXPECT_GT(db->hostParameterLimit(), 900);
 }
 
+// A statement over a list of thousands of ids runs, answers and writes as any other, and is not
+// kept prepared after its run: the connection's memory comes back to what it was, while a short
+// statement stays prepared for the next run.
+TEST_F(SqlDatabaseTest, AStatementOverThousandsOfIdsIsNotKeptPreparedAfterItsRun) {
+    constexpr int kIds = 5000;
+    QStringList marks;
+    SqlParams ids;
+    for (int i = 1; i <= kIds; ++i) {
+        marks << QStringLiteral("(?%1)").arg(i);
+        ids.push_back(std::int64_t(i));
+    }
+    const QString insertAll = QStringLiteral("INSERT INTO other (id) VALUES ") + marks.join(u',');
+    QStringList inMarks;
+    for (int i = 1; i <= kIds; ++i) inMarks << QStringLiteral("?%1").arg(i);
+    const QString countIn = QStringLiteral("SELECT COUNT(*) AS n FROM other WHERE id IN (") + inMarks.join(u',') + u')';
+
+    std::vector<std::size_t> heard;
+    kit::SqlWatch<std::int64_t> watch(*db, "SELECT COUNT(*) AS n FROM other", {}, {"other"},
+                                      [](const std::vector<kit::SqlRow>& rows) { return rows.front().integer("n"); });
+    auto subscription = watch.listen([&](std::int64_t n) { heard.push_back(std::size_t(n)); });
+    drainEvents();
+    // The short statements of the check below are prepared before it starts counting.
+    EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM other").front().integer("n"), 0);
+    const sqlite3_int64 before = sqlite3_memory_used();
+
+    EXPECT_EQ(db->write(insertAll, ids, {{"other", TableChangeKind::insert}}), kIds);
+    drainEvents();
+    EXPECT_EQ(heard, (std::vector<std::size_t>{0, std::size_t(kIds)}));
+    for (int round = 0; round < 2; ++round) {
+        ids.front() = std::int64_t(round == 0 ? 1 : kIds + 1);
+        EXPECT_EQ(db->select(countIn, ids).front().integer("n"), round == 0 ? kIds : kIds - 1) << round;
+    }
+    // The table's pages are in the page cache now; what is left beyond them is not a megabyte of
+    // prepared statements.
+    const sqlite3_int64 pages = [&] {
+        int used = 0, highest = 0;
+        sqlite3_db_status(db->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        return sqlite3_int64(used);
+    }();
+    EXPECT_LT(sqlite3_memory_used() - before, pages + 256 * 1024) << "pages " << pages;
+
+    // A short statement is still kept: its second run allocates nothing.
+    EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM other WHERE id > ?1", {std::int64_t(10)}).front().integer("n"), kIds - 10);
+    const sqlite3_int64 kept = sqlite3_memory_used();
+    EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM other WHERE id > ?1", {std::int64_t(20)}).front().integer("n"), kIds - 20);
+    EXPECT_EQ(sqlite3_memory_used(), kept);
+}
+
 // A file that refuses writes (a full disk, an I/O error): the statement or the commit that meets it
 // fails with the file's code, rolls back whole and tells the storage listener; the connection
 // stays usable, and the first write that reaches the file afterwards says so. A transaction that
