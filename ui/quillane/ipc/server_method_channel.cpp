@@ -204,7 +204,7 @@ private:
             return;
         }
         auto sink = std::make_shared<ServerMethodChannelEventSink>(weak_from_this(), clientId, listen.streamId,
-                                                                   listen.channelName, listen.arguments, listen.method);
+                                                                   listen.channelName, std::move(listen.arguments), listen.method);
         sinks_[Key{clientId, listen.streamId}] = sink;
         const auto channel = byName_.value(listen.channelName);
         if (!channel) {
@@ -219,6 +219,9 @@ private:
             const auto onListen = channel->onListen;
             onListen(sink);
         }
+        // The handler has read what it watches; a list of thousands of ids is not kept for the
+        // life of the stream as well.
+        sink->arguments_ = IpcValue();
     }
     void dispatch(const QString& clientId, detail::StreamCancel cancel) {
         const auto found = sinks_.find(Key{clientId, cancel.streamId});

@@ -31,6 +31,8 @@ public:
     const QString& clientId() const { return clientId_; }
     std::int64_t streamId() const { return streamId_; }
     const QString& channelName() const { return channelName_; }
+    // What the listen asked for: the channel's listen handler reads it as the stream starts;
+    // once the handler returns the sink lets it go (null from then on).
     const IpcValue& arguments() const { return arguments_; }
     const QString& method() const { return method_; }
 

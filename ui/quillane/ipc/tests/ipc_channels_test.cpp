@@ -25,7 +25,10 @@ struct EchoServer {
             co_return std::move(call.arguments);
         });
         channel.setClientDisconnectedCallback([this](const QString& clientId) { disconnected.push_back(clientId); });
-        channel.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listens.push_back(sink); },
+        channel.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) {
+                                         listens.push_back(sink);
+                                         listenArguments.push_back(sink->arguments());
+                                     },
                                      [this](const ServerEventSinkPtr& sink) { cancels.push_back(sink->id()); });
     }
     ServerMethodChannel channel;
@@ -33,6 +36,8 @@ struct EchoServer {
     std::vector<QString> callers;
     std::vector<QString> disconnected;
     std::vector<ServerEventSinkPtr> listens;
+    // Each listen's arguments as its handler saw them.
+    std::vector<IpcValue> listenArguments;
     std::vector<QString> cancels;
 };
 
@@ -215,7 +220,9 @@ TEST_F(IpcChannelsTest, StreamsCarryValuesErrorsAndTheEnd) {
     ASSERT_EQ(echo.listens.size(), 1u);
     const auto sink = echo.listens[0];
     EXPECT_EQ(sink->method(), "watch");
-    EXPECT_EQ(sink->arguments(), Value(ValueMap{{"id", "a"}}));
+    EXPECT_EQ(echo.listenArguments[0], Value(ValueMap{{"id", "a"}}));
+    // The sink does not keep them for the life of the stream.
+    EXPECT_EQ(sink->arguments(), Value());
     sink->add(Value(1));
     sink->addError(std::make_exception_ptr(kit::StateError("transient")));
     sink->add(Value(2));
