@@ -86,9 +86,9 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
 kit::Stream<std::vector<TaskItemModel>> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst) const {
     const auto models = models_;
     const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return kit::distinct(watchModelsOfIds(ids, [models, firstRowsFirst](const QStringList& taskIds) {
+    return watchModelsOfIds(ids, [models, firstRowsFirst](const QStringList& taskIds) {
         return firstRowsFirst ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
-    }));
+    });
 }
 
 namespace {
@@ -111,7 +111,7 @@ public:
                 continue;
             }
             const std::shared_ptr<Part> part = it.value();
-            models_.remove(it.key());
+            if (models_.remove(it.key()) > 0) modelsChanged_ = true;
             it = partOf_.erase(it);
             if (--part->live == 0) {
                 part->subscription.cancel();
@@ -164,23 +164,36 @@ private:
             const auto owner = partOf_.constFind(model.id);
             if (owner == partOf_.constEnd() || owner.value().get() != &part) continue;
             got.insert(model.id);
-            models_.insert(model.id, model);
+            if (const auto known = models_.find(model.id); known == models_.end()) {
+                models_.insert(model.id, model);
+                modelsChanged_ = true;
+            } else if (!(*known == model)) {
+                *known = model;
+                modelsChanged_ = true;
+            }
         }
         // A task of this watch that it no longer delivers (deleted) has no model.
         for (const QString& id : part.ids) {
             const auto owner = partOf_.constFind(id);
-            if (!got.contains(id) && owner != partOf_.constEnd() && owner.value().get() == &part) models_.remove(id);
+            if (!got.contains(id) && owner != partOf_.constEnd() && owner.value().get() == &part && models_.remove(id) > 0)
+                modelsChanged_ = true;
         }
         part.delivered = true;
         send();
     }
 
-    // Once every watch has delivered: the models in the ids' order.
+    // Once every watch has delivered: the models in the ids' order, unless neither the ids nor a
+    // model changed since the last send. (Comparing here, where the changes are known, spares a
+    // listener's copy of the last list of thousands of models to compare the next one with.)
     void send() {
         for (const auto& part : parts_)
             if (!part->delivered) return;
         const auto sink = sink_.lock();
         if (!sink) return;
+        if (sentOnce_ && !modelsChanged_ && ids_ == sentIds_) return;
+        sentOnce_ = true;
+        modelsChanged_ = false;
+        sentIds_ = ids_;
         Models list;
         list.reserve(std::size_t(ids_.size()));
         for (const QString& id : ids_)
@@ -194,6 +207,11 @@ private:
     std::set<std::shared_ptr<Part>> parts_;
     QHash<QString, std::shared_ptr<Part>> partOf_;
     QHash<QString, TaskItemModel> models_;
+    // What the last send was made of: its ids, and whether a model was added, changed or
+    // removed since.
+    QStringList sentIds_;
+    bool sentOnce_ = false;
+    bool modelsChanged_ = false;
 };
 
 }  // namespace

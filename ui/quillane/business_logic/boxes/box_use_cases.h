@@ -74,7 +74,8 @@ private:
 // The models of a changing list of task ids, in its order. The ids that arrive in one change are
 // watched together by one `watch`, which stays while any of them is listed: a change that adds a
 // task watches that task alone, instead of every listed task again. Nothing is sent until every
-// watch has delivered; a list that only drops or reorders ids is sent at once.
+// watch has delivered; a list that only drops or reorders ids is sent at once. A list equal to the
+// one sent before (the same ids, no model added, changed or removed) is not sent again.
 kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStringList>& ids,
                                                          std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch);
 

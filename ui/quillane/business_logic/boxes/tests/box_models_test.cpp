@@ -141,5 +141,40 @@ TEST_F(BoxModels, RemovalsAndMovesAskNothingAndUpdatesOfAWatchThatStaysShow) {
     EXPECT_EQ(renamed->title, QStringLiteral("renamed"));
 }
 
+// What was sent already is not sent again: the same ids again, or a watch that delivers the
+// models it delivered before; a changed model, a model gone or another order is sent.
+TEST_F(BoxModels, ABoxOrModelsThatDidNotChangeAreNotSentAgain) {
+    watches.answer(0);
+    ASSERT_EQ(sent.size(), 1u);
+    ids.add(numbered(10000));
+    watches.answer(0);
+    EXPECT_EQ(sent.size(), 1u) << "the same ids and models";
+
+    Models models;
+    for (const QString& id : numbered(10000)) models.push_back(model(id, id == QStringLiteral("t3") ? QStringLiteral("renamed") : QString()));
+    watches.asked[0]->sink->add(models);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back()[3].title, QStringLiteral("renamed"));
+    watches.asked[0]->sink->add(models);
+    EXPECT_EQ(sent.size(), 2u) << "the rename delivered twice";
+
+    models.pop_back();
+    watches.asked[0]->sink->add(models);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.back().size(), 9999u) << "the last task's model is gone";
+
+    QStringList moved = numbered(10000);
+    moved.move(0, 1);
+    ids.add(moved);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent.back()[0].id, QStringLiteral("t1"));
+    // An id added and taken out again before its watch answered leaves what was sent.
+    QStringList added = moved;
+    added.prepend(QStringLiteral("new"));
+    ids.add(added);
+    ids.add(moved);
+    EXPECT_EQ(sent.size(), 4u);
+}
+
 }  // namespace
 }  // namespace quillane
