@@ -3,6 +3,7 @@
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]
 //   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]
 //   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox] [--due YYYY-MM-DD]
+//   quillane-devserver seed-list --data DIR --email EMAIL --lines N [--title TITLE]
 
 #include "devserver/account_store.h"
 #include "devserver/data_dir.h"
@@ -33,7 +34,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]\n"
     "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered] [--uuid UUID]\n"
-    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox] [--due YYYY-MM-DD]\n";
+    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K] [--inbox] [--due YYYY-MM-DD]\n"
+    "       quillane-devserver seed-list --data DIR --email EMAIL --lines N [--title TITLE]\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -73,6 +75,10 @@ struct Arguments {
     bool inbox = false;
     // The day the seeded tasks are due, none when empty.
     QString due;
+    // seed-list: the number of task lines of its body, and its title.
+    bool seedList = false;
+    qint64 lines = -1;
+    QString title = QStringLiteral("Seeded list");
 };
 
 std::optional<Arguments> parse(const QStringList& args, QString& error) {
@@ -92,11 +98,15 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             if (!ok || parsed.ttl <= 0) return error = QStringLiteral("--ttl must be a positive number of seconds"), std::nullopt;
         } else if (arg == QLatin1String("--email") && (v = value())) {
             parsed.email = *v;
-        } else if ((arg == QLatin1String("--count") || arg == QLatin1String("--labels")) && (v = value())) {
+        } else if ((arg == QLatin1String("--count") || arg == QLatin1String("--labels") || arg == QLatin1String("--lines")) &&
+                   (v = value())) {
             bool ok = false;
             const qint64 number = v->toLongLong(&ok);
             if (!ok || number < 0) return error = QStringLiteral("%1 must be a number of at least 0").arg(arg), std::nullopt;
-            (arg == QLatin1String("--count") ? parsed.count : parsed.labels) = number;
+            (arg == QLatin1String("--count") ? parsed.count : arg == QLatin1String("--labels") ? parsed.labels : parsed.lines) = number;
+        } else if (arg == QLatin1String("--title") && (v = value())) {
+            if (v->trimmed().isEmpty()) return error = QStringLiteral("--title must not be empty"), std::nullopt;
+            parsed.title = *v;
         } else if (arg == QLatin1String("--uuid") && (v = value())) {
             if (QUuid::fromString(*v).isNull()) return error = QStringLiteral("--uuid must be a UUID"), std::nullopt;
             parsed.uuid = QUuid::fromString(*v).toString(QUuid::WithoutBraces);
@@ -109,6 +119,8 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             parsed.due = *v;
         } else if (i == 1 && arg == QLatin1String("seed-tasks")) {
             parsed.seedTasks = true;
+        } else if (i == 1 && arg == QLatin1String("seed-list")) {
+            parsed.seedList = true;
         } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
             parsed.token = true;
             parsed.email = *v;
@@ -119,7 +131,9 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
     if (parsed.data.isEmpty()) return error = QStringLiteral("--data DIR is required"), std::nullopt;
     if (parsed.seedTasks && (parsed.email.isEmpty() || parsed.count < 0))
         return error = QStringLiteral("seed-tasks needs --email EMAIL and --count N"), std::nullopt;
-    if (!parsed.token && !parsed.seedTasks && parsed.listen.isEmpty()) return error = QStringLiteral("--listen HOST:PORT is required"), std::nullopt;
+    if (parsed.seedList && (parsed.email.isEmpty() || parsed.lines < 0))
+        return error = QStringLiteral("seed-list needs --email EMAIL and --lines N"), std::nullopt;
+    if (!parsed.token && !parsed.seedTasks && !parsed.seedList && parsed.listen.isEmpty()) return error = QStringLiteral("--listen HOST:PORT is required"), std::nullopt;
     return parsed;
 }
 
@@ -156,6 +170,15 @@ int seedTasks(const Arguments& args) {
     });
 }
 
+int seedList(const Arguments& args) {
+    return withAccountStore(args, [&](const QString& email, const devserver::DataDir&, kit::SqlDatabase& db,
+                                      devserver::AccountStore& accounts) {
+        const auto seeded = devserver::seedList(db, accounts, email, args.lines, args.title);
+        return nlohmann::ordered_json{{"userId", seeded.userId.toStdString()}, {"listId", seeded.listId.toStdString()},
+                                      {"tasks", seeded.tasks}, {"events", seeded.events}};
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +192,7 @@ int main(int argc, char** argv) {
     try {
         if (args->token) return mintToken(*args);
         if (args->seedTasks) return seedTasks(*args);
+        if (args->seedList) return seedList(*args);
         const auto address = devserver::parseListenAddress(args->listen);
         if (!address) return fail(address.error());
         devserver::DevServer server(args->data);

@@ -28,4 +28,19 @@ struct SeededTasks {
 SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t count,
                       std::int64_t labels, bool inInbox = false, const QString& due = QString());
 
+struct SeededList {
+    QString userId;
+    QString listId;
+    std::int64_t tasks = 0;
+    std::int64_t events = 0;
+};
+
+// Writes a list of the account of `email` (made when missing) whose body holds `lines` task
+// lines, in one transaction, as the app leaves a list it typed them into: the list's history (its
+// creation with `title`, then each task added to it), each task's own (created with the title
+// "Task line <n>", its line's text), the body's first version (one insert of every line, each
+// with its node id and task id) and the list first in the sidebar's top items (added after what the
+// sidebar's history holds, with no item to follow).
+SeededList seedList(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t lines, const QString& title);
+
 }  // namespace devserver

@@ -157,21 +157,30 @@ std::optional<DevServerToken> DevServerProcess::runTokenCommand(QStringList args
 
 std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels, bool inInbox,
                                                                  const QString& due) {
-    QProcess command;
-    QStringList arguments{QStringLiteral("seed-tasks"), QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email,
-                          QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"), QString::number(labels)};
+    QStringList arguments{QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"), QString::number(labels)};
     if (inInbox) arguments << QStringLiteral("--inbox");
     if (!due.isEmpty()) arguments << QStringLiteral("--due") << due;
-    command.start(executable(), arguments);
+    return runSeedCommand(QStringLiteral("seed-tasks"), email, arguments);
+}
+
+std::optional<nlohmann::ordered_json> DevServerProcess::seedList(const QString& email, qint64 lines, const QString& title) {
+    return runSeedCommand(QStringLiteral("seed-list"), email,
+                          {QStringLiteral("--lines"), QString::number(lines), QStringLiteral("--title"), title});
+}
+
+std::optional<nlohmann::ordered_json> DevServerProcess::runSeedCommand(const QString& name, const QString& email,
+                                                                      const QStringList& options) {
+    QProcess command;
+    command.start(executable(), QStringList{name, QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email} + options);
     // Seeding many tasks takes longer than a request.
     if (!command.waitForFinished(-1) || command.exitCode() != 0) {
-        error_ = QStringLiteral("seed-tasks failed: %1").arg(QString::fromUtf8(command.readAllStandardError()));
+        error_ = QStringLiteral("%1 failed: %2").arg(name, QString::fromUtf8(command.readAllStandardError()));
         return std::nullopt;
     }
     const QByteArray out = command.readAllStandardOutput();
     auto json = kit::parseJsonOrDiscarded(out);
     if (!json.is_object() || !json.contains("userId")) {
-        error_ = QStringLiteral("unexpected seed-tasks output \"%1\"").arg(QString::fromUtf8(out));
+        error_ = QStringLiteral("unexpected %1 output \"%2\"").arg(name, QString::fromUtf8(out));
         return std::nullopt;
     }
     return json;

@@ -84,6 +84,10 @@ public:
     // "events"}.
     std::optional<nlohmann::ordered_json> seedTasks(const QString& email, qint64 count, qint64 labels = 0, bool inInbox = false,
                                                     const QString& due = QString());
+    // Seeds a list of the address whose body holds `lines` task lines, first in the
+    // sidebar's top items (the server's "seed-list" command); its {"userId", "listId", "tasks",
+    // "events"}.
+    std::optional<nlohmann::ordered_json> seedList(const QString& email, qint64 lines, const QString& title = QStringLiteral("Seeded list"));
     // The key of the control endpoint (read from the data folder).
     QByteArray controlKey() const;
     // POST /_control/<command> with the body.
@@ -99,6 +103,8 @@ public:
 
 private:
     std::optional<DevServerToken> runTokenCommand(QStringList args);
+    // Runs a seeding command of the server on this data folder: its JSON answer, or none (error_).
+    std::optional<nlohmann::ordered_json> runSeedCommand(const QString& name, const QString& email, const QStringList& options);
     bool startListening(quint16 port, std::chrono::milliseconds timeout);
 
     std::unique_ptr<QTemporaryDir> ownDir_;

@@ -672,6 +672,84 @@ TEST_F(DevServerTest, SeedsTasksIntoTheInboxThatItsSnapshotBringsBackNewestFirst
     EXPECT_EQ(push("later")["response"]["success"]["sequenceId"], 5);
 }
 
+// A seeded list of task lines reaches a device as one it had typed: the list's history (made, then
+// each task added to it), the tasks', the body whole in the first sync of bodies, each line naming
+// its task in order, and the list first in the sidebar's top items; an edit continues the body.
+TEST_F(DevServerTest, SeedsAListWhoseBodyHoldsATaskLineForEachOfItsTasks) {
+    const auto seeded = server.seedList(QStringLiteral("alice@example.com"), 3, QStringLiteral("Groceries"));
+    ASSERT_TRUE(seeded) << server.errorString().toStdString();
+    EXPECT_EQ((*seeded)["userId"], alice.userId.toStdString());
+    EXPECT_EQ((*seeded)["tasks"], 3);
+    EXPECT_EQ((*seeded)["events"], 8);
+    const std::string list = (*seeded)["listId"].get<std::string>();
+
+    // Every event of a kind a full sync brings, in the order they came.
+    const auto fullSync = [&](const char* kind, const char* request, const char* member) {
+        auto client = joinedClient(alice, QLatin1String(kind));
+        const QString topic = QLatin1String(kind) + u':' + alice.userId;
+        EXPECT_TRUE(client->call(topic, request, {{"extend", true}, {"useStream", true}, {"useBatches", true}}));
+        // The batches stay queued before the end of the stream.
+        EXPECT_TRUE(client->next(topic, "EndOfStream"));
+        std::vector<json> events;
+        while (client->hasQueued(topic, "Batch")) {
+            const json batch = *client->next(topic, "Batch");
+            for (const auto& entry : batch["events"]) events.push_back(entry[member]);
+        }
+        return events;
+    };
+    const auto listEvents = fullSync("lists", "RequestListsEvents", "listEvent");
+    ASSERT_EQ(listEvents.size(), 4u);
+    EXPECT_EQ(listEvents[0]["uuid"], list);
+    EXPECT_EQ(listEvents[0]["created"]["title"], "Groceries");
+    std::vector<std::string> tasks;
+    for (std::size_t i = 1; i < listEvents.size(); ++i) {
+        EXPECT_EQ(listEvents[i]["sequenceId"], int(i) + 1);
+        tasks.push_back(listEvents[i]["subtaskAdded"]["subtaskUuid"].get<std::string>());
+    }
+    std::map<std::string, std::string> titleOf;
+    for (const auto& event : fullSync("tasks", "RequestTasksEvents", "taskEvent"))
+        titleOf[event["uuid"].get<std::string>()] = event["taskCreated"]["title"].get<std::string>();
+    ASSERT_EQ(titleOf.size(), 3u);
+    for (std::size_t i = 0; i < tasks.size(); ++i) EXPECT_EQ(titleOf[tasks[i]], "Task line " + std::to_string(i + 1));
+
+    const QString bodies = QStringLiteral("delta-documents:") + alice.userId;
+    auto reader = joinedClient(alice, QStringLiteral("delta-documents"));
+    ASSERT_TRUE(reader->call(bodies, "StartSyncStream", {{"uuids", json::array()}, {"timestamp", "2000-01-01T00:00:00.000Z"}}));
+    const auto models = reader->next(bodies, "SyncReadModelBatch");
+    ASSERT_TRUE(models);
+    ASSERT_EQ((*models)["readModels"].size(), 1u);
+    const json& body = (*models)["readModels"][0];
+    EXPECT_EQ(body["uuid"], list);
+    EXPECT_EQ(body["type"], "LIST");
+    EXPECT_EQ(body["version"], 1);
+    ASSERT_EQ(body["operations"].size(), 3u);
+    std::set<std::string> nodes;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const json& line = body["operations"][i];
+        EXPECT_EQ(line["text"], "Task line " + std::to_string(i + 1) + "\n");
+        EXPECT_EQ(line["attributes"]["taskId"], tasks[i]);
+        nodes.insert(line["attributes"]["nodeId"].get<std::string>());
+    }
+    EXPECT_EQ(nodes.size(), 3u) << "each line has its own node id";
+
+    // The sidebar from its start comes as one snapshot: the list first, then the default pages.
+    auto sidebarClient = joinedClient(alice, QStringLiteral("sidebar"));
+    const QString sidebarTopic = QStringLiteral("sidebar:") + alice.userId;
+    ASSERT_TRUE(sidebarClient->call(sidebarTopic, "RequestSidebarEvents", {{"sequenceId", 0}, {"useStream", true}, {"useBatches", true}}));
+    const auto snapshot = sidebarClient->next(sidebarTopic, "StreamSnapshot");
+    ASSERT_TRUE(snapshot);
+    const json top = (*snapshot)["sidebarSnapshot"]["topItems"];
+    ASSERT_EQ(top.size(), 4u) << snapshot->dump();
+    EXPECT_EQ(top[0], (json{{"type", "list"}, {"uuid", list}}));
+    EXPECT_EQ(top[1]["name"], "inbox");
+
+    const json edit{{"uuid", list}, {"type", "LIST"}, {"version", 1}, {"jobUuid", "job-1"},
+                    {"operations", json::array({{{"insert", {{"text", "Milk"}}}}})}};
+    const auto edited = reader->call(bodies, "Update", edit);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ((*edited)["status"], "ok") << edited->dump();
+}
+
 // Every way a task reaches a user comes back in a full sync: his own, shared with him, shared
 // with or handed to a team of his, held (at any depth, through a containment cycle) in a list
 // shared with him, a subtask of a task shared with him. The tasks he names come first, after the
