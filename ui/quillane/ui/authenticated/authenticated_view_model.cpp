@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/app_services/app_update_use_cases.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
@@ -26,6 +27,8 @@ AuthenticatedViewModel::Collaborators AuthenticatedViewModel::fromContainer(DICo
     Collaborators c;
     c.getState = [service] { return service->getState(); };
     c.watchState = [service] { return service->watchState(); };
+    auto initialSyncDone = container.get<GetInitialSyncDoneUseCase>();
+    c.getInitialSyncDone = [initialSyncDone] { return initialSyncDone->call(); };
     c.getAccountEmail = [email] { return email->call(); };
     c.isQuillaneEmployee = [validator](const std::optional<QString>& address) { return validator->call(address); };
     c.getAppLaunchLink = [launchLink] { return launchLink->call(); };
@@ -88,6 +91,19 @@ QCoro::Task<> AuthenticatedViewModel::initialize(std::function<void(const QStrin
     // Only a state that differs counts; a fresh sign-in stays on loading while it is undecided.
     if (!again || told != statesTold_ || *again == state_) co_return;
     if (performedLogin && *again == AuthenticatedState::undecided) co_return;
+    // The service starts at ok before it has read whether the first sync is done: a fresh sign-in
+    // read then would show an empty home before the loading page. Its ok counts only once the
+    // account's first sync has ended; until then the stream tells the states to come.
+    if (performedLogin && *again == AuthenticatedState::ok && c_.getInitialSyncDone) {
+        bool done = false;
+        try {
+            auto asked = c_.getInitialSyncDone();
+            done = co_await std::move(asked);
+        } catch (...) {
+            if (!alive.expired() && c_.reportError) c_.reportError(std::current_exception());
+        }
+        if (alive.expired() || isDisposed() || !done || told != statesTold_) co_return;
+    }
     onApplicationStateChanged(*again);
 }
 

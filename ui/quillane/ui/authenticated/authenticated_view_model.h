@@ -25,6 +25,9 @@ public:
     struct Collaborators {
         std::function<QCoro::Task<AuthenticatedState>()> getState;
         std::function<kit::Stream<AuthenticatedState>()> watchState;
+        // Whether the account's first sync has ended (a fresh sign-in's page leaves its loading
+        // page for a state read only when it has).
+        std::function<QCoro::Task<bool>()> getInitialSyncDone;
         std::function<QCoro::Task<std::optional<QString>>()> getAccountEmail;
         std::function<bool(const std::optional<QString>& email)> isQuillaneEmployee;
         std::function<QCoro::Task<std::optional<QString>>()> getAppLaunchLink;

@@ -13,6 +13,7 @@ namespace {
 
 struct AuthenticatedFakes {
     AuthenticatedState current = AuthenticatedState::ok;
+    bool initialSyncDone = false;
     bool failGetState = false;
     kit::PublishSubject<AuthenticatedState> states;
     std::optional<QString> email;
@@ -30,6 +31,7 @@ struct AuthenticatedFakes {
             co_return current;
         };
         c.watchState = [this] { return states.stream(); };
+        c.getInitialSyncDone = [this]() -> QCoro::Task<bool> { co_return initialSyncDone; };
         c.getAccountEmail = [this]() -> QCoro::Task<std::optional<QString>> { co_return email; };
         c.isQuillaneEmployee = [](const std::optional<QString>& address) { return address && address->endsWith("@staff.example"); };
         c.getAppLaunchLink = [this]() -> QCoro::Task<std::optional<QString>> {
@@ -86,9 +88,24 @@ TEST_F(AuthenticatedViewModelTest, AFreshSignInStartsOnTheLoadingPageAndFollowsT
 // changes no more: the loading page shows, then the home, not the loading page for good.
 TEST_F(AuthenticatedViewModelTest, AFreshSignInWhoseSyncHadFinishedLeavesTheLoadingPage) {
     fakes.current = AuthenticatedState::ok;
+    fakes.initialSyncDone = true;
     start(true);
     EXPECT_EQ(notified, (std::vector<AuthenticatedState>{AuthenticatedState::undecided, AuthenticatedState::initialLoading, AuthenticatedState::ok}));
     EXPECT_EQ(model->state(), AuthenticatedState::ok);
+}
+
+// Right after a sign-in the service still holds its first state, ok, and has not yet read that
+// the account's first sync is not done: the page stays on loading, never showing the home
+// before the account's tasks are there, until the service's states tell it the sync ended.
+TEST_F(AuthenticatedViewModelTest, AFreshSignInStaysOnTheLoadingPageWhileTheServiceHasNotDecided) {
+    fakes.current = AuthenticatedState::ok;
+    start(true);
+    EXPECT_EQ(notified, (std::vector<AuthenticatedState>{AuthenticatedState::undecided, AuthenticatedState::initialLoading}));
+    fakes.states.add(AuthenticatedState::initialLoading);
+    EXPECT_EQ(model->state(), AuthenticatedState::initialLoading);
+    fakes.initialSyncDone = true;
+    fakes.states.add(AuthenticatedState::ok);
+    EXPECT_EQ(notified, (std::vector<AuthenticatedState>{AuthenticatedState::undecided, AuthenticatedState::initialLoading, AuthenticatedState::ok}));
 }
 
 TEST_F(AuthenticatedViewModelTest, ARestoredSignInShowsTheStateAsReportedAndFollowsNoPath) {
