@@ -36,8 +36,9 @@ public:
     QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, Mapper eventMapper, kit::Json payload, QString requestName,
                                         Mapper snapshotMapper = {},
                                         std::function<void(QStringList)> onAccessDenied = {}) {
-        missingEventsRequesterLogger().info(QStringLiteral("Requesting missing snapshots/event batches of type %1 with payload: %2")
-                                                .arg(name_, kit::dumpJsonText(payload)));
+        if (missingEventsRequesterLogger().isHeard(zyn::Level::INFO))
+            missingEventsRequesterLogger().info(QStringLiteral("Requesting missing snapshots/event batches of type %1 with payload: %2")
+                                                    .arg(name_, kit::dumpJsonText(payload)));
         auto s = std::make_shared<State>();
         s->eventMapper = std::move(eventMapper);
         s->snapshotMapper = std::move(snapshotMapper);

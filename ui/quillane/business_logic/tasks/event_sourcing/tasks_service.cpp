@@ -193,7 +193,9 @@ QCoro::Task<std::vector<TaskEvent>> TasksService::requestEvents(std::vector<Even
     entries.reserve(references.size());
     for (const auto& ref : references) entries.push_back({ref.uuid.toStdString(), ref.sequenceId});
     const kit::Json payload = zyn::Proto3Json::write(zyn::requestTasksEvents(entries, extend));
-    eventSourcingLogger().info(QStringLiteral("requestEvents: RequestTasksEvents\n") + kit::dumpJsonText(payload));
+    // A full sync's request names every stored task: its text is made only for a log that is heard.
+    if (eventSourcingLogger().isHeard(zyn::Level::INFO))
+        eventSourcingLogger().info(QStringLiteral("requestEvents: RequestTasksEvents\n") + kit::dumpJsonText(payload));
     auto deserializer = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     // A stream's events share their repeated texts (a first sync holds every one of them).
     auto texts = std::make_shared<WireTexts>();
