@@ -95,13 +95,17 @@ TEST_F(TasksSyncRoad, AFreshDeviceSyncsAWholeAccountInOneBatch) {
 TEST_F(TasksSyncRoad, AnAccountWhoseFullSyncOutgrowsTheBoundOfAChangeCatchesUpAgainAfterARestart) {
     // Enough tasks that naming each with its sequence id takes more than a change may.
     constexpr int kTasks = 64'000;
+    // About 9 s for the first catch-up and 3 s for the second here, unloaded.
+    constexpr std::chrono::milliseconds kWholeAccountBound = std::chrono::seconds(120);
     ASSERT_TRUE(server.seedTasks(QStringLiteral("hana@example.com"), kTasks));
     QTemporaryDir folder;
     QString changed;
     {
         auto first = device("hana@example.com", folder.path());
         online(*first);
-        catchUp(*first);
+        // The whole account streamed and stored: work that grows with the account, bounded by it.
+        auto all = kit::testing::awaitNetwork(first->engine->requestSyncEvents(), kWholeAccountBound);
+        kit::testing::awaitNetwork(first->engine->handleSyncEvents(std::move(all)), kWholeAccountBound);
         ASSERT_EQ(first->count("SELECT count(*) FROM tasks WHERE sequence_id IS NOT NULL"), kTasks);
         changed = first->database.sql().select(QStringLiteral("SELECT id FROM tasks ORDER BY id LIMIT 1")).front().text(QStringLiteral("id"));
     }
@@ -119,7 +123,7 @@ TEST_F(TasksSyncRoad, AnAccountWhoseFullSyncOutgrowsTheBoundOfAChangeCatchesUpAg
 
     auto restarted = device("hana@example.com", folder.path());
     online(*restarted);
-    auto events = waitFor(restarted->engine->requestSyncEvents());
+    auto events = kit::testing::awaitNetwork(restarted->engine->requestSyncEvents(), kWholeAccountBound);
     // One request named every stored task, and only what changed came back.
     const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("tasks:" + restarted->user.userId).toStdString()}}).json()["pushes"];
     ASSERT_EQ(pushed.size(), 1u);
