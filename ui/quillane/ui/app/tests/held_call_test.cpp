@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,6 +71,17 @@ TEST_F(RoleRegistrationsTest, AnEventAPageSendsAsItGoesKeepsItsUseCaseUntilTheAn
     EXPECT_EQ(repository.lock()->answered, 0);
     pump();
     EXPECT_EQ(repository.lock()->answered, 2);
+
+    // Each event then goes to the analytics endpoint, which nothing serves here: both sends end
+    // with the refusal and let go of their use case. A send still on its way when the program
+    // ends keeps its network thread running while the program's statics are destroyed.
+    QElapsedTimer waited;
+    waited.start();
+    while (repository.use_count() > held && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pump();
+    }
+    EXPECT_EQ(repository.use_count(), held);
 }
 
 // A use case whose answer comes later: how a view model's lookup waits for the helper.
