@@ -4,7 +4,7 @@
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
-#include "ui/quillane/ui/image_search/view/image_search_view.h"
+#include "ui/quillane/ui/common/cover_image/page_settings_sections.h"
 #include "ui/quillane/ui/teams/team_members_view_model.h"
 #include "ui/quillane/ui/teams/team_view_model.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -13,7 +13,6 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
-#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -24,9 +23,6 @@
 
 namespace quillane {
 namespace {
-
-// How far the photo search's field stands below the title: clear of the side pane's Done button.
-constexpr int kSearchBelowDone = 16;
 
 // Listens to a notifier for a dialog: the answer unlistens.
 template <class Notifier>
@@ -240,19 +236,6 @@ void TeamPageSettings::toggleImageSearch() {
     rebuild();
 }
 
-QWidget* TeamPageSettings::section(const QString& title, QWidget* child, bool padded) {
-    const auto theme = zyn::QuillaneTheme::of(this);
-    auto* box = new QWidget(body_);
-    auto* column = new QVBoxLayout(box);
-    const int side = padded ? 16 : 0;
-    column->setContentsMargins(side, padded ? 8 : 0, side, padded ? 12 : 0);
-    column->setSpacing(8);
-    if (!title.isEmpty()) column->addWidget(styledLabel(title, theme.textTheme().metadataSingle, theme.colorScheme().textSecondary, box));
-    child->setParent(box);
-    column->addWidget(child);
-    return box;
-}
-
 void TeamPageSettings::rebuild() {
     const AppLocalizations& t = AppLocalizations::current();
     const auto theme = zyn::QuillaneTheme::of(this);
@@ -274,24 +257,10 @@ void TeamPageSettings::rebuild() {
         cover->setObjectName(QStringLiteral("teamCoverImageSelector"));
         cover->setOnline(online_);
         selector_ = cover;
-        column->addWidget(section(t.pageSettingsCoverImageSectionHeader(), cover, true));
+        column->addWidget(pageSettingsSection(t.pageSettingsCoverImageSectionHeader(), cover, true, body_));
     } else if (makeImageSearch_) {
         imageSearch_ = makeImageSearch_();
-        if (imageSearch_) {
-            ImageSearchView::Props search;
-            search.model = imageSearch_.get();
-            // A choice the server refuses says so in the red snackbar (the cover stays as it was).
-            const QPointer<QWidget> host(this);
-            search.showError = [host](const QString& message) {
-                if (host) zyn::showSnackbar(host, message, zyn::SnackbarType::error);
-            };
-            auto* view = new ImageSearchView(std::move(search));
-            view->setObjectName(QStringLiteral("teamImageSearch"));
-            // The search's field starts below the side pane's Done button, which stands at the
-            // panel's top right beside the title.
-            column->addSpacing(kSearchBelowDone);
-            column->addWidget(section(QString(), view, false));
-        }
+        if (imageSearch_) addCoverPhotoSearch(column, imageSearch_.get(), QStringLiteral("teamImageSearch"), this, body_);
     }
     column->addStretch(1);
     layout()->addWidget(body_);

@@ -68,7 +68,6 @@ public:
 
 private:
     void rebuild();
-    QWidget* section(const QString& title, QWidget* child, bool padded);
 
     QString teamId_;
     std::function<std::unique_ptr<ImageSearchViewModel>()> makeImageSearch_;

@@ -1,11 +1,10 @@
 #include "ui/quillane/ui/document/page/view/document_page_settings.h"
-#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/text/styled_label.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_selector.h"
-#include "ui/quillane/ui/image_search/view/image_search_view.h"
+#include "ui/quillane/ui/common/cover_image/page_settings_sections.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
@@ -18,12 +17,6 @@
 #include <utility>
 
 namespace quillane {
-namespace {
-
-// How far the photo search's field stands below the title: clear of the side pane's Done button.
-constexpr int kSearchBelowDone = 16;
-
-}  // namespace
 
 const QStringList& EmojiSelector::defaultEmojis() {
     static const QStringList emojis{QStringLiteral("🚀"), QStringLiteral("📝"), QStringLiteral("🎉"), QStringLiteral("🛒")};
@@ -169,18 +162,6 @@ void DocumentPageSettings::toggleImageSearch() {
     rebuild();
 }
 
-QWidget* DocumentPageSettings::section(const QString& title, QWidget* child, bool padded) {
-    const auto theme = zyn::QuillaneTheme::of(this);
-    auto* box = new QWidget(body_);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(padded ? 16 : 0, padded ? 8 : 0, padded ? 16 : 0, padded ? 12 : 0);
-    column->setSpacing(8);
-    if (!title.isEmpty()) column->addWidget(styledLabel(title, theme.textTheme().metadataSingle, theme.colorScheme().textSecondary, box));
-    child->setParent(box);
-    column->addWidget(child);
-    return box;
-}
-
 void DocumentPageSettings::rebuild() {
     const AppLocalizations& t = AppLocalizations::current();
     const auto theme = zyn::QuillaneTheme::of(this);
@@ -202,31 +183,17 @@ void DocumentPageSettings::rebuild() {
         emoji.onEmojiSelected = services_.onEmojiSelected;
         emoji.openPicker = services_.openPicker;
         emoji_ = new EmojiSelector(std::move(emoji));
-        column->addWidget(section(t.documentEmojiSectionHeader(), emoji_, true));
+        column->addWidget(pageSettingsSection(t.documentEmojiSectionHeader(), emoji_, true, body_));
         auto* cover = new CoverImageSelector([self] {
             if (self) self->toggleImageSearch();
         }, ListImageSearch{documentId_});
         cover->setObjectName(QStringLiteral("documentCoverImageSelector"));
         cover->setOnline(online_);
         cover_ = cover;
-        column->addWidget(section(t.pageSettingsCoverImageSectionHeader(), cover, true));
+        column->addWidget(pageSettingsSection(t.pageSettingsCoverImageSectionHeader(), cover, true, body_));
     } else {
         if (services_.makeImageSearch) imageSearch_ = services_.makeImageSearch();
-        if (imageSearch_) {
-            ImageSearchView::Props search;
-            search.model = imageSearch_.get();
-            // A choice the server refuses says so in the red snackbar (the cover stays as it was).
-            const QPointer<QWidget> host(this);
-            search.showError = [host](const QString& message) {
-                if (host) zyn::showSnackbar(host, message, zyn::SnackbarType::error);
-            };
-            auto* view = new ImageSearchView(std::move(search));
-            view->setObjectName(QStringLiteral("documentImageSearch"));
-            // The search's field starts below the side pane's Done button, which stands at the
-            // panel's top right beside the title.
-            column->addSpacing(kSearchBelowDone);
-            column->addWidget(section(QString(), view, false));
-        }
+        if (imageSearch_) addCoverPhotoSearch(column, imageSearch_.get(), QStringLiteral("documentImageSearch"), this, body_);
     }
     column->addStretch(1);
     layout()->addWidget(body_);

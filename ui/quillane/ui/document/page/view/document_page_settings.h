@@ -85,7 +85,6 @@ public:
 private:
     void followOnline();
     void rebuild();
-    QWidget* section(const QString& title, QWidget* child, bool padded);
 
     QString documentId_;
     Services services_;
