@@ -138,6 +138,24 @@ public:
         executor.executeCommand(commandOf(AddTextAttributionsRequest(rangeOf(nodeId, span.start, span.end + 1), {dueDateCancelled()})));
     }
 
+    // The offer a task line's title still marks, when the plugin takes over an editor that has
+    // one (the page's editor made again for another appearance, say): its date is recognised
+    // anew from the marked words, so that Enter takes it.
+    static void restore(DueDateEditorPlugin& plugin, const Document& document) {
+        for (const NodePtr& node : document.nodes()) {
+            if (!plugin.trait_.isTaskItem(*node)) continue;
+            const AttributedText title = plugin.trait_.title(*node);
+            const std::vector<AttributionSpan> composing = dueDateSpans(title, dueDateComposing());
+            if (composing.size() != 1) continue;
+            const QString words = title.text().mid(composing.front().start, composing.front().end + 1 - composing.front().start);
+            const std::vector<DueDateMatch> matches = plugin.finder_.match(words);
+            const auto whole = std::find_if(matches.begin(), matches.end(),
+                                            [&words](const DueDateMatch& m) { return words.left(m.start).trimmed().isEmpty() && words.mid(m.end).trimmed().isEmpty(); });
+            if (whole != matches.end()) plugin.setComposingDueDate(whole->dueDate);
+            return;
+        }
+    }
+
     static constexpr int DueDateZynTextFieldPluginWindow = 50;
 };
 
@@ -189,6 +207,7 @@ void DueDateEditorPlugin::attach(Editor& editor) {
     editor.context().put(contextKey, std::make_shared<DueDateComposingState>());
     editor.prependRequestHandlers(handlers_);
     editor.prependReactions(reactions_);
+    DueDateCommands::restore(*this, editor.document());
 }
 
 void DueDateEditorPlugin::detach(Editor& editor) {

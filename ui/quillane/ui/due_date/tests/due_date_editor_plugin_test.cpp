@@ -130,5 +130,35 @@ TEST(DueDateEditorPluginTest, MovingTheCaretRemovesEveryMarkAndDetachRemovesTheP
     EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
 }
 
+// The editor handed from one plugin to the next with an offer still marked (the page's editor made
+// again for another appearance): the next plugin offers the marked words' date, and accepting it
+// takes the words; a mark whose words hold no date offers nothing.
+TEST(DueDateEditorPluginTest, APluginTakingOverAnEditorOffersTheDateItsMarkedWordsHold) {
+    EditorRig rig;
+    rig.type("Buy milk tomorrow");
+    ASSERT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor);
+    rig.plugin.detach(*rig.f.editor);
+    DueDateEditorPlugin next{DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers())};
+    int told = 0;
+    next.composingDueDateNotifier().addListener([&told] { ++told; });
+    next.attach(*rig.f.editor);
+    EXPECT_EQ(next.composingDueDate(), tomorrowInEditor);
+    EXPECT_EQ(told, 1) << "the view hears of the offer";
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow"});
+    rig.f.editor->execute(std::make_shared<RemoveDueDateComposingTextRequest>(QStringLiteral("t")));
+    EXPECT_EQ(rig.title().text(), "Buy milk ");
+    EXPECT_EQ(next.composingDueDate(), std::nullopt);
+    next.detach(*rig.f.editor);
+
+    EditorFixture f{{task("u")}, caret("u", 0)};
+    f.editor->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QStringLiteral("Call Ann")));
+    f.editor->execute(std::make_shared<AddTextAttributionsRequest>(DocumentRange{textPosition("u", 5), textPosition("u", 8)},
+                                                                   AttributionSet{dueDateComposing()}));
+    DueDateEditorPlugin third{DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers())};
+    third.attach(*f.editor);
+    EXPECT_EQ(third.composingDueDate(), std::nullopt) << "\"Ann\" is no date";
+    third.detach(*f.editor);
+}
+
 }  // namespace
 }  // namespace quillane
