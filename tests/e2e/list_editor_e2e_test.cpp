@@ -389,6 +389,14 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
         << popover.dump() << describe(serverLines(list)) << inputTrace(alice);
     grab(alice, "list-editor-due-date-popover-light");
     EXPECT_TRUE(inEditor()) << keyboard().dump();
+    // The appearance changed meanwhile (the desktop turned dark) keeps the offer and the keyboard.
+    const auto dark = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); };
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    EXPECT_TRUE(until(dark, 30000)) << "the window turns dark";
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}}).value("shown", false); }))
+        << ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}}).dump() << inputTrace(alice);
+    grab(alice, "list-editor-due-date-popover-dark");
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
     keys(window, "Return");
     const std::string tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
     json due;
@@ -594,6 +602,13 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
         << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
     type(window, "before noon");
     ASSERT_TRUE(until([&] { return lineContaining(serverLines(annTask, 1), "before noon") != nullptr; })) << describe(serverLines(annTask, 1));
+    // A task line in the notes offers its words' date; the offer waits, hidden, while the keyboard
+    // is in the list.
+    keys(window, "Return");
+    type(window, "[]Ring back tomorrow");
+    const auto offerShown = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "SearchResultsPopup"}}).value("shown", false); };
+    EXPECT_TRUE(until(offerShown)) << describe(serverLines(annTask, 1)) << inputTrace(alice);
+    EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsNotes"}}).value("focused", false)) << ok(alice, {{"method", "focus"}}).dump();
     json ann;
     ASSERT_TRUE(until([&] { return (ann = ok(alice, {{"method", "editorLineRect"}, {"text", "Call Ann"}})).value("hasContent", false); }))
         << ann.dump();
@@ -601,6 +616,8 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
     // "## " at the start of the line: the question, and Escape keeps the task line.
     click(ann, 90, ann.value("height", 20) / 2);
     ASSERT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "taskDetailsNotes"}}).value("focused", true)) << ok(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(until([&] { return !offerShown(); }, 10000)) << "the notes' offer is hidden while the list has the keyboard";
     keys(window, "Home");
     type(window, "## ");
     json asked;

@@ -106,6 +106,11 @@ void DueDateEditorViewPlugin::showFor(DueDatePopover* popover) {
     }
 }
 
+void DueDateEditorViewPlugin::followFocus(DueDatePopover* popover, bool focused) {
+    if (!popup_ || current_ != popover) return;
+    popup_->setShown(focused && !controller_.items().empty());
+}
+
 void DueDateEditorViewPlugin::hideFor(DueDatePopover* popover) {
     if (current_ && current_ != popover) return;
     current_.clear();
@@ -145,7 +150,12 @@ DueDatePopover::DueDatePopover(QWidget* parent, DueDateEditorViewPlugin& owner) 
         default: return false;
         }
     };
-    if (DocumentEditorView* view = viewAround(parent)) open(*view);
+    if (DocumentEditorView* view = viewAround(parent)) {
+        open(*view);
+        connect(view, &DocumentEditorView::editorFocusChanged, this, [this](bool focused) {
+            if (owner_) owner_->followFocus(this, focused);
+        });
+    }
     // Shown once the layer has placed it.
     QPointer<DueDatePopover> self(this);
     QMetaObject::invokeMethod(

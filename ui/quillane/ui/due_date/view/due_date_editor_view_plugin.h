@@ -49,6 +49,9 @@ private:
     friend class DueDatePopover;
     void showFor(DueDatePopover* popover);
     void hideFor(DueDatePopover* popover);
+    // The popup shows only while its editor has the keyboard: the offer waits, hidden, while
+    // the keyboard is elsewhere (the list beside a task's notes), and shows again on its return.
+    void followFocus(DueDatePopover* popover, bool focused);
     void updateItems();
 
     std::shared_ptr<DueDateEditorPlugin> plugin_;

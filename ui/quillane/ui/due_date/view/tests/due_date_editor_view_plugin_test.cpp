@@ -10,6 +10,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST(DueDateEditorViewPluginTest, EscapeAndBackspaceDeclineAndAnArrowMovesTheCar
     EXPECT_EQ(rig.composer->selection(), DocumentSelection::collapsed(textPosition("t", 12)));
     EXPECT_FALSE(rig.plugin->popupShown());
     EXPECT_EQ(rig.plugin->popover(), nullptr);
+}
+
+// The keyboard leaving the editor (for the list beside a task's notes) hides the offer, which
+// waits; back in the editor, it shows again and Enter takes it.
+TEST(DueDateEditorViewPluginTest, TheOfferHidesWhileTheKeyboardIsElsewhere) {
+    ViewRig rig;
+    auto* elsewhere = new QLineEdit(&rig.window);
+    elsewhere->setGeometry(0, 0, 100, 20);
+    elsewhere->show();
+    QApplication::setActiveWindow(&rig.window);
+    rig.view->setFocus();
+    rig.type("Call tomorrow");
+    ASSERT_TRUE(rig.plugin->popupShown());
+    elsewhere->setFocus();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(elsewhere->hasFocus());
+    EXPECT_FALSE(rig.plugin->popupShown());
+    EXPECT_NE(rig.plugin->popover(), nullptr) << "the offer waits";
+    rig.view->setFocus();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(rig.plugin->popupShown());
+    rig.press(Qt::Key_Return);
+    EXPECT_EQ(rig.title(), QStringLiteral("Call "));
+    EXPECT_EQ(rig.chosen.size(), 1u);
 }
 
 TEST(DueDateEditorViewPluginTest, ARepetitionReadsInWords) {
