@@ -464,7 +464,9 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     };
 
     const auto inTitle = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); };
-    enum class Keyboard { editor, title, menu, talk, details };
+    const auto shown = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}).value("shown", false); };
+    const auto focused = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}).value("focused", false); };
+    enum class Keyboard { editor, title, menu, talk, details, assignees, lists };
     struct Step {
         const char* label;
         const char* text;  // typed first, when given
@@ -475,6 +477,13 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     const std::vector<Step> steps{
         {"Alt+T dates the task today", nullptr, "alt+t", [&] { return due().dump().find(today) != std::string::npos; }, Keyboard::editor},
         {"Alt+Shift+D takes the date away", nullptr, "alt+shift+d", [&] { return due().is_null(); }, Keyboard::editor},
+        {"Alt+A opens the task's assignee popover, which takes the keyboard", nullptr, "alt+a", [&] { return shown("usersSelectionPopover"); },
+         Keyboard::assignees},
+        {"Escape closes it and gives the keyboard back", nullptr, "Escape", [&] { return !shown("usersSelectionPopover"); }, Keyboard::editor},
+        {"Ctrl+Shift+M opens the list picker, which takes the keyboard", nullptr, "ctrl+shift+m", [&] { return shown("documentSelectionPopover"); },
+         Keyboard::lists},
+        {"Escape closes it and gives the keyboard back; the task stays", nullptr, "Escape",
+         [&] { return !shown("documentSelectionPopover") && lineWithText(lines = serverLines(list), "Pack bags") != nullptr; }, Keyboard::editor},
         {"Up at the first line: the title takes the keyboard", nullptr, "Up", nullptr, Keyboard::title},
         {"Enter in the title: a new task line at the top takes it", nullptr, "Return", nullptr, Keyboard::editor},
         {"", "Passport", nullptr,
@@ -525,6 +534,12 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
         case Keyboard::title: EXPECT_TRUE(until(inTitle, 10000)) << keyboard().dump() << inputTrace(alice); break;
         case Keyboard::menu: EXPECT_TRUE(until(inMenu, 10000)) << keyboard().dump() << inputTrace(alice); break;
         case Keyboard::talk: EXPECT_TRUE(until(inTalk, 10000)) << keyboard().dump() << inputTrace(alice); break;
+        case Keyboard::assignees:
+            EXPECT_TRUE(until([&] { return focused("usersSelectionPopover"); }, 10000)) << keyboard().dump() << inputTrace(alice);
+            break;
+        case Keyboard::lists:
+            EXPECT_TRUE(until([&] { return focused("documentSelectionPopover"); }, 10000)) << keyboard().dump() << inputTrace(alice);
+            break;
         case Keyboard::details: break;
         }
         if (HasFailure()) break;
@@ -632,6 +647,18 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
         const Line* line = lineContaining(lines, "Call Ann");
         return line && line->keys.value("task_id", std::string()) == annTask && !line->keys.contains("heading");
     })) << describe(lines);
+
+    // Forward Delete at the end of the line above it asks before the task with notes joins that
+    // line; Escape keeps both.
+    keys(window, "Up End Delete");
+    ASSERT_TRUE(until([&] { return (asked = dialog()).value("shown", false); })) << describe(serverLines(list)) << inputTrace(alice);
+    EXPECT_FALSE(asked.value("text", std::string()).empty()) << asked.dump();
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !dialog().value("shown", true); }));
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
+    lines = serverLines(list);
+    EXPECT_TRUE(lineWithText(lines, "Buy milk") && lineContaining(lines, "Call Ann")) << describe(lines);
+    keys(window, "Down");
 
     // From the end of the last task line up to the start of the paragraph, Backspace: the question
     // names the two tasks; Escape keeps everything.
