@@ -47,12 +47,17 @@ protected:
             return false;
         }, 30000);
     }
+    // Whether everything the device queued reached the stand-in (its job table empties): its
+    // connection is up and its channels joined.
+    bool sentEverything(Device& device) {
+        return until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000);
+    }
     // A new list "Trip" of the device's, its page open and its window in front at the top left
     // (where the pointer and the grabs go), in the theme given.
     void openNewList(Device& device, const std::string& theme, const std::string& list, QString& window) {
         if (theme == "dark") ok(device, json{{"method", "changeAccountSettings"}, {"appearance", theme}});
         ok(device, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
-        ASSERT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << device.log().toStdString();
+        ASSERT_TRUE(sentEverything(device)) << device.log().toStdString();
         ok(device, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
         // The page is in once its editor shows.
         ASSERT_TRUE(shownControl(device, "ZynDocumentEditorView", 60000).value("shown", false)) << device.log().toStdString();
@@ -136,7 +141,7 @@ TEST_F(DocumentPageAcrossProcesses, AListShowsTheCoverChosenForItOnEveryDevice) 
         return until([&] { return heroOf(device).find(photo) != std::string::npos; }, 30000);
     };
     EXPECT_TRUE(showsPhoto(alice)) << builtIn << " " << screen(alice).dump();
-    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+    EXPECT_TRUE(sentEverything(alice)) << alice.log().toStdString();
     grab(alice, "list-cover-chosen");
     // Opened anew, and on the other device.
     ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
@@ -785,9 +790,13 @@ TEST_F(DocumentPageAcrossProcesses, SharingWhileOfflineSaysSo) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_TRUE(signedIn(alice)) << alice.log().toStdString();
     // Bob becomes someone Alice knows: another list shared with him while she is online, as the
-    // share's search found him (with his name, which the search offline matches).
+    // share's search found him (with his name, which the search offline matches). A share is
+    // sent at once or refused as offline: it waits until the list has reached the stand-in, which
+    // tells that the connection a sign-in starts is up (a loaded machine can take longer to make
+    // it than the test takes to get here).
     const std::string first = newId();
     ok(alice, {{"method", "createDocument"}, {"documentId", first}, {"title", "First"}});
+    ASSERT_TRUE(sentEverything(alice)) << alice.log().toStdString();
     ok(alice, {{"method", "shareDocument"}, {"documentId", first}, {"userId", bobId}, {"email", "bob@example.com"}, {"firstName", "Bob"},
                {"lastName", "Builder"}});
     ASSERT_TRUE(until([&] {
@@ -929,7 +938,7 @@ TEST_F(DocumentPageAcrossProcesses, ASublistLineMakesItsListAndTheEleventhLevelI
         return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents_sublists WHERE document_id = ?"), QString::fromStdString(list));
     };
     ASSERT_TRUE(until([&] { return sublistsOf(chain[8]) == json(1); }, 60000)) << alice.log().toStdString();
-    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+    ASSERT_TRUE(sentEverything(alice)) << alice.log().toStdString();
     const QString window = front(alice);
     const auto route = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
     // "/<word>" typed where the caret stands, committed by Enter once its menu shows.
