@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace quick_create_route_observer_tests {
 namespace {
 
 kit::router::RouteData routeTo(const QString& location) {
@@ -40,4 +42,5 @@ TEST(QuickCreateClaim, OnlyTheNewestObserverTakesEachRequestOnce) {
 }
 
 }  // namespace
+}  // namespace quick_create_route_observer_tests
 }  // namespace quillane

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace document_search_results_tests {
 namespace {
 
 ShareableDocumentModel list(const QString& id, const QString& title, bool shared = false) {
@@ -361,4 +363,5 @@ TEST(SearchPageListsTest, PlaceholdersPaintTheirDoodleAndResultsShowBothKinds) {
 }
 
 }  // namespace
+}  // namespace document_search_results_tests
 }  // namespace quillane

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace search_page_tests {
 namespace {
 
 TaskItemModel makeTask(const QString& id, const QString& title, bool completed = false) {
@@ -180,4 +182,5 @@ TEST_F(SearchPageTest, ArrowDownAtTheEndOfTheTermMovesTheKeyboardToTheFirstResul
 }
 
 }  // namespace
+}  // namespace search_page_tests
 }  // namespace quillane

@@ -22,6 +22,8 @@
 #include <cmath>
 
 namespace quillane {
+// Its own namespace: the folder's tests compile as one unit.
+namespace make_toolbar_tests {
 namespace {
 
 using namespace kit::editor;
@@ -158,4 +160,5 @@ TEST(MakeToolbarTest, TheMarkFollowsThemeAndHoverAndTheIconItsThemesFiles) {
 }
 
 }  // namespace
+}  // namespace make_toolbar_tests
 }  // namespace quillane
