@@ -390,13 +390,25 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     // screen shows them some frames after the content stands still.
     ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("curtains", 0.0) >= 1.0; }));
     int red = 0;  // the layer's doodle lines
+    QImage sent;
+    QPoint origin;
     EXPECT_TRUE(until([&] {
-        const QImage sent = grab(device, "intro-link-sent" + suffix);
+        sent = grab(device, "intro-link-sent" + suffix, &origin);
         red = 0;
         for (int y = 0; y < sent.height(); y += 4)
             for (int x = 0; x < sent.width(); x += 4) red += nearColor(sent.pixel(x, y), 0xFFF84F39, 24);
         return red > 20;
     })) << red << " pixels of the doodle's red";
+    // They run round the texts and buttons: none from the address down to the last button.
+    const QRect address = rectOf(control(device, "emailSentAddress")).translated(-origin);
+    const QRect lastButton = rectOf(control(device, "onboardingLoginUseAnotherAccount")).translated(-origin);
+    ASSERT_FALSE(address.isEmpty() || lastButton.isEmpty());
+    const QRect texts = QRect(QPoint(lastButton.left() - 12, address.top()), QPoint(lastButton.right() + 12, lastButton.bottom())).intersected(sent.rect());
+    int crossing = 0;
+    for (int y = texts.top(); y <= texts.bottom(); ++y)
+        for (int x = texts.left(); x <= texts.right(); ++x) crossing += nearColor(sent.pixel(x, y), 0xFFF84F39, 60);
+    EXPECT_EQ(crossing, 0) << "the doodle's lines cross the texts and buttons " << texts.x() << "," << texts.y() << " " << texts.width() << "x"
+                           << texts.height();
 
     // The browser's click: the stand-in answers with the app's own link, which xdg-open hands to
     // a second start of the app; that start gives it to the running window and ends.
@@ -428,6 +440,36 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     EXPECT_EQ(control(device, "surveyStepCounter").value("text", std::string()), "2 of 2");
     EXPECT_FALSE(control(device, "surveyDoneButton").value("enabled", true));
     grab(device, "survey-terms" + suffix);
+
+    // An unticked box shows no mark while the pointer is elsewhere; under the pointer it shows
+    // the faint preview of the mark.
+    const auto marksIn = [&](const char* box) {
+        QPoint at;
+        const QImage picture = grab(device, QString("survey-terms-%1").arg(box) + suffix, &at);
+        const QRect row = rectOf(control(device, box)).translated(-at);
+        const QRect inside(row.left() + 4, row.top() + 4, 12, 12);
+        const QColor plain = picture.pixelColor(row.left() + 3, row.top() + 10);
+        int marked = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) marked += std::abs(picture.pixelColor(x, y).lightness() - plain.lightness()) > 24;
+        return marked;
+    };
+    const QRect surveyPage = rectOf(control(device, "introFlowSurveyPage"));
+    const json keyboard = command(device, json{{"method", "focus"}}).value("focus", json());
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(surveyPage.left() + 20), QString::number(surveyPage.top() + 90)});
+    const char* boxes[] = {"surveyTermsCheckbox", "surveyMarketingCheckbox"};
+    for (const char* box : boxes) {
+        int marked = -1;
+        EXPECT_TRUE(until([&] { return (marked = marksIn(box)) == 0; })) << box << ": " << marked << " pixels of a mark with the pointer away";
+    }
+    for (const char* box : boxes) {
+        const QRect row = rectOf(control(device, box));
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(row.left() + 10), QString::number(row.top() + 10)});
+        int marked = -1;
+        EXPECT_TRUE(until([&] { return (marked = marksIn(box)) > 8; })) << box << ": " << marked << " pixels of a mark under the pointer";
+        EXPECT_FALSE(control(device, box).value("checked", true)) << "pointing at it ticks nothing";
+    }
+    EXPECT_EQ(command(device, json{{"method", "focus"}}).value("focus", json()), keyboard) << "pointing moves no keyboard";
 
     // "Privacy Policy" opens the site's page in the browser and leaves the box as it was.
     const json links = (*terms)["links"];

@@ -48,6 +48,7 @@
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
@@ -114,7 +115,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // windows come in no fixed order), in screen coordinates: {"x", "y", "width", "height"};
     // {"shown": false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label, an input field, a task's title field), "checked" (a checkable button, a switch, the terms row, a star), "titles" and "nearest" (a list's parents: each title's rectangle, the one drawn as the pointer's), "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field, a task's title field), "checked" (a checkable button, a switch, a form's checkbox row, the terms row, a star), "titles" and "nearest" (a list's parents: each title's rectangle, the one drawn as the pointer's), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
@@ -299,6 +300,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     }
                     answer["texts"] = texts;
                 }
+                if (const auto* row = qobject_cast<const zyn::FormInputCheckbox*>(widget)) answer["checked"] = row->props().value;
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
                     answer["checked"] = terms->value();
                     kit::Json links = kit::Json::array();

@@ -70,6 +70,12 @@ public:
     explicit LinkSentLayer(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("introLinkSentLayer"));
         doodle_ = new OnboardingDoodleBackground(zyn::accentRed(), this);
+        // The lines run round the texts and buttons of the content, not through them.
+        doodle_->setKeepClear([this]() -> QRectF {
+            if (!content_) return {};
+            const QRect column = content_->childrenRect();
+            return column.isEmpty() ? QRectF() : QRectF(column.translated(content_->pos())).adjusted(-16, -16, 16, 16);
+        });
     }
     void setContent(QWidget* content) {
         content_ = content;

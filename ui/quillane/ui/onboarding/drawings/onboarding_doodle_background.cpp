@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/onboarding/drawings/onboarding_drawings.h"
 #include "ui/quillane/ui/onboarding/drawings/vector_animation.h"
 
+#include <QImage>
 #include <QPainter>
 
 namespace quillane {
@@ -25,10 +26,30 @@ void OnboardingDoodleBackground::setColor(QColor color) {
 
 bool OnboardingDoodleBackground::isLoaded() const { return animation_->isLoaded(); }
 
+void OnboardingDoodleBackground::setKeepClear(std::function<QRectF()> area) {
+    keepClear_ = std::move(area);
+    update();
+}
+
 void OnboardingDoodleBackground::paintEvent(QPaintEvent*) {
     if (!animation_->isLoaded()) return;
     QPainter painter(this);
-    drawings::paintDoodleBackground(painter, rect(), animation_->progress(), color_);
+    const QRectF clear = keepClear_ ? keepClear_() : QRectF();
+    if (clear.isEmpty()) {
+        drawings::paintDoodleBackground(painter, rect(), animation_->progress(), color_);
+        return;
+    }
+    // The lines on a layer of their own, erased over the clear area and faded before it.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lines(&layer);
+        drawings::paintDoodleBackground(lines, rect(), animation_->progress(), color_);
+        drawings::eraseAround(lines, clear, 40);
+    }
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 DrawingView::DrawingView(QSizeF size, std::int64_t durationMs, Painter painter, QWidget* parent)

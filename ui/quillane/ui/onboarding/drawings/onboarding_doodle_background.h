@@ -20,6 +20,10 @@ class OnboardingDoodleBackground final : public QWidget {
 public:
     explicit OnboardingDoodleBackground(QColor color, QWidget* parent = nullptr);
     void setColor(QColor color);
+    // The area of the content in front (in this widget's coordinates, read at every frame) that
+    // the lines leave clear, fading out over the last 40 pixels before it: the lines run round
+    // the texts and buttons, never through them. None: lines everywhere.
+    void setKeepClear(std::function<QRectF()> area);
     const QColor& color() const { return color_; }
     bool isLoaded() const;
 
@@ -29,6 +33,7 @@ protected:
 private:
     QColor color_;
     VectorAnimation* animation_;
+    std::function<QRectF()> keepClear_;
 };
 
 // Paints a played drawing at its widget's full size (the survey's and the link-sent view's

@@ -227,6 +227,24 @@ void paintDoodleBackground(QPainter& painter, const QRectF& rect, double progres
     painter.restore();
 }
 
+void eraseAround(QPainter& painter, const QRectF& area, double fade) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setPen(Qt::NoPen);
+    // Rings from the outside in, each taking away a share of what is left: a soft edge.
+    constexpr int kRings = 10;
+    constexpr double kRadius = 24;
+    painter.setBrush(QColor(0, 0, 0, 72));
+    for (int ring = kRings; ring >= 1; --ring) {
+        const double grow = fade * ring / kRings;
+        painter.drawRoundedRect(area.adjusted(-grow, -grow, grow, grow), kRadius + grow, kRadius + grow);
+    }
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(area, kRadius, kRadius);
+    painter.restore();
+}
+
 void paintSurveyDoodle(QPainter& painter, const QRectF& rect, double progress, bool userStep, const QColor& line) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -28,6 +28,9 @@ void paintSlideDrawing(QPainter& painter, int slide, const QRectF& rect, double 
 // "doodle-<n>-stroke" of the shapes "doodle-<n>", n from 1 to 4, in one colour, looping.
 inline constexpr std::int64_t kDoodleLoopMs = 12000;
 void paintDoodleBackground(QPainter& painter, const QRectF& rect, double progress, const QColor& color);
+// Erases what `painter`'s device holds over `area` (a rounded rectangle) and fades it out over
+// the `fade` pixels round it.
+void eraseAround(QPainter& painter, const QRectF& area, double fade);
 
 // "assets/images/onboarding/intro_flow/doodle-survey-user" and ".../doodle-survey1": the stroke
 // "stroke-line" of the shape "line", 82 × 24.
