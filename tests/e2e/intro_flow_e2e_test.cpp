@@ -365,6 +365,17 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     EXPECT_TRUE(until([&] { return control(device, "loginEmailField").value("text", std::string()) == "stranger@example.com "; }))
         << control(device, "loginEmailField").dump();
     EXPECT_FALSE(control(device, "loginSendLink").value("enabled", true));
+    // Return while the address cannot be sent sends nothing and leaves the keyboard in the field;
+    // Escape takes it out, a click on the field brings it back.
+    EXPECT_TRUE(control(device, "loginEmailField").value("focused", false));
+    key("Return");
+    key("Escape");
+    EXPECT_TRUE(until([&] { return !control(device, "loginEmailField").value("focused", true); })) << "Escape leaves the field";
+    EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 0) << "Return with a trailing space sent the address";
+    EXPECT_EQ(control(device, "loginEmailField").value("text", std::string()), "stranger@example.com ");
+    clickAt(rectOf(*field), 20);
+    ASSERT_TRUE(until([&] { return control(device, "loginEmailField").value("focused", false); }));
+    key("End");
     ASSERT_EQ(server_.control("allow-list", json{{"emails", json::array({kNewUser.toStdString()})}}).status, 200);
     key("BackSpace");
     EXPECT_TRUE(until([&] { return control(device, "loginSendLink").value("enabled", false); }));
