@@ -3,6 +3,8 @@
 // "painted" on its standard output once the card has been painted, then runs until it is ended.
 // With "--list N" the window is a QListView of N task titles behind a QSortFilterProxyModel (as a
 // plain Qt program would show a list of tasks), and "painted" follows the list's first paint.
+// With "--text N" the window is a QTextEdit holding N lines "Task line 1" to "Task line N" (as a
+// plain Qt program would hold a list body's task lines as text), "painted" after its first paint.
 #include <QApplication>
 #include <QListView>
 #include <QPainter>
@@ -10,11 +12,20 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <cstdio>
 
 namespace {
+
+// Writes "painted" on standard output at the first paint.
+void sayPaintedOnce(bool& painted) {
+    if (painted) return;
+    painted = true;
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
+}
 
 class Card final : public QWidget {
 public:
@@ -33,11 +44,7 @@ protected:
         painter.setFont(font);
         painter.setPen(QColor(0x26, 0x25, 0x3B));
         painter.drawText(QRect(0, 24, width(), 32), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Inbox"));
-        if (!painted_) {
-            painted_ = true;
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-        }
+        sayPaintedOnce(painted_);
     }
 
 private:
@@ -64,11 +71,21 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QListView::paintEvent(event);
-        if (!painted_ && model() && model()->rowCount() > 0) {
-            painted_ = true;
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-        }
+        if (model() && model()->rowCount() > 0) sayPaintedOnce(painted_);
+    }
+
+private:
+    bool painted_ = false;
+};
+
+class PaintedText final : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTextEdit::paintEvent(event);
+        sayPaintedOnce(painted_);
     }
 
 private:
@@ -97,6 +114,17 @@ int main(int argc, char** argv) {
         list.setModel(&proxy);
         list.resize(1280, 720);
         list.show();
+        return app.exec();
+    }
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--text")); at > 0 && at + 1 < arguments.size()) {
+        const int lines = arguments[at + 1].toInt();
+        QStringList text;
+        for (int i = 0; i < lines; ++i) text << QStringLiteral("Task line %1").arg(i + 1);
+        PaintedText edit;
+        edit.setWindowFlag(Qt::FramelessWindowHint);
+        edit.setPlainText(text.join(u'\n'));
+        edit.resize(1280, 720);
+        edit.show();
         return app.exec();
     }
     Window window;

@@ -284,7 +284,11 @@ struct SignedInAccount {
     QTemporaryDir logs;
     std::string failure;
 
-    SignedInAccount(const QString& email, int tasks, int inInbox, const QString& due = QString()) {
+    // With `listLines` above 0 the account also holds a list of that many task lines (the
+    // stand-in's seed-list, first in the sidebar), whose id is `listId`.
+    QString listId;
+
+    SignedInAccount(const QString& email, int tasks, int inInbox, const QString& due = QString(), int listLines = 0) {
         if (screen.display().isEmpty()) {
             failure = "Xvfb did not start";
             return;
@@ -296,6 +300,14 @@ struct SignedInAccount {
         if ((tasks > inInbox && !server.seedTasks(email, tasks - inInbox, 0, false)) || (inInbox > 0 && !server.seedTasks(email, inInbox, 0, true, due))) {
             failure = "the stand-in seeded no tasks: " + server.errorString().toStdString();
             return;
+        }
+        if (listLines > 0) {
+            const auto list = server.seedList(email, listLines);
+            if (!list) {
+                failure = "the stand-in seeded no list: " + server.errorString().toStdString();
+                return;
+            }
+            listId = QString::fromStdString(list->value("listId", std::string()));
         }
         const QString link = mailedSignInLink(server, email);
         auto env = device.environment(screen.display(), server.baseUrl());
