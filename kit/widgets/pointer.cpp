@@ -16,12 +16,12 @@
 
 namespace kit {
 
-bool ofAFinger(const QSinglePointEvent& event) {
+bool fromATouchScreen(const QSinglePointEvent& event) {
     return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
 }
 
 bool ofAFinger(const QMouseEvent& event) {
-    return event.source() != Qt::MouseEventNotSynthesized || ofAFinger(static_cast<const QSinglePointEvent&>(event));
+    return event.source() != Qt::MouseEventNotSynthesized || fromATouchScreen(event);
 }
 
 namespace {

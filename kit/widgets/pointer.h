@@ -17,9 +17,10 @@ class QSinglePointEvent;
 
 namespace kit {
 
-// Whether a pointer event comes of a finger: a touch screen's, or a mouse event Qt made of a
-// touch. A finger gives no hover.
-bool ofAFinger(const QSinglePointEvent& event);
+// Whether a pointer event comes of a touch screen's device.
+bool fromATouchScreen(const QSinglePointEvent& event);
+// Whether a mouse event comes of a finger: a touch screen's, or one Qt made of a touch. A finger
+// gives no hover.
 bool ofAFinger(const QMouseEvent& event);
 
 class WindowContext;

@@ -1076,7 +1076,7 @@ void TaskRow::focusOutEvent(QFocusEvent* event) {
 }
 
 void TaskRow::enterEvent(QEnterEvent* event) {
-    if (kit::ofAFinger(*event)) return;
+    if (kit::fromATouchScreen(*event)) return;
     hovered_ = true;
     pointer_ = event->position().toPoint();
     updateAvatar();

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineF>
-#include <QInputDevice>
 #include <QMouseEvent>
 #include <QPointingDevice>
 
@@ -27,11 +26,6 @@ using namespace kit::editor;
 namespace {
 
 QCoro::Task<std::shared_ptr<const zyn::Menu>> menuReady(std::shared_ptr<const zyn::Menu> menu) { co_return std::move(menu); }
-
-bool fromFinger(const QMouseEvent& event) {
-    const QPointingDevice* device = event.pointingDevice();
-    return device && device->type() == QInputDevice::DeviceType::TouchScreen;
-}
 
 }  // namespace
 
@@ -69,7 +63,7 @@ bool EditorTouchMenu::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         press_.reset();
-        if (mouse->button() != Qt::LeftButton || !fromFinger(*mouse)) return false;
+        if (mouse->button() != Qt::LeftButton || !kit::fromATouchScreen(*mouse)) return false;
         // A double tap's second press is the text's at once (it selects a word).
         press_ = Press{target == props_.view ? nullptr : target, mouse->position(), mouse->globalPosition(), mouse->timestamp(), mouse->pointingDevice(),
                        event->type() == QEvent::MouseButtonPress};
