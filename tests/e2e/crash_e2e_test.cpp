@@ -303,6 +303,16 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
 // another (`back` counts from its end) and every window lives.
 class HelperKilledWhileTheUserActs : public StandInDevices {
 protected:
+    // The run's seed, QUILLANE_CRASH_SEED's when it is set, printed and recorded with the
+    // case's results.
+    unsigned announcedSeed(const char* name) {
+        unsigned seed = std::random_device{}();
+        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+        std::printf("%s seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", name, seed, seed);
+        std::fflush(stdout);
+        RecordProperty("seed", std::to_string(seed));
+        return seed;
+    }
     void killTheHelper(Device& device, const std::vector<Device*>& windows, int kill, QElapsedTimer& back) {
         const pid_t helper = device.helperPid();
         ASSERT_GT(helper, 0);
@@ -318,20 +328,6 @@ protected:
                                                                       << logsOfEveryDevice();
         }
     }
-};
-
-// What a user typed into a list's body survives the helper killed at random moments, with one
-// window and with two windows on the list: real keys typed into the editor (xdotool), the
-// helper killed with SIGKILL 0 to 400 ms after the last word showed (with two windows, in both:
-// the list's other window shows the typing live), the window starts it again. With two windows
-// each types two rounds in turn: the other stands behind it through two kills, then takes the
-// keys again where it had them.
-// After each kill every window lives, its editor comes back with every word it showed and the
-// keyboard where it was (typing goes on with no click); at the end, with the queue drained,
-// the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
-class ListBodyTypedWhileTheHelperDies : public HelperKilledWhileTheUserActs {
-protected:
-    static int killsPerRun() { return killsAsked(6); }
 
     // The text of a body's delta (its JSON operations): the inserted texts in order.
     static std::string deltaText(const json& operations) {
@@ -365,6 +361,76 @@ protected:
         for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
         return n;
     }
+
+    json taskList(Device& window) { return command(window, {{"method", "taskList"}}, 10000); }
+    static std::optional<json> rowWithId(const json& list, const std::string& id) {
+        for (const json& row : list.value("rows", json::array()))
+            if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
+        return std::nullopt;
+    }
+    static QRect rectOf(const json& rect) {
+        if (!rect.is_object()) return {};
+        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+    }
+    void clickAt(const QPoint& at) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        xdotool(xvfb_.display(), {"click", "1"});
+    }
+    // The window's Inbox once its row of `id` is shown and `holds` of it, at rest (the same place
+    // in two readings): that row, or nothing.
+    std::optional<json> shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        std::optional<json> last;
+        std::optional<json> found;
+        until([&] {
+            const json list = taskList(window);
+            const auto row = list.value("shown", false) ? rowWithId(list, id) : std::nullopt;
+            const bool resting = row && last && (*row)["rect"] == (*last)["rect"];
+            last = row;
+            if (row && resting && holds(*row)) found = row;
+            return found.has_value();
+        }, timeoutMs);
+        return found;
+    }
+    // The checkbox of the Inbox's row of `id` clicked: the row shows ticked, or (a moment
+    // later) is out of the Inbox.
+    void tickRow(Device& window, const std::string& id, int round) {
+        const auto row = shownRow(window, id, [](const json& r) { return !r.value("checked", true); });
+        ASSERT_TRUE(row) << "round " << round << ": the row to tick never showed\n" << taskList(window).dump() << inputTrace(window);
+        clickAt(rectOf((*row)["checkbox"]).center());
+        ASSERT_TRUE(until([&] {
+            const auto now = rowWithId(taskList(window), id);
+            return !now || now->value("checked", false);
+        }, 10000)) << "round " << round << ": the tick never showed" << inputTrace(window);
+    }
+    // The Inbox's row of `id` renamed in place to `newTitle`, " renamed" typed at the end of its
+    // title: a click on the title's first word opens it there, End, the words, Return.
+    void renameRow(Device& window, const QString& x11Window, const std::string& id, const std::string& newTitle, int round) {
+        const auto row = shownRow(window, id, [](const json& r) { return !r.value("editing", true); });
+        ASSERT_TRUE(row) << "round " << round << ": the row to rename never showed\n" << taskList(window).dump() << inputTrace(window);
+        const QRect at = rectOf((*row)["rect"]);
+        clickAt(QPoint(at.left() + 60, at.top() + 20));
+        ASSERT_TRUE(shownRow(window, id, [](const json& r) { return r.value("editing", false); }, 10000))
+            << "round " << round << ": the click opened no title" << inputTrace(window);
+        keys(x11Window, QStringLiteral("End"));
+        type(x11Window, QStringLiteral(" renamed"));
+        ASSERT_TRUE(shownRow(window, id, [&](const json& r) { return r.value("title", std::string()) == newTitle; }, 10000))
+            << "round " << round << ": the new title never showed\n" << taskList(window).dump() << inputTrace(window);
+        keys(x11Window, QStringLiteral("Return"));
+    }
+};
+
+// What a user typed into a list's body survives the helper killed at random moments, with one
+// window and with two windows on the list: real keys typed into the editor (xdotool), the
+// helper killed with SIGKILL 0 to 400 ms after the last word showed (with two windows, in both:
+// the list's other window shows the typing live), the window starts it again. With two windows
+// each types two rounds in turn: the other stands behind it through two kills, then takes the
+// keys again where it had them.
+// After each kill every window lives, its editor comes back with every word it showed and the
+// keyboard where it was (typing goes on with no click); at the end, with the queue drained,
+// the editors, db.sqlite and the stand-in hold the same body, every word shown exactly once.
+class ListBodyTypedWhileTheHelperDies : public HelperKilledWhileTheUserActs {
+protected:
+    static int killsPerRun() { return killsAsked(6); }
 
     void run(int windowCount) {
         unsigned seed = std::random_device{}();
@@ -494,35 +560,6 @@ protected:
 class InboxRowsWhileTheHelperDies : public HelperKilledWhileTheUserActs {
 protected:
     static int killsPerRun() { return killsAsked(5); }
-    json taskList(Device& window) { return command(window, {{"method", "taskList"}}, 10000); }
-    static std::optional<json> rowWithId(const json& list, const std::string& id) {
-        for (const json& row : list.value("rows", json::array()))
-            if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
-        return std::nullopt;
-    }
-    static QRect rectOf(const json& rect) {
-        if (!rect.is_object()) return {};
-        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-    }
-    void clickAt(const QPoint& at) {
-        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-        xdotool(xvfb_.display(), {"click", "1"});
-    }
-    // The window's Inbox once its row of `id` is shown and `holds` of it, at rest (the same place
-    // in two readings): that row, or nothing.
-    std::optional<json> shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
-        std::optional<json> last;
-        std::optional<json> found;
-        until([&] {
-            const json list = taskList(window);
-            const auto row = list.value("shown", false) ? rowWithId(list, id) : std::nullopt;
-            const bool resting = row && last && (*row)["rect"] == (*last)["rect"];
-            last = row;
-            if (row && resting && holds(*row)) found = row;
-            return found.has_value();
-        }, timeoutMs);
-        return found;
-    }
 
     void run(int windowCount) {
         unsigned seed = std::random_device{}();
@@ -566,30 +603,8 @@ protected:
             const std::string tick = ticked[round];
             const std::string name = renamed[round];
             const std::string newTitle = "name " + std::to_string(round) + " renamed";
-            const auto doTick = [&] {
-                const auto row = shownRow(acting, tick, [](const json& r) { return !r.value("checked", true); });
-                ASSERT_TRUE(row) << "round " << round << ": the row to tick never showed\n" << taskList(acting).dump() << inputTrace(acting);
-                clickAt(rectOf((*row)["checkbox"]).center());
-                // Shown ticked, then (a moment later) out of the Inbox.
-                ASSERT_TRUE(until([&] {
-                    const auto now = rowWithId(taskList(acting), tick);
-                    return !now || now->value("checked", false);
-                }, 10000)) << "round " << round << ": the tick never showed" << inputTrace(acting);
-            };
-            const auto doRename = [&] {
-                const auto row = shownRow(acting, name, [](const json& r) { return !r.value("editing", true); });
-                ASSERT_TRUE(row) << "round " << round << ": the row to rename never showed\n" << taskList(acting).dump() << inputTrace(acting);
-                // A click on the title's first word opens the title there; End takes the caret to its end.
-                const QRect at = rectOf((*row)["rect"]);
-                clickAt(QPoint(at.left() + 60, at.top() + 20));
-                ASSERT_TRUE(shownRow(acting, name, [](const json& r) { return r.value("editing", false); }, 10000))
-                    << "round " << round << ": the click opened no title" << inputTrace(acting);
-                keys(window, QStringLiteral("End"));
-                type(window, QStringLiteral(" renamed"));
-                ASSERT_TRUE(shownRow(acting, name, [&](const json& r) { return r.value("title", std::string()) == newTitle; }, 10000))
-                    << "round " << round << ": the new title never showed\n" << taskList(acting).dump() << inputTrace(acting);
-                keys(window, QStringLiteral("Return"));
-            };
+            const auto doTick = [&] { tickRow(acting, tick, round); };
+            const auto doRename = [&] { renameRow(acting, window, name, newTitle, round); };
             if (tickFirst(random)) {
                 ASSERT_NO_FATAL_FAILURE(doTick());
                 ASSERT_NO_FATAL_FAILURE(doRename());
@@ -657,6 +672,206 @@ protected:
         RecordProperty("renamesLost", renamesLost);
     }
 };
+
+// The window killed with SIGKILL (the helper lives) 0 to 50 ms after it showed what the user
+// did, in turn: words typed into a list's body, a row of the Inbox ticked, a row renamed in
+// place, each with real keys and clicks. The window hands each change to the helper as it shows
+// it, so the helper has stored it by the time it leaves (a second after its last window); the
+// window started again shows it, and with the queue drained db.sqlite and the stand-in hold each
+// word, tick and name once.
+class WindowKilledRightAfterTheUserActs : public HelperKilledWhileTheUserActs {
+protected:
+    enum class Act { words, tick, rename };
+};
+
+TEST_F(WindowKilledRightAfterTheUserActs, WhatItShowedIsStoredOnceAndShowsInTheNextWindow) {
+    const unsigned seed = announcedSeed("WindowKilledRightAfterTheUserActs");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killDelay(0, 50);
+
+    Device& a = firstDeviceOfAlice("A");
+    const std::string list = newId();
+    openNewList(a, list);
+    std::vector<std::string> typed;
+    std::vector<std::string> ticked;
+    std::vector<std::pair<std::string, std::string>> renamed;
+    const int rounds = killsAsked(3);
+    for (int round = 0; round < rounds; ++round) {
+        const Act kind = Act(round % 3);
+        std::string id;
+        std::string newTitle;
+        if (kind == Act::words) {
+            const QString window = openList(a, list);
+            keys(window, "ctrl+End");
+            std::string text;
+            for (int w = 0; w < 3; ++w) {
+                typed.push_back("k" + std::to_string(round) + "w" + std::to_string(w));
+                text += " " + typed.back();
+            }
+            type(window, QString::fromStdString(text));
+            std::string shown;
+            ASSERT_TRUE(until([&] {
+                shown = shownText(editor(a));
+                return shown.find(typed.back()) != std::string::npos;
+            }, 10000)) << "round " << round << ": the editor never showed what was typed: " << shown << inputTrace(a);
+        } else {
+            const std::string title = (kind == Act::tick ? "tick " : "name ") + std::to_string(round);
+            id = ok(a, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}}).value("taskId", std::string());
+            ASSERT_FALSE(id.empty()) << logsOfEveryDevice();
+            ok(a, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+            const QString window = front(a);
+            if (kind == Act::tick) {
+                ASSERT_NO_FATAL_FAILURE(tickRow(a, id, round));
+                ticked.push_back(id);
+            } else {
+                newTitle = title + " renamed";
+                ASSERT_NO_FATAL_FAILURE(renameRow(a, window, id, newTitle, round));
+                // Out of the title with its new name.
+                ASSERT_TRUE(shownRow(a, id, [&](const json& r) { return !r.value("editing", true) && r.value("title", std::string()) == newTitle; }, 10000))
+                    << "round " << round << ": Return left no renamed row\n" << taskList(a).dump() << inputTrace(a);
+                renamed.emplace_back(id, newTitle);
+            }
+        }
+        QThread::msleep(unsigned(killDelay(random)));
+        ASSERT_EQ(::kill(pid_t(a.app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(a.app.waitForFinished(10000));
+        // The helper stores what it was handed and leaves; then the window starts again.
+        std::string stored;
+        json completed;
+        json title;
+        ASSERT_TRUE(restartDevice(a, [&] {
+            stored = fileText(a, list);
+            if (!id.empty()) {
+                completed = databaseValue(a.databaseFile(), QStringLiteral("SELECT completed_at FROM tasks WHERE id = ?"), QString::fromStdString(id));
+                title = databaseValue(a.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(id));
+            }
+        })) << "round " << round << ": the helper never left, or the window did not start again\n" << logsOfEveryDevice();
+        for (const auto& word : typed) EXPECT_EQ(count(stored, word), 1) << "round " << round << ": " << word << " in db.sqlite: " << stored;
+        if (kind == Act::tick) {
+            EXPECT_FALSE(completed.is_null()) << "round " << round << ": the tick is not in db.sqlite";
+        } else if (kind == Act::rename) {
+            EXPECT_EQ(title, json(newTitle)) << "round " << round;
+        }
+        ASSERT_TRUE(until([&] { return command(a, {{"method", "shell"}}, 10000).is_object(); }, 60000)) << logsOfEveryDevice();
+        // The next window shows it.
+        if (kind == Act::words) {
+            const QString window = openList(a, list);
+            std::string shown;
+            EXPECT_TRUE(until([&] {
+                shown = shownText(editor(a));
+                return std::all_of(typed.begin(), typed.end(), [&](const std::string& word) { return count(shown, word) == 1; });
+            }, 30000)) << "round " << round << ": the next window shows " << shown;
+        } else {
+            ok(a, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+            if (kind == Act::tick) {
+                // A completed task has left the Inbox: the list shows without it.
+                EXPECT_TRUE(until([&] {
+                    const json shown = taskList(a);
+                    return shown.value("shown", false) && (shown.value("empty", false) || !shown.value("rows", json::array()).empty()) &&
+                           !rowWithId(shown, id);
+                }, 30000)) << "round " << round << ": the next window's Inbox " << taskList(a).dump();
+            } else {
+                EXPECT_TRUE(shownRow(a, id, [&](const json& r) { return r.value("title", std::string()) == newTitle; }))
+                    << "round " << round << ": the next window's Inbox " << taskList(a).dump();
+            }
+        }
+    }
+
+    // With the queue drained, the stand-in holds each once too.
+    std::string stored;
+    std::string server;
+    EXPECT_TRUE(until([&] {
+        stored = fileText(a, list);
+        server = standInText(list);
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0) && stored == server;
+    }, 90000)) << "db.sqlite " << stored << "\nstand-in " << server << "\n" << logsOfEveryDevice();
+    for (const auto& word : typed) EXPECT_EQ(count(server, word), 1) << word << " on the stand-in: " << server;
+    for (const std::string& id : ticked) {
+        int completions = 0;
+        EXPECT_TRUE(until([&] {
+            completions = 0;
+            for (const json& payload : taskEvents())
+                if (payload.value("uuid", std::string()) == id && payload.contains("taskCompleted")) ++completions;
+            return completions > 0;
+        }, 10000));
+        EXPECT_EQ(completions, 1) << id << ": completions on the stand-in";
+    }
+    for (const auto& [id, newTitle] : renamed) {
+        std::string last;
+        EXPECT_TRUE(until([&] {
+            for (const json& payload : taskEvents())
+                if (payload.value("uuid", std::string()) == id && payload.contains("taskTitleChanged")) last = payload["taskTitleChanged"].dump();
+            return last.find(newTitle) != std::string::npos;
+        }, 10000)) << id << ": the stand-in's last title " << last;
+    }
+    std::printf("WindowKilledRightAfterTheUserActs seed %u: window kills %d, words %zu, ticks %zu, renames %zu\n", seed, rounds, typed.size(),
+                ticked.size(), renamed.size());
+    std::fflush(stdout);
+}
+
+// The helper's quick command: Alt+Shift+Space, a title typed, Enter, and the helper killed 0 to
+// 50 ms after its window hid (the user's sign that the task is kept), three times by default
+// (QUILLANE_CRASH_KILLS): each task is in db.sqlite once at the kill, and once on the stand-in
+// after the helpers the window started again drained their queue.
+class QuickCommandWhileTheHelperDies : public HelperKilledWhileTheUserActs {
+protected:
+    QString shownWindowOf(pid_t helper) {
+        return xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(helper)}).section('\n', 0, 0);
+    }
+};
+
+TEST_F(QuickCommandWhileTheHelperDies, ATaskWhoseWindowHidIsStoredOnce) {
+    const unsigned seed = announcedSeed("QuickCommandWhileTheHelperDies");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killDelay(0, 50);
+
+    Device& a = firstDeviceOfAlice("A");
+    std::vector<std::string> titles;
+    const int kills = killsAsked(3);
+    const auto stored = [&](const std::string& title) {
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE title = ?"), QString::fromStdString(title));
+    };
+    for (int kill = 1; kill <= kills; ++kill) {
+        pid_t helper = 0;
+        ASSERT_TRUE(until([&] { return (helper = a.helperPid()) != 0; })) << logsOfEveryDevice();
+        // The helper grabs the key a moment after it starts: pressed until its window shows.
+        QString window;
+        ASSERT_TRUE(until([&] {
+            xdotool(xvfb_.display(), {"key", "alt+shift+space"});
+            return until([&] { return !(window = shownWindowOf(helper)).isEmpty(); }, 3000);
+        }, 60000)) << "the hot key showed no quick command\n" << logsOfEveryDevice();
+        ASSERT_TRUE(until([&] { return xdotool(xvfb_.display(), {"getwindowfocus"}).trimmed() == window; }, 10000))
+            << "the quick command has no keyboard";
+        titles.push_back("quick task " + std::to_string(kill));
+        type(window, QString::fromStdString(titles.back()));
+        keys(window, "Return");
+        ASSERT_TRUE(until([&] { return shownWindowOf(helper).isEmpty(); }, 10000)) << "the quick command never hid\n" << logsOfEveryDevice();
+        QThread::msleep(unsigned(killDelay(random)));
+        QElapsedTimer back;
+        ASSERT_NO_FATAL_FAILURE(killTheHelper(a, {&a}, kill, back));
+        EXPECT_EQ(stored(titles.back()), json(1)) << "kill " << kill << ": the task whose window hid is not in db.sqlite once";
+    }
+    EXPECT_TRUE(until([&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0); }, 90000))
+        << logsOfEveryDevice();
+    for (const std::string& title : titles) {
+        EXPECT_EQ(stored(title), json(1)) << title << " in db.sqlite";
+        const json id = databaseValue(a.databaseFile(), QStringLiteral("SELECT id FROM tasks WHERE title = ?"), QString::fromStdString(title));
+        ASSERT_TRUE(id.is_string()) << title;
+        // The stand-in's store: a job sent again after a kill is taken once.
+        int created = 0;
+        EXPECT_TRUE(until([&] {
+            created = 0;
+            const json rows = databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                                           QStringLiteral("SELECT payload FROM events WHERE resource = ?"), QString::fromStdString(id.get<std::string>()));
+            for (const auto& row : rows)
+                if (kit::parseJsonOrDiscarded(row[0].get<std::string>()).contains("taskCreated")) ++created;
+            return created > 0;
+        }, 30000)) << title << " never reached the stand-in";
+        EXPECT_EQ(created, 1) << title << " on the stand-in";
+    }
+    std::printf("QuickCommandWhileTheHelperDies seed %u: kills %d, tasks %zu\n", seed, kills, titles.size());
+    std::fflush(stdout);
+}
 
 TEST_F(InboxRowsWhileTheHelperDies, OneWindowKeepsEveryTickAndName) { run(1); }
 

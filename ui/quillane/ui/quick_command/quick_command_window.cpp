@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace quillane {
@@ -148,21 +149,33 @@ void QuickCommandWindowState::take(Parts parts) {
 
 void QuickCommandWindowState::createTask(QString title, std::optional<QString> assigneeId, QStringList labels,
                                          std::optional<DueDate> dueDate, std::optional<ForegroundApp> linkedApp, bool openedUsingShortcut) {
-    // Nobody waits for the task: its failures go to the engine's error hook, and the window hides
-    // at once.
+    // The window, its field emptied, hides once the task is stored: hidden, it tells the user the
+    // task is kept, and this process may die right after (a failure goes to the engine's error
+    // hook, and hides it too).
+    std::weak_ptr<bool> alive = alive_;
+    const int opening = openings_;
     auto making = [](std::shared_ptr<QuickCommandViewModel> model, QString title, std::optional<QString> assigneeId, QStringList labels,
-                     std::optional<DueDate> dueDate, std::optional<ForegroundApp> app, bool shortcut) -> QCoro::Task<> {
-        auto created = model->createTask(std::move(title), std::move(assigneeId), std::move(labels), dueDate, shortcut, std::nullopt,
-                                         std::move(app));
-        co_await std::move(created);
+                     std::optional<DueDate> dueDate, std::optional<ForegroundApp> app, bool shortcut, std::function<void()> done) -> QCoro::Task<> {
+        try {
+            auto created = model->createTask(std::move(title), std::move(assigneeId), std::move(labels), dueDate, shortcut, std::nullopt,
+                                             std::move(app));
+            co_await std::move(created);
+        } catch (...) {
+            done();
+            throw;
+        }
+        done();
     };
     const auto report = parts_->reportError;
     kit::startDetached(making(parts_->viewModel, std::move(title), std::move(assigneeId), std::move(labels), dueDate,
-                              std::move(linkedApp), openedUsingShortcut),
+                              std::move(linkedApp), openedUsingShortcut,
+                              [this, alive, opening] {
+                                  // Not an opening that came meanwhile.
+                                  if (!alive.expired() && openings_ == opening) hideWindow();
+                              }),
                        [report](std::exception_ptr error) {
                            if (report) report(std::move(error));
                        });
-    hideWindow();
 }
 
 QWidget* QuickCommandWindowState::build(QWidget* parent) {
@@ -253,6 +266,7 @@ QCoro::Task<> QuickCommandWindowState::place() {
         if (alive.expired()) co_return;
     }
     shown_ = true;
+    ++openings_;
     auto showing = window.show();
     co_await std::move(showing);
     if (alive.expired()) co_return;

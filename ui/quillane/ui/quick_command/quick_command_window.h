@@ -102,6 +102,8 @@ private:
     QPointer<QuickCommandContentView> content_;
     std::shared_ptr<zyn::HotKey> hotKey_;
     bool shown_ = false;
+    // The window's openings so far.
+    int openings_ = 0;
     bool shaped_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

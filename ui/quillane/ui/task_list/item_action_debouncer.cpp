@@ -30,6 +30,11 @@ void ItemActionDebouncer::enqueue(PendingAction action) {
     pending_.push_back(std::move(action));
 }
 
+bool ItemActionDebouncer::hasPending(const QString& itemId) const {
+    return std::any_of(pending_.begin(), pending_.end(), [&](const PendingAction& p) { return p.itemId == itemId; }) ||
+           std::find(running_.begin(), running_.end(), itemId) != running_.end();
+}
+
 void ItemActionDebouncer::updateItem(Action action, std::optional<DebounceAspect> aspect, QString itemId) {
     enqueue(PendingAction{std::move(itemId), aspect, std::move(action)});
     restartTimer();
@@ -64,6 +69,8 @@ QCoro::Task<> ItemActionDebouncer::sync() {
 QCoro::Task<> ItemActionDebouncer::flush() {
     std::vector<PendingAction> batch = std::move(pending_);
     pending_.clear();
+    running_.clear();
+    for (const PendingAction& p : batch) running_.push_back(p.itemId);
     std::exception_ptr first;
     std::set<QString> failed;
     bool requeued = false;
@@ -97,6 +104,7 @@ QCoro::Task<> ItemActionDebouncer::flush() {
         if (std::find(done.begin(), done.end(), p.itemId) != done.end()) continue;
         done.push_back(p.itemId);
     }
+    running_.clear();
     for (const QString& id : done) {
         if (failed.count(id)) continue;
         const bool stillPending = std::any_of(pending_.begin(), pending_.end(), [&](const PendingAction& q) { return q.itemId == id; });

@@ -50,6 +50,8 @@ public:
     void close();
 
     bool hasPending() const { return !pending_.empty(); }
+    // Whether an action of the item waits or runs.
+    bool hasPending(const QString& itemId) const;
     bool timerActive() const { return timer_ && timer_->isActive(); }
 
 private:
@@ -69,6 +71,8 @@ private:
     kit::TimerFactory* timers_;
     Callbacks callbacks_;
     std::vector<PendingAction> pending_;
+    // The items of the batch being flushed.
+    std::vector<QString> running_;
     std::shared_ptr<kit::Timer> timer_;
     kit::Mutex lock_;
     bool closed_ = false;

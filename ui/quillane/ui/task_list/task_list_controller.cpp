@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/zyn_utils/local_date_time.h"
@@ -7,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace quillane {
 
@@ -77,8 +79,9 @@ std::shared_ptr<TaskListController> TaskListController::create(Dependencies depe
     std::weak_ptr<TaskListController> weak = controller;
     ItemActionDebouncer::Callbacks callbacks;
     callbacks.completed = [weak](const QString& id) {
-        // The row keeps the override's look until the model's own notice rebuilds it.
-        if (auto self = weak.lock()) self->overrides_.erase(id);
+        // The row keeps the override's look until the model's own notice rebuilds it; a row in
+        // its tick's quiet second keeps the override itself until the second is over.
+        if (auto self = weak.lock(); self && !self->lingering_.count(id)) self->overrides_.erase(id);
     };
     callbacks.failed = [weak](const QString& id, std::optional<DebounceAspect>, std::exception_ptr) {
         // The local copy showed a change that did not happen: show the model's copy again.
@@ -92,6 +95,7 @@ std::shared_ptr<TaskListController> TaskListController::create(Dependencies depe
         return retriedAfterDisconnect(aspect, error, task && task->repetition.has_value());
     };
     controller->debouncer_ = ItemActionDebouncer::create(*timers, std::move(callbacks));
+    controller->dependencies_.timers = timers;
     return controller;
 }
 
@@ -115,7 +119,52 @@ TaskListController::Registration TaskListController::addDelegate(ControllerDeleg
 std::optional<TaskItemModel> TaskListController::getTask(const QString& taskId) const {
     if (auto it = overrides_.find(taskId); it != overrides_.end()) return it->second;
     if (isDraft(taskId)) return model().createPlaceholderTask(taskId);
-    return model().getTask(taskId);
+    std::optional<TaskItemModel> task = model().getTask(taskId);
+    if (!task)
+        if (auto it = lingering_.find(taskId); it != lingering_.end()) task = it->second.task;
+    return task;
+}
+
+std::vector<Section> TaskListController::getSections() const {
+    std::vector<Section> sections = model().getSections();
+    for (const auto& [taskId, row] : lingering_) {
+        const bool listed = std::any_of(sections.begin(), sections.end(), [&](const Section& s) { return s.id == row.section.id; });
+        if (!listed) sections.insert(sections.begin() + std::ptrdiff_t(std::min(row.sectionIndex, sections.size())), row.section);
+    }
+    return sections;
+}
+
+std::vector<QString> TaskListController::getTasksForSection(const SectionId& id) const {
+    std::vector<QString> ids = model().getTasksForSection(id);
+    for (const auto& [taskId, row] : lingering_) {
+        if (!(row.section.id == id) || model().getTask(taskId)) continue;
+        ids.insert(ids.begin() + std::ptrdiff_t(std::min(row.index, ids.size())), taskId);
+    }
+    return ids;
+}
+
+void TaskListController::linger(const QString& taskId) {
+    const std::vector<Section> sections = getSections();
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        const std::vector<QString> ids = getTasksForSection(sections[s].id);
+        const auto at = std::find(ids.begin(), ids.end(), taskId);
+        if (at == ids.end()) continue;
+        Lingering& row = lingering_[taskId];
+        row.section = sections[s];
+        row.sectionIndex = s;
+        row.index = std::size_t(at - ids.begin());
+        if (row.timer) row.timer->cancel();
+        std::weak_ptr<TaskListController> weak = weak_from_this();
+        row.timer = dependencies_.timers->startTimer(ItemActionDebouncer::quietTime, [weak, taskId] {
+            auto self = weak.lock();
+            if (!self || !self->lingering_.erase(taskId) || self->disposed_) return;
+            // The row follows the model from now on, unless an edit of it still waits.
+            if (!self->debouncer_->hasPending(taskId)) self->overrides_.erase(taskId);
+            self->taskDidChange(taskId);
+            self->sectionsDidChange();
+        });
+        return;
+    }
 }
 
 std::optional<Placeholder> TaskListController::getPlaceholder() {
@@ -158,6 +207,13 @@ void TaskListController::setCompleted(const QString& taskId, bool completed) {
             if (repeating)
                 if (auto self = weak.lock(); self && !self->disposed_) self->taskDidChange(taskId);
         });
+    if (disposed_) return;
+    if (!repeating) {
+        linger(taskId);
+        if (auto it = lingering_.find(taskId); it != lingering_.end())
+            if (std::optional<TaskItemModel> shown = getTask(taskId)) it->second.task = *shown;
+    }
+    kit::startDetached(debouncer_->sync());
 }
 
 void TaskListController::changeTaskDueDate(const QString& taskId, const std::optional<DueDate>& dueDate) {
@@ -295,6 +351,9 @@ void TaskListController::dispose() {
         if (it != overrides_.end()) dependencies_.placeholders->set(model_->model->placeholderSlot(), it->second);
     }
     disposed_ = true;
+    for (auto& [taskId, row] : lingering_)
+        if (row.timer) row.timer->cancel();
+    lingering_.clear();
     editingListener_ = nullptr;
     delegates_.clear();
     debouncer_->close();

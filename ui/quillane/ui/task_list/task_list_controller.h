@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 namespace kit {
+class Timer;
 class TimerFactory;
 }
 
@@ -80,8 +83,10 @@ public:
     // Queries.
     std::optional<TaskItemModel> getTask(const QString& taskId) const;
     bool isDraft(const QString& taskId) const { return placeholderId_ && *placeholderId_ == taskId; }
-    std::vector<Section> getSections() const { return model().getSections(); }
-    std::vector<QString> getTasksForSection(const SectionId& id) const { return model().getTasksForSection(id); }
+    // The model's, with the rows of tasks just completed here that the model no longer lists
+    // kept in their places for their quiet second.
+    std::vector<Section> getSections() const;
+    std::vector<QString> getTasksForSection(const SectionId& id) const;
     std::optional<Placeholder> getPlaceholder();
     bool sectionHeadersEnabled() const { return model().sectionHeadersEnabled(); }
     bool supportsTaskRemoval() const { return model().supportsTaskRemoval(); }
@@ -91,6 +96,9 @@ public:
 
     // Edits: the local copy changes now, the remote action follows a second after the last.
     void setTitle(const QString& taskId, const QString& title);
+    // A tick goes to the model at once (with what else is pending), so that a window that dies
+    // right after it loses nothing; its row stays where it was, ticked, for a quiet second even
+    // when the model no longer lists the task, and a second tick there reopens it.
     void setCompleted(const QString& taskId, bool completed);
     void changeTaskDueDate(const QString& taskId, const std::optional<DueDate>& dueDate);
     void changeTaskReminder(const QString& taskId, const std::optional<ReminderOffset>& offset);
@@ -152,6 +160,17 @@ private:
     std::vector<ControllerDelegate*> delegates_;
     std::optional<QString> placeholderId_;
     std::map<QString, TaskItemModel> overrides_;
+    // The rows of tasks ticked here in the last quiet second: where they stood and the task as
+    // shown.
+    struct Lingering {
+        Section section;
+        std::size_t sectionIndex = 0;
+        std::size_t index = 0;
+        TaskItemModel task;
+        std::shared_ptr<kit::Timer> timer;
+    };
+    std::map<QString, Lingering> lingering_;
+    void linger(const QString& taskId);
     bool isEditing_ = false;
     std::function<void(bool)> editingListener_;
     std::shared_ptr<ItemActionDebouncer> debouncer_;

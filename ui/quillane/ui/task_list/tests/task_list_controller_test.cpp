@@ -180,15 +180,14 @@ TEST_F(ControllerFixture, WhatALostHelperLeftGoesToTheNextOneUnlessItWouldDouble
     controller->setCompleted("b", true);
     controller->setCompleted("c", true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->calls.isEmpty()) << "the quiet second first";
-    clock.elapse(1s);
-    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true"}));
+    // A tick goes at once, with the title waiting beside it; the next tick sends again what the
+    // lost helper left.
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "title a again", "completed b true", "completed c true"}));
     EXPECT_TRUE(controller->hasOverride("a"));
     EXPECT_TRUE(controller->hasOverride("b")) << "the row stays ticked while the next helper comes";
     EXPECT_FALSE(controller->hasOverride("c")) << "a repeating task's completion is not sent twice: the row shows the model's copy";
     clock.elapse(1s);
-    clock.elapse(1s);
-    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "completed c true", "title a again", "completed b true",
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "title a again", "completed b true", "completed c true",
                                          "title a again", "completed b true"}));
     EXPECT_FALSE(controller->hasOverride("a"));
     EXPECT_FALSE(controller->hasOverride("b"));
@@ -198,15 +197,60 @@ TEST_F(ControllerFixture, WhatALostHelperLeftGoesToTheNextOneUnlessItWouldDouble
 TEST_F(ControllerFixture, CompletingARepeatingTaskRefreshesItsRowOnceSent) {
     model->tasks["a"].repetition = DailyRepetition{1};
     controller->setCompleted("a", true);
-    EXPECT_TRUE(controller->getTask("a")->completedAt.has_value());
-    delegate.notices.clear();
-    clock.elapse(1s);
     EXPECT_EQ(model->calls, QStringList{"completed a true"});
-    EXPECT_EQ(delegate.notices, QStringList{"task a"});
+    EXPECT_EQ(delegate.notices, (QStringList{"task a", "task a"})) << "shown ticked, then the model's copy once sent";
     controller->setCompleted("b", true);
+    EXPECT_EQ(delegate.notices.size(), 3) << "a plain task's row keeps its tick";
     delegate.notices.clear();
     clock.elapse(1s);
-    EXPECT_TRUE(delegate.notices.isEmpty());
+    EXPECT_EQ(delegate.notices, (QStringList{"task b", "sections"})) << "its quiet second over";
+}
+
+// A tick reaches the model at once, so that a window that dies a moment later has lost nothing;
+// the row stays where it stood, ticked, for a quiet second after the model stopped listing the
+// task, and a second tick there reopens the task; then the row follows the model.
+TEST_F(ControllerFixture, ATickGoesAtOnceAndItsRowStaysInItsPlaceForAQuietSecond) {
+    TaskItemModel c;
+    c.id = "c";
+    c.title = "task c";
+    model->tasks["c"] = c;
+    model->order.push_back("c");
+    const auto rows = [&] { return controller->getTasksForSection(SectionId{section_ids::inbox}); };
+    // The model lists an open task no more once it has its completion.
+    const auto modelDrops = [&](const QString& id) {
+        model->tasks.erase(id);
+        std::erase(model->order, id);
+        controller->sectionsDidChange();
+    };
+    controller->setCompleted("b", true);
+    EXPECT_EQ(model->calls, QStringList{"completed b true"}) << "no quiet second before it is sent";
+    modelDrops("b");
+    EXPECT_EQ(rows(), (std::vector<QString>{"a", "b", "c"}));
+    ASSERT_TRUE(controller->getTask("b"));
+    EXPECT_TRUE(controller->getTask("b")->completedAt.has_value()) << "shown ticked";
+    EXPECT_TRUE(controller->hasOverride("b")) << "the row shows what the user did, not the model, for its second";
+    clock.elapse(500ms);
+    EXPECT_EQ(rows(), (std::vector<QString>{"a", "b", "c"}));
+    // The second tick within the second reopens it there.
+    controller->setCompleted("b", false);
+    EXPECT_EQ(model->calls, (QStringList{"completed b true", "completed b false"}));
+    EXPECT_FALSE(controller->getTask("b")->completedAt.has_value());
+    EXPECT_EQ(rows(), (std::vector<QString>{"a", "b", "c"}));
+    clock.elapse(2s);
+    EXPECT_EQ(rows(), (std::vector<QString>{"a", "c"})) << "the model has not listed it again: the row follows the model";
+
+    // The last row of a section stays in it too.
+    model->order = {"a"};
+    model->tasks.erase("c");
+    controller->setCompleted("a", true);
+    modelDrops("a");
+    EXPECT_EQ(controller->getSections().size(), 1u);
+    EXPECT_EQ(rows(), std::vector<QString>{"a"});
+    delegate.notices.clear();
+    clock.elapse(1s);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(controller->getTask("a")) << "the row follows the model";
+    EXPECT_EQ(delegate.notices, (QStringList{"task a", "sections"}));
 }
 
 TEST_F(ControllerFixture, DisposingSendsPendingEditsWithoutNotifyingAnyone) {

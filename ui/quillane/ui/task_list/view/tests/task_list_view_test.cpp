@@ -328,14 +328,13 @@ TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBefor
     TaskRow* row = view->rows()[0];
     QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
     EXPECT_TRUE(row->isChecked()) << "shown at once";
-    EXPECT_TRUE(model->calls.isEmpty());
-    clock.elapse(1s);
-    EXPECT_EQ(model->calls, QStringList{"completed a true"});
-    model->tasks["a"].completedAt = DateTime(zyn::UtcDateTime::now());
+    EXPECT_EQ(model->calls, QStringList{"completed a true"}) << "and handed to the model at once";
+    clock.elapse(500ms);
+    EXPECT_TRUE(row->isChecked()) << "within its quiet second the row shows the tick";
     QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
     EXPECT_FALSE(row->isChecked());
-    clock.elapse(1s);
     EXPECT_EQ(model->calls, (QStringList{"completed a true", "completed a false"}));
+    clock.elapse(1s);
     EXPECT_EQ(sounds, (QStringList{"on checked", "off open"}));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center());
     EXPECT_EQ(model->calls.size(), 2) << "a click beside the checkbox completes nothing";
@@ -387,8 +386,8 @@ TEST_F(TaskListViewTest, TheDueTextAndAltDOpenTheDueDatePopoverWhoseChoicesGoToT
     EXPECT_EQ(model->calls.mid(1), (QStringList{"due a none", "reminder a none"}));
 }
 
-// Every key of a clicked row: edits reach the model after the quiet second, the shortcut is
-// reported at once; the popover keys open their popovers.
+// Every key of a clicked row: edits reach the model after the quiet second (a tick at once), the
+// shortcut is reported at once; the popover keys open their popovers.
 TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
     addTask("a", "first");
     model->tasks["a"].labels = {"home"};
@@ -408,7 +407,7 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         {"Alt+Shift+D", Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Due Date Removed", "due a none"}},
         {"Alt+Shift+A", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Assignee Removed", "assignee a none"}},
         {"Alt+Shift+L", Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Labels Removed", "clearLabels a"}},
-        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {"shortcut Task Completed", "completed a true"}},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {"completed a true", "shortcut Task Completed"}},
         {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, {"open a", "shortcut Task Details Opened"}},
         {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, {"open a", "shortcut Task Details Opened"}},
         {"Ctrl+Shift+R", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, {"removeFromList a", "shortcut Task Removed from Inbox"}},
@@ -482,6 +481,8 @@ TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowT
     TaskRow* first = view->rowFor("a");
     QTest::mouseClick(first, Qt::LeftButton, {}, first->checkboxRect().center());
     EXPECT_EQ(QApplication::focusWidget(), view);
+    // The tick's quiet second over (its row stays meanwhile, whatever the model lists).
+    clock.elapse(1s);
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 200, first->height() / 2));
     EXPECT_EQ(QApplication::focusWidget(), first);
     model->tasks.erase("a");
