@@ -12,6 +12,10 @@
 //              the Inbox's rows in its list.
 //   offline    the same signed-in start with the stand-in unreachable (its address one where
 //              nothing listens): the app's own cost.
+//   rows_in_list  both signed-in starts to the first answer that has the Inbox's rows in its list
+//              while the home still comes in: the signed-in page's layers switch with an 800 ms
+//              shared-axis entrance (moving and fading in), during which the probe does not count
+//              the home as shown; this is the start's cost apart from that entrance.
 //
 // The probe's "shell" command is asked every 5 ms; an answer comes from the window's event loop
 // after the paint that the screen's creation asked for. Between rounds both processes end.
@@ -43,11 +47,21 @@ bool showsInboxRows(bench::AppWindow& window) {
     return bench::shownRows(window.ask(json{{"method", "taskList"}})) > 0;
 }
 
-// The milliseconds from the exec to the home with the Inbox's rows; none in time.
+// The milliseconds from the exec to the Inbox's rows in its list while the home still comes in
+// (its 800 ms shared-axis entrance, moving and fading in: the probe counts it as not shown yet).
+std::vector<double> rowsBeforeTheEntranceEnds;
+
+// The milliseconds from the exec to the home with the Inbox's rows; none in time. On the way, the
+// first moment the rows were in the list while the home came in (rowsBeforeTheEntranceEnds).
 std::optional<double> startToInboxRows(bench::AppWindow& window) {
     QElapsedTimer clock;
     clock.start();
+    bool inList = false;
     while (clock.elapsed() < kBoundMs) {
+        if (!inList && bench::shownRows(window.ask(json{{"method", "taskList"}, {"evenSwitching", true}})) > 0) {
+            inList = true;
+            rowsBeforeTheEntranceEnds.push_back(window.sinceStart());
+        }
         if (bench::showsInbox(window.ask(json{{"method", "shell"}}).value("shell", json::object())) && showsInboxRows(window))
             return window.sinceStart();
         bench::pause(5);
@@ -106,6 +120,9 @@ void BM_AppShellStart(benchmark::State& state) {
         state.counters["signed_out_ms"] = bench::median(signedOut);
         state.counters["signed_in_ms"] = bench::median(signedIn);
         state.counters["offline_ms"] = bench::median(offline);
+        // Both signed-in starts' rows in the list, before the home's entrance has ended.
+        state.counters["rows_in_list_ms"] = bench::median(rowsBeforeTheEntranceEnds);
+        state.counters["rows_in_list_x"] = bench::median(rowsBeforeTheEntranceEnds) / b;
         state.counters["signed_out_x"] = bench::median(signedOut) / b;
         state.counters["signed_in_x"] = bench::median(signedIn) / b;
         state.counters["offline_x"] = bench::median(offline) / b;

@@ -526,6 +526,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         app->router()->replace(location.path, location.query);
         co_return kit::Json::object();
     };
+    // {"method": "taskList", "evenSwitching": true}: the same for a list on a signed-in page's
+    // layer while the layers switch (moving and fading in), with "switching": true.
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order (once each has arrived), its section headers {"id", "name", "expanded",
     // "rect"} while the page groups its tasks, the "@"/"#" popup of a title ("tokenPopup": {"rows":
@@ -537,15 +539,18 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "value", "maximum"}; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in).
-    commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+    commands["taskList"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const bool evenSwitching = command.is_object() && command.value("evenSwitching", false);
         auto rectJson = [](const QWidget* widget, QRect local) {
             const QPoint origin = widget->mapToGlobal(local.topLeft());
             return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", local.width()}, {"height", local.height()}};
         };
         for (QWidget* top : QApplication::topLevelWidgets()) {
             for (TaskListView* list : top->findChildren<TaskListView*>()) {
-                if (!list->isVisible() || onASwitchingLayer(list)) continue;
+                const bool switching = onASwitchingLayer(list);
+                if (!list->isVisible() || (switching && !evenSwitching)) continue;
                 kit::Json answer = kit::Json::object({{"shown", true}});
+                if (switching) answer["switching"] = true;
                 if (NewTaskRow* row = list->newTaskRow())
                     answer["newTask"] = kit::Json{{"rect", rectJson(row, row->rect())},
                                                   {"editing", row->isEditing()},
