@@ -149,7 +149,7 @@ void TouchRouter::handle(QTouchEvent* event) {
         const PointKey key{device, at.id()};
         // Mapped from the screen as a mouse event of the window would be.
         TouchPointEvent step{TouchPointEvent::Kind::move, at.id(), at.globalPosition(),
-                             root->mapFromGlobal(at.globalPosition())};
+                             root->mapFromGlobal(at.globalPosition()), event->timestamp()};
         switch (at.state()) {
         case QEventPoint::Pressed: {
             if (auto stale = points_.find(key); stale != points_.end()) {

@@ -27,6 +27,7 @@ struct TouchPointEvent {
     int id = 0;               // the point's id, unique among the points down at once
     QPointF globalPosition;
     QPointF windowPosition;   // in the window root's coordinates
+    quint64 timestamp = 0;    // the touch event's own time (milliseconds); 0: unknown
 };
 
 // The touch router of one window. It reads the raw touch events at the window, before Qt hands

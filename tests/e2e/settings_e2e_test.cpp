@@ -64,11 +64,23 @@ TEST_F(SettingsAcrossProcesses, SettingsOpensTheProfileTabAndSignOutIsImmediateW
     shot(alice, "settings-profile", "dark");
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
 
+    // Nothing queued: the appearance changes are pushes of their own, and a sign-out while one
+    // still waits in the job queue asks first.
+    ASSERT_TRUE(until([&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0); }))
+        << "the appearance changes have reached the stand-in";
     const json signOut = control(alice, "settingsSignOutButton");
     ASSERT_TRUE(signOut.value("shown", false)) << signOut.dump();
     EXPECT_TRUE(signOut.value("enabled", false));
+    // The window went through "unauthenticated" before its sign-in: only a line after the click
+    // tells of the sign-out.
+    const qsizetype linesBefore = alice.lines->count();
     click(signOut, signOut.value("width", 0) / 2, signOut.value("height", 0) / 2);
-    EXPECT_TRUE(saw(alice, "SIGN-IN app-state unauthenticated"));
+    EXPECT_TRUE(until([&] {
+        alice.lines->poll();
+        for (qsizetype i = linesBefore; i < alice.lines->count(); ++i)
+            if (alice.lines->line(i) == QLatin1String("SIGN-IN app-state unauthenticated")) return true;
+        return false;
+    })) << command(alice, {{"method", "shell"}}).dump();
     EXPECT_TRUE(shown(alice, "introFlowScreen")) << command(alice, {{"method", "shell"}}).dump() << logsOfEveryDevice();
 }
 

@@ -370,12 +370,19 @@ void DragInteractionDrag::update(const SingleDragUpdateDetails& details) {
 
 void DragInteractionDrag::end(const SingleDragEndDetails& details) {
     if (disposed_) return;
+    // Held for the rest of this call: disposing may drop the machine's last reference.
+    const auto self = shared_from_this();
+    // A finger let go before the first frame came (a busy window handles the lift in the same
+    // turn as the long press's timers): the machine first takes the state the press reached by
+    // now, so a recognised long press still opens its menu instead of counting as nothing.
+    if (state_ == State::none) {
+        tick();
+        if (disposed_) return;
+    }
     ensureDisposed();
     ended_ = details;
     nowMs_ = elapsedMs();
     // A quick tap on the open menu.
-    // Held for the rest of this call: disposing may drop the machine's last reference.
-    const auto self = shared_from_this();
     if (largestDistance_ < kTapSlop && state_ == State::menu && nowMs_ < kTapMs) {
         dispose();
         session_->onTapUp(current_);

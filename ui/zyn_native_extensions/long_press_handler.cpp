@@ -176,23 +176,24 @@ void TouchMenuDetector::follow() {
     longPress_->cancel();
     window_ = host_->window();
     recognizer_ = kit::TouchRouter::of(host_).addRecognizer(host_, [this](const kit::TouchPointEvent& point) {
-        touchPoint(int(point.kind), point.id, point.globalPosition);
+        touchPoint(int(point.kind), point.id, point.globalPosition, point.timestamp);
     });
 }
 
-void TouchMenuDetector::touchPoint(int kind, int id, QPointF globalPosition) {
+void TouchMenuDetector::touchPoint(int kind, int id, QPointF globalPosition, quint64 timestamp) {
     using Kind = kit::TouchPointEvent::Kind;
     const auto followed = longPress_->acceptedPointer();
+    const std::optional<quint64> at = timestamp ? std::optional<quint64>(timestamp) : std::nullopt;
     switch (Kind(kind)) {
     case Kind::down:
         // One finger at a time; a second finger on the host leaves the first one's press.
-        if (!followed) longPress_->addPointer(id, globalPosition);
+        if (!followed) longPress_->addPointer(id, globalPosition, at);
         break;
     case Kind::move:
         if (followed == id) longPress_->move(globalPosition);
         break;
     case Kind::up:
-        if (followed == id) longPress_->release(QPointF());
+        if (followed == id) longPress_->release(QPointF(), at);
         break;
     case Kind::cancel:
         if (followed == id) longPress_->cancel();

@@ -147,7 +147,7 @@ protected:
 
 private:
     void follow();
-    void touchPoint(int kind, int id, QPointF globalPosition);
+    void touchPoint(int kind, int id, QPointF globalPosition, quint64 timestamp);
     QCoro::Task<std::optional<TouchMenuAnswer>> menuAt(QPointF globalPosition);
     bool isDark() const;
 

@@ -144,11 +144,12 @@ SingleDragDelayedGestureRecognizer::~SingleDragDelayedGestureRecognizer() {
     alive_.reset();
 }
 
-bool SingleDragDelayedGestureRecognizer::addPointer(int pointer, QPointF globalPosition) {
+bool SingleDragDelayedGestureRecognizer::addPointer(int pointer, QPointF globalPosition, std::optional<quint64> timestampMs) {
     if (isDraggable_ && !isDraggable_(globalPosition)) return false;
     clear();
     pointer_ = pointer;
     downAt_ = globalPosition;
+    downTimestamp_ = timestampMs;
     recognized_ = false;
     std::weak_ptr<bool> alive = alive_;
     delay_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(dragDelay), [this, alive] {
@@ -175,8 +176,13 @@ void SingleDragDelayedGestureRecognizer::move(QPointF globalPosition) {
     if (drag_) drag_->update(SingleDragUpdateDetails{globalPosition});
 }
 
-void SingleDragDelayedGestureRecognizer::release(QPointF velocity) {
+void SingleDragDelayedGestureRecognizer::release(QPointF velocity, std::optional<quint64> timestampMs) {
     if (!pointer_) return;
+    // Held past the long press by the events' own times while the timers have not run yet (the
+    // loop was busy): the press is the long press it was.
+    if (!recognized_ && timestampMs && downTimestamp_ && *timestampMs >= *downTimestamp_ &&
+        *timestampMs - *downTimestamp_ >= quint64(longPressDuration.count()))
+        catchUp();
     if (!recognized_) {
         // Released before recognition: the long press ends as a cancel that is not a rejection.
         cancel(false);
@@ -194,10 +200,23 @@ void SingleDragDelayedGestureRecognizer::cancel(bool rejected) {
     clear();
 }
 
+void SingleDragDelayedGestureRecognizer::catchUp() {
+    if (delay_) {
+        std::exchange(delay_, nullptr)->cancel();
+        drag_ = start_ ? start_(downAt_) : nullptr;
+    }
+    if (longPress_) {
+        std::exchange(longPress_, nullptr)->cancel();
+        recognized_ = true;
+        if (drag_) drag_->longPressRecognized();
+    }
+}
+
 void SingleDragDelayedGestureRecognizer::clear() {
     if (delay_) std::exchange(delay_, nullptr)->cancel();
     if (longPress_) std::exchange(longPress_, nullptr)->cancel();
     pointer_.reset();
+    downTimestamp_.reset();
 }
 
 }  // namespace zyn

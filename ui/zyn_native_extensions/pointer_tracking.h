@@ -106,10 +106,12 @@ public:
     ~SingleDragDelayedGestureRecognizer();
 
     // False when the pointer is refused (the draggability test says no), else the press begins.
-    bool addPointer(int pointer, QPointF globalPosition);
+    // The events' own times (milliseconds), where known, decide the long press as well as the
+    // timers do: a busy event loop may hand over the lift before the timers have run.
+    bool addPointer(int pointer, QPointF globalPosition, std::optional<quint64> timestampMs = std::nullopt);
     std::optional<int> acceptedPointer() const { return pointer_; }
     void move(QPointF globalPosition);
-    void release(QPointF velocity);
+    void release(QPointF velocity, std::optional<quint64> timestampMs = std::nullopt);
     // The gesture ended before its end: a cancel that is not a rejection ends a drag that began
     // and was not recognised; every cancel then cancels what is left.
     void cancel(bool rejected = false);
@@ -117,11 +119,14 @@ public:
 
 private:
     void clear();
+    // Runs the timers that are still due now, in their order (the drag's start, then the long press).
+    void catchUp();
 
     StartDrag start_;
     IsDraggable isDraggable_;
     std::optional<int> pointer_;
     QPointF downAt_;
+    std::optional<quint64> downTimestamp_;
     std::shared_ptr<SingleDrag> drag_;
     std::shared_ptr<kit::Timer> delay_;
     std::shared_ptr<kit::Timer> longPress_;

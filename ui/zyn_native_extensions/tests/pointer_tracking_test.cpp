@@ -73,6 +73,21 @@ TEST_F(DelayedDragTest, TheDragBeginsAfterTheDelayAndTheWayTheGestureEndsDecides
         clock.elapse(1s);
         EXPECT_EQ(log, c.expected);
     }
+    // The lift handed over before the timers ran (a busy loop): the events' own times decide.
+    {
+        log.clear();
+        auto held = make();
+        ASSERT_TRUE(held.addPointer(4, QPointF(10, 10), 5000));
+        held.release(QPointF(5, 0), 6100);
+        clock.elapse(1s);
+        EXPECT_EQ(log, (std::vector<std::string>{"start 10", "recognized", "end 5"})) << "held 1100 ms by its events";
+        log.clear();
+        auto tapped = make();
+        ASSERT_TRUE(tapped.addPointer(4, QPointF(10, 10), 5000));
+        tapped.release(QPointF(5, 0), 5200);
+        clock.elapse(1s);
+        EXPECT_TRUE(log.empty()) << "a tap of 200 ms by its events stays a tap";
+    }
     log.clear();
     auto refused = make(false);
     EXPECT_FALSE(refused.addPointer(1, QPointF(10, 10)));
