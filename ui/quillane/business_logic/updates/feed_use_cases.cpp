@@ -74,7 +74,13 @@ std::vector<UpdateModel> WatchUpdatesUseCase::combine(const std::vector<UpdateMo
         if (task == reminded.end()) continue;
         shown.push_back(entry.copyWith(std::nullopt, task->second.notifyAt));
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const UpdateModel& a, const UpdateModel& b) { return b.timestamp.isBefore(a.timestamp); });
+    // Newest first; entries of one moment keep one order by id, whatever order the rows came in
+    // (the stored rows' order among equal times changes as rows are written again).
+    std::sort(shown.begin(), shown.end(), [](const UpdateModel& a, const UpdateModel& b) {
+        if (b.timestamp.isBefore(a.timestamp)) return true;
+        if (a.timestamp.isBefore(b.timestamp)) return false;
+        return a.id < b.id;
+    });
     return shown;
 }
 

@@ -59,6 +59,24 @@ TEST(FeedGroupingTest, TheNewestRowOfEachThingStandsForTheOthers) {
     EXPECT_EQ(entries[3].id, "G");
 }
 
+// Entries of one moment stand in one order whatever order their rows came in: the stored rows'
+// order among equal times changes as a row is written again, and the feed's rows must not swap.
+TEST(FeedGroupingTest, EntriesOfOneMomentKeepOneOrderWhateverOrderTheRowsCameIn) {
+    constexpr std::string_view otherList = R"({"runtimeType":"UpdateJoinedList","listId":"K","actorId":"a"})";
+    const std::vector<Update> rows{row("M", kFeedMessage, hoursAfterTen(1)), row("L1", kFeedList, kTen), row("K1", otherList, kTen),
+                                   row("G", kFeedTeam, kTen)};
+    const std::vector<Update> reversed(rows.rbegin(), rows.rend());
+    const auto ids = [](const std::vector<UpdateModel>& shown) {
+        QStringList out;
+        for (const UpdateModel& entry : shown) out << entry.id;
+        return out;
+    };
+    const QStringList first = ids(WatchUpdatesUseCase::combine(WatchUpdatesUseCase::lastEntries(rows), {}));
+    EXPECT_EQ(first.size(), 4);
+    EXPECT_EQ(first.front(), "M");
+    EXPECT_EQ(ids(WatchUpdatesUseCase::combine(WatchUpdatesUseCase::lastEntries(reversed), {})), first);
+}
+
 class FeedTest : public IpcFixture {
 protected:
     FeedTest() {
