@@ -36,19 +36,6 @@ bench::SignedInAccount& listAccount() {
     return *account;
 }
 
-QRect rectOf(const json& rect) {
-    if (!rect.is_object()) return {};
-    return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-}
-
-// The sidebar row whose text is `text`: its rectangle, empty when none shows.
-QRect sidebarRow(bench::AppWindow& window, const std::string& text) {
-    const json sidebar = window.ask(json{{"method", "sidebar"}});
-    for (const json& row : sidebar.value("rows", json::array()))
-        if (row.value("text", std::string()) == text) return rectOf(row["rect"]);
-    return {};
-}
-
 // The editor's line at `index` as the probe describes it; {"shown": false} while there is none.
 json editorLine(bench::AppWindow& window, int index) { return window.ask(json{{"method", "editorLineRect"}, {"index", index}}); }
 
@@ -83,7 +70,7 @@ Opened openList(bench::SignedInAccount& account) {
     QRect row;
     QElapsedTimer waiting;
     waiting.start();
-    while ((row = sidebarRow(window, "Seeded list")).isEmpty() && waiting.elapsed() < 30000) bench::pause(20);
+    while ((row = bench::sidebarRow(window, "Seeded list")).isEmpty() && waiting.elapsed() < 30000) bench::pause(20);
     if (row.isEmpty()) {
         opened.failure = "the sidebar shows no \"Seeded list\"";
         return opened;

@@ -82,11 +82,6 @@ bench::SignedInAccount& emptyAccount() {
     return *account;
 }
 
-QRect rectOf(const json& rect) {
-    if (!rect.is_object()) return {};
-    return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-}
-
 // perf's arguments that record process `pid` into `file`, with call graphs by frame pointer, or
 // by DWARF unwinding when BENCH_PERF_DWARF is set (the optimised build keeps no frame pointers).
 QStringList perfRecord(const QString& file, qint64 pid) {
@@ -133,14 +128,6 @@ void click(const bench::Screen& screen, const QRect& rect) {
     screen.xdotool({"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y()), "click", "1"});
 }
 
-// The sidebar row whose text is `text`: its rectangle, empty when none shows.
-QRect sidebarRow(bench::AppWindow& window, const std::string& text) {
-    const json sidebar = window.ask(json{{"method", "sidebar"}});
-    for (const json& row : sidebar.value("rows", json::array()))
-        if (row.value("text", std::string()) == text) return rectOf(row["rect"]);
-    return {};
-}
-
 // The plain program's start to its list's first paint, in ms.
 std::optional<double> referenceListStart(const QString& display) {
     return bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)}, display);
@@ -178,8 +165,8 @@ void BM_OpenTasksPage(benchmark::State& state) {
                 return;
             }
             start.push_back(window.sinceStart());
-            const QRect tasksRow = sidebarRow(window, "Tasks");
-            const QRect inboxRow = sidebarRow(window, "Inbox");
+            const QRect tasksRow = bench::sidebarRow(window, "Tasks");
+            const QRect inboxRow = bench::sidebarRow(window, "Inbox");
             if (tasksRow.isEmpty() || inboxRow.isEmpty()) {
                 state.SkipWithError("the sidebar shows no \"Tasks\" or \"Inbox\"");
                 return;
@@ -265,7 +252,7 @@ void BM_OpenTodayPage(benchmark::State& state) {
                 state.SkipWithError(("the home or the plain list did not show; see " + account.log().toStdString()).c_str());
                 return;
             }
-            const QRect todayRow = sidebarRow(window, "Today");
+            const QRect todayRow = bench::sidebarRow(window, "Today");
             if (todayRow.isEmpty()) {
                 state.SkipWithError("the sidebar shows no \"Today\"");
                 return;
@@ -313,7 +300,7 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
     json idle = listWhen(window, [&](const json& l) { return inboxList(l, rowsAtLeast); });
     if (idle.is_null()) { adds.failure = "the Inbox did not show its rows"; return adds; }
     bench::pause(1500);
-    click(account.screen, rectOf(idle["newTask"]["rect"]));
+    click(account.screen, bench::rectOf(idle["newTask"]["rect"]));
     if (listWhen(window, [](const json& l) { return l["newTask"].value("editing", false); }, 10000).is_null())
         { adds.failure = "the new-task row took no click"; return adds; }
     const pid_t app = window.pid(), helper = window.helper();
@@ -487,7 +474,7 @@ void BM_ScrollTasksPage(benchmark::State& state) {
                 state.SkipWithError(("the home did not show; see " + account.log().toStdString()).c_str());
                 return;
             }
-            const QRect tasksRow = sidebarRow(window, "Tasks");
+            const QRect tasksRow = bench::sidebarRow(window, "Tasks");
             if (tasksRow.isEmpty()) {
                 state.SkipWithError("the sidebar shows no \"Tasks\"");
                 return;
@@ -498,7 +485,7 @@ void BM_ScrollTasksPage(benchmark::State& state) {
                 state.SkipWithError("the Tasks page showed no rows");
                 return;
             }
-            const QRect room = rectOf(list["rect"]);
+            const QRect room = bench::rectOf(list["rect"]);
             const int before = list["scrollBar"].value("value", 0);
             std::unique_ptr<QProcess> perf;
             if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -273,6 +274,18 @@ inline bool showsInbox(const json& s) {
 }
 // The probe's "taskList" answer: the shown list's rows (none while no list shows).
 inline std::size_t shownRows(const json& taskList) { return taskList.value("rows", json::array()).size(); }
+// A probe's rectangle ({"x", "y", "width", "height"}); empty when there is none.
+inline QRect rectOf(const json& rect) {
+    if (!rect.is_object()) return {};
+    return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+}
+// The sidebar row whose text is `text`: its rectangle, empty when none shows.
+inline QRect sidebarRow(AppWindow& window, const std::string& text) {
+    const json sidebar = window.ask(json{{"method", "sidebar"}});
+    for (const json& row : sidebar.value("rows", json::array()))
+        if (row.value("text", std::string()) == text) return rectOf(row["rect"]);
+    return {};
+}
 
 // The stand-in with an account of `tasks` seeded tasks, the last `inInbox` of them in its Inbox
 // (each due on the day `due`, "YYYY-MM-DD", when given), and a device signed in to it once, until

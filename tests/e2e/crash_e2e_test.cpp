@@ -81,6 +81,17 @@ struct Resource {
     qint64 restUntil = 0;
 };
 
+// The run's seed, QUILLANE_CRASH_SEED's when it is set, printed and recorded with the case's
+// results.
+unsigned announcedSeed(const std::string& name) {
+    unsigned seed = std::random_device{}();
+    if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+    std::printf("%s seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", name.c_str(), seed, seed);
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("seed", std::to_string(seed));
+    return seed;
+}
+
 class HelperKilledAtRandom : public StandInDevices {
 protected:
     static json databaseRow(const Device& device, const QString& query, const std::string& id) {
@@ -159,11 +170,7 @@ protected:
 };
 
 TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn) {
-    unsigned seed = std::random_device{}();
-    if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
-    std::printf("HelperKilledAtRandom seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", seed, seed);
-    std::fflush(stdout);
-    RecordProperty("seed", std::to_string(seed));
+    const unsigned seed = announcedSeed("HelperKilledAtRandom");
     std::mt19937 random(seed);
 
     Device& a = firstDeviceOfAlice("A");
@@ -303,16 +310,6 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
 // another (`back` counts from its end) and every window lives.
 class HelperKilledWhileTheUserActs : public StandInDevices {
 protected:
-    // The run's seed, QUILLANE_CRASH_SEED's when it is set, printed and recorded with the
-    // case's results.
-    unsigned announcedSeed(const char* name) {
-        unsigned seed = std::random_device{}();
-        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
-        std::printf("%s seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", name, seed, seed);
-        std::fflush(stdout);
-        RecordProperty("seed", std::to_string(seed));
-        return seed;
-    }
     void killTheHelper(Device& device, const std::vector<Device*>& windows, int kill, QElapsedTimer& back) {
         const pid_t helper = device.helperPid();
         ASSERT_GT(helper, 0);
@@ -367,10 +364,6 @@ protected:
         for (const json& row : list.value("rows", json::array()))
             if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
         return std::nullopt;
-    }
-    static QRect rectOf(const json& rect) {
-        if (!rect.is_object()) return {};
-        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
     }
     void clickAt(const QPoint& at) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
@@ -433,11 +426,7 @@ protected:
     static int killsPerRun() { return killsAsked(6); }
 
     void run(int windowCount) {
-        unsigned seed = std::random_device{}();
-        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
-        std::printf("ListBodyTypedWhileTheHelperDies (%d windows) seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", windowCount, seed, seed);
-        std::fflush(stdout);
-        RecordProperty("seed", std::to_string(seed));
+        const unsigned seed = announcedSeed("ListBodyTypedWhileTheHelperDies (" + std::to_string(windowCount) + " windows)");
         std::mt19937 random(seed);
 
         Device& a = firstDeviceOfAlice("A");
@@ -562,12 +551,8 @@ protected:
     static int killsPerRun() { return killsAsked(5); }
 
     void run(int windowCount) {
-        unsigned seed = std::random_device{}();
-        if (const char* given = std::getenv("QUILLANE_CRASH_SEED")) seed = unsigned(std::strtoul(given, nullptr, 10));
+        const unsigned seed = announcedSeed("InboxRowsWhileTheHelperDies (" + std::to_string(windowCount) + " windows)");
         const int rounds = killsPerRun();
-        std::printf("InboxRowsWhileTheHelperDies (%d windows) seed %u (QUILLANE_CRASH_SEED=%u replays it)\n", windowCount, seed, seed);
-        std::fflush(stdout);
-        RecordProperty("seed", std::to_string(seed));
         std::mt19937 random(seed);
 
         Device& a = firstDeviceOfAlice("A");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,13 @@ json databaseRows(const QString& file, const QString& query, const QString& para
 // Runs one writing statement on the device's database beside its running helper, each of
 // `parameters` bound as text in order: SQLite's message when it fails, else empty.
 QString databaseWrite(const QString& file, const QString& statement, const QStringList& parameters);
+// A probe's rectangle ({"x", "y", "width", "height"}). An answer without one gives an empty
+// rectangle, which the checks after it then fail on.
+inline QRect rectOf(const json& rect) {
+    if (!rect.is_object()) return {};
+    return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
+}
+
 // Writes `bytes` into the device's home as `name`: the file's path.
 QString writeFile(const Device& device, const QString& name, const QByteArray& bytes);
 

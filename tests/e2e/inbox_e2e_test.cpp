@@ -149,11 +149,6 @@ protected:
             if (row.value("title", std::string()) == title) return std::optional<json>(std::in_place, row);
         return std::nullopt;
     }
-    // An answer without the rectangle gives an empty one, which the checks after it then fail on.
-    static QRect rectOf(const json& rect) {
-        if (!rect.is_object()) return {};
-        return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0));
-    }
     void clickAt(const QRect& rect) {
         xdotool(xvfb_.display(), {"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y()), "click", "1"});
     }

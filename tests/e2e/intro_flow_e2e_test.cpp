@@ -199,9 +199,6 @@ protected:
         ADD_FAILURE() << name.toStdString() << " never showed still:\n" << device.log().toStdString();
         return std::nullopt;
     }
-    static QRect rectOf(const json& answer) {
-        return QRect(answer.value("x", 0), answer.value("y", 0), answer.value("width", 0), answer.value("height", 0));
-    }
     void clickAt(const QRect& rect, int dx = -1) {
         const QPoint at = dx < 0 ? rect.center() : QPoint(rect.left() + dx, rect.center().y());
         xdotool(xvfb_.display(), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});

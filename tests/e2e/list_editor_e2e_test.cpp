@@ -43,7 +43,6 @@ protected:
         EXPECT_FALSE(window.isEmpty());
         return {alice, std::move(list), std::move(window)};
     }
-    static QRect rectOf(const json& rect) { return QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0)); }
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
         xdotool(xvfb_.display(), {"click", "1"});
