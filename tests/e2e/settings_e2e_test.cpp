@@ -193,13 +193,42 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
     EXPECT_FALSE(until([&] { return control(alice, "introFlowScreen").value("shown", false); }, 3000)) << "still signed in";
     EXPECT_EQ(command(alice, json{{"method", "snackbars"}}).value("messages", json::array()), messagesBefore) << "nothing shown";
     EXPECT_TRUE(control(alice, "settingsProfileContent").value("shown", false));
+
+    // Escape in a name field lets the field go and keeps the page; the next Escape goes back.
+    const auto route = [&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const json first = control(alice, "profileFirstNameInput");
+    click(first, first.value("width", 0) / 2, first.value("height", 0) / 2);
+    ASSERT_TRUE(until([&] { return control(alice, "profileFirstNameInput").value("focused", false); })) << command(alice, {{"method", "focus"}}).dump();
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return !control(alice, "profileFirstNameInput").value("focused", true); }));
+    EXPECT_TRUE(until([&] { return control(alice, "routePage:/settings/profile").value("focused", false); })) << command(alice, {{"method", "focus"}}).dump();
+    EXPECT_EQ(route(), "/settings/profile");
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return route() == "/inbox"; })) << route();
 }
 
 TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLanguages) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
-    ok(alice, {{"method", "navigate"}, {"path", "/settings/features"}});
+    const auto route = [&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const auto keyboardIn = [&](const char* name) { return until([&] { return control(alice, name).value("focused", false); }, 5000); };
+    // The account menu's "Settings" opens the profile tab with the keyboard in the page; the
+    // Features tab changes the content, not the route.
+    ASSERT_TRUE(until([&] { return route() == "/inbox"; })) << route();
+    front(alice);
+    ASSERT_TRUE(until([&] { return shellStill(alice); }));
+    StandInDevices::click(restingControl(alice, "com.quillane.toolbar.settings_page_button"));
+    ASSERT_TRUE(shown(alice, "sidebarMenuRow:Settings")) << inputTrace(alice);
+    StandInDevices::click(restingControl(alice, "sidebarMenuRow:Settings"));
+    ASSERT_TRUE(shown(alice, "settingsProfileContent"));
+    EXPECT_EQ(route(), "/settings/profile");
+    EXPECT_TRUE(keyboardIn("routePage:/settings/profile")) << command(alice, {{"method", "focus"}}).dump();
+    const json tabs = control(alice, "settingsTabBar").value("tabs", json::array());
+    ASSERT_EQ(tabs.size(), 3u) << tabs.dump();
+    click(tabs[1], tabs[1].value("width", 0) / 2, tabs[1].value("height", 0) / 2);
     ASSERT_TRUE(shown(alice, "settingsFeaturesContent"));
+    EXPECT_EQ(route(), "/settings/profile") << "a tab leaves the route";
+    EXPECT_TRUE(keyboardIn("routePage:/settings/profile")) << command(alice, {{"method", "focus"}}).dump();
     // The stand-in's languages, fetched and stored by the helper, sorted by name.
     json languages;
     EXPECT_TRUE(until([&] {
@@ -225,22 +254,48 @@ TEST_F(SettingsAcrossProcesses, FeaturesChoosesTheBlackoutThemeAndListsTheTalkLa
     const json blackout = control(alice, "dropdownEntry:Blackout theme");
     click(blackout, blackout.value("width", 0) / 2, blackout.value("height", 0) / 2);
     EXPECT_TRUE(until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("palette", std::string()) == "blackout"; }));
-    // One settings change with the appearance reached the stand-in.
-    EXPECT_TRUE(until([&] {
-        const json log = server_.control("socket-log").json();
-        for (const json& entry : log["entries"])
-            if (entry.value("kind", std::string()) != "join" && entry["payload"].dump().find("\"appearance\":\"blackout\"") != std::string::npos) return true;
-        return false;
-    })) << server_.control("socket-log").json().dump();
+    // A settings change with the appearance reached the stand-in.
+    const auto sent = [&](const std::string& appearance) {
+        return until([&] {
+            const json log = server_.control("socket-log").json();
+            for (const json& entry : log["entries"])
+                if (entry.value("kind", std::string()) != "join" &&
+                    entry["payload"].dump().find("\"appearance\":\"" + appearance + "\"") != std::string::npos)
+                    return true;
+            return false;
+        });
+    };
+    EXPECT_TRUE(sent("blackout")) << server_.control("socket-log").json().dump();
     EXPECT_TRUE(until([&] {
         const json shownTheme = control(alice, "featuresThemeDropdown").value("entries", json::array());
         return shownTheme.size() == 4 && shownTheme[2].value("selected", false);
     }));
     shot(alice, "settings-features", "blackout");
-    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
-    until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("palette", std::string()) == "dark"; });
+
+    // By keys: the menu opens with the keyboard on its first entry, Down walks to "Dark theme",
+    // Return chooses it; Escape closes the menu alone.
+    const auto openTheme = [&] {
+        const json field = control(alice, "featuresThemeDropdown");
+        click(field, field.value("width", 0) / 2, field.value("height", 0) / 2);
+        return keyboardIn("dropdownEntry:Light theme");
+    };
+    ASSERT_TRUE(openTheme()) << command(alice, {{"method", "focus"}}).dump();
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return !control(alice, "dropdownEntry:Light theme").value("shown", true); }));
+    EXPECT_TRUE(keyboardIn("routePage:/settings/profile")) << command(alice, {{"method", "focus"}}).dump();
+    EXPECT_EQ(route(), "/settings/profile") << "Escape closed the menu only";
+    ASSERT_TRUE(openTheme()) << command(alice, {{"method", "focus"}}).dump();
+    xdotool(xvfb_.display(), {"key", "Down"});
+    EXPECT_TRUE(keyboardIn("dropdownEntry:Dark theme")) << command(alice, {{"method", "focus"}}).dump();
+    xdotool(xvfb_.display(), {"key", "Return"});
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("palette", std::string()) == "dark"; }));
+    EXPECT_TRUE(sent("dark")) << server_.control("socket-log").json().dump();
+    EXPECT_TRUE(keyboardIn("routePage:/settings/profile")) << command(alice, {{"method", "focus"}}).dump();
     shot(alice, "settings-features", "dark");
-    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    // Escape on the page goes back to the Inbox it was opened from.
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return route() == "/inbox"; })) << route();
+    EXPECT_FALSE(control(alice, "settingsPage").value("shown", false));
 }
 
 TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheServerRefusesIt) {

@@ -322,6 +322,27 @@ TEST_F(BarsTest, TheDropdownMenuCoversTheFieldAndChoosingClosesIt) {
     QTest::mouseClick(weekly, Qt::LeftButton);
     EXPECT_EQ(calls, QStringList{"weekly"});
     EXPECT_EQ(host.routeCount(), 0);
+    // Down and Up walk the entries from the one with the keyboard, passing by the disabled one and
+    // stopping at the ends; Return chooses the entry they reached.
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    menu = dropdown->menu();
+    ASSERT_NE(menu, nullptr);
+    QWidget* daily = menu->childAt(menu->width() / 2, 40 + 1 + 4 + 1 + 16);
+    weekly = menu->childAt(menu->width() / 2, 40 + 1 + 4 + 1 + 32 + 16);
+    ASSERT_NE(daily, nullptr);
+    ASSERT_NE(weekly, nullptr);
+    ASSERT_NE(daily, weekly);
+    daily->setFocus();
+    const auto keyboard = [&] { return menu->window()->focusWidget(); };
+    const std::vector<std::pair<Qt::Key, QWidget*>> walk = {
+        {Qt::Key_Up, daily}, {Qt::Key_Down, weekly}, {Qt::Key_Down, weekly}, {Qt::Key_Up, daily}, {Qt::Key_Down, weekly}};
+    for (const auto& [key, reached] : walk) {
+        QTest::keyClick(keyboard(), key);
+        EXPECT_EQ(keyboard(), reached) << key;
+    }
+    QTest::keyClick(keyboard(), Qt::Key_Return);
+    EXPECT_EQ(calls, (QStringList{"weekly", "weekly"}));
+    EXPECT_EQ(host.routeCount(), 0);
     // onShowMenu: called with the entries, no menu.
     int shown = 0;
     props.onShowMenu = [&](const std::vector<FormInputDropdownItem>& entries) { shown = int(entries.size()); };

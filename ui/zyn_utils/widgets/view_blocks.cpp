@@ -63,7 +63,16 @@ NavigateBackOnEscapeKey::NavigateBackOnEscapeKey(QWidget* child, std::function<v
     adopt(this, child);
     setFocusPolicy(Qt::StrongFocus);
     kit::KeyHandlers::on(this).addShortcut({Qt::Key_Escape, Qt::NoModifier, true}, std::move(back));
+    // The keyboard let go inside falls to no control or to one of the containers around this
+    // page (the window's own view): it comes back here while the page shows.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !isAncestorOf(old) || !isVisible() || !window()->isActiveWindow()) return;
+        if (now && (now == this || isAncestorOf(now) || !now->isAncestorOf(this))) return;
+        setFocus(Qt::OtherFocusReason);
+    });
 }
+
+NavigateBackOnEscapeKey::~NavigateBackOnEscapeKey() { disconnect(focusWatch_); }
 
 void NavigateBackOnEscapeKey::showEvent(QShowEvent*) {
     const QWidget* focus = QApplication::focusWidget();

@@ -52,11 +52,14 @@ private:
 };
 
 // Takes focus when inserted and binds Escape (no modifiers, repeats included) to one step back;
-// the back callback stands in for the router until the app shell brings it.
+// the back callback stands in for the router until the app shell brings it. It is the scope of
+// the keyboard below it: a control inside that lets the keyboard go (a field's Escape) without
+// handing it to another control gives it back here, so that the next Escape goes back.
 class NavigateBackOnEscapeKey final : public QWidget {
     Q_OBJECT
 public:
     NavigateBackOnEscapeKey(QWidget* child, std::function<void()> back, QWidget* parent = nullptr);
+    ~NavigateBackOnEscapeKey() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +67,7 @@ protected:
 
 private:
     QPointer<QWidget> child_;
+    QMetaObject::Connection focusWatch_;
 };
 
 // The application's scroll behaviour: clamping at both ends, with the overscroll indicator the

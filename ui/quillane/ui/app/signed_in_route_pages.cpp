@@ -65,6 +65,7 @@
 #include "ui/quillane/ui/settings/settings_integrations_content.h"
 #include "ui/quillane/ui/settings/integration_detail_page.h"
 #include "ui/quillane/ui/app/settings_wiring.h"
+#include "ui/zyn_utils/widgets/view_blocks.h"
 #include "ui/quillane/utils/held_call.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
@@ -506,6 +507,13 @@ QWidget* makeSettingsIntegrationsContent(std::shared_ptr<IntegrationsViewModel> 
     return content;
 }
 
+// Escape on a page that keeps the keyboard below it: one step back in the window's history.
+std::function<void()> escapeGoesBack(kit::router::Router* router) {
+    return [router] {
+        if (router) router->back();
+    };
+}
+
 }  // namespace
 
 // One integration's page ("settings/integrations/<id>") in its card: a new state from the engine's
@@ -527,7 +535,7 @@ QWidget* makeIntegrationRoutePage(DIContainer& c, kit::router::Router* router, c
         if (urls) urls->openUrl(url);
     };
     auto* view = new IntegrationDetailPage(std::move(services), card);
-    card->setContent(view);
+    card->setContent(new zyn::NavigateBackOnEscapeKey(view, escapeGoesBack(router), card));
     const QPointer<QWidget> shown(view);
     model->initialize(page.data.pathParameter(QStringLiteral("integrationId")), [shown](QString message) {
         if (shown) zyn::showSnackbar(shown, message, zyn::SnackbarType::error);
@@ -617,7 +625,8 @@ QWidget* makeSettingsRoutePage(DIContainer& c, kit::EngineInstance* engine, kit:
     *shownCard = card;
     card->setObjectName(QStringLiteral("routePage:") + page.name);
     card->setTitle(routeCardTitle(page));
-    card->setContent(new SettingsPage(settingsTabOfPageKind(page.kind), std::move(services), card));
+    auto* settings = new SettingsPage(settingsTabOfPageKind(page.kind), std::move(services), card);
+    card->setContent(new zyn::NavigateBackOnEscapeKey(settings, escapeGoesBack(router), card));
     return card;
 }
 

@@ -53,6 +53,41 @@ TEST(ViewBlocks, EscapeStepsBack) {
     EXPECT_EQ(backs, 2) << "Escape with Shift does not count";
 }
 
+// A field inside that lets the keyboard go gives it to the page, whose next Escape steps back; a
+// control beside the page keeps the keyboard it takes.
+TEST(ViewBlocks, TheKeyboardAFieldLetsGoComesBackForTheNextEscape) {
+    QWidget window;
+    window.resize(300, 100);
+    int backs = 0;
+    auto* page = new QWidget;
+    auto* field = new QLineEdit(page);
+    field->setGeometry(0, 0, 100, 30);
+    auto* back = new NavigateBackOnEscapeKey(page, [&] { ++backs; }, &window);
+    back->setGeometry(0, 0, 200, 100);
+    auto* beside = new QLineEdit(&window);
+    beside->setGeometry(210, 0, 80, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    field->clearFocus();
+    EXPECT_TRUE(back->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+    field->setFocus();
+    beside->setFocus();
+    EXPECT_TRUE(beside->hasFocus());
+    // The window's own container taking it counts as letting it go.
+    field->setFocus();
+    window.setFocus();
+    EXPECT_TRUE(back->hasFocus());
+    // Hidden, the page takes nothing back.
+    field->setFocus();
+    back->hide();
+    EXPECT_FALSE(back->hasFocus());
+}
+
 TEST(ViewBlocks, DisabledFadesAndBlocksInput) {
     kit::FakeClock clock;
     kit::ClockScope scope(clock, clock);

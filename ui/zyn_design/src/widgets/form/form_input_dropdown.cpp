@@ -94,10 +94,26 @@ protected:
             choose_(item_);
             return;
         }
+        // The arrows walk the entries as Tab does, stopping at the first and the last.
+        if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier) {
+            if (QWidget* next = neighbour(event->key() == Qt::Key_Down ? 1 : -1)) next->setFocus(Qt::TabFocusReason);
+            return;
+        }
         event->ignore();
     }
 
 private:
+    // The nearest entry of the menu that takes focus, `step` = 1 below this one, -1 above.
+    QWidget* neighbour(int step) const {
+        if (!parentWidget()) return nullptr;
+        QList<DropdownEntryRow*> rows;
+        for (QObject* child : parentWidget()->children())
+            if (auto* row = dynamic_cast<DropdownEntryRow*>(child)) rows.push_back(row);
+        for (qsizetype i = rows.indexOf(const_cast<DropdownEntryRow*>(this)) + step; i >= 0 && i < rows.size(); i += step)
+            if (rows[i]->item_.isEnabled) return rows[i];
+        return nullptr;
+    }
+
     FormInputDropdownItem item_;
     std::function<void(const FormInputDropdownItem&)> choose_;
     bool hovered_ = false;
