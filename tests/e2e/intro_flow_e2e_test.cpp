@@ -418,9 +418,25 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     EXPECT_EQ(crossing, 0) << "the doodle's lines cross the texts and buttons " << texts.x() << "," << texts.y() << " " << texts.width() << "x"
                            << texts.height();
 
+    // "Use another account" closes the curtains onto the address entry, emptied, with the keyboard
+    // in it: the address typed there goes at Return, and its link is the one the browser opens.
+    clickAt(rectOf(control(device, "onboardingLoginUseAnotherAccount")));
+    EXPECT_TRUE(until([&] { return control(device, "loginEmailField").value("focused", false); }))
+        << command(device, json{{"method", "focus"}}).dump();
+    EXPECT_EQ(control(device, "loginEmailField").value("text", std::string("?")), "");
+    type(kNewUser);
+    EXPECT_TRUE(until([&] { return control(device, "loginEmailField").value("text", std::string()) == kNewUser.toStdString(); }))
+        << control(device, "loginEmailField").dump();
+    key("Return");
+    const QString nextLink = mailedLink(2);
+    ASSERT_FALSE(nextLink.isEmpty());
+    EXPECT_NE(nextLink, link);
+    ASSERT_TRUE(shownControl(device, "onboardingLoginUseAnotherAccount"));
+    EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 3);
+
     // The browser's click: the stand-in answers with the app's own link, which xdg-open hands to
     // a second start of the app; that start gives it to the running window and ends.
-    const QString appLink = clickedLink(link);
+    const QString appLink = clickedLink(nextLink);
     ASSERT_TRUE(appLink.startsWith("quillane://sign-in?mode=signIn&oobCode=")) << appLink.toStdString();
     QProcess open;
     open.setProcessEnvironment(desktopEnvironment(device));

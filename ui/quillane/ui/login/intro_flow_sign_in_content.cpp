@@ -333,6 +333,10 @@ void IntroFlowSignInContent::setEmailMode(bool on) {
     if (on) static_cast<EmailEntry*>(email_)->focusField();
 }
 
+void IntroFlowSignInContent::focusEmailEntry() {
+    if (emailMode_) static_cast<EmailEntry*>(email_)->focusField();
+}
+
 void IntroFlowSignInContent::applySwitch() {
     const double t = switch_->value();
     const auto place = [this](QWidget* view, double shown) {

@@ -34,6 +34,8 @@ public:
     ~IntroFlowSignInContent() override;
     bool showsEmailEntry() const { return emailMode_; }
     void setEmailMode(bool on);
+    // Back from the link-sent view: the address entry, when it shows, takes the keyboard again.
+    void focusEmailEntry();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -181,6 +181,9 @@ void IntroFlowPage::handleExitMagicLinkSentButtonPressed() {
     carouselController_->startAutoplay();
     viewModel_->useAnotherAccount();
     layoutLayers();
+    // The pressed button goes with the closing curtains; the keyboard goes to the address
+    // entry they uncover, ready for the other address.
+    signIn_->focusEmailEntry();
 }
 
 void IntroFlowPage::updateLinkSentLayer() {
