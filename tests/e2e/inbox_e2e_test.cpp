@@ -816,6 +816,16 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
     ASSERT_FALSE(HasFailure());
     json shown;
     ASSERT_TRUE(talkInState(alice, "ListeningState", &shown)) << shown.dump() << alice.log().toStdString();
+    // The dialog's content holds the keyboard for its main button: Return while "Done" waits
+    // for sound does nothing.
+    const auto keyboardInTheDialog = [&] {
+        return until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "talkContent"}}).value("focused", false); }, 5000);
+    };
+    EXPECT_TRUE(keyboardInTheDialog()) << command(alice, {{"method", "focus"}}).dump();
+    ASSERT_FALSE(talkDialog(alice)["main"].value("enabled", true)) << "no sound yet";
+    keys(window, "Return");
+    EXPECT_FALSE(talkInState(alice, "RestartState", &shown, 1500)) << shown.dump();
+    EXPECT_EQ(shown.value("state", std::string()), "ListeningState") << shown.dump();
     std::optional<quillane::testing::TonePlayer> room;
     room.emplace(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
     const auto transcriptOnScreen = [&](const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
@@ -831,11 +841,15 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
         const json items = transcript.value("items", json::array());
         return !items.empty() && items[0].value("text", std::string()) == "Agenda first.";
     };
-    // The transcript opens over the new list with the utterance; "Done" ends the meeting.
+    // The transcript opens over the new list with the utterance, the keyboard still in the dialog
+    // above it; Return on "Done" ends the meeting.
     transcriptOnScreen(says, 40000);
     ASSERT_FALSE(HasFailure());
-    clickTalkMainButton(alice);
+    ASSERT_TRUE(talkMainEnabled(alice, &shown)) << shown.dump();
+    EXPECT_TRUE(keyboardInTheDialog()) << command(alice, {{"method", "focus"}}).dump();
+    keys(window, "Return");
     ASSERT_TRUE(talkInState(alice, "RestartState", &shown)) << shown.dump() << alice.log().toStdString();
+    EXPECT_TRUE(keyboardInTheDialog()) << command(alice, {{"method", "focus"}}).dump();
     room.reset();
     const std::string route = screen(alice).value("route", std::string());
     const auto transcripts = route.find("/transcripts/");
