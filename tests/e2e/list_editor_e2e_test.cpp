@@ -671,10 +671,15 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
     EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
     lines = serverLines(list);
     EXPECT_TRUE(lineWithText(lines, "intro") && lineWithText(lines, "Buy milk") && lineContaining(lines, "Call Ann")) << describe(lines);
-    // Asked again, Enter deletes the lines and both tasks.
+    // Asked again: "Don't show this again" ticked by a click leaves the keyboard in the dialog,
+    // where Space deletes the lines and both tasks, and the choice is stored.
     keys(window, "BackSpace");
     ASSERT_TRUE(until([&] { return dialog().value("shown", false); })) << inputTrace(alice);
-    keys(window, "Return");
+    StandInDevices::click(restingControl(alice, "doNotShowAgain"));
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "doNotShowAgain"}}).value("checked", false); }))
+        << ok(alice, {{"method", "controlRect"}, {"name", "doNotShowAgain"}}).dump();
+    EXPECT_TRUE(until([&] { return dialog().value("focused", false); })) << ok(alice, {{"method", "focus"}}).dump();
+    keys(window, "space");
     EXPECT_TRUE(until([&] {
         lines = serverLines(list);
         return !lineContaining(lines, "intro") && !lineContaining(lines, "Buy milk") && !lineContaining(lines, "Call Ann");
@@ -683,6 +688,11 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
         EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT deleted_at IS NOT NULL FROM tasks WHERE id = ?", QString::fromStdString(task)) == json(1); }))
             << task;
     EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump();
+    const auto stored = [&] {
+        QFile file(alice.dataFile(QStringLiteral("preferences.json")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(until([&] { return stored().contains(QStringLiteral("deleteTaskConfirmation")); })) << stored().toStdString();
 }
 
 // Presses on the list page, one step after the other, each checked by what the stand-in stores,

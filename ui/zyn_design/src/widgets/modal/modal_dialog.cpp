@@ -223,6 +223,7 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     if (generic && generic->onDoNotShowAgainChanged && generic->doNotShowAgainLabel) {
         auto onChanged = generic->onDoNotShowAgainChanged;
         doNotShowAgain_ = new FormInputCheckbox({*generic->doNotShowAgainLabel, false, true, {}, true}, this);
+        doNotShowAgain_->setObjectName(QStringLiteral("doNotShowAgain"));
         doNotShowAgain_->setProps({*generic->doNotShowAgainLabel, false, true,
                                    [this, onChanged] {
                                        doNotShowAgainValue_ = !doNotShowAgainValue_;
