@@ -55,13 +55,25 @@ protected:
         std::vector<std::string> links;
     };
     // (`type` 1: a task's notes.)
-    std::vector<Line> serverLines(const std::string& listId, int type = 0) {
+    // The operations of the stand-in's copy of a body.
+    json serverOps(const std::string& listId, int type = 0) {
         const json state = server_.control("delta-state", {{"uuid", listId}, {"type", type}}).json();
         json contents = state.value("contents", json::array());
         if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        return contents.is_array() ? contents : contents.value("ops", json::array());
+    }
+    // The text of the list's body that carries the inline `attribute` ("bold", "italic", ...).
+    std::string textWith(const std::string& listId, const std::string& attribute) {
+        std::string out;
+        for (const auto& op : serverOps(listId))
+            if (op.value("insert", json()).is_string() && op.value("attributes", json::object()).value(attribute, false))
+                out += op["insert"].get<std::string>();
+        return out;
+    }
+    std::vector<Line> serverLines(const std::string& listId, int type = 0) {
         std::vector<Line> lines;
         Line current;
-        for (const auto& op : contents.is_array() ? contents : contents.value("ops", json::array())) {
+        for (const auto& op : serverOps(listId, type)) {
             const json insert = op.value("insert", json());
             const json attributes = op.value("attributes", json::object());
             if (insert.is_string()) {
@@ -286,6 +298,11 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
         {"b typed after Tab is the nested item", "b", nullptr, [&](const auto& l) { return item(l, "a", 0) && item(l, "b", 1); }, true, nullptr},
         {"Enter and Shift+Tab", nullptr, "Return shift+Tab", nullptr, true, nullptr},
         {"c is back at the first level", "c", nullptr, [&](const auto& l) { return item(l, "a", 0) && item(l, "b", 1) && item(l, "c", 0); }, true, nullptr},
+        {"Ctrl+B at the caret makes what is typed next bold", nullptr, "ctrl+b", nullptr, true, nullptr},
+        {"", "dd", "ctrl+b", [&](const auto&) { return textWith(list, "bold") == "dd"; }, true, nullptr},
+        {"Ctrl+I over the selection", nullptr, "shift+Left shift+Left shift+Left ctrl+i", [&](const auto&) { return textWith(list, "italic") == "cdd"; }, true, nullptr},
+        {"Ctrl+Shift+X strikes it through; Ctrl+Shift+B and Ctrl+Alt+I change nothing", nullptr, "ctrl+shift+x ctrl+shift+b ctrl+alt+i Right",
+         [&](const auto&) { return textWith(list, "strike") == "cdd" && textWith(list, "italic") == "cdd" && textWith(list, "bold") == "dd"; }, true, nullptr},
         {"three paragraphs, the caret inside the second", nullptr, "Return Return", nullptr, true, nullptr},
         {"", "p1", "Return", nullptr, true, nullptr},
         {"", "p2", "Return", nullptr, true, nullptr},
