@@ -1607,6 +1607,20 @@ TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStrea
             return !make.value("hint", std::string()).empty();
         })) << make.dump() << alice.log().toStdString();
         grab(alice, QStringLiteral("make-prompt-hint-%1").arg(QString::fromLatin1(theme)));
+        if (!dark) {
+            // Shift+Tab leaves the prompt as it is; Tab fills in the suggestion after the prefix,
+            // the keyboard staying in the editor.
+            const auto firstLine = [&] {
+                const json lines = ok(alice, {{"method", "editorText"}}).value("lines", json::array());
+                return lines.empty() ? std::string() : lines[0].get<std::string>();
+            };
+            const std::string hint = make.value("hint", std::string());
+            keys(window, "shift+Tab");
+            EXPECT_FALSE(until([&] { return firstLine() != "Make: "; }, 1000)) << firstLine();
+            keys(window, "Tab");
+            EXPECT_TRUE(until([&] { return firstLine() == "Make: " + hint; })) << firstLine() << " / " << hint;
+            EXPECT_TRUE(ok(alice, {{"method", "editorText"}}).value("focused", false));
+        }
 
         server_.control("make-script", {{"frames", frames}, {"intervalMs", 400}, {"end", "done"}});
         type(window, "plan trip");
