@@ -190,10 +190,11 @@ void OverlayHost::addRoute(Route route) {
         if (entry) entry->raise();
     }
     updateHitArea();
-    // The route takes focus: its first widget that accepts Tab focus, else itself.
+    // The route takes focus: its first shown widget that accepts Tab focus, else itself. A hidden
+    // one (a footer button its content shows only at times) would hold the keys out of sight.
     QWidget* first = nullptr;
     for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
-        if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+        if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(content)) {
             first = w;
             break;
         }

@@ -1105,7 +1105,13 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     ASSERT_FALSE(withPopover.is_null());
     ASSERT_TRUE(withPopover["popover"]["rows"].contains("dueDate.tomorrow")) << withPopover.dump();
     grabBoth(a, "inbox-due-date-popover");
-    clickAt(rectOf(withPopover["popover"]["rows"]["dueDate.tomorrow"]));
+    // By keys: the first choice holds the keyboard, Down moves it to "Tomorrow", Return takes it.
+    const auto focusName = [&] { return command(a, json{{"method", "focus"}}).value("name", std::string()); };
+    std::string choice;
+    ASSERT_TRUE(until([&] { return (choice = focusName()) == "dueDate.today"; }, 5000)) << choice;
+    key("Down");
+    EXPECT_TRUE(until([&] { return (choice = focusName()) == "dueDate.tomorrow"; }, 5000)) << choice << inputTrace(a);
+    key("Return");
     ASSERT_FALSE(listWhere(a, [](const json& l) {
                      const auto r = rowTitled(l, "water plants");
                      return !l.contains("popover") && r && r->value("due", std::string()) == "Tomorrow";
@@ -2040,14 +2046,25 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     EXPECT_GT(inkIn(a, tent), 20) << "the new label's row is drawn";
     grabBoth(a, "inbox-ordering-label-new");
 
-    // "None" again: the box order, without headers.
+    // "None" again, by keys: the popover takes the keyboard, Down highlights its first entry and
+    // Return chooses it: the box order, without headers.
     const json back = screenWhere([](const json& s) { return s["screen"].contains("orderingButton"); });
     clickAt(rectOf(back["screen"]["orderingButton"]));
     const json reopened = screenWhere([](const json& s) { return s["screen"]["orderingPopover"].contains("None"); });
     ASSERT_FALSE(reopened.is_null());
-    clickAt(rectOf(reopened["screen"]["orderingPopover"]["None"]));
-    const json none = screenWhere([](const json& s) { return s["screen"].value("ordering", std::string()) == "none"; });
-    ASSERT_FALSE(none.is_null());
+    const auto keyboardIn = [&](const std::string& name) {
+        const json focus = command(a, json{{"method", "focus"}});
+        const json path = focus.value("path", json::array());
+        return std::find(path.begin(), path.end(), json(name)) != path.end();
+    };
+    ASSERT_TRUE(until([&] { return keyboardIn("orderingOptionsPopover"); }, 5000)) << command(a, json{{"method", "focus"}}).dump();
+    key("Down");
+    key("Return");
+    const json none = screenWhere([](const json& s) {
+        return s["screen"].value("ordering", std::string()) == "none" && s["screen"]["orderingPopover"].empty();
+    });
+    ASSERT_FALSE(none.is_null()) << inputTrace(a);
+    EXPECT_FALSE(keyboardIn("orderingOptionsPopover")) << "the keyboard left the closed popover";
     EXPECT_FALSE(none["screen"]["headers"].get<bool>());
     EXPECT_EQ(none["screen"]["sections"][0]["taskIds"], json({tentId, milkId, reportId, waterId}));
 }
@@ -2772,7 +2789,14 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
         return option.value("shown", false);
     })) << option.dump();
     grabBoth(a, "task-details-more-options");
-    clickAt(rectOf(option));
+    // By keys: the popover's first row holds the keyboard, Up wraps round to the last row,
+    // "Delete task", and Return runs it.
+    const auto focusedRow = [&] { return command(a, json{{"method", "focus"}}).value("name", std::string()); };
+    std::string held;
+    ASSERT_TRUE(until([&] { return (held = focusedRow()).rfind("taskDetailsOption:", 0) == 0; }, 5000)) << held;
+    key("Up");
+    EXPECT_TRUE(until([&] { return (held = focusedRow()) == "taskDetailsOption:delete"; }, 5000)) << held << inputTrace(a);
+    key("Return");
     json dialog;
     ASSERT_TRUE(until([&] {
         dialog = control(a, "confirmationDialog");

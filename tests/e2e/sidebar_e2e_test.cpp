@@ -13,7 +13,9 @@
 #include <QThread>
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -516,7 +518,20 @@ TEST_F(SidebarAcrossProcesses, TheSpacesMenuSwitchesSpacesAndOpensTheSettingsAnd
     EXPECT_TRUE(until([&] { return disabledSpaces(alice) == json::array({"personal_space"}); })) << disabledSpaces(alice).dump();
     EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", false)) << "switches leave the menu open";
 
-    click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuRow:Settings"}}));
+    // By keys: Down walks the rows that take a press (the personal row takes none) until
+    // "Settings" holds the keyboard, and Return runs it.
+    const auto focusName = [&] { return ok(alice, {{"method", "focus"}}).value("name", std::string()); };
+    std::vector<std::string> walked;
+    for (int press = 0; press < 8 && (walked.empty() || walked.back() != "sidebarMenuRow:Settings"); ++press) {
+        const std::string before = focusName();
+        keys(window, "Down");
+        std::string now;
+        ASSERT_TRUE(until([&] { return (now = focusName()) != before; }, 5000)) << "Down moved the keyboard from " << before << inputTrace(alice);
+        walked.push_back(now);
+    }
+    const std::vector<std::string> expected{"sidebarMenuRow:Team T", "sidebarMenuRow:New team", "sidebarMenuRow:Settings"};
+    EXPECT_EQ(walked, expected);
+    keys(window, "Return");
     EXPECT_TRUE(until([&] { return route(alice) == "/settings/profile"; })) << route(alice);
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }))
         << "the menu closed";

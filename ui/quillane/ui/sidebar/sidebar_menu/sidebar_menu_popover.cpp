@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -272,6 +273,10 @@ SidebarMenuPopover::SidebarMenuPopover(SidebarMenuPopoverMode mode, std::shared_
 }
 
 SidebarMenuPopover::~SidebarMenuPopover() { model_->removeListener(listener_); }
+
+void SidebarMenuPopover::keyPressEvent(QKeyEvent* event) {
+    if (!zyn::handleRowColumnKey(this, event)) QWidget::keyPressEvent(event);
+}
 
 void SidebarMenuPopover::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());

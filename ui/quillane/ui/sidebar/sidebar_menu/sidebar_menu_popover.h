@@ -22,6 +22,10 @@ public:
                        QWidget* parent = nullptr);
     ~SidebarMenuPopover() override;
 
+protected:
+    // The arrows walk the rows and Enter or Space runs the one that holds the keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void rebuild();
 

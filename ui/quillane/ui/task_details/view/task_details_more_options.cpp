@@ -4,6 +4,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -39,6 +40,12 @@ public:
             row->setObjectName(QStringLiteral("taskDetailsOption:") + option.id);
             column->addWidget(row);
         }
+    }
+
+protected:
+    // The arrows walk the rows and Enter runs the one that holds the keyboard.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!zyn::handleRowColumnKey(this, event)) QWidget::keyPressEvent(event);
     }
 };
 

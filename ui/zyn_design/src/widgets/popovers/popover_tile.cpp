@@ -14,7 +14,9 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace zyn {
@@ -328,6 +330,47 @@ void MobilePopoverHeader::paintEvent(QPaintEvent*) {
         const QRectF t = titleRect();
         const QString shown = QFontMetricsF(style.toFont()).elidedText(props_.title, Qt::ElideRight, t.width());
         kit::layoutText(shown, style, 0, Qt::AlignLeft, &painter, QPointF(t.left(), t.center().y() - style.lineHeight() / 2));
+    }
+}
+
+}  // namespace zyn
+
+namespace zyn {
+
+bool handleRowColumnKey(QWidget* column, QKeyEvent* event) {
+    if (!column || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    std::vector<PopoverTile*> rows;
+    for (PopoverTile* row : column->findChildren<PopoverTile*>())
+        if (row->isVisibleTo(column) && row->isEnabled() && row->props().interactive) rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [column](const PopoverTile* l, const PopoverTile* r) {
+        return l->mapTo(column, QPoint()).y() < r->mapTo(column, QPoint()).y();
+    });
+    const auto held = std::find_if(rows.begin(), rows.end(), [](const PopoverTile* row) { return row->hasFocus(); });
+    const int count = int(rows.size());
+    const int at = held == rows.end() ? -1 : int(held - rows.begin());
+    switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            if (count == 0) return false;
+            const int step = event->key() == Qt::Key_Down ? 1 : -1;
+            rows[std::size_t(at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count)]->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            if (at < 0) return false;
+            PopoverTile* row = rows[std::size_t(at)];
+            if (row->props().enabled && row->props().onTap) {
+                // The tap may close the popover and with it the row.
+                const std::function<void()> tap = row->props().onTap;
+                tap();
+            }
+            event->accept();
+            return true;
+        }
+        default: return false;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,11 @@ private:
     bool pressed_ = false;
     kit::AnimatedValue<QColor> background_;
 };
+
+// The keys of a popover that is a column of rows: Up and Down move the keyboard over the column's
+// shown, enabled rows (wrapping), Enter, numpad Enter and Space run the tap of the row that holds
+// it. Whether the key was taken (the event is then accepted).
+bool handleRowColumnKey(QWidget* column, QKeyEvent* event);
 
 struct PopoverDividerProps {
     double leftIndent = 12, rightIndent = 12, topMargin = 4, bottomMargin = 4;

@@ -277,7 +277,12 @@ SelectionPopover::SelectionPopover(SelectionPopoverConfig config, QWidget* paren
     });
     QuillaneTheme::depend(this, [this] { refresh(); });
     refresh();
-    if (search_) search_->field().focusNode().requestFocus();
+    if (search_)
+        search_->field().focusNode().requestFocus();
+    else
+        // Without a search field the popover itself takes the keyboard, ahead of its rows, so that
+        // the arrows, Enter, Tab and Escape reach the handler above.
+        setFocusPolicy(Qt::StrongFocus);
 }
 
 SelectionPopover::~SelectionPopover() {

@@ -148,6 +148,12 @@ public:
     virtual void refresh() = 0;
 
 protected:
+    // The arrows walk the view's rows and Enter or Space runs the one that holds the keyboard (the
+    // time field takes its own keys first).
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!zyn::handleRowColumnKey(this, event)) QWidget::keyPressEvent(event);
+    }
+
     Model& model() const { return *model_; }
     bool use24() const { return popover_ && popover_->use24HourFormat(); }
     void back() const {
