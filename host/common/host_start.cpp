@@ -11,6 +11,7 @@
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/util/log.h"
 #include "kit/async/detached.h"
+#include "kit/http/transfers_in_flight.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -209,6 +210,12 @@ int quillane_common(HostStartOptions options) {
     auto channels = HostChannels::window_channels(context);
 
     exit_status = run_keeping_exit_status(*context->run_loop.borrow(), exit_status);
+
+    // A request still on its way (an analytics event sent as the last window closed, say) keeps
+    // its network manager, and the manager's thread, alive in the frame that awaits it, and that
+    // thread would go on while the process destroys its statics: abort what is in flight first,
+    // while everything the awaiting coroutines resume into still stands.
+    kit::abortTransfersInFlight();
 
     // Teardown in the reverse order of the start-up; the context goes last.
     channels.reset();

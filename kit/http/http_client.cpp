@@ -5,6 +5,7 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/timer_slot.h"
+#include "kit/http/transfers_in_flight.h"
 
 namespace kit {
 
@@ -80,7 +81,7 @@ QByteArray HttpRequest::header(const QByteArray& name) const {
 }
 
 HttpClient::HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors)
-    : manager_(std::make_unique<QNetworkAccessManager>()), interceptors_(std::move(interceptors)) {}
+    : manager_(std::make_shared<QNetworkAccessManager>()), interceptors_(std::move(interceptors)) {}
 
 HttpClient::HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors, Limits limits)
     : HttpClient(std::move(interceptors)) {
@@ -111,6 +112,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(request.bodyDevice
                                                            ? manager_->sendCustomRequest(networkRequest, request.method, request.bodyDevice.get())
                                                            : manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    trackTransfer(manager_, reply.get());
     if (request.bodyDevice) {
         // The producer closes its body to give up: the transfer ends as failed, never with a
         // body shorter than the Content-Length it announced.

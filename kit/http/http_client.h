@@ -70,7 +70,8 @@ public:
 };
 
 // QNetworkAccessManager behind an interceptor chain (run in the order given). Redirects are not
-// followed: a 3xx is the response.
+// followed: a 3xx is the response. Its transfers are tracked (transfers_in_flight.h), so that a
+// program that ends can abort those still on their way.
 class HttpClient {
 public:
     struct Limits {
@@ -92,7 +93,8 @@ private:
     QCoro::Task<HttpResponse> transport(HttpRequest request);
     QCoro::Task<HttpResponse> run(std::size_t index, HttpRequest request);
 
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    // Shared with the tracking of its transfers in flight, which holds it during their abort.
+    std::shared_ptr<QNetworkAccessManager> manager_;
     std::vector<std::shared_ptr<HttpInterceptor>> interceptors_;
     Limits limits_;
 };

@@ -1,6 +1,9 @@
 // The inter-engine IPC between the real executables: the staged quillane's main window and the
 // staged zynhelper's server engine, with the UI program's test probe switched on.
 #include "tests/e2e/e2e_support.h"
+
+#include "devserver/testing/stand_in_endpoints.h"
+#include "kit/async/event_wait.h"
 #include "ui/quillane/ipc/ipc_message.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <csignal>
 #include <cstring>
@@ -238,6 +243,33 @@ TEST_F(IpcAcrossProcesses, TheHelperEndsWithStatusZeroAfterItsLastWindow) {
     LineReader lines(app_);
     EXPECT_TRUE(saw(lines, QString("IPC-PROBE echo ping pid=%1").arg(own_helper_.processId())));
     EXPECT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(own_helper_.processId())));
+
+    ::kill(pid_t(app_.processId()), SIGKILL);
+    ASSERT_TRUE(app_.waitForFinished(kTimeoutMs));
+    ASSERT_TRUE(own_helper_.waitForFinished(10000)) << "the helper outlived its last client";
+    EXPECT_EQ(own_helper_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(own_helper_.exitCode(), 0);
+}
+
+// The helper sends the window's analytics events; one is still on its way, to a backend that
+// takes every request and answers none, when the window goes: the helper aborts it and ends with
+// status 0 a second later, its network thread stopped before the process's statics go.
+TEST_F(IpcAcrossProcesses, TheHelperEndsWithStatusZeroWhileARequestOfItsIsOnItsWay) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> peers;
+    QByteArray received;
+    const auto receive = [&] {
+        while (QTcpSocket* peer = silent.nextPendingConnection()) peers.push_back(peer);
+        for (QTcpSocket* peer : peers) received += peer->readAll();
+    };
+    devserver::testing::insertStandInEndpoints(env_, QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    start_own_helper();
+    start_app();
+    LineReader lines(app_);
+    EXPECT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(own_helper_.processId())));
+    ASSERT_TRUE(kit::runEventsUntil([&] { return receive(), received.contains("POST /analytics/track "); }, std::chrono::seconds(30)))
+        << "no analytics event reached the backend:\n" << received.toStdString();
 
     ::kill(pid_t(app_.processId()), SIGKILL);
     ASSERT_TRUE(app_.waitForFinished(kTimeoutMs));

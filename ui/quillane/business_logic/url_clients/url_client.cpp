@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/url_clients/url_client.h"
 
+#include "kit/http/transfers_in_flight.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 
@@ -44,7 +45,7 @@ QString UrlRedirectException::typeName() const { return QStringLiteral("UrlRedir
 QString UrlResponseTooLargeException::typeName() const { return QStringLiteral("UrlResponseTooLargeException"); }
 
 UrlClient::UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects, BearerRule bearerRule)
-    : manager_(std::make_unique<QNetworkAccessManager>()),
+    : manager_(std::make_shared<QNetworkAccessManager>()),
       defaultHeaders_(std::move(defaultHeaders)),
       bearerHosts_(std::move(bearerHosts)),
       maxRedirects_(maxRedirects),
@@ -106,6 +107,7 @@ QCoro::Task<UrlResponse> UrlClient::sendOnce(const kit::HttpRequest& request) {
     QByteArray data;
     bool tooLarge = false;
     std::unique_ptr<QNetworkReply> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    kit::trackTransfer(manager_, reply.get());
     if (maxResponseBytes_) {
         // The body is taken as it comes and counted; past the limit the reply is aborted (queued,
         // not from inside its own signal) and nothing more is kept.

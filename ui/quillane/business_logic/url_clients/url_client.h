@@ -80,7 +80,8 @@ private:
     QCoro::Task<UrlResponse> sendOnce(const kit::HttpRequest& request);
     HttpHeaders headersFor(const QUrl& url, const HttpHeaders& extra) const;
 
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    // Shared with the tracking of its transfers in flight (kit/http/transfers_in_flight.h).
+    std::shared_ptr<QNetworkAccessManager> manager_;
     HttpHeaders defaultHeaders_;
     QSet<QString> bearerHosts_;
     int maxRedirects_;

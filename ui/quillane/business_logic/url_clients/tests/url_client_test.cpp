@@ -1,12 +1,17 @@
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 
+#include "kit/async/detached.h"
+#include "kit/async/event_wait.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/http/transfers_in_flight.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 
 #include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -154,6 +159,42 @@ TEST_F(UrlClientTest, TransportFailuresReachTheCaller) {
         closedPort = gone.port();
     }
     EXPECT_THROW(get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort))), kit::HttpTransportException);
+}
+
+// The caller's frame holds the client, as a call held by its frame does.
+QCoro::Task<> requestHeld(std::unique_ptr<UrlClient> client, QUrl url, std::optional<std::string>& failure) {
+    try {
+        auto requesting = client->request("POST", url, QByteArray("{}"));
+        co_await std::move(requesting);
+        failure = "answered";
+    } catch (const kit::HttpTransportException& error) {
+        failure = error.what();
+    }
+}
+
+// A request that a server takes and never answers, still on its way as the program ends: the
+// abort reaches the caller as a transport failure, and the caller's frame ends with its client.
+TEST_F(UrlClientTest, ARequestStillOnItsWayAsTheProgramEndsIsAborted) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::optional<std::string> failure;
+    kit::startDetached(requestHeld(awaitNetwork(factory.create()), QUrl(QStringLiteral("http://127.0.0.1:%1/track").arg(silent.serverPort())), failure));
+    QTcpSocket* peer = nullptr;
+    QByteArray received;
+    ASSERT_TRUE(kit::runEventsUntil(
+        [&] {
+            if (!peer) peer = silent.nextPendingConnection();
+            if (peer) received += peer->readAll();
+            return received.contains("\r\n\r\n");
+        },
+        std::chrono::seconds(15)))
+        << received.toStdString();
+    EXPECT_FALSE(failure.has_value());
+
+    EXPECT_EQ(kit::abortTransfersInFlight(), 1);
+    ASSERT_TRUE(failure.has_value()) << "the caller still waits for its answer";
+    EXPECT_NE(failure->find("cancel"), std::string::npos) << *failure;
+    EXPECT_EQ(kit::abortTransfersInFlight(), 0);
 }
 
 // With a limit, a body up to it comes whole and a longer one fails the request; without one,

@@ -1,0 +1,67 @@
+#include "kit/http/transfers_in_flight.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+struct Transfer {
+    std::weak_ptr<QNetworkAccessManager> manager;
+    QPointer<QNetworkReply> reply;
+};
+
+bool running(const Transfer& transfer) { return transfer.reply && transfer.reply->isRunning() && !transfer.manager.expired(); }
+
+// Never destroyed: a reply may finish while the program's statics are destroyed.
+std::vector<Transfer>& transfers() {
+    static auto* tracked = new std::vector<Transfer>;
+    return *tracked;
+}
+
+}  // namespace
+
+void trackTransfer(const std::shared_ptr<QNetworkAccessManager>& manager, QNetworkReply* reply) {
+    auto& tracked = transfers();
+    std::erase_if(tracked, [](const Transfer& transfer) { return !running(transfer); });
+    tracked.push_back({manager, reply});
+}
+
+int abortTransfersInFlight(std::chrono::milliseconds bound) {
+    const QDeadlineTimer deadline(bound);
+    int aborted = 0;
+    // Each round aborts what runs now and lets the coroutines awaiting it resume (Qt reports
+    // the abort through the event loop); one may send again, which the next round aborts.
+    while (!transfers().empty() && !deadline.hasExpired()) {
+        std::vector<std::pair<std::shared_ptr<QNetworkAccessManager>, QPointer<QNetworkReply>>> held;
+        for (Transfer& transfer : std::exchange(transfers(), {})) {
+            if (!running(transfer)) continue;
+            if (auto manager = transfer.manager.lock()) held.emplace_back(std::move(manager), transfer.reply);
+        }
+        for (auto& [manager, reply] : held) {
+            reply->abort();
+            ++aborted;
+        }
+        // Until each aborted reply is gone: its coroutine has resumed and let go of it (a reply
+        // is deleted later, so deferred deletions are handled here too).
+        const auto gone = [&] {
+            return std::all_of(held.begin(), held.end(), [](const auto& entry) { return entry.second.isNull(); });
+        };
+        while (!gone() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    return aborted;
+}
+
+}  // namespace kit
