@@ -212,8 +212,28 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("title", std::string()) == "Groceries"; });
     EXPECT_EQ(rowNamed(s, name).value("text", std::string()), "Groceries") << s.dump();
     EXPECT_FALSE(rowNamed(s, name).value("editing", true));
+    const auto keyboardAtTheRoot = [&] {
+        return until([&] { return ok(alice, {{"method", "focus"}}).value("name", std::string()) == "quillaneApp"; }, 5000);
+    };
+    EXPECT_TRUE(keyboardAtTheRoot()) << ok(alice, {{"method", "focus"}}).dump();
     s = untilSidebar(other, [&](const json& j) { return rowNamed(j, name).value("text", std::string()) == "Groceries"; }, 60000);
     EXPECT_EQ(rowNamed(s, name).value("text", std::string()), "Groceries") << s.dump();
+    // Renamed again, "Milk" and Escape: the title stays, and the keyboard goes back to the window,
+    // where a Space then does nothing (it never reaches a window button).
+    click(rowNamed(untilSidebarSettles(alice), name).value("rect", json::object()), 3);
+    ASSERT_TRUE(untilMenuShows(alice)) << "no menu on the row" << inputTrace(alice);
+    keys(window, "Down");
+    keys(window, "Return");
+    ASSERT_TRUE(rowNamed(untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("editing", false); }), name).value("editing", false));
+    type(window, "Milk");
+    keys(window, "Escape");
+    s = untilSidebar(alice, [&](const json& j) { return !rowNamed(j, name).value("editing", true); });
+    EXPECT_EQ(rowNamed(s, name).value("text", std::string()), "Groceries") << s.dump();
+    EXPECT_TRUE(keyboardAtTheRoot()) << ok(alice, {{"method", "focus"}}).dump();
+    keys(window, "space");
+    EXPECT_EQ(route(alice), "/lists/" + list);
+    EXPECT_EQ(alice.app.state(), QProcess::Running);
+    EXPECT_EQ(rowNamed(sidebar(alice), name).value("text", std::string()), "Groceries");
 
     // A secondary click below the groups, "Create a new section", "Work", Enter: "Work" stands
     // first, above the list.

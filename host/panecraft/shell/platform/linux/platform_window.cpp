@@ -130,6 +130,9 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
         button->setObjectName(name);
         button->setText(text);
         button->setAutoRaise(true);
+        // Pointer only, as a title bar's buttons are: the keyboard never lands on them, so no key
+        // meant for the page closes or resizes the window.
+        button->setFocusPolicy(Qt::NoFocus);
         // A mid grey that reads on a light page and on a dark one alike (the shell does not
         // know the page's colours).
         QPalette palette = button->palette();

@@ -65,6 +65,9 @@ void EditableLabel::setText(QString text) {
 void EditableLabel::finish() {
     editing_ = false;
     qApp->removeEventFilter(this);
+    // The field lets the keyboard go before it hides: hidden with it, it would hand the keyboard
+    // to whatever control comes next in the window's chain.
+    if (edit_->hasFocus()) edit_->clearFocus();
     edit_->hide();
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     update();
