@@ -16,6 +16,10 @@
 //              while the home still comes in: the signed-in page's layers switch with an 800 ms
 //              shared-axis entrance (moving and fading in), during which the probe does not count
 //              the home as shown; this is the start's cost apart from that entrance.
+//   entrance   the frames on the screen (XDamage on the root window) from the Inbox's rows in its
+//              list until the home is shown: their count and the longest time between two of
+//              them (an entrance drawn at 60 Hz has about 17 ms between frames; the rest of the
+//              page's 10,000 rows arrive within it). Medians of both signed-in starts.
 //
 // The probe's "shell" command is asked every 5 ms; an answer comes from the window's event loop
 // after the paint that the screen's creation asked for. Between rounds both processes end.
@@ -24,11 +28,15 @@
 // rows: both processes' proportional set sizes together (shared pages split between the processes that map them),
 // with their resident and unique sets beside it, once settled. Goal: ≤ 120 MiB PSS.
 #include "bench/support/staged_app.h"
+#if QUILLANE_SCREEN_FRAMES
+#include "bench/support/screen_frames.h"
+#endif
 
 #include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,19 +59,45 @@ bool showsInboxRows(bench::AppWindow& window) {
 // (its 800 ms shared-axis entrance, moving and fading in: the probe counts it as not shown yet).
 std::vector<double> rowsBeforeTheEntranceEnds;
 
+#if QUILLANE_SCREEN_FRAMES
+// The screen's frames, when the benchmark watches them (entranceFrames, entranceGapMs: one entry
+// per signed-in start).
+bench::ScreenFrames* screenFrames = nullptr;
+#endif
+std::vector<double> entranceFrames;
+std::vector<double> entranceGapMs;
+
 // The milliseconds from the exec to the home with the Inbox's rows; none in time. On the way, the
-// first moment the rows were in the list while the home came in (rowsBeforeTheEntranceEnds).
+// first moment the rows were in the list while the home came in (rowsBeforeTheEntranceEnds), and
+// the frames drawn from then until the home was shown.
 std::optional<double> startToInboxRows(bench::AppWindow& window) {
     QElapsedTimer clock;
     clock.start();
     bool inList = false;
+    std::vector<std::uint32_t> frames;
+    auto drawn = [&] {
+#if QUILLANE_SCREEN_FRAMES
+        if (!screenFrames) return;
+        const auto times = screenFrames->drawnSinceLastCall();
+        if (inList) frames.insert(frames.end(), times.begin(), times.end());
+#endif
+    };
     while (clock.elapsed() < kBoundMs) {
+        drawn();
         if (!inList && bench::shownRows(window.ask(json{{"method", "taskList"}, {"evenSwitching", true}})) > 0) {
             inList = true;
             rowsBeforeTheEntranceEnds.push_back(window.sinceStart());
         }
-        if (bench::showsInbox(window.ask(json{{"method", "shell"}}).value("shell", json::object())) && showsInboxRows(window))
+        if (bench::showsInbox(window.ask(json{{"method", "shell"}}).value("shell", json::object())) && showsInboxRows(window)) {
+            drawn();
+            if (frames.size() >= 2) {
+                std::uint32_t gap = 0;
+                for (std::size_t i = 1; i < frames.size(); ++i) gap = std::max(gap, frames[i] - frames[i - 1]);
+                entranceFrames.push_back(static_cast<double>(frames.size()));
+                entranceGapMs.push_back(gap);
+            }
             return window.sinceStart();
+        }
         bench::pause(5);
     }
     return std::nullopt;
@@ -94,6 +128,10 @@ void BM_AppShellStart(benchmark::State& state) {
         return;
     }
     const QString display = account.screen.display();
+#if QUILLANE_SCREEN_FRAMES
+    bench::ScreenFrames frames(display);
+    if (frames.ready()) screenFrames = &frames;
+#endif
     for (auto _ : state) {
         std::vector<double> bare, signedOut, signedIn, offline;
         bench::Memory bareMemory, signedOutMemory, signedInMemory;
@@ -123,6 +161,11 @@ void BM_AppShellStart(benchmark::State& state) {
         // Both signed-in starts' rows in the list, before the home's entrance has ended.
         state.counters["rows_in_list_ms"] = bench::median(rowsBeforeTheEntranceEnds);
         state.counters["rows_in_list_x"] = bench::median(rowsBeforeTheEntranceEnds) / b;
+        if (!entranceFrames.empty()) {
+            state.counters["entrance_frames"] = bench::median(entranceFrames);
+            state.counters["entrance_gap_ms"] = bench::median(entranceGapMs);
+            state.counters["entrance_gap_max_ms"] = *std::max_element(entranceGapMs.begin(), entranceGapMs.end());
+        }
         state.counters["signed_out_x"] = bench::median(signedOut) / b;
         state.counters["signed_in_x"] = bench::median(signedIn) / b;
         state.counters["offline_x"] = bench::median(offline) / b;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include <poll.h>
 #include <sys/types.h>
@@ -66,6 +67,23 @@ public:
             settle();
         }
         return frames;
+    }
+
+    // The X server's times (ms) of the drawings that reached the screen since the last call, at
+    // most one a read: drawings closer together than the reads count as one. Does not wait.
+    std::vector<std::uint32_t> drawnSinceLastCall() {
+        std::vector<std::uint32_t> times;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == damageNotify_)
+                times.push_back(reinterpret_cast<xcb_damage_notify_event_t*>(event)->timestamp);
+            std::free(event);
+        }
+        // The next drawing is reported again only once this damage is taken away.
+        if (!times.empty()) {
+            xcb_damage_subtract(connection_, damage_, XCB_NONE, XCB_NONE);
+            xcb_flush(connection_);
+        }
+        return times;
     }
 
     // Presses and releases pointer `button` (4 a wheel notch up, 5 down) where the pointer is:

@@ -10,8 +10,12 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QThreadPool>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -129,6 +133,8 @@ public:
     }
 
     void onConnectionStateChanged(IpcConnectionState state) override {
+        // What came before the change is delivered before it.
+        deliverArrivals(true);
         state_ = state;
         const auto channels = channels_;
         for (const auto& channel : channels) channel->notifier.setValue(state);
@@ -146,6 +152,96 @@ public:
     void onMessageReceived(const IpcBytes& payload) override {
         // What is built from a large message is freed once its listeners have it.
         if (payload.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
+        const bool apart = context_.decodesLargeMessagesApart() && payload.size() >= kLargeMessageBytes && !hasReaderFor(payload);
+        if (!apart && arrivals_.empty()) {
+            handle(payload);
+            return;
+        }
+        // Behind a message still being decoded apart, or decoded apart itself: delivered in
+        // arrival order once the ones before it are.
+        auto arrival = std::make_shared<Arrival>();
+        arrival->payload = payload;
+        arrival->apart = apart;
+        arrivals_.push_back(arrival);
+        if (apart) decodeApart(std::move(arrival));
+    }
+
+private:
+    // A message that waits for its turn; one decoded apart is handed over under its mutex.
+    struct Arrival {
+        IpcBytes payload;
+        bool apart = false;
+        std::mutex mutex;
+        std::condition_variable decodedCondition;
+        bool decoded = false;
+        std::optional<detail::IpcMessage> message;
+        std::exception_ptr failure;
+    };
+
+    void decodeApart(std::shared_ptr<Arrival> arrival) {
+        std::weak_ptr<ClientMethodChannelManager> weak = weak_from_this();
+        QThreadPool::globalInstance()->start([arrival = std::move(arrival), weak]() mutable {
+            std::optional<detail::IpcMessage> message;
+            std::exception_ptr failure;
+            try {
+                message = detail::decodeMessage(arrival->payload);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(arrival->mutex);
+                arrival->message = std::move(message);
+                arrival->failure = std::move(failure);
+                arrival->decoded = true;
+            }
+            arrival->decodedCondition.notify_all();
+            arrival.reset();
+            // The application object lives on the GUI thread, where the channels are.
+            if (QCoreApplication* application = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    application,
+                    [weak] {
+                        if (auto self = weak.lock()) self->deliverArrivals(false);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    // Hands the waiting messages to their listeners in arrival order, up to the first whose
+    // decoding has not ended; with `wait`, waits for each such decoding instead.
+    void deliverArrivals(bool wait) {
+        if (arrivals_.empty()) return;
+        EngineContext::Scope scope(context_);
+        while (!arrivals_.empty()) {
+            const std::shared_ptr<Arrival> arrival = arrivals_.front();
+            if (arrival->apart) {
+                std::unique_lock lock(arrival->mutex);
+                if (!arrival->decoded && !wait) return;
+                arrival->decodedCondition.wait(lock, [&] { return arrival->decoded; });
+            }
+            arrivals_.pop_front();
+            runReporting([&] {
+                if (!arrival->apart) {
+                    handle(arrival->payload);
+                } else if (arrival->failure) {
+                    kit::reportError(arrival->failure);
+                    answerUndecodable(arrival->payload, arrival->failure);
+                } else {
+                    std::visit([&](auto& c) { dispatch(std::move(c)); }, arrival->message->value);
+                }
+            });
+        }
+    }
+
+    // Whether the message is the result of a call that reads it from its bytes.
+    bool hasReaderFor(const IpcBytes& payload) const {
+        if (readers_.empty()) return false;
+        const auto found = detail::findMethodCallResult(payload);
+        return found && readers_.contains(found->id) && pending_.contains(found->id);
+    }
+
+    void handle(const IpcBytes& payload) {
         if (!readers_.empty() && readEncodedResult(payload)) return;
         detail::IpcMessage decoded;
         try {
@@ -159,7 +255,6 @@ public:
         std::visit([&](auto& c) { dispatch(std::move(c)); }, decoded.value);
     }
 
-private:
     // A result its call reads from the bytes: taken, the call answers null.
     bool readEncodedResult(const IpcBytes& payload) {
         const auto found = detail::findMethodCallResult(payload);
@@ -302,6 +397,8 @@ private:
     // The pending calls that read their result from its bytes.
     std::map<std::int64_t, BaseClientMethodChannel::EncodedResultReader> readers_;
     std::map<std::int64_t, Controller> streams_;
+    // Messages behind one that is decoded apart, oldest first.
+    std::deque<std::shared_ptr<Arrival>> arrivals_;
 };
 
 BaseClientMethodChannel::BaseClientMethodChannel(EngineContext& context, QString name)

@@ -76,6 +76,13 @@ public:
     void setRandom(kit::Random* random) { random_ = random; }
     void setErrorHook(kit::ErrorHook hook) { errorHook_ = std::move(hook); }
 
+    // Whether the client channels decode an incoming message of kLargeMessageBytes or more on a
+    // worker thread (in arrival order with the rest), so that the GUI thread keeps drawing while
+    // a long answer is read. Off unless the program turns it on: its value reaches the listeners
+    // one event-loop turn later, which tests that pump a fixed number of turns do not wait for.
+    void setDecodesLargeMessagesApart(bool apart) { decodesLargeMessagesApart_ = apart; }
+    bool decodesLargeMessagesApart() const { return decodesLargeMessagesApart_; }
+
     class Scope {
     public:
         explicit Scope(const EngineContext& context);
@@ -102,6 +109,7 @@ private:
     kit::TimerFactory* timers_ = nullptr;
     kit::Random* random_ = nullptr;
     kit::ErrorHook errorHook_;
+    bool decodesLargeMessagesApart_ = false;
 };
 
 }  // namespace quillane

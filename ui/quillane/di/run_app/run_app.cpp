@@ -366,6 +366,8 @@ void runApp(kit::EngineInstance& engine, RunAppHooks hooks) {
     kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
     engine.setErrorHook(hook);
     context.setErrorHook(hook);
+    // A window reads the helper's long answers (a page of thousands of tasks) off its GUI thread.
+    context.setDecodesLargeMessagesApart(true);
     kit::startDetached(startEngine(context, AppStartOptions{QStringLiteral(QUILLANE_WEB_API_KEY), {}, {}}), hook);
 }
 

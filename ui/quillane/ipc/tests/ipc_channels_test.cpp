@@ -6,6 +6,8 @@
 
 #include "kit/codec/standard_codec.h"
 
+#include <QElapsedTimer>
+
 #include <random>
 
 namespace quillane::testing {
@@ -236,6 +238,61 @@ TEST_F(IpcChannelsTest, StreamsCarryValuesErrorsAndTheEnd) {
     pump();
     EXPECT_TRUE(recorder.done);
     EXPECT_TRUE(echo.cancels.empty());
+}
+
+// A window decodes a message of 256 KiB or more on a worker thread. What the stream and the calls
+// carry still reaches the listeners whole and in the order it came: small values behind a large
+// one wait for it, an answer of a call comes in its place, and a disconnect right behind a large
+// value ends the stream only after it and everything before the disconnect was delivered.
+TEST_F(IpcChannelsTest, LargeMessagesDecodedApartArriveWholeAndInOrderBeforeADisconnect) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    client.setDecodesLargeMessagesApart(true);
+    BaseClientMethodChannel channel(client, "Echo");
+    pump();
+    ASSERT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+    auto large = [](const std::string& tag) {
+        Value::List titles;
+        for (int i = 0; i < 12'000; ++i) titles.emplace_back(tag + " task " + std::to_string(i) + std::string(24, 'x'));
+        return Value(std::move(titles));
+    };
+    std::vector<std::string> events;
+    auto subscription = channel.receiveBroadcastStream("watch").listen(
+        [&](const IpcValue& v) {
+            if (const auto* list = v.as_list()) {
+                events.push_back("large " + std::to_string(list->size()) + " " + *list->back().as_string());
+            } else {
+                events.push_back("small " + std::to_string(*v.as_i64()));
+            }
+        },
+        [&](std::exception_ptr e) { events.push_back("error " + messageOf<UnexpectedDisconnectException>(e).toStdString()); },
+        [&] { events.push_back("end"); });
+    pump();
+    ASSERT_EQ(echo.listens.size(), 1u);
+    const auto sink = echo.listens[0];
+
+    sink->add(Value(1));
+    sink->add(large("first"));
+    sink->add(Value(2));
+    auto echoed = start(channel.invokeMethod("echo", large("echoed")));
+    const std::vector<std::string> delivered = {"small 1", "large 12000 first task 11999" + std::string(24, 'x'), "small 2"};
+    QElapsedTimer clock;
+    clock.start();
+    while ((events.size() < delivered.size() || !echoed.done()) && clock.elapsed() < 20'000) pump();
+    EXPECT_EQ(events, delivered);
+    ASSERT_TRUE(echoed.done());
+    ASSERT_TRUE(echoed.value);
+    EXPECT_EQ(**echoed.value, large("echoed"));
+
+    sink->add(large("second"));
+    sink->add(Value(3));
+    pump();
+    killServer();
+    pump();
+    std::vector<std::string> all = delivered;
+    all.insert(all.end(), {"large 12000 second task 11999" + std::string(24, 'x'), "small 3", "error Server disconnected", "end"});
+    EXPECT_EQ(events, all);
+    EXPECT_TRUE(reported_.empty());
 }
 
 TEST_F(IpcChannelsTest, StreamsWithoutHandlerEndWithAnError) {
