@@ -1126,6 +1126,30 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     }));
     EXPECT_NE(dueChanged.dump().find(tomorrow), std::string::npos) << dueChanged.dump();
 
+    // Its time by keys: Down to "Time", Return opens the time field with the keyboard in it, "7p"
+    // and Return set 19:00 and bring the date view back with the keyboard on its first choice;
+    // Escape then closes the popover and gives the keyboard back to the row.
+    clickBesideCheckbox();
+    ASSERT_FALSE(HasFailure());
+    key("alt+d");
+    ASSERT_TRUE(until([&] { return (choice = focusName()) == "dueDate.today"; }, 5000)) << choice;
+    for (const char* row : {"dueDate.tomorrow", "dueDate.nextWeek", "dueDate.time"}) {
+        key("Down");
+        ASSERT_TRUE(until([&] { return (choice = focusName()) == row; }, 5000)) << row << ": " << choice << inputTrace(a);
+    }
+    key("Return");
+    const auto keyboardPath = [&] { return command(a, json{{"method", "focus"}}).value("path", json::array()); };
+    ASSERT_TRUE(until([&] { return keyboardPath().dump().find("dueTime.field") != std::string::npos; }, 5000)) << keyboardPath().dump();
+    type("7p");
+    key("Return");
+    EXPECT_TRUE(until([&] { return (choice = focusName()) == "dueDate.today"; }, 5000)) << "the date view has the keyboard: " << keyboardPath().dump();
+    key("Escape");
+    EXPECT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "water plants");
+                     return !l.contains("popover") && r && r->value("due", std::string()) == "Tomorrow, 19:00";
+                 }, 5000).is_null());
+    EXPECT_NE(keyboardPath().dump().find("taskTitle"), std::string::npos) << "the row's title has the keyboard again: " << keyboardPath().dump();
+
     // Alt+L: a typed label and Enter.
     clickBesideCheckbox();
     ASSERT_FALSE(HasFailure());

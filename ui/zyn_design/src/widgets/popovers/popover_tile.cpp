@@ -8,6 +8,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_utils/host_platform.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,6 +95,12 @@ QSize PopoverTile::sizeHint() const {
 }
 
 void PopoverTile::paintEvent(QPaintEvent*) {
+    // A popover is laid out where it opens before it moves to its place: a row that stood under
+    // the resting pointer then got an enter and no leave. Its hover look goes with the pointer.
+    if (hovered_ && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+        hovered_ = false;
+        refresh(false);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QuillaneThemeData theme = QuillaneTheme::of(this);

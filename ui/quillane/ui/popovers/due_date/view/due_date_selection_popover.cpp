@@ -16,6 +16,7 @@
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 #include "ui/zyn_utils/local_date.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QEvent>
@@ -819,6 +820,9 @@ DueDateSelectionPopover::~DueDateSelectionPopover() {
 }
 
 void DueDateSelectionPopover::showContent(Content content) {
+    // The keyboard goes with the switch: a view that held it gives it to the next one.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && (focus == this || isAncestorOf(focus));
     // A view may switch from inside its own tap: the old view is deleted once that returns.
     if (view_) {
         view_->hide();
@@ -841,6 +845,18 @@ void DueDateSelectionPopover::showContent(Content content) {
     }
     layout_->addWidget(view_);
     view_->show();
+    const QWidget* now = QApplication::focusWidget();
+    if (hadKeyboard && !(now && view_->isAncestorOf(now))) {
+        // Its first row (a view that takes it itself, the time field, has it by now).
+        QWidget* first = view_;
+        for (QWidget* w = view_->nextInFocusChain(); w && w != view_; w = w->nextInFocusChain())
+            if (view_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(view_)) {
+                first = w;
+                break;
+            }
+        if (first == view_ && view_->focusPolicy() == Qt::NoFocus) view_->setFocusPolicy(Qt::ClickFocus);
+        first->setFocus(Qt::OtherFocusReason);
+    }
     // A switch fades the new view in: 150 ms along (0.74, 0.08, 0.25, 0.93); the first view
     // shows at once.
     if (!fade_) {
