@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -21,6 +23,12 @@ inline Json parseJson(const char* utf8) { return parseJson(std::string_view(utf8
 // so unlike parseJson a lone surrogate escape makes the text malformed too.
 Json parseJsonOrDiscarded(std::string_view utf8);
 Json parseJsonOrDiscarded(const QByteArray& utf8);
+
+// Reads the JSON string whose opening quote is at text[pos] into `out`, its escapes decoded (a
+// lone surrogate escape kept in its three-byte form, as parseJson keeps it), and returns the
+// position after its closing quote. A string that is cut short, holds a control character or a
+// malformed escape, or (with `checkUtf8`) bytes that are not UTF-8, throws FormatException.
+std::size_t readJsonString(std::string_view text, std::size_t pos, std::string& out, bool checkUtf8 = true);
 
 // The value of the MessagePack bytes [first, last) (as Json::to_msgpack writes them); bytes that
 // are not exactly one value throw Json::parse_error, as Json::from_msgpack does.

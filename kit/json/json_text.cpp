@@ -6,6 +6,7 @@
 
 #include "kit/async/exception.h"
 
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -28,6 +29,117 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t point = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            point = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            point = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            point = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+        if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t readJsonString(std::string_view text, std::size_t pos, std::string& out, bool checkUtf8) {
+    // The offset tells where; the text itself may be megabytes long and is not copied.
+    const auto fail = [&](const char* what) { throw FormatException(QString::fromUtf8(what), QString(), static_cast<qint64>(pos)); };
+    const auto hex4 = [&] {
+        if (pos + 4 > text.size()) fail("short \\u escape");
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = text[pos++];
+            value <<= 4;
+            if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f') value |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
+            else fail("malformed \\u escape");
+        }
+        return value;
+    };
+    out.clear();
+    ++pos;  // the opening quote
+    for (;;) {
+        // A run of plain characters is copied at once.
+        const std::size_t start = pos;
+        bool ascii = true;
+        while (pos < text.size()) {
+            const auto c = static_cast<unsigned char>(text[pos]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ascii = ascii && c < 0x80;
+            ++pos;
+        }
+        const std::string_view run = text.substr(start, pos - start);
+        if (checkUtf8 && !ascii && !validUtf8(run)) {
+            pos = start;
+            fail("invalid UTF-8 in a string");
+        }
+        out.append(run);
+        if (pos >= text.size()) fail("unterminated string");
+        const char c = text[pos++];
+        if (c == '"') return pos;
+        if (c != '\\') {
+            --pos;
+            fail("control character in a string");
+        }
+        if (pos >= text.size()) fail("unterminated string");
+        const char e = text[pos++];
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                char32_t unit = hex4();
+                if (unit >= 0xD800 && unit <= 0xDBFF && text.substr(pos, 2) == "\\u") {
+                    const std::size_t mark = pos;
+                    pos += 2;
+                    const char32_t low = hex4();
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    } else {
+                        pos = mark;
+                    }
+                }
+                appendUtf8(out, unit);
+                break;
+            }
+            default:
+                --pos;
+                fail("unknown escape");
+        }
+    }
+}
+
+namespace {
 
 // A reader of JSON text that accepts lone surrogate escapes; numbers go through nlohmann so
 // that integers and floats read exactly as everywhere else.
@@ -109,61 +221,10 @@ private:
         }
     }
 
-    unsigned hex4() {
-        if (pos_ + 4 > text_.size()) fail("short \\u escape");
-        unsigned value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = text_[pos_++];
-            value <<= 4;
-            if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') value |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
-            else fail("malformed \\u escape");
-        }
-        return value;
-    }
-
     std::string string() {
-        ++pos_;  // the opening quote
         std::string out;
-        while (true) {
-            if (pos_ >= text_.size()) fail("unterminated string");
-            const char c = text_[pos_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (pos_ >= text_.size()) fail("unterminated string");
-            const char e = text_[pos_++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    char32_t unit = hex4();
-                    if (unit >= 0xD800 && unit <= 0xDBFF && text_.substr(pos_).starts_with("\\u")) {
-                        const std::size_t mark = pos_;
-                        pos_ += 2;
-                        const char32_t low = hex4();
-                        if (low >= 0xDC00 && low <= 0xDFFF) {
-                            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                        } else {
-                            pos_ = mark;
-                        }
-                    }
-                    appendUtf8(out, unit);
-                    break;
-                }
-                default: fail("unknown escape");
-            }
-        }
+        pos_ = readJsonString(text_, pos_, out, false);
+        return out;
     }
 
     std::string_view text_;

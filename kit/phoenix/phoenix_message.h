@@ -2,6 +2,8 @@
 
 #include "kit/json/json.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -15,11 +17,19 @@ struct PhoenixMessage {
     QString topic;
     QString event;
     Json payload = Json::object();
+    // The payload's JSON text, not yet read, for a frame whose event is read as text (then
+    // `payload` is null); empty for every other frame.
+    QByteArray payloadText;
 
     QByteArray encode() const;
     // Fails with FormatException for text that is not a five-element array with a text topic
     // and event.
     static PhoenixMessage decode(const QByteArray& text);
+    // The same, except that the payload of a frame whose event is one of `textEvents` is kept as
+    // its text for its own reader (a stream's large batches are read straight into messages
+    // instead of into a JSON tree first): the envelope is checked here, the payload is left to
+    // that reader.
+    static PhoenixMessage decode(const QByteArray& text, const QSet<QString>& textEvents);
     friend bool operator==(const PhoenixMessage&, const PhoenixMessage&) = default;
 };
 

@@ -181,7 +181,7 @@ void PhoenixSocket::scheduleReconnect() {
 void PhoenixSocket::onText(const QString& text) {
     PhoenixMessage message;
     try {
-        message = PhoenixMessage::decode(text.toUtf8());
+        message = PhoenixMessage::decode(text.toUtf8(), textEvents_);
     } catch (...) {
         reportError(std::current_exception());
         return;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 #include <qcoro/qcorotask.h>
@@ -83,6 +84,9 @@ public:
 
     // Frames as they arrive and go (for tests and diagnostics).
     Stream<PhoenixMessage> incoming() { return incoming_.stream(); }
+    // Frames of these events arrive with their payload as text (PhoenixMessage::payloadText),
+    // for readers that read it straight into their own values.
+    void readPayloadsAsText(QSet<QString> events) { textEvents_ = std::move(events); }
 
 private:
     void startAttempt();
@@ -112,6 +116,7 @@ private:
     std::shared_ptr<Timer> reconnectTimer_;
     PublishSubject<PhoenixSocketEvent> events_;
     PublishSubject<PhoenixMessage> incoming_;
+    QSet<QString> textEvents_;
     std::vector<std::weak_ptr<PhoenixChannel>> channels_;
 };
 

@@ -44,6 +44,12 @@ class Proto3Json {
   // Parses the text first; text that is not JSON throws ProtoParseException too.
   static void mergeText(std::string_view text, google::protobuf::Message& message,
                         JsonReadMode mode);
+  // Merges JSON text in one pass, without building its tree: the same rules as merge() over
+  // the parsed text, for the large messages of a stream. Text that is not one JSON value
+  // (malformed, cut short, trailing text, nesting deeper than 512) throws ProtoParseException.
+  // A key given twice merges both of its values, in order.
+  static void readText(std::string_view text, google::protobuf::Message& message,
+                       JsonReadMode mode);
 };
 
 }  // namespace zyn

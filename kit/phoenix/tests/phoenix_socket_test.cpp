@@ -29,6 +29,34 @@ TEST(PhoenixMessage, EncodesAndDecodesArrayFrames) {
     }
 }
 
+TEST(PhoenixMessage, KeepsThePayloadOfTheEventsReadAsTextUnreadAndChecksTheirEnvelope) {
+    const QSet<QString> batches{QStringLiteral("Batch")};
+    // The payload's own text, whatever it holds; refs of either kind, spaces around the parts.
+    const auto batch = PhoenixMessage::decode(R"( [ "3" , 7 , "tasks:u" , "Batch" , {"refId":"r","events":[{"a":"],\"x"}]} ] )", batches);
+    EXPECT_EQ(batch.joinRef, QStringLiteral("3"));
+    EXPECT_EQ(batch.ref, QStringLiteral("7"));
+    EXPECT_EQ(batch.topic, QStringLiteral("tasks:u"));
+    EXPECT_EQ(batch.event, QStringLiteral("Batch"));
+    EXPECT_TRUE(batch.payload.is_null());
+    EXPECT_EQ(batch.payloadText, QByteArray(R"({"refId":"r","events":[{"a":"],\"x"}]})"));
+    EXPECT_EQ(PhoenixMessage::decode(batch.encode()), PhoenixMessage::decode(batch.encode(), QSet<QString>()));
+    EXPECT_EQ(parseJson(PhoenixMessage::decode(batch.encode()).payload.dump()), parseJson(batch.payloadText));
+    // A payload that is not JSON is left to its reader.
+    EXPECT_EQ(PhoenixMessage::decode("[null,null,\"t\",\"Batch\",{\"cut\":]", batches).payloadText, QByteArray("{\"cut\":"));
+
+    // Other events are read whole, as without the set.
+    const QByteArray reply = R"(["1","2","tasks:u","phx_reply",{"status":"ok","response":{}}])";
+    EXPECT_EQ(PhoenixMessage::decode(reply, batches), PhoenixMessage::decode(reply));
+    EXPECT_TRUE(PhoenixMessage::decode(reply, batches).payloadText.isEmpty());
+
+    // A frame cut short, without a payload or not an array is refused, whatever its event.
+    for (const char* bad : {R"([null,null,"t","Batch",{"refId":"r"})", R"([null,null,"t","Batch",])", R"([null,null,"t","Batch"])",
+                            R"([null,null,"t","Batch")", R"([null,null,"t","Bat)", R"({"event":"Batch"})", R"([null,null,1,"Batch",{}])",
+                            R"([null,null,"t",["Batch"],{}])", "", "["}) {
+        EXPECT_THROW(PhoenixMessage::decode(bad, batches), FormatException) << bad;
+    }
+}
+
 
 template <class T>
 T await(QCoro::Task<T> task) {

@@ -10,6 +10,9 @@
 #include <google/protobuf/dynamic_message.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 using google::protobuf::Descriptor;
@@ -50,12 +53,24 @@ TEST(HostileJsonTest, EveryFieldTakesOrRefusesEveryKindOfValue) {
         for (auto mode : {zyn::JsonReadMode::Lenient, zyn::JsonReadMode::Strict}) {
           std::unique_ptr<google::protobuf::Message> message(prototype->New());
           const Json payload = {{type->field(f)->json_name(), value}};
+          // The one-pass reader of the payload's text takes and refuses the same.
+          std::unique_ptr<google::protobuf::Message> streamed(prototype->New());
+          std::optional<std::string> streamedText;
+          try {
+            zyn::Proto3Json::readText(payload.dump(), *streamed, mode);
+            streamedText = zyn::Proto3Json::writeText(*streamed);
+          } catch (const zyn::ProtoParseException&) {
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << type->full_name() << " " << payload.dump() << " read as text: " << e.what();
+          }
           try {
             zyn::Proto3Json::merge(payload, *message, mode);
             // Whatever was taken can be written again.
-            zyn::Proto3Json::writeText(*message);
+            const std::string written = zyn::Proto3Json::writeText(*message);
+            EXPECT_EQ(streamedText, std::optional<std::string>(written)) << type->full_name() << " " << payload.dump();
             ++taken;
           } catch (const zyn::ProtoParseException&) {
+            EXPECT_FALSE(streamedText.has_value()) << type->full_name() << " " << payload.dump();
             ++refused;
           } catch (const std::exception& e) {
             ADD_FAILURE() << type->full_name() << " " << payload.dump() << ": " << e.what();

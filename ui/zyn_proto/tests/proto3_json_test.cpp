@@ -118,9 +118,27 @@ struct ReadCase {
 
 class Proto3JsonReadTest : public ::testing::TestWithParam<ReadCase> {};
 
+// The text as mergeText reads it; the one-pass reader must read it the same way or refuse it
+// the same way.
 std::string readAs(const ReadCase& c, JsonReadMode mode) {
   auto message = zyn::testing::newMessage(c.type);
-  Proto3Json::mergeText(c.json, *message, mode);
+  auto streamed = zyn::testing::newMessage(c.type);
+  bool streamedRefused = false;
+  try {
+    Proto3Json::readText(c.json, *streamed, mode);
+  } catch (const ProtoParseException&) {
+    streamedRefused = true;
+  }
+  try {
+    Proto3Json::mergeText(c.json, *message, mode);
+  } catch (const ProtoParseException&) {
+    EXPECT_TRUE(streamedRefused) << "the one-pass reader took " << c.json;
+    throw;
+  }
+  EXPECT_FALSE(streamedRefused) << "the one-pass reader refused " << c.json;
+  if (!streamedRefused) {
+    EXPECT_EQ(Proto3Json::writeText(*streamed), Proto3Json::writeText(*message)) << c.json;
+  }
   return Proto3Json::writeText(*message);
 }
 
@@ -273,6 +291,57 @@ TEST(Proto3JsonMergeTest, ErrorNamesTheField) {
         << e.what();
     EXPECT_EQ(e.typeName(), "FormatException");
   }
+}
+
+// The one-pass reader refuses whatever is not one JSON value, wherever the text breaks off, and
+// reads the text forms the tree reader takes.
+TEST(Proto3JsonReadTextTest, RefusesMalformedAndCutShortTextAndReadsEveryEscape) {
+  const std::string whole =
+      R"({"uuid":"t\u00fc\ud83d\ude00","sequenceId":"12","actorUuid":"a\"b\\c\/d\b\f\n\r\t",)"
+      R"( "taskCreated" : { "title" : "ü é", "labels" : [ "x" , "y" ], "reminderOffsetInMinutes" : -30,)"
+      R"("seen":"UNSEEN","due":{"dateWithTime":"2026-12-16T10:00:00.000Z"}},"extra":[1,2.5e3,{"k":null},true,false]})";
+  quillane::tasks::TaskEvent read;
+  Proto3Json::readText(whole, read, JsonReadMode::Lenient);
+  quillane::tasks::TaskEvent tree;
+  Proto3Json::mergeText(whole, tree, JsonReadMode::Lenient);
+  EXPECT_EQ(Proto3Json::writeText(read), Proto3Json::writeText(tree));
+  EXPECT_EQ(read.uuid(), "t\xC3\xBC\xF0\x9F\x98\x80");
+  EXPECT_EQ(read.actor_uuid(), "a\"b\\c/d\b\f\n\r\t");
+  EXPECT_EQ(read.sequence_id(), 12u);
+  EXPECT_EQ(read.task_created().labels_size(), 2);
+  EXPECT_EQ(read.task_created().reminder_offset_in_minutes(), -30);
+
+  // A frame cut anywhere is refused, never read in part without an error.
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    quillane::tasks::TaskEvent part;
+    EXPECT_THROW(Proto3Json::readText(std::string_view(whole).substr(0, length), part, JsonReadMode::Lenient),
+                 ProtoParseException)
+        << "cut at " << length;
+  }
+
+  const std::string deep = std::string(600, '[') + std::string(600, ']');
+  for (const std::string& bad : std::vector<std::string>{
+           R"({"uuid":"a"} x)", R"({"uuid":"a",})", R"({"uuid" "a"})", R"({uuid:"a"})", R"({"uuid":"\x"})",
+           R"({"uuid":"\u12"})", R"({"uuid":"\u12g4"})", "{\"uuid\":\"a\tb\"}", "{\"uuid\":\"\xC3\"}",
+           "{\"uuid\":\"\xED\xA0\x80\"}", "{\"uuid\":\"\xFF\"}", R"({"sequenceId":01})", R"({"sequenceId":-})",
+           R"({"sequenceId":1.})", R"({"sequenceId":+1})", R"({"uuid":nul})", R"({"uuid":tru})", R"([])", "",
+           "   ", R"({"extra":)" + deep + "}", R"({"taskCreated":{"labels":["a",]}})", "{\"uuid\":\"a\"\0}"}) {
+    quillane::tasks::TaskEvent event;
+    EXPECT_THROW(Proto3Json::readText(bad, event, JsonReadMode::Lenient), ProtoParseException) << bad;
+  }
+
+  // A lone surrogate is kept in its three-byte form, as the rest of the system reads it; an
+  // escaped NUL reads as U+FFFD, as the tree reader stores it.
+  quillane::tasks::TaskEvent lone;
+  Proto3Json::readText(R"({"uuid":"a\ud800b","actorUuid":"x\u0000y"})", lone, JsonReadMode::Lenient);
+  EXPECT_EQ(lone.uuid(), "a\xED\xA0\x80" "b");
+  EXPECT_EQ(lone.actor_uuid(), "x\xEF\xBF\xBDy");
+
+  // A key given twice merges both of its values in order.
+  quillane::tasks::TaskEvent twice;
+  Proto3Json::readText(R"({"taskCreated":{"labels":["a"]},"taskCreated":{"labels":["b"],"title":"t"}})", twice,
+                       JsonReadMode::Strict);
+  EXPECT_EQ(Proto3Json::writeText(twice), R"({"taskCreated":{"title":"t","labels":["a","b"]}})");
 }
 
 // libprotobuf's own JSON utility agrees with us wherever the wire rules do not differ from it.

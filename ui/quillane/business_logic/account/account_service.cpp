@@ -111,11 +111,10 @@ QCoro::Task<std::vector<AccountEvent>> AccountService::requestEvents(std::vector
     const kit::Json payload = zyn::Proto3Json::write(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + name(request) + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto eventReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const AccountEventMapper mapper = mapper_;
-    MissingEventsFetcher<AccountEvent>::Mapper events = [this, eventReader, mapper](const kit::Json& json) {
-        return withAccountId(mapper.fromProto(eventReader->call(json).account_event()));
+    MissingEventsFetcher<AccountEvent>::StreamEventMapper events = [this, mapper](const synchronizer::StreamEvent& event) {
+        return withAccountId(mapper.fromProto(event.account_event()));
     };
     MissingEventsFetcher<AccountEvent>::Mapper snapshots = [this, snapshotReader, mapper](const kit::Json& json) {
         return withAccountId(mapper.fromProtoSnapshot(snapshotReader->call(json).account_snapshot()));

@@ -80,11 +80,10 @@ QCoro::Task<std::vector<BoxEvent>> BoxesService::requestEvents(std::vector<Event
     const QString requestName = name(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto eventReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const BoxEventMapper mapper = mapper_;
-    MissingEventsFetcher<BoxEvent>::Mapper events = [eventReader, mapper](const kit::Json& json) {
-        return mapper.fromProto(eventReader->call(json).box_event());
+    MissingEventsFetcher<BoxEvent>::StreamEventMapper events = [mapper](const synchronizer::StreamEvent& event) {
+        return mapper.fromProto(event.box_event());
     };
     MissingEventsFetcher<BoxEvent>::Mapper snapshots = [snapshotReader, mapper](const kit::Json& json) {
         return mapper.fromProtoSnapshot(snapshotReader->call(json).box_snapshot());

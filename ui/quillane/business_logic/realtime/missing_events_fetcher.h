@@ -7,6 +7,8 @@
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
+#include "ui/zyn_proto/proto3_json.h"
 
 #include <functional>
 #include <memory>
@@ -18,11 +20,15 @@ namespace quillane {
 // snapshots and batches tagged with it arrive, and an end-of-stream message says how many.
 // Messages that come before the answer are held in order; other requests' messages are left
 // alone. 10 s without an answer, or without a snapshot or batch afterwards, fail the fetch.
+// With a stream-event mapper the batches are read from their frames' text straight into their
+// messages (no JSON tree in between); a batch whose text is not a batch fails the fetch, unless
+// it names another stream.
 template <class T>
 class MissingEventsFetcher {
 public:
     static constexpr std::chrono::seconds timeout{10};
     using Mapper = std::function<T(const kit::Json&)>;
+    using StreamEventMapper = std::function<T(const synchronizer::StreamEvent&)>;
 
     // Without a logger, one over `errorReporting` reports the failed requests.
     MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting,
@@ -36,11 +42,25 @@ public:
     QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, Mapper eventMapper, kit::Json payload, QString requestName,
                                         Mapper snapshotMapper = {},
                                         std::function<void(QStringList)> onAccessDenied = {}) {
+        return run(channel, std::move(eventMapper), {}, std::move(payload), std::move(requestName), std::move(snapshotMapper),
+                   std::move(onAccessDenied));
+    }
+    QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, StreamEventMapper eventMapper, kit::Json payload, QString requestName,
+                                        Mapper snapshotMapper = {},
+                                        std::function<void(QStringList)> onAccessDenied = {}) {
+        return run(channel, {}, std::move(eventMapper), std::move(payload), std::move(requestName), std::move(snapshotMapper),
+                   std::move(onAccessDenied));
+    }
+
+private:
+    QCoro::Task<std::vector<T>> run(QuillaneChannel& channel, Mapper eventMapper, StreamEventMapper streamEventMapper, kit::Json payload,
+                                    QString requestName, Mapper snapshotMapper, std::function<void(QStringList)> onAccessDenied) {
         if (missingEventsRequesterLogger().isHeard(zyn::Level::INFO))
             missingEventsRequesterLogger().info(QStringLiteral("Requesting missing snapshots/event batches of type %1 with payload: %2")
                                                     .arg(name_, kit::dumpJsonText(payload)));
         auto s = std::make_shared<State>();
         s->eventMapper = std::move(eventMapper);
+        s->streamEventMapper = std::move(streamEventMapper);
         s->snapshotMapper = std::move(snapshotMapper);
         s->onAccessDenied = std::move(onAccessDenied);
         const auto watchKind = [&](const char* event, Kind kind) {
@@ -51,13 +71,24 @@ public:
                     handle(s, kind, m);
                     return;
                 }
-                s->held.push_back({kind, m});
+                s->held.push_back({kind, m, {}});
                 drain(s);
             }));
         };
         if (s->snapshotMapper) watchKind("StreamSnapshot", Kind::snapshot);
         if (s->onAccessDenied) watchKind("AccessDenied", Kind::accessDenied);
-        watchKind("Batch", Kind::batch);
+        if (s->streamEventMapper) {
+            s->subscriptions.push_back(channel.watchText(kStreamBatchEvent).listen([this, s](const QByteArray& text) {
+                if (s->refId && s->held.empty()) {
+                    handleBatchText(s, text);
+                    return;
+                }
+                s->held.push_back({Kind::batch, kit::Json(), text});
+                drain(s);
+            }));
+        } else {
+            watchKind("Batch", Kind::batch);
+        }
         watchKind("EndOfStream", Kind::end);
         arm(s, [this, s] { fail(s, std::make_exception_ptr(EventSourcingStartSyncTimeoutException(origin()))); });
 
@@ -83,14 +114,22 @@ public:
         co_return out;
     }
 
-private:
     enum class Kind { snapshot, accessDenied, batch, end };
+    // A message that came before the answer: its payload, or a batch's text.
+    struct Held {
+        Kind kind;
+        kit::Json message;
+        QByteArray text;
+    };
     struct State {
         Mapper eventMapper;
+        StreamEventMapper streamEventMapper;
+        // The batch read from a frame's text, kept so that its messages are reused.
+        synchronizer::Batch batch;
         Mapper snapshotMapper;
         std::function<void(QStringList)> onAccessDenied;
         std::vector<kit::Subscription> subscriptions;
-        std::vector<std::pair<Kind, kit::Json>> held;
+        std::vector<Held> held;
         std::optional<std::string> refId;
         std::vector<T> snapshots;
         // Every batch's events in their order, in one list: a first sync's list is never held
@@ -138,8 +177,10 @@ private:
 
     void drain(const std::shared_ptr<State>& s) {
         if (!s->refId || s->sync.isCompleted()) return;
-        for (auto& [kind, message] : std::exchange(s->held, {})) {
-            if (!handle(s, kind, message)) return;
+        for (auto& held : std::exchange(s->held, {})) {
+            const bool open = held.kind == Kind::batch && s->streamEventMapper ? handleBatchText(s, held.text)
+                                                                               : handle(s, held.kind, held.message);
+            if (!open) return;
         }
     }
 
@@ -178,6 +219,38 @@ private:
             fail(s, std::current_exception());
             return false;
         }
+        return completeIfWhole(s);
+    }
+
+    // Takes one batch from its text, read straight into the stream's messages; false once the
+    // fetch has ended.
+    bool handleBatchText(const std::shared_ptr<State>& s, const QByteArray& text) {
+        if (s->sync.isCompleted()) return false;
+        synchronizer::Batch& batch = s->batch;
+        batch.Clear();
+        try {
+            zyn::Proto3Json::readText(std::string_view(text.constData(), std::size_t(text.size())), batch, zyn::JsonReadMode::Lenient);
+        } catch (...) {
+            // Another stream's broken batch is that stream's; one of this stream, or one that
+            // cannot tell, fails the fetch (a batch lost would leave it waiting for nothing).
+            if (!batch.ref_id().empty() && batch.ref_id() != *s->refId) return true;
+            fail(s, std::current_exception());
+            return false;
+        }
+        if (batch.ref_id() != *s->refId) return true;
+        try {
+            for (const auto& e : batch.events()) s->events.push_back(s->streamEventMapper(e));
+        } catch (...) {
+            fail(s, std::current_exception());
+            return false;
+        }
+        ++s->batches;
+        arm(s, [this, s] { streamTimeout(s); });
+        return completeIfWhole(s);
+    }
+
+    // Completes the fetch once every batch and snapshot the end named has come.
+    bool completeIfWhole(const std::shared_ptr<State>& s) {
         if (s->expectedBatches && s->batches == *s->expectedBatches &&
             (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
             s->sync.complete();

@@ -30,6 +30,7 @@ public:
     QCoro::Task<QuillaneChannelPushResponse> push(QString event, kit::Json payload,
                                                   std::optional<std::chrono::milliseconds> timeout = std::nullopt) override;
     kit::Stream<kit::Json> watch(const QString& eventName) override;
+    kit::Stream<QByteArray> watchText(const QString& eventName) override;
     kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override;
     // Told the event name of each push refused for good before it was sent (too large).
     void setRefusalListener(std::function<void(const QString& event)> listener) { refused_ = std::move(listener); }

@@ -123,6 +123,10 @@ QString pushResponseText(const QuillaneChannelPushResponse& response) {
         response);
 }
 
+kit::Stream<QByteArray> QuillaneChannel::watchText(const QString& eventName) {
+    return kit::map(watch(eventName), [](const kit::Json& payload) { return QByteArray::fromStdString(kit::dumpJson(payload)); });
+}
+
 UserPresenceData UserPresenceData::fromJson(const kit::Json& json) {
     if (!json.is_object() || !json.contains("user_id") || !json["user_id"].is_string()) {
         throw kit::FormatException(QStringLiteral("UserPresenceData needs a text \"user_id\""), kit::dumpJsonText(json));
@@ -211,7 +215,14 @@ kit::Stream<kit::Json> PhoenixQuillaneChannel::watch(const QString& eventName) {
             [weak](const kit::PhoenixMessage& m) {
                 auto s = weak.lock();
                 if (!s) return;
-                if (m.payload.is_null()) {
+                if (!m.payloadText.isEmpty()) {
+                    // A frame whose payload came as text, read for a listener of the tree.
+                    try {
+                        s->add(kit::parseJson(m.payloadText));
+                    } catch (...) {
+                        s->addError(std::current_exception());
+                    }
+                } else if (m.payload.is_null()) {
                     s->addError(std::make_exception_ptr(kit::FormatException(QStringLiteral("A message without payload"), m.event)));
                 } else {
                     s->add(m.payload);
@@ -224,6 +235,14 @@ kit::Stream<kit::Json> PhoenixQuillaneChannel::watch(const QString& eventName) {
                 if (auto s = weak.lock()) s->close();
             }));
     });
+}
+
+kit::Stream<QByteArray> PhoenixQuillaneChannel::watchText(const QString& eventName) {
+    return kit::map(kit::where(channel_->messages(),
+                               [topic = topic(), eventName](const kit::PhoenixMessage& m) { return m.topic == topic && m.event == eventName; }),
+                    [](const kit::PhoenixMessage& m) {
+                        return m.payloadText.isEmpty() ? QByteArray::fromStdString(kit::dumpJson(m.payload)) : m.payloadText;
+                    });
 }
 
 kit::Stream<std::vector<UserPresenceData>> PhoenixQuillaneChannel::watchUserPresences() {

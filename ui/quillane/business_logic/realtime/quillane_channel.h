@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/event_response.h"
 
+#include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -107,6 +108,11 @@ struct UserPresenceData {
     friend bool operator==(const UserPresenceData&, const UserPresenceData&) = default;
 };
 
+// The event of a missing-events stream's batches. The socket keeps their frames' payloads as
+// text, which the stream's reader reads straight into its messages (a first sync's frames hold
+// the whole account).
+inline const QString kStreamBatchEvent = QStringLiteral("Batch");
+
 // One topic of the user socket: join, pushes with their replies, leave, the server's messages by
 // event name and who is present. Pushes never fail; a join that is not answered ok fails with
 // FailedToJoinChannelException; leave never fails.
@@ -124,6 +130,10 @@ public:
                                                           std::optional<std::chrono::milliseconds> timeout = std::nullopt) = 0;
     // The payloads of the server's messages of one event name on this topic.
     virtual kit::Stream<kit::Json> watch(const QString& eventName) = 0;
+    // The same payloads as their JSON text, for readers that read it straight into their own
+    // values. Here each payload is written out again; the socket's channel hands over the
+    // frames' own text, never read into a JSON tree, for the events it was told to keep as text.
+    virtual kit::Stream<QByteArray> watchText(const QString& eventName);
     // The users present, once per user however many connections they have, after every change.
     virtual kit::Stream<std::vector<UserPresenceData>> watchUserPresences() = 0;
 };

@@ -78,11 +78,10 @@ QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<Even
     const QString requestName = name(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto eventReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const TeamEventMapper mapper = mapper_;
-    MissingEventsFetcher<TeamEvent>::Mapper events = [eventReader, mapper](const kit::Json& json) {
-        return mapper.fromProto(eventReader->call(json).team_event());
+    MissingEventsFetcher<TeamEvent>::StreamEventMapper events = [mapper](const synchronizer::StreamEvent& event) {
+        return mapper.fromProto(event.team_event());
     };
     MissingEventsFetcher<TeamEvent>::Mapper snapshots = [snapshotReader, mapper](const kit::Json& json) {
         return mapper.fromProtoSnapshot(snapshotReader->call(json).team_snapshot());

@@ -84,10 +84,9 @@ QCoro::Task<std::vector<UpdateEvent>> UpdatesService::requestEvents(std::vector<
     const QString requestName = name(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto eventReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     const UpdateEventMapper mapper = mapper_;
-    MissingEventsFetcher<UpdateEvent>::Mapper events = [eventReader, mapper](const kit::Json& json) {
-        return mapper.fromProto(eventReader->call(json).update_event());
+    MissingEventsFetcher<UpdateEvent>::StreamEventMapper events = [mapper](const synchronizer::StreamEvent& event) {
+        return mapper.fromProto(event.update_event());
     };
     MissingEventsFetcher<UpdateEvent> fetcher(UpdateEvent::baseName(), errorReporting_, websocketErrorLogger_);
     const auto channel = channel_;

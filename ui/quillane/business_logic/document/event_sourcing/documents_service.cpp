@@ -117,9 +117,8 @@ QCoro::Task<std::vector<DocumentEvent>> DocumentsService::requestEvents(std::vec
     for (const auto& ref : references) entries.push_back({ref.uuid.toStdString(), ref.sequenceId});
     const kit::Json payload = zyn::Proto3Json::write(zyn::requestListsEvents(entries, extend));
     eventSourcingLogger().info(QStringLiteral("requestEvents: RequestListsEvents\n") + kit::dumpJsonText(payload));
-    auto reader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
-    MissingEventsFetcher<DocumentEvent>::Mapper mapper = [reader](const kit::Json& streamEvent) {
-        return DocumentEventMapper::fromProto(reader->call(streamEvent).list_event());
+    MissingEventsFetcher<DocumentEvent>::StreamEventMapper mapper = [](const synchronizer::StreamEvent& streamEvent) {
+        return DocumentEventMapper::fromProto(streamEvent.list_event());
     };
     MissingEventsFetcher<DocumentEvent> fetcher(DocumentEvent::baseName(), errorReporting_, errorLogger_);
     std::weak_ptr<bool> alive = alive_;

@@ -135,5 +135,82 @@ TEST_F(FetcherFixture, SnapshotsAreAwaitedAndComeFirstAccessDeniedIsPassedOn) {
     EXPECT_EQ(denied, std::vector<QStringList>{QStringList{QStringLiteral("secret")}});
 }
 
+// A channel whose batches come as their frames' text, as the socket hands them over.
+class TextChannel final : public ScriptedQuillaneChannel {
+public:
+    TextChannel() : ScriptedQuillaneChannel(QStringLiteral("tasks:u")) {}
+    std::map<QString, kit::PublishSubject<QByteArray>> texts;
+    kit::Stream<QByteArray> watchText(const QString& eventName) override { return texts[eventName].stream(); }
+    void sendText(const char* event, const QByteArray& text) { texts[QString::fromLatin1(event)].add(text); }
+    void answer(const char* refId) { reply.complete(QuillaneChannelPushResponseSuccess{kit::Json{{"refId", refId}}}); }
+};
+
+// A fetch whose batches are read from their text into stream events, their tasks' ids kept.
+struct TextFetch {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    TextChannel channel;
+    MissingEventsFetcher<QString> fetcher{QStringLiteral("TestEvent"), errors};
+    std::optional<std::vector<QString>> result;
+    QString failure;
+
+    TextFetch() {
+        kit::startDetached([](TextFetch* f) -> QCoro::Task<> {
+            MissingEventsFetcher<QString>::StreamEventMapper ids = [](const synchronizer::StreamEvent& e) {
+                return QString::fromStdString(e.task_event().uuid());
+            };
+            try {
+                f->result = co_await f->fetcher.perform(f->channel, ids, kit::Json::object(), QStringLiteral("RequestTasksEvents"));
+            } catch (...) {
+                f->failure = kit::describeException(std::current_exception());
+            }
+        }(this));
+    }
+    bool done() const { return result.has_value() || !failure.isEmpty(); }
+};
+
+TEST(MissingEventsFromText, BatchesAreReadFromTheirTextAndOtherStreamsLeftAlone) {
+    TextFetch f;
+    f.channel.sendText("Batch", R"({"refId":"r1","events":[{"taskEvent":{"uuid":"a"}},{"refId":"r1","taskEvent":{"uuid":"b","x":[1]}}]})");
+    // Another stream's batch, whole or broken, is not this fetch's.
+    f.channel.sendText("Batch", R"({"refId":"other","events":[{"taskEvent":{"uuid":"x"}}]})");
+    f.channel.sendText("Batch", R"({"refId":"other","events":[{"taskEvent":)");
+    f.channel.send("EndOfStream", endOfStream("r1", 2));
+    f.channel.answer("r1");
+    EXPECT_FALSE(f.done());
+    f.channel.sendText("Batch", R"( {"events":[{"taskEvent":{"uuid":"c"}}],"refId":"r1"} )");
+    ASSERT_TRUE(f.result.has_value()) << f.failure.toStdString();
+    EXPECT_EQ(*f.result, (std::vector<QString>{"a", "b", "c"}));
+    EXPECT_EQ(f.clock.pendingTimers(), 0u);
+}
+
+TEST(MissingEventsFromText, ABrokenOrCutShortBatchOfTheStreamFailsTheFetchAtOnce) {
+    const std::vector<QByteArray> broken = {
+        R"({"refId":"r1","events":[{"taskEvent":{"uuid":"a"}})",    // cut short
+        R"({"refId":"r1","events":[{"taskEvent":{"uuid":"a"}}]}x)",  // text after the batch
+        R"({"refId":"r1","events":{"taskEvent":{}}})",               // events not a list
+        R"({"refId":"r1","events":[{"taskEvent":{"sequenceId":-1}}]})",
+        R"({"refId":"r1","events":[{"taskEvent":{"uuid":"\q"}}]})",
+        R"({"events":[{"taskEvent":{"uuid":"a"}}],"refId":)",        // its stream cannot be told
+        R"([])",
+        "",
+    };
+    for (const QByteArray& text : broken) {
+        TextFetch f;
+        f.channel.answer("r1");
+        f.channel.send("EndOfStream", endOfStream("r1", 2));
+        f.channel.sendText("Batch", R"({"refId":"r1","events":[{"taskEvent":{"uuid":"a"}}]})");
+        EXPECT_FALSE(f.done());
+        f.channel.sendText("Batch", text);
+        EXPECT_FALSE(f.result.has_value()) << text.toStdString();
+        EXPECT_TRUE(f.failure.startsWith(QStringLiteral("FormatException"))) << text.toStdString() << ": " << f.failure.toStdString();
+        EXPECT_EQ(f.clock.pendingTimers(), 0u) << text.toStdString();
+        // Nothing is listened to afterwards.
+        f.channel.sendText("Batch", R"({"refId":"r1","events":[{"taskEvent":{"uuid":"late"}}]})");
+        EXPECT_FALSE(f.result.has_value());
+    }
+}
+
 }  // namespace
 }  // namespace quillane::testing

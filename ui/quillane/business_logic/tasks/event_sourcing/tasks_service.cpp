@@ -196,11 +196,10 @@ QCoro::Task<std::vector<TaskEvent>> TasksService::requestEvents(std::vector<Even
     // A full sync's request names every stored task: its text is made only for a log that is heard.
     if (eventSourcingLogger().isHeard(zyn::Level::INFO))
         eventSourcingLogger().info(QStringLiteral("requestEvents: RequestTasksEvents\n") + kit::dumpJsonText(payload));
-    auto deserializer = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
     // A stream's events share their repeated texts (a first sync holds every one of them).
     auto texts = std::make_shared<WireTexts>();
-    MissingEventsFetcher<TaskEvent>::Mapper mapper = [deserializer, texts](const kit::Json& streamEvent) {
-        return TaskEventMapper::fromProto(deserializer->call(streamEvent).task_event(), *texts);
+    MissingEventsFetcher<TaskEvent>::StreamEventMapper mapper = [texts](const synchronizer::StreamEvent& streamEvent) {
+        return TaskEventMapper::fromProto(streamEvent.task_event(), *texts);
     };
     MissingEventsFetcher<TaskEvent> fetcher(kTaskEventName, errorReporting_, errorLogger_);
     std::weak_ptr<bool> alive = alive_;
