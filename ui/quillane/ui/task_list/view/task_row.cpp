@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QCache>
 #include <QPixmapCache>
 #include <QTextLayout>
 
@@ -375,15 +376,56 @@ QRect TaskRow::handleRect() const { return QRect(2, (lineHeight() - 16) / 2, 16,
 
 QWidget* TaskRow::avatar() const { return avatar_.data(); }
 
+namespace {
+
+QStaticText laidOut(const QString& text, const QFont& font) {
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+// Titles shaped for a font, shared by the rows: a row built again as the list scrolls back (or
+// another row of the same title) does not shape its title again. The oldest go past a bound.
+struct ShapedTitle {
+    int advance = 0;
+    QStaticText whole;
+};
+
+const ShapedTitle& shapedTitle(const QString& title, const QFont& font) {
+    static QCache<QString, ShapedTitle> cache(4096);
+    const QString key = font.key() + QChar(0x1F) + title;
+    if (ShapedTitle* known = cache.object(key)) return *known;
+    auto* shaped = new ShapedTitle{QFontMetrics(font).horizontalAdvance(title), laidOut(title, font)};
+    cache.insert(key, shaped);
+    return *shaped;
+}
+
+}  // namespace
+
 TaskRow::TitleMeasures& TaskRow::titleMeasures(const QFont& font) const {
     if (!titleMeasures_ || titleMeasures_->title != task_.title || titleMeasures_->font != font) {
         TitleMeasures measures;
         measures.font = font;
         measures.title = task_.title;
-        measures.advance = QFontMetrics(font).horizontalAdvance(task_.title);
+        const ShapedTitle& shaped = shapedTitle(task_.title, font);
+        measures.advance = shaped.advance;
+        measures.whole = shaped.whole;
         titleMeasures_ = std::move(measures);
     }
     return *titleMeasures_;
+}
+
+void TaskRow::drawTitleText(QPainter& painter, const QRect& area, const QStaticText& text, const QFont& font) {
+    // A laid-out text draws a struck-out font's line from the wrong place: a done task's title
+    // is drawn as text.
+    if (font.strikeOut()) {
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text.text());
+        return;
+    }
+    // Where a single-line drawText with Qt::AlignVCenter puts the line.
+    const qreal lineHeight = std::ceil(QFontMetricsF(font).height());
+    painter.drawStaticText(QPointF(area.left(), area.top() + (area.height() - lineHeight) / 2), text);
 }
 
 TaskRow::TitleMeasures& TaskRow::wrappedTitle(int rowWidth) const {
@@ -392,8 +434,10 @@ TaskRow::TitleMeasures& TaskRow::wrappedTitle(int rowWidth) const {
     if (measures.wrapWidth == wrap) return measures;
     measures.wrapWidth = wrap;
     measures.lines.clear();
+    measures.lineTexts.clear();
     if (measures.advance + 2 <= wrap) {
         measures.lines << task_.title;
+        measures.lineTexts.push_back(measures.whole);
         return measures;
     }
     QTextLayout layout(task_.title, measures.font);
@@ -414,6 +458,7 @@ TaskRow::TitleMeasures& TaskRow::wrappedTitle(int rowWidth) const {
     }
     layout.endLayout();
     if (measures.lines.isEmpty()) measures.lines << task_.title;
+    for (const QString& line : measures.lines) measures.lineTexts.push_back(laidOut(line, measures.font));
     return measures;
 }
 
@@ -656,8 +701,8 @@ void TaskRow::paintEvent(QPaintEvent*) {
         const int top = (kRowHeight - step) / 2;
         titleRect_ = QRect(kTitleLeft, top, isEditing() ? editingTitleWidth() : measures.wrapWidth, step * int(measures.lines.size()));
         if (!isEditing())
-            for (int i = 0; i < measures.lines.size(); ++i)
-                painter.drawText(QRect(kTitleLeft, top + i * step, measures.wrapWidth, step), Qt::AlignVCenter | Qt::AlignLeft, measures.lines[i]);
+            for (std::size_t i = 0; i < measures.lineTexts.size(); ++i)
+                drawTitleText(painter, QRect(kTitleLeft, top + int(i) * step, measures.wrapWidth, step), measures.lineTexts[i], measures.font);
     } else {
         const int room = std::max(0, titleRoomRight() - kTitleLeft);
         const int titleWidth = std::min(measures.advance + 2, room);
@@ -665,11 +710,13 @@ void TaskRow::paintEvent(QPaintEvent*) {
         titleRect_ = titleArea;
         if (!isEditing()) {
             // The whole title when it fits; else its elision for this width, kept for the next paint.
-            if (measures.advance + 2 > titleArea.width() && measures.elidedFor != titleArea.width()) {
+            const bool fits = measures.advance + 2 <= titleArea.width();
+            if (!fits && measures.elidedFor != titleArea.width()) {
                 measures.elided = QFontMetrics(measures.font).elidedText(task_.title, Qt::ElideRight, titleArea.width());
+                measures.elidedText = laidOut(measures.elided, measures.font);
                 measures.elidedFor = titleArea.width();
             }
-            painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, measures.advance + 2 > titleArea.width() ? measures.elided : task_.title);
+            drawTitleText(painter, titleArea, fits ? measures.whole : measures.elidedText, measures.font);
         }
     }
     paintLine(painter, theme, lineLayout());

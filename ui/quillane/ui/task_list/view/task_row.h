@@ -15,6 +15,7 @@
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -265,16 +266,20 @@ private:
     std::optional<PaintCache> paintCache_;
     // Text measures kept between paints, each for the font and text it was made with: the
     // title's advance and its last elision, the label chips' widths.
+    // The shown texts are laid out once (QStaticText), not shaped again at every paint.
     struct TitleMeasures {
         QFont font;
         QString title;
         int advance = 0;
+        QStaticText whole;  // the title on one line
         int elidedFor = -1;
         QString elided;
+        QStaticText elidedText;
         // The title broken into lines at wrapWidth, the last of them elided past
         // kMaxTitleLines.
         int wrapWidth = -1;
         QStringList lines;
+        std::vector<QStaticText> lineTexts;
     };
     struct ChipMeasures {
         QFont font;
@@ -285,6 +290,8 @@ private:
     mutable std::optional<TitleMeasures> titleMeasures_;
     mutable std::optional<ChipMeasures> chipMeasures_;
     TitleMeasures& titleMeasures(const QFont& font) const;
+    // Draws a text laid out for the title's font, vertically centred in `area`.
+    static void drawTitleText(QPainter& painter, const QRect& area, const QStaticText& text, const QFont& font);
     // The measures with the title broken at the room of a row this wide.
     TitleMeasures& wrappedTitle(int rowWidth) const;
     QFont titleFont() const;

@@ -29,6 +29,7 @@
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/theme/quillane_typography.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
@@ -243,6 +244,70 @@ TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger)
     QApplication::sendEvent(row, &move);
     QTest::mouseRelease(row, Qt::LeftButton, {}, to);
     EXPECT_EQ(drags, 1);
+}
+
+// A row lays its title out once and draws that layout at every paint; what changes what the
+// title shows (its text, the row's width, the theme's colours or font) lays it out anew: the row
+// draws as a row built afresh in that state draws, and its title's room is the advance of the
+// title in the font of that moment.
+TEST_F(TaskListViewTest, AKeptTitleLayoutGivesWayToANewTitleWidthColoursOrFont) {
+    static const zyn::QuillaneTextTheme larger = [] {
+        zyn::QuillaneTextTheme theme = zyn::QuillaneTypography::light();
+        theme.textContent.size += 6;
+        return theme;
+    }();
+    const zyn::QuillaneThemeData light;
+    const zyn::QuillaneThemeData dark = zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark);
+    const zyn::QuillaneThemeData largeText(zyn::QuillaneThemeData::Args{.textTheme = &larger});
+    TaskItemModel task;
+    task.id = QStringLiteral("a");
+    task.title = QStringLiteral("water the plants");
+    auto* row = new TaskRow(task, {}, &window);
+    row->setGeometry(0, 0, 600, TaskRow::kLineHeight);
+    // The same task in a row of its own, built in the state given.
+    const auto afresh = [](const TaskItemModel& t, int width, const zyn::QuillaneThemeData& theme) {
+        QWidget host;
+        host.resize(width, TaskRow::kLineHeight);
+        zyn::QuillaneTheme::provide(&host, theme);
+        TaskRow other(t, {}, &host);
+        other.setGeometry(0, 0, width, TaskRow::kLineHeight);
+        return other.grab().toImage();
+    };
+    const auto advance = [](const QString& title, const zyn::QuillaneTextTheme& text) {
+        return QFontMetrics(text.textContent.toFont()).horizontalAdvance(title) + 2;
+    };
+    const QImage first = row->grab().toImage();
+    EXPECT_EQ(first, afresh(task, 600, light));
+    EXPECT_EQ(row->titleRect().width(), advance(task.title, zyn::QuillaneTypography::light()));
+
+    task.title = QStringLiteral("call mum");
+    row->setTask(task);
+    const QImage renamed = row->grab().toImage();
+    EXPECT_NE(renamed, first);
+    EXPECT_EQ(renamed, afresh(task, 600, light));
+    EXPECT_EQ(row->titleRect().width(), advance(task.title, zyn::QuillaneTypography::light()));
+
+    // A title longer than the row: broken into lines anew at each width.
+    task.title = QStringLiteral("call the plumber about the leak under the kitchen sink before the weekend");
+    row->setTask(task);
+    for (const int width : {600, 300, 220, 600}) {
+        SCOPED_TRACE(width);
+        row->setGeometry(0, 0, width, TaskRow::kLineHeight);
+        EXPECT_EQ(row->grab().toImage(), afresh(task, width, light));
+    }
+
+    zyn::QuillaneTheme::provide(&window, dark);
+    EXPECT_EQ(row->grab().toImage(), afresh(task, 600, dark));
+    task.title = QStringLiteral("call mum");
+    row->setTask(task);
+    zyn::QuillaneTheme::provide(&window, largeText);
+    const QImage large = row->grab().toImage();
+    EXPECT_EQ(large, afresh(task, 600, largeText));
+    EXPECT_NE(large, renamed);
+    EXPECT_EQ(row->titleRect().width(), advance(task.title, larger));
+    EXPECT_GT(row->titleRect().width(), advance(task.title, zyn::QuillaneTypography::light()));
+    zyn::QuillaneTheme::provide(&window, light);
+    EXPECT_EQ(row->grab().toImage(), renamed);
 }
 
 // A finger held on a row and pulled away drags it as the mouse does: the lifted row turns into
