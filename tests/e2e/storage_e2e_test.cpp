@@ -1,6 +1,7 @@
 // The helper's data folder on a small file system of the test's own (a tmpfs mount; skipped where
-// the machine allows no mount): filled up while the user creates a task with Ctrl+K and types
-// into a list's body, then given room again; and mounted read-only for a start, then made
+// the machine allows no mount): filled up while the user types into a list's body, its helper
+// killed then, while the user creates a task with Ctrl+K and types on, then given room again;
+// and mounted read-only for a start, then made
 // writable again. What the user did is told at once on screen, kept, and reaches db.sqlite and
 // the stand-in exactly once once the file takes writes.
 #include "tests/e2e/device_rig.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include <signal.h>
 
 namespace quillane::host::e2e {
 namespace {
@@ -137,6 +140,24 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
         << seen.dump() << logsOfEveryDevice();
     EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false)) << inputTrace(alice);
     grab(alice, "storage-disk-full-" + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+
+    // The helper dies while the disk is still full: what it held in memory only is the window's
+    // still, which hands it to the next helper.
+    const pid_t helper = alice.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    ASSERT_TRUE(wait_for_exit(helper, 10000));
+    ASSERT_TRUE(until([&] {
+        const pid_t next = alice.helperPid();
+        return next != 0 && next != helper;
+    }, 60000)) << "no helper came back\n" << logsOfEveryDevice();
+    ASSERT_NE(alice.app.state(), QProcess::NotRunning) << logsOfEveryDevice();
+    json editor;
+    EXPECT_TRUE(until([&] {
+        editor = command(alice, {{"method", "editorText"}}, 10000);
+        return editor.value("focused", false) && countOf(editor.value("lines", json::array()).dump(), "Oat milk and eggs") == 1;
+    }, 20000)) << editor.dump() << inputTrace(alice);
+    EXPECT_EQ(countOf(storedText(alice, list), "eggs"), 0) << "stored on a full disk? " << storedText(alice, list);
     keys(window, "ctrl+k");
     ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
         << "Ctrl+K opened no dialog";

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
@@ -46,12 +47,149 @@ void sendDetached(QCoro::Task<IpcValue> call) {
 
 }  // namespace
 
+// A named change is the window's until a helper has stored it: until then it is in here, in the
+// order the editor made it. A helper answers once it has applied the change: stored, or held in
+// its memory because the file refused the write (a full disk), in which case the change stays
+// here until that helper says it landed. When the helper goes away, every change in here goes
+// again, in order and under its id, to the one that comes next: that one applies each unless
+// the one that died had stored it. It knows nothing of the window's observers, so each goes as
+// made on the body it holds.
+class IpcRealtimeDocumentSyncEngine::Outbox final : public std::enable_shared_from_this<Outbox> {
+public:
+    explicit Outbox(std::shared_ptr<ClientMethodChannel> channel) : channel_(std::move(channel)) {}
+
+    struct Change {
+        QString id;
+        kit::Json arguments;
+        bool held = false;
+        kit::Completer<void> answered;
+    };
+
+    QCoro::Task<> push(QString id, kit::Json arguments) {
+        auto change = std::make_shared<Change>();
+        change->id = std::move(id);
+        change->arguments = std::move(arguments);
+        changes_.push_back(change);
+        kit::startDetached(send(change));
+        auto answered = change->answered.future();
+        co_await std::move(answered);
+    }
+
+    // The helper went away: what it answered or not goes to the next one. Called before the
+    // calls to the one that died fail, so the sends queue, in order, for the connection to come.
+    void helperLost() {
+        ++generation_;
+        for (const auto& change : changes_) {
+            change->arguments.erase("observerId");
+            change->arguments.erase("revision");
+            kit::startDetached(send(change));
+        }
+    }
+
+private:
+    static bool lostTheHelper(std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const UnexpectedDisconnectException&) {
+            return true;
+        } catch (const NotConnectedException&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    QCoro::Task<> send(std::shared_ptr<Change> change) {
+        const auto self = shared_from_this();
+        for (;;) {
+            const std::int64_t generation = generation_;
+            IpcValue reply;
+            std::exception_ptr failure;
+            auto sending = channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(change->arguments));
+            try {
+                reply = co_await std::move(sending);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!contains(change)) co_return;
+            if (failure && lostTheHelper(failure)) {
+                // helperLost sent it again already; a host that refused the call without the
+                // connection going down gets it once more.
+                if (generation != generation_) co_return;
+                continue;
+            }
+            if (generation != generation_) co_return;
+            if (failure) {
+                remove(change);
+                change->answered.completeError(failure);
+                co_return;
+            }
+            const kit::Json answer = ipcValueToJson(reply);
+            if (answer.is_object() && answer.value("held", false)) {
+                change->held = true;
+                change->answered.complete();
+                kit::startDetached(watchHeld());
+                co_return;
+            }
+            remove(change);
+            change->answered.complete();
+            co_return;
+        }
+    }
+
+    // Waits, with the helper that holds them, for the held changes to land; each is let go then.
+    QCoro::Task<> watchHeld() {
+        if (watching_) co_return;
+        watching_ = true;
+        const auto self = shared_from_this();
+        for (;;) {
+            const std::int64_t generation = generation_;
+            kit::Json ids = kit::Json::array();
+            std::vector<std::shared_ptr<Change>> held;
+            for (const auto& change : changes_) {
+                if (!change->held) continue;
+                held.push_back(change);
+                ids.push_back(change->id.toStdString());
+            }
+            if (held.empty()) break;
+            bool answered = true;
+            // Built before the co_await: g++ 12 mishandles temporaries of a co_await expression.
+            kit::Json arguments = kit::Json::object();
+            arguments["changeIds"] = std::move(ids);
+            auto waiting = channel_->invokeMethod(QStringLiteral("waitUntilStored"), jsonToIpcValue(arguments));
+            try {
+                co_await std::move(waiting);
+            } catch (...) {
+                // Gone with its helper: the next one answers the changes sent again, and a held
+                // answer watches again.
+                answered = false;
+            }
+            if (!answered || generation != generation_) break;
+            for (const auto& change : held) remove(change);
+        }
+        watching_ = false;
+    }
+
+    bool contains(const std::shared_ptr<Change>& change) const {
+        return std::find(changes_.begin(), changes_.end(), change) != changes_.end();
+    }
+    void remove(const std::shared_ptr<Change>& change) { changes_.erase(std::remove(changes_.begin(), changes_.end(), change), changes_.end()); }
+
+    std::shared_ptr<ClientMethodChannel> channel_;
+    std::deque<std::shared_ptr<Change>> changes_;
+    std::int64_t generation_ = 0;
+    bool watching_ = false;
+};
+
 IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kRealtimeDocumentSyncEngineChannel)) {
-    connectionListener_ = channel_->connectionState().addListener([lost = helpersLost_, channel = std::weak_ptr<ClientMethodChannel>(channel_)] {
-        const auto c = channel.lock();
-        if (c && c->connectionState().value() == IpcConnectionState::disconnected) ++*lost;
-    });
+    : channel_(std::make_shared<ClientMethodChannel>(context, kRealtimeDocumentSyncEngineChannel)), outbox_(std::make_shared<Outbox>(channel_)) {
+    connectionListener_ = channel_->connectionState().addListener(
+        [lost = helpersLost_, outbox = std::weak_ptr<Outbox>(outbox_), channel = std::weak_ptr<ClientMethodChannel>(channel_)] {
+            const auto c = channel.lock();
+            if (!c || c->connectionState().value() != IpcConnectionState::disconnected) return;
+            ++*lost;
+            if (const auto o = outbox.lock()) o->helperLost();
+        });
     channel_->setMethodCallHandler([this](IpcMethodCall call) -> QCoro::Task<IpcValue> {
         const kit::Json args = ipcValueToJson(call.arguments);
         const QString& method = call.method;
@@ -126,10 +264,7 @@ QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
 
 QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                                                      std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) {
-    // The change is the window's until a helper has stored it. Its call fails when the helper
-    // goes away, answered or not: it goes again, under the same id, to the helper that comes
-    // next, which applies it unless the one that died had stored it. That helper knows nothing
-    // of our observers, so the change goes as made on the body it holds.
+    // The change is the window's until a helper has stored it (the outbox).
     const QString changeId = freshId();
     kit::Json arguments = pushArguments(change, identifier, origins);
     arguments["changeId"] = changeId.toStdString();
@@ -138,16 +273,8 @@ QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushObservedLocalChange(kit::Delta 
         arguments["observerId"] = found->first.toStdString();
         arguments["revision"] = revision;
     }
-    for (;;) {
-        try {
-            co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(arguments));
-            co_return;
-        } catch (const UnexpectedDisconnectException&) {
-        } catch (const NotConnectedException&) {
-        }
-        arguments.erase("observerId");
-        arguments.erase("revision");
-    }
+    auto pushing = outbox_->push(changeId, std::move(arguments));
+    co_await std::move(pushing);
 }
 
 void IpcRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {
@@ -310,6 +437,8 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                     change = from->rebase(std::move(*change), args["revision"].get<std::int64_t>());
                 }
             }
+            std::optional<QString> named;
+            if (args.contains("changeId")) named = requiredText(args, "changeId");
             // A change made on a body that was replaced since is dropped: the window dropped it too.
             if (change) {
                 // Arguments built before the co_await: g++ 12 destroys temporaries of a co_await
@@ -317,18 +446,29 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
                 auto origins = originsOf(args);
                 if (from) {
-                    std::optional<QString> changeId;
-                    if (args.contains("changeId")) changeId = requiredText(args, "changeId");
+                    auto changeId = named;
                     co_await engine->pushObservedWindowChange(std::move(*change), std::move(identifier), std::move(origins), std::move(changeId),
                                                               std::move(from), retry);
-                } else if (args.contains("changeId")) {
-                    auto changeId = requiredText(args, "changeId");
+                } else if (named) {
+                    auto changeId = *named;
                     co_await engine->pushNamedLocalChange(std::move(*change), std::move(identifier), std::move(origins), std::move(changeId),
                                                           retry);
                 } else {
                     co_await engine->pushLocalChange(std::move(*change), std::move(identifier), std::move(origins), retry);
                 }
             }
+            // Applied and answered, but only in this helper's memory (the file refused it): the
+            // window keeps it and hands it to the next helper should this one die before it lands.
+            if (named && engine->holdsUnstoredChange(*named)) {
+                kit::Json held = kit::Json::object();
+                held["held"] = true;
+                co_return jsonToIpcValue(held);
+            }
+        } else if (method == QLatin1String("waitUntilStored")) {
+            QStringList ids;
+            for (const auto& id : delta_ipc::requiredArgument(args, "changeIds")) ids << QString::fromStdString(id.get<std::string>());
+            auto waiting = engine->waitUntilStored(std::move(ids));
+            co_await std::move(waiting);
         } else if (method == QLatin1String("notifyPushedChangeRejected")) {
             engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")),
                                                kit::Delta::fromJson(delta_ipc::requiredArgument(args, "revertingChange")));

@@ -55,6 +55,9 @@ private:
     std::vector<std::pair<QString, std::shared_ptr<DeltaDocumentObserver>>> observers_;
     std::map<QString, PatchFunction> patches_;
     std::shared_ptr<std::int64_t> helpersLost_ = std::make_shared<std::int64_t>(0);
+    // The window's named changes that no helper has stored yet, oldest first.
+    class Outbox;
+    std::shared_ptr<Outbox> outbox_;
     int connectionListener_ = -1;
 };
 

@@ -88,7 +88,10 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
         logger.info(QStringLiteral("The server passed this change back already; nothing left to do. Args: ") + arguments);
         return true;
     };
-    if (settledMeanwhile()) co_return JobResult::success;
+    if (settledMeanwhile()) {
+        co_await services_.engine->settleStored(jobId);
+        co_return JobResult::success;
+    }
     co_await persistence.preload(push_.identifier);
     const auto stored = persistence.get(push_.identifier);
     if (!stored) {
@@ -111,8 +114,12 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     logger.info(QStringLiteral("Pushing change version: %1").arg(push_.version));
     const PushDocumentChangeResponse reply =
         co_await services_.channel->pushDocumentChange(push_.change, push_.identifier, jobId, push_.version);
-    // Our change came back while the reply was on its way: the body is settled already.
-    if (settledMeanwhile()) co_return JobResult::success;
+    // Our change came back while the reply was on its way: the body is settled already, and the
+    // job leaves the queue once that settle is stored.
+    if (settledMeanwhile()) {
+        co_await services_.engine->settleStored(jobId);
+        co_return JobResult::success;
+    }
 
     if (std::holds_alternative<PushDocumentChangeResponseTimeout>(reply)) {
         logger.info(QStringLiteral("Pushing document change failed. Retrying later."));

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +58,19 @@ public:
         (void)from;
         if (changeId) return pushNamedLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(*changeId), std::move(retryOptions));
         return pushLocalChange(std::move(change), std::move(identifier), std::move(origins), std::move(retryOptions));
+    }
+    // Whether the named change was applied and answered but is held in memory only, because the
+    // file refused its store (a full disk, a folder that cannot be written): a helper that dies
+    // now loses it, so the window that made it keeps it until waitUntilStored says it landed.
+    virtual bool holdsUnstoredChange(const QString& changeId) const {
+        (void)changeId;
+        return false;
+    }
+    // Completes once none of the named changes is held in memory any more (each stored, or
+    // never held here).
+    virtual QCoro::Task<> waitUntilStored(QStringList changeIds) {
+        (void)changeIds;
+        co_return;
     }
     virtual void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) = 0;
     virtual void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillane {
 
@@ -254,11 +255,40 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     }
     // The ids of the changes stored stop being taken by the store; those of a store the file
     // refused stay taken while they are held.
-    if (!refused)
+    if (!refused && (!carried.receipts.empty() || !carried.settledJobs.empty())) {
         for (const auto& stored : carried.receipts) receiptsBeingStored_.remove(stored.first);
+        for (const QString& settled : carried.settledJobs) settlesBeingStored_.remove(settled);
+        wakeStoreWaiters();
+    }
     // What other bodies lost goes next, once this store landed (the held ones are tried again
     // after the pause otherwise).
     if (!refused && database_ && storeIn == StoreIn::ownTransaction) storeUnstoredOnes();
+}
+
+void ZynRealtimeDocumentSyncEngine::wakeStoreWaiters() {
+    auto waiters = std::exchange(storeWaiters_, {});
+    for (auto& waiter : waiters) waiter.complete();
+}
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::settleStored(QString jobId) {
+    std::weak_ptr<bool> alive = alive_;
+    while (!alive.expired() && settlesBeingStored_.contains(jobId)) {
+        kit::Completer<void> woken;
+        storeWaiters_.push_back(woken);
+        co_await woken.future();
+    }
+}
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::waitUntilStored(QStringList changeIds) {
+    std::weak_ptr<bool> alive = alive_;
+    for (;;) {
+        if (alive.expired()) co_return;
+        const bool held = std::any_of(changeIds.begin(), changeIds.end(), [this](const QString& id) { return receiptsBeingStored_.contains(id); });
+        if (!held) co_return;
+        kit::Completer<void> woken;
+        storeWaiters_.push_back(woken);
+        co_await woken.future();
+    }
 }
 
 void ZynRealtimeDocumentSyncEngine::holdUnstored(const DocumentIdentifier& identifier, const Unstored& lost) {
@@ -471,6 +501,7 @@ void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDo
     if (settled) {
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("Our own change came back from the server; job %1 is settled.").arg(*settled));
         settledJobs_.insert(*settled);
+        settlesBeingStored_.insert(*settled);
         unnamedWhileInFlight_.erase(identifier);
         // The settled job leaves the queue and the queued changes' job joins it with the body's
         // row, in the background: a write made here while a catch-up holds the database would

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/clock.h"
+#include "kit/async/completer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_observer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
@@ -111,6 +112,8 @@ public:
     // changes made to the body meanwhile before it is pushed.
     QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins, PatchFunction patch) override;
     QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins, PatchFunction patch) override;
+    bool holdsUnstoredChange(const QString& changeId) const override { return receiptsBeingStored_.contains(changeId); }
+    QCoro::Task<> waitUntilStored(QStringList changeIds) override;
     void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
 
@@ -126,6 +129,12 @@ public:
 
     // Whether the push job `jobId` was settled by its own change coming back.
     bool wasSettledByItsOwnUpdate(const QString& jobId) const { return settledJobs_.contains(jobId); }
+    // Completes once the settle of the push job `jobId` by its own change is stored: the body's
+    // row and the job's removal, in one transaction. The job ends only then, so that the queue's
+    // own removal of it never lands before the body it settled (a helper killed in between
+    // would find the change still in flight with no job to send it, and apply it again when the
+    // server passes it back once more).
+    QCoro::Task<> settleStored(QString jobId);
     // Whether every remote update applied to the body while its change was in flight named the
     // job that made it (so none of them can have been our own change unrecognised).
     bool appliedOnlyNamedUpdatesWhileInFlight(const DocumentIdentifier& identifier) const {
@@ -184,6 +193,8 @@ private:
     ZynDatabase* database_ = nullptr;
     std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
     QSet<QString> settledJobs_;
+    // The settled jobs whose removal with the settled body has not landed yet.
+    QSet<QString> settlesBeingStored_;
     std::unordered_set<DocumentIdentifier> unnamedWhileInFlight_;
     // What a store lost with its rolled-back transaction (a locked file, or the caller's
     // transaction failing after the store's savepoint): the body's push jobs, oldest first, and
@@ -200,6 +211,9 @@ private:
     static constexpr std::chrono::seconds kStoreAgainDelay{1};
     // The ids of named changes applied to the cache whose store has not ended yet.
     QSet<QString> receiptsBeingStored_;
+    // Woken each time stores end and their ids stop being taken (waitUntilStored).
+    std::vector<kit::Completer<void>> storeWaiters_;
+    void wakeStoreWaiters();
     bool storeAgainScheduled_ = false;
     std::shared_ptr<kit::Timer> storeAgainTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

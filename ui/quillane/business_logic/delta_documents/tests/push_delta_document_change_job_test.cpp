@@ -270,6 +270,90 @@ TEST_F(PushJobTest, OurOwnChangeBackSettlesTheJobInFlightAndIsNotAppliedAgain) {
     EXPECT_EQ(storedJobs().size(), 1u);
 }
 
+// Our own change coming back while its push waits for the reply settles the job; the job's end
+// (the queue takes its row out) must never land before the settled body: a helper killed in
+// between would find the change still in flight with no job to send it, and apply it a second
+// time when the server passes it back again. The update comes back in a catch-up while the user
+// types (the typed change's store holds the body's writes until it can run): outside any
+// transaction, and inside a catch-up's transaction that waits on the server, outside it or
+// unwrapped (a plain write then lands in that transaction). A trigger on the real file records
+// the body at the moment each job's row goes.
+TEST_F(PushJobTest, AJobSettledByItsOwnUpdateLeavesTheQueueOnlyWithItsSettledBody) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    database->sql().execute(QStringLiteral("CREATE TABLE body_at_job_removal (job TEXT, version INTEGER)"));
+    database->sql().execute(QStringLiteral("CREATE TRIGGER body_at_job_removal_trigger BEFORE DELETE ON jobs BEGIN "
+                                           "INSERT INTO body_at_job_removal SELECT old.id, version FROM delta_documents WHERE parent_id = '%1'; END")
+                                .arg(kDoc.id()));
+    enum class CatchUp { none, waitsOutside, waitsUnwrapped };
+    struct Case {
+        const char* name;
+        CatchUp catchUp;
+    };
+    std::int64_t version = 3;
+    for (const Case& c : {Case{"no transaction", CatchUp::none}, Case{"a transaction that waits outside it", CatchUp::waitsOutside},
+                          Case{"a transaction whose wait runs unwrapped", CatchUp::waitsUnwrapped}}) {
+        SCOPED_TRACE(c.name);
+        database->sql().execute(QStringLiteral("DELETE FROM body_at_job_removal"));
+        persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, version);
+        pump();
+        kit::Completer<void> server;
+        std::optional<Waiting> catchUp;
+        std::optional<QString> first;
+        // The user types "2" behind "1" while the server passes "1" back under the id of the job
+        // that sends it.
+        const auto catchingUp = [&]() -> QCoro::Task<> {
+            DeltaDocumentUpdate own = updateOf(kDoc, version, Delta().insert("1", n));
+            own.jobUuid = *first;
+            kit::startDetached(engine->pushLocalChange(Delta().retain(1).insert("2", n), kDoc, {"typing"}));
+            engine->applyRemoteChanges({own});
+            if (c.catchUp == CatchUp::waitsOutside) {
+                co_await database->sql().outside(server.future());
+            } else if (c.catchUp == CatchUp::waitsUnwrapped) {
+                co_await server.future();
+            }
+        };
+        channel->meanwhile = [&]() -> QCoro::Task<> {
+            if (first) co_return;
+            first = channel->pushes.back().first;
+            if (c.catchUp == CatchUp::none) {
+                co_await catchingUp();
+            } else {
+                catchUp = waitFor(database->sql().awaitingTransaction(catchingUp));
+            }
+        };
+        channel->reply = PushDocumentChangeResponseSuccess{};
+        engine->pushLocalChange(Delta().insert("1", n), kDoc, {"typing"});
+        queue->wakeUp();
+        pump();
+        elapse(std::chrono::seconds(2));
+        if (catchUp) {
+            server.complete();
+            pump();
+            EXPECT_TRUE(*catchUp->done);
+        }
+        elapse(std::chrono::seconds(3));
+        ASSERT_TRUE(first);
+        // "1" was settled by its update, "2" went out after it.
+        ASSERT_EQ(channel->pushes.size(), 2u);
+        EXPECT_EQ(channel->pushes[1].second, version + 1);
+        EXPECT_TRUE(storedJobs().empty());
+        EXPECT_EQ(row().version, version + 2);
+        EXPECT_EQ(row().contents, DeltaDocumentNode::paragraph("n", "12abc").delta());
+        EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+        const auto seen = database->sql().select(QStringLiteral("SELECT job, version FROM body_at_job_removal"));
+        bool firstRemoved = false;
+        for (const auto& at : seen) {
+            if (at.text("job") != *first) continue;
+            firstRemoved = true;
+            EXPECT_EQ(at.integer("version"), version + 1) << "the settled job's row went before its settled body";
+        }
+        EXPECT_TRUE(firstRemoved);
+        channel->pushes.clear();
+        channel->meanwhile = nullptr;
+        version = row().version;
+    }
+}
+
 // A change larger than the backend takes is never sent: the body keeps the text, the job leaves
 // the queue, and the change waits with what was queued behind it for the body's next change,
 // which carries them all on the same version.
