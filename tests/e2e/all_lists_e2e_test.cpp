@@ -8,6 +8,7 @@
 
 #include <QPoint>
 
+#include <string>
 #include <utility>
 
 namespace quillane::host::e2e {
@@ -113,6 +114,31 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     EXPECT_TRUE(rowOf(s, work)["author"].is_null()) << "her own lists name nobody";
     shot(alice, "all-lists-tree");
 
+    // The keyboard: the page holds it when it first shows; Down goes to the first row and on down
+    // the rows, not past the last; Up goes back up to the New list button and no further; Escape
+    // there gives it back to the page.
+    const auto keyboardOn = [&] {
+        const json path = command(alice, {{"method", "focus"}}).value("path", json::array());
+        for (const auto& name : path) {
+            const std::string n = name.get<std::string>();
+            if (n == "AllListsPage" || n == "allListsNewList" || n.rfind("allListsRow:", 0) == 0) return n;
+        }
+        return path.dump();
+    };
+    const auto row = [](const std::string& id) { return "allListsRow:" + id; };
+    std::string on;
+    ASSERT_TRUE(until([&] { return (on = keyboardOn()) == "AllListsPage"; }, 5000)) << on;
+    const std::pair<const char*, std::string> walk[] = {
+        {"Down", row(shared)}, {"Down", row(groceries)}, {"Down", row(milk)}, {"Down", row(work)}, {"Down", row(work)},
+        {"Up", row(milk)}, {"Up", row(groceries)}, {"Up", row(shared)}, {"Up", "allListsNewList"}, {"Up", "allListsNewList"},
+        {"Down", row(shared)}, {"Up", "allListsNewList"}, {"Escape", "AllListsPage"},
+    };
+    for (const auto& [key, expected] : walk) {
+        keys(window, key);
+        EXPECT_TRUE(until([&] { return (on = keyboardOn()) == expected; }, 5000)) << key << ": " << on << " instead of " << expected << inputTrace(alice);
+    }
+    EXPECT_EQ(command(alice, {{"method", "shell"}})["shell"].value("route", std::string()), "/all-lists") << "the keys opened nothing";
+
     // The chevron folds Groceries: Milk goes; again, it comes back.
     click(rowOf(s, groceries)["chevron"]);
     s = untilScreen(alice, [&](const json& j) { return rowsOf(j).size() == 3; });
@@ -178,6 +204,11 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
         return databaseValue(alice.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ? AND deleted_at IS NULL"),
                              QString::fromStdString(work)) == json(0);
     })) << "Work is deleted";
+
+    // "/" on the page opens the search.
+    keys(window, "slash");
+    EXPECT_TRUE(until([&] { return command(alice, {{"method", "shell"}})["shell"].value("route", std::string()) == "/search"; }, 5000))
+        << command(alice, {{"method", "shell"}}).dump();
 }
 
 }  // namespace

@@ -21,11 +21,16 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace quillane {
 
@@ -141,6 +146,73 @@ AllListsPage::AllListsPage(Services services, QWidget* parent) : QWidget(parent)
         if (!alive.expired()) rebuildRows();
     });
     rebuildRows();
+    // The page itself holds the keyboard when it first shows; the arrows go from it to the New
+    // list button and the rows (the scroll area would take them to scroll), "/" opens the search.
+    setFocusPolicy(Qt::StrongFocus);
+    button->installEventFilter(this);
+    rowsHost_->installEventFilter(this);
+}
+
+void AllListsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!(focus && isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+}
+
+void AllListsPage::keyPressEvent(QKeyEvent* event) {
+    if (!takeKey(event)) QWidget::keyPressEvent(event);
+}
+
+bool AllListsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == newList_ || watched == rowsHost_) && takeKey(static_cast<QKeyEvent*>(event))) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QWidget*> AllListsPage::focusableRows() const {
+    std::vector<QWidget*> rows;
+    if (!rowsHost_) return rows;
+    for (DocumentListTile* tile : rowsHost_->findChildren<DocumentListTile*>())
+        if (tile->isVisibleTo(rowsHost_) && tile->isEnabled() && (tile->focusPolicy() & Qt::TabFocus)) rows.push_back(tile);
+    std::sort(rows.begin(), rows.end(), [this](const QWidget* l, const QWidget* r) { return l->mapTo(rowsHost_, QPoint()).y() < r->mapTo(rowsHost_, QPoint()).y(); });
+    return rows;
+}
+
+bool AllListsPage::takeKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) return false;
+    if (event->text() == QLatin1String("/")) {
+        if (s_.push) s_.push(QStringLiteral("/search"));
+        event->accept();
+        return true;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) return false;
+    QWidget* focus = QApplication::focusWidget();
+    const std::vector<QWidget*> rows = focusableRows();
+    const auto give = [this, event](QWidget* to) {
+        if (to) {
+            to->setFocus(Qt::TabFocusReason);
+            if (view_ && rowsHost_ && rowsHost_->isAncestorOf(to)) view_->ensureWidgetVisible(to);
+        }
+        event->accept();
+        return true;
+    };
+    const auto at = std::find(rows.begin(), rows.end(), focus);
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (focus != newList_) return false;
+            return give(this);
+        case Qt::Key_Down:
+            if (focus == this || focus == newList_) return give(rows.empty() ? nullptr : rows.front());
+            if (at == rows.end()) return false;
+            return give(std::next(at) == rows.end() ? nullptr : *std::next(at));
+        case Qt::Key_Up:
+            if (focus == newList_) return give(nullptr);
+            if (at == rows.end()) return false;
+            return give(at == rows.begin() ? newList_.data() : *std::prev(at));
+        default: return false;
+    }
 }
 
 AllListsPage::~AllListsPage() {
@@ -170,8 +242,13 @@ void AllListsPage::rebuildRows() {
         if (rowStars_[i] != previousStars[i]) setListTreeRowStarred(view, rowStars_[i]);
         return true;
     };
+    // A row that held the keyboard and goes (a list deleted) leaves it to the page.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool rowHadKeyboard = focus && rowsHost_->isAncestorOf(focus);
     relayRowViews(static_cast<QVBoxLayout*>(rowsHost_->layout()), rowViews_, rows_.size(), same, [this](std::size_t i) { return makeRow(rows_[i]); });
     rowsHost_->updateGeometry();
+    const QWidget* now = QApplication::focusWidget();
+    if (rowHadKeyboard && isVisible() && !(now && isAncestorOf(now))) setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* AllListsPage::makeRow(const AllListsDocumentModel& row) {

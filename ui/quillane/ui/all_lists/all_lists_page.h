@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kit {
 class EngineInstance;
@@ -52,7 +53,16 @@ public:
     void leave(const QString& id);
     void createList();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The page's keys, whichever of its controls holds the keyboard: whether one was taken.
+    bool takeKey(QKeyEvent* event);
+    // The rows' tiles that can take the keyboard, top to bottom.
+    std::vector<QWidget*> focusableRows() const;
     void rebuildRows();
     QWidget* makeRow(const AllListsDocumentModel& row);
 
@@ -65,6 +75,7 @@ private:
     // One row view per row of rows_, with the star each shows.
     std::vector<QWidget*> rowViews_;
     std::vector<bool> rowStars_;
+    bool focusedOnce_ = false;
 };
 
 }  // namespace quillane
