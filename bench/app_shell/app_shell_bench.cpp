@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,6 +207,12 @@ void BM_AppShellMemory(benchmark::State& state) {
                 QFile out(folder + QStringLiteral("/%1.smaps").arg(QLatin1String(name)));
                 if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
             }
+        }
+        // BENCH_MEMORY_HOLD_MS: both processes stay that long after the reading (their pids on
+        // standard error), to be looked into (gdb, heaptrack) as they are.
+        if (const int hold = qEnvironmentVariableIntValue("BENCH_MEMORY_HOLD_MS"); hold > 0) {
+            std::fprintf(stderr, "app %d helper %d\n", int(window.pid()), int(window.helper()));
+            bench::pause(hold);
         }
         bench::Memory both = app;
         both += helper;

@@ -3,6 +3,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_controller.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/engine/platform_exception.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
@@ -115,9 +116,12 @@ public:
         const std::int64_t streamId = context_.nextStreamId();
         Controller controller(kit::StreamKind::Broadcast);
         std::weak_ptr<ClientMethodChannelManager> weak = weak_from_this();
-        controller.setOnListen([weak, streamId, channelName, call] {
+        // A stream is listened to once (a cancel ends it); its arguments go out with the listen
+        // instead of staying with the stream for its life.
+        controller.setOnListen([weak, streamId, channelName, call]() mutable {
             if (auto self = weak.lock()) {
-                kit::startDetached(listen(self, detail::StreamListen{streamId, channelName, call.method, call.arguments}));
+                kit::startDetached(
+                    listen(self, detail::StreamListen{streamId, channelName, call.method, std::exchange(call.arguments, IpcValue())}));
             }
         });
         controller.setOnCancel([weak, streamId] {
@@ -606,12 +610,18 @@ QCoro::Task<IpcValue> ClientMethodChannel::invokeMethodReadingResult(QString met
 }
 
 kit::Stream<IpcValue> ClientMethodChannel::receiveBroadcastStream(QString method, IpcValue arguments) {
+    // Kept to listen again after the helper went away, for the stream's life: the arguments as
+    // their codec bytes (for a list of 10,000 ids about a quarter of its value tree), read back
+    // at each listen.
+    auto encoded = std::make_shared<const panecraft::Bytes>(panecraft::StandardMethodCodec::encode_message(arguments));
+    arguments = IpcValue();
     auto stream = std::make_shared<ReconnectingStream>(
-        [manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name,
-         call = IpcMethodCall{std::move(method), std::move(arguments)}]() -> kit::Stream<IpcValue> {
+        [manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name, method = std::move(method),
+         encoded]() -> kit::Stream<IpcValue> {
             auto self = manager.lock();
             if (!self) return kit::Stream<IpcValue>::never();
-            return self->receiveBroadcastStream(name, call);
+            std::optional<IpcValue> read = panecraft::StandardMethodCodec::decode_message(panecraft::ByteView(*encoded));
+            return self->receiveBroadcastStream(name, IpcMethodCall{method, read ? std::move(*read) : IpcValue()});
         },
         state_);
     return stream->stream();

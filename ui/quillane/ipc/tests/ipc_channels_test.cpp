@@ -53,12 +53,19 @@ struct Recorder {
     }
 };
 
+// The arguments of the watch below: a page's ids and a map, as the proxies send them.
+Value watchArguments() {
+    Value::List ids;
+    for (int i = 0; i < 500; ++i) ids.emplace_back("task-" + std::to_string(i));
+    return ValueMap{{"ids", std::move(ids)}, {"limit", 100}, {"order", ValueMap{{"by", "due"}, {"ascending", true}}}};
+}
+
 // The helper's "Echo" server and a window's channel to it with one listener on "watch".
 struct WatchedEcho {
     WatchedEcho(EngineContext& server, EngineContext& client)
         : echo(std::make_unique<EchoServer>(server)),
           channel(client, "Echo"),
-          subscription(recorder.listen(channel.receiveBroadcastStream("watch"))) {}
+          subscription(recorder.listen(channel.receiveBroadcastStream("watch", watchArguments()))) {}
     std::unique_ptr<EchoServer> echo;
     ClientMethodChannel channel;
     Recorder recorder;
@@ -398,6 +405,7 @@ TEST_F(IpcChannelsTest, AHelperRestartFailsPendingCallsAndResumesStreamsWithNewI
     pump();
     ASSERT_EQ(echo->listens.size(), 1u);
     const std::int64_t firstStreamId = echo->listens[0]->streamId();
+    EXPECT_EQ(echo->listenArguments[0], watchArguments());
     echo->listens[0]->add(Value("before"));
     pump();
 
@@ -429,6 +437,8 @@ TEST_F(IpcChannelsTest, AHelperRestartFailsPendingCallsAndResumesStreamsWithNewI
     EXPECT_EQ(**queued.value, Value("after restart"));
     ASSERT_EQ(echo->listens.size(), 1u);
     EXPECT_NE(echo->listens[0]->streamId(), firstStreamId);
+    // The new listen carries the same arguments, kept as their bytes meanwhile.
+    EXPECT_EQ(echo->listenArguments[0], watchArguments());
     echo->listens[0]->add(Value("resumed"));
     pump();
     EXPECT_EQ(recorder.values, (std::vector<IpcValue>{Value("before"), Value("resumed")}));
