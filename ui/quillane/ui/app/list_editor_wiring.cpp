@@ -204,7 +204,9 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
     if (auto undelete = c.maybeGet<UndeleteTasksUseCase>())
         s.undeleteTasks = [undelete](QStringList ids) { startHeld(undelete, std::move(ids), true); };
     auto models = c.get<WatchTaskItemModelsByIdsUseCase>();
-    s.watchTasksByIds = [models](QStringList ids) { return models->call(std::move(ids)); };
+    // The task lines come in document order: the first ones, those on screen when the page
+    // opens, get their tasks before the rest of a long list.
+    s.watchTasksByIds = [models](QStringList ids) { return models->callFirstRowsFirst(std::move(ids)); };
     auto users = c.get<WatchAllUsersUseCase>();
     s.watchUsers = [users] { return users->call(); };
     if (auto labels = c.maybeGet<WatchAvailableTaskLabelsUseCase>()) s.watchLabels = [labels] { return labels->call(); };

@@ -8,7 +8,10 @@
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/zyn_utils/date_converters.h"
 
+#include <QHash>
+
 #include <typeinfo>
+#include <utility>
 
 namespace quillane {
 
@@ -105,18 +108,22 @@ bool DocumentEmbedWatcher::shouldUpdateNode(const TaskItemNode& line, const Task
 }
 
 void DocumentEmbedWatcher::onTasksUpdated(const std::vector<TaskItemModel>& tasks) {
+    // Each task's line by its id, looked up once per task: a list of thousands of task lines
+    // must not compare every task with every line.
+    QHash<QString, std::pair<std::shared_ptr<const TaskItemNode>, int>> lineOfTask;
     const auto lines = taskLines();
+    lineOfTask.reserve(qsizetype(lines.size()));
+    for (const auto& line : lines) {
+        auto& entry = lineOfTask[line->taskId()];
+        entry.first = line;
+        ++entry.second;
+    }
     EditRequests requests;
     for (const auto& task : tasks) {
-        std::shared_ptr<const TaskItemNode> match;
-        int count = 0;
-        for (const auto& line : lines) {
-            if (line->taskId() != task.id) continue;
-            match = line;
-            ++count;
-        }
+        const auto found = lineOfTask.constFind(task.id);
         // A task shown on two lines is never updated from here.
-        if (count != 1) continue;
+        if (found == lineOfTask.constEnd() || found->second != 1) continue;
+        const auto& match = found->first;
         if (shouldUpdateNode(*match, task)) requests.push_back(std::make_shared<BatchTaskUpdateRequest>(match->id(), task));
     }
     if (!requests.empty() && args_.execute) args_.execute(requests);

@@ -166,11 +166,15 @@ TEST(DocumentEmbedWatcherTest, StaleLinesFollowTheirTasks) {
         rig.tasks.add({c.task});
         EXPECT_EQ(rig.fixture.transactions.size(), c.updated ? 1u : 0u) << c.name;
     }
-    // A task shown on two lines is left alone.
-    Rig twice({line("a", "milk", "task-1"), line("b", "milk", "task-1")}, caret("a", 0));
-    twice.tasks.add({task("task-1", {"home"})});
+    // A task shown on two lines is left alone, while the other tasks of the same value reach
+    // their own lines, whatever order the value holds them in.
+    Rig twice({line("a", "milk", "task-1"), line("b", "milk", "task-1"), line("c", "eggs", "task-2"), line("d", "tea", "task-3")},
+              caret("a", 0));
+    twice.tasks.add({task("task-3", {"shop"}), task("task-1", {"home"}), task("task-2", {"farm"})});
     EXPECT_TRUE(twice.taskLine("a").labels().isEmpty());
     EXPECT_TRUE(twice.taskLine("b").labels().isEmpty());
+    EXPECT_EQ(twice.taskLine("c").labels(), QStringList{QStringLiteral("farm")});
+    EXPECT_EQ(twice.taskLine("d").labels(), QStringList{QStringLiteral("shop")});
 }
 
 TEST(DocumentEmbedWatcherTest, StoppedWatcherHearsNothing) {
