@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
 #include "ui/quillane/ui/popovers/emoji/view/emoji_picker_popover.h"
 #include "ui/quillane/ui/common/dialogs/delete_document_popover.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
@@ -39,12 +40,17 @@ namespace {
 constexpr int kHeaderMaxWidth = 670;
 constexpr int kRowGap = 4;
 
-QLabel* themedLabel(const QString& text, const kit::TextStyle& style, const QColor& colour, QWidget* parent) {
+// A label in the scheme's colour `role`, again at each change of the appearance.
+QLabel* themedLabel(const QString& text, const kit::TextStyle& style, QColor zyn::ColorScheme::*role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(style.toFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    const auto colour = [label, role] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, zyn::QuillaneTheme::of(label).colorScheme().*role);
+        label->setPalette(palette);
+    };
+    colour();
+    zyn::QuillaneTheme::depend(label, colour);
     return label;
 }
 
@@ -63,7 +69,7 @@ public:
         auto* column = new QVBoxLayout(inner);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto* title = themedLabel(t.allListsPageHeaderText(), theme.textTheme().h1, theme.colorScheme().textPrimary, inner);
+        auto* title = themedLabel(t.allListsPageHeaderText(), theme.textTheme().h1, &zyn::ColorScheme::textPrimary, inner);
         title->setObjectName(QStringLiteral("allListsTitle"));
         column->addWidget(title);
         column->addSpacing(24);
@@ -266,7 +272,8 @@ QWidget* AllListsPage::makeRow(const AllListsDocumentModel& row) {
     view.recentEmoji = s_.recentEmoji;
     if (row.author) {
         const auto theme = zyn::QuillaneTheme::of(rowsHost_);
-        auto* author = new QWidget;
+        // Made in the rows' host, so that its texts take the page's appearance from the start.
+        auto* author = new QWidget(rowsHost_);
         auto* line = new QHBoxLayout(author);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
@@ -276,7 +283,7 @@ QWidget* AllListsPage::makeRow(const AllListsDocumentModel& row) {
         auto* picture = new UserAvatar(std::move(avatar), author);
         picture->setFixedSize(16, 16);
         line->addWidget(picture);
-        line->addWidget(themedLabel(row.author->displayName.value_or(QString()), theme.textTheme().metadataSingle, theme.colorScheme().textSecondary, author));
+        line->addWidget(themedLabel(row.author->displayName.value_or(QString()), theme.textTheme().metadataSingle, &zyn::ColorScheme::textSecondary, author));
         line->addStretch(1);
         view.subtitle = author;
     }

@@ -11,6 +11,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -89,6 +90,21 @@ protected:
     }
     void TearDown() override { delete page; }
 };
+
+// The page's title takes the appearance switched while the page shows: in the dark one it is
+// drawn in the dark scheme's text colour, not left in the light one's on the dark card.
+TEST_F(AllListsPageTest, TheTitleFollowsTheAppearanceSwitchedWhileThePageShows) {
+    start(false);
+    auto* title = page->findChild<QLabel*>(QStringLiteral("allListsTitle"));
+    ASSERT_TRUE(title);
+    const auto light = zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light);
+    const auto dark = zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark);
+    ASSERT_NE(light.colorScheme().textPrimary, dark.colorScheme().textPrimary);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), light.colorScheme().textPrimary);
+    zyn::QuillaneTheme::provide(&window, dark);
+    drain();
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), dark.colorScheme().textPrimary);
+}
 
 // The page's banner listens to the view model's banner controller, which goes when the page
 // disposes the view model: the banner view must be gone by then (it unlistens as it goes; after,
