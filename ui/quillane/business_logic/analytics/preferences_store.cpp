@@ -47,8 +47,10 @@ void JsonFilePreferencesStore::clear() {
 void JsonFilePreferencesStore::releaseWrites() {
     held_ = false;
     if (!unwritten_) return;
-    write(values_);
-    unwritten_ = false;
+    const PrivateFileWrite written = writePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(values_)));
+    if (written == PrivateFileWrite::failed) throw kit::StateError(QStringLiteral("Could not write the preferences file ") + path_);
+    unwritten_ = written != PrivateFileWrite::written;
+    if (unwritten_) writeLater();
 }
 
 void JsonFilePreferencesStore::change(const std::function<void(kit::Json&)>& edit) {
@@ -60,9 +62,27 @@ void JsonFilePreferencesStore::change(const std::function<void(kit::Json&)>& edi
     // Written first, so that a failed write leaves the values as they were.
     auto next = values_;
     edit(next);
-    write(next);
+    const PrivateFileWrite written = writePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(next)));
+    if (written == PrivateFileWrite::failed) throw kit::StateError(QStringLiteral("Could not write the preferences file ") + path_);
     values_ = std::move(next);
-    unwritten_ = false;
+    unwritten_ = written != PrivateFileWrite::written;
+    // Refused by the storage: kept in memory and written once there is room.
+    if (unwritten_) writeLater();
+}
+
+void JsonFilePreferencesStore::writeLater() {
+    if (retry_) return;
+    retry_ = kit::currentTimers().startTimer(kRetryPeriod, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        retry_.reset();
+        // Held writes go with their release; a change written meanwhile took these along.
+        if (held_ || !unwritten_) return;
+        if (writePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(values_))) == PrivateFileWrite::written) {
+            unwritten_ = false;
+            return;
+        }
+        writeLater();
+    });
 }
 
 void JsonFilePreferencesStore::writeBack() {

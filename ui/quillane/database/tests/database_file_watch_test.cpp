@@ -4,13 +4,13 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/sql/testing/fault_vfs.h"
+#include "ui/quillane/database/testing/small_mount.h"
 #include "ui/quillane/database/tests/database_test_support.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,29 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A small file system of the test's own at `folder`, unmounted when it goes; none where the
-// machine allows no mount.
-class SmallMount {
-public:
-    explicit SmallMount(QString folder) : folder_(std::move(folder)) {
-        mounted_ = run({"-t", "tmpfs", "-o", "size=2m", "tmpfs", folder_});
-    }
-    ~SmallMount() {
-        if (mounted_) run({folder_}, QStringLiteral("umount"));
-    }
-    bool mounted() const { return mounted_; }
-    bool readOnly() { return run({"-o", "remount,ro", folder_}); }
-    bool writable() { return run({"-o", "remount,rw", folder_}); }
-
-private:
-    static bool run(const QStringList& arguments, const QString& program = QStringLiteral("mount")) {
-        QProcess process;
-        process.start(program, arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    QString folder_;
-    bool mounted_ = false;
-};
+using testing::SmallMount;
 
 class DatabaseFileWatchTest : public ::testing::Test {
 protected:

@@ -1,11 +1,19 @@
 // The account repository in the server engine and over the IPC.
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/database/testing/small_mount.h"
 
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 
 
 namespace quillane::testing {
@@ -121,6 +129,80 @@ TEST_F(AccountRepositoryTest, AFailedStoreFailsTheWrite) {
     EXPECT_THROW(broken->setSequenceId(3), kit::StateError);
     EXPECT_THROW(await(broken->updateInitialSyncDone(true)), kit::StateError);
     EXPECT_EQ(broken->state(), AccountState());
+}
+
+// Account settings changed while the preferences file's folder has no room, or can only be read
+// (a small file system of the test's own, filled up or mounted read-only), are kept: the change
+// is taken at once, shown by the repository and its watch, and written to the file once there is
+// room, within a second. A file that cannot be replaced (a folder in its place) still fails the
+// change and moves nothing.
+TEST_F(AccountRepositoryTest, SettingsChangedWhileTheDiskIsFullOrReadOnlyAreKeptAndWrittenOnceThereIsRoom) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallMount mount(folder);
+    if (!mount.mounted()) GTEST_SKIP() << "this machine allows no mount of a small file system";
+    const QString path = folder + QStringLiteral("/preferences.json");
+    const auto file = std::make_shared<JsonFilePreferencesStore>(path);
+    const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(std::make_shared<StreamingPreferences>(file)));
+    account->setAccountId(QStringLiteral("u1"));
+    const auto onFile = [&] { return JsonFilePreferencesStore(path).getString(kAccountPreferenceKey).value_or(QString()); };
+    Recorder<std::optional<AccountSettings>> watched;
+    watched.listen(account->watchAccountSettings());
+
+    const QString filler = folder + QStringLiteral("/filler");
+    struct Case {
+        const char* name;
+        std::function<bool()> refuse;
+        std::function<bool()> makeRoom;
+        Appearance appearance;
+    };
+    const std::vector<Case> cases{
+        {"full",
+         [&] {
+             QFile fill(filler);
+             if (!fill.open(QIODevice::WriteOnly)) return false;
+             const QByteArray block(16 * 1024, 'f');
+             while (fill.write(block) == block.size() && fill.flush()) {
+             }
+             return true;
+         },
+         [&] { return QFile::remove(filler); }, Appearance::dark},
+        {"read-only", [&] { return mount.readOnly(); }, [&] { return mount.writable(); }, Appearance::light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = onFile();
+        ASSERT_TRUE(c.refuse());
+        AccountSettings changed;
+        changed.appearance = c.appearance;
+        changed.soundEnabled = true;
+        EXPECT_NO_THROW(account->setAccountSettings(changed));
+        pump();
+        EXPECT_EQ(account->accountSettings(), changed);
+        ASSERT_FALSE(watched.values.empty());
+        EXPECT_EQ(watched.values.back(), std::optional<AccountSettings>(changed));
+        elapse(std::chrono::seconds(3));
+        EXPECT_EQ(onFile(), before) << "written on a file system that takes no write?";
+        EXPECT_TRUE(file->unwritten());
+
+        ASSERT_TRUE(c.makeRoom());
+        elapse(JsonFilePreferencesStore::kRetryPeriod);
+        EXPECT_FALSE(file->unwritten());
+        const auto stored = AccountState::fromJson(kit::parseJson(onFile().toStdString()));
+        EXPECT_EQ(stored.accountSettings, std::optional<AccountSettings>(changed));
+        EXPECT_EQ(stored.accountId, std::optional<QString>(QStringLiteral("u1")));
+    }
+
+    // A folder in the file's place: the change fails and nothing moves.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
+    const AccountSettings kept = account->accountSettings();
+    AccountSettings refused = kept;
+    refused.appearance = Appearance::systemPreference;
+    EXPECT_THROW(account->setAccountSettings(refused), kit::StateError);
+    EXPECT_EQ(account->accountSettings(), kept);
+    EXPECT_FALSE(file->unwritten());
 }
 
 // The lists the account shared are counted once each, kept beside the account's record, and go
