@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -51,15 +52,19 @@ int abortTransfersInFlight(std::chrono::milliseconds bound) {
             reply->abort();
             ++aborted;
         }
-        // Until each aborted reply is gone: its coroutine has resumed and let go of it (a reply
-        // is deleted later, so deferred deletions are handled here too).
-        const auto gone = [&] {
-            return std::all_of(held.begin(), held.end(), [](const auto& entry) { return entry.second.isNull(); });
+        // Until each aborted reply is gone: its coroutine has resumed and let go of it. Only the
+        // replies' own posted events are delivered (the abort's report, then the deletion their
+        // coroutines ask for), not the rest of a run loop that has ended.
+        const auto deliver = [&] {
+            bool pending = false;
+            for (auto& [manager, reply] : held) {
+                if (reply) QCoreApplication::sendPostedEvents(reply);
+                if (reply) QCoreApplication::sendPostedEvents(reply, QEvent::DeferredDelete);
+                pending = pending || reply;
+            }
+            return pending;
         };
-        while (!gone() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        while (deliver() && !deadline.hasExpired()) QThread::msleep(1);
     }
     return aborted;
 }

@@ -17,11 +17,11 @@ namespace kit {
 // sends; the entry goes with the reply.
 void trackTransfer(const std::shared_ptr<QNetworkAccessManager>& manager, QNetworkReply* reply);
 
-// Aborts every tracked reply still running and runs this thread's events until each of them is
-// gone (the coroutine awaiting it resumed with the transport failure and let go of it), or for
-// at most `bound`; what those coroutines send meanwhile is aborted too. The managers are held
-// until their aborted replies are gone, so that one whose last user ends there goes after them.
-// Returns how many were aborted.
+// Aborts every tracked reply still running and delivers the replies' own posted events (no other
+// events: the program's run loop has ended) until each of them is gone (the coroutine awaiting it
+// resumed with the transport failure and let go of it), or for at most `bound`; what those
+// coroutines send meanwhile is aborted too. The managers are held until their aborted replies are
+// gone, so that one whose last user ends there goes after them. Returns how many were aborted.
 int abortTransfersInFlight(std::chrono::milliseconds bound = std::chrono::seconds(2));
 
 }  // namespace kit
