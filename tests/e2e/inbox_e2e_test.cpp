@@ -2805,6 +2805,26 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
         return lineOnB.value("shown", false);
     })) << "B's open details show the notes as they are typed on A: " << lineOnB.dump();
 
+    // A message of two lines (Shift+Enter between them, Enter sends) reaches the stand-in with its
+    // line break, and its bubble shows the two lines; the keyboard stays in the field.
+    clickAt(rectOf(control(a, "taskDetailsMessageInputText")));
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsMessageInputText").value("focused", false); })) << command(a, {{"method", "focus"}}).dump();
+    type("hello");
+    key("shift+Return");
+    type("there");
+    key("Return");
+    const auto sentText = [&] {
+        for (const json& entry : server_.control("socket-log").json().value("entries", json::array()))
+            if (entry["payload"].contains("messageCreated")) return entry["payload"]["messageCreated"].value("text", std::string());
+        return std::string();
+    };
+    EXPECT_TRUE(until([&] { return sentText() == "hello\nthere"; })) << sentText();
+    // (The text shows once the account's people, whom its mentions would name, have come.)
+    json bubble;
+    EXPECT_TRUE(until([&] { return (bubble = control(a, "taskDetailsMessageText")).value("height", 0) > 30; })) << "two lines: " << bubble.dump();
+    EXPECT_TRUE(control(a, "taskDetailsMessageInputText").value("focused", false)) << command(a, {{"method", "focus"}}).dump();
+    grabBoth(a, "task-details-message-two-lines");
+
     // "Delete task" asks first for a task with notes; Enter confirms; the page closes.
     clickAt(rectOf(control(a, "taskDetailsMoreOptionsButton")));
     json option;

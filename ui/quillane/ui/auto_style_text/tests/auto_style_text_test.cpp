@@ -108,6 +108,22 @@ TEST(AutoStyleTextTest, SelectAllAndCopy) {
     EXPECT_EQ(rig.view->selectedText(), QStringLiteral("there"));
 }
 
+// A message of two lines shows two lines, as wide as the wider, and copies its line break.
+TEST(AutoStyleTextTest, ALineBreakInTheTextStartsALine) {
+    Rig one("hello there", true);
+    Rig two("hello\nthere", true);
+    one.users.add({});
+    two.users.add({});
+    ASSERT_EQ(two.view->shownText(), QStringLiteral("hello\nthere"));
+    const QFontMetricsF metrics(kit::TextStyle().toFont());
+    EXPECT_GT(two.view->heightForWidth(900), one.view->heightForWidth(900) + metrics.height() / 2);
+    EXPECT_LT(two.view->sizeHint().width(), one.view->sizeHint().width() - metrics.horizontalAdvance(QStringLiteral("hello")) / 2);
+    two.view->setFocus();
+    QTest::keyClick(two.view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(two.view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello\nthere"));
+}
+
 }  // namespace
 }  // namespace auto_style_text_view_tests
 }  // namespace quillane

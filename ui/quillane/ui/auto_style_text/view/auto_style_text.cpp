@@ -72,7 +72,11 @@ void AutoStyleText::layoutInto(QTextLayout& layout, qreal width) const {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     kit::TextStyle base = props_.style;
     if (!base.color) base.color = theme.colorScheme().textPrimary;
-    layout.setText(shownText());
+    // A text layout breaks lines only at line separators: each of the text's line breaks is one,
+    // character for character, so the pieces and the selection keep their offsets.
+    QString laidOut = shownText();
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(laidOut);
     layout.setFont(base.toFont());
     QList<QTextLayout::FormatRange> formats;
     for (const Piece& piece : piecesOf(items())) {
