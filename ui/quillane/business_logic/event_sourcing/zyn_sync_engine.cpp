@@ -9,6 +9,16 @@
 
 namespace quillane {
 
+namespace {
+
+// A synchronous send the server took while local events wait for the file: its apply waits
+// behind them.
+struct HeldBehindOthers : kit::Exception {
+    HeldBehindOthers() : kit::Exception(QStringLiteral("local events wait for the file to take writes")) {}
+};
+
+}  // namespace
+
 ZynSyncEngineCore::ZynSyncEngineCore(SyncEngineCommonParts parts)
     : c_(std::move(parts)), alive_(std::make_shared<bool>(true)), status_(SyncingStatus::initial) {}
 
@@ -112,11 +122,13 @@ QCoro::Task<> ZynSyncEngineCore::queueEvent(std::function<QCoro::Task<>()> apply
 QCoro::Task<> ZynSyncEngineCore::storeEvent(const HeldEvent& event) {
     co_await c_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
         co_await event.applyHere();
-        co_await c_.jobQueue->enqueue(event.job);
+        // A synchronous send the server took has no job: only its apply was held.
+        if (event.job) co_await c_.jobQueue->enqueue(event.job);
     });
 }
 
 QCoro::Task<> ZynSyncEngineCore::logQueued(HeldEvent event) {
+    if (!event.job) co_return;
     co_await c_.debugLog->call(event.debugLogId, QStringLiteral("Queueing ") + c_.name,
                                std::optional<kit::Json>(std::in_place, std::move(event.logJson)), DebugLogEntryCategory::queue(),
                                DebugLogEntrySeverity::info);
@@ -193,7 +205,29 @@ QCoro::Task<> ZynSyncEngineCore::answerSynchronousSend(QCoro::Task<EventResponse
         crumb(QStringLiteral("Synchronous event sent for ") + c_.name, logJson);
         // In a transaction of its own, as every other apply: handlers read before they write
         // (access counts), which is safe only under the write lock.
-        co_await c_.database->sql().awaitingTransaction(std::move(applyHere));
+        const bool ownTransaction = !c_.database->sql().inTransaction();
+        std::exception_ptr refusal;
+        try {
+            if (!held_.empty()) throw HeldBehindOthers();
+            co_await c_.database->sql().awaitingTransaction(applyHere);
+        } catch (const HeldBehindOthers&) {
+            refusal = std::current_exception();
+        } catch (const kit::SqlException& failed) {
+            if (!ownTransaction || !kit::SqlDatabase::isStorageFailure(failed.code())) throw;
+            refusal = std::current_exception();
+        }
+        if (refusal) {
+            // The server has the change: that is no failure to report to the caller. The file
+            // refused it here, so it is kept in memory and applied once the file takes writes
+            // again (the next sync brings it back too, should the helper end before).
+            const QString message = QStringLiteral("The server took a %1 change the database refused to store here (%2); it is on the server, "
+                                                   "kept in memory and stored once the file takes writes again, and the next sync "
+                                                   "restores it on this device")
+                                        .arg(c_.name, kit::describeException(refusal));
+            crumb(message, logJson);
+            kit::startDetached(c_.errorReporting->logWarning(message, {QStringLiteral("sync engine"), c_.name, QStringLiteral("held after the server took it")}));
+            hold(HeldEvent{std::move(applyHere), nullptr, QString(), std::move(logJson)}, nullptr);
+        }
     } else if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
         crumb(QStringLiteral("Synchronous event ignored for ") + c_.name, logJson);
     } else if (auto* discard = std::get_if<EventResponse::Discard>(&response.value())) {

@@ -131,7 +131,10 @@ protected:
     // behind them. Any other failure reaches the caller.
     QCoro::Task<> queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId, kit::Json logJson);
     // The server's answer to a synchronous send: applied through `applyHere` when accepted,
-    // raised as the failure it means when not.
+    // raised as the failure it means when not. An accepted change the file refuses to store (or
+    // that waits behind local events the file refused) is no failure: the server has it. It is
+    // reported as such, kept in memory like a refused local event and applied once the file takes
+    // writes; the next sync brings it back too, should the helper end before.
     QCoro::Task<> answerSynchronousSend(QCoro::Task<EventResponse> sending, kit::Json logJson,
                                         std::function<QCoro::Task<>()> applyHere);
 

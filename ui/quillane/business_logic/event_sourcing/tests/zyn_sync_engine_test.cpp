@@ -195,6 +195,31 @@ TEST_F(HeldEventsTest, EventsTheFileRefusesAreKeptInOrderAndStoredOnceItTakesWri
     EXPECT_EQ(engine->heldEventCount(), 0u);
 }
 
+// A synchronous send the server took while the file refuses writes reports no failure (the server
+// has the change): it says so once, keeps the change in memory and stores it once the file takes
+// writes again, without sending it a second time.
+TEST_F(HeldEventsTest, ASynchronousSendTheServerTookIsKeptWhenTheFileRefusesItAndNotReportedAsFailed) {
+    service->responses = {EventResponse::success()};
+    vfs.failWrites(SQLITE_FULL);
+    EXPECT_NO_THROW(run(engine->sendSynchronousEvent(titled("a", std::nullopt, "on the server"))));
+    EXPECT_EQ(service->sent.size(), 1u);
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(engine->heldEventCount(), 1u);
+    ASSERT_EQ(errors->warnings.size(), 1u);
+    EXPECT_TRUE(errors->warnings[0].contains(QStringLiteral("it is on the server"))) << errors->warnings[0].toStdString();
+    clock.elapse(3 * ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_EQ(engine->heldEventCount(), 1u);
+
+    vfs.allowWrites();
+    clock.elapse(ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_EQ(engine->heldEventCount(), 0u);
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "on the server"}}));
+    EXPECT_EQ(storedJobs(), 0u);
+    EXPECT_EQ(service->sent.size(), 1u);
+}
+
 // A send the server refuses is not put back over the server's version fetched after the refusal:
 // the job on its way is not one that waits.
 TEST_F(SyncEngineTest, ARefusedSendIsNotAppliedAgainOverTheServersVersion) {
