@@ -1219,7 +1219,13 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     EXPECT_EQ(QString::fromStdString(said).section(' ', 3), "Trip") << said;
     EXPECT_EQ(QString::fromStdString(said).split(' ').size(), 4) << "the list's emoji, a blank and its title: " << said;
     EXPECT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "buy milk").has_value(); }, 10000).is_null());
-    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("focus", json()).is_string(); })) << "the keyboard stays in the window";
+    // The row that went held the keyboard: it stays in the list, not on the snackbar's button (a
+    // Space there would open the list) nor, once the snackbar went, on the sidebar's.
+    json keyboard;
+    EXPECT_TRUE(until([&] {
+        keyboard = ok(a, {{"method", "focus"}});
+        return keyboard.value("name", std::string()) == "taskList";
+    }, 5000)) << "the keyboard stays in the list: " << keyboard.dump();
     grabBoth(a, "inbox-moved-to-list");
     const int entries = command(a, json{{"method", "screen"}}).value("historyEntries", -1);
     json open;

@@ -678,8 +678,10 @@ void TaskListView::rebuild() {
     for (const BuiltRow& row : builtRows()) {
         if (row.going || index_.count(row.key)) continue;
         if (!props_.controller->isDisposed()) leftView(row.key);
-        if (row.row->isEditing()) row.row->stopEditing(false);
+        // Read before the title closes: a title that closes with the keyboard hands it on to
+        // whatever control comes next in the window (a snackbar's button, the sidebar's).
         if (row.row->holdsFocus()) setFocus(Qt::OtherFocusReason);
+        if (row.row->isEditing()) row.row->stopEditing(false);
         row.row->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     const bool animate = animates_;
