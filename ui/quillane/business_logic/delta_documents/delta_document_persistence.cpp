@@ -180,8 +180,11 @@ QCoro::Task<> DeltaDocumentPersistence::clear() {
 }
 
 QCoro::Task<int> DeltaDocumentPersistence::createInitialDeltaDocuments() {
+    // The empty rows stay in the store alone: a catch-up makes one for every task and list
+    // without a body (100,000 of them in a large account, some 35 MiB as cached rows), and a
+    // body is read into the cache when it is first used. What the cache holds already (a body,
+    // or the absence read before the row was made) stays as it is.
     const auto rows = co_await repository_->createInitialDeltaDocuments();
-    for (const auto& row : rows) cache_.try_emplace(identifierOfRow(row.parentType, row.parentId), row);
     co_return static_cast<int>(rows.size());
 }
 

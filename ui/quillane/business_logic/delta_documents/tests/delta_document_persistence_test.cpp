@@ -96,5 +96,26 @@ TEST_F(DeltaDocumentPersistenceTest, InitialBodiesKeepAbsentEntries) {
     EXPECT_EQ(await(persistence.createInitialDeltaDocuments()), 0);
 }
 
+// The empty bodies a catch-up makes for every task and list without one are stored, not kept in
+// the cache: a body is read from the store when it is first used, empty at version 0.
+TEST_F(DeltaDocumentPersistenceTest, InitialBodiesAreStoredAndReadWhenFirstUsed) {
+    for (const char* id : {"l1", "l2", "l3"}) {
+        database->sql().execute(QStringLiteral("INSERT INTO documents (id, title, author_id, created_at, updated_at, emoji) VALUES ('%1', 'L', "
+                                               "'u', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', '')")
+                                    .arg(QLatin1String(id)));
+    }
+    EXPECT_EQ(await(persistence.createInitialDeltaDocuments()), 3);
+    for (const char* id : {"l1", "l2", "l3"}) EXPECT_FALSE(persistence.isPreloaded(DocumentIdentifier::document(id))) << id;
+    const DocumentIdentifier second = DocumentIdentifier::document("l2");
+    await(persistence.preload(second));
+    ASSERT_TRUE(persistence.get(second));
+    EXPECT_EQ(persistence.get(second)->version, 0);
+    EXPECT_TRUE(persistence.get(second)->contents.isEmpty());
+    // Used, the body takes an update like any other.
+    persistence.update(second, DeltaDocumentFields{});
+    pump();
+    EXPECT_TRUE(errors->reports.empty());
+}
+
 }  // namespace
 }  // namespace quillane::testing

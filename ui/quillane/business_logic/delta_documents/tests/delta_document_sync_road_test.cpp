@@ -515,7 +515,8 @@ TEST_F(DeltaDocumentSyncRoad, ABodyStartedAfterTheSyncGaveItsListAnEmptyRowStill
     sqlite3_close(file);
     ASSERT_FALSE(HasFailure());
     waitFor(device.online(server, *alice));
-    const auto placeholder = device.row(body);
+    // The empty row is in the file; the engine's cache reads it only when the body is used.
+    const auto placeholder = waitFor(device.repository->get(body));
     ASSERT_TRUE(placeholder.has_value()) << "the sync's end gave the list no empty row";
     EXPECT_EQ(placeholder->version, 0);
 
