@@ -373,6 +373,13 @@ TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheS
     }));
     shot(alice, "settings-integrations", "dark");
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    // Opened again, Escape on the detail page goes back to the list.
+    const auto route = [&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    StandInDevices::click(restingControl(alice, "integrationTile:standin-notes"));
+    ASSERT_TRUE(until([&] { return route() == "/settings/integrations/standin-notes"; })) << route();
+    ASSERT_TRUE(shown(alice, "integrationDetailDismiss"));
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return route() == "/settings/integrations"; })) << route() << command(alice, {{"method", "focus"}}).dump();
 }
 
 TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUntilTheFireIsClicked) {
