@@ -64,6 +64,7 @@ inline constexpr NamedQuery deleteDeltaDocumentsListSublistByParentId{"deleteDel
 inline constexpr NamedQuery clearDeltaDocumentsListSublists{"clearDeltaDocumentsListSublists", "DELETE FROM delta_documents_list_sublists", nullptr, 0, QueryKind::remove, "delta_documents_list_sublists"};
 inline constexpr NamedQuery upsertTask{"upsertTask", "INSERT OR REPLACE INTO tasks ", nullptr, 0, QueryKind::rowInsert, "tasks"};
 inline constexpr NamedQuery idsOfTasksDueTodayOrOverdue{"idsOfTasksDueTodayOrOverdue", "SELECT id FROM tasks WHERE(assignee_id = ?1 OR(assignee_id IS NULL AND author_id = ?1))AND((due_date IS NOT NULL AND due_date <= ?2)OR(due_date_with_time IS NOT NULL AND due_date_with_time < ?3))AND completed_at IS NULL AND deleted_at IS NULL AND archived_at IS NULL ORDER BY inception_at DESC", nullptr, 0, QueryKind::select, "tasks"};
+inline constexpr NamedQuery idsOfTasksDueTodayOrOverdueWithDues{"idsOfTasksDueTodayOrOverdueWithDues", "SELECT id, due_date, due_date_with_time FROM tasks WHERE(assignee_id = ?1 OR(assignee_id IS NULL AND author_id = ?1))AND((due_date IS NOT NULL AND due_date <= ?2)OR(due_date_with_time IS NOT NULL AND due_date_with_time < ?3))AND completed_at IS NULL AND deleted_at IS NULL AND archived_at IS NULL ORDER BY inception_at DESC", nullptr, 0, QueryKind::select, "tasks"};
 inline constexpr NamedQuery idsOfAllTasks{"idsOfAllTasks", "SELECT id FROM tasks WHERE(deleted_at IS NULL AND archived_at IS NULL)ORDER BY inception_at DESC", nullptr, 0, QueryKind::select, "tasks"};
 inline constexpr NamedQuery notifiableTasks{"notifiableTasks", "SELECT * FROM tasks WHERE((reminder_offset_in_minutes IS NOT NULL AND(due_date IS NOT NULL OR due_date_with_time IS NOT NULL))AND deleted_at IS NULL AND archived_at IS NULL AND completed_at IS NULL)ORDER BY inception_at DESC", nullptr, 0, QueryKind::select, "tasks"};
 inline constexpr NamedQuery taskIdsAndNonNullSequenceIds{"taskIdsAndNonNullSequenceIds", "SELECT id, sequence_id FROM tasks WHERE sequence_id IS NOT NULL", nullptr, 0, QueryKind::select, "tasks"};
@@ -203,6 +204,7 @@ inline constexpr const NamedQuery* all[] = {
     &clearDeltaDocumentsListSublists,
     &upsertTask,
     &idsOfTasksDueTodayOrOverdue,
+    &idsOfTasksDueTodayOrOverdueWithDues,
     &idsOfAllTasks,
     &notifiableTasks,
     &taskIdsAndNonNullSequenceIds,

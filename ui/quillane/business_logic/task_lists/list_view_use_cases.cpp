@@ -9,6 +9,9 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
+#include <memory>
+#include <utility>
+
 namespace quillane {
 
 const OrderingOptionSlot OrderingOptionSlot::today{&SettingsRepository::todayOrderingOption, &SettingsRepository::updateTodayOrderingOption,
@@ -48,25 +51,47 @@ kit::Stream<zyn::LocalDate> localDates(std::chrono::microseconds period) {
 
 }  // namespace
 
-kit::Stream<std::vector<TaskItemModel>> WatchTasksInTodayUseCase::call() const {
+namespace {
+
+// The models of the tasks `ids` names, watched again for each new list. Only the first list's
+// models may come first rows first: a later list replaces rows already shown, and its first
+// rows alone would drop the rest from the page for a moment.
+kit::Stream<std::vector<TaskItemModel>> modelsOfIds(kit::Stream<QStringList> ids, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models,
+                                                    bool firstRowsFirst) {
+    auto first = std::make_shared<bool>(firstRowsFirst);
+    return kit::switchMap(ids, [models, first](const QStringList& taskIds) {
+        return std::exchange(*first, false) ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
+    });
+}
+
+// Whether two lists hold the same ids, in any order.
+bool sameIds(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size()) return false;
+    QStringList left = a, right = b;
+    left.sort();
+    right.sort();
+    return left == right;
+}
+
+}  // namespace
+
+kit::Stream<std::vector<TaskItemModel>> WatchTasksInTodayUseCase::call(bool firstRowsFirst) const {
     auto account = account_;
     auto tasks = tasks_;
-    auto models = models_;
-    auto ids = kit::switchMap(localDates(kDayCheckPeriod), [account, tasks](const zyn::LocalDate& date) {
-        return tasks->watchIdsOfTasksDueTodayOrOverdue(account->accountId(), date);
-    });
-    auto listed = kit::switchMap(ids, [models](const QStringList& taskIds) { return models->call(taskIds); });
-    return kit::distinct(kit::map(listed, [](const std::vector<TaskItemModel>& list) {
+    // Read in due order, so that the first ids are the page's top rows. The models are sorted
+    // here as well and follow each due change themselves: a list that only moved its ids is
+    // not watched again.
+    auto ids = kit::distinct(kit::switchMap(localDates(kDayCheckPeriod), [account, tasks](const zyn::LocalDate& date) {
+                                 return tasks->watchIdsOfTasksDueTodayOrOverdueByDueTime(account->accountId(), date);
+                             }),
+                             sameIds);
+    return kit::distinct(kit::map(modelsOfIds(std::move(ids), models_, firstRowsFirst), [](const std::vector<TaskItemModel>& list) {
         return TaskItemModelsSorter::sortedByNormalizedDueTime(list);
     }));
 }
 
 kit::Stream<std::vector<TaskItemModel>> WatchAllTasksUseCase::call(bool firstRowsFirst) const {
-    auto models = models_;
-    auto ids = kit::distinct(tasks_->watchIdsOfAllTasks());
-    return kit::distinct(kit::switchMap(ids, [models, firstRowsFirst](const QStringList& taskIds) {
-        return firstRowsFirst ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
-    }));
+    return kit::distinct(modelsOfIds(kit::distinct(tasks_->watchIdsOfAllTasks()), models_, firstRowsFirst));
 }
 
 }  // namespace quillane

@@ -76,7 +76,9 @@ QUILLANE_ORDERING_OPTION_USE_CASES(AllTasks, allTasks)
 
 // The user's open tasks due today or earlier, by normalised due time (tasks without a due last),
 // a new list only when it differs. The day is read at the start and again every 300 seconds, so
-// the view moves to a new day at most that long after midnight.
+// the view moves to a new day at most that long after midnight. `firstRowsFirst`: a long list
+// sends the models of its first tasks by due time before all of them (for a page shown in this
+// order; see callFirstRowsFirst).
 class WatchTasksInTodayUseCase {
 public:
     static constexpr std::chrono::seconds kDayCheckPeriod{300};
@@ -84,7 +86,7 @@ public:
     WatchTasksInTodayUseCase(std::shared_ptr<AccountRepository> account, std::shared_ptr<TasksRepository> tasks,
                              std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : account_(std::move(account)), tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call() const;
+    kit::Stream<std::vector<TaskItemModel>> call(bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<AccountRepository> account_;

@@ -353,7 +353,7 @@ TEST_F(NamedQueriesTest, EveryNamedQueryPreparesAgainstTheSchema) {
         EXPECT_NO_THROW(db->sql().select(QStringLiteral("EXPLAIN ") + text, SqlParams(8, QString("p"))));
         EXPECT_FALSE(ZynDatabase::readSetOf(*query).isEmpty());
     }
-    EXPECT_EQ(std::size(q::all), 137u);
+    EXPECT_EQ(std::size(q::all), 138u);
 }
 
 }  // namespace

@@ -201,7 +201,9 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     InboxModel::Services& m = s.model;
     m.page = InboxModel::Page::today();
     auto watchToday = c.get<WatchTasksInTodayUseCase>();
-    m.watchInboxTasks = [watchToday] { return watchToday->call(); };
+    auto watchTodayOrdering = c.get<WatchTodayOrderingOptionUseCase>();
+    // Shown in due order, the page's first rows are the first tasks by due time: theirs come first.
+    m.watchInboxTasks = [watchToday, watchTodayOrdering] { return watchToday->call(watchTodayOrdering->current() == OrderingOption::none); };
     smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
     // only a task not there yet.

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace quillane::testing {
 namespace {
 
@@ -174,6 +178,92 @@ TEST_F(TaskListViews, AllTasksAreTheRepositorysOrderWithoutDeletedOrArchivedAndR
     await(tasks->updateTask("old", TaskRowUpdate{.archivedAt = DateTime(zyn::UtcDateTime(2025, 3, 10))}));
     pump();
     EXPECT_EQ(seen.back(), (QStringList{"newest", "newer"}));
+}
+
+// Today and All tasks over more tasks than a page's first rows: the first value holds exactly the
+// page's top rows (by due for Today, a date alone at its 09:00, newest first among equal dues;
+// newest first for All tasks), the next all of them, and a later add or completion never leaves
+// the page with only its first rows.
+TEST_F(TaskListViews, LongViewsSendTheirTopRowsFirstAndThenNeverFewerThanAll) {
+    setLocalNow(2025, 3, 10, 12, 0);
+    constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
+    const int count = 2 * kFirst + 50;
+    struct Due {
+        QString id;
+        std::int64_t at;  // the due's instant
+        int created;
+    };
+    std::vector<Due> dues;
+    for (int i = 0; i < count; ++i) {
+        Task t = taskRow(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')));
+        t.inceptionAt = zyn::UtcDateTime(2025, 3, 1, 0, i % 60, 0).add(std::chrono::hours(i / 60));
+        const int day = 6 + (i * 7) % 5;
+        if (i % 3 == 0) {
+            t.dueDate = zyn::LocalDate(2025, 3, day);
+            dues.push_back({t.id, zyn::LocalDateTime(2025, 3, day, 9).toUtcDateTime().microsecondsSinceEpoch(), i});
+        } else {
+            // Some at 09:00 too, equal to the dates' dues.
+            const int hour = i % 4 == 1 ? 9 : (i * 5) % 24, minute = hour == 9 ? 0 : (i * 13) % 60;
+            t.dueDateWithTime = zyn::LocalDateTime(2025, 3, day, hour, minute).toUtcDateTime();
+            dues.push_back({t.id, t.dueDateWithTime->microsecondsSinceEpoch(), i});
+        }
+        await(tasks->upsertTask(t));
+    }
+    std::sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.created > b.created; });
+    QStringList byDue, newestFirst;
+    for (const Due& d : dues) byDue << d.id;
+    for (int i = count - 1; i >= 0; --i) newestFirst << QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
+
+    const struct {
+        const char* view;
+        std::function<kit::Stream<std::vector<TaskItemModel>>()> watch;
+        QStringList top;
+    } views[] = {
+        {"today", [&] { return WatchTasksInTodayUseCase(account, win.tasks, models).call(true); }, byDue},
+        {"all tasks", [&] { return WatchAllTasksUseCase(win.tasks, models).call(true); }, newestFirst},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        std::vector<QStringList> seen;
+        auto watch = view.watch().listen([&](const auto& list) { seen.push_back(ids(list)); });
+        pump();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], view.top.mid(0, kFirst));
+        EXPECT_EQ(seen[1], view.top);
+    }
+
+    std::vector<QStringList> today, all;
+    auto watchToday = views[0].watch().listen([&](const auto& list) { today.push_back(ids(list)); });
+    auto watchAll = views[1].watch().listen([&](const auto& list) { all.push_back(ids(list)); });
+    pump();
+    ASSERT_FALSE(today.empty());
+    ASSERT_FALSE(all.empty());
+    const auto sizesFrom = [](const std::vector<QStringList>& values, std::size_t from) {
+        std::vector<qsizetype> sizes;
+        for (std::size_t i = from; i < values.size(); ++i) sizes.push_back(values[i].size());
+        return sizes;
+    };
+    std::size_t todayFrom = today.size(), allFrom = all.size();
+    // A task due earlier than all moves to the top of Today; a new one joins both.
+    await(tasks->updateTask(byDue.back(), TaskRowUpdate{.dueDateWithTime = zyn::LocalDateTime(2025, 3, 1, 8).toUtcDateTime()}));
+    Task added = taskRow(QStringLiteral("added"));
+    added.inceptionAt = zyn::UtcDateTime(2025, 3, 9);
+    added.dueDate = zyn::LocalDate(2025, 3, 10);
+    await(tasks->upsertTask(added));
+    pump();
+    EXPECT_EQ(sizesFrom(today, todayFrom).back(), count + 1);
+    EXPECT_EQ(today.back().front(), byDue.back());
+    EXPECT_EQ(all.back().front(), QStringLiteral("added"));
+    for (const auto size : sizesFrom(today, todayFrom)) EXPECT_GE(size, count);
+    for (const auto size : sizesFrom(all, allFrom)) EXPECT_GE(size, count);
+    // A completion leaves Today (its row may show ticked first); the other rows stay.
+    todayFrom = today.size();
+    await(tasks->updateTask(byDue.front(), TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 10))}));
+    pump();
+    ASSERT_GT(today.size(), todayFrom);
+    EXPECT_EQ(today.back().size(), count);
+    EXPECT_FALSE(today.back().contains(byDue.front()));
+    for (const auto size : sizesFrom(today, todayFrom)) EXPECT_GE(size, count);
 }
 
 }  // namespace

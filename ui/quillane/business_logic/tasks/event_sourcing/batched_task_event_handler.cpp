@@ -339,6 +339,9 @@ kit::Stream<QStringList> BatchedTaskRepository::watchIdsOfAllTasks() { refuse("w
 kit::Stream<QStringList> BatchedTaskRepository::watchIdsOfTasksDueTodayOrOverdue(QString, zyn::LocalDate) {
     refuse("watchIdsOfTasksDueTodayOrOverdue");
 }
+kit::Stream<QStringList> BatchedTaskRepository::watchIdsOfTasksDueTodayOrOverdueByDueTime(QString, zyn::LocalDate) {
+    refuse("watchIdsOfTasksDueTodayOrOverdueByDueTime");
+}
 kit::Stream<std::vector<Task>> BatchedTaskRepository::watchNotifiableTasks() { refuse("watchNotifiableTasks"); }
 kit::Stream<TaskRepositoryEvent> BatchedTaskRepository::watchEvents() { refuse("watchEvents"); }
 QCoro::Task<QStringList> BatchedTaskRepository::getTaskSubtaskIds(QString) { refuse("getTaskSubtaskIds"); }

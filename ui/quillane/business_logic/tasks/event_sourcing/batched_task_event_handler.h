@@ -81,6 +81,7 @@ public:
     QCoro::Task<std::int64_t> countCompletedTasksByUserId(QString userId) override;
     kit::Stream<QStringList> watchIdsOfAllTasks() override;
     kit::Stream<QStringList> watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) override;
+    kit::Stream<QStringList> watchIdsOfTasksDueTodayOrOverdueByDueTime(QString forUserId, zyn::LocalDate today) override;
     kit::Stream<std::vector<Task>> watchNotifiableTasks() override;
     kit::Stream<TaskRepositoryEvent> watchEvents() override;
     QCoro::Task<QStringList> getTaskSubtaskIds(QString taskId) override;

@@ -224,6 +224,11 @@ kit::Stream<QStringList> IpcTasksRepository::watchIdsOfTasksDueTodayOrOverdue(QS
     return kit::map(stream("watchIdsOfTasksDueTodayOrOverdue", {{"forUserId", forUserId}, {"today", today.toString()}}), textsOf);
 }
 
+kit::Stream<QStringList> IpcTasksRepository::watchIdsOfTasksDueTodayOrOverdueByDueTime(QString forUserId, zyn::LocalDate today) {
+    return kit::map(stream("watchIdsOfTasksDueTodayOrOverdueByDueTime", {{"forUserId", forUserId}, {"today", today.toString()}}),
+                    textsOf);
+}
+
 kit::Stream<std::vector<Task>> IpcTasksRepository::watchNotifiableTasks() {
     return kit::map(stream("watchNotifiableTasks"), [](const kit::Json& json) { return listOf<Task>(json, taskOf); });
 }
@@ -454,6 +459,10 @@ void IpcTasksRepositoryHandler::listen(const ServerEventSinkPtr& sink) {
         } else if (is("watchIdsOfTasksDueTodayOrOverdue")) {
             source = kit::map(repository->watchIdsOfTasksDueTodayOrOverdue(textAt(argument, "forUserId"),
                                                                            zyn::LocalDate::fromString(textAt(argument, "today"))),
+                              textList);
+        } else if (is("watchIdsOfTasksDueTodayOrOverdueByDueTime")) {
+            source = kit::map(repository->watchIdsOfTasksDueTodayOrOverdueByDueTime(
+                                  textAt(argument, "forUserId"), zyn::LocalDate::fromString(textAt(argument, "today"))),
                               textList);
         } else if (is("watchIdsOfAllTasks")) {
             source = kit::map(repository->watchIdsOfAllTasks(), textList);

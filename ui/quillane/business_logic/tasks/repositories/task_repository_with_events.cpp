@@ -464,6 +464,10 @@ kit::Stream<QStringList> TaskRepositoryWithEvents::watchIdsOfTasksDueTodayOrOver
     return inner_->watchIdsOfTasksDueTodayOrOverdue(std::move(forUserId), today);
 }
 
+kit::Stream<QStringList> TaskRepositoryWithEvents::watchIdsOfTasksDueTodayOrOverdueByDueTime(QString forUserId, zyn::LocalDate today) {
+    return inner_->watchIdsOfTasksDueTodayOrOverdueByDueTime(std::move(forUserId), today);
+}
+
 kit::Stream<std::vector<Task>> TaskRepositoryWithEvents::watchNotifiableTasks() { return inner_->watchNotifiableTasks(); }
 
 kit::Stream<TaskRepositoryEvent> TaskRepositoryWithEvents::watchEvents() { return events_.stream(); }

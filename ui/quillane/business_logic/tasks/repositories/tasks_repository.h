@@ -69,6 +69,7 @@ using SubtaskMap = std::vector<std::pair<QString, QStringList>>;
     X(QCoro::Task<std::int64_t>, countCompletedTasksByUserId, (QString userId))                                        \
     X(kit::Stream<QStringList>, watchIdsOfAllTasks, ())                                                                \
     X(kit::Stream<QStringList>, watchIdsOfTasksDueTodayOrOverdue, (QString forUserId, zyn::LocalDate today))           \
+    X(kit::Stream<QStringList>, watchIdsOfTasksDueTodayOrOverdueByDueTime, (QString forUserId, zyn::LocalDate today))  \
     X(kit::Stream<std::vector<Task>>, watchNotifiableTasks, ())                                                        \
     X(kit::Stream<TaskRepositoryEvent>, watchEvents, ())                                                               \
     X(QCoro::Task<>, addSubtask, (QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,           \

@@ -2,13 +2,17 @@
 
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/row_queries.h"
+#include "ui/quillane/database/row_values.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/zyn_utils/date_converters.h"
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -373,12 +377,48 @@ kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfAllTasks() {
         .stream();
 }
 
-kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) {
-    // The local midnight that begins the next day.
+namespace {
+
+// The parameters of the due-today reads: the user, the day and the local midnight that begins the next day.
+kit::SqlParams dueTodayParams(const QString& forUserId, const zyn::LocalDate& today) {
     const auto endBound = zyn::LocalDateTime(today.year(), today.month(), today.day() + 1).toUtcDateTime();
+    return {forUserId, today.toString(), endBound.toIso8601String()};
+}
+
+}  // namespace
+
+kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) {
     return database_
-        ->watch<QStringList>(q::idsOfTasksDueTodayOrOverdue, {forUserId, today.toString(), endBound.toIso8601String()}, {},
+        ->watch<QStringList>(q::idsOfTasksDueTodayOrOverdue, dueTodayParams(forUserId, today), {},
                              [](const std::vector<kit::SqlRow>& rows) { return column(rows, QStringLiteral("id")); })
+        .stream();
+}
+
+kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOverdueByDueTime(QString forUserId, zyn::LocalDate today) {
+    return database_
+        ->watch<QStringList>(q::idsOfTasksDueTodayOrOverdueWithDues, dueTodayParams(forUserId, today), {},
+                             [](const std::vector<kit::SqlRow>& rows) {
+                                 // Each due's instant (a date alone stands for its 09:00), computed once;
+                                 // the sort is stable, so equal dues keep the newest first.
+                                 struct Keyed {
+                                     std::int64_t due;
+                                     QString id;
+                                 };
+                                 std::vector<Keyed> keyed;
+                                 keyed.reserve(rows.size());
+                                 for (const auto& row : rows) {
+                                     const RowReader reader(row, {});
+                                     const auto instant = reader.utcDateTimeOrNull("due_date_with_time");
+                                     const auto due = instant ? TaskDue::dateWithTime(*instant)
+                                                              : TaskDue::date(*reader.localDateOrNull("due_date"));
+                                     keyed.push_back({due.normalizedDueTime().microsecondsSinceEpoch(), row.text(QStringLiteral("id"))});
+                                 }
+                                 std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.due < b.due; });
+                                 QStringList ids;
+                                 ids.reserve(qsizetype(keyed.size()));
+                                 for (auto& entry : keyed) ids.push_back(std::move(entry.id));
+                                 return ids;
+                             })
         .stream();
 }
 
