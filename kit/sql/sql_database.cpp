@@ -24,6 +24,17 @@ QSet<QString> tablesOf(const TableUpdates& updates) {
     return tables;
 }
 
+bool RowScope::touchedBy(const TableUpdates& updates, const QSet<QString>& readSet) const {
+    for (const auto& u : updates) {
+        if (!readSet.contains(u.table)) continue;
+        if (u.table != table || u.rows.isEmpty()) return true;
+        for (const auto& row : u.rows) {
+            if (keys.contains(row)) return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
@@ -163,6 +174,7 @@ struct SqlDatabase::Cache {
 struct SqlDatabase::WatchRegistry {
     struct Entry {
         QSet<QString> readSet;
+        std::optional<RowScope> scope;
         std::function<void()> rerun;
         bool dirty = false;
     };
@@ -597,10 +609,10 @@ void SqlDatabase::deliver(const TableUpdates& updates) {
     const auto tables = tablesOf(updates);
     bool any = false;
     for (auto& [_, entry] : watches_->entries) {
-        if (entry->readSet.intersects(tables)) {
-            entry->dirty = true;
-            any = true;
-        }
+        if (!entry->readSet.intersects(tables)) continue;
+        if (entry->scope && !entry->scope->touchedBy(updates, entry->readSet)) continue;
+        entry->dirty = true;
+        any = true;
     }
     if (any) scheduleFlush();
 }
@@ -629,10 +641,11 @@ void SqlDatabase::flushWatches() {
     }
 }
 
-Subscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun) {
+Subscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun, std::optional<RowScope> scope) {
     const auto id = watches_->nextId++;
     auto entry = std::make_shared<WatchRegistry::Entry>();
     entry->readSet = std::move(readSet);
+    entry->scope = std::move(scope);
     entry->rerun = std::move(rerun);
     watches_->entries.emplace(id, entry);
     // The first value comes like a rerun after a change.

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -130,9 +131,10 @@ public:
     // Whether a write issued now may run: the lock is free or its holder is running.
     bool writesAllowed() const { return holder_ != Holder::awaiting || suspendedDepth_ == 0; }
 
-    // Runs rerun after every committed change to a table of readSet, and once soon after
-    // registration; reruns are coalesced and posted to the event loop.
-    Subscription registerWatch(QSet<QString> readSet, std::function<void()> rerun);
+    // Runs rerun after every committed change to a table of readSet (with a scope, of the rows it
+    // reads there), and once soon after registration; reruns are coalesced and posted to the
+    // event loop.
+    Subscription registerWatch(QSet<QString> readSet, std::function<void()> rerun, std::optional<RowScope> scope = {});
 
     // Called with every statement's SQL text before it runs.
     void setStatementLog(std::function<void(const QString&)> log) { statementLog_ = std::move(log); }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -31,22 +32,31 @@ public:
     SqlWatch(SqlDatabase& db, QSet<QString> readSet, std::function<T()> query)
         : db_(&db), readSet_(std::move(readSet)), query_(std::move(query)) {}
 
+    // The watch, run again only for changes of the scope's rows of its table (see RowScope).
+    SqlWatch scopedTo(RowScope scope) && {
+        scope_ = std::move(scope);
+        return std::move(*this);
+    }
+
     // Runs the query once now.
     T get() const { return query_(); }
 
     Subscription listen(std::function<void(const T&)> onData,
                            std::function<void(std::exception_ptr)> onError = {}) const {
         auto self = std::make_shared<SqlWatch<T>>(*this);
-        return db_->registerWatch(readSet_, [self, onData = std::move(onData), onError = std::move(onError)] {
-            std::exception_ptr failure;
-            try {
-                onData(self->get());
-                return;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (onError) onError(failure);
-        });
+        return db_->registerWatch(
+            readSet_,
+            [self, onData = std::move(onData), onError = std::move(onError)] {
+                std::exception_ptr failure;
+                try {
+                    onData(self->get());
+                    return;
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (onError) onError(failure);
+            },
+            scope_);
     }
 
     // The watch as a single-listener stream of the project's stream library.
@@ -54,15 +64,18 @@ public:
         auto self = std::make_shared<SqlWatch<T>>(*this);
         return Stream<T>::create(false, [self](const std::shared_ptr<StreamSink<T>>& sink) {
             std::weak_ptr<StreamSink<T>> weak = sink;
-            sink->addResource(self->db_->registerWatch(self->readSet_, [self, weak] {
-                auto target = weak.lock();
-                if (!target) return;
-                try {
-                    target->add(self->get());
-                } catch (...) {
-                    target->addError(std::current_exception());
-                }
-            }));
+            sink->addResource(self->db_->registerWatch(
+                self->readSet_,
+                [self, weak] {
+                    auto target = weak.lock();
+                    if (!target) return;
+                    try {
+                        target->add(self->get());
+                    } catch (...) {
+                        target->addError(std::current_exception());
+                    }
+                },
+                self->scope_));
         });
     }
 
@@ -72,6 +85,7 @@ private:
     SqlDatabase* db_;
     QSet<QString> readSet_;
     std::function<T()> query_;
+    std::optional<RowScope> scope_;
 };
 
 }  // namespace kit

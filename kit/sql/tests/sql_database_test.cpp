@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <coroutine>
+#include <functional>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +226,52 @@ TEST_F(SqlDatabaseTest, WatchEmitsOnListenAndAfterCommittedWritesToItsTables) {
     insert("after cancel");
     drainEvents();
     EXPECT_EQ(seen.size(), 2u);
+}
+
+// A watch scoped to some rows of a table runs again for a change of one of them, for one that
+// names no rows and for a change of its other tables, not for a change of other rows only; a
+// transaction's changes count together at its commit, a rolled-back savepoint's not at all.
+TEST_F(SqlDatabaseTest, AScopedWatchRunsAgainOnlyForChangesThatMayMeetItsRows) {
+    int reruns = 0;
+    auto watch = db->registerWatch({"items", "other"}, [&] { ++reruns; }, kit::RowScope{"items", {"a", "b"}});
+    drainEvents();
+    ASSERT_EQ(reruns, 1);
+    const auto write = [&](const QString& table, QStringList rows) {
+        db->write(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), {}, {{table, TableChangeKind::insert, std::move(rows)}});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int reruns;
+    } cases[] = {
+        {"other rows", [&] { write("items", {"c", "d"}); }, 0},
+        {"one of its rows among others", [&] { write("items", {"c", "b"}); }, 1},
+        {"rows not named", [&] { write("items", {}); }, 1},
+        {"its other table", [&] { write("other", {"z"}); }, 1},
+        {"other rows in a transaction", [&] { db->transaction([&] { write("items", {"c"}); write("items", {"d"}); }); }, 0},
+        {"its row later in a transaction", [&] { db->transaction([&] { write("items", {"c"}); write("items", {"a"}); }); }, 1},
+        {"its row in a rolled-back savepoint",
+         [&] {
+             db->transaction([&] {
+                 write("items", {"c"});
+                 try {
+                     db->transaction([&] {
+                         write("items", {"a"});
+                         throw std::runtime_error("undo");
+                     });
+                 } catch (const std::runtime_error&) {
+                 }
+             });
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reruns = 0;
+        c.change();
+        drainEvents();
+        EXPECT_EQ(reruns, c.reruns);
+    }
 }
 
 TEST_F(SqlDatabaseTest, WatchDeliversQueryFailuresToItsErrorHandler) {

@@ -290,6 +290,22 @@ QString columnsAndValues(const ZynDatabase::ColumnValues& columns, kit::SqlParam
 
 }  // namespace
 
+ZynDatabase::ChangedRows::ChangedRows(ZynDatabase& database, QString table, QStringList keys)
+    : database_(database), before_(std::exchange(database.changedRows_, kit::TableUpdate{std::move(table), {}, std::move(keys)})) {}
+
+ZynDatabase::ChangedRows::~ChangedRows() { database_.changedRows_ = std::move(before_); }
+
+const kit::TableUpdates& ZynDatabase::withChangedRows(const kit::TableUpdates& updates) {
+    if (!changedRows_) return updates;
+    const bool meets = std::any_of(updates.begin(), updates.end(), [&](const kit::TableUpdate& u) { return u.table == changedRows_->table; });
+    if (!meets) return updates;
+    keyedUpdates_ = updates;
+    for (auto& u : keyedUpdates_) {
+        if (u.table == changedRows_->table) u.rows = changedRows_->rows;
+    }
+    return keyedUpdates_;
+}
+
 const kit::TableUpdates& ZynDatabase::updatesOf(const queries::NamedQuery& query) {
     auto it = updates_.find(&query);
     if (it == updates_.end()) {
@@ -306,11 +322,11 @@ std::int64_t ZynDatabase::write(const queries::NamedQuery& query, const kit::Sql
     }
     auto& db = sql();
     if (!query.hasList() && list.empty()) {
-        const auto changed = db.write(plainTextOf(query), params, updatesOf(query));
+        const auto changed = db.write(plainTextOf(query), params, withChangedRows(updatesOf(query)));
         return query.kind == queries::QueryKind::insert ? db.lastInsertRowId() : changed;
     }
     const auto parts = statements(query, params, list);
-    const auto updates = updatesOf(query);
+    const auto updates = withChangedRows(updatesOf(query));
     auto run = [&] {
         std::int64_t changed = 0;
         for (const auto& [text, bound] : parts) changed += db.write(text, bound, updates);
@@ -348,7 +364,7 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
         rowInsertTexts_.insert(key, RowInsertText{&query, std::move(names), text});
     }
     auto& db = sql();
-    db.write(text, values, updatesOf(query));
+    db.write(text, values, withChangedRows(updatesOf(query)));
     return db.lastInsertRowId();
 }
 
@@ -402,7 +418,7 @@ std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
     }
     const InsertShape& shape = insertShapeOf(row, mode, slotNumbers);
     auto& db = sql();
-    db.write(shape.text, values, shape.updates);
+    db.write(shape.text, values, withChangedRows(shape.updates));
     return db.lastInsertRowId();
 }
 
@@ -452,7 +468,7 @@ std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& w
         if (!conditions.isEmpty()) built += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
         found = updateShapes.insert(shape, UpdateShape{built, {{table, kit::TableChangeKind::update}}});
     }
-    return sql().write(found->text, values, found->updates);
+    return sql().write(found->text, values, withChangedRows(found->updates));
 }
 
 }  // namespace quillane

@@ -87,6 +87,21 @@ public:
                                  mapper = std::move(mapper)] { return mapper(select(query, params, list)); });
     }
 
+    // While it lives, the change notices of this database's writes to `table` name the changed
+    // rows by `keys` (a watch scoped to other keys of that table does not run again for them).
+    // The writer vouches that its writes there change only rows of these keys.
+    class ChangedRows {
+    public:
+        ChangedRows(ZynDatabase& database, QString table, QStringList keys);
+        ~ChangedRows();
+        ChangedRows(const ChangedRows&) = delete;
+        ChangedRows& operator=(const ChangedRows&) = delete;
+
+    private:
+        ZynDatabase& database_;
+        std::optional<kit::TableUpdate> before_;
+    };
+
     // Table writes through companions, after the insert validation.
     enum class InsertMode { insert, insertOrIgnore, insertOrReplace };
     // Returns the new row's id.
@@ -104,6 +119,8 @@ private:
                                                                const kit::SqlParams& params, const kit::SqlParams& list);
 
     const kit::TableUpdates& updatesOf(const queries::NamedQuery& query);
+    // `updates` with the changed rows of the open ChangedRows named, if it meets their table.
+    const kit::TableUpdates& withChangedRows(const kit::TableUpdates& updates);
     // The statement log and the storage listeners of a connection just opened.
     void prepare(kit::SqlDatabase& db);
 
@@ -118,6 +135,9 @@ private:
     QHash<std::size_t, RowInsertText> rowInsertTexts_;
     // The change notices of each named write, made once.
     QHash<const queries::NamedQuery*, kit::TableUpdates> updates_;
+    // The open ChangedRows' table and keys (its `rows`), and the notices of a write made with them.
+    std::optional<kit::TableUpdate> changedRows_;
+    kit::TableUpdates keyedUpdates_;
     std::unique_ptr<kit::SqlDatabase> db_;
     std::exception_ptr openFailure_;
     std::vector<std::function<void(int)>> storageListeners_;

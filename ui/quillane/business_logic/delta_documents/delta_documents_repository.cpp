@@ -140,6 +140,8 @@ QCoro::Task<std::vector<std::pair<QString, QStringList>>> ZynDatabaseDeltaDocume
 kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) {
     kit::SqlParams list;
     for (const auto& id : taskIds) list.emplace_back(id);
+    // Over thousands of tasks, the read is run again only when one of their notes changed.
+    kit::RowScope scope{kTable, QSet<QString>(taskIds.begin(), taskIds.end())};
     return database_
         ->watch<BulkTaskData<PersistedDeltaDocument>>(queries::taskDeltaDocumentsByTaskIds, {}, list,
                                                       [](const std::vector<kit::SqlRow>& rows) {
@@ -150,6 +152,7 @@ kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepos
                                                           }
                                                           return documents;
                                                       })
+        .scopedTo(std::move(scope))
         .stream();
 }
 
@@ -176,6 +179,7 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::insert(DocumentIdentifier ide
     row.queuedChanges = std::move(queuedChanges);
     row.queuedChangesOrigins = std::move(queuedChangesOrigins);
     co_await database_->sql().locked([&] {
+        const ZynDatabase::ChangedRows changed(*database_, kTable, {row.parentId});
         database_->insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
         if (identifier.isDocument()) replaceSublistLinks(identifier.id(), validatedSublistIds(row.contents));
     });
@@ -191,6 +195,7 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::update(DocumentIdentifier ide
     fields.queuedChangesOrigins.applyTo(changes, QStringLiteral("queued_changes_origins"),
                                         [](const std::vector<QString>& list) { return kit::SqlValue(converters::stringListToSql(list)); });
     co_await database_->sql().locked([&] {
+        const ZynDatabase::ChangedRows changed(*database_, kTable, {identifier.id()});
         if (!changes.columnValues().empty()) {
             database_->update(changes, {{QStringLiteral("parent_id"), identifier.id()}, {QStringLiteral("parent_type"), identifier.type()}});
         }
@@ -202,6 +207,7 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::update(DocumentIdentifier ide
 
 QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::deleteByIdentifier(DocumentIdentifier identifier) {
     co_await database_->sql().locked([&] {
+        const ZynDatabase::ChangedRows changed(*database_, kTable, {identifier.id()});
         database_->write(queries::deleteDeltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()});
         if (identifier.isDocument()) database_->write(queries::deleteDeltaDocumentsListSublistByParentId, {identifier.id()});
     });

@@ -7,6 +7,10 @@
 
 #include "kit/async/operation_errors.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace quillane::testing {
 namespace {
 
@@ -57,6 +61,54 @@ TEST_F(DeltaDocumentsRepositoryTest, InsertReplacesTheRowAndNullClearsAColumn) {
     EXPECT_FALSE(row->queuedChanges);
     EXPECT_FALSE(row->queuedChangesOrigins);
     EXPECT_FALSE(row->changesBeingCurrentlyPushed);
+}
+
+// The notes of many tasks are read again only when one of theirs changed: a write of another
+// task's or a list's body leaves the watch be; the watched tasks' own writes, and a change that
+// names no rows, reach it.
+TEST_F(DeltaDocumentsRepositoryTest, AWatchOverManyTasksReadsAgainOnlyForItsOwnNotes) {
+    QStringList ids;
+    for (int i = 0; i < 2000; ++i) ids << QStringLiteral("t%1").arg(i);
+    const auto note = [](const QString& text) { return bodyOf({DeltaDocumentNode::paragraph("n", text)}); };
+    const auto task = [](const QString& id) { return DocumentIdentifier::task(id); };
+    await(repository->insert(task("t0"), note("first"), std::nullopt, 0));
+    std::vector<BulkTaskData<PersistedDeltaDocument>> seen;
+    auto watch = repository->watchTaskDeltaDocumentsByTaskIds(ids).listen([&](const auto& data) { seen.push_back(data); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].dataByTaskId.size(), 1u);
+
+    DeltaDocumentFields renamed;
+    renamed.contents = IpcOptional<kit::Delta>::of(note("second"));
+    const struct {
+        const char* what;
+        std::function<QCoro::Task<>()> write;
+        bool readAgain;
+        std::vector<QString> notesAfter;  // the watched tasks with notes, when read again
+    } steps[] = {
+        {"another task's new note", [&] { return repository->insert(task("other"), note("x"), std::nullopt, 0); }, false, {}},
+        {"another task's note changed", [&] { return repository->update(task("other"), renamed); }, false, {}},
+        {"a list's body", [&] { return repository->insert(kDoc, listWithSublists({"A"}), std::nullopt, 0); }, false, {}},
+        {"another task's note deleted", [&] { return repository->deleteByIdentifier(task("other")); }, false, {}},
+        {"a watched task's new note", [&] { return repository->insert(task("t1999"), note("late"), std::nullopt, 0); }, true, {"t0", "t1999"}},
+        {"a watched task's note changed", [&] { return repository->update(task("t0"), renamed); }, true, {"t0", "t1999"}},
+        {"a watched task's note deleted", [&] { return repository->deleteByIdentifier(task("t0")); }, true, {"t1999"}},
+        {"every note cleared", [&] { return repository->clear(); }, true, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = seen.size();
+        await(step.write());
+        pump();
+        ASSERT_EQ(seen.size(), before + (step.readAgain ? 1 : 0));
+        if (!step.readAgain) continue;
+        std::vector<QString> withNotes;
+        for (const auto& [id, _] : seen.back().dataByTaskId) withNotes.push_back(id);
+        std::sort(withNotes.begin(), withNotes.end());
+        EXPECT_EQ(withNotes, step.notesAfter);
+    }
+    ASSERT_EQ(seen[seen.size() - 3].dataByTaskId.count("t0"), 1u);
+    EXPECT_EQ(seen[seen.size() - 3].dataByTaskId.at("t0").contents, note("second"));
 }
 
 TEST_F(DeltaDocumentsRepositoryTest, ReadsOfAnEmptyStore) {

@@ -73,6 +73,18 @@ TEST_F(WatchModels, JoinsRowsCountsLabelsParentsAndLiveSources) {
     pump();
     EXPECT_EQ(seen.back()[0].unreadMessages, 1);
     EXPECT_TRUE(seen.back()[0].hasDescription);
+    // Notes written through the repository name their task: another task's leave the models be,
+    // a watched one's show.
+    const auto noted = seen.size();
+    await(deltaDocuments->insert(DocumentIdentifier::task("elsewhere"), kit::Delta().insert("other\n"), std::nullopt, 1));
+    pump();
+    EXPECT_EQ(seen.size(), noted);
+    ASSERT_FALSE(seen.back()[1].hasDescription);
+    await(deltaDocuments->insert(DocumentIdentifier::task("missing"), kit::Delta().insert("mine\n"), std::nullopt, 1));
+    pump();
+    ASSERT_EQ(seen.size(), noted + 1);
+    EXPECT_TRUE(seen.back()[0].hasDescription);
+    EXPECT_TRUE(seen.back()[1].hasDescription);
     // An upsert of a task that is not watched emits nothing.
     const auto before = seen.size();
     await(tasks->upsertTask(taskRow("elsewhere")));
