@@ -202,8 +202,12 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     m.page = InboxModel::Page::today();
     auto watchToday = c.get<WatchTasksInTodayUseCase>();
     auto watchTodayOrdering = c.get<WatchTodayOrderingOptionUseCase>();
-    // Shown in due order, the page's first rows are the first tasks by due time: theirs come first.
-    m.watchInboxTasks = [watchToday, watchTodayOrdering] { return watchToday->call(watchTodayOrdering->current() == OrderingOption::none); };
+    // Shown in due order, alone or grouped by due date (its groups follow that order), the page's
+    // first rows are the first tasks by due time: theirs come first.
+    m.watchInboxTasks = [watchToday, watchTodayOrdering] {
+        const OrderingOption option = watchTodayOrdering->current();
+        return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate);
+    };
     smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
     // only a task not there yet.
