@@ -317,7 +317,7 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && i == 0 && rowsAtLeast > 0) {
             for (const auto& [name, pid] : {std::pair{"add-app", app}, std::pair{"add-helper", helper}}) {
                 auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
-                perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "-o", folder + "/" + name + ".data", "-p", QString::number(pid)});
+                perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + ".data", pid));
                 perf->waitForStarted();
             }
             bench::pause(500);
