@@ -82,6 +82,8 @@ kit::Stream<std::optional<SourceApp>> ZynDatabaseSourceAppsRepository::watchSour
 kit::Stream<BulkSourceAppData> ZynDatabaseSourceAppsRepository::watchSourceAppsByTaskIds(QStringList taskIds) {
     kit::SqlParams list;
     for (const auto& id : taskIds) list.emplace_back(id);
+    // Over thousands of tasks, read again only when one of them (or any source app) changed.
+    kit::RowScope scope{QStringLiteral("tasks"), QSet<QString>(taskIds.begin(), taskIds.end())};
     return database_
         ->watch<BulkSourceAppData>(queries::getSourceAppsByTaskIds, {}, list,
                                    [](const std::vector<kit::SqlRow>& rows) {
@@ -89,6 +91,7 @@ kit::Stream<BulkSourceAppData> ZynDatabaseSourceAppsRepository::watchSourceAppsB
                                        for (const auto& row : rows) apps.dataByTaskId.emplace(row.text(QStringLiteral("task_id")), joinedApp(row));
                                        return apps;
                                    })
+        .scopedTo(std::move(scope))
         .stream();
 }
 

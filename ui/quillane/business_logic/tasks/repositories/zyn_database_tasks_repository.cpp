@@ -144,9 +144,13 @@ std::optional<Task> ZynDatabaseTasksRepository::readTask(const QString& id) cons
     return Task::fromRow(*row);
 }
 
-void ZynDatabaseTasksRepository::writeTask(const Task& task) { quillane::upsertTask(*database_, task); }
+void ZynDatabaseTasksRepository::writeTask(const Task& task) {
+    const ZynDatabase::ChangedRows changed(*database_, QStringLiteral("tasks"), {task.id});
+    quillane::upsertTask(*database_, task);
+}
 
 std::int64_t ZynDatabaseTasksRepository::writeUpdate(const QString& id, const TaskRowUpdate& update) {
+    const ZynDatabase::ChangedRows changed(*database_, QStringLiteral("tasks"), {id});
     auto changes = Companion::of(QStringLiteral("tasks"));
     setColumn(changes, QStringLiteral("sequence_id"), update.sequenceId, [](std::int64_t v) { return v; });
     if (update.title) changes.set(QStringLiteral("title"), *update.title);
@@ -176,6 +180,7 @@ std::int64_t ZynDatabaseTasksRepository::writeUpdate(const QString& id, const Ta
 }
 
 void ZynDatabaseTasksRepository::removeTask(const QString& id) {
+    const ZynDatabase::ChangedRows changed(*database_, QStringLiteral("tasks"), {id});
     for (const auto* query : {&deleteMessagesOfTask, &deleteSubtaskLinksOfTask, &q::clearLabelsForTaskId, &deleteAccessOfTask,
                               &q::removeTaskFromAllBoxes, &deleteDocumentLinksOfTask, &deleteTaskRow}) {
         database_->write(*query, {id});
@@ -192,6 +197,7 @@ ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::touch(const QStrin
     change.sequenceId = sequenceId;
     if (updatedAt.isPresent() && updatedAt.value()) change.updatedAt = *updatedAt.value();
     if (!sequenceId.isPresent() && !updatedAt.isPresent()) return change;
+    const ZynDatabase::ChangedRows changed(*database_, QStringLiteral("tasks"), {taskId});
     auto changes = Companion::of(QStringLiteral("tasks"));
     setColumn(changes, QStringLiteral("sequence_id"), sequenceId, [](std::int64_t v) { return v; });
     setColumn(changes, QStringLiteral("updated_at"), updatedAt, converters::dateTimeToSql);

@@ -9,6 +9,8 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace quillane::testing {
@@ -177,6 +179,53 @@ TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
     pump();
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(idsOf(later[0]), ids);
+}
+
+// The source apps of many tasks are read again for a write of one of them or of a source app,
+// not for another task's add, change or removal.
+TEST_F(WatchModels, SourceAppsOfManyTasksAreReadAgainOnlyForTheirOwnRows) {
+    QStringList ids;
+    for (int i = 0; i < 1500; ++i) ids << QStringLiteral("w%1").arg(i);
+    await(tasks->upsertTask(taskRow("w7", "Watched")));
+    exec("INSERT INTO source_apps (id, app_icons, names, platforms) VALUES ('app', '[]', '[{\"locale\":\"default\",\"name\":\"Mail\"}]', '[]')");
+    std::vector<std::size_t> sizes;
+    auto watch = sourceApps->watchSourceAppsByTaskIds(ids).listen([&](const BulkSourceAppData& data) { sizes.push_back(data.dataByTaskId.size()); });
+    pump();
+    ASSERT_EQ(sizes, std::vector<std::size_t>{0});
+    const TaskRowUpdate fromMail{.source = ExternalSource{QStringLiteral("app"), {}, {}, {}}};
+    const struct {
+        const char* what;
+        std::function<QCoro::Task<>()> write;
+        std::optional<std::size_t> readAgainWith;
+    } steps[] = {
+        {"another task added", [&] { return tasks->upsertTask(taskRow("other")); }, std::nullopt},
+        {"another task given the app", [&] { return tasks->updateTask("other", fromMail); }, std::nullopt},
+        {"another task removed", [&] { return tasks->deleteTask("other"); }, std::nullopt},
+        {"a watched task given the app", [&] { return tasks->updateTask("w7", fromMail); }, 1},
+        {"a watched task added with it",
+         [&] {
+             Task added = taskRow("w8");
+             added.externalSourceSourceAppId = QStringLiteral("app");
+             return tasks->upsertTask(added);
+         },
+         2},
+        {"a watched task removed", [&] { return tasks->deleteTask("w8"); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = sizes.size();
+        await(step.write());
+        pump();
+        ASSERT_EQ(sizes.size(), before + (step.readAgainWith ? 1 : 0));
+        if (step.readAgainWith) {
+            EXPECT_EQ(sizes.back(), *step.readAgainWith);
+        }
+    }
+    // A source app's own change reaches it.
+    exec("UPDATE source_apps SET names = '[]'");
+    database.sql().notify({{"source_apps", kit::TableChangeKind::update}});
+    pump();
+    EXPECT_EQ(sizes.size(), 5u);
 }
 
 TEST_F(WatchModels, AWindowSeesACompletionMadeAnywhere) {
