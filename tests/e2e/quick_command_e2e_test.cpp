@@ -538,6 +538,66 @@ TEST_F(QuickCommandAcrossProcesses, TheSidebarButtonAndCtrlKOpenOneDialogOverThe
     xdotool(xvfb_.display(), {"mousemove", "--window", main, "4", "4", "click", "1"});
     ASSERT_TRUE(until([&] { return !dialogs(); }, 20000)) << "a click on the scrim closed it";
 
+    // The entry row gathers what the tokens chose: "#" and a new label's name, Enter: the label's
+    // mark shows and the token's text leaves the field; "@", the account's own full name and a
+    // space: its avatar shows; "tomorrow" offers the due, Escape withdraws the offer and keeps the
+    // text, and the phrase typed again, Enter takes it: the chip reads the due. Enter then makes
+    // the task with all three, and the keyboard goes back to the window.
+    keys(main, "ctrl+k");
+    ASSERT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";
+    const auto field = [&] { return shownNamed("quickCommandField"); };
+    const auto inTheField = [&] { return field().value("focused", false); };
+    ASSERT_TRUE(until(inTheField)) << command(a, {{"method", "focus"}}).dump();
+    type(main, "pay rent #walkway");
+    ASSERT_TRUE(until([&] { return field().value("text", std::string()) == "pay rent #walkway"; })) << field().dump();
+    keys(main, "Return");
+    EXPECT_TRUE(until([&] { return shownNamed("quickCommandLabels").value("text", std::string()) == "walkway"; })) << shownNamed("quickCommandLabels").dump();
+    EXPECT_EQ(field().value("text", std::string()), "pay rent ");
+    EXPECT_TRUE(dialogs() && inTheField()) << command(a, {{"method", "focus"}}).dump();
+    const std::string name =
+        databaseValue(a.databaseFile(), "SELECT trim(first_name || ' ' || last_name) FROM users WHERE id = ?", QString::fromStdString(userId_)).get<std::string>();
+    ASSERT_FALSE(name.empty());
+    type(main, QString::fromStdString("@" + name + " "));
+    EXPECT_TRUE(until([&] { return shownNamed("quickCommandAssignee").value("text", std::string()) == name; }))
+        << shownNamed("quickCommandAssignee").dump() << " for " << name;
+    EXPECT_TRUE(until([&] { return field().value("text", std::string()) == "pay rent "; })) << field().dump();
+    EXPECT_FALSE(shownNamed("quickCommandDueChip").value("shown", false));
+    type(main, "tomorrow");
+    ASSERT_TRUE(until([&] { return field().value("text", std::string()) == "pay rent tomorrow"; })) << field().dump();
+    keys(main, "Escape");
+    EXPECT_FALSE(until([&] { return !dialogs(); }, 1500)) << "Escape only withdrew the due's offer";
+    EXPECT_EQ(field().value("text", std::string()), "pay rent tomorrow");
+    EXPECT_TRUE(inTheField()) << command(a, {{"method", "focus"}}).dump();
+    keys(main, "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    ASSERT_TRUE(until([&] { return field().value("text", std::string()) == "pay rent "; })) << field().dump();
+    type(main, "tomorrow");
+    keys(main, "Return");
+    EXPECT_TRUE(until([&] { return shownNamed("quickCommandDueChip").value("text", std::string()) == "Tomorrow"; }))
+        << shownNamed("quickCommandDueChip").dump();
+    EXPECT_TRUE(until([&] { return field().value("text", std::string()) == "pay rent "; })) << field().dump();
+    EXPECT_TRUE(dialogs() && inTheField()) << command(a, {{"method", "focus"}}).dump();
+    grab(a, "quick-command-dialog-chosen");
+    keys(main, "Return");
+    EXPECT_TRUE(until([&] { return !dialogs(); }, 20000)) << "Enter made the task and closed the dialog";
+    json made;
+    EXPECT_TRUE(until([&] {
+        made = databaseValue(a.databaseFile(), "SELECT json_array(id, coalesce(assignee_id, ''), coalesce(due_date, '')) FROM tasks WHERE title = 'pay rent'");
+        return made.is_string();
+    })) << logsOfEveryDevice();
+    if (made.is_string()) {
+        const json row = json::parse(made.get<std::string>());
+        EXPECT_EQ(row[1], json(userId_)) << row.dump();
+        const QString tomorrow = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Berlin")).date().addDays(1).toString(Qt::ISODate);
+        EXPECT_EQ(row[2].get<std::string>().substr(0, 10), tomorrow.toStdString()) << row.dump();
+        EXPECT_EQ(databaseValue(a.databaseFile(),
+                                "SELECT group_concat(labels.title) FROM tasks_labels JOIN labels ON labels.id = tasks_labels.label_id WHERE task_id = ?",
+                                QString::fromStdString(row[0].get<std::string>())),
+                  json("walkway"));
+    }
+    EXPECT_TRUE(until([&] { return !command(a, {{"method", "focus"}}).value("focus", json()).is_null(); }))
+        << "the keyboard is back in the window: " << command(a, {{"method", "focus"}}).dump();
+    EXPECT_FALSE(inTheField());
+
     // "Groceries", Down onto "New list", Enter: the list is made and opened.
     keys(main, "ctrl+k");
     ASSERT_TRUE(until(dialogs, 20000)) << "Ctrl+K opened no dialog";

@@ -61,6 +61,7 @@
 #include "kit/router/router.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
+#include <QVariant>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -175,6 +176,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* field = qobject_cast<const kit::editor::AttributedTextField*>(widget); field && field->props().controller)
                     answer["text"] = field->props().controller->text().text().toStdString();
                 if (const auto* dialog = dynamic_cast<const ConfirmationDialog*>(widget)) answer["text"] = dialog->title().toStdString();
+                // A drawn control that tells what it shows.
+                if (const QVariant shown = widget->property("shownText"); shown.isValid()) answer["text"] = shown.toString().toStdString();
                 // A list's settings: the photos its photo search shows ("photo-<id>").
                 if (dynamic_cast<const DocumentPageSettings*>(widget)) {
                     kit::Json photos = kit::Json::array();

@@ -6,6 +6,10 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
 #include "ui/quillane/ui/due_date/due_date_localized_repetition.h"
+#include "ui/quillane/ui/task_list/view/task_chips.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/avatar/user_stub.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -14,6 +18,7 @@
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -102,7 +107,6 @@ struct Row {
     bool accentIcon = false;
 };
 
-QString displayName(const User& user) { return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed(); }
 
 }  // namespace
 
@@ -321,19 +325,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // The quick command's mark in the accent colour.
         const zyn::IconThemeData defaults = zyn::iconDefaultsAt(this);
         const QRectF square(kInsetX, (height() - 32) / 2.0, 32, 32);
         zyn::paintQuillaneIcon(painter, square, zyn::QuillaneIconProps{zyn::QuillaneIcons::flow, 24.0, zyn::accentRed()}, defaults);
-        if (!content_.labels().isEmpty()) {
-            // The labels indicator.
-            const QRectF tag(width() - kInsetX - 32, (height() - 32) / 2.0, 32, 32);
-            zyn::paintQuillaneIcon(painter, tag, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 20.0, theme.colorScheme().textSecondary},
-                                   defaults);
-        }
     }
 
 private:
@@ -341,6 +338,117 @@ private:
 };
 
 }  // namespace
+
+// What the entry has gathered so far, at the row's end: the chosen due as its chip, a label mark
+// once a label is chosen, and the assignee's avatar. They show only; clicks and the keyboard go
+// past them. `refresh` follows the content.
+class ChosenDueChip final : public QWidget {
+public:
+    ChosenDueChip(QuickCommandContentController& content, HourCycle hourCycle, QWidget* parent)
+        : QWidget(parent), content_(content), hourCycle_(hourCycle) {
+        setObjectName(QStringLiteral("quickCommandDueChip"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(32);
+        hide();
+    }
+    void refresh() {
+        const std::optional<DueDate>& due = content_.dueDate();
+        text_ = due ? TaskDueFormatter::relativeDueString(due->due, hourCycle_ == HourCycle::twentyFour) : QString();
+        // The text as shown, for whoever reads the row.
+        setProperty("shownText", text_);
+        if (due) setFixedWidth(dueChipWidth(QFontMetrics(font()), text_, due->repetition.has_value()));
+        setVisible(due.has_value());
+        update();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refresh();
+    }
+    void paintEvent(QPaintEvent*) override {
+        const std::optional<DueDate>& due = content_.dueDate();
+        if (!due) return;
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font());
+        paintDueChip(painter, QRect(0, (height() - kChipHeight) / 2, width(), kChipHeight),
+                     DueChip{due->due, text_, due->repetition.has_value(), false, false}, theme, this);
+    }
+
+private:
+    QFont font() const { return zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont(); }
+
+    QuickCommandContentController& content_;
+    HourCycle hourCycle_;
+    QString text_;
+};
+
+class ChosenLabelsMark final : public QWidget {
+public:
+    ChosenLabelsMark(QuickCommandContentController& content, QWidget* parent) : QWidget(parent), content_(content) {
+        setObjectName(QStringLiteral("quickCommandLabels"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(32, 32);
+        hide();
+    }
+    void refresh() {
+        setProperty("shownText", content_.labels().join(u','));
+        setVisible(!content_.labels().isEmpty());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        zyn::paintQuillaneIcon(painter, QRectF(rect()),
+                               zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 20.0, zyn::QuillaneTheme::of(this).colorScheme().textSecondary},
+                               zyn::iconDefaultsAt(this));
+    }
+
+private:
+    QuickCommandContentController& content_;
+};
+
+class ChosenAssignee final : public QWidget {
+public:
+    ChosenAssignee(QuickCommandContentController& content, QWidget* parent) : QWidget(parent), content_(content) {
+        setObjectName(QStringLiteral("quickCommandAssignee"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(32, 32);
+        hide();
+    }
+    void refresh() {
+        const std::optional<User>& user = content_.assignee();
+        setProperty("shownText", user ? displayName(*user) : QString());
+        if (!user) {
+            delete avatar_;
+            shown_.reset();
+            hide();
+            return;
+        }
+        if (shown_ != user->id) {
+            UserAvatar::Props props{UserStub::fromUser(*user), 20.0};
+            if (avatar_) avatar_->setProps(std::move(props));
+            else avatar_ = new UserAvatar(std::move(props), this);
+            avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            avatar_->setGeometry(6, 6, 20, 20);
+            avatar_->show();
+            shown_ = user->id;
+        }
+        show();
+    }
+
+private:
+    QuickCommandContentController& content_;
+    QPointer<UserAvatar> avatar_;
+    std::optional<QString> shown_;
+};
 
 // The application the task will come from, beside the field: its icon (22 pixels; the source
 // placeholder without one). Hovered, a badge with the dismiss icon lies over it, whose click
@@ -457,7 +565,8 @@ QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::
     column->setSpacing(0);
     entryRow_ = new EntryRow(*content_, this);
     auto* entry = new QHBoxLayout(entryRow_);
-    entry->setContentsMargins(kInsetX + 32 + 8, 0, kInsetX + 32, 0);
+    entry->setContentsMargins(kInsetX + 32 + 8, 0, kInsetX, 0);
+    entry->setSpacing(0);
 
     TokenizingZynTextField::Props props;
     props.controller = controller_.get();
@@ -472,10 +581,17 @@ QuickCommandContentView::QuickCommandContentView(QuickCommandContentController::
         });
     field_ = new TokenizingZynTextField(std::move(props), entryRow_);
     field_->setFixedHeight(32);
+    field_->field().setObjectName(QStringLiteral("quickCommandField"));
     entry->addWidget(field_);
     entry->addSpacing(4);
     linkedApp_ = new LinkedAppButton(*content_, entryRow_);
     entry->addWidget(linkedApp_);
+    dueChip_ = new ChosenDueChip(*content_, hourCycle_, entryRow_);
+    entry->addWidget(dueChip_);
+    labelsMark_ = new ChosenLabelsMark(*content_, entryRow_);
+    entry->addWidget(labelsMark_);
+    assignee_ = new ChosenAssignee(*content_, entryRow_);
+    entry->addWidget(assignee_);
     column->addWidget(entryRow_);
 
     auto* divider = new QWidget(this);
@@ -571,6 +687,9 @@ void QuickCommandContentView::contentChanged() {
         adjustSize();
     }
     linkedApp_->refresh();
+    dueChip_->refresh();
+    labelsMark_->refresh();
+    assignee_->refresh();
     entryRow_->update();
     update();
 }

@@ -19,6 +19,9 @@
 namespace quillane {
 
 class LinkedAppButton;
+class ChosenDueChip;
+class ChosenLabelsMark;
+class ChosenAssignee;
 class QuickCommandResultArea;
 
 class QuickCommandContentView final : public QWidget {
@@ -69,6 +72,9 @@ private:
     QuickCommandResultArea* results_ = nullptr;
     QWidget* rowKeys_ = nullptr;
     LinkedAppButton* linkedApp_ = nullptr;
+    ChosenDueChip* dueChip_ = nullptr;
+    ChosenLabelsMark* labelsMark_ = nullptr;
+    ChosenAssignee* assignee_ = nullptr;
     kit::Subscription textListening_;
     zyn::ChangeNotifier::ListenerId dueListening_ = 0;
     zyn::ChangeNotifier::ListenerId contentListening_ = 0;
