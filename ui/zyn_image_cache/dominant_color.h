@@ -19,6 +19,10 @@ namespace zyn {
 // or fully transparent image.
 std::optional<QColor> dominantColorOf(const QImage& image);
 
+// The largest edge a picture needs to be decoded at for its colour: well above the size it is
+// sampled at, so a picture decoded this small gives the colour of the full one.
+inline constexpr int kDominantColorSampleEdge = 384;
+
 // The engine's dominant colours by URL: computed once per URL and kept for the engine's life
 // (never evicted); a URL whose image could not be loaded or gave no colour is tried again on
 // the next call.

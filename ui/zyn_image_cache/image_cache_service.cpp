@@ -19,8 +19,11 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <list>
+#include <memory>
+#include <vector>
 
 namespace zyn {
 
@@ -88,6 +91,15 @@ struct ImageCacheService::Impl {
     };
     std::list<Decoded> decoded;
     std::int64_t decodedTotal = 0;
+    // Decodes of kept pictures running now, by URL and bound: a second request joins the first
+    // instead of decoding the same picture again beside it.
+    struct Decoding {
+        QString url;
+        QSize bound;
+        std::vector<kit::Completer<QImage>> joiners;
+    };
+    std::list<std::shared_ptr<Decoding>> decoding;
+    int decodes = 0;
     int storesSinceScan = 0;
     int folderScans = 0;
 
@@ -186,9 +198,10 @@ struct ImageCacheService::Impl {
     }
 
     // The held picture, when its bytes are still the cached ones and fresh; moved to the back.
+    // An invalid bound takes the picture held at any bound.
     QImage held(const QString& url, QSize bound) {
         for (auto it = decoded.begin(); it != decoded.end(); ++it) {
-            if (it->url != url || it->bound != bound) continue;
+            if (it->url != url || (bound.isValid() && it->bound != bound)) continue;
             const auto record = index.constFind(url);
             if (record == index.constEnd() || record->fetchedAt != it->fetchedAt || !fresh(*record)) {
                 dropDecoded(it);
@@ -285,16 +298,60 @@ QCoro::Task<QByteArray> bytesFor(std::shared_ptr<ImageCacheService::Impl> self, 
     co_return co_await download(self, url);
 }
 
-QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
-    const bool kept = bound.isValid();
-    if (kept) {
-        self->fill();
-        if (QImage image = self->held(url, bound); !image.isNull()) co_return image;
-    }
+QCoro::Task<QImage> decode(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
     QByteArray bytes = co_await bytesFor(self, url);
-    QImage image = co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
-    if (kept) self->keepDecoded(url, bound, image);
+    ++self->decodes;
+    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
+}
+
+QCoro::Task<QImage> joinDecoding(std::shared_ptr<ImageCacheService::Impl::Decoding> running) {
+    kit::Completer<QImage> joiner;
+    auto result = joiner.future();
+    running->joiners.push_back(std::move(joiner));
+    co_return co_await std::move(result);
+}
+
+// A kept decode: the held picture, else the running decode of the same URL and bound, else a
+// new decode that is kept and handed to everyone who joined it.
+QCoro::Task<QImage> keptImageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
+    self->fill();
+    if (QImage image = self->held(url, bound); !image.isNull()) co_return image;
+    for (const auto& running : self->decoding) {
+        if (running->url == url && running->bound == bound) co_return co_await joinDecoding(running);
+    }
+    auto running = std::make_shared<ImageCacheService::Impl::Decoding>(ImageCacheService::Impl::Decoding{url, bound, {}});
+    self->decoding.push_back(running);
+    QImage image;
+    std::exception_ptr error;
+    try {
+        image = co_await decode(self, url, bound);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    self->decoding.remove(running);
+    if (!error) self->keepDecoded(url, bound, image);
+    for (auto& joiner : running->joiners) {
+        if (error) joiner.completeError(error);
+        else joiner.complete(image);
+    }
+    if (error) std::rethrow_exception(error);
     co_return image;
+}
+
+QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
+    if (bound.isValid()) co_return co_await keptImageFor(std::move(self), std::move(url), bound);
+    co_return co_await decode(std::move(self), std::move(url), QSize());
+}
+
+// The picture a colour is sampled from: one the engine holds or is decoding for a box (the
+// colour then costs no decode of its own), else a small decode of its own that is not kept.
+QCoro::Task<QImage> sampleImageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize sampleBound) {
+    self->fill();
+    if (QImage image = self->held(url, QSize()); !image.isNull()) co_return image;
+    for (const auto& running : self->decoding) {
+        if (running->url == url) co_return co_await joinDecoding(running);
+    }
+    co_return co_await decode(std::move(self), std::move(url), sampleBound);
 }
 
 QCoro::Task<QImage> imageUncached(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
@@ -310,7 +367,7 @@ ImageCacheService::ImageCacheService(ImageCacheConfig config)
       dominantColors_(std::make_unique<DominantColorExtractor>([impl = std::weak_ptr<Impl>(impl_)](QString url) {
           auto self = impl.lock();
           if (!self) throw ImageLoadException(QStringLiteral("The image cache has ended"));
-          return imageFor(self, std::move(url), QSize());
+          return sampleImageFor(self, std::move(url), QSize(kDominantColorSampleEdge, kDominantColorSampleEdge));
       })) {}
 
 ImageCacheService::~ImageCacheService() {
@@ -333,6 +390,8 @@ QImage ImageCacheService::heldImage(const QString& url, QSize bound) {
 }
 
 std::int64_t ImageCacheService::decodedBytes() const { return impl_->decodedTotal; }
+
+int ImageCacheService::decodesStarted() const { return impl_->decodes; }
 
 QCoro::Task<QImage> ImageCacheService::imageWithoutCache(QString url) { return imageUncached(impl_, std::move(url)); }
 

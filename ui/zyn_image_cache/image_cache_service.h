@@ -50,6 +50,8 @@ public:
     QImage heldImage(const QString& url, QSize bound);
     // The bytes of pixels of the decoded pictures the engine holds.
     std::int64_t decodedBytes() const;
+    // How many pictures the engine has decoded so far.
+    int decodesStarted() const;
     // An image fetched and decoded the same way, without the disk (and outside the download
     // limit of cached images).
     QCoro::Task<QImage> imageWithoutCache(QString url);
@@ -58,7 +60,8 @@ public:
     // Removes every cached file.
     void emptyCache();
 
-    // The engine's dominant colours of images by URL.
+    // The engine's dominant colours of images by URL, sampled from a picture the engine holds
+    // or is decoding for a box, else from a small decode of their own.
     DominantColorExtractor& dominantColors();
 
     // Writes the noted last-use times to the sidecars now.

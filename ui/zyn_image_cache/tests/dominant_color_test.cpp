@@ -88,5 +88,48 @@ TEST_F(ImageCacheTest, DominantColoursAreKeptPerUrlAndFailuresTriedAgain) {
     EXPECT_EQ(server.count("/flaky.png"), 2);
 }
 
+// A cover shown in a box and its colour cost one decode: the colour joins the box's decode that is
+// running, or samples the picture held; a colour alone decodes a small picture that is not kept;
+// a failed decode fails both.
+TEST_F(ImageCacheTest, APictureShownInABoxAndItsColourShareOneDecode) {
+    TestImageServer server([&](const ReceivedRequest& r) {
+        if (r.path == "/broken.png") return TestReply{.body = "not a picture"};
+        if (r.path == "/other.png") return TestReply{.body = pngOf(QColor(200, 40, 40), {1200, 1600})};
+        return TestReply{.body = pngOf(QColor(40, 120, 200), {1200, 1600})};
+    });
+    auto service = makeService();
+    auto& colours = service->dominantColors();
+    const QSize box(3840, 3840);
+
+    const QString cover = server.url("/cover.png");
+    auto shown = service->imageForUrl(cover, box);
+    auto colour = colours.getDominantColorForUrl(cover);
+    const QImage image = await(std::move(shown));
+    EXPECT_EQ(await(std::move(colour)), QColor(40, 120, 200));
+    EXPECT_EQ(image.size(), QSize(1200, 1600));
+    EXPECT_EQ(service->decodesStarted(), 1) << "the colour joined the shown picture's decode";
+    EXPECT_EQ(service->heldImage(cover, box).cacheKey(), image.cacheKey()) << "one picture, held by the cache and the box";
+    EXPECT_EQ(service->decodedBytes(), image.sizeInBytes());
+
+    const QString held = server.url("/held.png");
+    EXPECT_EQ(await(service->imageForUrl(held, box)).size(), QSize(1200, 1600));
+    EXPECT_EQ(service->decodesStarted(), 2);
+    EXPECT_EQ(await(colours.getDominantColorForUrl(held)), QColor(40, 120, 200));
+    EXPECT_EQ(service->decodesStarted(), 2) << "sampled from the held picture";
+
+    const std::int64_t keptBytes = service->decodedBytes();
+    EXPECT_EQ(await(colours.getDominantColorForUrl(server.url("/other.png"))), QColor(200, 40, 40));
+    EXPECT_EQ(service->decodesStarted(), 3);
+    EXPECT_EQ(service->decodedBytes(), keptBytes) << "a colour's own picture is not kept";
+
+    const QString broken = server.url("/broken.png");
+    auto failing = service->imageForUrl(broken, box);
+    auto noColour = colours.getDominantColorForUrl(broken);
+    EXPECT_THROW(await(std::move(failing)), ImageLoadException);
+    EXPECT_EQ(await(std::move(noColour)), std::nullopt);
+    EXPECT_EQ(service->decodesStarted(), 4);
+    EXPECT_TRUE(service->heldImage(broken, box).isNull());
+}
+
 }  // namespace
 }  // namespace zyn::testing

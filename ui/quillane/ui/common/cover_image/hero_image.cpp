@@ -17,6 +17,9 @@ namespace quillane {
 namespace {
 
 constexpr double kSlide = 30;
+// The panel is never larger than a screen: a cover is decoded at most this large, and the
+// window's image cache keeps that one picture for the panel and for the cover's colour.
+constexpr QSize kShownBound(3840, 3840);
 
 // The picture scaled smoothly to cover `size` (device pixels), centred and cropped.
 QImage coverScaled(const QImage& image, QSize size) {
@@ -62,7 +65,7 @@ void HeroImage::load() {
                           int generation) -> QCoro::Task<> {
         QImage image;
         try {
-            image = co_await cache->imageForUrl(url);
+            image = co_await cache->imageForUrl(url, kShownBound);
         } catch (const std::exception&) {
             // An unreadable picture leaves the panel empty; the next URL tries again.
         }
