@@ -81,9 +81,10 @@ void CoverImageViewModel::chooseFallback() {
     const CoverImage chosen = candidates[static_cast<std::size_t>(fallbackCoverIndex(path_, static_cast<int>(candidates.size())))];
     const bool changed = fallbackCoverImage_ != chosen;
     fallbackCoverImage_ = chosen;
-    // The previous colour stays until the new one arrives.
-    if (changed && s_.dominantColor) fetchFallbackColor(chosen.url);
     notifyListeners();
+    // The previous colour stays until the new one arrives. Asked after the listeners have
+    // started showing the picture, so the colour is sampled from that decode.
+    if (changed && s_.dominantColor) fetchFallbackColor(chosen.url);
 }
 
 void CoverImageViewModel::fetchFallbackColor(const QString& url) {

@@ -127,6 +127,32 @@ TEST(CoverImageViewModelTest, ChoosesABuiltInCoverOfTheBrightness) {
     model.dispose();
 }
 
+// The listeners hear of a new picture before its colour is asked for, so the panel's decode of
+// the picture is under way when the colour is sampled from it; each cover shown by the owner
+// likewise.
+TEST(CoverImageViewModelTest, ListenersHearOfANewPictureBeforeItsColourIsAsked) {
+    Fakes fakes;
+    CoverImageViewModel model(fakes.services());
+    std::vector<std::pair<QString, std::size_t>> heard;  // each new URL shown, with the colours asked for it then
+    model.addListener([&] {
+        const std::optional<QString> url = model.displayedUrl();
+        if (url && (heard.empty() || heard.back().first != *url)) heard.emplace_back(*url, fakes.colors[*url].size());
+    });
+    model.initialize(Brightness::light, "/inbox", {});
+    fakes.predefined.add(covers());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].second, 0u) << "no colour asked before the picture was shown";
+    EXPECT_EQ(fakes.colors[heard[0].first].size(), 1u) << "and one asked right after";
+
+    auto delegate = std::make_shared<Delegate>();
+    model.setDelegate(delegate);
+    delegate->subject.add(CoverImage{QStringLiteral("own"), QStringLiteral("https://img/own.png")});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], std::make_pair(QStringLiteral("https://img/own.png"), std::size_t(0)));
+    EXPECT_EQ(fakes.colors[QStringLiteral("https://img/own.png")].size(), 1u);
+    model.dispose();
+}
+
 TEST(CoverImageViewModelTest, ColourOfAPictureNoLongerShownIsDropped) {
     Fakes fakes;
     CoverImageViewModel model(fakes.services());
