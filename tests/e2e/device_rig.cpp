@@ -121,6 +121,16 @@ json databaseValue(const QString& file, const QString& query, const QString& par
     return value;
 }
 
+std::string storedBodyText(const QString& file, const std::string& parentId) {
+    const json contents = databaseValue(file, QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(parentId));
+    std::string text;
+    if (!contents.is_string()) return text;
+    const json delta = kit::parseJsonOrDiscarded(contents.get<std::string>());
+    for (const auto& op : delta.is_array() ? delta : delta.value("ops", json::array()))
+        if (op.value("insert", json()).is_string()) text += op["insert"].get<std::string>();
+    return text;
+}
+
 json databaseRows(const QString& file, const QString& query, const QString& parameter) {
     json rows = json::array();
     eachRow(file, query, parameter, [&](sqlite3_stmt* statement) {

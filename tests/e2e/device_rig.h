@@ -63,6 +63,9 @@ json probeJson(const QString& line);
 // A single value of the device's database (null when the row is absent), the query's one
 // parameter bound to `parameter`.
 json databaseValue(const QString& file, const QString& query, const QString& parameter = {});
+// The text of the list's (or other body's) body in the device's database: its inserted texts in
+// order; empty when it has none.
+std::string storedBodyText(const QString& file, const std::string& parentId);
 // Every row of the query, each as an array of its columns.
 json databaseRows(const QString& file, const QString& query, const QString& parameter = {});
 // Runs one writing statement on the device's database beside its running helper, each of

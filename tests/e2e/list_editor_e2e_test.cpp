@@ -9,14 +9,18 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +112,30 @@ protected:
     // Puts the file on the clipboard as `type`. xclip's command returns before its background
     // copy owns the selection: a paste right then would read what was there before, so the wait
     // is for the clipboard to give the file back.
+    // Another program owning the desktop clipboard with `formats` ("<MIME type>=<file>"), as
+    // clipboard_offer.cpp does, once it says it owns it.
+    void offerOnTheClipboard(QProcess& owner, const QStringList& formats) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", xvfb_.display());
+        // The test runner's own choice of platform (offscreen) would own no X clipboard.
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        owner.setProcessEnvironment(environment);
+        owner.start(QUILLANE_CLIPBOARD_OFFER, formats);
+        QByteArray said;
+        ASSERT_TRUE(until([&] {
+            owner.waitForReadyRead(50);
+            said += owner.readAllStandardOutput();
+            return said.contains("OFFERED") || owner.state() == QProcess::NotRunning;
+        }, 15000) && said.contains("OFFERED")) << "exit " << owner.exitCode() << ": " << owner.readAllStandardError().toStdString();
+    }
+    // The file at `path` made of `count` lines, `line(i)` each, one newline between them: its size.
+    static qint64 writeLines(const QString& path, int count, const std::function<std::string(int)>& line) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) return -1;
+        qint64 bytes = 0;
+        for (int i = 0; i < count; ++i) bytes += out.write(QByteArray::fromStdString(line(i) + (i + 1 < count ? "\n" : "")));
+        return bytes;
+    }
     void copyToClipboard(const QString& file, const QString& type) {
         ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", type, "-i", file}), 0);
         QFile in(file);
@@ -1364,18 +1392,8 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
     const QString pngFile = write("red.png", png);
     const QString tiffFile = write("red.tiff", QByteArray("II*\0\x08\0\0\0tiff", 12));
     QProcess owner;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", xvfb_.display());
-    // The test runner's own choice of platform (offscreen) would own no X clipboard.
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    owner.setProcessEnvironment(environment);
-    owner.start(QUILLANE_CLIPBOARD_OFFER, {"image/png=" + pngFile, "image/tiff=" + tiffFile});
-    QByteArray said;
-    ASSERT_TRUE(until([&] {
-        owner.waitForReadyRead(50);
-        said += owner.readAllStandardOutput();
-        return said.contains("OFFERED") || owner.state() == QProcess::NotRunning;
-    }, 15000) && said.contains("OFFERED")) << "exit " << owner.exitCode() << ": " << owner.readAllStandardError().toStdString();
+    offerOnTheClipboard(owner, {"image/png=" + pngFile, "image/tiff=" + tiffFile});
+    ASSERT_FALSE(HasFailure());
     QString targets;
     runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"}, &targets);
     ASSERT_TRUE(targets.split('\n').contains("image/png") && targets.split('\n').contains("image/tiff")) << targets.toStdString();
@@ -1925,12 +1943,7 @@ TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevic
     const auto lineText = [](int i) { return "Pasted line " + std::to_string(i) + " of the long list, with enough words to be a real line"; };
     QTemporaryDir folder;
     const QString file = folder.filePath("pasted.txt");
-    qint64 bytes = 0;
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        for (int i = 0; i < kLines; ++i) bytes += out.write(QByteArray::fromStdString(lineText(i) + (i + 1 < kLines ? "\n" : "")));
-    }
+    const qint64 bytes = writeLines(file, kLines, lineText);
     ASSERT_GT(bytes, 572 * 1024);
     copyToClipboard(file, QStringLiteral("text/plain"));
     ASSERT_FALSE(HasFailure());
@@ -1970,6 +1983,80 @@ TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevic
         last = ok(other, {{"method", "editorLineRect"}, {"text", lineText(kLines - 1)}});
         return first.value("shown", false) && last.value("shown", false);
     }, 60000)) << first.dump() << " " << last.dump() << "\n" << other.log().toStdString();
+}
+
+// Ten megabytes of real text pasted into a list body with Ctrl+V from the desktop clipboard: the
+// change is larger than the server takes in one message, so the window says so in one line, the
+// body keeps every pasted paragraph once on the device (db.sqlite) and the stand-in keeps what it
+// had, nothing of the paste and nothing twice; the window goes on taking keys in the editor.
+TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndTheWindowSaysTheServerCannotTakeThem) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    type(window, "first");
+    ASSERT_TRUE(typedReached(list, "first")) << describe(serverLines(list));
+    keys(window, "Return");
+
+    // 2,000 paragraphs of about 5,300 bytes each, every one with its own number.
+    constexpr int kParagraphs = 2000;
+    const auto marker = [](int i) { return "[paragraph " + std::to_string(i) + "]"; };
+    QTemporaryDir folder;
+    const QString file = folder.filePath("pasted.txt");
+    std::string words;
+    for (int w = 0; words.size() < 5300; ++w) words += "word" + std::to_string(w % 97) + " of a long pasted text, ";
+    const qint64 bytes = writeLines(file, kParagraphs, [&](int i) { return marker(i) + " " + words; });
+    ASSERT_GE(bytes, 10 * 1024 * 1024);
+    // Another program owns the desktop clipboard with the text (it hands out ten megabytes in
+    // pieces, as X clipboards do).
+    QProcess owner;
+    offerOnTheClipboard(owner, {"text/plain=" + file});
+    ASSERT_FALSE(HasFailure());
+    QElapsedTimer pasted;
+    pasted.start();
+    keys(window, "ctrl+v");
+
+    // The device's copy of the body holds each paragraph once.
+    const auto storedText = [&] { return storedBodyText(alice.databaseFile(), list); };
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    };
+    std::string stored;
+    ASSERT_TRUE(until([&] {
+        stored = storedText();
+        return count(stored, marker(kParagraphs - 1)) > 0;
+    }, 180000)) << stored.size() << " bytes stored\n" << alice.log().right(4000).toStdString();
+    owner.kill();
+    owner.waitForFinished(5000);
+    const qint64 storedAfter = pasted.elapsed();
+    for (int i = 0; i < kParagraphs; ++i) ASSERT_EQ(count(stored, marker(i) + " "), 1) << "paragraph " << i << " of " << stored.size() << " bytes";
+    EXPECT_EQ(count(stored, "first"), 1);
+
+    // Said in one line, and the stand-in keeps what it had.
+    json snackbars;
+    EXPECT_TRUE(until([&] {
+        snackbars = ok(alice, {{"method", "snackbars"}});
+        return snackbars.dump().find("A change could not be saved: it is larger than the server accepts.") != std::string::npos;
+    }, 60000)) << snackbars.dump();
+    const std::vector<Line> onServer = serverLines(list);
+    EXPECT_TRUE(lineWithText(onServer, "first")) << describe(onServer);
+    EXPECT_EQ(std::count_if(onServer.begin(), onServer.end(), [&](const Line& l) { return l.text.find("[paragraph") != std::string::npos; }), 0);
+
+    // The editor still has the keyboard and takes the next keys after the paste.
+    EXPECT_TRUE(ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos)
+        << ok(alice, {{"method", "focus"}}).dump();
+    QElapsedTimer typed;
+    typed.start();
+    type(window, " end");
+    json line;
+    EXPECT_TRUE(until([&] {
+        line = ok(alice, {{"method", "editorLineRect"}, {"text", "of a long pasted text,  end"}});
+        return line.value("shown", false);
+    }, 60000)) << line.dump();
+    EXPECT_TRUE(until([&] { return count(storedText(), " end") == 1; }, 60000));
+    std::printf("10 MB paste: %lld bytes, stored after %lld ms, four keys shown after %lld ms\n", static_cast<long long>(bytes),
+                static_cast<long long>(storedAfter), static_cast<long long>(typed.elapsed()));
+    std::fflush(stdout);
 }
 
 }  // namespace

@@ -86,15 +86,7 @@ protected:
         return text;
     }
     // The list's body in the device's db.sqlite, as plain text.
-    static std::string storedText(Device& device, const std::string& listId) {
-        const json contents = databaseValue(device.databaseFile(), "SELECT contents FROM delta_documents WHERE parent_id = ?", QString::fromStdString(listId));
-        std::string text;
-        if (!contents.is_string()) return text;
-        const json delta = kit::parseJsonOrDiscarded(contents.get<std::string>());
-        for (const auto& op : delta.is_array() ? delta : delta.value("ops", json::array()))
-            if (op.value("insert", json()).is_string()) text += op["insert"].get<std::string>();
-        return text;
-    }
+    static std::string storedText(Device& device, const std::string& listId) { return storedBodyText(device.databaseFile(), listId); }
     // The distinct tasks titled `title` the stand-in was told of.
     std::set<std::string> createdOnTheStandIn(const std::string& title) {
         std::set<std::string> ids;
