@@ -5,19 +5,61 @@
 
 #include "kit/async/exception.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
+#include <utility>
 
 namespace quillane {
 
 namespace {
 
+// The ids of `from`, in its order, that `without` does not hold; looked up in a set, as a body
+// can hold thousands of ids and every edit asks.
 QStringList minus(const QStringList& from, const QStringList& without) {
+    const QSet<QString> left(without.begin(), without.end());
     QStringList result;
     for (const auto& id : from) {
-        if (!without.contains(id)) result.push_back(id);
+        if (!left.contains(id)) result.push_back(id);
     }
     return result;
 }
+
+std::optional<QString> stringAttribute(const kit::DeltaOperation& op, const QString& key) {
+    const kit::Json* value = op.attributes.find(key);
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+// The operations of a body found by an id attribute, the first one of each id, read once per
+// edit instead of once per line.
+class OperationsById {
+public:
+    // `key` names the id; `lineEndsOnly` keeps only the text operations that end a line.
+    OperationsById(const DeltaDocument& document, const QString& key, bool lineEndsOnly) : contents_(document.contents()) {
+        for (const auto& op : contents_.operations()) {
+            if (!op.isInsert()) continue;
+            if (lineEndsOnly && (op.embed || !op.text.endsWith(QLatin1Char('\n')))) continue;
+            if (const auto id = stringAttribute(op, key); id && !byId_.contains(*id)) byId_.insert(*id, &op);
+        }
+    }
+    // The lookups point into the contents.
+    OperationsById(const OperationsById&) = delete;
+    OperationsById& operator=(const OperationsById&) = delete;
+    // The operation of `id` as a node of its own, like DeltaDocument's lookups by id.
+    std::optional<DeltaDocumentNode> node(const QString& id) const {
+        const auto found = byId_.constFind(id);
+        if (found == byId_.constEnd()) return std::nullopt;
+        kit::Delta delta;
+        delta.push(**found);
+        return DeltaDocumentNode(std::move(delta));
+    }
+
+private:
+    const kit::Delta contents_;
+    QHash<QString, const kit::DeltaOperation*> byId_;
+};
 
 QSet<QString> asSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
@@ -25,12 +67,14 @@ QSet<QString> asSet(const QStringList& ids) { return QSet<QString>(ids.begin(), 
 // `beforeKey`: the ids of both.
 std::optional<std::pair<QString, QString>> firstConverted(const DeltaDocument& before, const DeltaDocument& after, const QString& afterKey,
                                                           const QString& beforeKey) {
+    std::optional<OperationsById> beforeNodes;
     for (const auto& node : after.asNodes()) {
         const auto afterId = node.findTextAttribute(afterKey);
         if (!afterId) continue;
         const auto nodeId = node.findTextAttribute(delta_keys::kNodeId);
         if (!nodeId) continue;
-        const auto previous = before.getNodeById(*nodeId);
+        if (!beforeNodes) beforeNodes.emplace(before, delta_keys::kNodeId, false);
+        const auto previous = beforeNodes->node(*nodeId);
         if (!previous) continue;
         if (const auto beforeId = previous->findTextAttribute(beforeKey)) return std::pair{*afterId, *beforeId};
     }
@@ -39,10 +83,11 @@ std::optional<std::pair<QString, QString>> firstConverted(const DeltaDocument& b
 
 SideEffectPtr titleChanges(const DeltaDocument& before, const DeltaDocument& after) {
     SideEffectPtr result;
+    const OperationsById beforeTasks(before, delta_keys::kTaskId, true);
     for (const auto& task : after.tasks()) {
         const auto taskId = task.findTextAttribute(delta_keys::kTaskId);
         if (!taskId) continue;
-        const auto previous = before.getTaskById(*taskId);
+        const auto previous = beforeTasks.node(*taskId);
         if (!previous || previous->valueAsString() == task.valueAsString()) continue;
         auto change = side_effects::updateTaskTitle(*taskId, task.valueAsString(), previous->valueAsString());
         result = result ? result->compose(change) : change;

@@ -1,5 +1,10 @@
 #include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+
+#include "kit/delta/delta.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,59 @@ TEST(UndoRedoSideEffect, HistoryEntryComposesItsSideEffects) {
                                    ", sideEffect: DeleteTasksSideEffect{_taskIdsToDelete: {t}}}");
     EXPECT_EQ(HistoryEntry{}.toString(), "_HistoryEntry{change: " + kit::Delta().toString() + ", sideEffect: null}");
     EXPECT_FALSE(HistoryEntry{}.isNotEmpty());
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// A body of `count` task lines "Task <i>", each one operation ending its line.
+kit::Delta taskLines(int count, const std::function<void(int, kit::Delta&)>& line = {}) {
+    kit::Delta body;
+    for (int i = 0; i < count; ++i) {
+        if (line) {
+            line(i, body);
+            continue;
+        }
+        body.insert(QStringLiteral("Task %1\n").arg(i),
+                    kit::DeltaAttributes{{"node_id", QStringLiteral("n%1").arg(i).toStdString()}, {"task_id", QStringLiteral("t%1").arg(i).toStdString()}});
+    }
+    return body;
+}
+
+TEST(UndoRedoSideEffectResolver, AnEditInALongBodyFindsItsTasksTitleAndConversionAmongThousandsOfLines) {
+    UndoRedoSideEffectCallbacks callbacks;
+    callbacks.onUndeleteTasks = [](const QSet<QString>&) {};
+    callbacks.onDeleteTasks = [](const QSet<QString>&, const QString&) {};
+    callbacks.onUpdateTaskTitle = [](const TaskTitleUpdateData&) {};
+    callbacks.onUndeleteAttachments = [](const QSet<QString>&) {};
+    callbacks.onDeleteAttachments = [](const QSet<QString>&) {};
+    const UndoRedoSideEffectResolver resolver(callbacks);
+    constexpr int kLines = 3000;
+    const kit::Delta before = taskLines(kLines);
+    // Line 10 deleted, line 1500 retitled, line 2000 made a sublist of its own id, a new task at the end.
+    const kit::Delta after = taskLines(kLines + 1, [&](int i, kit::Delta& body) {
+        const auto id = [&](const char* prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i).toStdString(); };
+        if (i == 10) return;
+        if (i == 2000) {
+            body.insert(QStringLiteral("\n"), kit::DeltaAttributes{{"node_id", id("n")}, {"sublist_id", id("s")}});
+            return;
+        }
+        const QString title = i == 1500 ? QStringLiteral("Task 1500 renamed\n") : QStringLiteral("Task %1\n").arg(i);
+        body.insert(title, kit::DeltaAttributes{{"node_id", id("n")}, {"task_id", id("t")}});
+    });
+    const SideEffectPtr effect = resolver.createSideEffect(before, after);
+    ASSERT_TRUE(effect);
+    // Undoing makes the sublist a task again (which stands for bringing its task back), deletes
+    // the added task, gives line 1500 its title back and deletes the sublist.
+    EXPECT_EQ(effect->toString(),
+              QStringLiteral("CompositeSideEffect{_sideEffects: [ConvertSublistToTaskSideEffect{sublistId: s2000, taskId: t2000}, "
+                             "DeleteTasksSideEffect{_taskIdsToDelete: {t3000}}, "
+                             "UpdateTaskTitleSideEffect{taskId: t1500, oldTitle: Task 1500 renamed, newTitle: Task 1500}, "
+                             "DeleteSublistsSideEffect{_sublistIdsToDelete: {s2000}}]}"));
+    EXPECT_FALSE(resolver.createSideEffect(before, before));
 }
 
 }  // namespace
