@@ -10,9 +10,23 @@
 //                           round: a plain Qt program exec'd with a QTextEdit holding the same
 //                           10,000 lines, from the exec to its first paint. Goal ≤ 3× the
 //                           reference.
+//   BM_TypeIntoListOfTaskLines  the list opened so, its tasks all in: a click on the first word
+//                           of line 1 takes the keyboard there, Page Down until line 5,000 shows,
+//                           a click on its first word and End put the caret at its end; 20 letters
+//                           typed there, each a real XTest key timed to the screen's next drawing
+//                           (the X server's DAMAGE extension); then the same at line 10,000, the
+//                           last. Reference in the same run: the plain QTextEdit program with the
+//                           caret at the end of the same line, the same 20 keys timed the same
+//                           way. Goal: each place's median and p95 key → frame ≤ 2× the
+//                           reference's.
 #include "bench/support/staged_app.h"
+#if QUILLANE_SCREEN_FRAMES
+#include "bench/support/screen_frames.h"
+#endif
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPoint>
 #include <QRect>
 #include <benchmark/benchmark.h>
@@ -124,6 +138,176 @@ void BM_OpenListOfTaskLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#if QUILLANE_SCREEN_FRAMES
+
+constexpr int kKeys = 20;
+constexpr int kKeyBoundMs = 5000;
+// The letters typed, one a key: a user typing at about six keys a second.
+constexpr char kTyped[] = "abcdefghijklmnopqrst";
+constexpr int kBetweenKeysMs = 150;
+
+void clickAt(const bench::Screen& screen, QPoint at) {
+    screen.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    screen.xdotool({"click", "1"});
+}
+
+// The editor as the probe reads it: whether the keyboard is in it and where the caret stands
+// ({line, offset}; none without a collapsed caret).
+struct Caret {
+    bool focused = false;
+    int line = -1, offset = -1;
+    std::string text;
+};
+Caret caretOf(bench::AppWindow& window) {
+    const json editor = window.ask(json{{"method", "editorText"}});
+    Caret caret;
+    caret.focused = editor.value("focused", false);
+    const json selection = editor.value("selection", json());
+    if (selection.is_object() && selection["base"] == selection["extent"] && selection["base"].is_array()) {
+        caret.line = selection["base"][0].get<int>();
+        caret.offset = selection["base"][1].get<int>();
+        const json lines = editor.value("lines", json::array());
+        if (caret.line >= 0 && caret.line < int(lines.size())) caret.text = lines[caret.line].get<std::string>();
+    }
+    return caret;
+}
+
+// The line at `index` on the screen's middle part, where a click reaches it.
+bool onScreen(const json& line) { return line.value("shown", false) && line.value("y", -1) > 200 && line.value("y", 1 << 20) < 900; }
+
+// The times of `kKeys` letters typed where the keyboard is, each key to the next drawing; empty
+// when one drew nothing within the bound.
+std::vector<double> typeKeys(bench::ScreenFrames& frames) {
+    std::vector<double> times;
+    for (int i = 0; i < kKeys; ++i) {
+        const std::uint8_t code = frames.keycodeOf(std::uint32_t(kTyped[i]));
+        const auto ms = code ? frames.key(code, kKeyBoundMs) : std::nullopt;
+        if (!ms) return {};
+        times.push_back(*ms);
+        bench::pause(kBetweenKeysMs);
+    }
+    return times;
+}
+
+// In the opened list: the keyboard to line `index`'s end (Page Down until it shows, a click on
+// its first word, End), then the keys typed there; the failure, if any.
+std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window, bench::ScreenFrames& frames, int index,
+                       std::vector<double>& times) {
+    for (int pages = 0; !onScreen(editorLine(window, index)); ++pages) {
+        if (pages > 1000) return "line " + std::to_string(index + 1) + " never came into view";
+        account.screen.xdotool({"key", "Next"});
+    }
+    bench::pause(300);
+    const json line = editorLine(window, index);
+    const json box = line.value("checkbox", json());
+    if (!box.is_object()) return "line " + std::to_string(index + 1) + " shows no checkbox";
+    // The first word of the title stands just right of the box.
+    clickAt(account.screen, QPoint(box.value("x", 0) + 30, box.value("y", 0)));
+    account.screen.xdotool({"key", "End"});
+    bench::pause(300);
+    const Caret before = caretOf(window);
+    if (!before.focused || before.line != index || before.offset != int(QString::fromStdString(before.text).size()))
+        return "the caret is not at the end of line " + std::to_string(index + 1) + " with the keyboard (line " +
+               std::to_string(before.line + 1) + ", offset " + std::to_string(before.offset) + ", focused " + (before.focused ? "yes" : "no") + ")";
+    times = typeKeys(frames);
+    if (times.empty()) return "a key at line " + std::to_string(index + 1) + " drew nothing";
+    bench::pause(500);
+    const Caret after = caretOf(window);
+    const std::string typed(kTyped, kKeys);
+    if (after.text != before.text + typed) return "line " + std::to_string(index + 1) + " holds \"" + after.text + "\", not the keys typed";
+    return {};
+}
+
+// The plain QTextEdit of the same lines with the caret at the end of line `line` (1 for the
+// first): the keys typed there.
+std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::ScreenFrames& frames, int line) {
+    QProcess plain;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", account.screen.display());
+    env.remove("QT_QPA_PLATFORM");
+    plain.setProcessEnvironment(env);
+    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--caret-line"), QString::number(line)});
+    QString output;
+    const bool painted = bench::pumpUntil(
+        [&] {
+            plain.waitForReadyRead(0);
+            output += QString::fromUtf8(plain.readAllStandardOutput());
+            return output.contains(QStringLiteral("painted"));
+        },
+        30000);
+    std::vector<double> times;
+    if (painted) {
+        // The pointer over the window: the keys go to it.
+        account.screen.xdotool({"mousemove", "640", "360"});
+        bench::pause(1000);
+        times = typeKeys(frames);
+    }
+    plain.terminate();
+    plain.waitForFinished(5000);
+    return times;
+}
+
+void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
+    auto& account = listAccount();
+    if (!account.failure.empty()) {
+        state.SkipWithError(account.failure.c_str());
+        return;
+    }
+    bench::ScreenFrames frames(account.screen.display());
+    if (!frames.ready()) {
+        state.SkipWithError("the screen's DAMAGE or XTEST extension is missing");
+        return;
+    }
+    for (auto _ : state) {
+        const auto middlePlain = typeIntoPlainText(account, frames, kLines / 2);
+        const auto endPlain = typeIntoPlainText(account, frames, kLines);
+        if (middlePlain.empty() || endPlain.empty()) {
+            state.SkipWithError("the plain QTextEdit drew nothing for a key");
+            return;
+        }
+        const Opened opened = openList(account);
+        if (!opened.failure.empty()) {
+            state.SkipWithError(opened.failure.c_str());
+            return;
+        }
+        bench::AppWindow& window = *opened.window;
+        bench::pause(1500);
+        const json first = editorLine(window, 0);
+        const json box = first.value("checkbox", json());
+        if (!box.is_object()) {
+            state.SkipWithError("the list's first line shows no checkbox");
+            return;
+        }
+        clickAt(account.screen, QPoint(box.value("x", 0) + 30, box.value("y", 0)));
+        bench::pause(300);
+        if (!caretOf(window).focused) {
+            state.SkipWithError("a click on the first line's title left the keyboard elsewhere");
+            return;
+        }
+        std::vector<double> middle, end;
+        std::string failure = typeAtLine(account, window, frames, kLines / 2 - 1, middle);
+        if (failure.empty()) failure = typeAtLine(account, window, frames, kLines - 1, end);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        state.SetIterationTime(bench::percentile(middle, 0.95) / 1000);
+        state.counters["middle_p50_ms"] = bench::median(middle);
+        state.counters["middle_p95_ms"] = bench::percentile(middle, 0.95);
+        state.counters["end_p50_ms"] = bench::median(end);
+        state.counters["end_p95_ms"] = bench::percentile(end, 0.95);
+        state.counters["qtextedit_middle_p50_ms"] = bench::median(middlePlain);
+        state.counters["qtextedit_middle_p95_ms"] = bench::percentile(middlePlain, 0.95);
+        state.counters["qtextedit_end_p50_ms"] = bench::median(endPlain);
+        state.counters["qtextedit_end_p95_ms"] = bench::percentile(endPlain, 0.95);
+        state.counters["middle_p95_x"] = bench::percentile(middle, 0.95) / bench::percentile(middlePlain, 0.95);
+        state.counters["end_p95_x"] = bench::percentile(end, 0.95) / bench::percentile(endPlain, 0.95);
+    }
+}
+BENCHMARK(BM_TypeIntoListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#endif
 
 
 }  // namespace

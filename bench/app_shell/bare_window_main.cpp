@@ -4,7 +4,8 @@
 // With "--list N" the window is a QListView of N task titles behind a QSortFilterProxyModel (as a
 // plain Qt program would show a list of tasks), and "painted" follows the list's first paint.
 // With "--text N" the window is a QTextEdit holding N lines "Task line 1" to "Task line N" (as a
-// plain Qt program would hold a list body's task lines as text), "painted" after its first paint.
+// plain Qt program would hold a list body's task lines as text), "painted" after its first paint;
+// with "--caret-line L" beside it, the caret stands at the end of line L with the keyboard.
 #include <QApplication>
 #include <QListView>
 #include <QPainter>
@@ -12,6 +13,9 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -124,7 +128,17 @@ int main(int argc, char** argv) {
         edit.setWindowFlag(Qt::FramelessWindowHint);
         edit.setPlainText(text.join(u'\n'));
         edit.resize(1280, 720);
+        // "--caret-line L": the caret at the end of line L (1 for the first), in view, with the
+        // keyboard, as a user leaves it before typing there.
+        if (const qsizetype caret = arguments.indexOf(QStringLiteral("--caret-line")); caret > 0 && caret + 1 < arguments.size()) {
+            QTextCursor cursor(edit.document()->findBlockByNumber(arguments[caret + 1].toInt() - 1));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            edit.setTextCursor(cursor);
+        }
         edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+        edit.ensureCursorVisible();
         return app.exec();
     }
     Window window;

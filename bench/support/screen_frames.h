@@ -98,6 +98,33 @@ public:
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // The key code the server's keyboard map gives `keysym` (unshifted); 0 when none has it.
+    std::uint8_t keycodeOf(std::uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map =
+            xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+        if (!map) return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        std::uint8_t found = 0;
+        for (int code = 0; code < count && !found; ++code)
+            if (map->keysyms_per_keycode > 0 && syms[code * map->keysyms_per_keycode] == keysym) found = static_cast<std::uint8_t>(setup->min_keycode + code);
+        std::free(map);
+        return found;
+    }
+
+    // Presses and releases the key of `keycode` for the window under the pointer: the
+    // milliseconds until the screen's next drawing; none within `timeoutMs`.
+    std::optional<double> key(std::uint8_t keycode, int timeoutMs) {
+        settle();
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        xcb_flush(connection_);
+        if (!nextDamageBefore(start + std::chrono::milliseconds(timeoutMs))) return std::nullopt;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
 private:
     // A round trip: every event the server sent before it has arrived.
     void sync() {
