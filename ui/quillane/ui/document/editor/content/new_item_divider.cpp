@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
 #include <set>
 
 namespace quillane {
@@ -27,6 +28,28 @@ std::vector<NewItemDividerPosition> newItemDividerPositions(const kit::editor::D
         positions.push_back({previous, id, rect->top()});
         previous = id;
         if (i + 1 == nodes.size()) positions.push_back({id, std::nullopt, rect->bottom()});
+    }
+    return positions;
+}
+
+std::vector<NewItemDividerPosition> newItemDividerPositions(const kit::editor::Document& document, const DocumentLayout& layout,
+                                                            const QStringList& laidOutIds) {
+    std::vector<int> indices;
+    indices.reserve(std::size_t(laidOutIds.size()));
+    for (const QString& id : laidOutIds)
+        if (const int index = document.indexOfNode(id); index >= 0) indices.push_back(index);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    std::vector<NewItemDividerPosition> positions;
+    std::optional<QString> previous;
+    const int count = document.nodeCount();
+    for (const int index : indices) {
+        const QString id = document.nodeAt(index)->id();
+        const auto rect = layout.componentRect(id);
+        if (!rect) continue;
+        positions.push_back({previous, id, rect->top()});
+        previous = id;
+        if (index + 1 == count) positions.push_back({id, std::nullopt, rect->bottom()});
     }
     return positions;
 }
@@ -135,10 +158,8 @@ NewItemDividerLayer::~NewItemDividerLayer() {
 }
 
 void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) {
-    const QStringList built = view.builtNodeIds();
-    const std::set<QString> laidOut(built.begin(), built.end());
     const DocumentLayout& layout = view.documentLayout();
-    positions_ = newItemDividerPositions(layout.document(), layout, [&laidOut](const QString& id) { return laidOut.contains(id); });
+    positions_ = newItemDividerPositions(layout.document(), layout, view.builtNodeIds());
     std::erase_if(dividers_, [](const QPointer<NewItemDivider>& d) { return !d; });
     while (dividers_.size() > positions_.size()) {
         delete dividers_.back().data();

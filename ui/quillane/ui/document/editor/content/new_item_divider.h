@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,10 @@ struct NewItemDividerPosition {
 // last line when it is laid out.
 std::vector<NewItemDividerPosition> newItemDividerPositions(const kit::editor::Document& document, const kit::editor::DocumentLayout& layout,
                                                             const std::function<bool(const QString& nodeId)>& isLaidOut);
+// The same for the lines of `laidOutIds` (in any order): the work follows the lines laid out,
+// not the document's length.
+std::vector<NewItemDividerPosition> newItemDividerPositions(const kit::editor::Document& document, const kit::editor::DocumentLayout& layout,
+                                                            const QStringList& laidOutIds);
 
 // The 52-wide hover target of one gap in the gutter; while the pointer is over it, the button
 // (8 left of the text) and a 220-long line along the gap show. A click on the button adds the

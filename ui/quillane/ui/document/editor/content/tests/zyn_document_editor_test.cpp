@@ -977,6 +977,12 @@ TEST(NewItemDividerPositionsTest, GapsOfTheLaidOutLines) {
               (std::vector<P>{{std::nullopt, "a", 0}, {"a", "c", 40}, {"c", std::nullopt, 60}}));
     EXPECT_EQ(newItemDividerPositions(document, layout, [](const QString& id) { return id != "c"; }),
               (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}}));
+    // The same from the ids of the lines laid out, in any order.
+    EXPECT_EQ(newItemDividerPositions(document, layout, QStringList{"c", "a", "b"}),
+              (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}, {"b", "c", 40}, {"c", std::nullopt, 60}}));
+    EXPECT_EQ(newItemDividerPositions(document, layout, QStringList{"c", "a", "gone"}),
+              (std::vector<P>{{std::nullopt, "a", 0}, {"a", "c", 40}, {"c", std::nullopt, 60}}));
+    EXPECT_EQ(newItemDividerPositions(document, layout, QStringList{"b", "a"}), (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}}));
     const MutableDocument one({paragraph("a", "1")});
     const testing::FixedLineLayout single(one);
     EXPECT_EQ(newItemDividerPositions(one, single, all), (std::vector<P>{{std::nullopt, "a", 0}, {"a", std::nullopt, 20}}));
