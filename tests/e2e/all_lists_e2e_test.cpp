@@ -156,6 +156,27 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     EXPECT_TRUE(sidebarShows(alice, "Work")) << "the starred list stands in the sidebar: " << command(alice, {{"method", "sidebar"}}).dump();
     shot(alice, "all-lists-starred");
 
+    // Work's emoji opens the picker; a smiley picked from its grid becomes the list's emoji, in
+    // the row and in the stored list, and the page stays.
+    const auto picker = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "emojiPickerPopover"}}); };
+    click(rowOf(s, work)["emoji"]);
+    json shownPicker;
+    ASSERT_TRUE(until([&] { return (shownPicker = picker()).value("shown", false); })) << rowOf(s, work).dump() << inputTrace(alice);
+    click(shownPicker["tabs"][1]);
+    ASSERT_TRUE(until([&] { return (shownPicker = picker()).value("tab", -1) == 1 && !shownPicker["emoji"].empty(); }, 10000)) << shownPicker.dump();
+    const std::string smiley = shownPicker["emoji"][0].get<std::string>();
+    const json grid = ok(alice, {{"method", "controlRect"}, {"name", "emojiGrid"}});
+    const int cell = grid.value("width", 0) / 7;
+    click(json{{"x", grid.value("x", 0)}, {"y", grid.value("y", 0)}, {"width", cell}, {"height", cell}});
+    const auto workEmoji = [&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT emoji FROM documents WHERE id = ?"), QString::fromStdString(work)); };
+    EXPECT_TRUE(until([&] { return workEmoji() == json(smiley); }, 30000)) << workEmoji().dump();
+    EXPECT_TRUE(until([&] { return !picker().value("shown", true); }, 10000)) << "the pick closes the picker";
+    s = untilScreen(alice, [&](const json& j) { return rowOf(j, work).value("emojiText", std::string()) == smiley; });
+    EXPECT_EQ(rowOf(s, work).value("emojiText", std::string()), smiley) << s.dump();
+    EXPECT_EQ(s.value("route", std::string()), "/all-lists");
+    on = keyboardOn();
+    EXPECT_TRUE(on == "AllListsPage" || on.rfind("allListsRow:", 0) == 0) << "the keyboard stays on the page: " << on;
+
     // Bob's list: its menu offers to leave it, and Escape closes it.
     click(rowOf(s, shared)["rect"], 3);
     EXPECT_EQ(untilMenuEntries(alice), std::vector<std::string>{"Leave shared list"});

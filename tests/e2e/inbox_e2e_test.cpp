@@ -430,6 +430,30 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
     for (const json& row : landed["rows"]) titled = titled || row.value("title", std::string()) == "Dictated " + std::to_string(total) + " bytes";
     EXPECT_TRUE(titled) << landed.dump() << " total " << total;
 
+    // The language button lists the backend's languages with the keyboard in the list's search;
+    // typing narrows them, Return takes the one left, closes the list and the next dictation
+    // speaks it, with the keyboard back in the talk dialog.
+    const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
+    const auto keyboardPath = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump(); };
+    clickAt(rectOf(control("languageButton")));
+    json languages;
+    ASSERT_TRUE(until([&] {
+        languages = control("talkLanguagesPopover");
+        const json tiles = languages.value("tiles", json::object());
+        return languages.value("shown", false) && languages.value("focused", false) && tiles.contains("English") && tiles.contains("Deutsch") &&
+               tiles.contains("Français");
+    })) << languages.dump() << keyboardPath() << inputTrace(alice);
+    type("deu");
+    ASSERT_TRUE(until([&] {
+        languages = control("talkLanguagesPopover");
+        const json tiles = languages.value("tiles", json::object());
+        return languages.value("searchText", std::string()) == "deu" && tiles.size() == 1 && tiles.contains("Deutsch");
+    })) << languages.dump();
+    key("Return");
+    EXPECT_TRUE(until([&] { return talkDialog(alice).value("language", std::string()) == "de" && !control("talkLanguagesPopover").value("shown", false); }))
+        << talkDialog(alice).dump() << control("talkLanguagesPopover").dump();
+    EXPECT_TRUE(until([&] { return keyboardPath().find("talkDialog") != std::string::npos; }, 5000)) << "the keyboard is in the dialog: " << keyboardPath();
+
     closeTalk(alice, window);
 }
 
@@ -1193,6 +1217,31 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
         return r && r->value("labels", json::array()) == json::array({"errand"});
     }, 10000);
     ASSERT_FALSE(milk.is_null());
+
+    // The same popup by the pointer: a term no label has offers "New label: <term>" beside the
+    // found ones; a click on a found label takes it as Enter does, and the keyboard stays in the
+    // title being typed, whose next Return files the task with that label.
+    const auto inNewTitle = [&] { return keyboardPath().dump().find("newTaskTitle") != std::string::npos; };
+    ASSERT_TRUE(until([&] { return inNewTitle(); }, 5000)) << keyboardPath().dump();
+    type("feed cat #e");
+    json offered;
+    ASSERT_FALSE((offered = listWhere(a, [](const json& l) {
+                      return l.contains("tokenPopup") && l["tokenPopup"]["rows"].contains("errand") &&
+                             l["tokenPopup"]["rows"].contains("New label: e");
+                  }, 10000)).is_null())
+        << listWhere(a, [](const json& l) { return l.contains("tokenPopup"); }, 2000).dump();
+    EXPECT_TRUE(inNewTitle()) << "the title keeps the keyboard while the popup shows: " << keyboardPath().dump();
+    clickAt(rectOf(offered["tokenPopup"]["rows"]["errand"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     return !l.contains("tokenPopup") && QString::fromStdString(l["newTask"].value("title", std::string())).trimmed() == "feed cat";
+                 }, 5000).is_null())
+        << inputTrace(a);
+    EXPECT_TRUE(until([&] { return inNewTitle(); }, 5000)) << "the click leaves the keyboard in the title: " << keyboardPath().dump();
+    key("Return");
+    EXPECT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "feed cat");
+                     return r && r->value("labels", json::array()) == json::array({"errand"});
+                 }, 10000).is_null());
 
     // Ctrl+Shift+M on the row: the list picker; a list chosen there takes the task out of the
     // Inbox, "Moved to: <emoji> <list>" says where it went, and its "Open list" opens the list in

@@ -418,6 +418,18 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     EXPECT_EQ(crossing, 0) << "the doodle's lines cross the texts and buttons " << texts.x() << "," << texts.y() << " " << texts.width() << "x"
                            << texts.height();
 
+    // "Resend link" sends the link again once: its second press sends nothing, and the keyboard
+    // stays where it was.
+    const json keyboardBefore = command(device, json{{"method", "focus"}}).value("path", json::array());
+    for (int press = 1; press <= 2; ++press) {
+        clickAt(rectOf(control(device, "onboardingLoginEmailResend")));
+        EXPECT_TRUE(until([&] { return requestsTo("POST", "/send-sign-in-email") == 3; })) << press;
+        EXPECT_FALSE(mailedLink(2).isEmpty()) << press;
+        EXPECT_TRUE(control(device, "onboardingLoginUseAnotherAccount").value("shown", false)) << press;
+        EXPECT_EQ(command(device, json{{"method", "focus"}}).value("path", json::array()), keyboardBefore) << press;
+    }
+    EXPECT_FALSE(until([&] { return requestsTo("POST", "/send-sign-in-email") > 3; }, 1000)) << "a second press sent the link again";
+
     // "Use another account" closes the curtains onto the address entry, emptied, with the keyboard
     // in it: the address typed there goes at Return, and its link is the one the browser opens.
     clickAt(rectOf(control(device, "onboardingLoginUseAnotherAccount")));
@@ -428,11 +440,11 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     EXPECT_TRUE(until([&] { return control(device, "loginEmailField").value("text", std::string()) == kNewUser.toStdString(); }))
         << control(device, "loginEmailField").dump();
     key("Return");
-    const QString nextLink = mailedLink(2);
+    const QString nextLink = mailedLink(3);
     ASSERT_FALSE(nextLink.isEmpty());
     EXPECT_NE(nextLink, link);
     ASSERT_TRUE(shownControl(device, "onboardingLoginUseAnotherAccount"));
-    EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 3);
+    EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 4);
 
     // The browser's click: the stand-in answers with the app's own link, which xdg-open hands to
     // a second start of the app; that start gives it to the running window and ends.

@@ -174,7 +174,11 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
             EXPECT_TRUE(panel.contains(rectNamed(bar))) << bar << " outside the floating panel";
         EXPECT_EQ(ok(alice, {{"method", "focus"}}).value("path", json()), keyboard.value("path", json())) << "a hover moves no keyboard";
         shot(alice, "home-899-floating");
+        // The pointer on the cards right of the pane sends the sidebar out again.
         xdotool(xvfb_.display(), {"mousemove", "--window", window, "600", "300"});
+        s = untilShell(alice, [](const json& j) { return !j["sidebar"].is_object() || j["sidebar"].value("x", 0) <= -260; }, 5000);
+        EXPECT_TRUE(!s["sidebar"].is_object() || s["sidebar"].value("x", 0) <= -260) << s.dump();
+        EXPECT_EQ(ok(alice, {{"method", "focus"}}).value("path", json()), keyboard.value("path", json())) << "a hover moves no keyboard";
     }
     resize(window, 900, 700);
     s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 260 && cardX(j, 0) == 270; });
@@ -260,6 +264,20 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_EQ(s.value("overlay", std::string()), "upgradeNeededPage") << s.dump();
     if (shooting()) untilShell(alice, [](const json& j) { return !j.value("switching", true); });
     shot(alice, "update");
+    // "Update now" asks the updater for a check at each press; the page stays until the backend
+    // takes the version.
+    const auto checks = [&] { return alice.wholeLog().count(QStringLiteral("Update not found (update check reason: 0,")); };
+    const qsizetype checked = checks();
+    for (int press = 1; press <= 2; ++press) {
+        json update;
+        ASSERT_TRUE(until([&] {
+            update = command(alice, {{"method", "controlRect"}, {"name", "updateNowButton"}});
+            return update.value("shown", false) && update.value("enabled", false) && !shell(alice).value("switching", true);
+        })) << update.dump();
+        click(update);
+        EXPECT_TRUE(until([&] { return checks() == checked + press; })) << press << ": " << alice.wholeLog().right(3000).toStdString();
+    }
+    EXPECT_EQ(shell(alice).value("overlay", std::string()), "upgradeNeededPage");
     ASSERT_EQ(server_.control("monitor", {{"app_required_version", "2.0.0"}}).status, 200);
     EXPECT_TRUE(showsHome(untilShell(alice, showsHome)));
 

@@ -344,6 +344,10 @@ kit::Json QuillaneApp::probeScreen() const {
                 rows.back()["starred"] = tile->showsStarred();
                 rows.back()["rect"] = at(tile, tile->rect());
                 rows.back()["star"] = at(tile->star(), tile->star()->rect());
+                if (const DocumentListTileEmojiButton* emoji = tile->emoji()) {
+                    rows.back()["emoji"] = at(emoji->button(), emoji->button()->rect());
+                    rows.back()["emojiText"] = emoji->emoji().toStdString();
+                }
                 const int chevronRight = int(tile->leadingWidth());
                 rows.back()["chevron"] = at(tile, QRect(chevronRight - 24, 4, 24, 32));
             }

@@ -110,6 +110,8 @@ public:
     // The star's button (inside `starToggle()`).
     zyn::ZynButton* star() const;
     ToggleIconButton* starToggle() const { return star_; }
+    // The emoji at the start of the title, with its button.
+    DocumentListTileEmojiButton* emoji() const { return props_.emoji; }
     // Whether the star shows filled (once its fade has run).
     bool showsStarred() const { return props_.isStarred; }
     // A new favourite state for the same list: the star stays and fades to it.
