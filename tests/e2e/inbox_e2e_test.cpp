@@ -1207,6 +1207,27 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     const json searching = listWhere(a, [](const json& l) { return l.contains("tokenPopup") && l["tokenPopup"]["rows"].contains("errand"); }, 10000);
     ASSERT_FALSE(searching.is_null());
     grabBoth(a, "inbox-title-label-search");
+    // The token's own keys: Escape ends the search and keeps the text, and the row goes on being
+    // edited; Right at the text's end ends it too. A "#" typed again searches again.
+    const auto editingWithoutSearch = [&](const char* title) {
+        return listWhere(a, [&](const json& l) {
+                   return !l.contains("tokenPopup") && l["newTask"].value("editing", false) && l["newTask"].value("title", std::string()) == title;
+               }, 5000);
+    };
+    const auto searchingAgain = [&] {
+        for (int i = 0; i < 4; ++i) key("BackSpace");
+        if (listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "buy milk "; }, 5000).is_null()) return json();
+        type("#err");
+        return listWhere(a, [](const json& l) { return l.contains("tokenPopup") && l["tokenPopup"]["rows"].contains("errand"); }, 10000);
+    };
+    key("Escape");
+    EXPECT_FALSE(editingWithoutSearch("buy milk #err").is_null()) << command(a, {{"method", "taskList"}}).dump();
+    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("path", json::array()).dump().find("newTask") != std::string::npos; }, 5000))
+        << "the keyboard stays in the new task: " << ok(a, {{"method", "focus"}}).dump();
+    ASSERT_FALSE(searchingAgain().is_null()) << command(a, {{"method", "taskList"}}).dump();
+    key("Right");
+    EXPECT_FALSE(editingWithoutSearch("buy milk #err").is_null()) << command(a, {{"method", "taskList"}}).dump();
+    ASSERT_FALSE(searchingAgain().is_null()) << command(a, {{"method", "taskList"}}).dump();
     key("Return");
     ASSERT_FALSE(listWhere(a, [](const json& l) {
                      return !l.contains("tokenPopup") && QString::fromStdString(l["newTask"].value("title", std::string())).trimmed() == "buy milk";
