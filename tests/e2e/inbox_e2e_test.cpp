@@ -2840,8 +2840,14 @@ TEST_F(InboxAcrossProcesses, ARowsDetailsOpenBesideItTakeTheTitleAndNotesAndDele
                  }, 5000).is_null()) << "its row drawn as the open one";
     grabBoth(a, "task-details");
 
-    // A title typed in the header: one title change at the stand-in, and B's row follows.
+    // A title typed in the header: one title change at the stand-in, and B's row follows. The
+    // title is clicked where it rests: while the details slide in beside the Inbox its place is
+    // still moving, and a click at a place read on the way lands beside the window.
+    json title;
+    ASSERT_TRUE(until([&] { return (title = control(a, "taskDetailsTitle")).value("shown", false) && shellStill(a); })) << title.dump();
     clickAt(rectOf(control(a, "taskDetailsTitle")));
+    ASSERT_TRUE(until([&] { return control(a, "taskDetailsTitle").value("focused", false); }))
+        << "the click gave the title no keyboard: " << command(a, {{"method", "focus"}}).dump() << inputTrace(a);
     key("End");
     type(" to Rome");
     ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "plan trip to Rome").has_value(); }).is_null());
