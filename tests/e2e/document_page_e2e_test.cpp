@@ -1082,6 +1082,49 @@ TEST_F(DocumentPageAcrossProcesses, ATeamsListInASwitchedOffSpaceShowsTheHiddenS
     ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
     until([&] { return !command(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", true); }, 10000);
 
+    // By the keys: Enter before a row has the keyboard picks nothing; Down, Down and Up come back
+    // to the first row, and Enter makes the new list in its team, the keyboard in the new title.
+    {
+        const auto shellRoute = [&] { return command(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+        const auto rowFocused = [&](const std::string& id) {
+            return ok(alice, {{"method", "controlRect"}, {"name", "selectDocumentOwnerRow:" + id}}).value("focused", false);
+        };
+        hover(shownControl(alice, "sidebarPage:today"));
+        click(shownControl(alice, "sidebarNewListButton"));
+        ASSERT_TRUE(shownControl(alice, "selectDocumentOwnerPopover").value("shown", false)) << inputTrace(alice);
+        const bool teamFirst = shownControl(alice, "selectDocumentOwnerRow:" + team).value("y", 0) <
+                               shownControl(alice, "selectDocumentOwnerRow:" + other).value("y", 0);
+        const std::string first = teamFirst ? team : other, second = teamFirst ? other : team;
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "selectDocumentOwnerPopover"}}).value("focused", false); }, 10000))
+            << "the popover takes the keyboard" << inputTrace(alice);
+        keys(window, QStringLiteral("Return"));
+        keys(window, QStringLiteral("Down"));
+        EXPECT_TRUE(until([&] { return rowFocused(first); }, 10000)) << inputTrace(alice);
+        EXPECT_TRUE(shownControl(alice, "selectDocumentOwnerPopover").value("shown", false)) << "Enter without a row picked nothing";
+        EXPECT_EQ(shellRoute(), "/lists/" + list);
+        keys(window, QStringLiteral("Down"));
+        EXPECT_TRUE(until([&] { return rowFocused(second); }, 10000)) << inputTrace(alice);
+        keys(window, QStringLiteral("Up"));
+        EXPECT_TRUE(until([&] { return rowFocused(first); }, 10000)) << inputTrace(alice);
+        keys(window, QStringLiteral("Return"));
+        std::string made;
+        EXPECT_TRUE(until([&] {
+            made = shellRoute();
+            return made.rfind("/lists/", 0) == 0 && made != "/lists/" + list;
+        }, 30000)) << made << inputTrace(alice);
+        const QString madeId = QString::fromStdString(made.substr(std::string("/lists/").size()));
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), QStringLiteral("SELECT owner_id FROM documents WHERE id = ?"), madeId) == json(first);
+        }, 30000)) << databaseValue(alice.databaseFile(), QStringLiteral("SELECT owner_id, owner_type FROM documents WHERE id = ?"), madeId).dump();
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "selectDocumentOwnerPopover"}}).value("shown", true); }, 10000));
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentTitleField"}}).value("focused", false); }, 30000))
+            << inputTrace(alice);
+        // Back on the team's list for the switch below.
+        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        ASSERT_TRUE(until([&] { return shellRoute() == "/lists/" + list; }, 30000));
+        ASSERT_TRUE(shownControl(alice, "ZynDocumentEditorView", 60000).value("shown", false)) << alice.log().toStdString();
+    }
+
     ASSERT_NO_FATAL_FAILURE(switchOff(team));
     ASSERT_TRUE(shownControl(alice, "documentSpaceDisabled", 30000).value("shown", false)) << alice.log().toStdString();
     EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", true)) << "no body";

@@ -143,6 +143,11 @@ protected:
         const QString content = QString::fromUtf8(in.readAll());
         ASSERT_TRUE(until([&] { return clipboardOut(type) == content; }, 10000)) << clipboardOut(type).toStdString();
     }
+    // Whether `bytes` are now the whole file at `path`.
+    static bool written(const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    }
     static const Line* lineContaining(const std::vector<Line>& lines, const std::string& text) {
         for (const auto& line : lines)
             if (line.text.find(text) != std::string::npos) return &line;
@@ -331,6 +336,36 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
         {"Ctrl+I over the selection", nullptr, "shift+Left shift+Left shift+Left ctrl+i", [&](const auto&) { return textWith(list, "italic") == "cdd"; }, true, nullptr},
         {"Ctrl+Shift+X strikes it through; Ctrl+Shift+B and Ctrl+Alt+I change nothing", nullptr, "ctrl+shift+x ctrl+shift+b ctrl+alt+i Right",
          [&](const auto&) { return textWith(list, "strike") == "cdd" && textWith(list, "italic") == "cdd" && textWith(list, "bold") == "dd"; }, true, nullptr},
+        // The prefixes typed at a line's start: spaces may lead a bullet or a number but not a
+        // quote; a number keeps a heading and a task line what they are, a bullet does not keep a
+        // heading; "[]" typed in a task line is only text.
+        {"spaces then a bullet make an item", nullptr, "Return Return", nullptr, true, nullptr},
+        {"", "  * lead", nullptr, [&](const auto& l) { const Line* x = lineWithText(l, "lead"); return x && x->keys.value("list_item", json()) == json("unordered"); }, true, nullptr},
+        {"a space before the quote sign leaves a paragraph", nullptr, "Return Return", nullptr, true, nullptr},
+        {"", " > noquote", "Return", [&](const auto& l) {
+             const Line* x = lineWithText(l, "> noquote");
+             return x && !x->keys.contains("blockquote") && !x->keys.contains("list_item");
+         }, true, nullptr},
+        {"1) makes a numbered item", "1) first", nullptr, [&](const auto& l) { const Line* x = lineWithText(l, "first"); return x && x->keys.value("list_item", json()) == json("ordered"); }, true, nullptr},
+        {"a number typed at a heading's start keeps the heading", nullptr, "Return Return", nullptr, true, nullptr},
+        {"", "## H one", "Home", nullptr, true, nullptr},
+        {"", "1. ", nullptr, [&](const auto& l) {
+             const Line* x = lineWithText(l, "1. H one");
+             return x && x->keys.value("heading", json()) == json(2) && !x->keys.contains("list_item");
+         }, true, nullptr},
+        {"a bullet typed at a heading's start makes an item", nullptr, "End Return", nullptr, true, nullptr},
+        {"", "## H two", "Home", nullptr, true, nullptr},
+        {"", "* ", nullptr, [&](const auto& l) {
+             const Line* x = lineWithText(l, "H two");
+             return x && x->keys.value("list_item", json()) == json("unordered") && !x->keys.contains("heading");
+         }, true, nullptr},
+        {"a number and [] typed at a task line's start leave it a task line", nullptr, "End Return Return", nullptr, true, nullptr},
+        {"", "[]task one", "Home", nullptr, true, nullptr},
+        {"", "1. ", "Home", nullptr, true, nullptr},
+        {"", "[]", "End Return Return", [&](const auto& l) {
+             const Line* x = lineWithText(l, "[]1. task one");
+             return x && x->keys.contains("task_id") && !x->keys.contains("list_item");
+         }, true, nullptr},
         {"three paragraphs, the caret inside the second", nullptr, "Return Return", nullptr, true, nullptr},
         {"", "p1", "Return", nullptr, true, nullptr},
         {"", "p2", "Return", nullptr, true, nullptr},
@@ -1186,11 +1221,7 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     // Another program's HTML: a task list and a paragraph.
     QTemporaryDir folder;
     const QString file = folder.filePath("pasted.html");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("<ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"false\">Call Ann</li></ul><p>see <b>you</b></p>");
-    }
+    ASSERT_TRUE(written(file, "<ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"false\">Call Ann</li></ul><p>see <b>you</b></p>"));
     copyToClipboard(file, QStringLiteral("text/html"));
     ASSERT_FALSE(HasFailure());
     keys(window, "Right End Return ctrl+v");
@@ -1223,6 +1254,34 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
         grab(alice, "editor-context-menu-dark");
         keys(window, "Escape");
     }
+
+    // A right click at the end of another line puts the caret there, and the menu's "Paste"
+    // writes the clipboard's text at that caret; the keyboard stays in the editor.
+    const auto inEditor = [&] {
+        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    };
+    const auto menuShown = [&](bool shown) {
+        return until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorContextMenu"}}).value("shown", !shown) == shown; });
+    };
+    ASSERT_TRUE(menuShown(false));
+    const QString words = folder.filePath("words.txt");
+    ASSERT_TRUE(written(words, "pack bags"));
+    copyToClipboard(words, QStringLiteral("UTF8_STRING"));
+    ASSERT_FALSE(HasFailure());
+    const json seeLine = ok(alice, {{"method", "editorLineRect"}, {"text", "see you"}});
+    ASSERT_TRUE(seeLine.value("shown", false)) << seeLine.dump();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(seeLine.value("x", 0) + seeLine.value("width", 0) - 10),
+                              QString::number(seeLine.value("y", 0) + seeLine.value("height", 0) / 2)});
+    xdotool(xvfb_.display(), {"click", "3"});
+    ASSERT_TRUE(menuShown(true)) << inputTrace(alice);
+    keys(window, "Down Down Down Return");
+    EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "see youpack bags") != nullptr; }))
+        << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    // The next key writes at the caret the paste left.
+    type(window, "!");
+    EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "see youpack bags!") != nullptr; }))
+        << describe(lines) << inputTrace(alice);
 }
 
 // A finger held on the list's text opens the touch menu of Cut, Copy and Paste beside the lifted
