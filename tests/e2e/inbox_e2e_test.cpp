@@ -3118,6 +3118,12 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("x");
              f.close();
+             // The other application runs on the case's own display whatever the environment
+             // the test itself was started in (by hand there may be none, or another one).
+             auto env = QProcessEnvironment::systemEnvironment();
+             env.insert("DISPLAY", xvfb_.display());
+             env.insert("QT_QPA_PLATFORM", "xcb");
+             other.setProcessEnvironment(env);
              other.start(QUILLANE_DRAG_OFFER, {"--at", "100,100", file});
              ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other window never showed";
              const QString offer = xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(other.processId())}).section('\n', 0, 0);
