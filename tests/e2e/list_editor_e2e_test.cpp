@@ -1282,6 +1282,34 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     type(window, "!");
     EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "see youpack bags!") != nullptr; }))
         << describe(lines) << inputTrace(alice);
+
+    // A click at the end of "pack bags", End and Shift+Home select that line and no more (End at a
+    // line's end stays on it), and Ctrl+X puts it on the desktop clipboard and empties the line,
+    // the task line below it untouched; the next letters write where the words were.
+    const json packLine = ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}});
+    ASSERT_TRUE(packLine.value("shown", false)) << packLine.dump();
+    click(packLine, packLine.value("width", 0) - 4, packLine.value("height", 0) / 2);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    keys(window, "End shift+Home");
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    keys(window, "ctrl+x");
+    QString cut;
+    EXPECT_TRUE(until([&] { return (cut = clipboardOut("text/plain")) == "pack bags"; })) << cut.toStdString() << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return !lineWithText(lines, "pack bags") && lines.size() > 1 && lines[1].text.empty();
+    })) << describe(lines) << inputTrace(alice);
+    EXPECT_EQ(lines.front().text, "Plan") << describe(lines);
+    const Line* ann = lineWithText(lines, "Call Ann");
+    ASSERT_TRUE(ann) << describe(lines);
+    EXPECT_EQ(ann->keys.value("task_id", std::string()), task.toStdString()) << describe(lines);
+    type(window, "packed");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lines.size() > 1 && lines[1].text == "packed" && lineWithText(lines, "Call Ann");
+    })) << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
 }
 
 // A finger held on the list's text opens the touch menu of Cut, Copy and Paste beside the lifted

@@ -148,7 +148,7 @@ bool CommonEditorOperations::deleteUpstream(std::optional<MovementModifier> modi
     }
     const auto* component = layout().componentByNodeId(node->id());
     const auto target = component ? component->movePositionLeft(current->extent.nodePosition, modifier) : std::nullopt;
-    if (!target) return false;
+    if (!target || *target == current->extent.nodePosition) return false;
     const DocumentPosition from{node->id(), *target};
     return deleteRange(from, current->extent, from);
 }
@@ -182,7 +182,7 @@ bool CommonEditorOperations::deleteDownstream(std::optional<MovementModifier> mo
     }
     const auto* component = layout().componentByNodeId(node->id());
     const auto target = component ? component->movePositionRight(current->extent.nodePosition, modifier) : std::nullopt;
-    if (!target) return false;
+    if (!target || *target == current->extent.nodePosition) return false;
     return deleteRange(current->extent, DocumentPosition{node->id(), *target}, current->extent);
 }
 

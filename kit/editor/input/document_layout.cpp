@@ -61,18 +61,29 @@ int TextDocumentComponent::offsetNearestOnLine(const TextLayoutLine& line, qreal
     return best;
 }
 
+int TextDocumentComponent::lineEdge(const NodePosition& position, int offset, bool start) const {
+    const auto lines = textLayout()->lines();
+    const auto* text = std::get_if<TextNodePosition>(&position);
+    const int index = lineIndexFor(lines, offset, text ? text->affinity : TextAffinity::downstream);
+    if (index < 0) return offset;
+    return start ? lines[index].start : lines[index].end;
+}
+
 std::optional<NodePosition> TextDocumentComponent::movePositionLeft(const NodePosition& position,
                                                                     std::optional<MovementModifier> modifier) const {
     const auto offset = offsetOf(position);
     if (!offset) return std::nullopt;
     const int from = clamp(*offset);
+    if (modifier == MovementModifier::line) {
+        // The start of the line the caret shows on; at that start the caret stays where it is.
+        const int start = lineEdge(position, from, true);
+        if (start == from && start == *offset) return position;
+        return TextNodePosition{start, TextAffinity::downstream};
+    }
     if (from == 0) return std::nullopt;
     const QString text = plainText();
     int to = previousGraphemeBoundary(text, from);
-    if (modifier == MovementModifier::line) {
-        to = textLayout()->getPositionAtStartOfLine(from);
-        if (to == from) to = previousGraphemeBoundary(text, from);
-    } else if (modifier == MovementModifier::word) {
+    if (modifier == MovementModifier::word) {
         int o = from;
         while (o > 0 && text.at(o - 1).isSpace()) --o;
         to = o > 0 ? wordAt(text, previousGraphemeBoundary(text, o)).start : 0;
@@ -88,17 +99,19 @@ std::optional<NodePosition> TextDocumentComponent::movePositionRight(const NodeP
     const auto offset = offsetOf(position);
     if (!offset) return std::nullopt;
     const int from = clamp(*offset);
+    if (modifier == MovementModifier::line) {
+        // The end of the line the caret shows on; at that end the caret stays where it is.
+        const int end = lineEdge(position, from, false);
+        if (end == from && end == *offset) return position;
+        // The end of a softly wrapped line shows on that line.
+        return TextNodePosition{end, TextAffinity::upstream};
+    }
     const int length = textLength();
     if (from >= length) return std::nullopt;
     const QString text = plainText();
     int to = nextGraphemeBoundary(text, from);
     TextAffinity affinity = TextAffinity::downstream;
-    if (modifier == MovementModifier::line) {
-        to = textLayout()->getPositionAtEndOfLine(from);
-        if (to == from) to = nextGraphemeBoundary(text, from);
-        // The end of a softly wrapped line shows on that line.
-        affinity = TextAffinity::upstream;
-    } else if (modifier == MovementModifier::word) {
+    if (modifier == MovementModifier::word) {
         int o = from;
         while (o < length && text.at(o).isSpace()) ++o;
         to = o < length ? wordAt(text, o).end : length;
@@ -318,6 +331,8 @@ std::optional<DocumentPosition> DocumentLayout::positionLeft(const DocumentPosit
     if (!component) return std::nullopt;
     if (const auto left = component->movePositionLeft(position.nodePosition, modifier))
         return DocumentPosition{position.nodeId, *left};
+    // A move to the line's start keeps to the node's own lines.
+    if (modifier == MovementModifier::line) return std::nullopt;
     const auto previous = selectableNeighbour(position.nodeId, -1);
     if (!previous) return std::nullopt;
     return DocumentPosition{*previous, componentByNodeId(*previous)->endPosition()};
@@ -329,6 +344,7 @@ std::optional<DocumentPosition> DocumentLayout::positionRight(const DocumentPosi
     if (!component) return std::nullopt;
     if (const auto right = component->movePositionRight(position.nodePosition, modifier))
         return DocumentPosition{position.nodeId, *right};
+    if (modifier == MovementModifier::line) return std::nullopt;
     const auto next = selectableNeighbour(position.nodeId, 1);
     if (!next) return std::nullopt;
     return DocumentPosition{*next, componentByNodeId(*next)->beginningPosition()};

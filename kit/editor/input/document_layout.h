@@ -107,6 +107,8 @@ protected:
 
 private:
     int clamp(int offset) const;
+    // The start or end of the laid-out line that shows `offset` at the position's affinity.
+    int lineEdge(const NodePosition& position, int offset, bool start) const;
 };
 
 // A node without text (an image, a divider): the caret sits before (upstream) or after it.

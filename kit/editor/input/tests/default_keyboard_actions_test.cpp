@@ -95,6 +95,61 @@ TEST(DefaultKeyboardActions, LinuxTable) {
     }
 }
 
+// Home and End keep to the caret's own line, at its start, middle and end, on every kind of text
+// line and on a block: at a node's edge they never reach into the next or previous node, and at a
+// soft wrap they act on the line the caret shows on.
+TEST(DefaultKeyboardActions, HomeAndEndKeepToTheCaretsLine) {
+    const auto shift = Qt::ShiftModifier;
+    // Columns of 5 cells: "hello world" is "hello", " worl", "d".
+    const std::vector<NodePtr> nodes{paragraph("p", "hello world"), task("t", "pack"), listItem("l", "ab"), header("h", "cd"),
+                                     image("i"), paragraph("q", "xy")};
+    const auto at = [](const char* id, int offset, TextAffinity affinity = TextAffinity::downstream) {
+        return DocumentSelection::collapsed(textPosition(QString::fromUtf8(id), offset, affinity));
+    };
+    struct Case {
+        const char* name;
+        DocumentSelection selection;
+        KeyEvent key;
+        const char* selectionAfter;  // nullptr: unchanged
+    };
+    const std::vector<Case> cases{
+        {"Home at a paragraph's start stays", at("p", 0), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"Shift+Home at a paragraph's start selects nothing", at("p", 0), KeyEvent::down(Qt::Key_Home, shift), nullptr},
+        {"End at a paragraph's end stays", at("p", 11), KeyEvent::down(Qt::Key_End), nullptr},
+        {"Shift+End at a paragraph's end selects nothing", at("p", 11), KeyEvent::down(Qt::Key_End, shift), nullptr},
+        {"Home in a wrapped line's middle", at("p", 7), KeyEvent::down(Qt::Key_Home), "caret(p:5)"},
+        {"End in a wrapped line's middle", at("p", 7), KeyEvent::down(Qt::Key_End), "caret(p:10^)"},
+        {"Home at a wrapped line's start stays on it", at("p", 5), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"End at a wrapped line's start", at("p", 5), KeyEvent::down(Qt::Key_End), "caret(p:10^)"},
+        {"Home at the end of the line above a wrap", at("p", 5, TextAffinity::upstream), KeyEvent::down(Qt::Key_Home),
+         "caret(p:0)"},
+        {"End at the end of the line above a wrap stays", at("p", 5, TextAffinity::upstream), KeyEvent::down(Qt::Key_End), nullptr},
+        {"Shift+Home from a wrapped line's end", at("p", 10, TextAffinity::upstream), KeyEvent::down(Qt::Key_Home, shift),
+         "selection(p:10^ -> p:5)"},
+        {"Home at a task line's start stays", at("t", 0), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"Shift+Home at a task line's start selects nothing", at("t", 0), KeyEvent::down(Qt::Key_Home, shift), nullptr},
+        {"Shift+Home at a task line's end", at("t", 4), KeyEvent::down(Qt::Key_Home, shift), "selection(t:4 -> t:0)"},
+        {"End at a task line's end stays", at("t", 4), KeyEvent::down(Qt::Key_End), nullptr},
+        {"Shift+End in a task line's middle", at("t", 2), KeyEvent::down(Qt::Key_End, shift), "selection(t:2 -> t:4^)"},
+        {"Home at a bullet's start stays", at("l", 0), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"End at a bullet's end stays", at("l", 2), KeyEvent::down(Qt::Key_End), nullptr},
+        {"Shift+End at a bullet's start", at("l", 0), KeyEvent::down(Qt::Key_End, shift), "selection(l:0 -> l:2^)"},
+        {"Home at a heading's start stays", at("h", 0), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"Shift+End at a heading's end selects nothing", at("h", 2), KeyEvent::down(Qt::Key_End, shift), nullptr},
+        {"Home in a heading's middle", at("h", 1), KeyEvent::down(Qt::Key_Home), "caret(h:0)"},
+        {"Home before a block stays", DocumentSelection::collapsed(upstreamPosition("i")), KeyEvent::down(Qt::Key_Home), nullptr},
+        {"End after a block stays", DocumentSelection::collapsed(downstreamPosition("i")), KeyEvent::down(Qt::Key_End), nullptr},
+    };
+    for (const auto& c : cases) {
+        ViewFixture f(nodes, c.selection, 5);
+        const QString before = f.text();
+        const QString selectionBefore = f.selectionText();
+        EXPECT_EQ(runKeyboardActions(DefaultKeyboardActions::defaults(), f.context, c.key), EI::haltExecution) << c.name;
+        EXPECT_EQ(f.text(), before) << c.name;
+        EXPECT_EQ(f.selectionText(), c.selectionAfter ? QString::fromUtf8(c.selectionAfter) : selectionBefore) << c.name;
+    }
+}
+
 TEST(DefaultKeyboardActions, CtrlTogglesInteractionModeOnEveryEvent) {
     ViewFixture f({paragraph("a", "x")}, caret("a", 0));
     KeyEvent ctrlDown = KeyEvent::down(Qt::Key_Control, Qt::ControlModifier);
