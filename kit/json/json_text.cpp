@@ -1,8 +1,9 @@
 // Texts with lone surrogates inside JSON. A QString may hold a surrogate without its partner
 // (a change can cut a pair in two); UTF-8 cannot. Inside a kit::Json string such a surrogate is
 // kept as its three-byte generalised UTF-8 form, written out as its \u escape, and read back
-// from that escape by the small reader below (nlohmann's reader refuses it).
+// from that escape by a reader over kit::JsonScanner (nlohmann's reader refuses it).
 #include "kit/json/json.h"
+#include "kit/json/json_scanner.h"
 
 #include "kit/async/exception.h"
 
@@ -139,101 +140,17 @@ std::size_t readJsonString(std::string_view text, std::size_t pos, std::string& 
     }
 }
 
-namespace {
-
-// A reader of JSON text that accepts lone surrogate escapes; numbers go through nlohmann so
-// that integers and floats read exactly as everywhere else.
-class LenientReader {
-public:
-    explicit LenientReader(std::string_view text) : text_(text) {}
-
-    Json document() {
-        Json value = read(0);
-        skipSpace();
-        if (pos_ != text_.size()) fail("unexpected text after the value");
+Json parseJsonAllowingLoneSurrogates(std::string_view utf8) {
+    // Strings are taken as their bytes come: only nlohmann's reader holds them to UTF-8 here.
+    JsonScanner scanner(utf8, false);
+    try {
+        Json value = scanner.readValue(0);
+        scanner.expectEnd();
         return value;
+    } catch (const FormatException& e) {
+        throw FormatException(e.message(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), e.offset());
     }
-
-private:
-    [[noreturn]] void fail(const char* what) const {
-        throw FormatException(QString::fromUtf8(what), QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size())),
-                              static_cast<qint64>(pos_));
-    }
-    void skipSpace() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) ++pos_;
-    }
-    bool take(char c) {
-        skipSpace();
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-    void expect(char c) {
-        if (!take(c)) fail("unexpected character");
-    }
-
-    Json read(int depth) {
-        if (depth > 512) fail("nesting too deep");
-        skipSpace();
-        if (pos_ >= text_.size()) fail("unexpected end of text");
-        const char c = text_[pos_];
-        if (c == '{') {
-            ++pos_;
-            Json object = Json::object();
-            if (take('}')) return object;
-            do {
-                skipSpace();
-                if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a key");
-                std::string key = string();
-                expect(':');
-                object[key] = read(depth + 1);
-            } while (take(','));
-            expect('}');
-            return object;
-        }
-        if (c == '[') {
-            ++pos_;
-            Json array = Json::array();
-            if (take(']')) return array;
-            do {
-                array.push_back(read(depth + 1));
-            } while (take(','));
-            expect(']');
-            return array;
-        }
-        if (c == '"') return string();
-        for (const char* word : {"true", "false", "null"}) {
-            if (text_.substr(pos_).starts_with(word)) {
-                pos_ += std::char_traits<char>::length(word);
-                return word[0] == 'n' ? Json(nullptr) : Json(word[0] == 't');
-            }
-        }
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && std::string_view("+-.0123456789eE").find(text_[pos_]) != std::string_view::npos) ++pos_;
-        if (start == pos_) fail("unexpected character");
-        try {
-            return Json::parse(text_.substr(start, pos_ - start));
-        } catch (const Json::parse_error&) {
-            pos_ = start;
-            fail("malformed number");
-        }
-    }
-
-    std::string string() {
-        std::string out;
-        pos_ = readJsonString(text_, pos_, out, false);
-        return out;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-}  // namespace
-
-Json parseJsonAllowingLoneSurrogates(std::string_view utf8) { return LenientReader(utf8).document(); }
+}
 
 std::string textToJsonString(const QString& text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());

@@ -1,6 +1,7 @@
 #include "ui/zyn_proto/proto3_json.h"
 
 #include "kit/json/json_parse.h"
+#include "kit/json/json_scanner.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
 
 #include <google/protobuf/descriptor.h>
@@ -663,82 +664,53 @@ class Reader {
 
 // Reads JSON text into a message in one pass, without building the text's tree first: objects
 // and arrays are walked as they come and only each scalar becomes a (small) JSON value, stored by
-// the tree reader's own rules. The text is held to nlohmann's grammar (UTF-8 strings, no control
-// characters, numbers as JSON writes them), except that a lone surrogate escape is read as the
-// rest of the system reads it (kit::parseJson).
+// the tree reader's own rules. The text is held to nlohmann's grammar by kit::JsonScanner, except
+// that a lone surrogate escape is read as the rest of the system reads it (kit::parseJson).
 class TextReader {
  public:
-  TextReader(std::string_view text, JsonReadMode mode) : text_(text), values_(mode) {}
+  TextReader(std::string_view text, JsonReadMode mode) : scan_(text), values_(mode) {}
 
   void document(Message& message) {
-    readMessage(message, 0);
-    skipSpace();
-    if (pos_ != text_.size()) fail("unexpected text after the value");
+    try {
+      readMessage(message, 0);
+      scan_.expectEnd();
+    } catch (const ProtoParseException&) {
+      throw;
+    } catch (const kit::FormatException& e) {
+      throw ProtoParseException("Invalid JSON text at byte " + std::to_string(e.offset().value_or(0)) + ": " +
+                                e.message().toStdString());
+    }
   }
 
  private:
-  static constexpr int kMaxDepth = 512;
-
-  [[noreturn]] void fail(const char* what) const {
-    throw ProtoParseException("Invalid JSON text at byte " + std::to_string(pos_) + ": " + what);
-  }
-  void skipSpace() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-      ++pos_;
-    }
-  }
-  // The next character after white space, or NUL at the end.
-  char peek() {
-    skipSpace();
-    return pos_ < text_.size() ? text_[pos_] : '\0';
-  }
-  bool take(char c) {
-    if (peek() != c) return false;
-    ++pos_;
-    return true;
-  }
-  void expect(char c, const char* what) {
-    if (!take(c)) fail(what);
-  }
-  bool takeNull() {
-    if (peek() != 'n') return false;
-    if (text_.substr(pos_, 4) != "null") fail("unexpected character");
-    pos_ += 4;
-    return true;
-  }
-
   void readMessage(Message& message, int depth) {
     const Descriptor* type = message.GetDescriptor();
-    if (depth > kMaxDepth) fail("nesting too deep");
-    if (peek() != '{') {
-      const OrderedJson value = readValue(depth);
+    scan_.checkDepth(depth);
+    if (scan_.peek() != '{') {
+      const OrderedJson value = scan_.readValue(depth);
       throw ProtoParseException("Expected a JSON object for " + type->full_name() + ", got " +
                                 value.dump());
     }
-    ++pos_;
-    if (take('}')) return;
+    scan_.advance();
+    if (scan_.take('}')) return;
     const Reflection* r = message.GetReflection();
     do {
-      if (peek() != '"') fail("expected a key");
-      readString(key_);
-      expect(':', "expected ':'");
+      scan_.readKey(key_);
       const FieldDescriptor* field = findField(type, key_);
       if (field == nullptr) {
         if (values_.strict()) {
           throw ProtoParseException("Unknown field \"" + key_ + "\" in " + type->full_name());
         }
-        readValue(depth + 1);
+        scan_.readValue(depth + 1);
         continue;
       }
       readField(message, r, field, depth + 1);
-    } while (take(','));
-    expect('}', "expected ',' or '}'");
+    } while (scan_.take(','));
+    scan_.expect('}', "expected ',' or '}'");
   }
 
   void readField(Message& message, const Reflection* r, const FieldDescriptor* field, int depth) {
-    if (takeNull()) {
+    if (scan_.takeNull()) {
       r->ClearField(&message, field);
       return;
     }
@@ -746,36 +718,38 @@ class TextReader {
     if (field->is_map()) {
       readMap(message, r, field, depth);
     } else if (field->is_repeated()) {
-      if (peek() != '[') failField(field, "expected an array, got " + readValue(depth).dump());
-      ++pos_;
-      if (take(']')) return;
+      if (scan_.peek() != '[') {
+        failField(field, "expected an array, got " + scan_.readValue(depth).dump());
+      }
+      scan_.advance();
+      if (scan_.take(']')) return;
       do {
         if (isMessage) {
           readMessage(*r->AddMessage(&message, field), depth + 1);
         } else {
-          if (takeNull()) failField(field, "null is not a list element");
-          values_.store(readValue(depth + 1), message, r, field, true);
+          if (scan_.takeNull()) failField(field, "null is not a list element");
+          values_.store(scan_.readValue(depth + 1), message, r, field, true);
         }
-      } while (take(','));
-      expect(']', "expected ',' or ']'");
+      } while (scan_.take(','));
+      scan_.expect(']', "expected ',' or ']'");
     } else if (isMessage) {
       readMessage(*r->MutableMessage(&message, field), depth);
     } else {
-      values_.store(readValue(depth), message, r, field, false);
+      values_.store(scan_.readValue(depth), message, r, field, false);
     }
   }
 
   void readMap(Message& message, const Reflection* r, const FieldDescriptor* field, int depth) {
-    if (peek() != '{') failField(field, "expected an object, got " + readValue(depth).dump());
-    ++pos_;
-    if (take('}')) return;
+    if (scan_.peek() != '{') {
+      failField(field, "expected an object, got " + scan_.readValue(depth).dump());
+    }
+    scan_.advance();
+    if (scan_.take('}')) return;
     const FieldDescriptor* keyField = field->message_type()->map_key();
     const FieldDescriptor* valueField = field->message_type()->map_value();
     do {
-      if (peek() != '"') fail("expected a key");
       std::string key;
-      readString(key);
-      expect(':', "expected ':'");
+      scan_.readKey(key);
       // Entries are added as messages; a later entry with the same key wins.
       Message* entry = r->AddMessage(&message, field);
       const Reflection* er = entry->GetReflection();
@@ -785,119 +759,19 @@ class TextReader {
       } else {
         values_.store(OrderedJson(std::move(key)), *entry, er, keyField, false);
       }
-      if (takeNull()) failField(field, "null is not a map value");
+      if (scan_.takeNull()) failField(field, "null is not a map value");
       bool kept = true;
       if (valueField->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
         readMessage(*er->MutableMessage(entry, valueField), depth + 1);
       } else {
-        kept = values_.store(readValue(depth + 1), *entry, er, valueField, false);
+        kept = values_.store(scan_.readValue(depth + 1), *entry, er, valueField, false);
       }
       if (!kept) r->RemoveLast(&message, field);
-    } while (take(','));
-    expect('}', "expected ',' or '}'");
+    } while (scan_.take(','));
+    scan_.expect('}', "expected ',' or '}'");
   }
 
-  // Any value as JSON: the scalars of known fields, and whatever an unknown key holds.
-  OrderedJson readValue(int depth) {
-    if (depth > kMaxDepth) fail("nesting too deep");
-    const char c = peek();
-    switch (c) {
-      case '{': {
-        ++pos_;
-        OrderedJson object = OrderedJson::object();
-        if (take('}')) return object;
-        do {
-          if (peek() != '"') fail("expected a key");
-          std::string key;
-          readString(key);
-          expect(':', "expected ':'");
-          object[key] = readValue(depth + 1);
-        } while (take(','));
-        expect('}', "expected ',' or '}'");
-        return object;
-      }
-      case '[': {
-        ++pos_;
-        OrderedJson array = OrderedJson::array();
-        if (take(']')) return array;
-        do {
-          array.push_back(readValue(depth + 1));
-        } while (take(','));
-        expect(']', "expected ',' or ']'");
-        return array;
-      }
-      case '"': {
-        std::string text;
-        readString(text);
-        return OrderedJson(std::move(text));
-      }
-      case 't':
-      case 'f':
-      case 'n':
-        for (const std::string_view word : {std::string_view("true"), std::string_view("false"),
-                                            std::string_view("null")}) {
-          if (text_.substr(pos_, word.size()) == word) {
-            pos_ += word.size();
-            return word[0] == 'n' ? OrderedJson(nullptr) : OrderedJson(word[0] == 't');
-          }
-        }
-        fail("unexpected character");
-      case '\0':
-        if (pos_ >= text_.size()) fail("unexpected end of text");
-        fail("unexpected character");
-      default:
-        return readNumber();
-    }
-  }
-
-  // A number as nlohmann reads it: an integer without a sign as unsigned, with a minus as
-  // signed, anything else (or too large) as a double.
-  OrderedJson readNumber() {
-    const std::size_t start = pos_;
-    while (pos_ < text_.size() &&
-           std::string_view("+-.0123456789eE").find(text_[pos_]) != std::string_view::npos) {
-      ++pos_;
-    }
-    if (start == pos_) fail("unexpected character");
-    const std::string_view token = text_.substr(start, pos_ - start);
-    const bool negative = token.front() == '-';
-    const std::string_view digits = token.substr(negative ? 1 : 0);
-    const bool plainInteger =
-        !digits.empty() && (digits == "0" || (digits.front() >= '1' && digits.front() <= '9')) &&
-        std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; });
-    if (plainInteger) {
-      if (negative) {
-        std::int64_t n = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), n).ec == std::errc()) {
-          return OrderedJson(n);
-        }
-      } else {
-        std::uint64_t n = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), n).ec == std::errc()) {
-          return OrderedJson(n);
-        }
-      }
-    }
-    OrderedJson number = kit::parseJsonOrDiscarded(token);
-    if (number.is_discarded() || !number.is_number()) {
-      pos_ = start;
-      fail("malformed number");
-    }
-    return number;
-  }
-
-  // The string at the cursor (its opening quote) into `out`.
-  void readString(std::string& out) {
-    try {
-      pos_ = kit::readJsonString(text_, pos_, out);
-    } catch (const kit::FormatException& e) {
-      throw ProtoParseException("Invalid JSON text at byte " + std::to_string(e.offset().value_or(0)) + ": " +
-                                e.message().toStdString());
-    }
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  kit::JsonScanner scan_;
   Reader<OrderedJson> values_;
   std::string key_;
 };

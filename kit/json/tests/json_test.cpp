@@ -109,6 +109,35 @@ TEST(Json, TextThatMayNotBeJsonReadsAsItsValueOrADiscardedOneWithoutThrowing) {
     EXPECT_EQ(kit::jsonStringToText(kit::parseJson(R"("\ud800")").get<std::string>()), QString(QChar(0xD800)));
 }
 
+TEST(Json, TextWithALoneSurrogateIsHeldToTheGrammarAndNumbersOfEveryOtherText) {
+    // A lone surrogate escape sends parseJson to its own reader; beside one, every text must read
+    // as nlohmann reads it alone: the same value and kinds of number, the same texts refused.
+    const std::string lone = R"(["\ud800",)";
+    for (const char* text : {R"({"b":1,"a":[1.0,"x",null,true,false]})", "[]", "{}", R"( { "a" : [ ] } )", "\"t\\n\\u00e4\\ud83d\\ude00\"",
+                             "0", "-0", "-0.0", "1e2", "1E-2", "-3", "2.5e+3", "18446744073709551615", "18446744073709551616",
+                             "-9223372036854775808", "-9223372036854775809", R"({"a":1,"a":2})", "[[[[{}]]]]", "\"\\/\""}) {
+        const kit::Json alone = kit::parseJsonOrDiscarded(std::string_view(text));
+        ASSERT_FALSE(alone.is_discarded()) << text;
+        kit::Json beside;
+        ASSERT_NO_THROW(beside = kit::parseJson(lone + text + "]")) << text;
+        EXPECT_EQ(kit::dumpJson(beside), kit::dumpJson(kit::Json::array({kit::parseJson(R"("\ud800")"), alone}))) << text;
+    }
+    for (const char* text : {"", "  ", "{", "[1,]", "[1 2]", "1 2", "nul", "tru", "nulll", "truex", R"({"a":})", R"({"a" 1})", "{1:2}",
+                             R"({"a":1}})", "01", "+1", "1.", ".5", "-", "1e", "--1", "0x10", "\"abc", "\"a\tb\"", "\"\\x\"", "\"\\u12\"",
+                             "[", "]", "\"\\ud800\\u00\""}) {
+        EXPECT_TRUE(kit::parseJsonOrDiscarded(std::string_view(text)).is_discarded()) << text;
+        const std::string joined = lone + text + "]";
+        try {
+            kit::parseJson(joined);
+            ADD_FAILURE() << "read " << text;
+        } catch (const kit::FormatException& e) {
+            EXPECT_EQ(e.source(), QString::fromStdString(joined)) << text;
+            ASSERT_TRUE(e.offset().has_value()) << text;
+            EXPECT_GE(*e.offset(), static_cast<qint64>(lone.size())) << text;
+        }
+    }
+}
+
 TEST(Json, MessagePackReadsBackEveryKindKeyOrderAndNumberKindAndRefusesBytesThatAreNotOneValue) {
     const kit::Json value = kit::parseJson(
         R"({"z":1,"a":[1.0,-0.0,2.5,"Grüße 😀",null,true,false,{}],"big":18446744073709551615,"neg":-9223372036854775808,"":[]})");
