@@ -19,6 +19,9 @@
 //                           caret at the end of the same line, the same 20 keys timed the same
 //                           way. Goal: each place's median and p95 key → frame ≤ 2× the
 //                           reference's.
+//
+// With BENCH_PERF_FOLDER set, perf records each process apart over the keys typed at each place
+// (type-<line>-app.data, type-<line>-helper.data; BENCH_PERF_DWARF for DWARF call graphs).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -30,6 +33,8 @@
 #include <QPoint>
 #include <QRect>
 #include <benchmark/benchmark.h>
+
+#include <csignal>
 
 #include <functional>
 #include <memory>
@@ -210,7 +215,23 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
     if (!before.focused || before.line != index || before.offset != int(QString::fromStdString(before.text).size()))
         return "the caret is not at the end of line " + std::to_string(index + 1) + " with the keyboard (line " +
                std::to_string(before.line + 1) + ", offset " + std::to_string(before.offset) + ", focused " + (before.focused ? "yes" : "no") + ")";
+    std::vector<std::unique_ptr<QProcess>> recorders;
+    if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
+        const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
+        for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
+            auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
+            perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "--call-graph", graph, "-o",
+                                                 folder + "/type-" + QString::number(index + 1) + "-" + name + ".data", "-p",
+                                                 QString::number(pid)});
+            perf->waitForStarted();
+        }
+        bench::pause(500);
+    }
     times = typeKeys(frames);
+    for (auto& perf : recorders) {
+        ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+        perf->waitForFinished(30000);
+    }
     if (times.empty()) return "a key at line " + std::to_string(index + 1) + " drew nothing";
     bench::pause(500);
     const Caret after = caretOf(window);

@@ -104,10 +104,18 @@ SideEffectPtr ConversionSideEffect::compose(const SideEffectPtr& other) const {
         const auto& next = static_cast<const ConversionSideEffect&>(*other);
         if (toSublist ? next.taskId_ == taskId_ : next.sublistId_ == sublistId_) return other;
     }
-    // A conversion already brings the converted line's counterpart back or removes it.
+    // A conversion already brings the converted line's counterpart back or removes it: the
+    // sublist or task of the conversion leaves the set, the other lines of the same edit keep
+    // their step.
     const auto absorbed = toSublist ? std::pair{SideEffectKind::UndeleteSublists, SideEffectKind::DeleteTasks}
                                     : std::pair{SideEffectKind::DeleteSublists, SideEffectKind::UndeleteTasks};
-    if (other->kind() == absorbed.first || other->kind() == absorbed.second) return self();
+    if (other->kind() == absorbed.first || other->kind() == absorbed.second) {
+        const bool ofSublists = other->kind() == SideEffectKind::UndeleteSublists || other->kind() == SideEffectKind::DeleteSublists;
+        QStringList rest = static_cast<const IdSetSideEffect&>(*other).ids();
+        rest.removeAll(ofSublists ? sublistId_ : taskId_);
+        if (rest.isEmpty()) return self();
+        return pair(self(), std::make_shared<IdSetSideEffect>(other->kind(), std::move(rest)));
+    }
     return pair(self(), other);
 }
 

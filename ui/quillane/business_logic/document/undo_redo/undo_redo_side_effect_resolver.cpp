@@ -113,20 +113,30 @@ SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& bef
     const DeltaDocument newDocument(after);
     std::vector<SideEffectPtr> found;
     // The order decides what a conversion absorbs: it comes first, so the task deletion and the
-    // list restoring of the same edit fold into it.
+    // list restoring of its own line fold into it. Other lines of the same edit keep their
+    // steps: their ids stay in the sets, the converted line's ids leave them.
+    QStringList convertedTasks, convertedSublists;
     if (const auto converted = firstConverted(oldDocument, newDocument, delta_keys::kSublistId, delta_keys::kTaskId)) {
         found.push_back(side_effects::convertSublistToTask(converted->first, converted->second));
+        convertedSublists << converted->first;
+        convertedTasks << converted->second;
     }
     if (const auto converted = firstConverted(oldDocument, newDocument, delta_keys::kTaskId, delta_keys::kSublistId)) {
         found.push_back(side_effects::convertTaskToSublist(converted->first, converted->second));
+        convertedTasks << converted->first;
+        convertedSublists << converted->second;
     }
-    found.push_back(idsOrNone(side_effects::undeleteTasks, minus(oldDocument.taskIds(), newDocument.taskIds())));
-    found.push_back(idsOrNone(side_effects::deleteTasks, minus(newDocument.taskIds(), oldDocument.taskIds())));
+    const QStringList oldTasks = minus(oldDocument.taskIds(), convertedTasks);
+    const QStringList newTasks = minus(newDocument.taskIds(), convertedTasks);
+    const QStringList oldSublists = minus(oldDocument.sublistIds(), convertedSublists);
+    const QStringList newSublists = minus(newDocument.sublistIds(), convertedSublists);
+    found.push_back(idsOrNone(side_effects::undeleteTasks, minus(oldTasks, newTasks)));
+    found.push_back(idsOrNone(side_effects::deleteTasks, minus(newTasks, oldTasks)));
     found.push_back(titleChanges(oldDocument, newDocument));
     found.push_back(idsOrNone(side_effects::undeleteAttachments, minus(oldDocument.attachmentIds(), newDocument.attachmentIds())));
     found.push_back(idsOrNone(side_effects::deleteAttachments, minus(newDocument.attachmentIds(), oldDocument.attachmentIds())));
-    found.push_back(idsOrNone(side_effects::undeleteSublists, minus(oldDocument.sublistIds(), newDocument.sublistIds())));
-    found.push_back(idsOrNone(side_effects::deleteSublists, minus(newDocument.sublistIds(), oldDocument.sublistIds())));
+    found.push_back(idsOrNone(side_effects::undeleteSublists, minus(oldSublists, newSublists)));
+    found.push_back(idsOrNone(side_effects::deleteSublists, minus(newSublists, oldSublists)));
 
     SideEffectPtr result;
     for (const auto& sideEffect : found) {

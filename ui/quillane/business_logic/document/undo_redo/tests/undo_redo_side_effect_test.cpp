@@ -39,6 +39,18 @@ TEST(UndoRedoSideEffect, ComposeByKind) {
          "ConvertTaskToSublistSideEffect{taskId: t, sublistId: s2}"},
         {"reverse conversion absorbs its pair", convertSublistToTask("s", "t"), undeleteTasks({"t"}),
          "ConvertSublistToTaskSideEffect{sublistId: s, taskId: t}"},
+        {"reverse conversion keeps the other deleted tasks", convertSublistToTask("s", "t"), undeleteTasks({"a", "t", "b"}),
+         "CompositeSideEffect{_sideEffects: [ConvertSublistToTaskSideEffect{sublistId: s, taskId: t}, "
+         "UndeleteTasksSideEffect{_deletedTaskIds: {a, b}}]}"},
+        {"reverse conversion keeps the other lists to delete", convertSublistToTask("s", "t"), deleteSublists({"s", "s2"}),
+         "CompositeSideEffect{_sideEffects: [ConvertSublistToTaskSideEffect{sublistId: s, taskId: t}, "
+         "DeleteSublistsSideEffect{_sublistIdsToDelete: {s2}}]}"},
+        {"conversion keeps the other tasks to delete", convertTaskToSublist("t", "s"), deleteTasks({"t", "u"}),
+         "CompositeSideEffect{_sideEffects: [ConvertTaskToSublistSideEffect{taskId: t, sublistId: s}, "
+         "DeleteTasksSideEffect{_taskIdsToDelete: {u}}]}"},
+        {"conversion keeps the other lists to restore", convertTaskToSublist("t", "s"), undeleteSublists({"s0", "s"}),
+         "CompositeSideEffect{_sideEffects: [ConvertTaskToSublistSideEffect{taskId: t, sublistId: s}, "
+         "UndeleteSublistsSideEffect{_deletedSublistIds: {s0}}]}"},
         {"reverse conversion keeps others", convertSublistToTask("s", "t"), deleteTasks({"t"}),
          "CompositeSideEffect{_sideEffects: [ConvertSublistToTaskSideEffect{sublistId: s, taskId: t}, "
          "DeleteTasksSideEffect{_taskIdsToDelete: {t}}]}"},
@@ -131,13 +143,14 @@ TEST(UndoRedoSideEffectResolver, AnEditInALongBodyFindsItsTasksTitleAndConversio
     });
     const SideEffectPtr effect = resolver.createSideEffect(before, after);
     ASSERT_TRUE(effect);
-    // Undoing makes the sublist a task again (which stands for bringing its task back), deletes
-    // the added task, gives line 1500 its title back and deletes the sublist.
+    // Undoing makes the sublist a task again (which stands for bringing its task back and
+    // removing the sublist), brings back the task of the deleted line 10, deletes the added task
+    // and gives line 1500 its title back.
     EXPECT_EQ(effect->toString(),
               QStringLiteral("CompositeSideEffect{_sideEffects: [ConvertSublistToTaskSideEffect{sublistId: s2000, taskId: t2000}, "
+                             "UndeleteTasksSideEffect{_deletedTaskIds: {t10}}, "
                              "DeleteTasksSideEffect{_taskIdsToDelete: {t3000}}, "
-                             "UpdateTaskTitleSideEffect{taskId: t1500, oldTitle: Task 1500 renamed, newTitle: Task 1500}, "
-                             "DeleteSublistsSideEffect{_sublistIdsToDelete: {s2000}}]}"));
+                             "UpdateTaskTitleSideEffect{taskId: t1500, oldTitle: Task 1500 renamed, newTitle: Task 1500}]}"));
     EXPECT_FALSE(resolver.createSideEffect(before, before));
 }
 
