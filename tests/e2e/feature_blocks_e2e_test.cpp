@@ -464,6 +464,27 @@ TEST_P(FeatureBlocksTest, TheTouchMenusStackTheirSubmenusAndATapRunsTheEntry) {
     ASSERT_TRUE(trash);
     EXPECT_TRUE((*trash)["destructive"].toBool());
 
+    // A tap on the topmost submenu's header goes back to the menu under it, which grows again;
+    // its "More" opens the third level once more.
+    const auto header = item(menus, 2, "More");
+    ASSERT_TRUE(header);
+    EXPECT_EQ((*header)["kind"].toString(), "header");
+    const double coveredScale = menus[1].toObject()["scale"].toDouble();
+    EXPECT_LT(coveredScale, 1.0);
+    g.tap(centreOf((*header)["rect"]));
+    menus = levels(2);
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[1].toObject()["title"].toString(), "Move to");
+    EXPECT_EQ(menus[1].toObject()["scale"].toDouble(), 1.0) << "the uncovered submenu is back to its full size from " << coveredScale;
+    EXPECT_LT(menus[0].toObject()["scale"].toDouble(), 1.0) << "the root stays covered";
+    more = item(menus, 1, "More");
+    ASSERT_TRUE(more);
+    g.tap(centreOf((*more)["rect"]));
+    menus = levels(3);
+    ASSERT_EQ(menus.size(), 3);
+    trash = item(menus, 2, "Trash");
+    ASSERT_TRUE(trash);
+
     // A tap on the covered root menu, where it shows above the two others, closes the topmost.
     const QJsonObject root = menus[0].toObject()["rect"].toObject();
     const QJsonObject second = menus[1].toObject()["rect"].toObject();

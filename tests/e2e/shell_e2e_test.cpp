@@ -121,6 +121,18 @@ protected:
     // lost the focus: a key opening another window mid-combination then stays down in the server
     // (its press faked, its release only sent), and the same key's next press is swallowed.
     void pressOnFocused(const QString& combination) { xdotool(xvfb_.display(), {"key", combination}); }
+    // The entry `text` of the menu that pops up in front (a submenu once it has opened), once it
+    // shows: its rectangle on the screen and "enabled"; null (and a failure) when it never does.
+    json popupEntry(Device& device, const std::string& text) {
+        json found;
+        until([&] {
+            for (const json& item : command(device, {{"method", "popupMenu"}}).value("items", json::array()))
+                if (item.value("text", std::string()) == text) found = item;
+            return !found.is_null();
+        });
+        EXPECT_FALSE(found.is_null()) << "no entry " << text << ": " << command(device, {{"method", "popupMenu"}}).dump();
+        return found;
+    }
 };
 
 TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppearance) {
@@ -206,12 +218,40 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
         untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
     }
 
-    // F10 pops the window's menu up; Escape closes it.
+    // F10 pops the window's menu up; its View entries follow the history: back at the first page,
+    // Back is off and Forward on; Down and Return take Forward, and once there the menu's Back,
+    // clicked, returns. Each choice closes the menu and leaves the keyboard in the window.
+    const auto keyboardInTheWindow = [&] {
+        const json focus = ok(alice, {{"method", "focus"}});
+        const json path = focus.value("path", json::array());
+        return !path.empty() && path.back() == "engineView" && !command(alice, {{"method", "popupMenu"}}).value("shown", true);
+    };
     keys(alice, window, "F10");
     EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("popup", false); }).value("popup", false));
     shot(alice, "menu");
+    click(popupEntry(alice, "View"));
+    json back = popupEntry(alice, "Back");
+    EXPECT_FALSE(back.value("enabled", true)) << back.dump();
+    EXPECT_TRUE(popupEntry(alice, "Forward").value("enabled", false));
+    pressOnFocused("Down");
+    pressOnFocused("Return");
+    s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; });
+    EXPECT_EQ(s.value("route", std::string()), "/inbox/today") << s.dump();
+    EXPECT_TRUE(until(keyboardInTheWindow, 5000)) << ok(alice, {{"method", "focus"}}).dump();
+    keys(alice, window, "F10");
+    click(popupEntry(alice, "View"));
+    back = popupEntry(alice, "Back");
+    EXPECT_TRUE(back.value("enabled", false)) << back.dump();
+    click(back);
+    s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
+    EXPECT_EQ(s.value("route", std::string()), "/inbox") << s.dump();
+    EXPECT_TRUE(until(keyboardInTheWindow, 5000)) << ok(alice, {{"method", "focus"}}).dump();
+    // Escape closes the menu without a choice.
+    keys(alice, window, "F10");
+    EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("popup", false); }).value("popup", false));
     xdotool(xvfb_.display(), {"key", "Escape"});
     EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("popup", true); }).value("popup", true));
+    EXPECT_EQ(shell(alice).value("route", std::string()), "/inbox");
 
     // A daily task completed in the window: "Task completed!" with its next occurrence.
     const std::string t = newId();
@@ -507,16 +547,7 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
     ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
     const QString window = windowOf(alice);
-    // The entry of the menu that pops up in front, once it shows.
-    const auto entry = [&](const std::string& text) {
-        json found;
-        until([&] {
-            for (const json& item : command(alice, {{"method", "popupMenu"}}).value("items", json::array()))
-                if (item.value("text", std::string()) == text) found = item;
-            return !found.is_null();
-        });
-        return found;
-    };
+    const auto entry = [&](const std::string& text) { return popupEntry(alice, text); };
     const auto openShowcase = [&](int opened) {
         keysOnceActive(alice, window, "F10");
         const json dev = entry("Dev");
