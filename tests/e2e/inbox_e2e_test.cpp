@@ -2359,6 +2359,29 @@ TEST_F(InboxAcrossProcesses, TheCreateNewTaskLinkFocusesTheTopRow) {
         return false;
     }));
     EXPECT_NE(seen.dump().find("inbox"), std::string::npos) << seen.dump();
+
+    // The window's own keys from the emptied title, which keeps the keyboard: Tab moves it on to
+    // the banner's first button above, typing nothing; Shift+Tab brings it back; and Down, which
+    // the button does not take, moves it to the nearest control below, back in the list.
+    const auto keyboard = [&] { return command(a, json{{"method", "focus"}}).value("path", json::array()).dump(); };
+    const auto holds = [](const std::string& path, const char* name) { return path.find('"' + std::string(name) + '"') != std::string::npos; };
+    std::string at;
+    ASSERT_TRUE(until([&] { return holds(at = keyboard(), "newTaskTitle"); }, 5000)) << at;
+    const struct {
+        const char* keys;
+        const char* in;  // where the keyboard goes
+        const char* notIn;
+    } steps[] = {{"Tab", "taskPageBanner", "newTaskTitle"}, {"shift+Tab", "newTaskTitle", "taskPageBanner"},
+                 {"Tab", "taskPageBanner", "newTaskTitle"}, {"Down", "taskList", "taskPageBanner"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        key(step.keys);
+        EXPECT_TRUE(until([&] { return holds(at = keyboard(), step.in) && !holds(at, step.notIn); }, 5000)) << at << inputTrace(a);
+        const json list = command(a, json{{"method", "taskList"}});
+        EXPECT_EQ(list["newTask"].value("title", std::string("?")), "") << "the key typed nothing";
+        EXPECT_EQ(list["rows"].size(), 2u);
+        EXPECT_EQ(command(a, json{{"method", "screen"}}).value("route", std::string()), "/inbox?createNewTask=true") << "the page stays";
+    }
 }
 
 // Tasks in the running window: "Quillane | Tasks" on the me tab; Done shows the completed task;

@@ -525,13 +525,18 @@ void AttributedTextField::keyPressEvent(QKeyEvent* event) {
         if (result == Result::sentToSystem && !isComposing()) {
             // No system text engine on Linux: its key bindings are ours.
             const auto selector = TextInputBindings::selectorFor(KeyEvent::fromQKeyEvent(*event));
+            bool performed = false;
             if (selector) {
                 try {
-                    performSelector(*selector);
+                    performed = performSelector(*selector);
                 } catch (...) {
                     kit::WindowContext::of(this).reportError(std::current_exception());
+                    performed = true;
                 }
             }
+            // A Tab the field has no use for moves the keyboard on to the next control, as the
+            // window's own Tab does: the field's parents take it on.
+            if (!performed && selector && (*selector == u"insertTab:" || *selector == u"insertBacktab:")) return event->ignore();
         }
         event->accept();
         return;

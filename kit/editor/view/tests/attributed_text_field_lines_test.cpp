@@ -54,6 +54,44 @@ protected:
     }
 };
 
+// Tab and Shift+Tab left to the system in a field with no use for them move the keyboard to the
+// next and the previous control; a field that binds them keeps the keyboard and runs its own.
+TEST_F(FieldLinesTest, ATabTheFieldHasNoUseForMovesTheKeyboardOn) {
+    int indents = 0;
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "the field binds Tab" : "the field has no use for Tab");
+        QWidget box;
+        box.resize(300, 200);
+        auto* before = new QWidget(&box);
+        before->setFocusPolicy(Qt::StrongFocus);
+        before->setGeometry(0, 0, 20, 20);
+        AttributedTextEditingController fieldText;
+        AttributedTextField::Props props;
+        props.controller = &fieldText;
+        props.keyboardHandlers = {[](const QKeyEvent& e, TextFieldContext&) {
+            return e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab ? Result::sentToSystem : Result::notHandled;
+        }};
+        if (bound) props.selectorHandlers[QStringLiteral("insertTab:")] = [&](TextFieldContext&) { ++indents; };
+        auto* one = new AttributedTextField(std::move(props), &box);
+        one->setGeometry(0, 30, 200, 30);
+        auto* after = new QWidget(&box);
+        after->setFocusPolicy(Qt::StrongFocus);
+        after->setGeometry(0, 70, 20, 20);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        one->setFocus();
+        ASSERT_TRUE(one->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), bound ? static_cast<QWidget*>(one) : after);
+        EXPECT_EQ(indents, bound ? 1 : 0);
+        EXPECT_EQ(fieldText.text().text(), QString()) << "a Tab types nothing";
+        if (bound) continue;
+        one->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), before);
+    }
+}
+
 TEST_F(FieldLinesTest, WrapsBetweenTheLineLimitsAndScrollsBeyond) {
     open([](auto& p) {
         p.minLines = 1;

@@ -1,10 +1,13 @@
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 
+#include "kit/widgets/focus.h"
 #include "kit/widgets/key_handling.h"
 #include "ui/quillane/ui/focus/zyn_shortcut.h"
 
 #include <QApplication>
 #include <QEvent>
+
+#include <utility>
 
 namespace quillane {
 
@@ -21,6 +24,15 @@ GlobalShortcuts::GlobalShortcuts(QWidget* root, Actions actions) : QObject(root)
     }
     if (actions_.openTalk) keys.addShortcut(shortcuts::openTalk().activator(), actions_.openTalk);
     if (actions_.openSearch) keys.addShortcut(shortcuts::openSearch().activator(), actions_.openSearch);
+    // An arrow no view nearer the focus took moves the keyboard to the nearest control that way;
+    // a text field's arrows are its caret's, never the window's.
+    const auto notInText = [] {
+        const QWidget* focus = QApplication::focusWidget();
+        return !focus || !focus->testAttribute(Qt::WA_InputMethodEnabled);
+    };
+    for (const auto& [key, direction] : {std::pair{Qt::Key_Up, kit::TraversalDirection::up}, std::pair{Qt::Key_Down, kit::TraversalDirection::down},
+                                         std::pair{Qt::Key_Left, kit::TraversalDirection::left}, std::pair{Qt::Key_Right, kit::TraversalDirection::right}})
+        keys.addShortcut({key}, [this, direction] { if (root_) kit::moveFocus(root_, direction); }, notInText);
     // A focused view that goes away (a completed task's row, a closed page) leaves the window
     // with no focus widget, and then no key reaches these shortcuts: the root takes the
     // keyboard back.

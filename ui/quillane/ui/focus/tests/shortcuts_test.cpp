@@ -76,6 +76,47 @@ TEST(GlobalShortcuts, KeysNobodyTookReachTheWindowsActions) {
     EXPECT_EQ(GlobalShortcuts::of(blocked), &shortcuts);
 }
 
+// An arrow no control took moves the keyboard to the nearest control that way; in a text field
+// the arrows stay the caret's.
+TEST(GlobalShortcuts, ArrowsNobodyTookMoveTheKeyboardThatWay) {
+    QWidget root;
+    root.resize(300, 300);
+    const auto button = [&](const char* name, QRect at) {
+        auto* b = new QWidget(&root);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setGeometry(at);
+        return b;
+    };
+    QWidget* top = button("top", {10, 10, 80, 30});
+    QWidget* middle = button("middle", {10, 100, 80, 30});
+    QWidget* right = button("right", {200, 100, 80, 30});
+    auto* field = new QLineEdit(&root);
+    field->setGeometry(10, 200, 80, 30);
+    GlobalShortcuts shortcuts(&root, {});
+    root.show();
+    QApplication::setActiveWindow(&root);
+    const auto send = [](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    const struct {
+        QWidget* from;
+        int key;
+        QWidget* to;
+    } moves[] = {
+        {middle, Qt::Key_Up, top},    {middle, Qt::Key_Down, field}, {middle, Qt::Key_Right, right},
+        {right, Qt::Key_Left, middle}, {field, Qt::Key_Up, field},    {field, Qt::Key_Right, field},
+    };
+    for (const auto& m : moves) {
+        m.from->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), m.from);
+        send(m.key);
+        EXPECT_EQ(QApplication::focusWidget(), m.to) << m.from->objectName().toStdString() << " key " << m.key;
+    }
+}
+
 // A focused view that goes away (a completed task's row) must not leave the window without a
 // focus widget, where no key would reach the window's shortcuts any more.
 TEST(GlobalShortcuts, TheRootTakesTheKeyboardBackWhenTheFocusedViewGoes) {
