@@ -253,6 +253,25 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("popup", true); }).value("popup", true));
     EXPECT_EQ(shell(alice).value("route", std::string()), "/inbox");
 
+    // Three cards overflow the row, which shows the last one. The wheel's sideways steps over the
+    // Today card, whose few rows fit, move the row back to its start (the Inbox card in its place
+    // again) and leave the keyboard where it was.
+    go(alice, "/inbox/today/search");
+    s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 3 && !j.value("switching", true) && !j.value("cardsMoving", true); });
+    ASSERT_LT(cardX(s, 0), 270) << s.dump();
+    {
+        const json keyboard = ok(alice, {{"method", "focus"}});
+        const json today = s["cards"][1];
+        xdotool(xvfb_.display(), {"mousemove", "--window", window, QString::number(today.value("x", 0) + 100), "400"});
+        xdotool(xvfb_.display(), {"click", "--repeat", "30", "--delay", "10", "6"});
+        s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 3 && cardX(j, 0) == 270 && !j.value("cardsMoving", true); }, 10000);
+        EXPECT_EQ(cardX(s, 0), 270) << s.dump();
+        EXPECT_EQ(s.value("route", std::string()), "/inbox/today/search");
+        EXPECT_EQ(ok(alice, {{"method", "focus"}}).value("path", json()), keyboard.value("path", json())) << "the wheel moves no keyboard";
+    }
+    go(alice, "/inbox");
+    untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
+
     // A daily task completed in the window: "Task completed!" with its next occurrence.
     const std::string t = newId();
     const std::string due = QDate::currentDate().addDays(2).toString(Qt::ISODate).toStdString();

@@ -372,10 +372,17 @@ bool CardLayout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel || resending_) return false;
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target == this || !row_->isAncestorOf(target)) return false;
-    // The lock applies only while both the row and the page under the pointer can scroll.
-    if (maxScrollExtent() <= 0 || !pageCanScroll(target, row_)) return false;
+    if (maxScrollExtent() <= 0) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPointF delta = wheelDelta(wheel);
+    // Over a page that cannot scroll the row is the one view there to move: it takes the step's
+    // sideways part, which the page (that takes every step it is given) would swallow.
+    if (!pageCanScroll(target, row_)) {
+        if (delta.x() == 0 && wheel->phase() != Qt::ScrollEnd) return false;
+        scrollByWheel(delta.x(), wheel->phase() == Qt::ScrollEnd);
+        return true;
+    }
+    // The lock applies only while both the row and the page under the pointer can scroll.
     if (delta.isNull()) {
         if (settleTimer_) scrollByWheel(0, true);
         return false;

@@ -289,6 +289,25 @@ TEST_F(CardRowTest, OverAScrollingPageEachStepMovesTheRowOrThePageAlongTheDomina
     EXPECT_EQ(page->position().pixels(), 6);
 }
 
+// Over a page whose rows all fit (a short list on a card of the row), the row is the one view
+// there that scrolls: a sideways step moves it, a step straight down leaves it.
+TEST_F(CardRowTest, OverAPageThatFitsASidewaysStepMovesTheRow) {
+    auto* fits = new kit::BoxScrollView(kit::ScrollAxis::vertical);
+    auto* shortContent = new QWidget;
+    shortContent->setMinimumHeight(100);
+    fits->setContent(shortContent);
+    cards->setCards({{"/inbox", new QLabel("first")}, {"/inbox/tasks/T", fits}, {"/inbox/tasks/T/tasks/S", page}});
+    settleFrames();
+    ASSERT_EQ(fits->position().maxExtent(), 0);
+    const double start = cards->scrollOffset();
+    ASSERT_GT(start, 0);
+    wheel(fits->content(), QPoint(40, 0));
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 40);
+    wheel(fits->content(), QPoint(0, -40));
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 40);
+    EXPECT_EQ(fits->position().pixels(), 0);
+}
+
 TEST_F(CardRowTest, APageThatFitsOrARowThatCannotScrollLeavesTheStepAsItIs) {
     // The row with one card cannot scroll: the page alone takes the step, horizontal part and all.
     cards->setCards({{"/inbox", page}});
