@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -373,13 +374,27 @@ TEST_F(SettingsAcrossProcesses, AnIntegrationsToggleIsPostedAndTakenBackWhenTheS
     }));
     shot(alice, "settings-integrations", "dark");
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
-    // Opened again, Escape on the detail page goes back to the list.
+    // Opened again by its tile, the detail page's own card takes the keyboard (the tile's page
+    // keeps it no longer), and Escape there goes back to the list, whose card has the keyboard
+    // again.
     const auto route = [&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); };
+    const auto keyboardIn = [&](const std::string& card) {
+        const json path = command(alice, {{"method", "focus"}}).value("path", json::array());
+        return std::find(path.begin(), path.end(), json("routePage:" + card)) != path.end();
+    };
     StandInDevices::click(restingControl(alice, "integrationTile:standin-notes"));
     ASSERT_TRUE(until([&] { return route() == "/settings/integrations/standin-notes"; })) << route();
     ASSERT_TRUE(shown(alice, "integrationDetailDismiss"));
+    EXPECT_TRUE(until([&] { return keyboardIn("/settings/integrations/standin-notes"); }))
+        << command(alice, {{"method", "focus"}}).dump();
     xdotool(xvfb_.display(), {"key", "Escape"});
     EXPECT_TRUE(until([&] { return route() == "/settings/integrations"; })) << route() << command(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(until([&] { return keyboardIn("/settings/integrations"); })) << command(alice, {{"method", "focus"}}).dump();
+    // So the next Escape goes one step further back in the window's history (to the page the
+    // dismiss button left).
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_TRUE(until([&] { return route() == "/settings/integrations/standin-notes"; }))
+        << route() << command(alice, {{"method", "focus"}}).dump();
 }
 
 TEST_F(SettingsAcrossProcesses, StaffSeeTheFeatureFlagsAndASwitchMarksItsFlagUntilTheFireIsClicked) {

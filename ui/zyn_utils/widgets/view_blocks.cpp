@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHideEvent>
+
+#include <algorithm>
+#include <vector>
 
 namespace zyn {
 
@@ -58,8 +62,19 @@ void DisabledWidget::setDisabled(bool disabled) {
 
 void DisabledWidget::resizeEvent(QResizeEvent*) { fill(this, child_); }
 
+namespace {
+
+// The pages that go back on Escape, oldest first.
+std::vector<NavigateBackOnEscapeKey*>& escapePages() {
+    static std::vector<NavigateBackOnEscapeKey*> pages;
+    return pages;
+}
+
+}  // namespace
+
 NavigateBackOnEscapeKey::NavigateBackOnEscapeKey(QWidget* child, std::function<void()> back, QWidget* parent)
     : QWidget(parent), child_(child) {
+    escapePages().push_back(this);
     adopt(this, child);
     setFocusPolicy(Qt::StrongFocus);
     kit::KeyHandlers::on(this).addShortcut({Qt::Key_Escape, Qt::NoModifier, true}, std::move(back));
@@ -72,11 +87,34 @@ NavigateBackOnEscapeKey::NavigateBackOnEscapeKey(QWidget* child, std::function<v
     });
 }
 
-NavigateBackOnEscapeKey::~NavigateBackOnEscapeKey() { disconnect(focusWatch_); }
+NavigateBackOnEscapeKey::~NavigateBackOnEscapeKey() {
+    disconnect(focusWatch_);
+    auto& pages = escapePages();
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    handKeyboardBack();
+}
 
 void NavigateBackOnEscapeKey::showEvent(QShowEvent*) {
     const QWidget* focus = QApplication::focusWidget();
     if (!(focus && isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+}
+
+void NavigateBackOnEscapeKey::hideEvent(QHideEvent* event) {
+    // A window minimised hides nothing of the page.
+    if (!event->spontaneous()) handKeyboardBack();
+}
+
+void NavigateBackOnEscapeKey::handKeyboardBack() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus))) return;
+    const auto& pages = escapePages();
+    for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+        NavigateBackOnEscapeKey* other = *page;
+        if (other == this || isAncestorOf(other) || other->isAncestorOf(this)) continue;
+        if (other->window() != window() || !other->isVisible()) continue;
+        other->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void NavigateBackOnEscapeKey::resizeEvent(QResizeEvent*) { fill(this, child_); }

@@ -54,7 +54,9 @@ private:
 // Takes focus when inserted and binds Escape (no modifiers, repeats included) to one step back;
 // the back callback stands in for the router until the app shell brings it. It is the scope of
 // the keyboard below it: a control inside that lets the keyboard go (a field's Escape) without
-// handing it to another control gives it back here, so that the next Escape goes back.
+// handing it to another control gives it back here, so that the next Escape goes back. A page
+// that goes (hidden or destroyed) while it holds the keyboard hands it to the page of this kind
+// shown before it in the same window, such as the page a nested page was opened over.
 class NavigateBackOnEscapeKey final : public QWidget {
     Q_OBJECT
 public:
@@ -63,9 +65,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void handKeyboardBack();
+
     QPointer<QWidget> child_;
     QMetaObject::Connection focusWatch_;
 };

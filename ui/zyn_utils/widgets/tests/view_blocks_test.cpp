@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <tuple>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace zyn {
@@ -86,6 +89,59 @@ TEST(ViewBlocks, TheKeyboardAFieldLetsGoComesBackForTheNextEscape) {
     field->setFocus();
     back->hide();
     EXPECT_FALSE(back->hasFocus());
+}
+
+// A page opened over another (a nested page in a card of its own) that goes while it holds the
+// keyboard hands it to the page below, hidden or destroyed; a page that goes without the keyboard,
+// or with no such page left shown, moves it nowhere.
+TEST(ViewBlocks, APageThatGoesWithTheKeyboardHandsItToThePageItWasOpenedOver) {
+    QWidget window;
+    window.resize(400, 100);
+    int backs = 0;
+    auto* lower = new NavigateBackOnEscapeKey(new QWidget, [&] { ++backs; }, &window);
+    lower->setGeometry(0, 0, 150, 100);
+    auto* beside = new QLineEdit(&window);
+    beside->setGeometry(160, 0, 60, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto openUpper = [&] {
+        auto* card = new QWidget(&window);
+        card->setGeometry(230, 0, 150, 100);
+        auto* page = new QWidget;
+        auto* field = new QLineEdit(page);
+        field->setGeometry(0, 0, 100, 30);
+        new NavigateBackOnEscapeKey(page, [&] { ++backs; }, card);
+        card->show();
+        return std::pair{card, field};
+    };
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"; };
+
+    auto [card, field] = openUpper();
+    EXPECT_FALSE(lower->hasFocus()) << "the page opened over it took the keyboard";
+    field->setFocus();
+    card->hide();
+    EXPECT_TRUE(lower->hasFocus()) << focusName();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+
+    std::tie(card, field) = openUpper();
+    field->setFocus();
+    delete card;
+    EXPECT_TRUE(lower->hasFocus()) << focusName();
+
+    // Without the keyboard, its going leaves the keyboard where it is.
+    std::tie(card, field) = openUpper();
+    beside->setFocus();
+    delete card;
+    EXPECT_TRUE(beside->hasFocus()) << focusName();
+
+    // The lower page hidden too: nothing takes the keyboard of the one that goes.
+    std::tie(card, field) = openUpper();
+    field->setFocus();
+    lower->hide();
+    delete card;
+    EXPECT_FALSE(lower->hasFocus());
 }
 
 TEST(ViewBlocks, DisabledFadesAndBlocksInput) {
