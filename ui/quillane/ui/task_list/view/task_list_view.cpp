@@ -360,6 +360,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
     };
     // A key on the row (or in its title) brings it back into view; Page Up and Page Down scroll on.
     callbacks.onKeyPressed = [this, key] { revealRow(key); };
+    callbacks.onHeightChanged = [this] { followDragSoon(); };
     callbacks.onMoveSelection = [this, key](bool up) {
         if (TaskRow* next = neighbour(key, up)) next->setFocus(Qt::OtherFocusReason);
     };
@@ -873,6 +874,7 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::DragMove: dragOver(static_cast<QDragMoveEvent*>(event)); return true;
         case QEvent::DragLeave:
+            dragY_.reset();
             dropLine_->hide();
             endDragOverSections(false);
             rowsDrag_ = false;
@@ -1176,6 +1178,17 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     const std::optional<int> gap = overRows(event->position().y()) ? dropGapAt(event->mimeData(), event->position().y(), &taskId) : std::nullopt;
     if (!gap) {
         dropLine_->hide();
+        // A task beside the rows (over the new-task row, in the room below them) drops nowhere,
+        // but its drag is followed: rows growing or shrinking under it can bring a gap under the
+        // resting pointer, and the drop then lands there (a drop beside the rows does nothing).
+        if (!headers_ && draggedTaskIn(event->mimeData())) {
+            dragY_ = event->position().y();
+            dragMime_ = const_cast<QMimeData*>(event->mimeData());
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+            return;
+        }
+        dragY_.reset();
         event->ignore();
         return;
     }
@@ -1194,8 +1207,14 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    dragY_ = event->position().y();
+    dragMime_ = const_cast<QMimeData*>(event->mimeData());
+    placeDropLine(*gap, taskId);
+}
+
+void TaskListView::placeDropLine(int gap, const QString& taskId) {
     // Just before or after the dragged row itself there is nothing to show.
-    if (besideItself(*gap, taskId)) {
+    if (besideItself(gap, taskId)) {
         dropLine_->hide();
         return;
     }
@@ -1203,13 +1222,38 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(this).colorScheme().blue);
     dropLine_->setPalette(palette);
     const QRectF rows = rowsBounds();
-    const int top = int(std::lround(std::clamp(gapTop(*gap) - 1, rows.top(), std::max(rows.top(), rows.bottom() - 2))));
+    const int top = int(std::lround(std::clamp(gapTop(gap) - 1, rows.top(), std::max(rows.top(), rows.bottom() - 2))));
     dropLine_->setGeometry(int(rows.left()) + 8, top, std::max(0, int(rows.width()) - 16), 2);
     dropLine_->show();
     dropLine_->raise();
 }
 
+void TaskListView::followDragSoon() {
+    if (!dragY_ || followDragPending_) return;
+    followDragPending_ = true;
+    QPointer<TaskListView> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self) return;
+        self->followDragPending_ = false;
+        if (self->tearingDown_ || !self->dragY_ || !self->dragMime_ || self->headers_) return;
+        self->layoutNow();
+        QString taskId;
+        const double y = *self->dragY_;
+        const std::optional<int> gap = self->overRows(y) ? self->dropGapAt(self->dragMime_, y, &taskId) : std::nullopt;
+        if (!gap) {
+            self->dropLine_->hide();
+            return;
+        }
+        if (!self->rowsDrag_) {
+            self->rowsDrag_ = true;
+            self->updateDragFade();
+        }
+        self->placeDropLine(*gap, taskId);
+    }, Qt::QueuedConnection);
+}
+
 void TaskListView::drop(QDropEvent* event) {
+    dragY_.reset();
     dropLine_->hide();
     rowsDrag_ = false;
     updateDragFade();

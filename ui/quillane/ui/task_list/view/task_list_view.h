@@ -279,6 +279,12 @@ private:
     bool besideItself(int gap, const QString& taskId) const;
     void dragOver(QDragMoveEvent* event);
     void drop(QDropEvent* event);
+    // The insertion line at `gap` of the rows as they are laid out now (hidden beside the dragged
+    // task itself).
+    void placeDropLine(int gap, const QString& taskId);
+    // Rows grew or shrank under a drag resting over them (the pressed row opening its second
+    // line): the line is placed again once they are laid out, where the drop would now land.
+    void followDragSoon();
     SectionId sectionOf(const QString& taskId) const;
     // The row above or below a task's, brought into view; none at either end.
     TaskRow* neighbour(const QString& taskId, bool up);
@@ -310,6 +316,10 @@ private:
     // window, and whether it carries a task.
     bool ownDrag_ = false;
     bool rowsDrag_ = false;
+    // Where a task dragged over the rows last rested, and what it carries, while it is over them.
+    std::optional<double> dragY_;
+    QPointer<QMimeData> dragMime_;
+    bool followDragPending_ = false;
     std::optional<bool> windowDrag_;
     QPointer<QWindow> watchedWindow_;
     std::unique_ptr<kit::AnimatedValue<double>> newTaskFade_;

@@ -1286,6 +1286,30 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
         EXPECT_EQ(view->dropLine(), nullptr);
         EXPECT_EQ(model->calls, k.call.isEmpty() ? QStringList() : QStringList{k.call}) << k.dragged.toStdString() << " at " << k.y;
     }
+    // Rows that grow under a drag resting just below them (the pressed row opening its second
+    // line) bring the last gap under it: the line moves there without a move of the drag, and the
+    // drop lands where it shows.
+    {
+        model->calls.clear();
+        std::unique_ptr<QMimeData> mime(payload("a"));
+        const int below = 3 * rowHeight + 6;
+        EXPECT_TRUE(over(mime.get(), below)) << "a task beside the rows is followed";
+        EXPECT_EQ(view->dropLine(), nullptr);
+        TaskRow* grown = view->rowFor("a");
+        // A click selects the row as the drag's press did (and opens the task, beside the point).
+        QTest::mouseClick(grown, Qt::LeftButton, {}, QPoint(grown->width() - 200, rowHeight / 2));
+        clock.elapse(400ms);
+        settle();
+        model->calls.clear();
+        ASSERT_GT(grown->height(), rowHeight) << "the pressed row opens its second line";
+        const TaskRow* last = view->rowFor("c");
+        ASSERT_NE(view->dropLine(), nullptr);
+        EXPECT_EQ(topOf(view->dropLine()), topOf(last) + last->height() - 2);
+        dropAt(mime.get(), below);
+        EXPECT_EQ(view->dropLine(), nullptr);
+        EXPECT_EQ(model->calls, QStringList{"drop a after c in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"});
+    }
+
     // A drag of something else is refused.
     auto text = std::make_unique<QMimeData>();
     text->setText(QStringLiteral("a"));
