@@ -57,6 +57,14 @@ void TransformEffect::setRoundedClip(const QRect& rect, double radius) {
     unclipped_ = QRegion(rect.adjusted(corner, 0, -corner, 0)) + QRegion(rect.adjusted(0, corner, 0, -corner));
 }
 
+std::optional<QRegion> TransformEffect::regionNotDrawnAsPainted() const {
+    if (scale_ != 1.0 || opacity_ != 1.0) return std::nullopt;
+    if (!clip_) return QRegion();
+    const auto* widget = qobject_cast<const QWidget*>(parent());
+    if (!widget || unclipped_.isEmpty()) return std::nullopt;
+    return QRegion(widget->rect()) - unclipped_;
+}
+
 bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
     // What Qt exposes of the widget: the engine's system clip, in device pixels.
     const QRegion system = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();

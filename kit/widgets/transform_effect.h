@@ -30,6 +30,12 @@ public:
     double opacity() const { return opacity_; }
     const std::optional<QPainterPath>& clipPath() const { return clip_; }
     bool isIdentity() const { return scale_ == 1.0 && opacity_ == 1.0 && !clip_; }
+    // Where what the widget paints does not reach the screen as it is, in the widget's
+    // coordinates: nothing while the effect neither scales nor fades nor clips, the corners'
+    // squares (and what lies outside the rectangle) of a rounded clip. None while it scales,
+    // fades or clips to another path: then no part is known to be drawn as painted. Pixels moved
+    // on the screen inside the widget stay right outside this region.
+    std::optional<QRegion> regionNotDrawnAsPainted() const;
     // Renders `widget`, which this effect draws, through `painter` at `offset` without the effect
     // (`flags` as QWidget::render's): not scaled, faded or clipped. Qt draws such a widget only
     // through its effect, and the effect's picture of it is empty while a render of it is under

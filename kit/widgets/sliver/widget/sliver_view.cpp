@@ -3,11 +3,13 @@
 #include "kit/async/exception.h"
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/pointer.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
@@ -480,7 +482,49 @@ void SliverScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+int SliverScrollView::pixelShift(double pixels, QRegion& cuts) const {
+    if (!plainBackground_ || !placedPixels_ || placedSize_ != content_->size() || !content_->isVisible() || !content_->updatesEnabled())
+        return 0;
+    const double moved = *placedPixels_ - pixels;
+    if (moved == 0 || std::floor(moved) != moved || std::abs(moved) >= content_->height()) return 0;
+    // Widgets of the view over the rows (a drop line) would move with them.
+    for (QObject* object : children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child && child != content_ && child != bar_ && child->isVisible()) return 0;
+    }
+    // What is drawn around the view through an effect reaches the screen as painted only where
+    // the effect says so; a scaled or faded picture moves no pixels.
+    for (const QWidget* at = content_; at; at = at->parentWidget()) {
+        const QGraphicsEffect* effect = at->graphicsEffect();
+        if (effect && effect->isEnabled()) {
+            const auto* transform = qobject_cast<const TransformEffect*>(effect);
+            const std::optional<QRegion> cut = transform ? transform->regionNotDrawnAsPainted() : std::nullopt;
+            if (!cut) return 0;
+            if (!cut->isEmpty()) cuts += cut->translated(-content_->mapTo(at, QPoint()));
+        }
+        if (at->isWindow()) break;
+    }
+    return static_cast<int>(moved);
+}
+
 void SliverScrollView::place() {
+    const double pixels = viewport_->pixels();
+    QRegion cuts;
+    const int shift = pixelShift(pixels, cuts);
+    placedPixels_ = pixels;
+    placedSize_ = content_->size();
+    if (shift != 0) {
+        // Qt moves the pixels of a widget it knows to be opaque and asks it to paint only the
+        // strip that comes in. The rows' host paints nothing of its own, so it is opaque only
+        // for the move: the strip is then painted with what lies behind it. The rows follow
+        // the move, so those already where the layout has them are not painted again.
+        content_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        content_->scroll(0, shift);
+        content_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        // Where an effect around cuts the rows (a rounded corner), the pixels moved into the cut
+        // were drawn uncut, and those moved out of it were cut.
+        if (!cuts.isEmpty()) content_->update((cuts + cuts.translated(0, shift)) & content_->rect());
+    }
     const int span = contentWidth();
     const int w = rowWidth();
     const int x = marginLeft_;
@@ -548,7 +592,9 @@ void SliverScrollView::place() {
     }
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();
-    update();
+    // Over a plain background Qt repaints what the placement moved, showed or hid; otherwise
+    // the whole view, which may paint what lies behind the rows.
+    if (!plainBackground_) update();
     followPointerSoon();
 }
 

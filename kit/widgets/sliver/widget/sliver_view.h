@@ -218,6 +218,12 @@ public:
     int rowWidth() const { return std::max(0, contentWidth() - marginLeft_ - marginRight_); }
     int marginLeft() const { return marginLeft_; }
 
+    // What shows behind the rows is one plain fill all along the view (the rows' host paints
+    // nothing of its own): a scroll then moves the rows' painted pixels on the screen and paints
+    // only what comes into view, and the corners a rounded clip around the view cuts, instead of
+    // the whole view. Off by default: a background that is not plain would move with the rows.
+    void setPlainBackground(bool plain) { plainBackground_ = plain; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -227,6 +233,10 @@ private:
     struct Row;
     void rebuildSegments();
     void place();
+    // How far the rows may move by moving their pixels on the screen since the last placement,
+    // 0 when they must be painted again; `cuts` receives, in the rows' host's coordinates, what
+    // the effects around the view do not draw as painted.
+    int pixelShift(double pixels, QRegion& cuts) const;
     double measure(QWidget* widget) const;
 
     class ForwardingEnvironment;
@@ -251,6 +261,10 @@ private:
     void followPointerSoon();
     void followPointer();
     bool followPending_ = false;
+    bool plainBackground_ = false;
+    // The scroll position and the rows' host's size at the last placement.
+    std::optional<double> placedPixels_;
+    QSize placedSize_;
 };
 
 // Animates the view to the item of the controller's list: re-aims every frame on the window's

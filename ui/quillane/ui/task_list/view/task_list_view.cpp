@@ -135,6 +135,8 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QWidget(parent), prop
     styleBar();
     zyn::QuillaneTheme::depend(this, styleBar);
     scroll_->setHorizontalMargins(8, 8);
+    // The rows stand on the page's plain background: a scroll moves their pixels.
+    scroll_->setPlainBackground(true);
     scroll_->installEventFilter(this);
     scroll_->setAcceptDrops(props_.controller->model().sectionDropMode() != TaskSectionDropMode::disabled);
     topRoom_ = new Room(4);

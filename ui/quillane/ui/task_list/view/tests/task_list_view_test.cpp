@@ -34,6 +34,7 @@
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
@@ -42,16 +43,21 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -742,6 +748,116 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     QTest::keyClick(&first->titleField()->editor(), Qt::Key_X);
     settle();
     EXPECT_NEAR(first->mapTo(view, QPoint()).y(), 0, 2);
+}
+
+// A page's card: the page's background, its corners rounded by the clip around what it holds.
+class RoundedCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { zyn::clipToRoundedRect(this, 16); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        painter.fillPath(path, zyn::QuillaneTheme::of(this).colorScheme().background);
+    }
+};
+
+// What each task row is asked to paint, in its window's coordinates.
+class RowPaints final : public QObject {
+public:
+    std::map<const TaskRow*, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto* row = qobject_cast<const TaskRow*>(watched))
+                painted[row] += static_cast<QPaintEvent*>(event)->region().translated(row->mapTo(row->window(), QPoint()));
+        return false;
+    }
+};
+
+// Wheel notches move the rows' painted pixels: what the screen shows after each is what the
+// window draws afresh, rows, the hovered and the selected row and the card's rounded corners
+// included, and the rows paint only the strip that came into view and the corners.
+TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh) {
+    for (int i = 0; i < 300; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1 with a title").arg(i));
+    auto* card = new RoundedCard(&window);
+    card->setGeometry(20, 20, 560, 360);
+    host = new zyn::ZynSnackbarHost({}, card);
+    host->setGeometry(card->rect());
+    // In a page's action-bar overlay, as the pages hold their lists: the selected row's bar
+    // waits there unshown instead of standing over the rows.
+    inOverlay = true;
+    make();
+    overlay->setGeometry(host->rect());
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* rows = dragTarget();
+    RowPaints paints;
+    qApp->installEventFilter(&paints);
+    const auto screen = [this] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QRect shownRows(rows->mapTo(&window, QPoint()), rows->size());
+    // The card's corners' squares, which its rounded clip cuts.
+    QRegion corners;
+    for (const QPoint& corner : {card->geometry().topLeft(), card->geometry().topRight() - QPoint(15, 0),
+                                 card->geometry().bottomLeft() - QPoint(0, 15), card->geometry().bottomRight() - QPoint(15, 15)})
+        corners += QRect(corner, QSize(16, 16));
+    // The row clicked is selected and holds the keyboard; the row under the pointer is hovered.
+    TaskRow* selected = view->rowFor("t2");
+    ASSERT_NE(selected, nullptr);
+    QTest::mouseClick(selected, Qt::LeftButton, {}, QPoint(selected->width() - 200, selected->height() / 2));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), selected);
+    const QPoint pointer = rows->rect().center();
+    TaskRow* hovered = view->rowFor("t5");
+    ASSERT_NE(hovered, nullptr);
+    const QPoint onHovered = hovered->mapFrom(rows, pointer);
+    QEnterEvent enter(onHovered, hovered->mapTo(&window, onHovered), hovered->mapToGlobal(onHovered));
+    QApplication::sendEvent(hovered, &enter);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
+        settle();
+        window.repaint();
+        // Down past the selected and the hovered row, then back up over them.
+        for (const int notch : {-120, -120, -120, -120, -120, -120, 120, 120, 120, 120, 120}) {
+            const int before = view->verticalScrollBar()->value();
+            paints.painted.clear();
+            // The rows' view takes the wheel over its rows.
+            QWheelEvent wheel(pointer, rows->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rows, &wheel);
+            settle();
+            QApplication::processEvents();
+            ASSERT_EQ(view->verticalScrollBar()->value(), before - notch / 2) << "a notch scrolls three 20-pixel lines";
+            EXPECT_EQ(QApplication::focusWidget(), selected) << "the keyboard stays on the selected row";
+            // The rows painted the strip that came in and the corners, where they stand and
+            // where the notch moved them to (the hovered and the selected row may repaint on
+            // their own).
+            const int shift = notch / 2;
+            const QRegion allowed = QRegion(shift < 0 ? shownRows.adjusted(0, shownRows.height() + shift, 0, 0) : shownRows.adjusted(0, 0, 0, shift - shownRows.height())) +
+                                    corners + corners.translated(0, shift);
+            QRegion beyond;
+            for (const auto& [row, region] : paints.painted)
+                if (row != hovered && row != selected) beyond += (region & shownRows) - allowed;
+            EXPECT_TRUE(beyond.isEmpty()) << "after the notch to " << view->verticalScrollBar()->value() << ", painted beyond: " << beyond.boundingRect().y() << " to " << beyond.boundingRect().bottom();
+            const QImage shown = screen();
+            window.repaint();
+            const QImage afresh = screen();
+            ASSERT_EQ(shown.size(), afresh.size());
+            int differing = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != afresh.pixel(x, y) && !differing++) first = QPoint(x, y);
+            EXPECT_EQ(differing, 0) << "after the notch to " << view->verticalScrollBar()->value() << ", the first at " << first.x() << "," << first.y();
+        }
+    }
+    qApp->removeEventFilter(&paints);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
 }
 
 // "New task" from elsewhere (the page's link, the window's key): the new task's title takes the
