@@ -649,6 +649,56 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
     QFile granted(permissions);
     ASSERT_TRUE(granted.open(QIODevice::ReadOnly));
     EXPECT_TRUE(granted.readAll().contains(R"("microphone": "granted")"));
+
+    // While it listens, another language from the language button asks "Restart recording?"
+    // first: Escape keeps the language, with the keyboard back in the talk dialog; asked again,
+    // "Don't show this again" ticked by a click keeps the keyboard in the question, where Space
+    // restarts in the new language and the choice is stored; the next change asks nothing.
+    const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
+    const auto keyboardPath = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump(); };
+    const auto language = [&] { return talkDialog(alice).value("language", std::string()); };
+    const std::string before = language();
+    ASSERT_FALSE(before.empty()) << talkDialog(alice).dump();
+    const auto choose = [&](const char* typed, const char* tile) {
+        clickAt(rectOf(control("languageButton")));
+        json languages;
+        EXPECT_TRUE(until([&] {
+            languages = control("talkLanguagesPopover");
+            return languages.value("shown", false) && languages.value("focused", false);
+        })) << languages.dump() << keyboardPath() << inputTrace(alice);
+        type(typed);
+        EXPECT_TRUE(until([&] {
+            languages = control("talkLanguagesPopover");
+            const json tiles = languages.value("tiles", json::object());
+            return tiles.size() == 1 && tiles.contains(tile);
+        })) << languages.dump();
+        key("Return");
+    };
+    const auto asked = [&] { return control("talkRestartConfirmation").value("shown", false); };
+    choose("deu", "Deutsch");
+    ASSERT_TRUE(until(asked)) << talkDialog(alice).dump() << inputTrace(alice);
+    grabBoth(alice, "talk-restart-recording-question");
+    key("Escape");
+    EXPECT_TRUE(until([&] { return !asked(); })) << inputTrace(alice);
+    EXPECT_EQ(language(), before);
+    EXPECT_TRUE(until([&] { return keyboardPath().find("talkDialog") != std::string::npos; }, 5000)) << keyboardPath();
+    choose("deu", "Deutsch");
+    ASSERT_TRUE(until(asked)) << talkDialog(alice).dump() << inputTrace(alice);
+    StandInDevices::click(restingControl(alice, "doNotShowAgain"));
+    EXPECT_TRUE(until([&] { return control("doNotShowAgain").value("checked", false); })) << control("doNotShowAgain").dump();
+    EXPECT_TRUE(until([&] { return control("talkRestartConfirmation").value("focused", false); })) << keyboardPath();
+    key("space");
+    EXPECT_TRUE(until([&] { return !asked() && language() == "de"; })) << talkDialog(alice).dump() << inputTrace(alice);
+    EXPECT_TRUE(until([&] { return keyboardPath().find("talkDialog") != std::string::npos; }, 5000)) << keyboardPath();
+    EXPECT_TRUE(talkInState(alice, "ListeningState", &talk)) << talk.dump();
+    const auto stored = [&] {
+        QFile file(alice.dataFile(QStringLiteral("preferences.json")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(until([&] { return stored().contains(QStringLiteral("talkLanguageChangeConfirmation")); })) << stored().toStdString();
+    choose("fran", "Français");
+    EXPECT_TRUE(until([&] { return language() == "fr"; })) << talkDialog(alice).dump() << inputTrace(alice);
+    EXPECT_FALSE(asked());
     closeTalk(alice, window);
 }
 

@@ -284,6 +284,28 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         lines = serverLines(list);
         return lines.size() >= 2 && lines[0].text.empty() && !lines[0].keys.contains("heading") && lines[1].text == "Plan";
     }, 30000)) << describe(lines);
+    // The caret is in the new line, with the keyboard in the editor: what is typed next lands there.
+    const auto inEditor = [&] {
+        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    };
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    type(window, "top");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lines.size() >= 2 && lines[0].text == "top" && lines[1].text == "Plan";
+    }, 30000)) << describe(lines) << inputTrace(alice);
+    // The "+" in the gap between two lines adds the line between them, with the caret in it.
+    const json itemA = ok(alice, {{"method", "editorLineRect"}, {"index", 2}});
+    ASSERT_TRUE(itemA.value("shown", false)) << itemA.dump();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 30), QString::number(itemA.value("y", 0))});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 35), QString::number(itemA.value("y", 0))});
+    xdotool(xvfb_.display(), {"click", "1"});
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    type(window, "mid");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lines.size() >= 4 && lines[1].text == "Plan" && lines[2].text == "mid" && lines[3].text == "a";
+    }, 30000)) << describe(lines) << inputTrace(alice);
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         grab(alice, "list-editor-dark");
