@@ -209,8 +209,14 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true)) << "shared, no longer private";
         grab(alice, QString::fromStdString("share-collaborators-" + theme));
 
-        click(shownControl(alice, "shareCopyLinkButton"));
-        ASSERT_TRUE(shownControl(alice, "shareLinkCopied").value("shown", false));
+        const json copyButton = shownControl(alice, "shareCopyLinkButton");
+        click(copyButton);
+        const json copied = shownControl(alice, "shareLinkCopied");
+        ASSERT_TRUE(copied.value("shown", false));
+        // "Copied" takes the button's width and place, so the footer does not move.
+        EXPECT_EQ(copied.value("width", 0), copyButton.value("width", -1)) << copied.dump() << copyButton.dump();
+        EXPECT_EQ(copied.value("x", 0) + copied.value("width", 0), copyButton.value("x", 0) + copyButton.value("width", 0))
+            << copied.dump() << copyButton.dump();
         grab(alice, QString::fromStdString("share-copied-" + theme));
         EXPECT_TRUE(until([&] { return clipboardText().endsWith(QString::fromStdString("/lists/" + list)); }, 10000)) << clipboardText().toStdString();
         EXPECT_TRUE(until([&] { return shownControl(alice, "shareCopyLinkButton", 1000).value("shown", false); }, 10000))
@@ -414,6 +420,12 @@ TEST_F(DocumentPageAcrossProcesses, AnEmojiPickedFromTheGridLeadsTheRecentTabAls
     click(json{{"x", grid.value("x", 0)}, {"y", grid.value("y", 0)}, {"width", cell}, {"height", cell}});
     EXPECT_TRUE(until([&] { return listEmoji() == json(picked); }, 30000)) << listEmoji().dump();
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "emojiPickerPopover"}}).value("shown", true); }, 10000));
+    // The picked emoji, not one of the four offered, now leads the page settings' chips.
+    const json pickedChip = shownControl(alice, "emojiChip:" + picked);
+    const json rocket = shownControl(alice, "emojiChip:🚀");
+    ASSERT_TRUE(pickedChip.value("shown", false) && rocket.value("shown", false)) << pickedChip.dump() << rocket.dump();
+    EXPECT_EQ(pickedChip.value("y", -1), rocket.value("y", -2));
+    EXPECT_LT(pickedChip.value("x", 0), rocket.value("x", 0));
 
     click(shownControl(alice, "emojiSelectorAdd"));
     ASSERT_TRUE(showRecent());

@@ -1580,6 +1580,50 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
         until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("shown", false); }, 10000);
         grab(alice, "paste-picture-dark");
     }
+
+    // The pointer over the second picture shows its hover bar; the bar's delete empties that line
+    // in place (it stays as a paragraph), the other picture untouched.
+    const auto inEditor = [&] {
+        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    };
+    const auto lineCount = lines.size();
+    json second = ok(alice, {{"method", "editorAttachments"}}).value("lines", json::array()).at(1);
+    ASSERT_TRUE(second.contains("hoverButtons") && second["hoverButtons"].size() == 3) << second.dump();
+    const json& pictureRect = second["rect"];
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(pictureRect.value("x", 0) + 120), QString::number(pictureRect.value("y", 0) + 40)});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(pictureRect.value("x", 0) + 124), QString::number(pictureRect.value("y", 0) + 42)});
+    grab(alice, "picture-hover-bar-dark");  // (the grabs are taken in the dark scheme above)
+    click(second["hoverButtons"][2], 14, 14);
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        attachments.clear();
+        for (const auto& line : lines)
+            if (line.keys.contains("attachment_id")) attachments.push_back(line.keys.value("attachment_id", std::string()));
+        return attachments.size() == 1 && lines.size() == lineCount;
+    }, 30000)) << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(lineWithText(lines, "first") && lineWithText(lines, "then")) << describe(lines);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+
+    // The first picture's right-click menu: Download, Replace image, a separator and Delete; its
+    // Delete takes the line out of the list.
+    const json firstPicture = ok(alice, {{"method", "editorAttachments"}}).value("lines", json::array()).at(0);
+    ASSERT_TRUE(firstPicture.contains("rect")) << firstPicture.dump();
+    click(firstPicture["rect"], 120, 40);
+    xdotool(xvfb_.display(), {"click", "3"});
+    json menu;
+    ASSERT_TRUE(until([&] { return (menu = ok(alice, {{"method", "controlRect"}, {"name", "attachmentMenu"}})).value("shown", false); }))
+        << menu.dump() << inputTrace(alice);
+    EXPECT_EQ(menu.value("items", json::array()), json::array({"Download", "Replace image", "-", "Delete"})) << menu.dump();
+    grab(alice, "picture-menu-dark");
+    keys(window, "Up Return");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "attachmentMenu"}}).value("shown", true); }));
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return std::none_of(lines.begin(), lines.end(), [](const Line& l) { return l.keys.contains("attachment_id"); }) &&
+               lines.size() == lineCount - 1;
+    }, 30000)) << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(lineWithText(lines, "first") && lineWithText(lines, "then")) << describe(lines);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
     end_process(owner);
 }
 

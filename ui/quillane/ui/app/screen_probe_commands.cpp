@@ -408,7 +408,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "editorAttachments"}: the attachment lines of the first shown list editor, in
     // order: {"lines": [{"attachmentId", "kind" ("picture", "file" or "unknown"), "picture": the
     // drawn image's {"width", "height"} (absent while none is drawn; a BlurHash placeholder is
-    // 32 x 32), "rect": the line in screen coordinates (absent while it is not laid out)}]};
+    // 32 x 32), "rect": the line in screen coordinates (absent while it is not laid out),
+    // "hoverButtons": a picture's replace, download and delete buttons there}]};
     // {"shown": false} without an editor.
     commands["editorAttachments"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         ZynDocumentEditor* editor = firstShownListEditor();
@@ -429,6 +430,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 const QRectF inHost = editor->view()->documentToViewport(*rect);
                 const QPoint at = host->mapToGlobal(inHost.topLeft().toPoint());
                 line["rect"] = kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", int(inHost.width())}, {"height", int(inHost.height())}};
+                // A picture's hover bar: its replace, download and delete buttons.
+                kit::Json buttons = kit::Json::array();
+                for (const QRectF& button : attachmentHoverButtons(*layout.componentByNodeId(document.nodeAt(i)->id()))) {
+                    const QPoint corner = host->mapToGlobal((inHost.topLeft() + button.topLeft()).toPoint());
+                    buttons.push_back(kit::Json{{"x", corner.x()}, {"y", corner.y()}, {"width", int(button.width())}, {"height", int(button.height())}});
+                }
+                if (!buttons.empty()) line["hoverButtons"] = buttons;
             }
             lines.push_back(line);
         }

@@ -1137,6 +1137,13 @@ std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const App
     return builders;
 }
 
+QList<QRectF> attachmentHoverButtons(const kit::editor::DocumentComponent& component) {
+    const auto* attachment = dynamic_cast<const AttachmentComponent*>(&component);
+    if (!attachment || static_cast<const AttachmentComponentViewModel&>(attachment->viewModel()).kind != AttachmentComponentViewModel::Kind::picture)
+        return {};
+    return {attachment->hoverButton(0), attachment->hoverButton(1), attachment->hoverButton(2)};
+}
+
 std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,
                                                                      std::function<void(QString taskId)> openTask) {
     return std::make_shared<TaskLineTapDelegate>(context, std::move(openTask));

@@ -10,6 +10,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -182,6 +184,10 @@ struct AppNodeViewOptions {
 // the task through the editor's task requests once the line's completion run lets it:
 // task_line_animators.h), dividers, sublist rows and attachments.
 std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options);
+
+// A picture line's hover bar buttons (replace, download, delete) in the component's own
+// coordinates; empty for any other component.
+QList<QRectF> attachmentHoverButtons(const kit::editor::DocumentComponent& component);
 
 // The task line's click detector: a tap on a task line that is not a draft, off the title's
 // words (their boxes grown by 5 px) and off the checkbox, opens the task and is used up.
