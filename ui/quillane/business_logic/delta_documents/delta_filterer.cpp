@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_filterer.h"
 
 #include "kit/delta/delta_iterator.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
 
@@ -17,7 +18,10 @@ bool endsALine(const kit::DeltaOperation& operation) {
 }  // namespace
 
 void DeltaFilterer::setFullDocument(kit::Delta document) {
-    full_ = std::move(document);
+    // Kept canonical, as every compose onto it leaves it, so that a change is composed onto it
+    // where it touches the body alone.
+    full_ = document.normalized();
+    fullValid_ = false;
     filtered_.reset();
     dropRemovals();
 }
@@ -67,11 +71,20 @@ const kit::Delta& DeltaFilterer::filteredDocument() {
     return *filtered_;
 }
 
+void DeltaFilterer::validate(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) const {
+    if (fullValid_) {
+        DeltaDocument::validateChangedDocument(before, change, after);
+    } else {
+        DeltaDocument::validateDeltaDocument(after);
+    }
+}
+
 kit::Delta DeltaFilterer::composeChangeOnFullDocument(const kit::Delta& change) {
     const kit::Delta before = removal();
-    kit::Delta full = full_.compose(change);
-    DeltaDocument::validateDeltaDocument(full);
+    kit::Delta full = composeOntoCanonicalBody(full_, change);
+    validate(full_, change, full);
     full_ = std::move(full);
+    fullValid_ = true;
     dropRemovals();
     const kit::Delta rebased = before.transform(change, true);
     kit::Delta result;
@@ -153,11 +166,12 @@ std::optional<kit::Delta> DeltaFilterer::fixUp() const {
     return fix;
 }
 
-kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change) {
-    kit::Delta filtered = filteredDocument().compose(change);
-    DeltaDocument::validateDeltaDocument(filtered);
+kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result) {
+    kit::Delta filtered = composeOntoCanonicalBody(filteredDocument(), change);
+    validate(filteredDocument(), change, filtered);
+    if (result && filtered.operations() == result->operations()) filtered = *result;
     kit::Delta mapped = mapToFullDocument(change);
-    kit::Delta full = full_.compose(mapped);
+    kit::Delta full = composeOntoCanonicalBody(full_, mapped);
     const kit::Delta previousFull = std::exchange(full_, std::move(full));
     std::optional<kit::Delta> fix;
     try {
@@ -166,11 +180,12 @@ kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& chan
             mapped = mapped.compose(*fix);
             full_ = full_.compose(*fix);
         }
-        DeltaDocument::validateDeltaDocument(full_);
+        validate(previousFull, mapped, full_);
     } catch (...) {
         full_ = previousFull;
         throw;
     }
+    fullValid_ = true;
     filtered_ = std::move(filtered);
     if (fix) {
         dropRemovals();

@@ -29,7 +29,10 @@ public:
     // A change of the filtered body (the user's edits) composed onto it; returns the change of the
     // full body, which leaves every hidden task line whole and at the start of a line. Throws
     // InvalidDeltaDocumentError when either body would not be valid.
-    kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change);
+    // `result`, when given, is the filtered body the change leads to as its maker holds it: kept
+    // in place of the composed body when both hold the same operations, so that the next
+    // comparison with the maker's body finds the unchanged operations shared.
+    kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result = nullptr);
 
 private:
     bool isHidden(const kit::DeltaOperation& operation) const;
@@ -42,7 +45,13 @@ private:
     // Moves visible text that follows hidden lines standing inside a line in front of them.
     std::optional<kit::Delta> fixUp() const;
 
+    // Checks `after`, `before` with `change` composed onto it: in whole until a full body was
+    // found valid, then only where the change touched it.
+    void validate(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) const;
+
     kit::Delta full_;
+    // The full body was checked, and so its filtered body is valid too.
+    bool fullValid_ = false;
     QSet<QString> hidden_;
     std::optional<kit::Delta> filtered_;
     std::optional<kit::Delta> removal_;

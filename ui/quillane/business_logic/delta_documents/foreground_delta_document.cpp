@@ -73,23 +73,36 @@ void ForegroundDeltaDocument::stopObserving() {
     engine_->detachObserver(*identifier_, shared_from_this());
 }
 
-QCoro::Task<> ForegroundDeltaDocument::handleLocalDocumentChanged(kit::Delta change) {
-    requireAttached();
-    const kit::Delta mapped = filterer_.composeChangeOnFilteredDocument(change);
+kit::Delta ForegroundDeltaDocument::takeLocalChange(const kit::Delta& change, const kit::Delta* result) {
+    kit::Delta mapped = filterer_.composeChangeOnFilteredDocument(change, result);
+    if (!mapped.isEmpty() && history_) history_->composeLocalChange(mapped);
+    return mapped;
+}
+
+QCoro::Task<> ForegroundDeltaDocument::pushLocalChange(kit::Delta mapped) {
     if (mapped.isEmpty()) co_return;
-    if (history_) history_->composeLocalChange(mapped);
     // Handed on at once: what the editor shows is the helper's to keep as soon as it can, so a
     // window that ends, or a helper that dies, loses none of it.
     QStringList origins(kLocalDocumentChangedOrigin);
-    auto pushing = pushGroup(mapped, std::move(origins));
+    auto pushing = pushGroup(std::move(mapped), std::move(origins));
     co_await std::move(pushing);
+}
+
+QCoro::Task<> ForegroundDeltaDocument::handleLocalDocumentChanged(kit::Delta change) {
+    requireAttached();
+    co_await pushLocalChange(takeLocalChange(change, nullptr));
 }
 
 QCoro::Task<> ForegroundDeltaDocument::onLocalDocumentReplaced(kit::Delta document) {
     requireAttached();
-    DeltaDocument::validateDeltaDocument(document);
-    kit::Delta change = CleanDeltaDiff::diff(filterer_.filteredDocument(), document);
-    co_await handleLocalDocumentChanged(std::move(change));
+    // A body of inserts only can be compared; whether its node ids are unique is checked where
+    // the difference is composed onto the filtered body, which it then equals.
+    const auto& ops = document.operations();
+    if (std::any_of(ops.begin(), ops.end(), [](const kit::DeltaOperation& op) { return !op.isInsert(); })) {
+        DeltaDocument::validateDeltaDocument(document);
+    }
+    const kit::Delta change = CleanDeltaDiff::diff(filterer_.filteredDocument(), document);
+    co_await pushLocalChange(takeLocalChange(change, &document));
 }
 
 bool ForegroundDeltaDocument::applyStep(kit::Delta change, const QString& origin) {

@@ -126,5 +126,32 @@ TEST(DeltaFiltererTest, AChangeThatBreaksTheBodyIsRefusedAndChangesNothing) {
     expectConsistent(filterer);
 }
 
+TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLaterBreaksAreStillRefused) {
+    DeltaFilterer filterer = filtererOf(bodyOf({above(), done(), below()}));
+    // The editor's body after a letter typed into Above, as its own operations.
+    const Delta typed = bodyOf({Node::paragraph("a", "AboveX"), below()});
+    const Delta change = Delta().retain(5).insert("X", kA);
+    filterer.composeChangeOnFilteredDocument(change, &typed);
+    ASSERT_EQ(filterer.filteredDocument(), typed);
+    ASSERT_EQ(filterer.filteredDocument().operations().size(), typed.operations().size());
+    for (std::size_t i = 0; i < typed.operations().size(); ++i) {
+        EXPECT_EQ(filterer.filteredDocument().operations()[i].text.constData(), typed.operations()[i].text.constData()) << i;
+    }
+    expectConsistent(filterer);
+    // A body that is not what the change leads to is not taken: the composed body is.
+    const Delta stale = bodyOf({Node::paragraph("a", "Stale"), below()});
+    filterer.composeChangeOnFilteredDocument(Delta().retain(6).insert("Y", kA), &stale);
+    EXPECT_EQ(filterer.filteredDocument(), bodyOf({Node::paragraph("a", "AboveXY"), below()}));
+    expectConsistent(filterer);
+    // Once checked in whole, a body is checked where a change touched it, and a new line that
+    // takes the node id of a line far from it is still refused, changing nothing.
+    const Delta full = filterer.fullDocument();
+    EXPECT_THROW(filterer.composeChangeOnFilteredDocument(Delta().insert("new\n", {{"node_id", "b"}})), InvalidDeltaDocumentError);
+    EXPECT_EQ(filterer.fullDocument(), full);
+    EXPECT_THROW(filterer.composeChangeOnFullDocument(Delta().insert("new\n", {{"node_id", "t"}})), InvalidDeltaDocumentError);
+    EXPECT_EQ(filterer.fullDocument(), full);
+    expectConsistent(filterer);
+}
+
 }  // namespace
 }  // namespace quillane::testing

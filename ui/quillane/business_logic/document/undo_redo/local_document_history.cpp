@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
 
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 
 #include "kit/async/clock.h"
@@ -31,19 +32,36 @@ QString HistoryEntry::toString() const {
 }
 
 LocalDocumentHistory::LocalDocumentHistory(kit::Delta document, std::shared_ptr<const UndoRedoSideEffectResolver> resolver)
-    : document_(std::move(document)), resolver_(std::move(resolver)) {}
+    : document_(document.normalized()), resolver_(std::move(resolver)) {}
 
 void LocalDocumentHistory::composeLocalChange(const kit::Delta& change) {
     if (change.isEmpty()) return;
-    auto after = document_.compose(change);
-    DeltaDocument::validateDeltaDocument(after);
-    auto sideEffect = resolver_ ? resolver_->createSideEffect(document_, after) : nullptr;
+    auto after = composed(change);
+    validate(change, after);
+    SideEffectPtr sideEffect;
+    if (resolver_) {
+        sideEffect = documentValid_ ? resolver_->createSideEffect(document_, after, change) : resolver_->createSideEffect(document_, after);
+    }
     auto entry = prepareHistoryEntry(change.invert(document_), std::move(sideEffect));
     // A group that cancels itself out leaves no step, side effects included.
     if (entry.isNotEmpty()) undoStack_.push_back(std::move(entry));
     if (undoStack_.size() > kCapacity) undoStack_.erase(undoStack_.begin());
     redoStack_.clear();
     document_ = std::move(after);
+    documentValid_ = true;
+}
+
+kit::Delta LocalDocumentHistory::composed(const kit::Delta& change) const {
+    // The body is kept canonical: taken so, and every compose onto it leaves it so.
+    return composeOntoCanonicalBody(document_, change);
+}
+
+void LocalDocumentHistory::validate(const kit::Delta& change, const kit::Delta& after) {
+    if (documentValid_) {
+        DeltaDocument::validateChangedDocument(document_, change, after);
+    } else {
+        DeltaDocument::validateDeltaDocument(after);
+    }
 }
 
 HistoryEntry LocalDocumentHistory::prepareHistoryEntry(const kit::Delta& change, SideEffectPtr sideEffect) {
@@ -63,9 +81,10 @@ HistoryEntry LocalDocumentHistory::prepareHistoryEntry(const kit::Delta& change,
 void LocalDocumentHistory::composeRemoteChange(const kit::Delta& change) {
     transformHistory(undoStack_, change);
     transformHistory(redoStack_, change);
-    auto after = document_.compose(change);
-    DeltaDocument::validateDeltaDocument(after);
+    auto after = composed(change);
+    validate(change, after);
     document_ = std::move(after);
+    documentValid_ = true;
 }
 
 void LocalDocumentHistory::transformHistory(std::vector<HistoryEntry>& stack, kit::Delta remote) {
@@ -92,9 +111,10 @@ kit::Delta LocalDocumentHistory::applyChange(std::vector<HistoryEntry>& from, st
     auto entry = std::move(from.back());
     from.pop_back();
     auto reverse = entry.invert(document_);
-    auto after = document_.compose(entry.change);
-    DeltaDocument::validateDeltaDocument(after);
+    auto after = composed(entry.change);
+    validate(entry.change, after);
     document_ = std::move(after);
+    documentValid_ = true;
     groupStartMicros_.reset();
     if (reverse.change.isEmpty()) reverse = entry.invert(document_);
     to.push_back(std::move(reverse));

@@ -58,7 +58,14 @@ private:
     kit::Delta applyChange(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to, const QString& label);
     static void transformHistory(std::vector<HistoryEntry>& stack, kit::Delta remote);
 
+    // Checks `after`, the body with `change` composed onto it: in whole the first time, then
+    // only where the change touched it, the body being known valid.
+    void validate(const kit::Delta& change, const kit::Delta& after);
+    // The body with `change` composed onto it.
+    kit::Delta composed(const kit::Delta& change) const;
+
     kit::Delta document_;
+    bool documentValid_ = false;
     std::optional<std::int64_t> groupStartMicros_;
     std::vector<HistoryEntry> undoStack_;  // oldest first
     std::vector<HistoryEntry> redoStack_;  // oldest first

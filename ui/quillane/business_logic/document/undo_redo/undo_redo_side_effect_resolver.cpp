@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
 
@@ -9,7 +10,9 @@
 #include <QSet>
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -95,6 +98,38 @@ SideEffectPtr titleChanges(const DeltaDocument& before, const DeltaDocument& aft
     return result;
 }
 
+// The task, sublist and attachment ids that operations [from, to) of `ops` carry.
+void collectEmbeddedIds(const std::vector<kit::DeltaOperation>& ops, std::size_t from, std::size_t to, std::vector<const std::string*>& into) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (!ops[i].isInsert()) continue;
+        for (const QString& key : {delta_keys::kTaskId, delta_keys::kSublistId, delta_keys::kAttachmentId}) {
+            const kit::Json* value = ops[i].attributes.find(key);
+            if (value != nullptr && value->is_string()) into.push_back(&value->get_ref<const std::string&>());
+        }
+    }
+}
+
+// Whether an operation of [from, to) carries one of `ids` as its task, sublist or attachment:
+// each value is compared first, as most values are not among them.
+bool carriesAnyOf(const std::vector<kit::DeltaOperation>& ops, std::size_t from, std::size_t to, const std::vector<const std::string*>& ids) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (!ops[i].isInsert() || ops[i].attributes.empty()) continue;
+        for (const auto& [key, value] : ops[i].attributes.entries()) {
+            if (!value.is_string()) continue;
+            const std::string& text = value.get_ref<const std::string&>();
+            bool listed = false;
+            for (const auto* id : ids) {
+                if (*id == text) {
+                    listed = true;
+                    break;
+                }
+            }
+            if (listed && (key == delta_keys::kTaskId || key == delta_keys::kSublistId || key == delta_keys::kAttachmentId)) return true;
+        }
+    }
+    return false;
+}
+
 SideEffectPtr idsOrNone(SideEffectPtr (*make)(QStringList), const QStringList& ids) { return ids.isEmpty() ? nullptr : make(ids); }
 
 }  // namespace
@@ -144,6 +179,28 @@ SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& bef
         result = result ? result->compose(sideEffect) : sideEffect;
     }
     return result;
+}
+
+SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& before, const kit::Delta& after, const kit::Delta& change) const {
+    const auto lines = changedLinesOf(before, change, after);
+    if (!lines) return createSideEffect(before, after);
+    const auto& beforeOps = before.operations();
+    const auto& afterOps = after.operations();
+    // Outside the touched lines both bodies are the same; what the lines hold decides alone
+    // unless one of their tasks, sublists or attachments is also held by another line.
+    std::vector<const std::string*> ids;
+    collectEmbeddedIds(beforeOps, lines->beforeBegin, lines->beforeEnd, ids);
+    collectEmbeddedIds(afterOps, lines->afterBegin, lines->afterEnd, ids);
+    if (!ids.empty() &&
+        (carriesAnyOf(afterOps, 0, lines->afterBegin, ids) || carriesAnyOf(afterOps, lines->afterEnd, afterOps.size(), ids))) {
+        return createSideEffect(before, after);
+    }
+    using Offset = std::vector<kit::DeltaOperation>::difference_type;
+    const kit::Delta beforeLines(std::vector<kit::DeltaOperation>(beforeOps.begin() + Offset(lines->beforeBegin),
+                                                                   beforeOps.begin() + Offset(lines->beforeEnd)));
+    const kit::Delta afterLines(std::vector<kit::DeltaOperation>(afterOps.begin() + Offset(lines->afterBegin),
+                                                                  afterOps.begin() + Offset(lines->afterEnd)));
+    return createSideEffect(beforeLines, afterLines);
 }
 
 void UndoRedoSideEffectResolver::applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const {

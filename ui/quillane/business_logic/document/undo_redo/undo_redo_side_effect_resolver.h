@@ -42,6 +42,10 @@ public:
 
     // What undoing the change from `before` to `after` (both valid bodies) requires, or none.
     SideEffectPtr createSideEffect(const kit::Delta& before, const kit::Delta& after) const;
+    // The same answer for `after` made from `before` by `change`, read from the lines the change
+    // touched alone unless a task, sublist or attachment of those lines also stands on another
+    // line (then from the whole bodies).
+    SideEffectPtr createSideEffect(const kit::Delta& before, const kit::Delta& after, const kit::Delta& change) const;
     // Starts the callbacks for the side effect; `label` is "undo" or "redo". An unknown kind is a
     // kit::ArgumentError "Unknown side effect: …" (members of a composite before it stay applied).
     void applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const;

@@ -1,8 +1,12 @@
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
+
+#include <string>
+#include <vector>
 
 namespace quillane {
 
@@ -51,6 +55,63 @@ void DeltaDocument::validateDeltaDocument(const kit::Delta& delta) {
         }
     }
     if (!nonInserts.empty() || !duplicates.isEmpty()) throw InvalidDeltaDocumentError(delta, std::move(nonInserts), std::move(duplicates));
+}
+
+namespace {
+
+// The node id of a line end, as text; null for any other operation; `*odd` set for an id that is
+// not text.
+const std::string* lineEndId(const DeltaOperation& op, bool* odd) {
+    if (!op.isInsert() || op.embed || !op.text.endsWith(QLatin1Char('\n'))) return nullptr;
+    const kit::Json* id = op.attributes.find(kNodeId);
+    if (id == nullptr || id->is_null()) return nullptr;
+    if (!id->is_string()) {
+        *odd = true;
+        return nullptr;
+    }
+    return &id->get_ref<const std::string&>();
+}
+
+bool holds(const std::vector<const std::string*>& ids, const std::string& id) {
+    for (const auto* held : ids) {
+        if (*held == id) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void DeltaDocument::validateChangedDocument(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) {
+    if (change.isEmpty()) return;
+    const auto lines = changedLinesOf(before, change, after);
+    if (!lines) return validateDeltaDocument(after);
+    bool odd = false;
+    std::vector<const std::string*> previous;
+    for (std::size_t i = lines->beforeBegin; i < lines->beforeEnd; ++i) {
+        if (const auto* id = lineEndId(before.operations()[i], &odd)) previous.push_back(id);
+    }
+    // The touched lines: inserts only, each id once, and the ids they did not hold before
+    // nowhere else in the body.
+    std::vector<const std::string*> touched, added;
+    const auto& ops = after.operations();
+    for (std::size_t i = lines->afterBegin; i < lines->afterEnd; ++i) {
+        if (!ops[i].isInsert()) return validateDeltaDocument(after);
+        const auto* id = lineEndId(ops[i], &odd);
+        if (id == nullptr) continue;
+        if (holds(touched, *id)) return validateDeltaDocument(after);
+        touched.push_back(id);
+        if (!holds(previous, *id)) added.push_back(id);
+    }
+    if (odd) return validateDeltaDocument(after);
+    if (added.empty()) return;
+    const auto heldElsewhere = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto* id = lineEndId(ops[i], &odd);
+            if (id != nullptr && holds(added, *id)) return true;
+        }
+        return false;
+    };
+    if (heldElsewhere(0, lines->afterBegin) || heldElsewhere(lines->afterEnd, ops.size())) validateDeltaDocument(after);
 }
 
 bool DeltaDocument::isEmbedOrEndOfANode(const DeltaOperation& op) {

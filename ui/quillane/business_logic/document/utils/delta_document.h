@@ -20,6 +20,10 @@ public:
 
     // Returns when the delta is a valid body, else throws InvalidDeltaDocumentError.
     static void validateDeltaDocument(const kit::Delta& delta);
+    // The same for `after`, the valid body `before` with `change` composed onto it: only the
+    // lines the change touched are read, and the rest of the body only for a node id those lines
+    // did not hold before. Throws what validateDeltaDocument(after) throws.
+    static void validateChangedDocument(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after);
     static kit::Json toJson(const kit::Delta& delta) { return delta.toJson(); }
     // Whether the operation closes a node.
     static bool isEmbedOrEndOfANode(const kit::DeltaOperation& op);

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 
 #include "kit/delta/delta.h"
+#include "ui/quillane/business_logic/document/utils/tests/body_edit_cases.h"
 
 #include <functional>
 
@@ -120,14 +121,19 @@ kit::Delta taskLines(int count, const std::function<void(int, kit::Delta&)>& lin
     return body;
 }
 
-TEST(UndoRedoSideEffectResolver, AnEditInALongBodyFindsItsTasksTitleAndConversionAmongThousandsOfLines) {
+// A resolver whose callbacks do nothing: for what it finds, not what it does.
+UndoRedoSideEffectResolver silentResolver() {
     UndoRedoSideEffectCallbacks callbacks;
     callbacks.onUndeleteTasks = [](const QSet<QString>&) {};
     callbacks.onDeleteTasks = [](const QSet<QString>&, const QString&) {};
     callbacks.onUpdateTaskTitle = [](const TaskTitleUpdateData&) {};
     callbacks.onUndeleteAttachments = [](const QSet<QString>&) {};
     callbacks.onDeleteAttachments = [](const QSet<QString>&) {};
-    const UndoRedoSideEffectResolver resolver(callbacks);
+    return UndoRedoSideEffectResolver(callbacks);
+}
+
+TEST(UndoRedoSideEffectResolver, AnEditInALongBodyFindsItsTasksTitleAndConversionAmongThousandsOfLines) {
+    const UndoRedoSideEffectResolver resolver = silentResolver();
     constexpr int kLines = 3000;
     const kit::Delta before = taskLines(kLines);
     // Line 10 deleted, line 1500 retitled, line 2000 made a sublist of its own id, a new task at the end.
@@ -152,6 +158,20 @@ TEST(UndoRedoSideEffectResolver, AnEditInALongBodyFindsItsTasksTitleAndConversio
                              "DeleteTasksSideEffect{_taskIdsToDelete: {t3000}}, "
                              "UpdateTaskTitleSideEffect{taskId: t1500, oldTitle: Task 1500 renamed, newTitle: Task 1500}]}"));
     EXPECT_FALSE(resolver.createSideEffect(before, before));
+}
+
+TEST(UndoRedoSideEffectResolver, TheLinesAnEditTouchedGiveTheAnswerOfTheWholeBodies) {
+    const UndoRedoSideEffectResolver resolver = silentResolver();
+    for (const auto& edit : body_edits::bodyEdits()) {
+        if (!edit.valid) continue;
+        SCOPED_TRACE(edit.name.toStdString());
+        EXPECT_EQ(sideEffectText(resolver.createSideEffect(edit.before, edit.after, edit.change)),
+                  sideEffectText(resolver.createSideEffect(edit.before, edit.after)));
+        // And the other way, as the undo of the edit finds it.
+        const kit::Delta back = edit.change.invert(edit.before);
+        EXPECT_EQ(sideEffectText(resolver.createSideEffect(edit.after, edit.before, back)),
+                  sideEffectText(resolver.createSideEffect(edit.after, edit.before)));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
+#include "ui/quillane/business_logic/document/utils/tests/body_edit_cases.h"
 #include "ui/quillane/business_logic/document/utils/tests/delta_document_test_support.h"
 #include "ui/quillane/business_logic/document/utils/divider_randomizer.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
@@ -40,6 +42,36 @@ TEST(DeltaDocument, ValidationListsNonInsertsAndDuplicates) {
                                                "Duplicate node IDs: {x}\nFull delta: "))
             << error.message().toStdString();
         EXPECT_EQ(error.typeName(), "InvalidDeltaDocumentError");
+    }
+}
+
+// What a check of a body answers: "valid" or the error's message.
+template <class Check>
+QString outcomeOf(Check check) {
+    try {
+        check();
+        return QStringLiteral("valid");
+    } catch (const InvalidDeltaDocumentError& error) {
+        return error.message();
+    }
+}
+
+TEST(DeltaDocument, CheckingTheChangedLinesAloneAnswersAsCheckingTheWholeBody) {
+    for (const auto& edit : body_edits::bodyEdits()) {
+        SCOPED_TRACE(edit.name.toStdString());
+        ASSERT_EQ(edit.before.compose(edit.change), edit.after);
+        const QString whole = outcomeOf([&] { DeltaDocument::validateDeltaDocument(edit.after); });
+        EXPECT_EQ(whole == "valid", edit.valid) << whole.toStdString();
+        EXPECT_EQ(outcomeOf([&] { DeltaDocument::validateChangedDocument(edit.before, edit.change, edit.after); }), whole);
+    }
+}
+
+TEST(DeltaDocument, ComposingWhereTheChangeTouchesGivesTheOperationsOfTheWholeCompose) {
+    for (const auto& edit : body_edits::bodyEdits()) {
+        SCOPED_TRACE(edit.name.toStdString());
+        EXPECT_EQ(composeOntoCanonicalBody(edit.before, edit.change).operations(), edit.before.compose(edit.change).operations());
+        const kit::Delta back = edit.change.invert(edit.before);
+        EXPECT_EQ(composeOntoCanonicalBody(edit.after, back).operations(), edit.after.compose(back).operations());
     }
 }
 

@@ -175,7 +175,7 @@ void RealtimeEditorController::onLocalDocumentChanged(const kit::editor::Documen
             }
         }
         if (!sent) {
-            const kit::Delta whole = Converter::editorDocumentToDelta(*args_.document);
+            const kit::Delta whole = documentLines_.toDelta(*args_.document);
             if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
             args_.onLocalReplace(whole);
         }

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/ui/document/editor/collaboration/document_change_log_to_delta_converter.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 
 #include "kit/async/subscription.h"
 #include "kit/editor/input/keyboard_action.h"
@@ -73,6 +74,8 @@ private:
     Arguments args_;
     QPointer<kit::editor::Editor> editor_;
     DocumentChangeLogToDeltaConverter changeConverter_;
+    // The whole document's delta handed on after each local edit, converted line by line.
+    EditorDocumentLines documentLines_;
     kit::Subscription listening_;
     bool remoteDocumentWasEmpty_ = false;
     bool acceptsEdits_ = false;

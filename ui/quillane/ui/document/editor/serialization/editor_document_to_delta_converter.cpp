@@ -276,6 +276,62 @@ kit::Delta EditorDocumentToDeltaConverter::nodesToDelta(const std::vector<NodePt
     return out;
 }
 
+kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
+    const std::size_t count = static_cast<std::size_t>(document.nodeCount());
+    std::vector<NodePtr> nodes;
+    nodes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes.push_back(document.nodeAt(static_cast<int>(i)));
+    // The nodes at both ends that are still the ones converted last keep their lines.
+    const std::size_t known = lines_.size();
+    std::size_t head = 0;
+    while (head < count && head < known && lines_[head].node == nodes[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < count - head && tail < known - head && lines_[known - 1 - tail].node == nodes[count - 1 - tail]) ++tail;
+    // Converted before the kept lines move, so that a node the body cannot hold leaves them.
+    std::vector<Line> converted;
+    converted.reserve(count - head - tail);
+    for (std::size_t i = head; i < count - tail; ++i) {
+        kit::Delta line;
+        appendLine(line, nodes[i]);
+        converted.push_back(Line{nodes[i], line.operations()});
+    }
+    std::vector<Line> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < head; ++i) lines.push_back(std::move(lines_[i]));
+    for (auto& line : converted) lines.push_back(std::move(line));
+    for (std::size_t i = known - tail; i < known; ++i) lines.push_back(std::move(lines_[i]));
+    lines_ = std::move(lines);
+    // Only a line that is new, or that follows a new one, may join its neighbour otherwise.
+    bool anyJoins = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i >= head && i <= count - tail) {
+            lines_[i].joinsPrevious = false;
+            if (i > 0 && !lines_[i - 1].operations.empty() && !lines_[i].operations.empty()) {
+                kit::Delta junction;
+                junction.push(lines_[i - 1].operations.back());
+                junction.push(lines_[i].operations.front());
+                lines_[i].joinsPrevious = junction.operations().size() == 1;
+            }
+        }
+        anyJoins = anyJoins || lines_[i].joinsPrevious;
+    }
+    if (anyJoins) {
+        kit::Delta out;
+        for (const auto& line : lines_) {
+            for (const auto& op : line.operations) out.push(op);
+        }
+        return out;
+    }
+    // Each line is already in the form Delta::push leaves, and no two lines join: the lines'
+    // operations one after another are the delta.
+    std::size_t total = 0;
+    for (const auto& line : lines_) total += line.operations.size();
+    std::vector<kit::DeltaOperation> ops;
+    ops.reserve(total);
+    for (const auto& line : lines_) ops.insert(ops.end(), line.operations.begin(), line.operations.end());
+    return kit::Delta(std::move(ops));
+}
+
 kit::Delta EditorDocumentToDeltaConverter::nodeToDelta(const NodePtr& node) {
     kit::Delta out;
     appendLine(out, node);

@@ -46,4 +46,25 @@ public:
     static std::unique_ptr<kit::editor::MutableDocument> deltaToEditorDocument(const kit::Delta& delta);
 };
 
+// editorDocumentToDelta of a document converted again after each edit: the lines of the nodes
+// converted the last time are kept, and only the nodes that replaced them are converted (a node
+// is immutable, so the same node makes the same line). The lines' operations are shared with the
+// delta of the last time, so a comparison of the two passes over the unchanged lines without
+// reading them.
+class EditorDocumentLines {
+public:
+    // The same delta as EditorDocumentToDeltaConverter::editorDocumentToDelta(document).
+    kit::Delta toDelta(const kit::editor::Document& document);
+
+private:
+    struct Line {
+        kit::editor::NodePtr node;
+        std::vector<kit::DeltaOperation> operations;
+        // The line's first operation joins the last of the line before it (as Delta::push joins
+        // operations of equal attributes); they stay next to each other until either changes.
+        bool joinsPrevious = false;
+    };
+    std::vector<Line> lines_;
+};
+
 }  // namespace quillane

@@ -13,7 +13,9 @@
 
 #include <QUuid>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -301,6 +303,76 @@ TEST(EditorDocumentToDeltaConverterTest, RandomDocumentsRoundTrip) {
         }
         EXPECT_EQ(Converter::nodesToDelta(decoded), body);
     }
+}
+
+TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUnchangedLinesShared) {
+    std::vector<NodePtr> start;
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QStringLiteral("n%1").arg(i);
+        switch (i % 5) {
+        case 0: start.push_back(paragraph(id, withBold(QStringLiteral("line %1").arg(i), 0, 3))); break;
+        case 1: start.push_back(std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(QStringLiteral("task %1").arg(i)))); break;
+        case 2: start.push_back(std::make_shared<kit::editor::ListItemNode>(id, kit::editor::ListItemType::ordered, AttributedText("item"), i % 3)); break;
+        case 3: start.push_back(std::make_shared<SublistNode>(id, id + "-list")); break;
+        default: start.push_back(std::make_shared<DividerNode>(id, 1, 2)); break;
+        }
+    }
+    kit::editor::MutableDocument document(start);
+    const NodePtr title21 = document.nodeAt(21);
+    const auto task = [](const QString& id, const QString& title) {
+        return std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(title));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed yet", [] {}},
+        {"a letter typed into a task line", [&] { document.replaceNode("n21", task("n21", "task 21x")); }},
+        {"the letter undone: the node from before is back", [&] { document.replaceNode("n21", title21); }},
+        {"Enter makes a line", [&] { document.insertNodeAfter("n21", task("n-new", "")); }},
+        {"a delete across lines", [&] {
+             document.deleteNode("n-new");
+             document.deleteNode("n22");
+             document.replaceNode("n21", task("n21", "task 21 and more"));
+         }},
+        {"a paste of lines", [&] {
+             for (int k = 0; k < 3; ++k) document.insertNodeAfter("n5", paragraph(QStringLiteral("p%1").arg(k), AttributedText("pasted")));
+         }},
+        {"a task line turned into a sublist", [&] { document.replaceNode("n11", std::make_shared<SublistNode>("n11", "list-from-task")); }},
+        {"the first and the last line edited", [&] {
+             document.replaceNode("n0", paragraph("n0", AttributedText("first")));
+             document.replaceNode("n39", std::make_shared<DividerNode>("n39", 4, 7));
+         }},
+        {"a line moved", [&] { document.moveNode("n30", 2); }},
+        {"every line replaced", [&] { document.replaceAll(start); }},
+        {"all lines deleted but one", [&] { document.replaceAll({start[7]}); }},
+    };
+    EditorDocumentLines lines;
+    Delta previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        const Delta delta = lines.toDelta(document);
+        EXPECT_EQ(delta.operations(), Converter::editorDocumentToDelta(document).operations());
+        // The first line that is the same as the last time shares its text with the last delta.
+        if (std::string(step.name) == "a letter typed into a task line") {
+            const auto& ops = delta.operations();
+            const auto& before = previous.operations();
+            ASSERT_EQ(ops.size(), before.size());
+            for (std::size_t i = 0; i < ops.size(); ++i) {
+                const bool changed = ops[i].text.startsWith("task 21");
+                EXPECT_EQ(ops[i].text.constData() == before[i].text.constData(), !changed) << i;
+            }
+        }
+        previous = delta;
+    }
+    // A node the body cannot hold fails as the whole conversion does, and leaves the lines to
+    // convert the next document right.
+    document.replaceNode("n7", std::make_shared<kit::editor::ImageNode>("n7", "https://a.example/x.png"));
+    EXPECT_THROW(lines.toDelta(document), UnsupportedDocumentNodeTypeError);
+    document.replaceNode("n7", paragraph("n7", AttributedText("back")));
+    EXPECT_EQ(lines.toDelta(document).operations(), Converter::editorDocumentToDelta(document).operations());
 }
 
 }  // namespace editor_document_to_delta_converter_test
