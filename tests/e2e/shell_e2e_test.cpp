@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QImage>
 #include <QRect>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QDir>
@@ -159,6 +160,34 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
     EXPECT_FALSE(s.value("offline", true));
     shot(alice, "home-1600");
+    {
+        // The pointer on the close circle brings the window's buttons over the circles: each draws
+        // its glyph alone, the hovered one too (no square panel of the style's over its circle:
+        // the corners of its square show the pane as beside it).
+        const QPoint circle(s["trafficLights"].value("x", 0) + 6, s["trafficLights"].value("y", 0) + 6);
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(circle.x() + 3), QString::number(circle.y())});
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(circle.x()), QString::number(circle.y())});
+        json close;
+        EXPECT_TRUE(until([&] {
+            close = ok(alice, {{"method", "controlRect"}, {"name", "close"}});
+            return close.value("shown", false);
+        }, 5000)) << close.dump();
+        QTemporaryDir folder;
+        const QString path = folder.filePath("hovered.png");
+        const json grabbed = ok(alice, {{"method", "grabWindow"}, {"path", path.toStdString()}});
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](int x, int y) {
+            return QColor(image.pixel(int((x - grabbed.value("x", 0)) * ratio), int((y - grabbed.value("y", 0)) * ratio))).name().toStdString();
+        };
+        const QRect button = rectOf(close);
+        const std::string pane = at(button.left() - 3, button.center().y());
+        for (const QPoint corner : {button.topLeft() + QPoint(1, 1), button.topRight() + QPoint(-1, 1), button.bottomLeft() + QPoint(1, -1),
+                                    button.bottomRight() + QPoint(-1, -1)})
+            EXPECT_EQ(at(corner.x(), corner.y()), pane) << "at " << corner.x() << "," << corner.y() << " of " << close.dump();
+        xdotool(xvfb_.display(), {"mousemove", "--sync", "600", "400"});
+    }
 
     // Narrower than 900 the sidebar slides out and the card takes its room; at 900 it is back.
     resize(window, 899, 700);

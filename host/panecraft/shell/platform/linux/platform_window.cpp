@@ -18,7 +18,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QColor>
+#include <QPainter>
 #include <QPalette>
+#include <QPaintEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -124,9 +126,30 @@ std::optional<std::uint32_t> take_hot_key_press(const Context& context) {
 
 }  // namespace
 
+namespace {
+
+// A window button draws its glyph alone, over the circle the page draws under it: no panel of
+// the style's own (a square one once hovered) covers the circle. Pressed, the glyph darkens.
+class WindowButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QColor glyph = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+        painter.setPen(isDown() ? glyph.darker(160) : glyph);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+}  // namespace
+
 WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
     const auto make = [this](const char* name, const char* text, int x) {
-        auto* button = new QToolButton(this);
+        QToolButton* button = new WindowButton(this);
         button->setObjectName(name);
         button->setText(text);
         button->setAutoRaise(true);
