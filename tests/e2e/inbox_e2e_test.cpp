@@ -443,6 +443,27 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
         return languages.value("shown", false) && languages.value("focused", false) && tiles.contains("English") && tiles.contains("Deutsch") &&
                tiles.contains("Français");
     })) << languages.dump() << keyboardPath() << inputTrace(alice);
+    // Each language shows its code in capitals, and a red dot stands in front of the chosen one
+    // (English) alone.
+    EXPECT_EQ(languages["tileInfo"], (json{{"English", "EN"}, {"Deutsch", "DE"}, {"Français", "FR"}})) << languages.dump();
+    {
+        const QRect dot = rectOf(control("selectedLanguageDot"));
+        const QRect english = rectOf(languages["tiles"]["English"]), deutsch = rectOf(languages["tiles"]["Deutsch"]);
+        EXPECT_TRUE(english.contains(dot)) << "the dot in front of English";
+        QPoint origin;
+        QImage shot;
+        const auto red = [&](QPoint at) {
+            const QColor c = shot.pixelColor(at - origin);
+            return c.red() > 200 && c.green() < 120 && c.blue() < 100;
+        };
+        // The popover fades in: its picture once the dot is drawn in full.
+        EXPECT_TRUE(until([&] {
+            shot = windowPicture(alice, origin);
+            return red(dot.center());
+        }, 5000)) << shot.pixelColor(dot.center() - origin).name().toStdString();
+        EXPECT_FALSE(red(QPoint(dot.center().x(), deutsch.center().y()))) << "no dot before Deutsch";
+        StandInDevices::shot(alice, "talk-languages");
+    }
     type("deu");
     ASSERT_TRUE(until([&] {
         languages = control("talkLanguagesPopover");

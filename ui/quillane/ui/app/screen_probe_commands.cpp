@@ -132,7 +132,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // rectangles), "text" (a list's breadcrumbs: the titles as painted with their separators, "..."
     // for the hidden middle), "text" (a list's meeting card: the meeting's date, and its length
     // once it has ended), "text" and "subtitle" (a search or share row), "tiles" (a popover's
-    // shown choices: their rectangles by title; "highlighted": the title of the one the keyboard's highlight is on), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
+    // shown choices: their rectangles by title; "highlighted": the title of the one the keyboard's highlight is on; "tileInfo":
+    // the secondary text a choice shows beside its title, by title), "rows" (the debug page's list: how many rows it holds), "rows" (a task's conversation:
     // its days and its messages as "<id> <mine|theirs> <time>", an audio message's with " audio
     // <time left>", a due-date suggestion as "<id> card <its text or answered line>"; "texts": each text message's
     // words as shown and its mentions, by id), "focused" (the keyboard goes to
@@ -261,14 +262,16 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 }
                 // A popover's choices: each shown row's rectangle by its title.
                 if (const auto tiles = widget->findChildren<const zyn::PopoverTile*>(); !tiles.isEmpty()) {
-                    kit::Json rows = kit::Json::object();
+                    kit::Json rows = kit::Json::object(), infos = kit::Json::object();
                     for (const zyn::PopoverTile* tile : tiles) {
                         if (!tile->isVisible()) continue;
                         const QPoint at = tile->mapToGlobal(QPoint(0, 0));
                         rows[tile->props().title.toStdString()] = kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", tile->width()}, {"height", tile->height()}};
+                        if (tile->props().info) infos[tile->props().title.toStdString()] = tile->props().info->toStdString();
                         if (tile->props().isHighlighted) answer["highlighted"] = tile->props().title.toStdString();
                     }
                     answer["tiles"] = rows;
+                    answer["tileInfo"] = infos;
                 }
                 if (const auto* tile = dynamic_cast<const SearchTile*>(widget)) {
                     answer["text"] = tile->title().toStdString();

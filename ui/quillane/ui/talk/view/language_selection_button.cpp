@@ -5,14 +5,38 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/talk/talk_content_presentation.h"
 #include "ui/quillane/ui/talk/talk_language_selection_view_model.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quillane::talk {
+
+namespace {
+
+// The small filled dot in front of the chosen language.
+class SelectedLanguageDot final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(zyn::accentRed());
+        const double d = std::min(width(), height());
+        painter.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
+    }
+};
+
+}  // namespace
 
 TalkLanguagesPopover::TalkLanguagesPopover(Props props, QWidget* parent) : SelectionPopoverHost(parent) {
     setObjectName(QStringLiteral("talkLanguagesPopover"));
@@ -51,6 +75,7 @@ void TalkLanguagesPopover::rebuild() {
         zyn::PopoverItemValue item;
         item.id = code;
         item.title = language.displayName.value_or(code);
+        item.info = code.toUpper();
         item.isSelected = model->selectedCodes().contains(code.toLower());
         config.items.push_back(std::move(item));
         (*byCode)[code] = language;
@@ -59,6 +84,14 @@ void TalkLanguagesPopover::rebuild() {
     if (!filtered.preamble.empty() && !filtered.results.empty()) config.items.push_back(zyn::PopoverItemDivider{QStringLiteral("divider")});
     for (const SupportedLanguage& language : filtered.results) add(language);
     config.selectionType = zyn::PopoverSelectionType::single;
+    // A dot marks the chosen language; the others keep its place empty.
+    config.leadingViewSize = 6;
+    config.leadingViewBuilder = [model](const QString& id, QWidget* parent) -> QWidget* {
+        if (!model->selectedCodes().contains(id.toLower())) return nullptr;
+        auto* dot = new SelectedLanguageDot(parent);
+        dot->setObjectName(QStringLiteral("selectedLanguageDot"));
+        return dot;
+    };
     config.searchHint = l10n.selectLanguageSearch();
     config.searchTerm = model->query();
     config.onSearchChanged = [model](const QString& text) { model->setQuery(text); };
