@@ -13,6 +13,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -85,13 +86,16 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // The cover picture covers the strip, so that no card beneath shows through it.
+        const QImage cover = layout_->props().spineImage ? layout_->props().spineImage() : QImage();
+        if (!cover.isNull()) painter.drawImage(QPointF(0, 0), fitted(cover));
         painter.fillRect(QRectF(width() - 48, 0, 48, height()), QColor::fromRgba(0x1F000000));
         const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
         painter.save();
         painter.translate(width() - 24, 34 + back_->height() + 20);
         painter.rotate(90);
         // The light title reads on a cover image; on the bare page background the theme's text.
-        painter.setPen(theme.colorScheme().textPrimary);
+        painter.setPen(cover.isNull() ? theme.colorScheme().textPrimary : QColor::fromRgba(0xFFF7F7FF));
         painter.setFont(theme.textTheme().h4.toFont());
         const QString title = layout_->props().spineTitle.isEmpty() ? QStringLiteral("Go Home") : layout_->props().spineTitle;
         painter.drawText(QRectF(0, -12, height(), 24), Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -99,8 +103,23 @@ protected:
     }
 
 private:
+    // The picture scaled once per picture and size to cover the strip, centred and cropped.
+    const QImage& fitted(const QImage& cover) {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (fittedKey_ != cover.cacheKey() || fitted_.size() != pixels) {
+            const QImage scaled = cover.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            fitted_ = scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2, pixels.width(), pixels.height());
+            fitted_.setDevicePixelRatio(ratio);
+            fittedKey_ = cover.cacheKey();
+        }
+        return fitted_;
+    }
+
     CardLayout* layout_;
     zyn::ZynIconButton* back_;
+    QImage fitted_;
+    qint64 fittedKey_ = 0;
 };
 
 }  // namespace
@@ -126,6 +145,8 @@ CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(s
     zyn::QuillaneTheme::depend(this, [this] { update(); });
     qApp->installEventFilter(this);
 }
+
+void CardLayout::spineImageChanged() { spine_->update(); }
 
 double CardLayout::spineLeft() const { return props_.paddingLeft + spineSlide_->value(); }
 

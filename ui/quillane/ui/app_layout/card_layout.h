@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/app_layout/layout_rules.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -36,6 +37,8 @@ public:
         // whether the layout is a single column).
         QString spineTitle;
         std::function<void(bool singleColumn)> onSpineTap;
+        // The page's cover picture, drawn behind the spine while it peeks (null: none yet).
+        std::function<QImage()> spineImage;
     };
 
     explicit CardLayout(Props props, QWidget* parent = nullptr);
@@ -67,6 +70,8 @@ public:
     double heroOpacity() const;
     // The spine strip (128 wide; its right 48 in view while peeking).
     QWidget* spine() const { return spine_; }
+    // The cover picture behind the spine changed (a new page's, or decoded at last).
+    void spineImageChanged();
     double spineLeft() const;
 
 protected:

@@ -157,6 +157,14 @@ void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewMod
     // The pages below (their settings' cover selector) reach it.
     provideCoverImageViewModel(this, cover_);
     hero_ = new HeroImage;
+    // The spine peeks with the same cover picture behind it.
+    QPointer<HeroImage> hero(hero_);
+    CardLayout::Props withCover = cards_->props();
+    withCover.spineImage = [hero] { return hero ? hero->image() : QImage(); };
+    cards_->setProps(withCover);
+    hero_->setOnImageChanged([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired()) cards_->spineImageChanged();
+    });
     SideWindowPane::Props paneProps;
     HomePageViewModel* viewModel = viewModel_.get();
     paneProps.showCoverImage = [viewModel] { return viewModel->showCoverImage(); };

@@ -289,6 +289,29 @@ TEST_F(CardRowTest, OverAScrollingPageEachStepMovesTheRowOrThePageAlongTheDomina
     EXPECT_EQ(page->position().pixels(), 6);
 }
 
+// The peeking spine draws the page's cover picture behind its button and title, so that the card
+// scrolled out beneath it does not show through; without a picture the card shows as before.
+TEST_F(CardRowTest, ThePeekingSpineDrawsTheCoverPicture) {
+    ASSERT_EQ(cards->spineState(), SpineState::peeking);
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(QColor(0, 200, 0));
+    const auto spineColour = [&] {
+        const QImage shot = cards->grab().toImage();
+        // The spine's visible column, below its title, where the first card lies beneath it.
+        return shot.pixelColor(qRound(cards->spineLeft()) + 128 - 10, 700);
+    };
+    const QColor without = spineColour();
+    EXPECT_LT(without.green(), without.red() + 60) << "no picture: the card beneath shows, tinted";
+    CardLayout::Props props = cards->props();
+    props.spineImage = [&] { return cover; };
+    cards->setProps(props);
+    cards->spineImageChanged();
+    const QColor with = spineColour();
+    EXPECT_GT(with.green(), 150) << with.name().toStdString();
+    EXPECT_LT(with.red(), 40) << with.name().toStdString();
+    EXPECT_LT(with.green(), 200) << "the picture is tinted while the spine peeks";
+}
+
 // Over a page whose rows all fit (a short list on a card of the row), the row is the one view
 // there that scrolls: a sideways step moves it, a step straight down leaves it.
 TEST_F(CardRowTest, OverAPageThatFitsASidewaysStepMovesTheRow) {

@@ -49,6 +49,7 @@ void HeroImage::setUrl(std::optional<QString> url) {
     out_.setTarget(1);
     load();
     update();
+    if (onImageChanged_) onImageChanged_();
 }
 
 void HeroImage::load() {
@@ -78,6 +79,7 @@ void HeroImage::load() {
             self->in_.setTarget(1);
         }
         self->update();
+        if (self->onImageChanged_) self->onImageChanged_();
     }(this, alive, std::move(cache), *url_, generation));
 }
 

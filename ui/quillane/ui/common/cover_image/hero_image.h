@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
     // The decoded picture of the current URL (null while loading or after a failure).
     const QImage& image() const { return image_; }
     bool isSwitching() const { return in_.isAnimating() || out_.isAnimating(); }
+    // Told whenever image() changes (a new URL, or its picture decoded).
+    void setOnImageChanged(std::function<void()> onChanged) { onImageChanged_ = std::move(onChanged); }
 
     static constexpr double kCornerRadius = 12;
 
@@ -48,6 +51,7 @@ private:
     // Set while the URL waits for a window with an image cache.
     bool pending_ = false;
     kit::AnimatedValue<double> in_, out_;
+    std::function<void()> onImageChanged_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
