@@ -17,6 +17,7 @@
 #include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/ui/inbox/inbox_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
@@ -91,7 +92,7 @@ struct OurPage {
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         controller = TaskListController::create({&clock, nullptr, [n = 0]() mutable { return QStringLiteral("p%1").arg(++n); }});
         InboxModel::Services s;
-        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
         s.watchOrderingOption = [this] { return option.stream(); };
         s.accountId = [] { return QStringLiteral("alice"); };
         model = std::make_shared<InboxModel>(std::move(s));

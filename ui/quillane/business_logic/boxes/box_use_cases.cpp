@@ -83,11 +83,11 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
     co_await engine_->sendEvent(std::move(event));
 }
 
-kit::Stream<std::vector<TaskItemModel>> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst) const {
+kit::Stream<SharedTaskItemModels> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst) const {
     const auto models = models_;
     const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
     return watchModelsOfIds(ids, [models, firstRowsFirst](const QStringList& taskIds) {
-        return firstRowsFirst ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
+        return firstRowsFirst ? models->callFirstRowsFirstShared(taskIds) : models->callShared(taskIds);
     });
 }
 
@@ -97,7 +97,7 @@ namespace {
 // change, and the latest model of each id.
 class IdsModels : public std::enable_shared_from_this<IdsModels> {
 public:
-    using Models = std::vector<TaskItemModel>;
+    using Models = SharedTaskItemModels;
     IdsModels(std::function<kit::Stream<Models>(const QStringList&)> watch, const std::shared_ptr<kit::StreamSink<Models>>& sink)
         : watch_(std::move(watch)), sink_(sink) {}
 
@@ -160,16 +160,17 @@ private:
 
     void delivered(Part& part, const Models& models) {
         QSet<QString> got;
-        for (const TaskItemModel& model : models) {
-            const auto owner = partOf_.constFind(model.id);
+        for (const SharedTaskItemModel& model : models) {
+            const auto owner = partOf_.constFind(model->id);
             if (owner == partOf_.constEnd() || owner.value().get() != &part) continue;
-            got.insert(model.id);
-            if (const auto known = models_.find(model.id); known == models_.end()) {
-                models_.insert(model.id, model);
+            got.insert(model->id);
+            if (const auto known = models_.find(model->id); known == models_.end()) {
+                models_.insert(model->id, model);
                 modelsChanged_ = true;
-            } else if (!(*known == model)) {
+            } else if (*known != model) {
+                // An equal value made anew is kept all the same: the watch holds it, not the old one.
+                if (!(**known == *model)) modelsChanged_ = true;
                 *known = model;
-                modelsChanged_ = true;
             }
         }
         // A task of this watch that it no longer delivers (deleted) has no model.
@@ -206,7 +207,7 @@ private:
     QStringList ids_;
     std::set<std::shared_ptr<Part>> parts_;
     QHash<QString, std::shared_ptr<Part>> partOf_;
-    QHash<QString, TaskItemModel> models_;
+    QHash<QString, SharedTaskItemModel> models_;
     // What the last send was made of: its ids, and whether a model was added, changed or
     // removed since.
     QStringList sentIds_;
@@ -216,9 +217,9 @@ private:
 
 }  // namespace
 
-kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStringList>& ids,
-                                                         std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch) {
-    using Models = std::vector<TaskItemModel>;
+kit::Stream<SharedTaskItemModels> watchModelsOfIds(const kit::Stream<QStringList>& ids,
+                                                   std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> watch) {
+    using Models = SharedTaskItemModels;
     return kit::Stream<Models>::create(ids.isBroadcast(), [ids, watch](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
         auto state = std::make_shared<IdsModels>(watch, sink);
         std::weak_ptr<IdsModels> weak = state;

@@ -76,8 +76,10 @@ private:
 // task watches that task alone, instead of every listed task again. Nothing is sent until every
 // watch has delivered; a list that only drops or reorders ids is sent at once. A list equal to the
 // one sent before (the same ids, no model added, changed or removed) is not sent again.
-kit::Stream<std::vector<TaskItemModel>> watchModelsOfIds(const kit::Stream<QStringList>& ids,
-                                                         std::function<kit::Stream<std::vector<TaskItemModel>>(const QStringList&)> watch);
+// The models are the watches' own, shared: each task's model is held once by the watches, this
+// stream's state and its listener together.
+kit::Stream<SharedTaskItemModels> watchModelsOfIds(const kit::Stream<QStringList>& ids,
+                                                   std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> watch);
 
 // The box's open tasks as models, in box order; a repeated id list or model list is dropped.
 // `firstRowsFirst`: a long box sends the models of its first tasks before all of them (for a page
@@ -86,7 +88,7 @@ class WatchTasksInBoxUseCase {
 public:
     WatchTasksInBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : boxes_(std::move(boxes)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call(BoxIdentifier boxId, bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(BoxIdentifier boxId, bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<BoxesRepository> boxes_;

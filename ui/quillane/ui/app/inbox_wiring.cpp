@@ -5,6 +5,7 @@
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/analytics/app_service_events.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
@@ -206,7 +207,7 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     // first rows are the first tasks by due time: theirs come first.
     m.watchInboxTasks = [watchToday, watchTodayOrdering] {
         const OrderingOption option = watchTodayOrdering->current();
-        return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate);
+        return kit::map(watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate), sharedTaskItemModels);
     };
     smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
@@ -241,7 +242,9 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     m.page = InboxModel::Page::allTasks();
     auto watchAll = c.get<WatchAllTasksUseCase>();
     auto watchAllOrdering = c.get<WatchAllTasksOrderingOptionUseCase>();
-    m.watchInboxTasks = [watchAll, watchAllOrdering] { return watchAll->call(watchAllOrdering->current() == OrderingOption::none); };
+    m.watchInboxTasks = [watchAll, watchAllOrdering] {
+        return kit::map(watchAll->call(watchAllOrdering->current() == OrderingOption::none), sharedTaskItemModels);
+    };
     smartListServices<WatchAllTasksOrderingOptionUseCase, PersistAllTasksOrderingOptionUseCase>(c, m, QuillaneType::allTasks);
     m.makeDueToday = nullptr;
     m.openTaskDetails = [router](const QString& id) {

@@ -52,7 +52,7 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
             notifySections();
         });
     if (services_.watchInboxTasks)
-        tasksListening_ = services_.watchInboxTasks().listen([this](const std::vector<TaskItemModel>& tasks) { tasksChanged(tasks); });
+        tasksListening_ = services_.watchInboxTasks().listen([this](const SharedTaskItemModels& tasks) { tasksChanged(tasks); });
     if (services_.watchUsers)
         usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
             users_.clear();
@@ -67,9 +67,9 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
 void InboxModel::routeChanged() {
     QString opened;
     if (services_.isTaskDetailOpened)
-        for (const TaskItemModel& task : tasks_)
-            if (services_.isTaskDetailOpened(task.id)) {
-                opened = task.id;
+        for (const SharedTaskItemModel& task : tasks_)
+            if (services_.isTaskDetailOpened(task->id)) {
+                opened = task->id;
                 break;
             }
     if (opened == openedTask_) return;
@@ -118,12 +118,12 @@ void InboxModel::arrange() {
         arranged_ = arrangeTaskPageSections(option_, tasks_, name, services_.page.sectionId, services_.page.sectionTitle);
         return;
     }
-    std::vector<TaskItemModel> tasks;
+    SharedTaskItemModels tasks;
     tasks.reserve(tasks_.size());
     const QString me = services_.accountId ? services_.accountId() : QString();
     const zyn::LocalDate today = zyn::LocalDate::today();
-    for (const TaskItemModel& task : tasks_)
-        if (passesTab(tab_, task, me, searchTerm_, today)) tasks.push_back(task);
+    for (const SharedTaskItemModel& task : tasks_)
+        if (passesTab(tab_, *task, me, searchTerm_, today)) tasks.push_back(task);
     arranged_ = arrangeTaskPageSections(option_, tasks, name, services_.page.sectionId, services_.page.sectionTitle);
 }
 
@@ -159,28 +159,30 @@ bool sameArrangement(const TaskPageSections& a, const TaskPageSections& b) {
 
 }  // namespace
 
-void InboxModel::tasksChanged(const std::vector<TaskItemModel>& tasks) {
+void InboxModel::tasksChanged(const SharedTaskItemModels& tasks) {
     // The same tasks in the same order (a task retitled, a label added): only the tasks that
     // changed are taken, and while the sections stay as they were, the list hears of those tasks
     // alone instead of taking every section anew.
     bool sameTasks = loaded_ && tasks.size() == tasks_.size();
-    for (std::size_t i = 0; sameTasks && i < tasks.size(); ++i) sameTasks = tasks[i].id == tasks_[i].id;
+    for (std::size_t i = 0; sameTasks && i < tasks.size(); ++i) sameTasks = tasks[i]->id == tasks_[i]->id;
     std::vector<QString> changed;
     if (sameTasks) {
         for (std::size_t i = 0; i < tasks.size(); ++i) {
             if (tasks[i] == tasks_[i]) continue;
+            // The value the watch holds now, whether or not it differs.
+            const bool same = *tasks[i] == *tasks_[i];
             tasks_[i] = tasks[i];
-            changed.push_back(tasks[i].id);
+            if (!same) changed.push_back(tasks[i]->id);
         }
     } else {
         tasks_.clear();
         taskIndex_.clear();
         tasks_.reserve(tasks.size());
         taskIndex_.reserve(qsizetype(tasks.size()));
-        for (const TaskItemModel& task : tasks) {
+        for (const SharedTaskItemModel& task : tasks) {
             // A task delivered twice stands once, where it came first.
-            if (taskIndex_.contains(task.id)) continue;
-            taskIndex_.insert(task.id, tasks_.size());
+            if (taskIndex_.contains(task->id)) continue;
+            taskIndex_.insert(task->id, tasks_.size());
             tasks_.push_back(task);
         }
     }
@@ -211,7 +213,7 @@ std::vector<QString> InboxModel::getTasksForSection(const SectionId& id) const {
 std::optional<TaskItemModel> InboxModel::getTask(const QString& taskId) const {
     const auto it = taskIndex_.constFind(taskId);
     if (it == taskIndex_.constEnd()) return std::nullopt;
-    return tasks_[*it];
+    return *tasks_[*it];
 }
 
 TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {

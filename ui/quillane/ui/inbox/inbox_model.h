@@ -54,7 +54,8 @@ public:
     // What the model does its work with; the container fills it from the use cases.
     struct Services {
         Page page = Page::inbox();
-        std::function<kit::Stream<std::vector<TaskItemModel>>()> watchInboxTasks;
+        // The page's tasks, each model shared with the watch that keeps it.
+        std::function<kit::Stream<SharedTaskItemModels>()> watchInboxTasks;
         std::function<kit::Stream<std::vector<User>>()> watchUsers;
         // The Inbox's stored ordering option (distinct values), and storing a choice.
         std::function<kit::Stream<OrderingOption>()> watchOrderingOption;
@@ -126,6 +127,7 @@ public:
     std::vector<Section> getSections() const override;
     std::vector<QString> getTasksForSection(const SectionId& id) const override;
     std::optional<TaskItemModel> getTask(const QString& taskId) const override;
+    bool hasTask(const QString& taskId) const override { return taskIndex_.contains(taskId); }
     TaskItemModel createPlaceholderTask(const QString& taskId) const override;
     std::optional<User> getUserById(const QString& userId) const override;
     bool sectionHeadersEnabled() const override { return arranged_.grouped; }
@@ -171,7 +173,7 @@ public:
     std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;
 
 private:
-    void tasksChanged(const std::vector<TaskItemModel>& tasks);
+    void tasksChanged(const SharedTaskItemModels& tasks);
     void arrange();
     void notifySections();
     void notifyTask(const QString& taskId);
@@ -179,7 +181,7 @@ private:
     Services services_;
     std::weak_ptr<TaskListController> controller_;
     // The tasks in the order they came, each once, and where each stands.
-    std::vector<TaskItemModel> tasks_;
+    SharedTaskItemModels tasks_;
     QHash<QString, std::size_t> taskIndex_;
     std::map<QString, User> users_;
     OrderingOption option_ = OrderingOption::none;

@@ -53,6 +53,18 @@ TaskPageSections arrangeTaskPageSections(OrderingOption option, const std::vecto
     return out;
 }
 
+TaskPageSections arrangeTaskPageSections(OrderingOption option, const SharedTaskItemModels& tasks,
+                                         const TaskPageUserName& userName, const QString& singleId,
+                                         const QString& singleTitle) {
+    if (option != OrderingOption::none)
+        return arrangeTaskPageSections(option, copiesOfTaskItemModels(tasks), userName, singleId, singleTitle);
+    // In the order they came: only their ids, without a copy of each model.
+    QStringList ids;
+    ids.reserve(qsizetype(tasks.size()));
+    for (const SharedTaskItemModel& task : tasks) ids << task->id;
+    return TaskPageSections{{TaskPageSection{singleId, singleTitle, std::move(ids)}}, false, false};
+}
+
 const std::vector<OrderingOption>& orderingMenuOptions() {
     static const std::vector<OrderingOption> options{
         OrderingOption::none,          OrderingOption::groupByAuthor,  OrderingOption::groupByAssignee,

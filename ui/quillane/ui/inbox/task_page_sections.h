@@ -38,6 +38,9 @@ using TaskPageUserName = std::function<std::optional<QString>(const QString& use
 TaskPageSections arrangeTaskPageSections(OrderingOption option, const std::vector<TaskItemModel>& tasks,
                                          const TaskPageUserName& userName, const QString& singleId,
                                          const QString& singleTitle);
+TaskPageSections arrangeTaskPageSections(OrderingOption option, const SharedTaskItemModels& tasks,
+                                         const TaskPageUserName& userName, const QString& singleId,
+                                         const QString& singleTitle);
 
 // The ordering menu's options, in the order it shows them.
 const std::vector<OrderingOption>& orderingMenuOptions();

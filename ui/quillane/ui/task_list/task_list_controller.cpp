@@ -125,6 +125,10 @@ std::optional<TaskItemModel> TaskListController::getTask(const QString& taskId) 
     return task;
 }
 
+bool TaskListController::hasTask(const QString& taskId) const {
+    return overrides_.count(taskId) || isDraft(taskId) || model().hasTask(taskId) || lingering_.count(taskId);
+}
+
 std::vector<Section> TaskListController::getSections() const {
     std::vector<Section> sections = model().getSections();
     for (const auto& [taskId, row] : lingering_) {

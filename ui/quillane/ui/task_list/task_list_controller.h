@@ -82,6 +82,7 @@ public:
 
     // Queries.
     std::optional<TaskItemModel> getTask(const QString& taskId) const;
+    bool hasTask(const QString& taskId) const;
     bool isDraft(const QString& taskId) const { return placeholderId_ && *placeholderId_ == taskId; }
     // The model's, with the rows of tasks just completed here that the model no longer lists
     // kept in their places for their quiet second.

@@ -89,6 +89,8 @@ public:
     // An unknown section has no tasks.
     virtual std::vector<QString> getTasksForSection(const SectionId& id) const = 0;
     virtual std::optional<TaskItemModel> getTask(const QString& taskId) const = 0;
+    // Whether getTask has the task, without a copy of its model.
+    virtual bool hasTask(const QString& taskId) const { return getTask(taskId).has_value(); }
     virtual TaskItemModel createPlaceholderTask(const QString& taskId) const = 0;
     virtual std::optional<User> getUserById(const QString& userId) const = 0;
     virtual bool sectionHeadersEnabled() const = 0;

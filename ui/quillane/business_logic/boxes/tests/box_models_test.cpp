@@ -31,16 +31,16 @@ QStringList numbered(int count) {
 struct Watches {
     struct Asked {
         QStringList ids;
-        std::shared_ptr<kit::StreamSink<Models>> sink;
+        std::shared_ptr<kit::StreamSink<SharedTaskItemModels>> sink;
         bool cancelled = false;
     };
     std::vector<std::shared_ptr<Asked>> asked;
-    std::function<kit::Stream<Models>(const QStringList&)> watch() {
+    std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> watch() {
         return [this](const QStringList& ids) {
             auto entry = std::make_shared<Asked>();
             entry->ids = ids;
             asked.push_back(entry);
-            return kit::Stream<Models>::create(false, [entry](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
+            return kit::Stream<SharedTaskItemModels>::create(false, [entry](const std::shared_ptr<kit::StreamSink<SharedTaskItemModels>>& sink) {
                 entry->sink = sink;
                 sink->addResource(kit::Subscription([entry] { entry->cancelled = true; }));
             });
@@ -50,7 +50,7 @@ struct Watches {
     void answer(std::size_t which) {
         Models models;
         for (const QString& id : asked.at(which)->ids) models.push_back(model(id));
-        asked.at(which)->sink->add(models);
+        asked.at(which)->sink->add(sharedTaskItemModels(models));
     }
 };
 
@@ -65,7 +65,11 @@ protected:
     kit::BehaviorSubject<QStringList> ids{numbered(10000)};
     Watches watches;
     std::vector<Models> sent;
-    kit::Subscription listening = watchModelsOfIds(ids.stream(), watches.watch()).listen([this](const Models& m) { sent.push_back(m); });
+    SharedTaskItemModels lastSent;
+    kit::Subscription listening = watchModelsOfIds(ids.stream(), watches.watch()).listen([this](const SharedTaskItemModels& m) {
+        sent.push_back(copiesOfTaskItemModels(m));
+        lastSent = m;
+    });
 };
 
 // Three tasks added one after another to a box of 10,000, each before the watch of the one before
@@ -131,7 +135,7 @@ TEST_F(BoxModels, RemovalsAndMovesAskNothingAndUpdatesOfAWatchThatStaysShow) {
     Models models;
     for (const QString& id : numbered(10000))
         if (id != QStringLiteral("t9")) models.push_back(model(id, id == QStringLiteral("t7") ? QStringLiteral("renamed") : QString()));
-    watches.asked[0]->sink->add(models);
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
     ASSERT_EQ(sent.size(), 4u);
     QStringList expected = box;
     expected.removeOne(QStringLiteral("t9"));
@@ -139,6 +143,27 @@ TEST_F(BoxModels, RemovalsAndMovesAskNothingAndUpdatesOfAWatchThatStaysShow) {
     const auto renamed = std::find_if(sent.back().begin(), sent.back().end(), [](const TaskItemModel& m) { return m.id == QStringLiteral("t7"); });
     ASSERT_NE(renamed, sent.back().end());
     EXPECT_EQ(renamed->title, QStringLiteral("renamed"));
+}
+
+// The models sent are the watches' own values, not copies of them, so that a box of thousands
+// holds each model once; an equal value a watch made anew takes the old one's place.
+TEST_F(BoxModels, SendsTheWatchesOwnModels) {
+    SharedTaskItemModels delivered = sharedTaskItemModels(Models{model("t0"), model("t1")});
+    ids.add({"t0", "t1"});
+    watches.asked.back()->sink->add(delivered);
+    ASSERT_EQ(lastSent.size(), 2u);
+    EXPECT_EQ(lastSent[0].get(), delivered[0].get());
+    EXPECT_EQ(lastSent[1].get(), delivered[1].get());
+
+    const std::size_t sends = sent.size();
+    SharedTaskItemModels again = delivered;
+    again[1] = std::make_shared<const TaskItemModel>(*delivered[1]);
+    watches.asked.back()->sink->add(again);
+    EXPECT_EQ(sent.size(), sends) << "an equal value is not sent again";
+    ids.add({"t1", "t0"});
+    ASSERT_EQ(lastSent.size(), 2u);
+    EXPECT_EQ(lastSent[0].get(), again[1].get()) << "the value the watch holds now";
+    EXPECT_EQ(lastSent[1].get(), delivered[0].get());
 }
 
 // What was sent already is not sent again: the same ids again, or a watch that delivers the
@@ -152,14 +177,14 @@ TEST_F(BoxModels, ABoxOrModelsThatDidNotChangeAreNotSentAgain) {
 
     Models models;
     for (const QString& id : numbered(10000)) models.push_back(model(id, id == QStringLiteral("t3") ? QStringLiteral("renamed") : QString()));
-    watches.asked[0]->sink->add(models);
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back()[3].title, QStringLiteral("renamed"));
-    watches.asked[0]->sink->add(models);
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
     EXPECT_EQ(sent.size(), 2u) << "the rename delivered twice";
 
     models.pop_back();
-    watches.asked[0]->sink->add(models);
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent.back().size(), 9999u) << "the last task's model is gone";
 

@@ -6,6 +6,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace quillane {
 
 namespace {
@@ -155,6 +157,24 @@ TaskItemModel taskItemModelFromParts(const Task& task, std::int64_t subtasksCoun
 
 std::optional<DueDate> DueDate::fromTaskItemModel(const TaskItemModel& model) {
     return fromDueAndRepetition(model.due, model.repetition);
+}
+
+bool sameTaskItemModels(const SharedTaskItemModels& a, const SharedTaskItemModels& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameTaskItemModel);
+}
+
+SharedTaskItemModels sharedTaskItemModels(std::vector<TaskItemModel> models) {
+    SharedTaskItemModels shared;
+    shared.reserve(models.size());
+    for (TaskItemModel& model : models) shared.push_back(std::make_shared<const TaskItemModel>(std::move(model)));
+    return shared;
+}
+
+std::vector<TaskItemModel> copiesOfTaskItemModels(const SharedTaskItemModels& models) {
+    std::vector<TaskItemModel> copies;
+    copies.reserve(models.size());
+    for (const SharedTaskItemModel& model : models) copies.push_back(*model);
+    return copies;
 }
 
 }  // namespace quillane

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,5 +77,19 @@ struct TaskItemModel {
 // fill (notes, unread messages, source app, list parents) start empty.
 TaskItemModel taskItemModelFromParts(const Task& task, std::int64_t subtasksCount, std::int64_t completedSubtasksCount,
                                      const TitleSet& labels, std::vector<TaskParentModel> parents);
+
+// A model as the watches, the page models and the lists between them keep it: one value that all
+// of them point at (a page of 10,000 tasks holds each task's model once, not once per holder),
+// never changed while shared; a change makes a new value.
+using SharedTaskItemModel = std::shared_ptr<const TaskItemModel>;
+using SharedTaskItemModels = std::vector<SharedTaskItemModel>;
+
+// Whether two shared models hold equal values (the same value first, without comparing fields).
+inline bool sameTaskItemModel(const SharedTaskItemModel& a, const SharedTaskItemModel& b) {
+    return a == b || (a && b && *a == *b);
+}
+bool sameTaskItemModels(const SharedTaskItemModels& a, const SharedTaskItemModels& b);
+SharedTaskItemModels sharedTaskItemModels(std::vector<TaskItemModel> models);
+std::vector<TaskItemModel> copiesOfTaskItemModels(const SharedTaskItemModels& models);
 
 }  // namespace quillane

@@ -15,7 +15,7 @@ namespace quillane {
 
 namespace {
 
-using Models = std::vector<TaskItemModel>;
+using Models = SharedTaskItemModels;
 
 // One call's watch: the requested ids, the current models by id and the combiner.
 class ModelsWatch : public std::enable_shared_from_this<ModelsWatch> {
@@ -57,11 +57,10 @@ private:
                 return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
             };
             const auto titles = labels.dataByTaskId.find(id);
-            models_.insert(id, taskItemModelFromParts(row, count(totals), count(completed),
-                                                      titles == labels.dataByTaskId.end() ? TitleSet() : titles->second, {}));
-        }
-        for (const auto& [id, list] : parents.dataByTaskId) {
-            if (auto it = models_.find(id); it != models_.end()) it->parents = list;
+            const auto lists = parents.dataByTaskId.find(id);
+            models_.insert(id, std::make_shared<const TaskItemModel>(taskItemModelFromParts(
+                                   row, count(totals), count(completed), titles == labels.dataByTaskId.end() ? TitleSet() : titles->second,
+                                   lists == parents.dataByTaskId.end() ? std::vector<TaskParentModel>() : lists->second)));
         }
         combiner_->addStreamSubscription<BulkTaskData<std::vector<TaskParentModel>>>(
             documents_->watchParentDocumentsBySubtaskIds(ids_), [this](const auto& data) { onParentDocuments(data); });
@@ -77,10 +76,26 @@ private:
 
     void updateStream() {
         Models list;
+        list.reserve(std::size_t(ids_.size()));
         for (const auto& id : ids_) {
             if (auto it = models_.constFind(id); it != models_.constEnd()) list.push_back(*it);
         }
         combiner_->sendData(list);
+    }
+
+    // The model is shared with the lists sent before: a change is made on a copy, which takes
+    // its place when f changed it.
+    template <class F>
+    bool change(QHash<QString, SharedTaskItemModel>::iterator it, F f) {
+        TaskItemModel next = **it;
+        if (!f(next) || next == **it) return false;
+        *it = std::make_shared<const TaskItemModel>(std::move(next));
+        return true;
+    }
+    template <class F>
+    bool change(const QString& id, F f) {
+        const auto it = models_.find(id);
+        return it != models_.end() && change(it, std::move(f));
     }
 
     // Applies f to the model of each entry that has one; sends once if any changed.
@@ -90,7 +105,7 @@ private:
         for (const auto& [id, value] : entries) {
             auto it = models_.find(id);
             if (it == models_.end()) continue;
-            changed = f(*it, value) || changed;
+            changed = change(it, [&](TaskItemModel& model) { return f(model, value); }) || changed;
         }
         if (changed) updateStream();
     }
@@ -153,72 +168,75 @@ private:
         const Task& row = e.task;
         if (!ids_.contains(row.id)) return false;
         auto it = models_.find(row.id);
-        if (it == models_.end()) it = models_.insert(row.id, taskItemModelFromParts(row, 0, 0, {}, {}));
         const auto fresh = taskItemModelFromParts(row, 0, 0, {}, {});
-        TaskItemModel& model = *it;
-        model.title = fresh.title;
-        model.authorId = fresh.authorId;
-        model.createdAt = fresh.createdAt;
-        model.completedAt = fresh.completedAt;
-        model.updatedAt = fresh.updatedAt;
-        model.deletedAt = fresh.deletedAt;
-        model.due = fresh.due;
-        model.reminderOffset = fresh.reminderOffset;
-        model.repetition = fresh.repetition;
-        model.assigneeId = fresh.assigneeId;
-        model.externalSource = fresh.externalSource;
-        model.isSeen = fresh.isSeen;
-        model.subscribed = fresh.subscribed;
-        return true;
+        if (it == models_.end()) {
+            models_.insert(row.id, std::make_shared<const TaskItemModel>(fresh));
+            return true;
+        }
+        return change(it, [&](TaskItemModel& model) {
+            model.title = fresh.title;
+            model.authorId = fresh.authorId;
+            model.createdAt = fresh.createdAt;
+            model.completedAt = fresh.completedAt;
+            model.updatedAt = fresh.updatedAt;
+            model.deletedAt = fresh.deletedAt;
+            model.due = fresh.due;
+            model.reminderOffset = fresh.reminderOffset;
+            model.repetition = fresh.repetition;
+            model.assigneeId = fresh.assigneeId;
+            model.externalSource = fresh.externalSource;
+            model.isSeen = fresh.isSeen;
+            model.subscribed = fresh.subscribed;
+            return true;
+        });
     }
     bool apply(const TaskRepositoryEventDeleteTask& e) { return models_.remove(e.taskId) > 0; }
     bool apply(const TaskRepositoryEventAddSubtask& e) {
-        auto it = models_.find(e.subtaskId);
-        if (it == models_.end()) return false;
-        for (const auto& parent : it->parents) {
-            if (parent.identifier.id() == e.task.id) return false;
-        }
-        it->parents.push_back({DocumentIdentifier::task(e.task.id), e.task.title, std::nullopt});
-        return true;
+        return change(e.subtaskId, [&](TaskItemModel& model) {
+            for (const auto& parent : model.parents) {
+                if (parent.identifier.id() == e.task.id) return false;
+            }
+            model.parents.push_back({DocumentIdentifier::task(e.task.id), e.task.title, std::nullopt});
+            return true;
+        });
     }
     bool apply(const TaskRepositoryEventRemoveSubtask& e) {
-        auto it = models_.find(e.subtaskId);
-        if (it == models_.end()) return false;
-        std::erase_if(it->parents, [&](const TaskParentModel& p) { return p.identifier.id() == e.taskId; });
-        return true;
+        return change(e.subtaskId, [&](TaskItemModel& model) {
+            return std::erase_if(model.parents, [&](const TaskParentModel& p) { return p.identifier.id() == e.taskId; }) > 0;
+        });
     }
     bool apply(const TaskRepositoryEventUpdateSubtaskCount& e) {
-        auto it = models_.find(e.taskId);
-        if (it == models_.end()) return false;
-        it->subtasksCount = e.subtaskCount;
-        it->completedSubtasksCount = e.completedSubtaskCount;
-        return true;
+        return change(e.taskId, [&](TaskItemModel& model) {
+            model.subtasksCount = e.subtaskCount;
+            model.completedSubtasksCount = e.completedSubtaskCount;
+            return true;
+        });
     }
     bool apply(const TaskRepositoryEventAddLabels& e) {
-        auto it = models_.find(e.taskId);
-        if (it == models_.end()) return false;
-        QStringList labels;
-        for (const auto& label : it->labels) {
-            if (!e.labels.contains(label)) labels << label;
-        }
-        it->labels = labels + e.labels;
-        return true;
+        return change(e.taskId, [&](TaskItemModel& model) {
+            QStringList labels;
+            for (const auto& label : model.labels) {
+                if (!e.labels.contains(label)) labels << label;
+            }
+            model.labels = labels + e.labels;
+            return true;
+        });
     }
     bool apply(const TaskRepositoryEventRemoveLabels& e) {
-        auto it = models_.find(e.taskId);
-        if (it == models_.end()) return false;
-        QStringList labels;
-        for (const auto& label : it->labels) {
-            if (!e.labels.contains(label)) labels << label;
-        }
-        it->labels = labels;
-        return true;
+        return change(e.taskId, [&](TaskItemModel& model) {
+            QStringList labels;
+            for (const auto& label : model.labels) {
+                if (!e.labels.contains(label)) labels << label;
+            }
+            model.labels = labels;
+            return true;
+        });
     }
     bool apply(const TaskRepositoryEventClearLabels& e) {
-        auto it = models_.find(e.taskId);
-        if (it == models_.end()) return false;
-        it->labels.clear();
-        return true;
+        return change(e.taskId, [&](TaskItemModel& model) {
+            model.labels.clear();
+            return true;
+        });
     }
 
     QStringList ids_;
@@ -228,7 +246,7 @@ private:
     std::shared_ptr<SourceAppsRepository> sourceApps_;
     std::shared_ptr<DeltaDocumentsRepository> deltaDocuments_;
     std::shared_ptr<WatchEventStreamCombiner<Models>> combiner_;
-    QHash<QString, TaskItemModel> models_;
+    QHash<QString, SharedTaskItemModel> models_;
 };
 
 }  // namespace
@@ -242,6 +260,14 @@ WatchTaskItemModelsByIdsUseCase::WatchTaskItemModelsByIdsUseCase(std::shared_ptr
       deltaDocuments_(std::move(deltaDocuments)) {}
 
 kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::call(QStringList taskIds) const {
+    return kit::map(callShared(std::move(taskIds)), copiesOfTaskItemModels);
+}
+
+kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirst(QStringList taskIds) const {
+    return kit::map(callFirstRowsFirstShared(std::move(taskIds)), copiesOfTaskItemModels);
+}
+
+kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callShared(QStringList taskIds) const {
     return std::make_shared<ModelsWatch>(std::move(taskIds), documents_, tasks_, messages_, sourceApps_, deltaDocuments_)->stream();
 }
 
@@ -256,8 +282,8 @@ struct FirstRowsFirst {
 
 }  // namespace
 
-kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirst(QStringList taskIds) const {
-    if (taskIds.size() <= 2 * kFirstRows) return call(std::move(taskIds));
+kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirstShared(QStringList taskIds) const {
+    if (taskIds.size() <= 2 * kFirstRows) return callShared(std::move(taskIds));
     const WatchTaskItemModelsByIdsUseCase self = *this;
     return kit::Stream<Models>::create(false, [self, taskIds = std::move(taskIds)](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
         auto state = std::make_shared<FirstRowsFirst>();
@@ -269,7 +295,7 @@ kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFir
         const auto startAll = [self, taskIds, weakSink, weakState, failed] {
             const auto state = weakState.lock();
             if (!state || std::exchange(state->allStarted, true)) return;
-            state->all = self.call(taskIds).listen(
+            state->all = self.callShared(taskIds).listen(
                 [weakSink, weakState](const Models& models) {
                     const auto state = weakState.lock();
                     const auto live = weakSink.lock();
@@ -283,7 +309,7 @@ kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFir
             // Delivered within its listen: the first ones' watch may have been made after the cancel.
             if (state->allDelivered) state->first.cancel();
         };
-        state->first = self.call(taskIds.mid(0, kFirstRows))
+        state->first = self.callShared(taskIds.mid(0, kFirstRows))
                            .listen(
                                [weakSink, weakState, startAll](const Models& models) {
                                    const auto state = weakState.lock();
@@ -311,9 +337,9 @@ WatchTaskItemModelByIdUseCase::WatchTaskItemModelByIdUseCase(std::shared_ptr<Doc
     : models_(std::move(documents), std::move(tasks), std::move(messages), std::move(sourceApps), std::move(deltaDocuments)) {}
 
 kit::Stream<std::optional<TaskItemModel>> WatchTaskItemModelByIdUseCase::call(QString taskId) const {
-    return kit::map(models_.call({taskId}), [](const std::vector<TaskItemModel>& models) -> std::optional<TaskItemModel> {
+    return kit::map(models_.callShared({taskId}), [](const SharedTaskItemModels& models) -> std::optional<TaskItemModel> {
         if (models.empty()) return std::nullopt;
-        return models.front();
+        return *models.front();
     });
 }
 

@@ -39,6 +39,11 @@ public:
     static constexpr int kFirstRows = 100;
     kit::Stream<std::vector<TaskItemModel>> callFirstRowsFirst(QStringList taskIds) const;
 
+    // The same watches sending the models they keep, shared, without a copy of each: for holders
+    // of many models that keep them.
+    kit::Stream<SharedTaskItemModels> callShared(QStringList taskIds) const;
+    kit::Stream<SharedTaskItemModels> callFirstRowsFirstShared(QStringList taskIds) const;
+
 private:
     std::shared_ptr<DocumentsRepository> documents_;
     std::shared_ptr<TasksRepository> tasks_;

@@ -2,6 +2,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "kit/async/stream_operators.h"
 #include "kit/async/wait.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
@@ -45,7 +46,7 @@ struct InboxFixture : ::testing::Test {
 
     InboxFixture() {
         InboxModel::Services s;
-        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
         s.watchUsers = [this] { return users.stream(); };
         s.watchOrderingOption = [this] { return option.stream(); };
         s.persistOrderingOption = [this](OrderingOption o) -> QCoro::Task<> {
@@ -169,7 +170,7 @@ namespace {
 struct InboxMenuFixture : InboxFixture {
     InboxMenuFixture() {
         InboxModel::Services s;
-        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
         auto note = [this](QString text) -> QCoro::Task<> {
             calls << text;
             co_return;
@@ -234,7 +235,7 @@ TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
 
 TEST_F(InboxFixture, MovingIntoAListIsOfferedAsTheRowsIntentAndMovesOutOfTheInbox) {
     InboxModel::Services s;
-    s.watchInboxTasks = [this] { return inbox.stream(); };
+    s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
     s.moveToList = [this](QString id, QString list) -> QCoro::Task<> {
         calls << id + " into " + list;
         co_return;
@@ -487,7 +488,7 @@ struct TodayFixture : InboxFixture {
     TodayFixture() {
         InboxModel::Services s;
         s.page = InboxModel::Page::today();
-        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
         s.watchOrderingOption = [this] { return option.stream(); };
         s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
             created.push_back(task);
@@ -606,7 +607,7 @@ struct AllTasksFixture : InboxFixture {
     AllTasksFixture() {
         InboxModel::Services s;
         s.page = InboxModel::Page::allTasks();
-        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.watchInboxTasks = [this] { return kit::map(inbox.stream(), sharedTaskItemModels); };
         s.accountId = [] { return QStringLiteral("alice"); };
         all = std::make_shared<InboxModel>(std::move(s));
         allController->setModel(all);

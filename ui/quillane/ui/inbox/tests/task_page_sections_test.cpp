@@ -86,7 +86,7 @@ TEST_F(SectionsFixture, TheNineOrderingsLayOutTheTasks) {
 
 TEST_F(SectionsFixture, NoTasksLeaveTheSingleSectionEmptyAndAGroupingWithoutSections) {
     for (OrderingOption option : orderingMenuOptions()) {
-        const TaskPageSections arranged = arrangeTaskPageSections(option, {}, names, "_today", "Today");
+        const TaskPageSections arranged = arrangeTaskPageSections(option, std::vector<TaskItemModel>(), names, "_today", "Today");
         const bool single = option == OrderingOption::none || option == OrderingOption::sortByAlphabetical ||
                             option == OrderingOption::sortByCreationDate;
         EXPECT_EQ(shape(arranged), single ? QStringList{"_today|Today: "} : QStringList()) << orderingOptionName(option).toStdString();

@@ -52,6 +52,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <unordered_set>
 #include <QResizeEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -660,11 +661,15 @@ void TaskListView::rebuild() {
     std::vector<QString> ids;
     std::vector<std::vector<QString>> keysOf;
     sections_.clear();
-    std::set<QString> keys;
+    // Hashed: a page holds 10,000 keys, each looked up several times here.
+    std::unordered_set<QString> keys;
     for (const Section& section : sections) {
         std::vector<QString>& shown = keysOf.emplace_back();
-        for (const QString& id : props_.controller->getTasksForSection(section.id)) {
-            if (!props_.controller->getTask(id)) continue;
+        const std::vector<QString> tasks = props_.controller->getTasksForSection(section.id);
+        keys.reserve(keys.size() + tasks.size());
+        sections_.reserve(sections_.size() + tasks.size());
+        for (const QString& id : tasks) {
+            if (!props_.controller->hasTask(id)) continue;
             // A task shown again in a later section has a row of its own there.
             QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
             if (!keys.insert(key).second) continue;
@@ -675,7 +680,8 @@ void TaskListView::rebuild() {
     }
     ids_ = std::move(ids);
     index_.clear();
-    for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
+    index_.reserve(ids_.size());
+    for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i], int(i));
     // The rows of tasks no longer shown go: one with the keyboard hands it to the list, never to
     // another task's row, so the window's keys keep working; a title open there is left.
     for (const BuiltRow& row : builtRows()) {

@@ -34,6 +34,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <unordered_map>
 
 class QDragMoveEvent;
 class QDropEvent;
@@ -336,8 +337,8 @@ private:
     bool tearingDown_ = false;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;
-    std::map<QString, int> index_;
-    std::map<QString, SectionId> sections_;
+    std::unordered_map<QString, int> index_;
+    std::unordered_map<QString, SectionId> sections_;
     // A rebuild is running (a selection it changes needs no second one).
     bool rebuilding_ = false;
     // The row whose title is open as the dimming last found it.

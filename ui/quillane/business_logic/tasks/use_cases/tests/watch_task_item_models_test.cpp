@@ -107,6 +107,48 @@ TEST_F(WatchModels, EventsDuringTheStartAreInTheOneFirstValue) {
     EXPECT_EQ(seen[0][0].labels, QStringList{"l"});
 }
 
+// The watch sends the models it keeps, not copies: an unchanged task's model is the same value
+// from one send to the next, a change makes a new value for its task alone and leaves the one sent
+// before as it was, and a write that changes no model sends nothing.
+TEST_F(WatchModels, SendsTheModelsItKeepsAndChangesACopy) {
+    await(tasks->upsertTask(taskRow("a", "A")));
+    await(tasks->upsertTask(taskRow("b", "B")));
+    await(tasks->upsertTask(taskRow("c", "C")));
+    std::vector<SharedTaskItemModels> seen;
+    auto watch = here.callShared({"a", "b", "c"}).listen([&](const SharedTaskItemModels& m) { seen.push_back(m); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].size(), 3u);
+
+    await(tasks->updateTask("b", TaskRowUpdate{.title = QStringLiteral("Renamed")}));
+    pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1][0].get(), seen[0][0].get());
+    EXPECT_EQ(seen[1][2].get(), seen[0][2].get());
+    EXPECT_NE(seen[1][1].get(), seen[0][1].get());
+    EXPECT_EQ(seen[1][1]->title, QStringLiteral("Renamed"));
+    EXPECT_EQ(seen[0][1]->title, QStringLiteral("B")) << "the value sent before is left as it was";
+
+    await(tasks->addLabels({"l"}, "c", {}, {}));
+    pump();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2][1].get(), seen[1][1].get());
+    EXPECT_EQ(seen[2][2]->labels, QStringList{"l"});
+    EXPECT_TRUE(seen[1][2]->labels.isEmpty());
+
+    // The same labels again: no model changes.
+    await(tasks->addLabels({"l"}, "c", {}, {}));
+    pump();
+    EXPECT_EQ(seen.size(), 3u);
+
+    // The copies the other watches hand out are equal to the shared values.
+    std::vector<std::vector<TaskItemModel>> copies;
+    auto copied = here.call({"a", "b", "c"}).listen([&](const std::vector<TaskItemModel>& m) { copies.push_back(m); });
+    pump();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], copiesOfTaskItemModels(seen.back()));
+}
+
 // A page's long list: the first rows' models come first, each with its list, unread count, source
 // app and notes, then all of them with theirs; rows beyond the first get theirs with all of them.
 TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
