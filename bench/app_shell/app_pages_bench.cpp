@@ -287,7 +287,8 @@ double cpuMs(pid_t pid) {
 }
 
 struct Adds {
-    std::vector<double> enterToRow, cpu;
+    // cpu: both processes'; appCpu, helperCpu: each one's part of it.
+    std::vector<double> enterToRow, cpu, appCpu, helperCpu;
     bool allShown = true;
     std::string failure;
 };
@@ -322,7 +323,8 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
             }
             bench::pause(500);
         }
-        const double cpuBefore = cpuMs(app) + cpuMs(helper);
+        const double appBefore = cpuMs(app), helperBefore = cpuMs(helper);
+        const double cpuBefore = appBefore + helperBefore;
         QElapsedTimer clock;
         clock.start();
         account.screen.xdotool({"key", "Return"});
@@ -346,6 +348,8 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
             last = now;
         }
         adds.cpu.push_back(cpuMs(app) + cpuMs(helper) - cpuBefore);
+        adds.appCpu.push_back(cpuMs(app) - appBefore);
+        adds.helperCpu.push_back(cpuMs(helper) - helperBefore);
         for (auto& perf : recorders) {
             ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
             perf->waitForFinished(30000);
@@ -381,6 +385,10 @@ void BM_AddToInbox(benchmark::State& state) {
             }
             large.enterToRow.insert(large.enterToRow.end(), l.enterToRow.begin(), l.enterToRow.end());
             large.cpu.insert(large.cpu.end(), l.cpu.begin(), l.cpu.end());
+            large.appCpu.insert(large.appCpu.end(), l.appCpu.begin(), l.appCpu.end());
+            large.helperCpu.insert(large.helperCpu.end(), l.helperCpu.begin(), l.helperCpu.end());
+            small.appCpu.insert(small.appCpu.end(), s.appCpu.begin(), s.appCpu.end());
+            small.helperCpu.insert(small.helperCpu.end(), s.helperCpu.begin(), s.helperCpu.end());
             small.enterToRow.insert(small.enterToRow.end(), s.enterToRow.begin(), s.enterToRow.end());
             small.cpu.insert(small.cpu.end(), s.cpu.begin(), s.cpu.end());
             large.allShown = large.allShown && l.allShown;
@@ -393,6 +401,10 @@ void BM_AddToInbox(benchmark::State& state) {
         state.counters["full_cpu_ms"] = bench::median(large.cpu);
         state.counters["empty_cpu_ms"] = bench::median(small.cpu);
         state.counters["cpu_x"] = bench::median(large.cpu) / bench::median(small.cpu);
+        state.counters["full_app_cpu_ms"] = bench::median(large.appCpu);
+        state.counters["full_helper_cpu_ms"] = bench::median(large.helperCpu);
+        state.counters["empty_app_cpu_ms"] = bench::median(small.appCpu);
+        state.counters["empty_helper_cpu_ms"] = bench::median(small.helperCpu);
         state.counters["all_shown"] = large.allShown && small.allShown ? 1 : 0;
     }
 }
