@@ -1068,6 +1068,53 @@ TEST_F(DocumentPageAcrossProcesses, ATeamsListInASwitchedOffSpaceShowsTheHiddenS
     const QString window = front(alice);
     grab(alice, QStringLiteral("page-team-light"));
 
+    // The share popover's space row: the team's name, and "Shared with the team", whose switch
+    // shares the list with its team (with its snackbar) and unshares it again; the space button's
+    // "Location" lists the spaces, and choosing the other team moves the list there (and back).
+    {
+        const QString listId = QString::fromStdString(list);
+        const auto sharedWithTeam = [&] {
+            const json teams = databaseValue(alice.databaseFile(), QStringLiteral("SELECT group_concat(team_id) FROM documents_teams WHERE document_id = ?"), listId);
+            return json(teams.is_string() && teams.get<std::string>().find(team) != std::string::npos ? 1 : 0);
+        };
+        const auto owner = [&] { return databaseValue(alice.databaseFile(), QStringLiteral("SELECT owner_id FROM documents WHERE id = ?"), listId); };
+        const auto toggleChecked = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceShareWithTeamToggle"}}).value("checked", false); };
+        click(shownControl(alice, "documentShareButton"));
+        ASSERT_TRUE(shownControl(alice, "shareDocumentPopover").value("shown", false)) << inputTrace(alice);
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceTitle"}}).value("text", std::string()).find("Team T") != std::string::npos; }, 10000))
+            << ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceTitle"}}).dump();
+        const bool wasShared = sharedWithTeam() == json(1);
+        EXPECT_EQ(toggleChecked(), wasShared) << sharedWithTeam().dump();
+        for (int press = 0; press < 2; ++press) {
+            const bool sharing = (press == 0) != wasShared;
+            click(shownControl(alice, "documentSpaceShareWithTeamToggle"));
+            EXPECT_TRUE(until([&] { return sharedWithTeam() == json(sharing ? 1 : 0) && toggleChecked() == sharing; }, 30000))
+                << sharedWithTeam().dump() << inputTrace(alice);
+            if (sharing) {
+                EXPECT_TRUE(snackbarShown(alice, "Team trip has been shared with Team T")) << alice.log().toStdString();
+            }
+        }
+        const auto chooseSpace = [&](const std::string& name) {
+            click(shownControl(alice, "documentSpaceButton"));
+            json spaces;
+            ASSERT_TRUE(until([&] {
+                spaces = ok(alice, {{"method", "controlRect"}, {"name", "documentSpacePopover"}});
+                return spaces.value("shown", false) && spaces.value("tiles", json::object()).contains(name);
+            }, 10000)) << spaces.dump() << inputTrace(alice);
+            click(spaces["tiles"][name]);
+            EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentSpacePopover"}}).value("shown", true); }, 10000));
+        };
+        ASSERT_NO_FATAL_FAILURE(chooseSpace("Team U"));
+        EXPECT_TRUE(until([&] { return owner() == json(other); }, 30000)) << owner().dump() << alice.log().toStdString();
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceTitle"}}).value("text", std::string()).find("Team U") != std::string::npos; }, 30000))
+            << ok(alice, {{"method", "controlRect"}, {"name", "documentSpaceTitle"}}).dump();
+        ASSERT_NO_FATAL_FAILURE(chooseSpace("Team T"));
+        EXPECT_TRUE(until([&] { return owner() == json(team); }, 30000)) << owner().dump() << alice.log().toStdString();
+        keys(window, QStringLiteral("Escape"));
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareDocumentPopover"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
+    }
+
     const auto switchOff = [&](const std::string& space) {
         click(ok(alice, {{"method", "controlRect"}, {"name", "com.quillane.toolbar.settings_page_button"}}));
         const std::string toggle = "spaceToggle:" + space;

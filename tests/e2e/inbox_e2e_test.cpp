@@ -3392,6 +3392,19 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     })) << page.dump();
     EXPECT_TRUE(control(b, "taskDetailsCheckbox").value("checked", false));
     EXPECT_TRUE(command(b, json{{"method", "taskList"}}).value("shown", false)) << "the details open beside the search";
+    // The details' checkbox clicked (once the details have slid in) reopens the task, and clicked
+    // again completes it, on this device's store and on the other device.
+    const auto completed = [&](Device& device) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?"), QString::fromStdString(taskId));
+    };
+    for (const bool completing : {false, true}) {
+        clickAt(rectOf(restingControl(b, "taskDetailsCheckbox")));
+        EXPECT_TRUE(until([&] { return control(b, "taskDetailsCheckbox").value("checked", !completing) == completing; })) << control(b, "taskDetailsCheckbox").dump();
+        EXPECT_TRUE(until([&] { return completed(b) == json(completing ? 1 : 0); })) << b.log().toStdString();
+        EXPECT_TRUE(until([&] { return completed(a) == json(completing ? 1 : 0); }, 30000)) << a.log().toStdString();
+        EXPECT_NE(command(b, {{"method", "focus"}}).value("path", json::array()).dump().find("taskDetailsPage"), std::string::npos)
+            << "the keyboard stays in the details: " << command(b, {{"method", "focus"}}).dump();
+    }
 }
 
 // Search in the running window, in both themes: its picture and words before a term, the lists

@@ -50,6 +50,8 @@ public:
         const auto& spaceId = model.spaceId();
         label_ = spaceId ? spaceLabel(model, *spaceId) : QString();
         setProperty("shownLabel", label_);
+        // (The window's probe reads what a drawn label shows from "shownText".)
+        setProperty("shownText", label_);
         if (spaceId) {
             const DocumentSpaceViewModel* m = &model;
             avatar_ = new SpaceAvatar(*spaceId, 20, [m](const QString& id) { return m->getTeamAvatarUrl(id); }, this);
