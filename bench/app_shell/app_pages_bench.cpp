@@ -35,7 +35,8 @@
 // add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
 // With BENCH_GRAB_FOLDER set, the first round's Tasks page is grabbed as the screen shows it when
-// its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png).
+// its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png),
+// and after the scroll's notches (tasks-scrolled.png).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -511,6 +512,7 @@ void BM_ScrollTasksPage(benchmark::State& state) {
                 ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
                 perf->waitForFinished(30000);
             }
+            grab(window, "tasks-scrolled");
             const int after = window.ask(json{{"method", "taskList"}})["scrollBar"].value("value", 0);
             if (ours.failure.empty() && after <= before) ours.failure = "the Tasks page did not scroll";
         }

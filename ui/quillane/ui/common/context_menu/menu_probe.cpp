@@ -7,10 +7,11 @@
 #include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <memory>
@@ -83,6 +84,18 @@ const char* rowKindName(zyn::mobile_menu::MenuStack::RowInfo::Kind kind) {
 }
 
 // The touch menu over the window: its levels, the root first, in the window's coordinates.
+// The top-level widgets that have a window of the platform's, from the application's windows (a
+// handful): QApplication::topLevelWidgets walks every widget of the application, thousands while
+// a long list is shown, and the probe asks many times a second.
+std::vector<QWidget*> widgetsWithWindows() {
+    std::vector<QWidget*> tops;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->handle()) continue;
+        if (QWidget* widget = QWidget::find(window->winId()); widget && widget->isWindow()) tops.push_back(widget);
+    }
+    return tops;
+}
+
 void touchMenus(const QWidget* window, kit::Json& out) {
     const auto overlay = zyn::drag_interaction::OverlayWidget::shownIn(window);
     if (!overlay || !overlay->menuStack() || overlay->menuFactor() <= 0 || overlay->hiding()) return;
@@ -125,7 +138,8 @@ kit::Json probeOpenMenus(const QWidget* window) {
     // `window` are asked for theirs (the probe asks many times a second, and a walk of all the
     // window's widgets cost it more than its own drawing while a list scrolled).
     std::vector<const zyn::desktop_menu::DrawnMenu*> drawnMenus;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    const std::vector<QWidget*> tops = widgetsWithWindows();
+    for (QWidget* top : tops) {
         bool inside = false;
         for (const QObject* up = top; up && !inside; up = up->parent()) inside = up == window;
         if (!inside) continue;
@@ -138,7 +152,7 @@ kit::Json probeOpenMenus(const QWidget* window) {
     }
     touchMenus(window->window(), out);
     // The platform's menus are windows of their own, parented to the window they opened over.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : tops) {
         const auto* menu = qobject_cast<const QMenu*>(top);
         if (!menu || !menu->isVisible() || menu->parentWidget() == nullptr || menu->parentWidget()->window() != window->window()) continue;
         const QPoint at = window->mapFromGlobal(menu->pos());
