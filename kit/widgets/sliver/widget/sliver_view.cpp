@@ -612,7 +612,11 @@ void SliverScrollView::followPointerSoon() {
 void SliverScrollView::followPointer() {
     if (!isVisible() || !underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || PointerSource::lastWasFinger()) return;
     const QPoint global = QCursor::pos();
-    QWidget* now = QApplication::widgetAt(global);
+    // Within this window: a window over it would have taken the pointer from the view. (Which
+    // window is at a point is a round trip to the window system.)
+    QWidget* top = window();
+    const QPoint inTop = top->mapFromGlobal(global);
+    QWidget* now = top->rect().contains(inTop) ? top->childAt(inTop) : nullptr;
     if (now && now != content_ && !content_->isAncestorOf(now)) now = nullptr;
     // The innermost widget of the rows that heard the pointer enter last.
     QWidget* was = content_->testAttribute(Qt::WA_UnderMouse) ? content_ : nullptr;

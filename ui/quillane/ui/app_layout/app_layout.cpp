@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -163,7 +164,14 @@ bool AppLayout::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::HoverMove:
     case QEvent::Enter: {
-        const QPoint local = mapFromGlobal(QCursor::pos());
+        // Where the event says the pointer is: asking the window system (QCursor::pos) is a
+        // round trip, and these come at every move and for each row a scroll brings under a
+        // resting pointer. Hover moves and plain enter events carry no position of their own.
+        QPoint global;
+        if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) global = mouse->globalPosition().toPoint();
+        else if (const auto* enter = dynamic_cast<const QEnterEvent*>(event)) global = enter->globalPosition().toPoint();
+        else global = QCursor::pos();
+        const QPoint local = mapFromGlobal(global);
         if (!rect().contains(local)) break;
         if (hideTimer_) hideTimer_->cancel();
         const bool inSidebar = props_.sidebar && props_.sidebar->isVisible() && props_.sidebar->geometry().contains(local) &&
