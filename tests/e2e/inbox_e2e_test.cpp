@@ -1562,9 +1562,26 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     // leaves the title with the row still selected.
     const json box = first["checkbox"];
     clickAt(QRect(box.value("x", 0) + box.value("width", 0) + 14, menuAt.top(), 6, menuAt.height()));
-    EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l["rows"].empty() && l["rows"][0].value("editing", false); }, 5000).is_null());
+    const json editing = listWhere(a, [&](const json& l) { return l["rows"].size() == 2 && l["rows"][0].value("editing", false); }, 5000);
+    ASSERT_FALSE(editing.is_null());
+    // Pressed on the words of the title being edited and pulled down over the other row, the
+    // pointer selects words: no task is dragged (no line, the rows keep their order) and the
+    // title keeps the keyboard. Escape then leaves the title with the row still selected.
+    {
+        const QPoint in(box.value("x", 0) + box.value("width", 0) + 17, menuAt.center().y());
+        pointAt(in.x(), in.y());
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int i = 1; i <= 6; ++i) pointAt(in.x() + 5 * i, in.y() + 12 * i);
+        EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("path", json::array()).dump().find("\"taskTitle\"") != std::string::npos; }, 5000))
+            << ok(a, {{"method", "focus"}}).dump();
+        EXPECT_FALSE(command(a, json{{"method", "taskList"}}).contains("dropLine"));
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+    }
     key("Escape");
-    EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l["rows"].empty() && !l["rows"][0].value("editing", true); }, 5000).is_null());
+    const json left = listWhere(a, [&](const json& l) { return l["rows"].size() == 2 && !l["rows"][0].value("editing", true); }, 5000);
+    ASSERT_FALSE(left.is_null());
+    EXPECT_EQ(left["rows"][0]["id"], editing["rows"][0]["id"]) << "nothing was dragged";
+    EXPECT_EQ(left["rows"][1]["id"], editing["rows"][1]["id"]) << "nothing was dragged";
     key("ctrl+shift+r");
     json messages;
     EXPECT_TRUE(until([&] {
