@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace kit {
 
@@ -79,18 +81,23 @@ bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
     const QRegion corners = exposed - unclipped_;
     if (corners.isEmpty()) return true;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    for (const QRect& part : corners) {
-        QPixmap picture(part.size() * dpr);
+    // The parts side by side (both corners of the card's top or bottom) go through one picture
+    // of their band: one render of the widget and one clip for both.
+    std::map<std::pair<int, int>, QRegion> bands;
+    for (const QRect& part : corners) bands[{part.top(), part.height()}] += part;
+    for (const auto& [band, parts] : bands) {
+        const QRect box = parts.boundingRect();
+        QPixmap picture(box.size() * dpr);
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
         {
             QPainter into(&picture);
-            widget->render(&into, QPoint(), QRegion(part), QWidget::DrawChildren);
+            widget->render(&into, QPoint(), parts, QWidget::DrawChildren);
         }
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setClipPath(*clip_, Qt::IntersectClip);
-        painter->drawPixmap(part.topLeft(), picture);
+        painter->drawPixmap(box.topLeft(), picture);
         painter->restore();
     }
     return true;
