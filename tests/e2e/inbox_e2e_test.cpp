@@ -2641,6 +2641,24 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     ASSERT_TRUE(feedWhere([&](const json& f) { return f["updateIds"].size() == 1 && f["updateIds"][0] != assignment && f["unread"] == 1; }))
         << screen.dump();
     const std::string message = screen["screen"]["updateIds"][0];
+    // Its "Reply" opens the task beside the feed with the keyboard in the message field, typed
+    // into at once, and leaves the entry unread; the first Escape leaves the field, the second
+    // comes back to the feed.
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["rows"].size() == 1 && f["rows"][0]["actions"].contains("Reply"); })) << screen.dump();
+    clickAt(rectOf(screen["screen"]["rows"][0]["actions"]["Reply"]));
+    const auto messageField = [&] { return command(a, json{{"method", "controlRect"}, {"name", "taskDetailsMessageInputField"}}); };
+    EXPECT_TRUE(until([&] { return messageField().value("focused", false); }, 10000)) << messageField().dump() << inputTrace(a);
+    EXPECT_EQ(command(a, json{{"method", "screen"}}).value("route", std::string()), "/updates/tasks/" + t + "?autofocus=message");
+    type("ok");
+    EXPECT_TRUE(until([&] { return messageField().value("text", std::string()) == "ok"; }, 5000)) << messageField().dump();
+    EXPECT_TRUE(feedWhere([&](const json& f) { return f["unread"] == 1 && f["opened"].is_null(); })) << "a reply reads nothing: " << screen.dump();
+    EXPECT_EQ(pushesFor(message), 0);
+    key("Escape");
+    EXPECT_TRUE(until([&] { return !messageField().value("focused", true); }, 5000)) << messageField().dump();
+    EXPECT_EQ(command(a, json{{"method", "screen"}}).value("route", std::string()), "/updates/tasks/" + t + "?autofocus=message");
+    key("Escape");
+    ASSERT_TRUE(until([&] { return command(a, json{{"method", "screen"}}).value("route", std::string()) == "/updates"; }, 10000))
+        << command(a, json{{"method", "screen"}}).value("route", std::string()) << inputTrace(a);
     raise(a);
     key("ctrl+u");
     ASSERT_TRUE(feedWhere([](const json& f) { return f["unread"] == 0 && f["pill"].is_null(); })) << screen.dump();
