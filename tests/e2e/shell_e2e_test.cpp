@@ -728,6 +728,17 @@ TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOne
     ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= 120; }, 40000)) << desktop_->server.notified.size();
     EXPECT_EQ(titles().mid(20), numbered(21, 120));
     EXPECT_EQ(desktop_->server.notified.back().body, "120. scheduled body");
+    // Row 1, "Send notification now", shows one at once; Escape in the window closes it, and the
+    // main window stays.
+    click(control(alice, "notificationsOption:1"));
+    ASSERT_TRUE(until([&] { return desktop_->server.notified.size() >= 121; }, 30000)) << desktop_->server.notified.size();
+    EXPECT_EQ(desktop_->server.notified.back().summary, "Shown title");
+    EXPECT_EQ(desktop_->server.notified.back().body, "Shown body");
+    EXPECT_EQ(desktop_->server.notified.size(), 121u);
+    ASSERT_TRUE(until([&] { return xdotool(xvfb_.display(), {"getwindowfocus"}).trimmed() == notifications; })) << "the window has the keyboard";
+    pressOnFocused("Escape");
+    EXPECT_TRUE(until([&] { return windowsNamed("Notifications").isEmpty(); })) << "Escape closes the notifications window";
+    EXPECT_TRUE(shell(alice).value("home", false)) << "the main window stays";
 }
 
 // The desktop portal's settings on a private session bus: "color-scheme" read with ReadOne, and
