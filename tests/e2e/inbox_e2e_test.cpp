@@ -2014,6 +2014,22 @@ TEST_F(InboxAcrossProcesses, ATouchCancelledMidLiftOrWhileTheDragIsAwaitedLeaves
     EXPECT_TRUE(openMenusOf(a, 0).empty()) << "a cancelled drag opened the menu";
     stillOneRowInPlace();
     holdOpensTheMenu("while the drag was awaited");
+
+    // After the fingers the mouse is taken as a mouse again: a right click on the row opens the
+    // drawn menu at the pointer, which takes the keyboard; Escape closes it and gives the keyboard
+    // back to the row.
+    ASSERT_TRUE(interactionEnded());
+    xdotool(xvfb_.display(), {"mousemove", QString::number(holdAt.x()), QString::number(holdAt.y()), "click", "3"});
+    const json mouseMenu = openMenusOf(a, 1);
+    ASSERT_EQ(mouseMenu.size(), 1u);
+    EXPECT_EQ(mouseMenu[0]["kind"], "drawn") << mouseMenu.dump();
+    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("name", std::string()) == "drawnContextMenu"; }, 5000))
+        << ok(a, {{"method", "focus"}}).dump();
+    key("Escape");
+    openMenusOf(a, 0);
+    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("name", std::string()).rfind("taskRow:", 0) == 0; }, 5000))
+        << ok(a, {{"method", "focus"}}).dump();
+    stillOneRowInPlace();
 }
 
 // A window closed (Ctrl+W, the menu's "Close Window") while a row's touch menu is open in it: a
