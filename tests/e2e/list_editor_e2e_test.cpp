@@ -1219,6 +1219,33 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndR
         until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}}).value("struckThrough", false); }, 10000);
         grab(alice, "list-editor-task-completed-dark");
     }
+
+    // Enter inside the task line splits it: the words before the caret stay the task's, those
+    // after it become a new task on the line below, with the caret at its start.
+    const auto inEditor = [&] {
+        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    };
+    // (A click on the title's words puts the caret there; beside them it would open the task.)
+    line = ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}});
+    click(line, 80, line.value("height", 0) / 2);
+    EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    keys(window, "End Left Left Left Left Left Left Return");
+    type(window, "green ");
+    std::string newTask;
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* before = lineWithText(lines, "water the");
+        const Line* after = lineWithText(lines, "green plants");
+        if (!before || !after || before->keys.value("task_id", std::string()) != taskId.toStdString()) return false;
+        newTask = after->keys.value("task_id", std::string());
+        return !newTask.empty() && newTask != taskId.toStdString() && &*before + 1 == &*after;
+    }, 30000)) << describe(lines) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(until([&] {
+        return databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", QString::fromStdString(newTask)) == json("green plants") &&
+               databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", taskId) == json("water the");
+    }, 30000)) << databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", QString::fromStdString(newTask)).dump() << " / "
+               << databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", taskId).dump() << "\n" << alice.log().toStdString();
 }
 
 // Lines copied with Ctrl+C reach the desktop clipboard as the app's HTML and as text; another

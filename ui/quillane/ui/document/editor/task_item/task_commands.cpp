@@ -9,6 +9,7 @@
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/async/clock.h"
+#include "ui/quillane/ui/document/editor/commands/open_slash_command.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
 #include "ui/quillane/ui/document/editor/conversion/conversion_events.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_command.h"
@@ -90,6 +91,11 @@ void SplitExistingTaskItemNodeCommand::execute(EditContext& context, CommandExec
     document.replaceNode(request_.nodeId, caretLine->copyTaskItemNodeWith(shortened));
     document.insertNodeAfter(request_.nodeId, newLine);
     if (setUp_.onTaskCreated) setUp_.onTaskCreated(newLine);
+    // The words that went to the new line are no longer the old task's title: its task takes the
+    // shortened title (the change is a replaced line, which no title watch reads as typing). A
+    // draft line has no task yet; its first edit creates it with the title it then has.
+    if (split < title.length() && !caretLine->draft() && setUp_.updateHandler)
+        setUp_.updateHandler->onTitleChanged(caretLine->taskId(), withoutOpenSlashCommand(*shortened.text));
 
     const auto newSelection = DocumentSelection::collapsed(textPosition(newLine->id(), 0));
     composer.setSelectionWithReason(newSelection, SelectionReason::userInteraction);

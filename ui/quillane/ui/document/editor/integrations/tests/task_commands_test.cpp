@@ -167,7 +167,7 @@ TEST(TaskCommandsTest, AddNewTaskInsertsAnEmptyLineOfTheSignedInUserAndCreatesIt
     EXPECT_EQ(rig.calls->list, (QStringList{"created n2", "created n0"}));
 }
 
-TEST(TaskCommandsTest, SplitGivesTheRestOfTheTitleToANewTaskBelowWithTheCaretAtItsStart) {
+TEST(TaskCommandsTest, SplitGivesTheRestOfTheTitleToANewTaskBelowWithTheCaretAtItsStartAndShortensTheOldTasksTitle) {
     struct Case {
         int offset;
         const char* kept;
@@ -196,8 +196,17 @@ TEST(TaskCommandsTest, SplitGivesTheRestOfTheTitleToANewTaskBelowWithTheCaretAtI
                   (QStringList{"Intention(splitTask, start)", "NC n1 <SplitExistingTaskItemNodeCommand>",
                                QStringLiteral("NI %1@1 <SplitExistingTaskItemNodeCommand>").arg(id),
                                QStringLiteral("SC pushCaret caret(%1:0)").arg(id), "CR none", "Intention(splitTask, end)"}));
-        EXPECT_EQ(rig.calls->list, QStringList{QStringLiteral("created ") + id});
+        // The old task takes the title its line kept, unless the split took nothing from it.
+        QStringList calls{QStringLiteral("created ") + id};
+        if (c.offset < 8) calls << QStringLiteral("title task-n1 ") + QString::fromUtf8(c.kept);
+        EXPECT_EQ(rig.calls->list, calls);
     }
+    // A draft line has no task yet: only the new line's task is created.
+    TaskLineRig draft({line({"n1", "abcdefgh", nullptr, true}), paragraph("p", "")}, caret("n1", 4));
+    draft.execute(std::make_shared<SplitExistingTaskItemNodeRequest>(QStringLiteral("n1"), 4));
+    ASSERT_EQ(draft.fixture.document->nodeCount(), 3);
+    EXPECT_EQ(draft.taskLine("n1")->text().text(), QStringLiteral("abcd"));
+    EXPECT_EQ(draft.calls->list, QStringList{QStringLiteral("created ") + draft.fixture.document->nodeAt(1)->id()});
 }
 
 TEST(TaskCommandsTest, SplitNeedsACollapsedCaretInATaskLine) {
