@@ -1,10 +1,19 @@
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/database/ipc_optional.h"
+#include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_values.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace quillane {
 
@@ -61,6 +70,44 @@ DateTime instantOf(const kit::Json& json) { return converters::dateTimeFromSql(t
 
 kit::Json taskJson(const Task& task) { return task.toJson(); }
 Task taskOf(const kit::Json& json) { return Task::fromJson(json); }
+
+BulkTaskData<Task> tasksOf(const IpcValue& answer) { return BulkTaskData<Task>::fromJson(ipcValueToJson(answer), taskOf); }
+
+// From this many ids on, a window that decodes large messages on a worker thread also reads the
+// tasks out of the answer there: thousands of tasks (a long Inbox's first read) take the UI
+// thread tens of milliseconds, frames it would otherwise skip.
+constexpr qsizetype kTasksReadApart = 1000;
+
+// Reads the tasks on a worker thread; the caller resumes on its own thread, through the
+// application's event loop and in its engine's scope, with the tasks or the failure of reading
+// them. A caller whose channel is gone by then (its engine ended) is not resumed.
+QCoro::Task<BulkTaskData<Task>> tasksReadApart(IpcValue answer, EngineContext& context, std::weak_ptr<ClientMethodChannel> channel) {
+    QCoreApplication* home = QCoreApplication::instance();
+    if (!home) co_return tasksOf(answer);
+    kit::Completer<BulkTaskData<Task>> read;
+    auto reading = read.future();
+    QThreadPool::globalInstance()->start([answer = std::move(answer), read, home, context = &context, channel]() mutable {
+        auto tasks = std::make_shared<std::optional<BulkTaskData<Task>>>();
+        std::exception_ptr failure;
+        try {
+            tasks->emplace(tasksOf(answer));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The answer's values are freed here too.
+        answer = IpcValue();
+        QMetaObject::invokeMethod(
+            home,
+            [read, tasks, failure, context, channel]() mutable {
+                if (!channel.lock()) return;
+                EngineContext::Scope scope(*context);
+                if (failure) read.completeError(failure);
+                else read.complete(std::move(**tasks));
+            },
+            Qt::QueuedConnection);
+    });
+    co_return co_await std::move(reading);
+}
 
 template <class T, class F>
 kit::Json listJson(const std::vector<T>& values, F toJson) {
@@ -169,7 +216,7 @@ TaskAccessorType accessorTypeOf(const kit::Json& map) {
 // The proxy.
 
 IpcTasksRepository::IpcTasksRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksRepositoryChannel)) {}
+    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksRepositoryChannel)), context_(&context) {}
 
 QCoro::Task<kit::Json> IpcTasksRepository::call(const char* method, kit::Json argument) {
     co_return co_await callAsSent(QLatin1String(method), std::move(argument));
@@ -186,7 +233,10 @@ kit::Stream<kit::Json> IpcTasksRepository::stream(const char* method, kit::Json 
 }
 
 QCoro::Task<BulkTaskData<Task>> IpcTasksRepository::getTasksByIds(QStringList ids) {
-    co_return BulkTaskData<Task>::fromJson(co_await call("getTasksByIds", textList(ids)), taskOf);
+    const bool apart = context_->decodesLargeMessagesApart() && ids.size() >= kTasksReadApart;
+    IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getTasksByIds"), jsonToIpcValue(textList(ids)));
+    if (!apart) co_return tasksOf(answer);
+    co_return co_await tasksReadApart(std::move(answer), *context_, channel_);
 }
 
 QCoro::Task<std::optional<Task>> IpcTasksRepository::getTaskById(QString id) {

@@ -31,6 +31,8 @@ private:
     kit::Stream<kit::Json> stream(const char* method, kit::Json argument = nullptr);
 
     std::shared_ptr<ClientMethodChannel> channel_;
+    // The window's engine, which outlives its repositories: whether it reads large answers apart.
+    EngineContext* context_;
 };
 
 // Serves the server engine's tasks repository on "TasksRepository": the methods of the proxy

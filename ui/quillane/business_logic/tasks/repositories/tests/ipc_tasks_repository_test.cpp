@@ -10,6 +10,10 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <tuple>
 
 namespace quillane::testing {
@@ -152,6 +156,42 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
     EXPECT_EQ(await(client->getSubtaskIdsByDeletedAt(deletedAt)), (SubtaskMap{{"p", {"done"}}}));
     await(client->changeTaskDeletedAt({"done"}, std::nullopt));
     EXPECT_EQ(await(server->getTaskById("done"))->deletedAt, std::nullopt);
+}
+
+// A window that decodes large messages apart also reads thousands of tasks out of their answer
+// on a worker thread: it gets the server engine's answer (an unknown id left out) and resumes on
+// its own thread, as it does for a few tasks read where the answer arrives.
+TEST_F(TasksIpc, ThousandsOfTasksReadApartEqualTheServerEnginesAnswerOnTheCallersThread) {
+    QStringList many;
+    for (int i = 0; i < 1'100; ++i) {
+        Task t = taskRow(QStringLiteral("t%1").arg(i), QStringLiteral("Task %1 \u00fcber \u2013 %2").arg(i).arg(QString(i % 40, QLatin1Char('x'))));
+        if (i % 3 == 0) t.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 3, 0, i % 60));
+        if (i % 5 == 0) t.dueDate = zyn::LocalDate(2025, 4, 1 + i % 28);
+        if (i % 7 == 0) t.dueDateWithTime = zyn::LocalDateTime(2025, 4, 2, i % 24, i % 60).toUtcDateTime();
+        await(server->upsertTask(t));
+        many << t.id;
+    }
+    many.insert(500, QStringLiteral("missing"));
+    EngineContext& context = startClient();
+    context.setDecodesLargeMessagesApart(true);
+    auto client = std::make_shared<IpcTasksRepository>(context);
+    for (const QStringList& ids : {many, QStringList{"t3", "missing", "t10"}}) {
+        SCOPED_TRACE(ids.size());
+        const std::string expected = text(await(server->getTasksByIds(ids)));
+        auto read = [](std::shared_ptr<IpcTasksRepository> r, QStringList asked) -> QCoro::Task<std::pair<BulkTaskData<Task>, QThread*>> {
+            auto tasks = co_await r->getTasksByIds(std::move(asked));
+            co_return std::pair{std::move(tasks), QThread::currentThread()};
+        };
+        auto reading = start(read(client, ids));
+        QElapsedTimer clock;
+        clock.start();
+        while (!reading.done() && clock.elapsed() < 20'000) pump();
+        ASSERT_TRUE(reading.value->has_value());
+        const auto& [tasks, thread] = **reading.value;
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+        EXPECT_EQ(tasks.dataByTaskId.size(), std::size_t(ids.size() - 1));
+        EXPECT_EQ(text(tasks), expected);
+    }
 }
 
 TEST_F(TasksIpc, WindowsWriteThroughTheServerAndSeeItsEvents) {
