@@ -20,8 +20,9 @@
 //                           way. Goal: each place's median and p95 key → frame ≤ 2× the
 //                           reference's.
 //
-// With BENCH_PERF_FOLDER set, perf records each process apart over the keys typed at each place
-// (type-<line>-app.data, type-<line>-helper.data; BENCH_PERF_DWARF for DWARF call graphs).
+// With BENCH_PERF_FOLDER set, perf records each process apart over each open (open-app.data,
+// open-helper.data) and over the keys typed at each place (type-<line>-app.data,
+// type-<line>-helper.data); BENCH_PERF_DWARF for DWARF call graphs.
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -71,6 +72,30 @@ std::optional<double> when(const QElapsedTimer& clock, const std::function<json(
     return std::nullopt;
 }
 
+// BENCH_PERF_FOLDER: perf records each process apart, into <folder>/<name>-app.data and
+// <name>-helper.data, until stopRecording.
+std::vector<std::unique_ptr<QProcess>> startRecording(bench::AppWindow& window, const QString& name) {
+    std::vector<std::unique_ptr<QProcess>> recorders;
+    const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER");
+    if (folder.isEmpty()) return recorders;
+    const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
+    for (const auto& [process, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
+        auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
+        perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "--call-graph", graph, "-o", folder + "/" + name + "-" + process + ".data",
+                                             "-p", QString::number(pid)});
+        perf->waitForStarted();
+    }
+    bench::pause(500);
+    return recorders;
+}
+
+void stopRecording(std::vector<std::unique_ptr<QProcess>>& recorders) {
+    for (auto& perf : recorders) {
+        ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+        perf->waitForFinished(30000);
+    }
+}
+
 struct Opened {
     std::unique_ptr<bench::AppWindow> window;
     double firstLineMs = 0, lastLineMs = 0;
@@ -97,11 +122,13 @@ Opened openList(bench::SignedInAccount& account) {
     // Both processes idle, the pointer over the row before the clock starts: the click alone is timed.
     account.screen.xdotool({"mousemove", QString::number(row.center().x()), QString::number(row.center().y())});
     bench::pause(1000);
+    auto recorders = startRecording(window, "open");
     QElapsedTimer clock;
     clock.start();
     account.screen.xdotool({"click", "1"});
     const auto first = when(clock, [&] { return editorLine(window, 0); }, taskLineShown);
     const auto last = first ? when(clock, [&] { return editorLine(window, kLines - 1); }, taskLineShown) : std::nullopt;
+    stopRecording(recorders);
     if (!first || !last) {
         opened.failure = "the list's task lines did not show";
         return opened;
@@ -215,23 +242,9 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
     if (!before.focused || before.line != index || before.offset != int(QString::fromStdString(before.text).size()))
         return "the caret is not at the end of line " + std::to_string(index + 1) + " with the keyboard (line " +
                std::to_string(before.line + 1) + ", offset " + std::to_string(before.offset) + ", focused " + (before.focused ? "yes" : "no") + ")";
-    std::vector<std::unique_ptr<QProcess>> recorders;
-    if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
-        const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
-        for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
-            auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
-            perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "--call-graph", graph, "-o",
-                                                 folder + "/type-" + QString::number(index + 1) + "-" + name + ".data", "-p",
-                                                 QString::number(pid)});
-            perf->waitForStarted();
-        }
-        bench::pause(500);
-    }
+    auto recorders = startRecording(window, "type-" + QString::number(index + 1));
     times = typeKeys(frames);
-    for (auto& perf : recorders) {
-        ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
-        perf->waitForFinished(30000);
-    }
+    stopRecording(recorders);
     if (times.empty()) return "a key at line " + std::to_string(index + 1) + " drew nothing";
     bench::pause(500);
     const Caret after = caretOf(window);

@@ -278,29 +278,33 @@ kit::Delta EditorDocumentToDeltaConverter::nodesToDelta(const std::vector<NodePt
 
 kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
     const std::size_t count = static_cast<std::size_t>(document.nodeCount());
-    std::vector<NodePtr> nodes;
-    nodes.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) nodes.push_back(document.nodeAt(static_cast<int>(i)));
+    const auto nodeAt = [&document](std::size_t i) { return document.nodeAt(static_cast<int>(i)); };
     // The nodes at both ends that are still the ones converted last keep their lines.
     const std::size_t known = lines_.size();
     std::size_t head = 0;
-    while (head < count && head < known && lines_[head].node == nodes[head]) ++head;
+    while (head < count && head < known && lines_[head].node == nodeAt(head)) ++head;
     std::size_t tail = 0;
-    while (tail < count - head && tail < known - head && lines_[known - 1 - tail].node == nodes[count - 1 - tail]) ++tail;
+    while (tail < count - head && tail < known - head && lines_[known - 1 - tail].node == nodeAt(count - 1 - tail)) ++tail;
     // Converted before the kept lines move, so that a node the body cannot hold leaves them.
     std::vector<Line> converted;
     converted.reserve(count - head - tail);
     for (std::size_t i = head; i < count - tail; ++i) {
         kit::Delta line;
-        appendLine(line, nodes[i]);
-        converted.push_back(Line{nodes[i], line.operations()});
+        NodePtr node = nodeAt(i);
+        appendLine(line, node);
+        converted.push_back(Line{std::move(node), line.operations()});
     }
-    std::vector<Line> lines;
-    lines.reserve(count);
-    for (std::size_t i = 0; i < head; ++i) lines.push_back(std::move(lines_[i]));
-    for (auto& line : converted) lines.push_back(std::move(line));
-    for (std::size_t i = known - tail; i < known; ++i) lines.push_back(std::move(lines_[i]));
-    lines_ = std::move(lines);
+    if (count == known) {
+        // As many lines as before (a line edited): the new ones take the places of the old.
+        for (std::size_t i = 0; i < converted.size(); ++i) lines_[head + i] = std::move(converted[i]);
+    } else {
+        std::vector<Line> lines;
+        lines.reserve(count);
+        for (std::size_t i = 0; i < head; ++i) lines.push_back(std::move(lines_[i]));
+        for (auto& line : converted) lines.push_back(std::move(line));
+        for (std::size_t i = known - tail; i < known; ++i) lines.push_back(std::move(lines_[i]));
+        lines_ = std::move(lines);
+    }
     // Only a line that is new, or that follows a new one, may join its neighbour otherwise.
     bool anyJoins = false;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
