@@ -36,12 +36,16 @@ LocalDocumentHistory::LocalDocumentHistory(kit::Delta document, std::shared_ptr<
 
 void LocalDocumentHistory::composeLocalChange(const kit::Delta& change) {
     if (change.isEmpty()) return;
+    // The side effects are read from a valid body (the resolver refuses any other): checked
+    // whole once, from then on only where each change touches it.
+    if (resolver_ && !documentValid_) {
+        DeltaDocument::validateDeltaDocument(document_);
+        documentValid_ = true;
+    }
     auto after = composed(change);
     validate(change, after);
     SideEffectPtr sideEffect;
-    if (resolver_) {
-        sideEffect = documentValid_ ? resolver_->createSideEffect(document_, after, change) : resolver_->createSideEffect(document_, after);
-    }
+    if (resolver_) sideEffect = resolver_->createSideEffect(document_, after, change);
     auto entry = prepareHistoryEntry(change.invert(document_), std::move(sideEffect));
     // A group that cancels itself out leaves no step, side effects included.
     if (entry.isNotEmpty()) undoStack_.push_back(std::move(entry));

@@ -142,7 +142,12 @@ void RealtimeEditorController::replaceContents(const kit::Delta& filteredDocumen
     auto nodes = decode(filteredDocument);
     if (!nodes) return;
     remoteDocumentWasEmpty_ = nodes->empty();
-    if (nodes->empty()) nodes = args_.createFallbackDocument();
+    if (nodes->empty()) {
+        nodes = args_.createFallbackDocument();
+    } else if (!args_.difflessDeltas) {
+        // The first local edit then converts only what it changed.
+        documentLines_.adopt(*nodes, filteredDocument);
+    }
     QPointer<kit::editor::Editor> editor = editor_;
     applyRemote([&] { editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes)); },
                 QStringLiteral("Replaced contents with delta document"));

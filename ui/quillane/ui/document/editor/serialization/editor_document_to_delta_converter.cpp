@@ -276,6 +276,15 @@ kit::Delta EditorDocumentToDeltaConverter::nodesToDelta(const std::vector<NodePt
     return out;
 }
 
+namespace {
+
+// Whether Delta::push would join the insert `op` onto `last`: two text inserts of equal attributes.
+bool joins(const kit::DeltaOperation& last, const kit::DeltaOperation& op) {
+    return last.isInsert() && op.isInsert() && !last.isEmbed() && !op.isEmbed() && last.attributes == op.attributes;
+}
+
+}  // namespace
+
 kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
     const std::size_t count = static_cast<std::size_t>(document.nodeCount());
     const auto nodeAt = [&document](std::size_t i) { return document.nodeAt(static_cast<int>(i)); };
@@ -311,10 +320,7 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
         if (i >= head && i <= count - tail) {
             lines_[i].joinsPrevious = false;
             if (i > 0 && !lines_[i - 1].operations.empty() && !lines_[i].operations.empty()) {
-                kit::Delta junction;
-                junction.push(lines_[i - 1].operations.back());
-                junction.push(lines_[i].operations.front());
-                lines_[i].joinsPrevious = junction.operations().size() == 1;
+                lines_[i].joinsPrevious = joins(lines_[i - 1].operations.back(), lines_[i].operations.front());
             }
         }
         anyJoins = anyJoins || lines_[i].joinsPrevious;
@@ -334,6 +340,54 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
     ops.reserve(total);
     for (const auto& line : lines_) ops.insert(ops.end(), line.operations.begin(), line.operations.end());
     return kit::Delta(std::move(ops));
+}
+
+namespace {
+
+bool sameText(const std::string& utf8, const QString& text) {
+    return QAnyStringView::equal(QAnyStringView(QUtf8StringView(utf8.data(), qsizetype(utf8.size()))), QAnyStringView(text));
+}
+
+// Whether `op` is the line the task node converts to: its title and a newline, with exactly its
+// node id and task id.
+bool isLineOf(const kit::DeltaOperation& op, const TaskItemNode& task) {
+    if (!op.isInsert() || op.isEmbed() || op.attributes.size() != 2) return false;
+    const QString& title = task.text().text();
+    if (op.text.size() != title.size() + 1 || !op.text.endsWith(QLatin1Char('\n')) || QStringView(op.text).first(title.size()) != title) return false;
+    const Json* nodeId = op.attributes.find(keys::kNodeId);
+    const Json* taskId = op.attributes.find(keys::kTaskId);
+    return nodeId && taskId && nodeId->is_string() && taskId->is_string() && sameText(nodeId->get_ref<const std::string&>(), task.id()) &&
+           sameText(taskId->get_ref<const std::string&>(), task.taskId());
+}
+
+}  // namespace
+
+void EditorDocumentLines::adopt(const std::vector<NodePtr>& nodes, const kit::Delta& body) {
+    lines_.clear();
+    const auto& ops = body.operations();
+    std::vector<Line> lines;
+    lines.reserve(nodes.size());
+    std::size_t next = 0;
+    for (const NodePtr& node : nodes) {
+        // The body's operations of this node's line.
+        const std::size_t start = next;
+        while (next < ops.size() && !DeltaDocument::isEmbedOrEndOfANode(ops[next])) ++next;
+        if (next < ops.size()) ++next;
+        Line line{node, {}};
+        if (is<TaskItemNode>(*node) && next == start + 1 && isLineOf(ops[start], static_cast<const TaskItemNode&>(*node))) {
+            line.operations.push_back(ops[start]);
+        } else {
+            kit::Delta converted;
+            appendLine(converted, node);
+            line.operations = converted.operations();
+        }
+        lines.push_back(std::move(line));
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        lines[i].joinsPrevious = !lines[i - 1].operations.empty() && !lines[i].operations.empty() &&
+                                 joins(lines[i - 1].operations.back(), lines[i].operations.front());
+    }
+    lines_ = std::move(lines);
 }
 
 kit::Delta EditorDocumentToDeltaConverter::nodeToDelta(const NodePtr& node) {

@@ -55,6 +55,11 @@ class EditorDocumentLines {
 public:
     // The same delta as EditorDocumentToDeltaConverter::editorDocumentToDelta(document).
     kit::Delta toDelta(const kit::editor::Document& document);
+    // Takes `nodes`, decoded from `body`, as the nodes converted last: a task line whose line in
+    // the body is the one the node converts to keeps the body's operation (checked without
+    // converting it), so that the first edit after a body arrives converts only what it changed
+    // and its comparison with the body finds the other lines shared. Other nodes are converted.
+    void adopt(const std::vector<kit::editor::NodePtr>& nodes, const kit::Delta& body);
 
 private:
     struct Line {

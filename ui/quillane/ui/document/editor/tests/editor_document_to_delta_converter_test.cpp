@@ -375,5 +375,47 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
     EXPECT_EQ(lines.toDelta(document).operations(), Converter::editorDocumentToDelta(document).operations());
 }
 
+TEST(EditorDocumentLinesTest, NodesTakenFromTheirBodyKeepItsTaskLinesAndConvertOnlyWhatChanges) {
+    // A body as stored: task lines in the form the nodes convert to (one with its keys in the
+    // other order), a task line whose title has a bold run (decoded to a plain title, so its
+    // line converts to another form), a paragraph and a sublist.
+    Delta body;
+    body.insert("First\n", {{"node_id", "a"}, {"task_id", "task-a"}});
+    body.insert("Second\n", {{"task_id", "task-b"}, {"node_id", "b"}});
+    body.insert("Bo", {{"bold", true}});
+    body.insert("ld\n", {{"node_id", "c"}, {"task_id", "task-c"}});
+    body.insert("Plain\n", {{"node_id", "p"}});
+    body.insert("\n", {{"node_id", "s"}, {"sublist_id", "list-1"}});
+    body.insert("Last\n", {{"node_id", "d"}, {"task_id", "task-d"}});
+    const std::vector<NodePtr> nodes = Converter::deltaToNodes(body);
+    kit::editor::MutableDocument document(nodes);
+    EditorDocumentLines lines;
+    lines.adopt(nodes, body);
+    const Delta first = lines.toDelta(document);
+    EXPECT_EQ(first.operations(), Converter::editorDocumentToDelta(document).operations());
+    // The task lines in the converted form are the body's own operations.
+    const auto sharesWithBody = [&](const QString& text) {
+        for (const auto& mine : first.operations()) {
+            if (mine.text != text) continue;
+            for (const auto& stored : body.operations()) {
+                if (stored.text == text) return mine.text.constData() == stored.text.constData();
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sharesWithBody("First\n"));
+    EXPECT_TRUE(sharesWithBody("Second\n"));
+    EXPECT_TRUE(sharesWithBody("Last\n"));
+    EXPECT_FALSE(sharesWithBody("Bold\n"));
+    // An edit after it converts the edited line and keeps the others.
+    document.replaceNode("d", std::make_shared<TaskItemNode>("d", TaskItemFields{.taskId = "task-d"}, AttributedText("Last!")));
+    EXPECT_EQ(lines.toDelta(document).operations(), Converter::editorDocumentToDelta(document).operations());
+    // Nodes that do not line up with the body (one left out) still convert right.
+    std::vector<NodePtr> fewer(nodes.begin() + 1, nodes.end());
+    kit::editor::MutableDocument shorter(fewer);
+    lines.adopt(fewer, body);
+    EXPECT_EQ(lines.toDelta(shorter).operations(), Converter::editorDocumentToDelta(shorter).operations());
+}
+
 }  // namespace editor_document_to_delta_converter_test
 }  // namespace quillane
