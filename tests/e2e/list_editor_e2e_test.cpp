@@ -991,6 +991,26 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     // Hovered, the line has its handle.
     first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
     ASSERT_TRUE(first.contains("handle")) << first.dump();
+    // A click on the handle opens the block-type menu beside it, which takes the keyboard; Escape
+    // closes it and gives the keyboard back to the editor, the line unchanged.
+    {
+        const auto menuShown = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu.content"}}).value("shown", false); };
+        const auto inEditor = [&] {
+            return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+        };
+        click(first["handle"], 10, 10);
+        EXPECT_TRUE(until(menuShown, 10000)) << inputTrace(alice);
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("focused", false); }, 10000))
+            << ok(alice, {{"method", "focus"}}).dump();
+        keys(window, "Escape");
+        EXPECT_TRUE(until([&] { return !menuShown(); }, 10000)) << inputTrace(alice);
+        EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+        const Line* unchanged = lineWithText(lines = serverLines(list), "first");
+        EXPECT_TRUE(unchanged && unchanged->keys.contains("task_id")) << describe(lines);
+        // The pointer over the line again, for the drag below.
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 60), QString::number(first.value("y", 0) + 8)});
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.value("x", 0) + 64), QString::number(first.value("y", 0) + 9)});
+    }
 
     // Its handle pressed and dragged to the lower half of "second": "first" comes after it.
     const json second = ok(alice, {{"method", "editorLineRect"}, {"text", "second"}});
@@ -1341,6 +1361,13 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
     EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
     keys(window, "End shift+Home");
     EXPECT_TRUE(inEditor()) << ok(alice, {{"method", "focus"}}).dump();
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        // The selected line in the dark theme (chosen above), then in the light one.
+        grab(alice, "list-editor-line-selected-dark");
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+        until([&] { return !ok(alice, {{"method", "editorLineRect"}, {"text", "pack bags"}}).value("dark", true); }, 10000);
+        grab(alice, "list-editor-line-selected-light");
+    }
     keys(window, "ctrl+x");
     QString cut;
     EXPECT_TRUE(until([&] { return (cut = clipboardOut("text/plain")) == "pack bags"; })) << cut.toStdString() << inputTrace(alice);
