@@ -3456,6 +3456,22 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
         EXPECT_NE(command(b, {{"method", "focus"}}).value("path", json::array()).dump().find("taskDetailsPage"), std::string::npos)
             << "the keyboard stays in the details: " << command(b, {{"method", "focus"}}).dump();
     }
+    // The header's "Due date" and "Label" buttons each open their popover, which takes the
+    // keyboard; Escape closes it and gives the keyboard back to the details.
+    for (const auto& [button, popover] : {std::pair{"dueDateMetadataButton", "dueDateSelectionPopover"},
+                                          std::pair{"labelsMetadataButton", "labelsSelectionPopover"}}) {
+        SCOPED_TRACE(button);
+        clickAt(rectOf(restingControl(b, button)));
+        EXPECT_TRUE(until([&] { return control(b, popover).value("shown", false); })) << inputTrace(b);
+        EXPECT_TRUE(until([&] {
+            return command(b, {{"method", "focus"}}).value("path", json::array()).dump().find(popover) != std::string::npos;
+        })) << "the popover has the keyboard: " << command(b, {{"method", "focus"}}).dump();
+        key("Escape");
+        EXPECT_TRUE(until([&] { return !control(b, popover).value("shown", true); })) << inputTrace(b);
+        EXPECT_TRUE(until([&] {
+            return command(b, {{"method", "focus"}}).value("path", json::array()).dump().find("taskDetailsPage") != std::string::npos;
+        })) << "the keyboard is the details' again: " << command(b, {{"method", "focus"}}).dump();
+    }
 }
 
 // Search in the running window, in both themes: its picture and words before a term, the lists
