@@ -29,6 +29,7 @@ public:
     }
     void createIndex(const char* name) { db_.execute(schema::indexStatement(QLatin1String(name))); }
     void dropTable(const char* name) { db_.execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\";").arg(QLatin1String(name))); }
+    void dropIndex(const char* name) { db_.execute(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(QLatin1String(name))); }
     void createView() { db_.execute(schema::viewStatement() + QLatin1Char(';')); }
     void custom(const char* sql) { db_.execute(QLatin1String(sql)); }
     kit::SqlDatabase& db() { return db_; }
@@ -157,6 +158,7 @@ int migrationStep(kit::SqlDatabase& db, int from) {
         break;
     case 122: m.addColumn("documents", "share_link_token"); break;
     case 123: m.createTable("delta_document_receipts"); break;
+    case 124: m.dropIndex("idx_boxes_tasks"); break;
     default: break;
     }
     return from + 1;

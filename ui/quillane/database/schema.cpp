@@ -312,6 +312,9 @@ QStringList entityNamesAt(int version) {
         case 124:
             insertAfter("delta_documents_list_sublists_parent_id_position_index", {"delta_document_receipts"});
             break;
+        // The table's own UNIQUE(box_id, task_id) already keeps an index of the same columns;
+        // the second one only doubled the cost of every link written.
+        case 125: names.removeAll("idx_boxes_tasks"); break;
         default: break;
         }
     }

@@ -85,8 +85,8 @@ protected:
     }
 
     QStringList expectedUpgradeBreadcrumbs(int from) {
-        QStringList out{QStringLiteral("Upgrading database from version %1 to 124").arg(from)};
-        for (int v = from + 1; v <= 124; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
+        QStringList out{QStringLiteral("Upgrading database from version %1 to 125").arg(from)};
+        for (int v = from + 1; v <= 125; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
         return out;
     }
 
@@ -98,14 +98,14 @@ protected:
 
 TEST_F(MigrationsTest, EveryEarlierVersionUpgradesStepByStepToTheCurrentSchema) {
     const auto fresh = freshShape();
-    for (int from = 96; from <= 122; ++from) {
+    for (int from = 96; from <= 123; ++from) {
         SCOPED_TRACE(from);
         QFile::remove(path());
         reporter = RecordingReporter{};
         buildFixture(from);
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 124);
+        EXPECT_EQ(sql.userVersion(), 125);
         EXPECT_TRUE(shapeOf(sql) == fresh);
         EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(from));
         EXPECT_TRUE(reporter.warnings.isEmpty());
@@ -166,6 +166,71 @@ TEST_F(MigrationsTest, DataStepsFromVersion96) {
     EXPECT_TRUE(sql.select("SELECT name FROM sqlite_master WHERE name = 'pending_events'").empty());
 }
 
+TEST_F(MigrationsTest, BoxLinksKeepEveryRowAndStayUniqueWithOneIndexOfTheirPair) {
+    const QString allLinks = "SELECT id, box_id, task_id, reason_in_box, position FROM boxes_tasks ORDER BY id";
+    const auto linkRows = [&](kit::SqlDatabase& db) {
+        QStringList out;
+        for (const auto& row : db.select(allLinks)) {
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(row.integer("id"))
+                       .arg(row.text("box_id"), row.text("task_id"), row.text("reason_in_box"))
+                       .arg(row.real("position"));
+        }
+        return out;
+    };
+    // The (box_id, task_id) indexes of the table, each with whether it is unique.
+    const auto pairIndexes = [](kit::SqlDatabase& db) {
+        QStringList out;
+        for (const auto& i : db.select("PRAGMA index_list(boxes_tasks)")) {
+            QStringList columns;
+            for (const auto& c : db.select(QStringLiteral("PRAGMA index_info(\"%1\")").arg(i.text("name")))) {
+                columns << c.text("name");
+            }
+            if (columns == QStringList{"box_id", "task_id"}) out << QStringLiteral("%1 unique=%2").arg(i.text("name")).arg(i.integer("unique"));
+        }
+        return out;
+    };
+
+    buildFixture(124);
+    QStringList before;
+    {
+        auto db = raw();
+        ASSERT_EQ(pairIndexes(*db), (QStringList{"idx_boxes_tasks unique=1", "sqlite_autoindex_boxes_tasks_1 unique=1"}));
+        db->transaction([&] {
+            // Several boxes holding overlapping tasks, with gaps in the ids from removed links.
+            for (int i = 0; i < 300; ++i) {
+                const QString box = QStringList{"inbox", "today", "b3"}.at(i % 3);
+                db->execute("INSERT INTO boxes_tasks (id, box_id, task_id, reason_in_box, position) VALUES (?1, ?2, ?3, ?4, ?5)",
+                            {static_cast<std::int64_t>(i * 2 + 1), box, QStringLiteral("t%1").arg(i / 2),
+                             i % 2 ? QStringLiteral("added") : QStringLiteral("due"), i * 0.5 - 7.25});
+            }
+        });
+        before = linkRows(*db);
+    }
+    ASSERT_EQ(before.size(), 300);
+
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    EXPECT_EQ(sql.userVersion(), 125);
+    EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(124));
+    EXPECT_EQ(linkRows(sql), before);
+    EXPECT_EQ(pairIndexes(sql), QStringList{"sqlite_autoindex_boxes_tasks_1 unique=1"});
+    EXPECT_TRUE(sql.select("SELECT name FROM sqlite_master WHERE name = 'idx_boxes_tasks'").empty());
+
+    // The remaining index still refuses a second link of a task in a box, and takes a new pair.
+    const QString link = "INSERT INTO boxes_tasks (box_id, task_id, reason_in_box) VALUES (?1, ?2, 'added')";
+    EXPECT_THROW(sql.execute(link, {QStringLiteral("today"), QStringLiteral("t0")}), kit::SqlException);
+    EXPECT_EQ(linkRows(sql), before);
+    sql.execute(link, {QStringLiteral("today"), QStringLiteral("t1000")});
+    EXPECT_EQ(linkRows(sql).size(), 301);
+    // Reads of a box's link by its pair still go through an index, not a scan of the table.
+    QStringList plan;
+    for (const auto& row : sql.select("EXPLAIN QUERY PLAN SELECT id FROM boxes_tasks WHERE box_id = 'inbox' AND task_id = 't3'")) {
+        plan << row.text("detail");
+    }
+    EXPECT_EQ(plan, QStringList{"SEARCH boxes_tasks USING COVERING INDEX sqlite_autoindex_boxes_tasks_1 (box_id=? AND task_id=?)"});
+}
+
 TEST_F(MigrationsTest, UserUpdateTimesAreClearedAt108AndNothingElseChanges) {
     buildFixture(107);
     raw()->execute("INSERT INTO users (id, email, first_name, last_name, photo_url, status, updated_at) VALUES "
@@ -208,15 +273,15 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
         auto db = makeDatabase();
         auto& sql = db->sql();
         EXPECT_EQ(versionAtFailure, c.failingAt);
-        EXPECT_EQ(sql.userVersion(), 124);
+        EXPECT_EQ(sql.userVersion(), 125);
         EXPECT_EQ(count(sql, "jobs"), c.jobsKept ? 1 : 0);
         EXPECT_EQ(count(sql, "tasks"), 0);
-        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 124)").arg(c.from);
+        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 125)").arg(c.from);
         EXPECT_EQ(reporter.warnings, QStringList{message});
-        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-124").arg(c.from)}));
+        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-125").arg(c.from)}));
         EXPECT_EQ(reporter.exceptions, 1);
         EXPECT_TRUE(reporter.breadcrumbs.contains(message));
-        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 124").arg(c.from));
+        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 125").arg(c.from));
         db.reset();
         QFile::remove(path() + "-wal");
         QFile::remove(path() + "-shm");
@@ -224,11 +289,11 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
 }
 
 TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
-    for (int version : {95, 125}) {
+    for (int version : {95, 126}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         reporter = RecordingReporter{};
-        buildFixture(124);
+        buildFixture(125);
         {
             auto db = raw();
             insertJob(*db);
@@ -236,14 +301,14 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
         }
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 124);
+        EXPECT_EQ(sql.userVersion(), 125);
         EXPECT_EQ(count(sql, "jobs"), 0);
         EXPECT_TRUE(shapeOf(sql) == freshShape());
         if (version == 95) {
-            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-124"}));
+            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-125"}));
         } else {
-            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 125 to 124",
-                                                         "Downgrading database to version 124"}));
+            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 126 to 125",
+                                                         "Downgrading database to version 125"}));
         }
         db.reset();
         QFile::remove(path() + "-wal");
@@ -253,7 +318,7 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
 
 TEST_F(MigrationsTest, DispatchRefusesVersionsWithoutAStep) {
     auto db = kit::SqlDatabase::open(":memory:");
-    for (int version : {95, 124}) {
+    for (int version : {95, 125}) {
         try {
             migrationStep(*db, version);
             FAIL() << version;
@@ -288,7 +353,7 @@ TEST_F(MigrationsTest, StatementsAreLoggedOnlyWhenTheDatabaseLoggerIsActive) {
                          zyn::Level::ALL);
     makeDatabase()->sql();
     EXPECT_TRUE(lines.contains("PRAGMA journal_mode = WAL;"));
-    EXPECT_TRUE(lines.contains("PRAGMA user_version = 124;"));
+    EXPECT_TRUE(lines.contains("PRAGMA user_version = 125;"));
 }
 
 TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
@@ -336,7 +401,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         }
         EXPECT_FALSE(db->isOpen());
         holder.release();
-        EXPECT_EQ(db->sql().userVersion(), 124);
+        EXPECT_EQ(db->sql().userVersion(), 125);
         EXPECT_TRUE(db->isOpen());
     }
     QFile::remove(path());
@@ -351,7 +416,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         EXPECT_NO_THROW(db->sql());
         releaser.join();
         EXPECT_TRUE(db->isOpen());
-        EXPECT_EQ(db->sql().userVersion(), 124);
+        EXPECT_EQ(db->sql().userVersion(), 125);
     }
 }
 
@@ -376,7 +441,7 @@ TEST_F(MigrationsTest, ResetEmptiesEveryTableButFeatureFlagsInOneTransaction) {
             EXPECT_EQ(count(sql, table.name), 0) << table.name;
         }
     }
-    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 8u);
+    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 7u);
 }
 
 TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
@@ -396,19 +461,19 @@ TEST_F(MigrationsTest, AFileWithTablesButNoVersionGetsTheCleanSlate) {
     // What a start stopped between creating the schema and writing its version used to leave.
     {
         auto db = raw();
-        for (const auto& entity : schema::entitiesAt(124)) db->execute(schema::createStatement(entity));
+        for (const auto& entity : schema::entitiesAt(125)) db->execute(schema::createStatement(entity));
         insertJob(*db);
         db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         ASSERT_EQ(db->userVersion(), 0);
     }
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 124);
+    EXPECT_EQ(sql.userVersion(), 125);
     EXPECT_TRUE(shapeOf(sql) == freshShape());
     // A file without a version keeps no jobs: the rules keep them only above version 97.
     EXPECT_EQ(count(sql, "jobs"), 0);
     EXPECT_EQ(count(sql, "tasks"), 0);
-    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 124", "Flip tables migration from 0 to 124"}));
+    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 125", "Flip tables migration from 0 to 125"}));
     sql.execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
     EXPECT_EQ(count(sql, "tasks"), 1);
 }
@@ -483,10 +548,10 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
         auto clear = [&] {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path() + suffix);
             if (!c.newerBuild) return;
-            buildFixture(124);
+            buildFixture(125);
             auto db = raw();
             insertJob(*db);
-            db->setUserVersion(125);
+            db->setUserVersion(126);
         };
         clear();
         killPoint = KillPoint{};
@@ -512,7 +577,7 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
             auto db = makeDatabase();
             kit::SqlDatabase* sql = nullptr;
             ASSERT_NO_THROW(sql = &db->sql());
-            EXPECT_EQ(sql->userVersion(), 124);
+            EXPECT_EQ(sql->userVersion(), 125);
             ASSERT_EQ(entityNames(*sql), fresh);
             sql->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         }
