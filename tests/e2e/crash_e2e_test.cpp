@@ -358,58 +358,6 @@ protected:
         for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
         return n;
     }
-
-    json taskList(Device& window) { return command(window, {{"method", "taskList"}}, 10000); }
-    static std::optional<json> rowWithId(const json& list, const std::string& id) {
-        for (const json& row : list.value("rows", json::array()))
-            if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
-        return std::nullopt;
-    }
-    void clickAt(const QPoint& at) {
-        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-        xdotool(xvfb_.display(), {"click", "1"});
-    }
-    // The window's Inbox once its row of `id` is shown and `holds` of it, at rest (the same place
-    // in two readings): that row, or nothing.
-    std::optional<json> shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
-        std::optional<json> last;
-        std::optional<json> found;
-        until([&] {
-            const json list = taskList(window);
-            const auto row = list.value("shown", false) ? rowWithId(list, id) : std::nullopt;
-            const bool resting = row && last && (*row)["rect"] == (*last)["rect"];
-            last = row;
-            if (row && resting && holds(*row)) found = row;
-            return found.has_value();
-        }, timeoutMs);
-        return found;
-    }
-    // The checkbox of the Inbox's row of `id` clicked: the row shows ticked, or (a moment
-    // later) is out of the Inbox.
-    void tickRow(Device& window, const std::string& id, int round) {
-        const auto row = shownRow(window, id, [](const json& r) { return !r.value("checked", true); });
-        ASSERT_TRUE(row) << "round " << round << ": the row to tick never showed\n" << taskList(window).dump() << inputTrace(window);
-        clickAt(rectOf((*row)["checkbox"]).center());
-        ASSERT_TRUE(until([&] {
-            const auto now = rowWithId(taskList(window), id);
-            return !now || now->value("checked", false);
-        }, 10000)) << "round " << round << ": the tick never showed" << inputTrace(window);
-    }
-    // The Inbox's row of `id` renamed in place to `newTitle`, " renamed" typed at the end of its
-    // title: a click on the title's first word opens it there, End, the words, Return.
-    void renameRow(Device& window, const QString& x11Window, const std::string& id, const std::string& newTitle, int round) {
-        const auto row = shownRow(window, id, [](const json& r) { return !r.value("editing", true); });
-        ASSERT_TRUE(row) << "round " << round << ": the row to rename never showed\n" << taskList(window).dump() << inputTrace(window);
-        const QRect at = rectOf((*row)["rect"]);
-        clickAt(QPoint(at.left() + 60, at.top() + 20));
-        ASSERT_TRUE(shownRow(window, id, [](const json& r) { return r.value("editing", false); }, 10000))
-            << "round " << round << ": the click opened no title" << inputTrace(window);
-        keys(x11Window, QStringLiteral("End"));
-        type(x11Window, QStringLiteral(" renamed"));
-        ASSERT_TRUE(shownRow(window, id, [&](const json& r) { return r.value("title", std::string()) == newTitle; }, 10000))
-            << "round " << round << ": the new title never showed\n" << taskList(window).dump() << inputTrace(window);
-        keys(x11Window, QStringLiteral("Return"));
-    }
 };
 
 // What a user typed into a list's body survives the helper killed at random moments, with one

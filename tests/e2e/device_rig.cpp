@@ -541,6 +541,55 @@ QString StandInDevices::openList(Device& device, const std::string& list) {
     return window;
 }
 
+std::optional<json> StandInDevices::rowWithId(const json& list, const std::string& id) {
+    for (const json& row : list.value("rows", json::array()))
+        if (row.value("id", std::string()) == id) return std::optional<json>(std::in_place, row);
+    return std::nullopt;
+}
+
+void StandInDevices::clickAt(const QPoint& at) {
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    xdotool(xvfb_.display(), {"click", "1"});
+}
+
+std::optional<json> StandInDevices::shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs) {
+    std::optional<json> last;
+    std::optional<json> found;
+    until([&] {
+        const json list = taskList(window);
+        const auto row = list.value("shown", false) ? rowWithId(list, id) : std::nullopt;
+        const bool resting = row && last && (*row)["rect"] == (*last)["rect"];
+        last = row;
+        if (row && resting && holds(*row)) found = row;
+        return found.has_value();
+    }, timeoutMs);
+    return found;
+}
+
+void StandInDevices::tickRow(Device& window, const std::string& id, int round) {
+    const auto row = shownRow(window, id, [](const json& r) { return !r.value("checked", true); });
+    ASSERT_TRUE(row) << "round " << round << ": the row to tick never showed\n" << taskList(window).dump() << inputTrace(window);
+    clickAt(rectOf((*row)["checkbox"]).center());
+    ASSERT_TRUE(until([&] {
+        const auto now = rowWithId(taskList(window), id);
+        return !now || now->value("checked", false);
+    }, 10000)) << "round " << round << ": the tick never showed" << inputTrace(window);
+}
+
+void StandInDevices::renameRow(Device& window, const QString& x11Window, const std::string& id, const std::string& newTitle, int round) {
+    const auto row = shownRow(window, id, [](const json& r) { return !r.value("editing", true); });
+    ASSERT_TRUE(row) << "round " << round << ": the row to rename never showed\n" << taskList(window).dump() << inputTrace(window);
+    const QRect at = rectOf((*row)["rect"]);
+    clickAt(QPoint(at.left() + 60, at.top() + 20));
+    ASSERT_TRUE(shownRow(window, id, [](const json& r) { return r.value("editing", false); }, 10000))
+        << "round " << round << ": the click opened no title" << inputTrace(window);
+    keys(x11Window, QStringLiteral("End"));
+    type(x11Window, QStringLiteral(" renamed"));
+    ASSERT_TRUE(shownRow(window, id, [&](const json& r) { return r.value("title", std::string()) == newTitle; }, 10000))
+        << "round " << round << ": the new title never showed\n" << taskList(window).dump() << inputTrace(window);
+    keys(x11Window, QStringLiteral("Return"));
+}
+
 QString writeFile(const Device& device, const QString& name, const QByteArray& bytes) {
     const QString path = device.runtime.home.filePath(name);
     QFile file(path);

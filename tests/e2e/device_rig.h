@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -213,6 +214,21 @@ protected:
     // The page of the device's list `list` open and the keyboard in its body (clicked at its first
     // line): the device's window.
     QString openList(Device& device, const std::string& list);
+
+    // The window's task list probe answer (the shown Inbox, say), and its row of `id` in it.
+    json taskList(Device& window) { return command(window, {{"method", "taskList"}}, 10000); }
+    static std::optional<json> rowWithId(const json& list, const std::string& id);
+    // A click of the pointer's first button at `at`, the pointer moved there first.
+    void clickAt(const QPoint& at);
+    // The window's task list once its row of `id` is shown and `holds` of it, at rest (the same
+    // place in two readings): that row, or nothing.
+    std::optional<json> shownRow(Device& window, const std::string& id, const std::function<bool(const json&)>& holds, int timeoutMs = 30000);
+    // The checkbox of the shown list's row of `id` clicked: the row shows ticked, or (a moment
+    // later) is out of the list. `round` names the step in failure messages.
+    void tickRow(Device& window, const std::string& id, int round);
+    // The shown list's row of `id` renamed in place to `newTitle`, " renamed" typed at the end of
+    // its title: a click on the title's first word opens it there, End, the words, Return.
+    void renameRow(Device& window, const QString& x11Window, const std::string& id, const std::string& newTitle, int round);
 
     // The file at `path` uploaded from the device's window: the attachment's id (empty, and a
     // failure, when the window takes none). An upload made while the device's connection still

@@ -1,9 +1,9 @@
 // The helper's data folder on a small file system of the test's own (a tmpfs mount; skipped where
-// the machine allows no mount): filled up while the user types into a list's body, its helper
-// killed then, while the user creates a task with Ctrl+K and types on, then given room again;
-// and mounted read-only for a start, then made
-// writable again. What the user did is told at once on screen, kept, and reaches db.sqlite and
-// the stand-in exactly once once the file takes writes.
+// the machine allows no mount): filled up while the user ticks and renames rows of the Inbox,
+// creates a task with Ctrl+K and types into a list's body, its helper killed then, the user
+// typing on, then given room again; and mounted read-only for a start, then made writable
+// again. What the user did is told at once on screen, shown throughout, kept, and reaches
+// db.sqlite and the stand-in exactly once once the file takes writes.
 #include "tests/e2e/device_rig.h"
 
 #include "kit/json/json_parse.h"
@@ -95,6 +95,27 @@ protected:
                 ids.insert(payload.value("uuid", std::string()));
         return ids;
     }
+    // The stand-in's events of the task `id` that carry `kind` ("taskCompleted", ...).
+    std::vector<json> eventsOfTask(const std::string& id, const std::string& kind) {
+        std::vector<json> found;
+        for (const json& payload : taskEvents())
+            if (payload.is_object() && payload.value("uuid", std::string()) == id && payload.contains(kind)) found.push_back(payload[kind]);
+        return found;
+    }
+    json taskColumn(Device& device, const char* column, const std::string& id) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM tasks WHERE id = ?").arg(QLatin1String(column)),
+                             QString::fromStdString(id));
+    }
+    // A task of the device's Inbox made through its probe, on the stand-in: its id.
+    std::string taskInTheInbox(Device& device, const std::string& title) {
+        const std::string id = ok(device, {{"method", "createTask"}, {"title", title}, {"scope", "inbox"}}).value("taskId", std::string());
+        EXPECT_FALSE(id.empty()) << logsOfEveryDevice();
+        EXPECT_TRUE(until([&] { return eventsOfTask(id, "taskCreated").size() == 1; })) << logsOfEveryDevice();
+        return id;
+    }
+    // Where the window's keyboard is: the focused control's class.
+    std::string keyboardIn(Device& device) { return command(device, {{"method", "focus"}}).value("focus", json()).dump(); }
+
     static int countOf(const std::string& text, const std::string& part) {
         int n = 0;
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -120,16 +141,49 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
     takeAppearance(alice);
     if (!onASmallFileSystem(alice)) GTEST_SKIP() << "this machine allows no mount of a small file system";
     ASSERT_TRUE(signedIn(alice)) << logsOfEveryDevice();
+    const std::string tick = taskInTheInbox(alice, "tick me");
+    const std::string name = taskInTheInbox(alice, "name me");
     const std::string list = newId();
     const QString window = typedIntoANewList(alice, list);
     ASSERT_FALSE(HasFailure());
 
-    // The disk fills up: what is typed and created now is told at once, and kept.
+    // The disk fills up: what is ticked, renamed, created and typed now is told at once, and kept.
     const QString filler = fill();
-    type(window, " and eggs");
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    ASSERT_NO_FATAL_FAILURE(tickRow(alice, tick, 0));
     json seen;
     EXPECT_TRUE(snackbarShows(alice, "The disk is full: what you change now is kept in memory until there is room to save it.", &seen))
         << seen.dump() << logsOfEveryDevice();
+    EXPECT_EQ(keyboardIn(alice), "\"quillane::TaskListView\"") << "the tick's click put the keyboard in the list" << inputTrace(alice);
+    ASSERT_NO_FATAL_FAILURE(renameRow(alice, window, name, "name me renamed", 0));
+    EXPECT_TRUE(until([&] { return command(alice, {{"method", "focus"}}).value("name", std::string()) == "taskRow:" + name; }, 10000))
+        << "Return left the keyboard on the renamed row: " << command(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
+    keys(window, "ctrl+k");
+    ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
+        << "Ctrl+K opened no dialog";
+    type(window, "buy milk");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] { return !command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
+        << "the dialog closed";
+    // What the Inbox shows: the tick, the new name and the new task, while none is stored.
+    std::string milk;
+    const auto inboxShowsItAll = [&] {
+        const json rows = taskList(alice);
+        const auto ticked = rowWithId(rows, tick);
+        const auto renamed = rowWithId(rows, name);
+        milk.clear();
+        for (const json& row : rows.value("rows", json::array()))
+            if (row.value("title", std::string()) == "buy milk") milk = row.value("id", std::string());
+        return rows.value("shown", false) && (!ticked || ticked->value("checked", false)) && renamed &&
+               renamed->value("title", std::string()) == "name me renamed" && !milk.empty();
+    };
+    EXPECT_TRUE(until(inboxShowsItAll, 20000)) << taskList(alice).dump();
+    grab(alice, "storage-disk-full-inbox-" + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
+
+    const QString inTheList = openList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    keys(inTheList, "End");
+    type(inTheList, " and eggs");
     EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}).value("focused", false)) << inputTrace(alice);
     grab(alice, "storage-disk-full-" + qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light")));
 
@@ -150,17 +204,17 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
         return editor.value("focused", false) && countOf(editor.value("lines", json::array()).dump(), "Oat milk and eggs") == 1;
     }, 20000)) << editor.dump() << inputTrace(alice);
     EXPECT_EQ(countOf(storedText(alice, list), "eggs"), 0) << "stored on a full disk? " << storedText(alice, list);
-    keys(window, "ctrl+k");
-    ASSERT_TRUE(until([&] { return command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
-        << "Ctrl+K opened no dialog";
-    type(window, "buy milk");
-    keys(window, "Return");
-    EXPECT_TRUE(until([&] { return !command(alice, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000))
-        << "the dialog closed";
     type(window, " and bread");
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    EXPECT_TRUE(until(inboxShowsItAll, 20000)) << "after the helper died the Inbox shows " << taskList(alice).dump();
     QThread::msleep(2000);
+    EXPECT_TRUE(inboxShowsItAll()) << taskList(alice).dump();
     EXPECT_EQ(databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk"), json(0)) << "stored on a full disk?";
+    EXPECT_TRUE(taskColumn(alice, "completed_at", tick).is_null()) << "stored on a full disk?";
+    EXPECT_EQ(taskColumn(alice, "title", name), json("name me")) << "stored on a full disk?";
     EXPECT_TRUE(createdOnTheStandIn("buy milk").empty());
+    EXPECT_TRUE(eventsOfTask(tick, "taskCompleted").empty());
+    EXPECT_TRUE(eventsOfTask(name, "taskTitleChanged").empty());
 
     // Room again: everything lands, once.
     ASSERT_TRUE(QFile::remove(filler));
@@ -168,6 +222,15 @@ TEST_F(StorageAcrossProcesses, WhatTheUserDoesOnAFullDiskOrAReadOnlyFolderIsTold
     EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk") == json(1); }))
         << databaseValue(alice.databaseFile(), "SELECT count(*) FROM tasks WHERE title = ?", "buy milk").dump() << logsOfEveryDevice();
     EXPECT_TRUE(until([&] { return createdOnTheStandIn("buy milk").size() == 1; })) << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return !taskColumn(alice, "completed_at", tick).is_null(); })) << logsOfEveryDevice();
+    EXPECT_TRUE(until([&] { return taskColumn(alice, "title", name) == json("name me renamed"); })) << taskColumn(alice, "title", name).dump();
+    EXPECT_TRUE(until([&] { return eventsOfTask(tick, "taskCompleted").size() == 1 && eventsOfTask(name, "taskTitleChanged").size() == 1; }))
+        << logsOfEveryDevice();
+    const auto titles = eventsOfTask(name, "taskTitleChanged");
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].value("title", std::string()), "name me renamed") << titles[0].dump();
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT count(*) FROM jobs WHERE name = 'SendEventToServerJob'") == json(0); }))
+        << databaseRows(alice.databaseFile(), "SELECT name, arguments FROM jobs").dump();
     const std::string typed = "Oat milk and eggs and bread";
     EXPECT_TRUE(until([&] { return countOf(serverText(list), typed) == 1 && countOf(storedText(alice, list), typed) == 1; }))
         << "stand-in: " << serverText(list) << "\nfile: " << storedText(alice, list) << "\n" << logsOfEveryDevice();

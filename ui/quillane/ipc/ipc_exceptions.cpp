@@ -75,4 +75,16 @@ QString errorStackTrace(const std::exception_ptr& error) {
     }
 }
 
+bool lostTheHelper(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnexpectedDisconnectException&) {
+        return true;
+    } catch (const NotConnectedException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace quillane

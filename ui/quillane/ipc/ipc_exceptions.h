@@ -89,5 +89,8 @@ QString errorMessage(const std::exception_ptr& error);
 // The stack text that travels with a failure: a RemoteException's transported one, else empty
 // (C++ exceptions carry no stack).
 QString errorStackTrace(const std::exception_ptr& error);
+// Whether a call failed because the helper went away (UnexpectedDisconnectException) or was not
+// there (NotConnectedException): the next helper can be asked.
+bool lostTheHelper(const std::exception_ptr& failure);
 
 }  // namespace quillane

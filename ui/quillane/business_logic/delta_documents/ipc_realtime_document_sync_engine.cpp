@@ -87,18 +87,6 @@ public:
     }
 
 private:
-    static bool lostTheHelper(std::exception_ptr failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const UnexpectedDisconnectException&) {
-            return true;
-        } catch (const NotConnectedException&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-
     QCoro::Task<> send(std::shared_ptr<Change> change) {
         const auto self = shared_from_this();
         for (;;) {

@@ -18,6 +18,31 @@ int rejectedEventCodeOf(const QString& message) {
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+IpcValue sentEventAnswer(const std::optional<QString>& heldAs) {
+    if (!heldAs) return IpcValue();
+    kit::Json held = kit::Json::object();
+    held["held"] = true;
+    held["ulid"] = heldAs->toStdString();
+    return jsonToIpcValue(held);
+}
+
+bool sentAgain(const kit::Json& arguments) {
+    return arguments.is_object() && arguments.value("again", false);
+}
+
+QStringList waitedUlidsOf(const kit::Json& arguments) {
+    const auto list = arguments.is_object() ? arguments.find("ulids") : arguments.end();
+    if (list == arguments.end() || !list->is_array()) {
+        throw kit::ArgumentError(kit::dumpJsonText(arguments), QStringLiteral("ulids"), QStringLiteral("Expected a list of ULIDs"));
+    }
+    QStringList ulids;
+    for (const auto& ulid : *list) {
+        if (!ulid.is_string()) throw kit::ArgumentError(kit::dumpJsonText(ulid), QStringLiteral("ulids"), QStringLiteral("Expected a list of ULIDs"));
+        ulids << QString::fromStdString(ulid.get<std::string>());
+    }
+    return ulids;
+}
+
 namespace {
 
 IpcValue ipcEventCall(const kit::Json& event, const std::optional<QString>& ulid) {
@@ -39,7 +64,9 @@ RemoteExceptionTranslator syncSendFailureTranslator() {
 }
 
 IpcSyncEngineChannel::IpcSyncEngineChannel(EngineContext& context, QString channelName, RemoteExceptionTranslator translator)
-    : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))), translator_(std::move(translator)) {}
+    : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))),
+      translator_(std::move(translator)),
+      outbox_(HeldEventOutbox::create(channel_)) {}
 
 kit::Stream<SyncingStatus> IpcSyncEngineChannel::syncingStatus() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
@@ -49,8 +76,12 @@ kit::Stream<SyncingStatus> IpcSyncEngineChannel::syncingStatus() {
     });
 }
 
-QCoro::Task<> IpcSyncEngineChannel::sendEvent(kit::Json event, std::optional<QString> ulid) {
-    co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event, ulid));
+QCoro::Task<> IpcSyncEngineChannel::sendEvent(kit::Json event, std::optional<QString> ulid, QString resource) {
+    kit::Json arguments = kit::Json::object();
+    arguments["event"] = std::move(event);
+    arguments["ulid"] = ulid ? kit::Json(*ulid) : kit::Json(nullptr);
+    auto sending = outbox_->send(std::move(arguments), std::move(resource));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> IpcSyncEngineChannel::sendSynchronousEvent(kit::Json event, std::optional<QString> ulid) {
@@ -111,7 +142,10 @@ QCoro::Task<IpcValue> IpcSyncEngineServing::handle(IpcMethodCall call) {
     } else if (method == QLatin1String("leave")) {
         co_await leave();
     } else if (method == QLatin1String("sendEvent")) {
-        co_await sendEvent(arguments, false);
+        const auto heldAs = co_await sendWindowEvent(arguments);
+        co_return detail::sentEventAnswer(heldAs);
+    } else if (method == QLatin1String("waitUntilStored")) {
+        co_await waitUntilStored(detail::waitedUlidsOf(arguments));
     } else if (method == QLatin1String("sendSynchronousEvent")) {
         co_await sendEvent(arguments, true);
     } else if (method == QLatin1String("requestSyncEvents")) {

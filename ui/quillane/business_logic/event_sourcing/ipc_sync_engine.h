@@ -5,6 +5,7 @@
 // operation there. Events cross as their JSON, the status as its name.
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/business_logic/event_sourcing/held_event_outbox.h"
 #include "ui/quillane/business_logic/event_sourcing/started_task.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -42,6 +43,14 @@ kit::Json eventsJson(const std::vector<T>& events) {
 // The error code of a rejected event, from its text "ServerRejectedEventException(errorCode: 432)".
 int rejectedEventCodeOf(const QString& message);
 
+// A window's "sendEvent" answered: null when the event is stored, {"held": true, "ulid"} when the
+// engine holds it in memory only (see SyncEngine::sendWindowEvent).
+IpcValue sentEventAnswer(const std::optional<QString>& heldAs);
+// Whether a "sendEvent" call's arguments mark an event the window sends again ("again": true).
+bool sentAgain(const kit::Json& arguments);
+// The ULIDs of a "waitUntilStored" call; fails with ArgumentError "Expected a list of ULIDs".
+QStringList waitedUlidsOf(const kit::Json& arguments);
+
 }  // namespace detail
 
 // Raises a synchronous send's failures in a window as the exceptions they were in the server
@@ -57,7 +66,8 @@ public:
     IpcSyncEngineChannel(EngineContext& context, QString channelName, RemoteExceptionTranslator translator);
 
     kit::Stream<SyncingStatus> syncingStatus();
-    QCoro::Task<> sendEvent(kit::Json event, std::optional<QString> ulid);
+    // An event of `resource` (its id).
+    QCoro::Task<> sendEvent(kit::Json event, std::optional<QString> ulid, QString resource);
     QCoro::Task<> sendSynchronousEvent(kit::Json event, std::optional<QString> ulid);
     QCoro::Task<> join();
     QCoro::Task<> leave();
@@ -69,6 +79,7 @@ public:
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
     RemoteExceptionTranslator translator_;
+    std::shared_ptr<HeldEventOutbox> outbox_;
 };
 
 // Serves the stream `status` gives (status names) into a client's "syncingStatus" sink, its
@@ -104,8 +115,9 @@ private:
 };
 
 // The server engine's end of a domain's engine channel, whatever the domain's events (compiled
-// once, ipc_sync_engine.cpp): it answers the methods "join", "leave", "sendEvent",
-// "sendSynchronousEvent", "requestSyncEvents" and "handleSyncEvents" and the stream
+// once, ipc_sync_engine.cpp): it answers the methods "join", "leave", "sendEvent" (as
+// sentEventAnswer), "sendSynchronousEvent", "requestSyncEvents", "handleSyncEvents" and
+// "waitUntilStored" and the stream
 // "syncingStatus" (status names), one subscription per client stream, through the served engine's
 // operations below. Other methods fail with "Cannot handle method call!", other streams with
 // "Cannot handle event sink method!".
@@ -123,6 +135,9 @@ protected:
     virtual QCoro::Task<> leave() = 0;
     // The call's arguments: its event's JSON under "event", the ULID (text or null) under "ulid".
     virtual QCoro::Task<> sendEvent(const kit::Json& arguments, bool synchronous) = 0;
+    // A window's asynchronous send (sendWindowEvent): the ULID the event is held under, if held.
+    virtual QCoro::Task<std::optional<QString>> sendWindowEvent(const kit::Json& arguments) = 0;
+    virtual QCoro::Task<> waitUntilStored(QStringList ulids) = 0;
     virtual QCoro::Task<kit::Json> requestSyncEvents() = 0;
     virtual QCoro::Task<> handleSyncEvents(const kit::Json& events) = 0;
     virtual kit::Stream<SyncingStatus> syncingStatus() = 0;
@@ -165,6 +180,8 @@ private:
     QCoro::Task<> join() override;
     QCoro::Task<> leave() override;
     QCoro::Task<> sendEvent(const kit::Json& arguments, bool synchronous) override;
+    QCoro::Task<std::optional<QString>> sendWindowEvent(const kit::Json& arguments) override;
+    QCoro::Task<> waitUntilStored(QStringList ulids) override;
     QCoro::Task<kit::Json> requestSyncEvents() override;
     QCoro::Task<> handleSyncEvents(const kit::Json& events) override;
     kit::Stream<SyncingStatus> syncingStatus() override;
@@ -180,7 +197,7 @@ kit::Stream<SyncingStatus> IpcSyncEngine<T>::syncingStatus() {
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::sendEvent(T event, std::optional<QString> ulid) {
-    return detail::startedTask([&] { return channel_.sendEvent(event.toJson(), std::move(ulid)); });
+    return detail::startedTask([&] { return channel_.sendEvent(event.toJson(), std::move(ulid), event.id()); });
 }
 
 template <SyncEvent T>
@@ -236,6 +253,21 @@ QCoro::Task<> IpcSyncEngineHandler<T>::sendEvent(const kit::Json& arguments, boo
     auto sending = synchronous ? engine->sendSynchronousEvent(std::move(event), std::move(ulid))
                                : engine->sendEvent(std::move(event), std::move(ulid));
     return detail::keepingAlive(std::move(engine), std::move(sending));
+}
+
+template <SyncEvent T>
+QCoro::Task<std::optional<QString>> IpcSyncEngineHandler<T>::sendWindowEvent(const kit::Json& arguments) {
+    T event = T::fromJson(eventJsonOf(arguments));
+    auto engine = this->engine_();
+    auto sending = engine->sendWindowEvent(std::move(event), ulidOf(arguments), detail::sentAgain(arguments));
+    co_return co_await std::move(sending);
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngineHandler<T>::waitUntilStored(QStringList ulids) {
+    auto engine = this->engine_();
+    auto waiting = engine->waitUntilStored(std::move(ulids));
+    return detail::keepingAlive(std::move(engine), std::move(waiting));
 }
 
 template <SyncEvent T>

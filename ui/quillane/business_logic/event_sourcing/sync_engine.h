@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -28,6 +29,31 @@ public:
     virtual QCoro::Task<std::vector<T>> requestSyncEvents() = 0;
     virtual QCoro::Task<> handleSyncEvents(std::vector<T> events) = 0;
     virtual void resetSyncingStatus() = 0;
+
+    // A window's sendEvent that learns where the event is: stored (nothing), or applied but held
+    // in memory only because the file refused the write (a full disk, a folder that cannot be
+    // written), then the ULID it is held under. An engine that ends before the file takes it loses
+    // it, so the window keeps it until waitUntilStored says it landed and sends it `again`, under
+    // that ULID, to the next engine; one sent again that the engine holds or stored already is
+    // not applied a second time.
+    virtual QCoro::Task<std::optional<QString>> sendWindowEvent(T event, std::optional<QString> ulid, bool again);
+    // Completes once none of the events of `ulids` is held in memory any more (each stored, or
+    // never held here).
+    virtual QCoro::Task<> waitUntilStored(QStringList ulids);
 };
+
+// An engine that never holds an event in memory only: every event it took is stored.
+template <SyncEvent T>
+QCoro::Task<std::optional<QString>> SyncEngine<T>::sendWindowEvent(T event, std::optional<QString> ulid, bool again) {
+    (void)again;
+    co_await sendEvent(std::move(event), std::move(ulid));
+    co_return std::nullopt;
+}
+
+template <SyncEvent T>
+QCoro::Task<> SyncEngine<T>::waitUntilStored(QStringList ulids) {
+    (void)ulids;
+    co_return;
+}
 
 }  // namespace quillane

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace quillane {
 
@@ -22,7 +23,11 @@ struct HeldBehindOthers : kit::Exception {
 ZynSyncEngineCore::ZynSyncEngineCore(SyncEngineCommonParts parts)
     : c_(std::move(parts)), alive_(std::make_shared<bool>(true)), status_(SyncingStatus::initial) {}
 
-ZynSyncEngineCore::~ZynSyncEngineCore() = default;
+ZynSyncEngineCore::~ZynSyncEngineCore() {
+    // Its held events end with it, unstored: those waiting for them are told so.
+    for (auto& waiter : std::exchange(heldWaiters_, {}))
+        waiter.completeError(std::make_exception_ptr(kit::Exception(QStringLiteral("The engine ended before the file took its held events"))));
+}
 
 SyncingStatus ZynSyncEngineCore::currentStatus() const {
     return *status_.value();
@@ -95,9 +100,33 @@ QCoro::Task<> ZynSyncEngineCore::handleSyncList(std::size_t count, std::function
     setStatus(SyncingStatus::notSyncing);
 }
 
+bool ZynSyncEngineCore::holdsEvent(const QString& ulid) const {
+    return !ulid.isEmpty() && std::any_of(held_.begin(), held_.end(), [&](const HeldEvent& event) { return event.ulid == ulid; });
+}
+
+bool ZynSyncEngineCore::queuesEvent(const QString& ulid) const {
+    return !c_.database->sql()
+                .select(QStringLiteral("SELECT 1 AS found FROM jobs WHERE name = ?1 AND json_extract(arguments, '$.eventUlid') = ?2 LIMIT 1"),
+                        {kSendEventToServerJobName, ulid})
+                .empty();
+}
+
+QCoro::Task<> ZynSyncEngineCore::waitUntilEventsStored(QStringList ulids) {
+    while (std::any_of(ulids.begin(), ulids.end(), [this](const QString& ulid) { return holdsEvent(ulid); })) {
+        kit::Completer<void> woken;
+        heldWaiters_.push_back(woken);
+        co_await woken.future();
+    }
+}
+
+void ZynSyncEngineCore::wakeHeldWaiters() {
+    auto waiters = std::exchange(heldWaiters_, {});
+    for (auto& waiter : waiters) waiter.complete();
+}
+
 QCoro::Task<> ZynSyncEngineCore::queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId,
-                                            kit::Json logJson) {
-    HeldEvent event{std::move(applyHere), std::move(job), std::move(debugLogId), std::move(logJson)};
+                                            kit::Json logJson, QString ulid) {
+    HeldEvent event{std::move(applyHere), std::move(job), std::move(debugLogId), std::move(logJson), std::move(ulid)};
     // Behind events the file refused earlier: stored after them, in the order they were sent.
     if (!held_.empty()) {
         hold(std::move(event), nullptr);
@@ -185,10 +214,12 @@ QCoro::Task<> ZynSyncEngineCore::storeHeldEvents() {
             // kept for good in front of the others.
             kit::startDetached(c_.errorReporting->logException(failure, QString(), {QStringLiteral("sync engine"), c_.name, QStringLiteral("held")}));
             held_.pop_front();
+            wakeHeldWaiters();
             continue;
         }
         HeldEvent done = std::move(held_.front());
         held_.pop_front();
+        wakeHeldWaiters();
         ++stored;
         co_await logQueued(std::move(done));
         if (alive.expired()) co_return;

@@ -2,6 +2,7 @@
 
 #include "kit/async/behavior_subject.h"
 #include "kit/async/clock.h"
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
@@ -82,6 +83,11 @@ public:
     SyncingStatus currentStatus() const;
     // How many local events wait in memory for the file to take them.
     std::size_t heldEventCount() const { return held_.size(); }
+    // Whether the local event of `ulid` waits in memory for the file to take it.
+    bool holdsEvent(const QString& ulid) const;
+    // Completes once none of the local events of `ulids` waits in memory any more (each stored,
+    // given up, or never held here); fails when the engine ends first.
+    QCoro::Task<> waitUntilEventsStored(QStringList ulids);
 
 protected:
     explicit ZynSyncEngineCore(SyncEngineCommonParts parts);
@@ -128,8 +134,12 @@ protected:
     // writes its debug-log entry. When the file refuses the write (a full disk, a folder that
     // cannot be written, an I/O error), the event and its job are kept in memory, in order, and
     // stored every heldEventsRetryPeriod until the file takes them; an event sent meanwhile waits
-    // behind them. Any other failure reaches the caller.
-    QCoro::Task<> queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId, kit::Json logJson);
+    // behind them. Any other failure reaches the caller. `ulid` names the event while it is held.
+    QCoro::Task<> queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId, kit::Json logJson,
+                             QString ulid = {});
+    // Whether the job queue stores a send of the event of `ulid` (it was stored and has not gone
+    // out yet).
+    bool queuesEvent(const QString& ulid) const;
     // The server's answer to a synchronous send: applied through `applyHere` when accepted,
     // raised as the failure it means when not. An accepted change the file refuses to store (or
     // that waits behind local events the file refused) is no failure: the server has it. It is
@@ -175,8 +185,10 @@ private:
         std::shared_ptr<Job> job;
         QString debugLogId;
         kit::Json logJson;
+        QString ulid;
     };
     QCoro::Task<> storeEvent(const HeldEvent& event);
+    void wakeHeldWaiters();
     QCoro::Task<> logQueued(HeldEvent event);
     void hold(HeldEvent event, std::exception_ptr refusal);
     void retryHeldLater();
@@ -194,6 +206,8 @@ private:
 
     kit::BehaviorSubject<SyncingStatus> status_;
     std::deque<HeldEvent> held_;
+    // Those waiting for held events to be stored, woken whenever one leaves.
+    std::vector<kit::Completer<void>> heldWaiters_;
     std::shared_ptr<kit::Timer> heldTimer_;
     bool storingHeld_ = false;
     std::shared_ptr<JoinState> joining_;
@@ -221,6 +235,10 @@ public:
     QCoro::Task<std::vector<T>> requestSyncEvents() override;
     QCoro::Task<> handleSyncEvents(std::vector<T> events) override;
     void resetSyncingStatus() override;
+    // As sendEvent; the event sent again is left alone when it is held here already or its job
+    // is in the queue (its send may have gone out too: the server takes a ULID once).
+    QCoro::Task<std::optional<QString>> sendWindowEvent(T event, std::optional<QString> ulid, bool again) override;
+    QCoro::Task<> waitUntilStored(QStringList ulids) override;
 
     // Applies a batch as incoming events are applied: gap check, missing events, one transaction.
     // Called inside the caller's transaction that awaits, the request for missing events goes
@@ -286,13 +304,33 @@ template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::sendEvent(T event, std::optional<QString> ulid) {
     return detail::startedTask([&] {
         auto updated = defaultUpdater_(event);
-        const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
+        auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
         auto debugLogId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         auto job = makeJob(updated, debugLogId, eventUlid);
         auto logJson = eventLogJson(updated);
         return queueEvent([this, updated = std::move(updated)] { return eventHandler_(updated); }, std::move(job),
-                          std::move(debugLogId), std::move(logJson));
+                          std::move(debugLogId), std::move(logJson), std::move(eventUlid));
     });
+}
+
+template <SyncEvent T>
+QCoro::Task<std::optional<QString>> ZynSyncEngine<T>::sendWindowEvent(T event, std::optional<QString> ulid, bool again) {
+    // The ULID is made here, not in sendEvent, so that a held event can be named; the defaults
+    // set (the actor, the time the ULID carries) stay as they are there.
+    T updated = defaultUpdater_(event);
+    if (!ulid) ulid = UlidGenerator::create(updated.timestamp());
+    const QString named = *ulid;
+    if (!again || (!holdsEvent(named) && !queuesEvent(named))) {
+        auto sending = sendEvent(std::move(updated), std::move(ulid));
+        co_await std::move(sending);
+    }
+    if (holdsEvent(named)) co_return named;
+    co_return std::nullopt;
+}
+
+template <SyncEvent T>
+QCoro::Task<> ZynSyncEngine<T>::waitUntilStored(QStringList ulids) {
+    return waitUntilEventsStored(std::move(ulids));
 }
 
 template <SyncEvent T>

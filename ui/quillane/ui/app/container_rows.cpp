@@ -187,6 +187,7 @@ void registerScreenRows(EngineContext& context, DIContainer& container) {
     container.registerFactory<talk::TalkSetupViewModel>([](DIContainer& c) { return makeTalkSetupViewModel(c); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
+    container.registerLazySingleton<HeldTaskRows>([](DIContainer&) { return std::make_shared<HeldTaskRows>(); });
     // Task sounds: the synthesized assets written once below the cache folder, played through the
     // engine's own sound-effect player; the account's setting read at every sound.
     container.registerLazySingleton<TaskSoundEffects>([](DIContainer& c) {

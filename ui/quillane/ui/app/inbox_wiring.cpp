@@ -175,6 +175,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
         s.bannerLink = [banners](const QString& articlePath) { return banners->linkFor(articlePath); };
     }
     s.placeholders = c.get<PlaceholderTaskSlots>();
+    s.heldRows = c.get<HeldTaskRows>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();
     return s;

@@ -18,6 +18,8 @@
 #include "ui/quillane/ui/quick_command/ipc_quick_command_controller.h"
 #include "ui/quillane/ui/quick_command/quick_command_view_model.h"
 #include "ui/quillane/ui/quick_command/quick_command_window.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 #include "ui/quillane/business_logic/analytics/app_service_events.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/di/run_app/run_app.h"
@@ -27,6 +29,25 @@
 namespace quillane {
 
 namespace {
+
+// The row of a task the quick command made, as the lists show it.
+TaskItemModel rowOfNewTask(const NewTask& task, const QString& taskId, const QString& accountId) {
+    TaskItemModel row;
+    row.id = taskId;
+    row.owner = Owner{accountId, OwnerType::account};
+    row.title = task.title;
+    row.authorId = accountId;
+    row.createdAt = task.inceptionAt.value_or(DateTime(zyn::nowInWholeMilliseconds()));
+    if (task.dueDate) {
+        row.due = task.dueDate->due;
+        row.repetition = task.dueDate->repetition;
+    }
+    row.reminderOffset = task.reminderOffset;
+    row.assigneeId = task.assigneeId;
+    row.labels = task.labels.value_or(QStringList());
+    row.isSeen = true;
+    return row;
+}
 
 QuickCommandViewModel::Services viewModelServices(DIContainer& c) {
     QuickCommandViewModel::Services s;
@@ -60,6 +81,11 @@ QuickCommandViewModel::Services viewModelServices(DIContainer& c) {
     };
     s.starDocument = [star](QString documentId) { return star->call(std::move(documentId)); };
     s.logFailure = [errors](std::exception_ptr error, QString context) { errors->report(std::move(error), {std::move(context)}); };
+    if (auto held = c.maybeGet<HeldTaskRows>()) {
+        s.putInTheInbox = [held](const NewTask& task, const QString& taskId, const QString& accountId) {
+            held->keepInTheInboxIfHeld(rowOfNewTask(task, taskId, accountId));
+        };
+    }
     return s;
 }
 

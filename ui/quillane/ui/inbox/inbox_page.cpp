@@ -31,6 +31,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     TaskListController::Dependencies dependencies;
     dependencies.timers = parent ? &kit::WindowContext::of(parent).timers() : &kit::currentTimers();
     dependencies.placeholders = services.placeholders;
+    dependencies.heldRows = services.heldRows;
     controller_ = TaskListController::create(std::move(dependencies));
     // Deleting a task with notes asks first, over this page.
     if (!services.model.confirmDelete && services.confirmations.suppressedDialogs) {

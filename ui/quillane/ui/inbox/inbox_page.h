@@ -42,6 +42,7 @@ class AutoStyleTextPatterns;
 class GlobalShortcuts;
 class OrderingOptionsButton;
 class PlaceholderTaskSlots;
+class HeldTaskRows;
 class SearchTermAnalyticsReporter;
 class TaskListController;
 class TaskListView;
@@ -52,6 +53,7 @@ public:
     struct Services {
         InboxModel::Services model;
         std::shared_ptr<PlaceholderTaskSlots> placeholders;
+        std::shared_ptr<HeldTaskRows> heldRows;
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         // The engine of the rows' touch menus; none: no touch menus.

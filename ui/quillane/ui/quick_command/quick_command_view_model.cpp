@@ -52,6 +52,7 @@ QCoro::Task<QString> createTaskWith(std::shared_ptr<const QuickCommandViewModel:
             } else if (!assigneeId || *assigneeId == accountId) {
                 auto adding = services->addToInbox(taskId);
                 co_await std::move(adding);
+                if (services->putInTheInbox) services->putInTheInbox(task, taskId, accountId);
             }
             break;
         } catch (const UnexpectedDisconnectException&) {

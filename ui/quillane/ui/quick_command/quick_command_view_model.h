@@ -43,6 +43,9 @@ public:
         std::function<QCoro::Task<>(QString taskId, QString documentId)> addToDocument;
         std::function<QCoro::Task<QString>(std::optional<QString> title, std::optional<QString> emoji)> createDocument;
         std::function<QCoro::Task<>(QString documentId)> starDocument;
+        // Told of a task put in the inbox, as made (its id, the account's): the windows show it
+        // there while the helper holds it in memory only. None: not told.
+        std::function<void(const NewTask& task, const QString& taskId, const QString& accountId)> putInTheInbox;
         // A failure that was handled (logged, not shown).
         std::function<void(std::exception_ptr, QString context)> logFailure;
     };

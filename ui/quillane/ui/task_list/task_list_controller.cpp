@@ -2,6 +2,7 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/event_sourcing/held_event_outbox.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/zyn_utils/local_date_time.h"
 
@@ -22,6 +23,49 @@ void PlaceholderTaskSlots::set(PlaceholderSlot slot, std::optional<TaskItemModel
     if (slot == PlaceholderSlot::today) today_ = std::move(task);
     else if (slot == PlaceholderSlot::inbox) inbox_ = std::move(task);
 }
+
+HeldTaskRows::HeldTaskRows() {
+    heldListener_ = HeldLocalChanges::shared().addListener([this](const QString& resource) {
+        if (!rows_.erase(resource)) return;
+        std::erase(inTheInbox_, resource);
+        tell(resource);
+    });
+}
+
+void HeldTaskRows::tell(const QString& taskId) {
+    // A copy: a listener may leave while it hears.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners)
+        if (listeners_.count(id)) listener(taskId);
+}
+
+void HeldTaskRows::keepInTheInboxIfHeld(const TaskItemModel& task) {
+    if (!keepIfHeld(task)) return;
+    std::erase(inTheInbox_, task.id);
+    inTheInbox_.insert(inTheInbox_.begin(), task.id);
+    tell(task.id);
+}
+
+HeldTaskRows::~HeldTaskRows() { HeldLocalChanges::shared().removeListener(heldListener_); }
+
+std::optional<TaskItemModel> HeldTaskRows::get(const QString& taskId) const {
+    const auto it = rows_.find(taskId);
+    if (it == rows_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool HeldTaskRows::keepIfHeld(const TaskItemModel& task) {
+    if (!HeldLocalChanges::shared().holds(task.id)) return false;
+    rows_.insert_or_assign(task.id, task);
+    return true;
+}
+
+int HeldTaskRows::addListener(Listener listener) {
+    listeners_[++nextId_] = std::move(listener);
+    return nextId_;
+}
+
+void HeldTaskRows::removeListener(int id) { listeners_.erase(id); }
 
 TaskListController::Registration::Registration(Registration&& other) noexcept
     : controller_(std::move(other.controller_)), delegate_(std::exchange(other.delegate_, nullptr)) {}
@@ -70,6 +114,7 @@ bool retriedAfterDisconnect(std::optional<DebounceAspect> aspect, std::exception
 
 TaskListController::TaskListController(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
     if (!dependencies_.placeholders) dependencies_.placeholders = std::make_shared<PlaceholderTaskSlots>();
+    if (!dependencies_.heldRows) dependencies_.heldRows = std::make_shared<HeldTaskRows>();
     if (!dependencies_.newId) dependencies_.newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); };
 }
 
@@ -81,7 +126,7 @@ std::shared_ptr<TaskListController> TaskListController::create(Dependencies depe
     callbacks.completed = [weak](const QString& id) {
         // The row keeps the override's look until the model's own notice rebuilds it; a row in
         // its tick's quiet second keeps the override itself until the second is over.
-        if (auto self = weak.lock(); self && !self->lingering_.count(id)) self->overrides_.erase(id);
+        if (auto self = weak.lock(); self && !self->lingering_.count(id)) self->letGoOfOverride(id);
     };
     callbacks.failed = [weak](const QString& id, std::optional<DebounceAspect>, std::exception_ptr) {
         // The local copy showed a change that did not happen: show the model's copy again.
@@ -96,11 +141,26 @@ std::shared_ptr<TaskListController> TaskListController::create(Dependencies depe
     };
     controller->debouncer_ = ItemActionDebouncer::create(*timers, std::move(callbacks));
     controller->dependencies_.timers = timers;
+    // A held change landed: the row follows the model again.
+    controller->heldRowsListener_ = controller->dependencies_.heldRows->addListener([weak](const QString& id) {
+        auto self = weak.lock();
+        if (!self || self->disposed_) return;
+        if (!self->overrides_.count(id)) self->taskDidChange(id);
+        if (self->model_->model && self->model().placeholderSlot() == PlaceholderSlot::inbox) self->sectionsDidChange();
+    });
     return controller;
 }
 
 TaskListController::~TaskListController() {
     if (debouncer_) debouncer_->close();
+    dependencies_.heldRows->removeListener(heldRowsListener_);
+}
+
+void TaskListController::letGoOfOverride(const QString& taskId) {
+    const auto it = overrides_.find(taskId);
+    if (it == overrides_.end()) return;
+    dependencies_.heldRows->keepIfHeld(it->second);
+    overrides_.erase(it);
 }
 
 void TaskListController::setModel(std::shared_ptr<TaskListModel> model) {
@@ -119,6 +179,7 @@ TaskListController::Registration TaskListController::addDelegate(ControllerDeleg
 std::optional<TaskItemModel> TaskListController::getTask(const QString& taskId) const {
     if (auto it = overrides_.find(taskId); it != overrides_.end()) return it->second;
     if (isDraft(taskId)) return model().createPlaceholderTask(taskId);
+    if (std::optional<TaskItemModel> held = dependencies_.heldRows->get(taskId)) return held;
     std::optional<TaskItemModel> task = model().getTask(taskId);
     if (!task)
         if (auto it = lingering_.find(taskId); it != lingering_.end()) task = it->second.task;
@@ -126,7 +187,8 @@ std::optional<TaskItemModel> TaskListController::getTask(const QString& taskId) 
 }
 
 bool TaskListController::hasTask(const QString& taskId) const {
-    return overrides_.count(taskId) || isDraft(taskId) || model().hasTask(taskId) || lingering_.count(taskId);
+    return overrides_.count(taskId) || isDraft(taskId) || model().hasTask(taskId) || lingering_.count(taskId) ||
+           dependencies_.heldRows->holds(taskId);
 }
 
 std::vector<Section> TaskListController::getSections() const {
@@ -140,6 +202,14 @@ std::vector<Section> TaskListController::getSections() const {
 
 std::vector<QString> TaskListController::getTasksForSection(const SectionId& id) const {
     std::vector<QString> ids = model().getTasksForSection(id);
+    // Tasks made for the inbox whose creation the helper holds in memory only come first, as new
+    // tasks do, until the model lists them.
+    if (id.id == section_ids::inbox && model().placeholderSlot() == PlaceholderSlot::inbox) {
+        std::vector<QString> held;
+        for (const QString& taskId : dependencies_.heldRows->inTheInbox())
+            if (std::find(ids.begin(), ids.end(), taskId) == ids.end()) held.push_back(taskId);
+        ids.insert(ids.begin(), held.begin(), held.end());
+    }
     for (const auto& [taskId, row] : lingering_) {
         if (!(row.section.id == id) || model().getTask(taskId)) continue;
         ids.insert(ids.begin() + std::ptrdiff_t(std::min(row.index, ids.size())), taskId);
@@ -163,7 +233,7 @@ void TaskListController::linger(const QString& taskId) {
             auto self = weak.lock();
             if (!self || !self->lingering_.erase(taskId) || self->disposed_) return;
             // The row follows the model from now on, unless an edit of it still waits.
-            if (!self->debouncer_->hasPending(taskId)) self->overrides_.erase(taskId);
+            if (!self->debouncer_->hasPending(taskId)) self->letGoOfOverride(taskId);
             self->taskDidChange(taskId);
             self->sectionsDidChange();
         });

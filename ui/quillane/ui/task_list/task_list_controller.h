@@ -37,6 +37,42 @@ private:
     std::optional<TaskItemModel> inbox_;
 };
 
+// The rows, as the user left them, of tasks whose change the helper holds in memory only (the
+// disk is full): a page built again (after the helper came back, say) shows the change, not the
+// stored row, until it lands. They outlive the pages' controllers: one per engine, in its
+// container.
+class HeldTaskRows {
+public:
+    using Listener = std::function<void(const QString& taskId)>;
+
+    HeldTaskRows();
+    ~HeldTaskRows();
+    HeldTaskRows(const HeldTaskRows&) = delete;
+    HeldTaskRows& operator=(const HeldTaskRows&) = delete;
+
+    std::optional<TaskItemModel> get(const QString& taskId) const;
+    bool holds(const QString& taskId) const { return rows_.count(taskId) != 0; }
+    // Kept while a change of the task is held; false (nothing kept) when none is.
+    bool keepIfHeld(const TaskItemModel& task);
+    // A task just made and put in the inbox (the quick command's), shown at the inbox's top
+    // while its creation is held.
+    void keepInTheInboxIfHeld(const TaskItemModel& task);
+    // Those tasks, the newest first.
+    const std::vector<QString>& inTheInbox() const { return inTheInbox_; }
+    // Listeners hear of a row kept in the inbox or let go (its change landed).
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+private:
+    void tell(const QString& taskId);
+
+    std::map<QString, TaskItemModel> rows_;
+    std::vector<QString> inTheInbox_;
+    std::map<int, Listener> listeners_;
+    int nextId_ = 0;
+    int heldListener_ = -1;
+};
+
 class ControllerDelegate {
 public:
     virtual ~ControllerDelegate() = default;
@@ -70,6 +106,8 @@ public:
         std::shared_ptr<PlaceholderTaskSlots> placeholders;
         // A random version-4 UUID per call unless given.
         std::function<QString()> newId;
+        // A controller's own unless given.
+        std::shared_ptr<HeldTaskRows> heldRows;
     };
 
     static std::shared_ptr<TaskListController> create(Dependencies dependencies);
@@ -155,6 +193,9 @@ private:
     QCoro::Task<> syncPersisting();
     void syncRemembering();
     void forEachDelegate(const std::function<void(ControllerDelegate&)>& call);
+    // The local copy of a task goes once its remote action is done; while the helper holds that
+    // change in memory only, the held rows keep it.
+    void letGoOfOverride(const QString& taskId);
 
     Dependencies dependencies_;
     std::shared_ptr<ModelSlot> model_ = std::make_shared<ModelSlot>();
@@ -176,6 +217,7 @@ private:
     std::function<void(bool)> editingListener_;
     std::shared_ptr<ItemActionDebouncer> debouncer_;
     bool disposed_ = false;
+    int heldRowsListener_ = -1;
 };
 
 }  // namespace quillane

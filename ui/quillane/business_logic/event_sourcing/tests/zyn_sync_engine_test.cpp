@@ -195,6 +195,73 @@ TEST_F(HeldEventsTest, EventsTheFileRefusesAreKeptInOrderAndStoredOnceItTakesWri
     EXPECT_EQ(engine->heldEventCount(), 0u);
 }
 
+// A window's event the file refuses is named by the ULID it is held under, so that its window
+// keeps it and can hand it to the next engine, should this one end before the file takes it;
+// waitUntilStored waits until it landed. Sent again under that ULID while held, after the engine
+// ended unstored, or once stored with its job still queued, it is held, stored and sent once.
+TEST_F(HeldEventsTest, AWindowsEventHeldInMemoryIsNamedAndSentAgainItIsStoredAndSentOnce) {
+    const auto send = [this](const QString& title, std::optional<QString> ulid, bool again) {
+        return run(engine->sendWindowEvent(titled("a", std::nullopt, title), std::move(ulid), again));
+    };
+    const auto sentTitles = [this] {
+        std::vector<QString> titles;
+        for (const auto& e : service->sent) titles.push_back(e.title);
+        return titles;
+    };
+    EXPECT_EQ(send("stored", std::nullopt, false), std::nullopt);
+    vfs.failWrites(SQLITE_FULL);
+    const std::optional<QString> held = send("while full", std::nullopt, false);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(send("while full", held, true), held);
+    EXPECT_EQ(engine->heldEventCount(), 1u);
+    bool landed = false;
+    bool failed = false;
+    const auto wait = [&](QStringList ulids) -> QCoro::Task<> {
+        try {
+            co_await engine->waitUntilStored(std::move(ulids));
+            landed = true;
+        } catch (const kit::Exception&) {
+            failed = true;
+        }
+    };
+    kit::startDetached(wait({*held}));
+    clock.elapse(3 * ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_FALSE(landed);
+
+    // The engine ends while the file still refuses: the wait fails, nothing was stored, and the
+    // next engine over the same file holds the event the window sends again.
+    build();
+    settle();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(landed);
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "stored"}}));
+    EXPECT_EQ(send("while full", held, true), held);
+    EXPECT_EQ(engine->heldEventCount(), 1u);
+    failed = false;
+    kit::startDetached(wait({*held, QStringLiteral("01ARZ3NDEKTSV4RRFFQ69G5FAV")}));
+    vfs.allowWrites();
+    clock.elapse(ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_TRUE(landed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(engine->heldEventCount(), 0u);
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "while full"}}));
+    EXPECT_EQ(storedJobs(), 2u);
+
+    // Its window did not learn that it landed before this engine ended: sent again, it is not
+    // applied over what came after it, nor queued a second time.
+    run(engine->sendEvent(titled("a", std::nullopt, "after")));
+    build();
+    EXPECT_EQ(send("while full", held, true), std::nullopt);
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "after"}}));
+    EXPECT_EQ(storedJobs(), 3u);
+    queue->wakeUp();
+    for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+    EXPECT_EQ(storedJobs(), 0u);
+    EXPECT_EQ(sentTitles(), (std::vector<QString>{"stored", "while full", "after"}));
+}
+
 // A synchronous send the server took while the file refuses writes reports no failure (the server
 // has the change): it says so once, keeps the change in memory and stores it once the file takes
 // writes again, without sending it a second time.

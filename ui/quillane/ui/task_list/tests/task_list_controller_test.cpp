@@ -4,6 +4,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
+#include "ui/quillane/business_logic/event_sourcing/held_event_outbox.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
 
@@ -75,6 +76,58 @@ TEST_F(ControllerFixture, EditsShowAtOnceAndReachTheModelOnceABurstIsOver) {
     controller->setTitle("gone", "x");
     clock.elapse(1s);
     EXPECT_EQ(model->calls.size(), 5) << "a task the model no longer shows changes nothing";
+}
+
+// A change the helper holds in memory only (the disk is full) stays shown once its call is done,
+// also by a page built again (after the helper came back), until it lands; then the rows follow
+// the model. A task put in the inbox while its creation is held shows at the inbox's top
+// meanwhile. A change the helper stored is the model's at once.
+TEST_F(ControllerFixture, ARowWhoseChangeTheHelperHoldsInMemoryStaysShownByEveryPageUntilItLands) {
+    auto held = std::make_shared<HeldTaskRows>();
+    const auto page = [&] {
+        auto c = TaskListController::create({&clock, placeholders, [this] { return QStringLiteral("p%1").arg(++ids); }, held});
+        c->setModel(model);
+        return c;
+    };
+    auto first = page();
+    RecordingDelegate told;
+    auto registered = first->addDelegate(&told);
+    HeldLocalChanges& changes = HeldLocalChanges::shared();
+    changes.hold("a");
+    first->setTitle("a", "renamed");
+    first->setTitle("b", "stored");
+    clock.elapse(1s);
+    ASSERT_EQ(model->calls, (QStringList{"title a renamed", "title b stored"}));
+    EXPECT_FALSE(first->hasOverride("a"));
+    EXPECT_EQ(first->getTask("a")->title, "renamed");
+    EXPECT_EQ(first->getTask("b")->title, "task b") << "a stored change is the model's";
+
+    TaskItemModel made;
+    made.id = "n";
+    made.title = "buy milk";
+    held->keepInTheInboxIfHeld(made);
+    EXPECT_EQ(first->getTasksForSection(SectionId{section_ids::inbox}), (std::vector<QString>{"a", "b"})) << "a creation not held";
+    changes.hold("n");
+    held->keepInTheInboxIfHeld(made);
+    EXPECT_EQ(told.notices.count("sections"), 1);
+    auto again = page();
+    EXPECT_EQ(again->getTask("a")->title, "renamed");
+    EXPECT_EQ(again->getTasksForSection(SectionId{section_ids::inbox}), (std::vector<QString>{"n", "a", "b"}));
+    EXPECT_EQ(again->getTask("n")->title, "buy milk");
+    EXPECT_TRUE(again->hasTask("n"));
+
+    // They land: the model has them.
+    model->tasks["a"].title = "renamed";
+    model->tasks["n"] = made;
+    model->order.insert(model->order.begin(), "n");
+    told.notices.clear();
+    changes.release("a");
+    changes.release("n");
+    EXPECT_TRUE(told.notices.contains("task a")) << told.notices.join(", ").toStdString();
+    EXPECT_EQ(again->getTasksForSection(SectionId{section_ids::inbox}), (std::vector<QString>{"n", "a", "b"}));
+    model->tasks["a"].title = "theirs";
+    EXPECT_EQ(again->getTask("a")->title, "theirs") << "the row follows the model again";
+    EXPECT_FALSE(changes.holds("a"));
 }
 
 TEST_F(ControllerFixture, ADueDateSetsTheReminderOnlyWhenTheTaskHadNone) {

@@ -10,11 +10,11 @@ namespace quillane {
 
 namespace {
 
-IpcValue eventArguments(const TaskEvent& event, const std::optional<QString>& ulid) {
+kit::Json eventArguments(const TaskEvent& event, const std::optional<QString>& ulid) {
     kit::Json arguments = kit::Json::object();
     arguments["event"] = event.toJson();
     arguments["ulid"] = ulid;
-    return jsonToIpcValue(arguments);
+    return arguments;
 }
 
 // Each element must be an event's JSON object.
@@ -50,7 +50,9 @@ EventCall eventCallOf(const IpcValue& arguments) {
 }  // namespace
 
 IpcTasksSyncEngine::IpcTasksSyncEngine(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksSyncEngineChannel)), translator_(syncSendFailureTranslator()) {}
+    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksSyncEngineChannel)),
+      translator_(syncSendFailureTranslator()),
+      outbox_(HeldEventOutbox::create(channel_)) {}
 
 kit::Stream<SyncingStatus> IpcTasksSyncEngine::syncingStatus() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
@@ -70,11 +72,11 @@ QCoro::Task<> IpcTasksSyncEngine::callAsSent(QString method, kit::Json arguments
 }
 
 QCoro::Task<> IpcTasksSyncEngine::sendEvent(TaskEvent event, std::optional<QString> ulid) {
-    co_await invoke(QStringLiteral("sendEvent"), eventArguments(event, ulid));
+    co_await translator_.run(outbox_->send(eventArguments(event, ulid), event.id()));
 }
 
 QCoro::Task<> IpcTasksSyncEngine::sendSynchronousEvent(TaskEvent event, std::optional<QString> ulid) {
-    co_await invoke(QStringLiteral("sendSynchronousEvent"), eventArguments(event, ulid));
+    co_await invoke(QStringLiteral("sendSynchronousEvent"), jsonToIpcValue(eventArguments(event, ulid)));
 }
 
 QCoro::Task<> IpcTasksSyncEngine::join() { co_await invoke(QStringLiteral("join")); }
@@ -112,7 +114,14 @@ QCoro::Task<IpcValue> IpcTasksSyncEngineHandler::handle(IpcMethodCall call) {
         co_await engine_()->leave();
     } else if (method == QLatin1String("sendEvent")) {
         auto decoded = eventCallOf(call.arguments);
-        co_await engine_()->sendEvent(std::move(decoded.event), std::move(decoded.ulid));
+        auto engine = engine_();
+        auto sending = engine->sendWindowEvent(std::move(decoded.event), std::move(decoded.ulid), detail::sentAgain(ipcValueToJson(call.arguments)));
+        const auto heldAs = co_await std::move(sending);
+        co_return detail::sentEventAnswer(heldAs);
+    } else if (method == QLatin1String("waitUntilStored")) {
+        auto engine = engine_();
+        auto waiting = engine->waitUntilStored(detail::waitedUlidsOf(ipcValueToJson(call.arguments)));
+        co_await std::move(waiting);
     } else if (method == QLatin1String("sendSynchronousEvent")) {
         auto decoded = eventCallOf(call.arguments);
         co_await engine_()->sendSynchronousEvent(std::move(decoded.event), std::move(decoded.ulid));

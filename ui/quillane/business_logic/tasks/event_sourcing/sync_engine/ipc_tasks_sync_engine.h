@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/quillane/business_logic/event_sourcing/held_event_outbox.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -42,10 +43,12 @@ private:
 
     std::shared_ptr<ClientMethodChannel> channel_;
     RemoteExceptionTranslator translator_;
+    std::shared_ptr<HeldEventOutbox> outbox_;
 };
 
 // Serves the server engine's task sync engine, looked up at every call: the methods "join",
-// "leave", "sendEvent", "sendSynchronousEvent", "requestSyncEvents", "handleSyncEvents" and the
+// "leave", "sendEvent" (answered as detail::sentEventAnswer), "sendSynchronousEvent",
+// "requestSyncEvents", "handleSyncEvents", "waitUntilStored" and the
 // stream "syncingStatus" (status names), one subscription per client stream. Other methods fail
 // with "Cannot handle method call!", other streams with "Cannot handle event sink method!".
 class IpcTasksSyncEngineHandler {
