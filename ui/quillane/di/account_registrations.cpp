@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
@@ -52,7 +53,11 @@ std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c,
         c, state, SyncDomain::account, [updater = AccountEventDefaultUpdater(repository)](const AccountEvent& e) { return updater.call(e); },
         [handler](const AccountEvent& e) { return handler->call(e); }, std::make_shared<AccountEventReferencesProvider>(repository),
         std::move(deleter), std::move(service),
-        [](SyncEngineParts<AccountEvent>& parts) { parts.reappliedWhileWaiting = accountEventReappliedWhileWaiting; });
+        [stored = std::dynamic_pointer_cast<ZynAccountRepository>(repository)](SyncEngineParts<AccountEvent>& parts) {
+            parts.reappliedWhileWaiting = accountEventReappliedWhileWaiting;
+            // Settings the preferences file refused are held until it takes them.
+            if (stored) parts.unwrittenElsewhere = [stored] { return stored->unwritten(); };
+        });
 }
 
 }  // namespace

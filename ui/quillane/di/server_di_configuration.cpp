@@ -204,6 +204,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     });
     const auto streamingPreferences = std::make_shared<StreamingPreferences>(preferences);
     const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
+    account->setUnwrittenCheck([weak = std::weak_ptr<JsonFilePreferencesStore>(preferencesFileStore)] {
+        const auto store = weak.lock();
+        return store && store->unwritten();
+    });
     configuration.accountRepository = account;
     configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
     const auto settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(streamingPreferences));

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <functional>
+
 namespace quillane {
 
 // The server engine's account repository over the preference "account". Every setter reads the
@@ -38,8 +40,14 @@ public:
     // The whole state, for logs and tests.
     AccountState state() const { return preferences_.account->getState(); }
 
+    // Whether the file under the state holds less than the state (a write it refused, kept in
+    // memory and tried again): told by `unwritten`, which the file's store answers.
+    void setUnwrittenCheck(std::function<bool()> unwritten) { unwritten_ = std::move(unwritten); }
+    bool unwritten() const { return unwritten_ && unwritten_(); }
+
 private:
     void store(const AccountState& state);
+    std::function<bool()> unwritten_;
 
     AccountSharedPreferences preferences_;
 };

@@ -101,7 +101,33 @@ QCoro::Task<> ZynSyncEngineCore::handleSyncList(std::size_t count, std::function
 }
 
 bool ZynSyncEngineCore::holdsEvent(const QString& ulid) const {
-    return !ulid.isEmpty() && std::any_of(held_.begin(), held_.end(), [&](const HeldEvent& event) { return event.ulid == ulid; });
+    if (ulid.isEmpty()) return false;
+    if (unwrittenElsewhere_.contains(ulid) && c_.unwrittenElsewhere && c_.unwrittenElsewhere()) return true;
+    return std::any_of(held_.begin(), held_.end(), [&](const HeldEvent& event) { return event.ulid == ulid; });
+}
+
+void ZynSyncEngineCore::noteWindowEvent(const QString& ulid) {
+    if (!c_.unwrittenElsewhere || !c_.unwrittenElsewhere() || unwrittenElsewhere_.contains(ulid)) return;
+    unwrittenElsewhere_ << ulid;
+    watchElsewhere();
+}
+
+void ZynSyncEngineCore::watchElsewhere() {
+    if (elsewhereTimer_) return;
+    elsewhereTimer_ = kit::currentTimers().startTimer(heldEventsRetryPeriod, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        elsewhereTimer_.reset();
+        if (c_.unwrittenElsewhere && c_.unwrittenElsewhere()) {
+            watchElsewhere();
+            return;
+        }
+        unwrittenElsewhere_.clear();
+        wakeHeldWaiters();
+    });
+}
+
+QCoro::Task<> ZynSyncEngineCore::applyAgain(std::function<QCoro::Task<>()> applyHere) {
+    co_await c_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await applyHere(); });
 }
 
 bool ZynSyncEngineCore::queuesEvent(const QString& ulid) const {

@@ -44,6 +44,12 @@ struct SyncEngineCommonParts {
     // defers its writes until released, so the list costs one write, failed or not. None by
     // default.
     std::function<std::shared_ptr<void>()> listScope;
+    // Whether the domain's store of its own beyond the database (the account's preferences file)
+    // holds changes its file refused (a full disk) and keeps in memory only: a window's event
+    // applied meanwhile is answered as held until the store wrote them, and is applied again
+    // when its window sends it again to the next engine, its job queued or not. None: no such
+    // store.
+    std::function<bool()> unwrittenElsewhere;
 };
 
 // Everything a ZynSyncEngine is built from: the common parts and the domain's own, which work on
@@ -140,6 +146,11 @@ protected:
     // Whether the job queue stores a send of the event of `ulid` (it was stored and has not gone
     // out yet).
     bool queuesEvent(const QString& ulid) const;
+    // A window's event of `ulid` was applied: held while the domain's own store keeps changes in
+    // memory only (SyncEngineCommonParts::unwrittenElsewhere).
+    void noteWindowEvent(const QString& ulid);
+    // The event applied again in a transaction of its own, without a job (its job is queued).
+    QCoro::Task<> applyAgain(std::function<QCoro::Task<>()> applyHere);
     // The server's answer to a synchronous send: applied through `applyHere` when accepted,
     // raised as the failure it means when not. An accepted change the file refuses to store (or
     // that waits behind local events the file refused) is no failure: the server has it. It is
@@ -208,6 +219,11 @@ private:
     std::deque<HeldEvent> held_;
     // Those waiting for held events to be stored, woken whenever one leaves.
     std::vector<kit::Completer<void>> heldWaiters_;
+    // The window events applied while the domain's own store held changes in memory only, and
+    // the timer that looks each heldEventsRetryPeriod whether it wrote them.
+    QStringList unwrittenElsewhere_;
+    std::shared_ptr<kit::Timer> elsewhereTimer_;
+    void watchElsewhere();
     std::shared_ptr<kit::Timer> heldTimer_;
     bool storingHeld_ = false;
     std::shared_ptr<JoinState> joining_;
@@ -323,7 +339,13 @@ QCoro::Task<std::optional<QString>> ZynSyncEngine<T>::sendWindowEvent(T event, s
     if (!again || (!holdsEvent(named) && !queuesEvent(named))) {
         auto sending = sendEvent(std::move(updated), std::move(ulid));
         co_await std::move(sending);
+    } else if (!holdsEvent(named) && c_.unwrittenElsewhere) {
+        // Stored with its job by an engine that ended before its own store wrote it: that store
+        // lacks it here.
+        auto applying = applyAgain([this, updated = std::move(updated)] { return eventHandler_(updated); });
+        co_await std::move(applying);
     }
+    noteWindowEvent(named);
     if (holdsEvent(named)) co_return named;
     co_return std::nullopt;
 }

@@ -127,6 +127,7 @@ struct SyncFixture : ::testing::Test {
     BatchedEventHandlerFactory<TestEvent> batchedFactory;
     bool regularHandlerFallback = false;
     std::function<bool(const TestEvent&)> reappliedWhileWaiting;
+    std::function<bool()> unwrittenElsewhere;
     std::unique_ptr<RecoveringPersistentJobQueue> queue;
     std::unique_ptr<ZynSyncEngine<TestEvent>> engine;
 
@@ -184,6 +185,7 @@ struct SyncFixture : ::testing::Test {
         parts.batchedHandlerFactory = batchedFactory;
         parts.regularHandlerFallback = regularHandlerFallback;
         parts.reappliedWhileWaiting = reappliedWhileWaiting;
+        parts.unwrittenElsewhere = unwrittenElsewhere;
         engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
         sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
                                             engine->refetchedHandler());

@@ -262,6 +262,47 @@ TEST_F(HeldEventsTest, AWindowsEventHeldInMemoryIsNamedAndSentAgainItIsStoredAnd
     EXPECT_EQ(sentTitles(), (std::vector<QString>{"stored", "while full", "after"}));
 }
 
+// The domain's own store beyond the database (the account's preferences file) keeps a change its
+// file refused in memory only, though the database took the event and its job: the window's event
+// is held until that store wrote it. Sent again to the next engine (whose store lacks it, here
+// the test table), it is applied again there without a second job, and held as long.
+TEST_F(HeldEventsTest, AWindowsEventItsDomainsOwnStoreKeepsInMemoryOnlyIsHeldUntilTheStoreWroteIt) {
+    bool unwritten = true;
+    unwrittenElsewhere = [&unwritten] { return unwritten; };
+    build();
+    const auto send = [this](std::optional<QString> ulid, bool again) {
+        return run(engine->sendWindowEvent(titled("a", std::nullopt, "setting"), std::move(ulid), again));
+    };
+    const std::optional<QString> held = send(std::nullopt, false);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(storedJobs(), 1u);
+    EXPECT_EQ(engine->heldEventCount(), 0u);
+
+    database.sql().execute(QStringLiteral("DELETE FROM test_items"));
+    build();
+    EXPECT_EQ(send(held, true), held);
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "setting"}}));
+    EXPECT_EQ(storedJobs(), 1u);
+    bool landed = false;
+    const auto wait = [&]() -> QCoro::Task<> {
+        QStringList ulids{*held};
+        co_await engine->waitUntilStored(std::move(ulids));
+        landed = true;
+    };
+    kit::startDetached(wait());
+    clock.elapse(3 * ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_FALSE(landed);
+    unwritten = false;
+    clock.elapse(ZynSyncEngineCore::heldEventsRetryPeriod);
+    settle();
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(send(std::nullopt, false), std::nullopt) << "written: a new event is stored";
+    queue->wakeUp();
+    for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+    EXPECT_EQ(service->sent.size(), 2u);
+}
+
 // A synchronous send the server took while the file refuses writes reports no failure (the server
 // has the change): it says so once, keeps the change in memory and stores it once the file takes
 // writes again, without sending it a second time.
