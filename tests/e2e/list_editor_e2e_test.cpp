@@ -148,6 +148,21 @@ protected:
         QFile out(path);
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     }
+    // What the stand-in kept of the upload of attachment `id` (within 30 s): its record, with the
+    // part the file was sent as under "upload"; null when it kept none.
+    json keptUpload(const std::string& id) {
+        json kept;
+        if (!until([&] {
+                const auto answer = server_.control("upload", {{"id", id}});
+                if (answer.status != 200) return false;
+                kept = answer.json();
+                return true;
+            }, 30000))
+            return json();
+        for (const auto& part : kept.value("parts", json::array()))
+            if (part.value("name", std::string()) == "upload") kept["upload"] = part;
+        return kept;
+    }
     static const Line* lineContaining(const std::vector<Line>& lines, const std::string& text) {
         for (const auto& line : lines)
             if (line.text.find(text) != std::string::npos) return &line;
@@ -1034,6 +1049,77 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
             if (!QString::fromStdString(line.text).trimmed().isEmpty()) order.push_back(QString::fromStdString(line.text).trimmed().toStdString());
         return order == std::vector<std::string>{"Plan", "second", "first"};
     }, 30000)) << describe(lines) << alice.log().toStdString();
+
+    // Another program's window drags a file onto the lower half of "second": the drop place shows
+    // while the pointer is there, and the file becomes an attachment line between "second" and
+    // "first", uploaded to the stand-in as it is on disk. The other program hears it was copied.
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QByteArray bytes("tent pegs\nstove\n");
+        QFile file(folder.filePath("camp-notes.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QProcess offer;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", xvfb_.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        offer.setProcessEnvironment(env);
+        offer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        offer.start(QUILLANE_DRAG_OFFER, {"--at", "20,600", file.fileName()});
+        ASSERT_TRUE(offer.waitForStarted(10000));
+        LineReader offered(offer);
+        ASSERT_TRUE(offered.find([](const QString& l) { return l == "OFFER READY"; }, 10000)) << offered.transcript().toStdString();
+        const QString source =
+            xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(offer.processId())}).section('\n', 0, 0);
+        ASSERT_FALSE(source.isEmpty());
+        const json target = ok(alice, {{"method", "editorLineRect"}, {"text", "second"}});
+        ASSERT_TRUE(target.value("shown", false)) << target.dump();
+        const int toX = target.value("x", 0) + 80, toY = target.value("y", 0) + target.value("height", 0) - 4;
+        QStringList steps{"mousemove", "--sync", "120", "660", "mousedown", "1", "sleep", "0.2"};
+        for (int step = 1; step <= 4; ++step) steps << "mousemove" << QString::number(120 + 6 * step) << QString::number(660 - 2 * step) << "sleep" << "0.1";
+        for (int step = 1; step <= 8; ++step)
+            steps << "mousemove" << QString::number(144 + (toX - 144) * step / 8) << QString::number(652 + (toY - 652) * step / 8) << "sleep" << "0.1";
+        xdotool(xvfb_.display(), steps);
+        // Released once the editor shows where the file goes, so that the other program knows the
+        // list takes it.
+        EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorDropIndicator"}}).value("shown", false); }, 10000))
+            << offered.transcript().toStdString() << inputTrace(alice);
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(toX + 1), QString::number(toY), "sleep", "0.2", "mouseup", "1"});
+        EXPECT_TRUE(offered.find([](const QString& l) { return l == "OFFER DROPPED copy"; }, 10000)) << offered.transcript().toStdString();
+        std::string attachmentId;
+        EXPECT_TRUE(until([&] {
+            lines = serverLines(list);
+            std::vector<std::string> order;
+            for (const auto& line : lines) {
+                if (line.keys.contains("attachment_id")) {
+                    attachmentId = line.keys.value("attachment_id", std::string());
+                    order.push_back("attachment");
+                } else if (!QString::fromStdString(line.text).trimmed().isEmpty()) {
+                    order.push_back(QString::fromStdString(line.text).trimmed().toStdString());
+                }
+            }
+            return order == std::vector<std::string>{"Plan", "second", "attachment", "first"};
+        }, 30000)) << describe(lines) << alice.log().toStdString();
+        EXPECT_FALSE(lineContaining(lines, "camp-notes")) << "the file is not typed as its name: " << describe(lines);
+        ASSERT_FALSE(attachmentId.empty()) << describe(lines);
+        const json kept = keptUpload(attachmentId);
+        ASSERT_FALSE(kept.is_null()) << alice.log().toStdString();
+        EXPECT_EQ(kept.value("upload", json::object()).value("size", 0), bytes.size()) << kept.dump();
+        QFile raw(QString::fromStdString(kept.value("path", std::string())));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << kept.dump();
+        EXPECT_TRUE(raw.readAll().contains(bytes)) << kept.dump();
+        EXPECT_TRUE(until([&] {
+            return databaseValue(alice.databaseFile(), "SELECT COUNT(*) FROM attachments WHERE id = ?", QString::fromStdString(attachmentId)) == json(1);
+        }, 30000));
+        // The keyboard is with the other program, whose window was pressed; back in Alice's
+        // window it is in the editor again.
+        EXPECT_EQ(xdotool(xvfb_.display(), {"getwindowfocus"}).trimmed(), source);
+        end_process(offer);
+        bringToFront(window);
+        EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+    }
     // The arrow of "first" opens its task beside the list: its row is highlighted.
     first = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
     int wiggle = 0;
@@ -1072,6 +1158,11 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsTitleBeingEditedFadesTheNotesAnd
     ASSERT_FALSE(HasFailure());
     const std::string taskId = newId();
     ASSERT_EQ(ok(alice, {{"method", "createTask"}, {"title", "Trip"}, {"taskId", taskId}}).value("taskId", std::string()), taskId);
+    // Another task carries the label "home", so that the title's "#" search finds it.
+    const std::string labelled = newId();
+    ok(alice, {{"method", "createTask"}, {"title", "Labelled"}, {"taskId", labelled}});
+    ok(alice, {{"method", "repository"}, {"call", "addLabels"},
+               {"arguments", {{"taskId", labelled}, {"labels", {"home"}}, {"updatedAt", "2026-12-01T10:00:00.000Z"}}}});
     ok(alice, {{"method", "replaceRoute"}, {"path", "/tasks/" + taskId}});
     const auto control = [&](const char* name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}); };
     json notes, title;
@@ -1100,6 +1191,54 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsTitleBeingEditedFadesTheNotesAnd
     EXPECT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false) && rowsOpacity() == 1.0; }, 15000))
         << line.dump() << alice.log().toStdString();
     grab(alice, "task-details-notes-edited-light");
+
+    // The title's tokens, chosen by keys: " @" lists the people with Alice first and Enter assigns
+    // her; " #ho" finds "home" and Enter labels the task. Each Enter goes once the popup shows what
+    // was typed (the window has read every key before it). The chosen token leaves the title, the
+    // popup closes and the keyboard stays in the title after each step.
+    const auto inTitle = [&] { return control("taskDetailsTitle").value("focused", false); };
+    title = control("taskDetailsTitle");
+    click(title, title.value("width", 0) - 8, title.value("height", 0) / 2);
+    ASSERT_TRUE(until(inTitle, 15000)) << ok(alice, {{"method", "focus"}}).dump();
+    keys(window, "End");
+    const QString task = QString::fromStdString(taskId);
+    const auto stored = [&] {
+        return databaseRows(alice.databaseFile(),
+                            QStringLiteral("SELECT trim(title), assignee_id, (SELECT group_concat(l.title) FROM tasks_labels tl "
+                                           "JOIN labels l ON l.id = tl.label_id WHERE tl.task_id = tasks.id) FROM tasks WHERE id = ?"),
+                            task);
+    };
+    const struct {
+        const char* typed;
+        std::function<bool(const json& popup)> offered;
+        std::function<bool(const json& row)> chosen;
+    } tokens[] = {
+        {" @", [](const json& popup) { return !popup.value("highlighted", std::string()).empty(); },
+         [&](const json& row) { return row[1] == json(userId_); }},
+        {" #ho", [](const json& popup) { return popup.value("highlighted", std::string()) == "home"; },
+         [&](const json& row) { return row[2] == json("home") && row[1] == json(userId_); }},
+    };
+    for (const auto& token : tokens) {
+        SCOPED_TRACE(token.typed);
+        type(window, token.typed);
+        json popup;
+        EXPECT_TRUE(until([&] {
+            popup = control("SearchResultsPopup");
+            return popup.value("shown", false) && token.offered(popup);
+        }, 15000)) << popup.dump() << inputTrace(alice);
+        EXPECT_TRUE(inTitle()) << "the title keeps the keyboard while the popup shows: " << ok(alice, {{"method", "focus"}}).dump();
+        keys(window, "Return");
+        EXPECT_TRUE(until([&] { return !control("SearchResultsPopup").value("shown", false); }, 10000)) << inputTrace(alice);
+        json row;
+        EXPECT_TRUE(until([&] {
+            row = stored();
+            return !row.empty() && row[0][0] == json("Trip") && token.chosen(row[0]);
+        }, 30000)) << row.dump() << alice.log().toStdString();
+        EXPECT_EQ(QString::fromStdString(control("taskDetailsTitle").value("text", std::string())).trimmed(), QStringLiteral("Trip"))
+            << control("taskDetailsTitle").dump();
+        EXPECT_TRUE(inTitle()) << ok(alice, {{"method", "focus"}}).dump();
+        if (HasFailure()) break;
+    }
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         // The page is made again in the dark theme.
@@ -1575,16 +1714,9 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
     ASSERT_TRUE(lineWithText(lines, "first")) << describe(lines);
     // The upload the stand-in kept for an attachment is the PNG, and the device's row says so.
     const auto expectPngUpload = [&](const std::string& id) {
-        json kept;
-        ASSERT_TRUE(until([&] {
-            const auto answer = server_.control("upload", {{"id", id}});
-            if (answer.status != 200) return false;
-            kept = answer.json();
-            return true;
-        }, 30000)) << alice.log().toStdString();
-        json picture;
-        for (const auto& part : kept.value("parts", json::array()))
-            if (part.value("name", std::string()) == "upload") picture = part;
+        const json kept = keptUpload(id);
+        ASSERT_FALSE(kept.is_null()) << alice.log().toStdString();
+        const json picture = kept.value("upload", json::object());
         EXPECT_EQ(picture.value("contentType", std::string()), "image/png") << kept.dump();
         EXPECT_EQ(picture.value("size", 0), png.size()) << kept.dump();
         QFile raw(QString::fromStdString(kept.value("path", std::string())));
