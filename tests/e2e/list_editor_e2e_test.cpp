@@ -1208,6 +1208,12 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsTitleBeingEditedFadesTheNotesAnd
                                            "JOIN labels l ON l.id = tl.label_id WHERE tl.task_id = tasks.id) FROM tasks WHERE id = ?"),
                             task);
     };
+    // The task starts with nobody assigned, so the assignee seen below is the one chosen.
+    ASSERT_TRUE(until([&] {
+        const json row = stored();
+        return !row.empty() && row[0][0] == json("Trip");
+    }, 15000));
+    EXPECT_NE(stored()[0][1], json(userId_)) << stored().dump();
     const struct {
         const char* typed;
         std::function<bool(const json& popup)> offered;
