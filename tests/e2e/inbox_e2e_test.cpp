@@ -2269,6 +2269,42 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     key("Right");
     ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
 
+    // Folded again, "home" unfolds under a task dragged to rest on its header, and folds again
+    // once the drag has gone to another group without dropping there. Escape ends the drag.
+    {
+        const json open = listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; });
+        ASSERT_FALSE(open.is_null());
+        clickAt(rectOf(headerNamed(open, "home")["rect"]));
+        const json shut = listWhere(a, [&](const json& l) { return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2; });
+        ASSERT_FALSE(shut.is_null());
+        const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+        const QRect milkRow = rectOf((*rowTitled(shut, "buy milk"))["rect"]);
+        const QPoint from(milkRow.right() - 240, milkRow.center().y());
+        const QPoint onHome = rectOf(headerNamed(shut, "home")["rect"]).center();
+        pointAt(from);
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int i = 1; i <= 12; ++i) pointAt(from + (onHome - from) * i / 12);
+        const json unfolded = listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }, 10000);
+        EXPECT_FALSE(unfolded.is_null()) << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
+        grabBoth(a, "inbox-section-unfolded-under-a-drag");
+        if (!unfolded.is_null()) {
+            const QPoint onNoLabel = rectOf(headerNamed(unfolded, "No label")["rect"]).center() + QPoint(0, 30);
+            for (int i = 1; i <= 6; ++i) pointAt(onHome + (onNoLabel - onHome) * i / 6);
+            EXPECT_FALSE(listWhere(a, [&](const json& l) { return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2; }, 10000)
+                             .is_null())
+                << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
+        }
+        key("Escape");
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        EXPECT_FALSE(listWhere(a, [&](const json& l) {
+            return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2 && !l.contains("dropLine") && rowTitled(l, "buy milk").has_value();
+        }, 10000).is_null());
+        EXPECT_TRUE(until([&] { return command(a, json{{"method", "focus"}}).value("path", json::array()).dump().find("\"taskList\"") != std::string::npos; }, 5000))
+            << command(a, json{{"method", "focus"}}).dump();
+        clickAt(rectOf(headerNamed(shut, "home")["rect"]));
+        ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
+    }
+
     // A new task given a label no task had: its header and, under it, its row, drawn.
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask"); });
     ASSERT_FALSE(idle.is_null());
@@ -2378,6 +2414,49 @@ TEST_F(InboxAcrossProcesses, ALongInboxScrollsByItsBarAndByTheWheel) {
     }, 10000);
     ASSERT_FALSE(wheeled.is_null());
     EXPECT_NE(inView(wheeled).back(), "task 01") << "the oldest task went below the view";
+
+    // A row dragged to rest near the list's bottom edge: the list scrolls on by itself to its
+    // foot, the line following the rows; then held above the list (over the page's header) it
+    // scrolls back up to the newest task. Escape ends the drag where it started: nothing moved,
+    // and the keyboard is in the list.
+    const json start = wheeled;
+    const json* grabbed = nullptr;
+    for (const json& row : start["rows"])
+        if (rectOf(start["rect"]).contains(rectOf(row["rect"]))) {
+            grabbed = &row;
+            break;
+        }
+    ASSERT_NE(grabbed, nullptr);
+    const std::string draggedId = (*grabbed)["id"];
+    const QRect pressedRow = rectOf((*grabbed)["rect"]);
+    const int dragX = pressedRow.right() - 240;
+    const QRect list = rectOf(start["rect"]);
+    pointAt(dragX, pressedRow.center().y());
+    xdotool(xvfb_.display(), {"mousedown", "1"});
+    const int nearFoot = list.bottom() - 30;
+    for (int i = 1; i <= 12; ++i) pointAt(dragX, pressedRow.center().y() + (nearFoot - pressedRow.center().y()) * i / 12);
+    const json scrolledDown = listWhere(a, [&](const json& l) {
+        const std::vector<std::string> shown = inView(l);
+        return l["scrollBar"]["value"] == l["scrollBar"]["maximum"] && !shown.empty() && shown.back() == "task 01" && l.contains("dropLine");
+    }, 10000);
+    EXPECT_FALSE(scrolledDown.is_null()) << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
+    grabBoth(a, "inbox-long-drag-scrolled-to-the-foot");
+    for (int i = 1; i <= 12; ++i) pointAt(dragX, nearFoot + (list.top() - 20 - nearFoot) * i / 12);
+    const json scrolledUp = listWhere(a, [&](const json& l) {
+        const std::vector<std::string> shown = inView(l);
+        return l["scrollBar"]["value"] == 0 && !shown.empty() && shown.front() == "task 60";
+    }, 10000);
+    EXPECT_FALSE(scrolledUp.is_null()) << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
+    key("Escape");
+    xdotool(xvfb_.display(), {"mouseup", "1"});
+    const json ended = listWhere(a, [&](const json& l) { return !l.contains("dropLine") && l["rows"].size() > 0; }, 10000);
+    ASSERT_FALSE(ended.is_null());
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
+    const json order = command(a, json{{"method", "screen"}})["screen"]["sections"][0]["taskIds"];
+    ASSERT_EQ(order.size(), std::size_t(kTasks));
+    EXPECT_EQ(order[std::size_t(kTasks - std::stoi(std::string((*grabbed)["title"]).substr(5)))], draggedId) << "the dragged task kept its place";
+    EXPECT_TRUE(until([&] { return ok(a, {{"method", "focus"}}).value("path", json::array()).dump().find("\"taskList\"") != std::string::npos; }, 5000))
+        << ok(a, {{"method", "focus"}}).dump();
 }
 
 TEST_F(InboxAcrossProcesses, TodayOpensGroupedByDueDate) {

@@ -237,6 +237,7 @@ TaskListView::~TaskListView() {
     // The rows, the new-task row and the bar go while the list is whole: their last calls (a
     // title losing the keyboard) find it so, and do nothing more.
     tearingDown_ = true;
+    dragScroller_.reset();
     // The page stays: its light switch goes off with the list that turned it on.
     if (switchWanted_)
         if (const zyn::LightSwitchData* data = zyn::LightSwitch::maybeOf(this); data && data->disable) data->disable();
@@ -850,11 +851,13 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
                 windowDrag_ = draggedTaskIn(static_cast<QDropEvent*>(event)->mimeData());
                 updateDragFade();
             }
+            scrollWithDrag(static_cast<QDropEvent*>(event)->position());
             break;
         case QEvent::DragLeave:
         case QEvent::Drop:
             windowDrag_.reset();
             updateDragFade();
+            if (dragScroller_) dragScroller_->stop();
             break;
         default: break;
         }
@@ -1070,6 +1073,34 @@ void TaskListView::updateDragFade() {
     sectionsFade_->setTarget(refused ? kDragFaded : 1.0);
 }
 
+void TaskListView::scrollWithDrag(QPointF inWindow) {
+    if (tearingDown_ || !scroll_) return;
+    // A hidden list (a page kept behind another) does not scroll under a drag it cannot show.
+    if (!scroll_->isVisible()) {
+        if (dragScroller_) dragScroller_->stop();
+        return;
+    }
+    if (!dragScroller_) {
+        QPointer<kit::sliver::SliverScrollView> view(scroll_);
+        QPointer<TaskListView> self(this);
+        DragScrollerModel::Position position;
+        position.attached = [view] { return !view.isNull(); };
+        position.pixels = [view] { return view ? view->viewport().pixels() : 0.0; };
+        position.maxScrollExtent = [view] { return view ? view->viewport().maxScrollExtent() : 0.0; };
+        position.jumpTo = [view, self](double pixels) {
+            if (!view || !self || self->tearingDown_) return;
+            view->scrollBy(pixels - view->viewport().pixels());
+            // The rows moved under a resting pointer: its drop line follows them.
+            self->followDragSoon();
+        };
+        dragScroller_ = std::make_unique<DragScrollerModel>(std::move(position), kDragScrollZone, kDragScrollZone,
+                                                            &kit::WindowContext::of(this).timers());
+    }
+    // Every drag over the window counts, also one above or below the list (within its width).
+    const QPoint at = scroll_->mapFrom(window(), inWindow.toPoint());
+    dragScroller_->dragOver(QPointF(at), QSizeF(scroll_->size()));
+}
+
 void TaskListView::watchWindow() {
     QWindow* handle = window()->windowHandle();
     if (handle == watchedWindow_) return;
@@ -1204,10 +1235,6 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         rowsDrag_ = true;
         updateDragFade();
     }
-    // Near the view's edges the list scrolls on with the drag.
-    const double inView = event->position().y();
-    if (inView < kRowHeight) scroll_->scrollBy(-kRowHeight / 2);
-    else if (inView > scroll_->height() - kRowHeight) scroll_->scrollBy(kRowHeight / 2);
     layoutNow();
     if (headers_) {
         dragOverSections(event, taskId);

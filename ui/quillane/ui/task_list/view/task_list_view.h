@@ -163,6 +163,9 @@ private:
     // A dragged task resting this long over a folded header unfolds its section; a section
     // unfolded so folds again once the drag has been away from it as long.
     static constexpr std::chrono::milliseconds kExpandDelay{500};
+    // A drag within this far of the list's top or bottom edge (or beyond it) scrolls the list,
+    // faster the farther in, every few milliseconds while it rests there.
+    static constexpr double kDragScrollZone = 75;
     // A section: its header (a box row, while the page shows headers) and its rows, an animated
     // list of their keys folding under the header.
     struct SectionState {
@@ -323,6 +326,9 @@ private:
     bool followDragPending_ = false;
     std::optional<bool> windowDrag_;
     QPointer<QWindow> watchedWindow_;
+    // Scrolls the list while a drag over its window is near the list's top or bottom edge.
+    void scrollWithDrag(QPointF inWindow);
+    std::unique_ptr<DragScrollerModel> dragScroller_;
     std::unique_ptr<kit::AnimatedValue<double>> newTaskFade_;
     std::unique_ptr<kit::AnimatedValue<double>> sectionsFade_;
     std::unique_ptr<kit::AnimatedValue<double>> dim_;
