@@ -979,6 +979,74 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
     });
     EXPECT_NE(again.value("metadata", std::string()).find("minute"), std::string::npos) << again.dump();
     EXPECT_EQ(screen(alice).value("route", std::string()), route) << "the same meeting's transcript";
+
+    // The utterance's text is selectable: a drag over its first word selects it and puts the
+    // keyboard in the text, Ctrl+C copies it to the desktop clipboard.
+    const auto utterance = [&] {
+        const json items = screen(alice).value("transcript", json()).value("items", json::array());
+        return items.empty() ? json::object() : items[0];
+    };
+    const auto keyboardInTheText = [&] {
+        return until([&] {
+            return command(alice, {{"method", "focus"}}).value("name", std::string()) == "meetingTranscriptTimelineItem" &&
+                   utterance().value("focused", false);
+        }, 5000);
+    };
+    const auto clipboardHolds = [&](const QString& text) {
+        QString clipboard;
+        const bool held = until([&] {
+            clipboard.clear();
+            runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard"}, &clipboard);
+            return clipboard == text;
+        }, 5000);
+        EXPECT_TRUE(held) << clipboard.toStdString() << " instead of " << text.toStdString();
+    };
+    json spoken;
+    ASSERT_TRUE(until([&] {
+        spoken = utterance();
+        return spoken.value("firstWord", json::object()).value("width", 0) > 0 && shellStill(alice);
+    })) << spoken.dump();
+    const QRect word = rectOf(spoken["firstWord"]);
+    const QString middle = QString::number(word.center().y());
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(word.left() + 1), middle});
+    xdotool(xvfb_.display(), {"mousedown", "1"});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(word.left() + word.width() / 2), middle});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(word.right() + 1), middle});
+    xdotool(xvfb_.display(), {"mouseup", "1"});
+    EXPECT_TRUE(until([&] { return utterance().value("selected", std::string()) == "Agenda"; }, 5000)) << utterance().dump();
+    EXPECT_TRUE(keyboardInTheText()) << command(alice, {{"method", "focus"}}).dump();
+    keys(window, "ctrl+c");
+    clipboardHolds(QStringLiteral("Agenda"));
+    EXPECT_TRUE(keyboardInTheText()) << command(alice, {{"method", "focus"}}).dump();
+
+    // A right-click on the text opens its menu with "Copy" and "Select All"; "Select All" chosen
+    // by a click selects the whole text, which Ctrl+C copies.
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(word.center().x()), middle, "click", "3"});
+    json menus;
+    ASSERT_TRUE(until([&] {
+        menus = screen(alice).value("menus", json::array());
+        return menus.size() == 1;
+    }, 5000)) << menus.dump();
+    std::map<std::string, json> entries;
+    for (const json& item : menus[0].value("items", json::array()))
+        if (item.value("kind", std::string()) == "action") entries[item.value("title", std::string())] = item;
+    ASSERT_TRUE(entries.count("Copy") && entries.count("Select All")) << menus.dump();
+    EXPECT_TRUE(entries["Copy"].value("enabled", false)) << menus.dump();
+    // The platform's menu gives its entries in the window's coordinates.
+    QPoint windowAt;
+    for (const QString& line : xdotool(xvfb_.display(), {"getwindowgeometry", "--shell", window}).split('\n')) {
+        if (line.startsWith("X=")) windowAt.setX(line.section('=', 1).toInt());
+        if (line.startsWith("Y=")) windowAt.setY(line.section('=', 1).toInt());
+    }
+    const QRect selectAll = rectOf(entries["Select All"]["rect"]).translated(windowAt);
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(selectAll.center().x()), QString::number(selectAll.center().y())});
+    xdotool(xvfb_.display(), {"click", "1"});
+    EXPECT_TRUE(until([&] { return screen(alice).value("menus", json::array()).empty(); }, 5000)) << screen(alice).value("menus", json()).dump();
+    EXPECT_TRUE(until([&] { return utterance().value("selected", std::string()) == "Agenda first."; }, 5000)) << utterance().dump();
+    EXPECT_TRUE(keyboardInTheText()) << command(alice, {{"method", "focus"}}).dump();
+    keys(window, "ctrl+c");
+    clipboardHolds(QStringLiteral("Agenda first."));
+    EXPECT_TRUE(keyboardInTheText()) << command(alice, {{"method", "focus"}}).dump();
 }
 
 // The dictation's failures in the running window: the stand-in's Error while recording shows its

@@ -205,16 +205,25 @@ kit::Json talkProbe(QWidget* window) {
 }
 
 // The transcript page on display: its metadata line, whether it has the dismiss button, and its
-// built items (speaker, time, text) in order.
+// built items (speaker, time, text, its first word's place and its selection) in order.
 kit::Json transcriptProbe(const QWidget* window) {
     for (const MeetingTranscriptPage* page : window->findChildren<MeetingTranscriptPage*>()) {
         if (!page->isVisible()) continue;
         kit::Json out{{"ready", page->isReady()}, {"metadata", page->metadataText().toStdString()}, {"dismiss", page->dismissButton() != nullptr}};
         kit::Json items = kit::Json::array();
         for (int i = 0; i < page->itemCount(); ++i)
-            if (const MeetingTranscriptTimelineItem* item = page->itemAt(i))
+            if (const MeetingTranscriptTimelineItem* item = page->itemAt(i)) {
+                // The text's first word on screen, the selected text and whether the keyboard is
+                // in the item.
+                const QString& text = item->utterance().transcript;
+                const qsizetype space = text.indexOf(QLatin1Char(' '));
+                const QRect word = item->textSpanRect(0, static_cast<int>(space < 0 ? text.size() : space));
+                const QPoint at = item->mapToGlobal(word.topLeft());
                 items.push_back(kit::Json{{"speaker", item->speakerName().toStdString()}, {"time", item->time().toStdString()},
-                                          {"text", item->utterance().transcript.toStdString()}});
+                                          {"text", text.toStdString()}, {"selected", item->selectedText().toStdString()},
+                                          {"focused", item->hasFocus()},
+                                          {"firstWord", kit::Json{{"x", at.x()}, {"y", at.y()}, {"width", word.width()}, {"height", word.height()}}}});
+            }
         out["items"] = items;
         return out;
     }

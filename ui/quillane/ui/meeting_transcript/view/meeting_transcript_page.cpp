@@ -249,6 +249,15 @@ void MeetingTranscriptTimelineItem::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
+QRect MeetingTranscriptTimelineItem::textSpanRect(int from, int to) const {
+    ensureLayout(width());
+    if (text_.lineCount() == 0) return QRect();
+    const QTextLine line = text_.lineAt(0);
+    const QPointF origin = textOrigin() + line.position();
+    const qreal left = line.cursorToX(from), right = line.cursorToX(to);
+    return QRectF(origin.x() + left, origin.y(), right - left, line.height()).toAlignedRect();
+}
+
 QString MeetingTranscriptTimelineItem::selectedText() const {
     if (anchor_ < 0 || extent_ < 0) return QString();
     return utterance_.transcript.mid(std::min(anchor_, extent_), std::abs(extent_ - anchor_));

@@ -53,6 +53,9 @@ public:
     QString speakerName() const;
     QString time() const;
     QString selectedText() const;
+    // Where the characters [from, to) of the text stand on its first line, in the item's
+    // coordinates (empty when the text has no line).
+    QRect textSpanRect(int from, int to) const;
     void selectAll();
     void copy() const;
 
