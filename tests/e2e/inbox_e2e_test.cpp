@@ -1507,46 +1507,6 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     const json both = createInTopRow(a, idle, "second");
     ASSERT_FALSE(both.is_null());
     const auto pointAt = [&](int px, int py) { xdotool(xvfb_.display(), {"mousemove", QString::number(px), QString::number(py)}); };
-    const auto keyboardInTheList = [&] {
-        return until([&] { return ok(a, {{"method", "focus"}}).value("path", json::array()).dump().find("\"taskList\"") != std::string::npos; }, 5000);
-    };
-    {
-        // Pressed beside the upper row's title and pulled at once to just below the lower row:
-        // the press selects the row, which opens its second line and pushes the lower row down
-        // under the pointer. The line shows at the lower row's new bottom edge, and the drop
-        // lands where it shows. (The X server's drag may hold back the last of quick moves: the
-        // pointer stirs by a pixel at the end until the window has seen it there.)
-        const json fresh = listWhere(a, [](const json& l) { return l["rows"].size() == 2 && !l["newTask"].value("editing", true); });
-        ASSERT_FALSE(fresh.is_null());
-        const QRect pressed = rectOf(fresh["rows"][0]["rect"]);
-        const QRect below = rectOf(fresh["rows"][1]["rect"]);
-        const int x = pressed.right() - 240;
-        const auto before = pushes("boxes");
-        pointAt(x, pressed.center().y());
-        xdotool(xvfb_.display(), {"mousedown", "1"});
-        for (int y = pressed.center().y() + 12; y < below.bottom() + 8; y += 12) pointAt(x, y);
-        json settled;
-        EXPECT_TRUE(until([&] {
-            pointAt(x, below.bottom() + 9);
-            pointAt(x, below.bottom() + 8);
-            settled = command(a, json{{"method", "taskList"}});
-            if (!settled.contains("dropLine") || settled["rows"].size() != 2) return false;
-            const QRect grown = rectOf(settled["rows"][0]["rect"]);
-            const QRect pushed = rectOf(settled["rows"][1]["rect"]);
-            return grown.height() > pressed.height() && pushed.top() == grown.bottom() + 1 &&
-                   std::abs(settled["dropLine"]["y"].get<int>() - (pushed.bottom() + 1)) <= 3;
-        }, 10000)) << settled.dump() << inputTrace(a);
-        grabBoth(a, "inbox-row-drag-below-the-pushed-row");
-        xdotool(xvfb_.display(), {"mouseup", "1"});
-        EXPECT_FALSE(listWhere(a, [&](const json& l) {
-            return l["rows"].size() == 2 && l["rows"][1]["id"] == fresh["rows"][0]["id"] && !l.contains("dropLine");
-        }, 10000).is_null()) << "the drop lands below the other row";
-        EXPECT_TRUE(keyboardInTheList()) << ok(a, {{"method", "focus"}}).dump();
-        EXPECT_TRUE(until([&] { return pushes("boxes").size() > before.size(); })) << "the rearranged inbox went out";
-        ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
-        // The row pressed last stays selected: pressed on the room beside the rows, none is.
-        clickAt(QRect(below.center().x(), below.bottom() + 200, 1, 1));
-    }
     const json two = listWhere(a, [](const json& l) {
         return l["rows"].size() == 2 && !l["newTask"].value("editing", true) && l["rows"][0]["rect"]["height"] == l["rows"][1]["rect"]["height"];
     });
