@@ -5,6 +5,7 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/held_until_stored.h"
 #include "ui/quillane/ipc/ipc_connection_state.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -126,35 +128,27 @@ private:
     }
 
     // Waits, with the helper that holds them, for the held changes to land; each is let go then.
+    // A wait that ends with its helper lets nothing go: the next helper answers the changes sent
+    // again, and a held answer there watches again.
     QCoro::Task<> watchHeld() {
         if (watching_) co_return;
         watching_ = true;
         const auto self = shared_from_this();
-        for (;;) {
-            const std::int64_t generation = generation_;
-            kit::Json ids = kit::Json::array();
+        const auto current = [this] { return generation_; };
+        auto waiting = waitUntilHeldItemsAreStored(channel_, QStringLiteral("changeIds"), current, [this](std::int64_t) {
             std::vector<std::shared_ptr<Change>> held;
+            HeldItems items;
             for (const auto& change : changes_) {
                 if (!change->held) continue;
                 held.push_back(change);
-                ids.push_back(change->id.toStdString());
+                items.ids.push_back(change->id);
             }
-            if (held.empty()) break;
-            bool answered = true;
-            // Built before the co_await: g++ 12 mishandles temporaries of a co_await expression.
-            kit::Json arguments = kit::Json::object();
-            arguments["changeIds"] = std::move(ids);
-            auto waiting = channel_->invokeMethod(QStringLiteral("waitUntilStored"), jsonToIpcValue(arguments));
-            try {
-                co_await std::move(waiting);
-            } catch (...) {
-                // Gone with its helper: the next one answers the changes sent again, and a held
-                // answer watches again.
-                answered = false;
-            }
-            if (!answered || generation != generation_) break;
-            for (const auto& change : held) remove(change);
-        }
+            items.letGo = [this, held = std::move(held)] {
+                for (const auto& change : held) remove(change);
+            };
+            return items;
+        });
+        co_await std::move(waiting);
         watching_ = false;
     }
 

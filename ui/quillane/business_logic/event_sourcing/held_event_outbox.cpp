@@ -1,11 +1,13 @@
 #include "ui/quillane/business_logic/event_sourcing/held_event_outbox.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ipc/held_until_stored.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -114,30 +116,22 @@ QCoro::Task<> HeldEventOutbox::watch() {
     if (watching_) co_return;
     watching_ = true;
     const auto self = shared_from_this();
-    for (;;) {
-        const std::int64_t helper = helpersLost_;
-        kit::Json ulids = kit::Json::array();
+    const auto current = [this] { return helpersLost_; };
+    auto waiting = waitUntilHeldItemsAreStored(channel_, QStringLiteral("ulids"), current, [this](std::int64_t helper) {
         std::vector<std::shared_ptr<Held>> waited;
+        HeldItems items;
         for (const auto& event : held_) {
             if (event->answeredBy != helper) continue;
             waited.push_back(event);
-            ulids.push_back(event->ulid.toStdString());
+            items.ids.push_back(event->ulid);
         }
-        if (waited.empty()) break;
-        bool answered = true;
-        kit::Json arguments = kit::Json::object();
-        arguments["ulids"] = std::move(ulids);
-        auto waiting = channel_->invokeMethod(QStringLiteral("waitUntilStored"), jsonToIpcValue(arguments));
-        try {
-            co_await std::move(waiting);
-        } catch (...) {
-            // Gone with its helper: the events go again to the next one (helperLost).
-            answered = false;
-        }
-        if (!answered || helper != helpersLost_) break;
-        for (const auto& event : waited)
-            if (event->answeredBy == helper) remove(event);
-    }
+        items.letGo = [this, helper, waited = std::move(waited)] {
+            for (const auto& event : waited)
+                if (event->answeredBy == helper) remove(event);
+        };
+        return items;
+    });
+    co_await std::move(waiting);
     watching_ = false;
     // Held again by the next helper while this waited on the one before.
     if (std::any_of(held_.begin(), held_.end(), [this](const auto& event) { return event->answeredBy == helpersLost_; }))
