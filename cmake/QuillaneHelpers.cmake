@@ -31,7 +31,10 @@ function(quillane_add_pch name header)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/${header})
+  # Named as an include ("kit/pch/base.h"), not by its path in this checkout: found through the
+  # include folder, which ccache makes relative, the header is the same in every checkout, and so
+  # is what it records of the files it includes.
+  target_precompile_headers(${name} PRIVATE "\"${header}\"")
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
 set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
