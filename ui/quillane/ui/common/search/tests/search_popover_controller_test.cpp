@@ -13,15 +13,15 @@ namespace quillane {
 namespace {
 
 using namespace std::chrono_literals;
-using Items = std::vector<std::shared_ptr<const SearchItem>>;
+using SearchItems = std::vector<std::shared_ptr<const SearchItem>>;
 
 std::shared_ptr<const SearchItem> user(const char* id) {
     return std::make_shared<SearchUser>(id, QStringLiteral("Name %1").arg(id), std::nullopt, QStringLiteral("%1@x.org").arg(id),
                                         UserStatus::active);
 }
 
-Items users(std::initializer_list<const char*> ids) {
-    Items out;
+SearchItems users(std::initializer_list<const char*> ids) {
+    SearchItems out;
     for (const char* id : ids) out.push_back(user(id));
     return out;
 }
@@ -76,7 +76,7 @@ TEST(SearchPopoverControllerTest, SelectionFollowsTheKeysAndTheResults) {
         {"down at the last stays", [](auto& c) { c.moveSelectionDown(); }, 2, "c"},
         {"new results keep the position", [](auto& c) { c.updateItems(users({"x", "y", "z", "w"})); }, 2, "z"},
         {"shorter results come back to the last", [](auto& c) { c.updateItems(users({"p", "q"})); }, 1, "q"},
-        {"empty results select nothing", [](auto& c) { c.updateItems(Items{}); }, -1, "none"},
+        {"empty results select nothing", [](auto& c) { c.updateItems(SearchItems{}); }, -1, "none"},
         {"results after empty select the first", [&](auto& c) { c.updateItems(abc); }, 0, "a"},
         {"down again", [](auto& c) { c.moveSelectionDown(); }, 1, "b"},
         {"cancel", [](auto& c) { c.cancel(); }, -1, "none"},
@@ -99,7 +99,7 @@ TEST(SearchPopoverControllerTest, NotifiesOnlyOnChanges) {
     c.moveSelectionUp();
     c.moveSelectionDown();
     EXPECT_EQ(indexChanges, 0);
-    const auto list = std::make_shared<const Items>(users({"a", "b"}));
+    const auto list = std::make_shared<const SearchItems>(users({"a", "b"}));
     c.updateItems(list);
     EXPECT_EQ(indexChanges, 1);
     EXPECT_EQ(itemChanges, 1);
