@@ -35,6 +35,24 @@ void MutableDocument::journal(std::function<void()> undo) {
     if (inTransaction_) undo_.push_back(std::move(undo));
 }
 
+const QSet<QString>& MutableDocument::idsOfNodesWhere(const void* owner, const NodeTest& test) const {
+    if (const auto it = nodeSets_.find(owner); it != nodeSets_.end()) return it->second.ids;
+    NodeSet& set = nodeSets_[owner];
+    set.test = test;
+    for (const NodePtr& node : nodes_)
+        if (test(*node)) set.ids.insert(node->id());
+    return set.ids;
+}
+
+void MutableDocument::nodeLeft(const QString& id) {
+    for (auto& [owner, set] : nodeSets_) set.ids.remove(id);
+}
+
+void MutableDocument::nodeCame(const NodePtr& node) {
+    for (auto& [owner, set] : nodeSets_)
+        if (set.test(*node)) set.ids.insert(node->id());
+}
+
 void MutableDocument::rememberOriginal(const QString& id) {
     // After a snapshot every start is read from it.
     if (inTransaction_ && !snapshot_ && !originals_.contains(id)) originals_.insert(id, nodeById(id));
@@ -47,6 +65,7 @@ void MutableDocument::insertNodeAt(int index, NodePtr node) {
         throw ArgumentError(QString::number(index), QStringLiteral("index"), QStringLiteral("Index outside the document"));
     const QString id = node->id();
     rememberOriginal(id);
+    nodeCame(node);
     nodes_.insert(nodes_.begin() + index, std::move(node));
     reindexFrom(index);
     journal([this, id] { deleteNode(id); });
@@ -71,6 +90,7 @@ NodePtr MutableDocument::deleteNode(const QString& id) {
     NodePtr removed = nodes_[std::size_t(index)];
     nodes_.erase(nodes_.begin() + index);
     indexById_.remove(id);
+    nodeLeft(id);
     reindexFrom(index);
     journal([this, index, removed] { insertNodeAt(index, removed); });
     return removed;
@@ -103,6 +123,8 @@ void MutableDocument::replaceNode(const QString& oldId, NodePtr newNode) {
     indexById_.remove(oldId);
     indexById_.insert(newNode->id(), index);
     const QString newId = newNode->id();
+    nodeLeft(oldId);
+    nodeCame(newNode);
     nodes_[std::size_t(index)] = std::move(newNode);
     journal([this, newId, old] { replaceNode(newId, old); });
 }
@@ -121,9 +143,12 @@ void MutableDocument::replaceAll(std::vector<NodePtr> nodes) {
     if (inTransaction_ && !snapshot_) snapshot_ = Snapshot{nodes_, indexById_};
     std::vector<NodePtr> old = std::exchange(nodes_, std::move(nodes));
     QHash<QString, int> oldIndex = std::exchange(indexById_, std::move(index));
+    // A whole new list: each set is read again at its next ask.
+    nodeSets_.clear();
     journal([this, old = std::move(old), oldIndex = std::move(oldIndex)] {
         nodes_ = old;
         indexById_ = oldIndex;
+        nodeSets_.clear();
     });
 }
 

@@ -5,9 +5,11 @@
 #include "kit/editor/model/listener_list.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kit::editor {
@@ -44,6 +46,14 @@ public:
 
     void notifyListeners(const DocumentChangeLog& changes) const { listeners_.notify(changes); }
 
+    // The ids of the nodes that pass `test`, one set per `owner`: read whole at the first ask,
+    // then kept as nodes come, go and are replaced (inside a transaction or not, and as a
+    // rolled-back one is undone), so that a reader asking after every key need not read every
+    // node. `test` must answer from the node alone; a new test needs `forgetNodesWhere` first.
+    using NodeTest = std::function<bool(const DocumentNode&)>;
+    const QSet<QString>& idsOfNodesWhere(const void* owner, const NodeTest& test) const;
+    void forgetNodesWhere(const void* owner) const { nodeSets_.erase(owner); }
+
     void onTransactionStart() override;
     void rollBackTransaction() override;
     void onTransactionEnd(const EditEvents& events) override;
@@ -53,6 +63,8 @@ private:
     void reindexFrom(int index);
     void rememberOriginal(const QString& id);
     void journal(std::function<void()> undo);
+    void nodeLeft(const QString& id);
+    void nodeCame(const NodePtr& node);
 
     std::vector<NodePtr> nodes_;
     QHash<QString, int> indexById_;
@@ -68,6 +80,11 @@ private:
         QHash<QString, int> indexById;
     };
     std::optional<Snapshot> snapshot_;
+    struct NodeSet {
+        NodeTest test;
+        QSet<QString> ids;
+    };
+    mutable std::unordered_map<const void*, NodeSet> nodeSets_;
 };
 
 }  // namespace kit::editor

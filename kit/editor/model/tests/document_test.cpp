@@ -3,7 +3,11 @@
 #include "kit/async/exception.h"
 #include "kit/editor/model/tests/editor_fixture.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace kit::editor;
 using namespace kit::editor::testing;
@@ -97,6 +101,80 @@ TEST(MutableDocument, ARolledBackTransactionRestoresTheNodesExactly) {
     EXPECT_TRUE(document.hasEquivalentContent(original));
     for (const char* id : {"a", "b", "c"}) EXPECT_EQ(document.nodeAt(document.indexOfNode(QString::fromUtf8(id)))->id(), QString::fromUtf8(id));
     EXPECT_EQ(document.indexOfNode(QStringLiteral("m")), -1);
+}
+
+// The kept sets of nodes that pass a test answer as a reading of every node does, after each
+// change of a table: inside and outside a transaction, through a swap of the whole list, and as a
+// rolled-back transaction is undone; two owners' sets stay apart.
+TEST(MutableDocument, TheNodesThatPassATestAreKeptAsAReadingOfEveryNodeFindsThem) {
+    MutableDocument document({paragraph("a", "x1"), paragraph("b", "2"), listItem("c", "x3"), paragraph("d", "4")});
+    const MutableDocument::NodeTest marked = [](const DocumentNode& node) {
+        const auto* text = dynamic_cast<const TextNode*>(&node);
+        return text && text->text().text().contains(QLatin1Char('x'));
+    };
+    const MutableDocument::NodeTest items = [](const DocumentNode& node) { return dynamic_cast<const ListItemNode*>(&node) != nullptr; };
+    const char markedOwner = 0;
+    const char itemsOwner = 0;
+    const auto whole = [&](const MutableDocument::NodeTest& test) {
+        QSet<QString> ids;
+        for (const NodePtr& node : document.nodes())
+            if (test(*node)) ids.insert(node->id());
+        return ids;
+    };
+    const auto check = [&](const char* step) {
+        EXPECT_EQ(document.idsOfNodesWhere(&markedOwner, marked), whole(marked)) << step;
+        EXPECT_EQ(document.idsOfNodesWhere(&itemsOwner, items), whole(items)) << step;
+    };
+    check("first ask");
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"a mark typed into a line", [&] { document.replaceNode(QStringLiteral("b"), paragraph("b", "2x")); }},
+        {"a mark deleted", [&] { document.replaceNode(QStringLiteral("a"), paragraph("a", "1")); }},
+        {"a line replaced by another kind and id", [&] { document.replaceNode(QStringLiteral("c"), paragraph("e", "x5")); }},
+        {"a marked item inserted", [&] { document.insertNodeAt(1, listItem("f", "x6")); }},
+        {"a line added at the end", [&] { document.add(listItem("g", "7")); }},
+        {"a marked line deleted", [&] { document.deleteNode(QStringLiteral("e")); }},
+        {"a line deleted by index", [&] { document.deleteNodeAt(0); }},
+        {"a line moved", [&] { document.moveNode(QStringLiteral("g"), 0); }},
+        {"changes inside a transaction",
+         [&] {
+             document.onTransactionStart();
+             document.replaceNode(QStringLiteral("d"), paragraph("d", "x4"));
+             check("asked inside the transaction");
+             document.insertNodeAfter(QStringLiteral("d"), listItem("h", "x8"));
+             document.onTransactionEnd({});
+         }},
+        {"a rolled-back transaction",
+         [&] {
+             document.onTransactionStart();
+             document.replaceNode(QStringLiteral("f"), paragraph("f", "6"));
+             document.deleteNode(QStringLiteral("h"));
+             document.insertNodeBefore(QStringLiteral("d"), listItem("i", "x9"));
+             check("before the roll-back");
+             document.rollBackTransaction();
+         }},
+        {"the whole list swapped", [&] { document.replaceAll({listItem("j", "x"), paragraph("k", "k"), listItem("l", "l")}); }},
+        {"a change after the swap", [&] { document.replaceNode(QStringLiteral("k"), listItem("k", "kx")); }},
+        {"a swap rolled back",
+         [&] {
+             document.onTransactionStart();
+             document.replaceNode(QStringLiteral("j"), paragraph("j", "j"));
+             document.replaceAll({paragraph("m", "m")});
+             check("after the swap inside the transaction");
+             document.rollBackTransaction();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        check(step.name);
+    }
+    EXPECT_FALSE(document.idsOfNodesWhere(&markedOwner, marked).isEmpty());
+    // Forgotten, a set is read again with the test given next.
+    document.forgetNodesWhere(&markedOwner);
+    EXPECT_EQ(document.idsOfNodesWhere(&markedOwner, items), whole(items));
 }
 
 // Around a swap of the whole list, each node's start is still the one the transaction began with.

@@ -61,13 +61,23 @@ public:
 // The plugin's commands, with access to its state.
 class DueDateCommands {
 public:
+    // The task items whose titles carry a mark, kept by the document as it changes (typing
+    // after every key would otherwise read every title of a long list).
+    static MutableDocument::NodeTest marked(const DueDateEditorPlugin& plugin) {
+        return [trait = plugin.trait_](const DocumentNode& node) {
+            return trait.isTaskItem(node) && !dueDateSpans(trait.title(node), dueDateComposing()).empty();
+        };
+    }
+
     static void removeComposingAttributions(DueDateEditorPlugin& plugin, EditContext& context, CommandExecutor& executor) {
+        const MutableDocument& document = context.document();
+        std::vector<std::pair<int, QString>> lines;
+        for (const QString& id : document.idsOfNodesWhere(&plugin, marked(plugin))) lines.emplace_back(document.indexOfNode(id), id);
+        std::sort(lines.begin(), lines.end());
         std::vector<std::pair<QString, AttributionSpan>> spans;
-        for (const NodePtr& node : context.document().nodes()) {
-            if (!plugin.trait_.isTaskItem(*node)) continue;
-            for (const AttributionSpan& span : dueDateSpans(plugin.trait_.title(*node), dueDateComposing()))
-                spans.emplace_back(node->id(), span);
-        }
+        for (const auto& [index, id] : lines)
+            for (const AttributionSpan& span : dueDateSpans(plugin.trait_.title(*document.nodeAt(index)), dueDateComposing()))
+                spans.emplace_back(id, span);
         plugin.setComposingDueDate(std::nullopt);
         for (const auto& [id, span] : spans)
             executor.executeCommand(commandOf(RemoveTextAttributionsRequest(rangeOf(id, span.start, span.end + 1), {dueDateComposing()})));
@@ -204,6 +214,8 @@ void DueDateEditorPlugin::setComposingDueDate(std::optional<DueDate> value) {
 }
 
 void DueDateEditorPlugin::attach(Editor& editor) {
+    // Marked titles are read afresh with this plugin's own view of task items.
+    editor.document().forgetNodesWhere(this);
     editor.context().put(contextKey, std::make_shared<DueDateComposingState>());
     editor.prependRequestHandlers(handlers_);
     editor.prependReactions(reactions_);
@@ -211,6 +223,7 @@ void DueDateEditorPlugin::attach(Editor& editor) {
 }
 
 void DueDateEditorPlugin::detach(Editor& editor) {
+    editor.document().forgetNodesWhere(this);
     editor.context().remove(contextKey);
     editor.removeRequestHandlers(handlers_);
     editor.removeReactions(reactions_);

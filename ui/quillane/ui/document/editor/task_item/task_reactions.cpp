@@ -11,7 +11,6 @@
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 
 #include <algorithm>
-#include <QSet>
 
 namespace quillane {
 
@@ -22,6 +21,14 @@ namespace {
 const TaskItemNode* storedTaskLine(const NodePtr& node) {
     const auto* line = dynamic_cast<const TaskItemNode*>(node.get());
     return line && !line->draft() ? line : nullptr;
+}
+
+// The tag of the document's set of empty task lines.
+const char kEmptyTaskLines = 0;
+
+bool isEmptyTaskLine(const DocumentNode& node) {
+    const auto* line = dynamic_cast<const TaskItemNode*>(&node);
+    return line && line->isEmpty();
 }
 
 bool hasSelectionChange(const EditEvents& changes) {
@@ -68,13 +75,23 @@ void MaybeDeleteEmptyTasksOutsideSelectionReaction::react(EditContext& context, 
     if (!hasSelectionChange(changes) || document.nodeCount() <= 1) return;
     const auto selection = context.composer().selection();
     if (!selection) return;
-    QSet<QString> selected;
-    for (const auto& node : document.nodesInside(selection->base, selection->extent)) selected.insert(node->id());
+    int from = document.indexOfNode(selection->base.nodeId);
+    int to = document.indexOfNode(selection->extent.nodeId);
+    if (from > to) std::swap(from, to);
+    // The empty task lines are kept by the document as it changes: a key typed into a long list
+    // reads only them.
+    std::vector<std::pair<int, QString>> empty;
+    for (const QString& id : document.idsOfNodesWhere(&kEmptyTaskLines, isEmptyTaskLine)) {
+        const int index = document.indexOfNode(id);
+        if (from >= 0 && index >= from && index <= to) continue;
+        empty.emplace_back(index, id);
+    }
+    std::sort(empty.begin(), empty.end());
     EditRequests deletions;
-    for (const auto& node : document.nodes()) {
-        const auto* line = dynamic_cast<const TaskItemNode*>(node.get());
-        if (!line || selected.contains(line->id()) || !line->isEmpty() || !integrations_->isCurrentUser(line->authorId())) continue;
-        deletions.push_back(std::make_shared<DeleteTaskRequest>(line->id(), kMaybeDeleteEmptyTasksOrigin));
+    for (const auto& [index, id] : empty) {
+        const auto& line = static_cast<const TaskItemNode&>(*document.nodeAt(index));
+        if (!integrations_->isCurrentUser(line.authorId())) continue;
+        deletions.push_back(std::make_shared<DeleteTaskRequest>(id, kMaybeDeleteEmptyTasksOrigin));
     }
     if (!deletions.empty()) dispatcher.execute(deletions);
 }
