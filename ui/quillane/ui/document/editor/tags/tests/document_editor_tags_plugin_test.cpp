@@ -27,8 +27,8 @@ NodePtr taskLine(const char* id, const char* text = "") {
     return std::make_shared<TaskItemNode>(QString::fromUtf8(id), fields, AttributedText(QString::fromUtf8(text)));
 }
 
-struct Rig {
-    explicit Rig(std::vector<NodePtr> nodes, DocumentSelection selection)
+struct TagsRig {
+    explicit TagsRig(std::vector<NodePtr> nodes, DocumentSelection selection)
         : fixture(std::move(nodes), selection),
           at(std::make_shared<FakeDelegate>(true)), hash(std::make_shared<FakeDelegate>(true)), slash(std::make_shared<FakeDelegate>(false)),
           plugin({{tagRuleAt(), at}, {tagRuleHash(), hash}, {tagRuleSlash(), slash}}) {
@@ -58,7 +58,7 @@ struct Rig {
 };
 
 TEST(DocumentEditorTagsPluginTest, TypingATriggerInATaskLineComposesATag) {
-    Rig rig({taskLine("t")}, caret("t", 0));
+    TagsRig rig({taskLine("t")}, caret("t", 0));
     rig.type("call @jo");
     EXPECT_EQ(rig.composing(), QStringLiteral("@jo@5"));
     EXPECT_EQ(rig.spans("t"), QStringLiteral("tag-composing-@[5,7]"));
@@ -69,20 +69,20 @@ TEST(DocumentEditorTagsPluginTest, TypingATriggerInATaskLineComposesATag) {
 }
 
 TEST(DocumentEditorTagsPluginTest, AssignAndLabelTagsComposeOnlyInTaskLinesTheSlashAnywhere) {
-    Rig rig({paragraph("p", "")}, caret("p", 0));
+    TagsRig rig({paragraph("p", "")}, caret("p", 0));
     rig.type("@a #b");
     EXPECT_EQ(rig.composing(), QStringLiteral("none"));
     EXPECT_EQ(rig.spans("p"), QString());
     rig.type(" /h2");
     EXPECT_EQ(rig.composing(), QStringLiteral("/h2@6"));
     // A trigger after a letter starts nothing.
-    Rig mail({taskLine("t")}, caret("t", 0));
+    TagsRig mail({taskLine("t")}, caret("t", 0));
     mail.type("me@example");
     EXPECT_EQ(mail.composing(), QStringLiteral("none"));
 }
 
 TEST(DocumentEditorTagsPluginTest, LeavingTheLineCancelsTheTriggerForGood) {
-    Rig rig({taskLine("t"), paragraph("p", "x")}, caret("t", 0));
+    TagsRig rig({taskLine("t"), paragraph("p", "x")}, caret("t", 0));
     rig.type("@an");
     rig.moveCaret("p", 1);
     EXPECT_EQ(rig.composing(), QStringLiteral("none"));
@@ -94,14 +94,14 @@ TEST(DocumentEditorTagsPluginTest, LeavingTheLineCancelsTheTriggerForGood) {
 }
 
 TEST(DocumentEditorTagsPluginTest, SubmittingRemovesTheTagTextCancellingMarksTheTrigger) {
-    Rig rig({paragraph("p", "")}, caret("p", 0));
+    TagsRig rig({paragraph("p", "")}, caret("p", 0));
     rig.type("go /h2");
     rig.run(std::make_shared<SubmitComposingZynActionTagRequest>(tagRuleSlash()));
     EXPECT_EQ(rig.text("p"), QStringLiteral("go "));
     EXPECT_EQ(rig.fixture.composer->selection(), caret("p", 3));
     EXPECT_EQ(rig.composing(), QStringLiteral("none"));
 
-    Rig cancelled({taskLine("t")}, caret("t", 0));
+    TagsRig cancelled({taskLine("t")}, caret("t", 0));
     cancelled.type("#home");
     cancelled.run(std::make_shared<CancelComposingZynActionTagRequest>(tagRuleHash()));
     EXPECT_EQ(cancelled.composing(), QStringLiteral("none"));
@@ -111,7 +111,7 @@ TEST(DocumentEditorTagsPluginTest, SubmittingRemovesTheTagTextCancellingMarksThe
 }
 
 TEST(DocumentEditorTagsPluginTest, TriggersInInsertedLinesAreCancelledAndDetachRemovesThePlugin) {
-    Rig rig({paragraph("p", "x")}, caret("p", 1));
+    TagsRig rig({paragraph("p", "x")}, caret("p", 1));
     rig.run(std::make_shared<InsertNodeAfterNodeRequest>("p", paragraph("q", "#a /b")));
     EXPECT_EQ(rig.spans("q"), QStringLiteral("tag-cancelled[0,0] tag-cancelled[3,3]"));
     const auto handlers = rig.fixture.editor->requestHandlers().size();
