@@ -1,8 +1,16 @@
 #include "kit/delta/delta.h"
+#include "kit/delta/delta_text.h"
 
 #include "kit/async/exception.h"
+#include "kit/json/json_scanner.h"
+#include "kit/json/json_write.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -77,6 +85,147 @@ Delta Delta::fromJson(const Json& json) {
     operations.reserve(json.size());
     for (const auto& op : json) operations.push_back(DeltaOperation::fromJson(op));
     return Delta(std::move(operations));
+}
+
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// What the operation reader found in one object, before the rules of DeltaOperation::fromJson.
+struct ReadOperation {
+    bool insert = false, retain = false, remove = false, attributes = false;
+    std::string text;            // an insert's text, as its JSON string's bytes
+    std::optional<Json> embed;   // an insert of an object
+    Json length;                 // a retain's or delete's number
+    Json attributeValue;
+};
+
+// Thrown where the direct reader leaves a text to the tree reader, which gives its answer (a
+// delta or the exception) for everything the direct reader does not take in itself.
+struct LeftToTheTreeReader {};
+
+void appendOperation(std::string& out, const DeltaOperation& op) {
+    switch (op.kind) {
+        case DeltaOperation::Kind::Insert:
+            out += "{\"insert\":";
+            if (op.embed) {
+                appendJson(out, *op.embed);
+            } else {
+                appendJsonString(out, textToJsonString(op.text));
+            }
+            break;
+        case DeltaOperation::Kind::Retain:
+            out += "{\"retain\":";
+            out += std::to_string(static_cast<std::int64_t>(op.count));
+            break;
+        case DeltaOperation::Kind::Delete:
+            out += "{\"delete\":";
+            out += std::to_string(static_cast<std::int64_t>(op.count));
+            break;
+    }
+    if (op.kind != DeltaOperation::Kind::Delete && !op.attributes.empty()) {
+        out += ",\"attributes\":{";
+        bool first = true;
+        for (const auto& [key, value] : op.attributes.entries()) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, key.toStdString());
+            out += ':';
+            appendJson(out, value);
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
+// One operation object at the cursor. Only the keys an operation has, each once, with an insert
+// of a text or an object; anything else goes to the tree reader.
+DeltaOperation readOperation(JsonScanner& scan, std::string& key) {
+    if (scan.peek() != '{') throw LeftToTheTreeReader{};
+    scan.advance();
+    ReadOperation read;
+    if (!scan.take('}')) {
+        do {
+            scan.readKey(key);
+            const auto once = [](bool& seen) {
+                if (seen) throw LeftToTheTreeReader{};
+                seen = true;
+            };
+            if (key == "insert") {
+                once(read.insert);
+                const char c = scan.peek();
+                if (c == '"') {
+                    scan.readString(read.text);
+                } else if (c == '{') {
+                    read.embed = scan.readValue(2);
+                } else {
+                    throw LeftToTheTreeReader{};
+                }
+            } else if (key == "retain" || key == "delete") {
+                once(key == "retain" ? read.retain : read.remove);
+                read.length = scan.readValue(2);
+            } else if (key == "attributes") {
+                once(read.attributes);
+                read.attributeValue = scan.readValue(2);
+            } else {
+                throw LeftToTheTreeReader{};
+            }
+        } while (scan.take(','));
+        scan.expect('}', "expected ',' or '}'");
+    }
+    if (int(read.insert) + int(read.retain) + int(read.remove) != 1) throw LeftToTheTreeReader{};
+    DeltaAttributes attributes;
+    if (read.attributes && !read.attributeValue.is_null()) {
+        if (!read.attributeValue.is_object()) throw LeftToTheTreeReader{};
+        attributes = DeltaAttributes::fromJson(read.attributeValue);
+    }
+    if (read.insert) {
+        if (read.embed) return DeltaOperation::insertEmbed(std::move(*read.embed), std::move(attributes));
+        return DeltaOperation::insert(jsonStringToText(read.text), std::move(attributes));
+    }
+    // A length the rules refuse is refused by the tree reader, with its message.
+    const Json object = Json::object();
+    const qsizetype length = readLength(read.length, object);
+    if (read.retain) return DeltaOperation::retain(length, std::move(attributes));
+    return DeltaOperation::remove(length);
+}
+
+}  // namespace
+
+std::string deltaToJsonText(const Delta& delta) {
+    std::string out;
+    out.reserve(delta.operations().size() * 48 + 2);
+    out += '[';
+    bool first = true;
+    for (const auto& op : delta.operations()) {
+        if (!first) out += ',';
+        first = false;
+        appendOperation(out, op);
+    }
+    out += ']';
+    return out;
+}
+
+Delta deltaFromJsonText(std::string_view utf8) {
+    try {
+        JsonScanner scan(utf8);
+        if (scan.peek() != '[') throw LeftToTheTreeReader{};
+        scan.advance();
+        std::vector<DeltaOperation> operations;
+        std::string key;
+        if (!scan.take(']')) {
+            do {
+                operations.push_back(readOperation(scan, key));
+            } while (scan.take(','));
+            scan.expect(']', "expected ',' or ']'");
+        }
+        scan.expectEnd();
+        return Delta(std::move(operations));
+    } catch (const LeftToTheTreeReader&) {
+    } catch (const FormatException&) {
+    }
+    return Delta::fromJson(parseJson(utf8));
 }
 
 }  // namespace kit

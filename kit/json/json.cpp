@@ -1,5 +1,6 @@
 #include "kit/json/json.h"
 #include "kit/json/json_parse.h"
+#include "kit/json/json_write.h"
 
 #include "kit/async/exception.h"
 
@@ -20,9 +21,21 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void writeString(std::string& out, const std::string& text) {
+void writeString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // A run of characters that need no escape goes in at once.
+        std::size_t plain = i;
+        while (plain < text.size()) {
+            const auto b = static_cast<unsigned char>(text[plain]);
+            if (b < 0x20 || b == '"' || b == '\\' || b == 0xED) break;
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text.substr(i, plain - i));
+            i = plain - 1;
+            continue;
+        }
         const char c = text[i];
         // A lone surrogate (kept as its three-byte form, see textToJsonString) goes out as its
         // \u escape: UTF-8 has no other way to carry it.
@@ -136,6 +149,10 @@ std::string dumpJson(const Json& json, int indent) {
     write(out, json, indent, 0);
     return out;
 }
+
+void appendJson(std::string& out, const Json& json) { write(out, json, -1, 0); }
+
+void appendJsonString(std::string& out, std::string_view utf8) { writeString(out, utf8); }
 
 QString dumpJsonText(const Json& json, int indent) { return QString::fromStdString(dumpJson(json, indent)); }
 

@@ -173,9 +173,9 @@ IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& cont
             if (const auto o = outbox.lock()) o->helperLost();
         });
     channel_->setMethodCallHandler([this](IpcMethodCall call) -> QCoro::Task<IpcValue> {
-        const kit::Json args = ipcValueToJson(call.arguments);
         const QString& method = call.method;
         if (method == QLatin1String("PatchDocumentCallback#call()")) {
+            const kit::Json args = ipcValueToJson(call.arguments);
             const QString id = requiredText(args, "patchDocumentCallbackId");
             const auto found = patches_.find(id);
             if (found == patches_.end()) throw kit::StateError(QStringLiteral("No patch callback with the id ") + id);
@@ -189,16 +189,17 @@ IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& cont
         const bool changed = method == QLatin1String("DeltaDocumentObserver#onDocumentChanged");
         const bool rejected = method == QLatin1String("DeltaDocumentObserver#onPushedDocumentChangeRejected");
         if (!replaced && !changed && !rejected) throw kit::StateError(QStringLiteral("Unknown method: ") + method);
-        const QString id = requiredText(args, "observerId");
+        const QString id = ipcTextArgument(call.arguments, "observerId");
         std::shared_ptr<DeltaDocumentObserver> observer;
         for (const auto& [observerId, o] : observers_) {
             if (observerId == id) observer = o;
         }
         // An observer detached meanwhile is no longer told anything.
         if (!observer) co_return IpcValue();
-        if (replaced) observer->onDocumentReplaced(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "document")));
-        if (changed) observer->onDocumentChanged(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "change")));
-        if (rejected) observer->onPushedDocumentChangeRejected(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "revertingChange")));
+        // The body or change comes as its JSON text (ForwardingObserver::tell), read here once.
+        if (replaced) observer->onDocumentReplaced(delta_ipc::deltaTextArgument(call.arguments, "document"));
+        if (changed) observer->onDocumentChanged(delta_ipc::deltaTextArgument(call.arguments, "change"));
+        if (rejected) observer->onPushedDocumentChangeRejected(delta_ipc::deltaTextArgument(call.arguments, "revertingChange"));
         co_return IpcValue();
     });
 }
@@ -356,8 +357,12 @@ private:
         if (told_.size() > kKeptNotifications) told_.pop_front();
         const auto channel = channel_.lock();
         if (!channel) return;
-        const kit::Json arguments{{"observerId", observerId_.toStdString()}, {key, delta.toJson()}};
-        sendDetached(channel->invokeMethod(clientId_, QString::fromLatin1(method), jsonToIpcValue(arguments)));
+        // The delta goes as its JSON text in one value: a body of thousands of lines as codec maps
+        // cost both processes more than the text.
+        panecraft::ValueMap arguments;
+        arguments.insert(IpcValue("observerId"), IpcValue(observerId_.toStdString()));
+        arguments.insert(IpcValue(key), delta_ipc::deltaTextValue(delta));
+        sendDetached(channel->invokeMethod(clientId_, QString::fromLatin1(method), IpcValue(std::move(arguments))));
     }
 
     QString clientId_;

@@ -122,5 +122,54 @@ TEST_F(RealtimeDocumentSyncEngineIpcTest, AWindowsPushAndPatchesRunAtTheServer) 
     EXPECT_EQ(persistence->get(other)->contents, Node::paragraph("n", "- three").delta());
 }
 
+// Keeps the deltas it is told.
+class KeepingObserver final : public DeltaDocumentObserver {
+public:
+    std::vector<Delta> replaced, changed, rejected;
+    void onDocumentReplaced(const Delta& contents) override { replaced.push_back(contents); }
+    void onDocumentChanged(const Delta& change) override { changed.push_back(change); }
+    void onPushedDocumentChangeRejected(const Delta& revertingChange) override { rejected.push_back(revertingChange); }
+};
+
+// A body travels to the window as its JSON text: a large body of every kind of line, with texts
+// and attributes that need escapes, arrives operation for operation as the helper stores it, and
+// so does a change made of the same texts.
+TEST_F(RealtimeDocumentSyncEngineIpcTest, ABodySentAsTextArrivesAsStored) {
+    const QString odd = QString::fromUtf8("quote \" backslash \\ tab\t cr\r bell\x07 \xF0\x9F\x98\x80 e\xCC\x81 \xE4\xB8\xAD \xD7\xA2\xD7\x91 ") +
+                        QChar(0xD83D) + QStringLiteral(" / </script> \\u0041");
+    Delta body;
+    for (int i = 0; i < 6000; ++i) {
+        const QString id = QStringLiteral("n\"%1\\").arg(i);
+        const QString text = odd + QString::number(i);
+        switch (i % 6) {
+            case 0: Node::task(id, QStringLiteral("task-%1").arg(i), text).insertTo(body); break;
+            case 1: Node::paragraph(id, text).insertTo(body); break;
+            case 2: Node::header2(id, text).insertTo(body); break;
+            case 3: Node::unorderedListItem(id, text).insertTo(body); break;
+            case 4: Node::attachment(QStringLiteral("file-%1").arg(i), id).insertTo(body); break;
+            default: Node::divider(i % 3, id, 1).insertTo(body); break;
+        }
+    }
+    store(list, body);
+    const Delta stored = persistence->get(list)->contents;
+    ASSERT_EQ(stored.operations().size(), body.operations().size());
+
+    IpcRealtimeDocumentSyncEngine window(startClient());
+    auto observer = std::make_shared<KeepingObserver>();
+    await(window.attachObserver(list, observer));
+    pump();
+    ASSERT_EQ(observer->replaced.size(), 1u);
+    EXPECT_EQ(observer->replaced[0].operations(), stored.operations());
+    const auto row = await(repository->get(list));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(observer->replaced[0].operations(), row->contents.operations());
+
+    const Delta change = Delta().retain(5).insert(odd, {{"node_id", odd.toStdString()}, {"bold", true}}).remove(3);
+    engine->applyRemoteChanges({update(list, 1, change)});
+    pump();
+    ASSERT_EQ(observer->changed.size(), 1u);
+    EXPECT_EQ(observer->changed[0].operations(), change.operations());
+}
+
 }  // namespace
 }  // namespace quillane::testing
