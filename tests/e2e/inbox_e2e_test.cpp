@@ -2803,6 +2803,49 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     // not bring its entry back, even before its acknowledgement is applied.
     EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT count(*) FROM updates"), json(0)) << logsOfEveryDevice();
     EXPECT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty(); })) << screen.dump();
+
+    // A reminder: Bob moves the task's due a few seconds ahead and Alice asks to be reminded at
+    // it. Its entry is stored at once but the feed leaves it out until the time comes, then shows
+    // it with "Mark as complete"; a click on the button completes the task, and the keyboard stays
+    // with the feed throughout.
+    QDateTime dueAt = QDateTime::currentDateTimeUtc().addSecs(12);
+    dueAt.setTime(QTime(dueAt.time().hour(), dueAt.time().minute(), dueAt.time().second()));
+    ok(b, {{"method", "sendEvent"},
+           {"event", {{"id", t}, {"runtimeType", "dueDateChanged"}, {"due", {{"dateWithTime", dueAt.toString(Qt::ISODateWithMs).toStdString()}, {"runtimeType", "dateWithTime"}}}}}});
+    ASSERT_TRUE(until([&] {
+        return databaseValue(a.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ? AND due_date_with_time IS NOT NULL", QString::fromStdString(t)) == json(1);
+    })) << logsOfEveryDevice();
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"runtimeType", "reminderChanged"}, {"reminderOffset", {{"type", "minute"}, {"value", 0}}}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM updates") == json(1); })) << logsOfEveryDevice();
+    const json early = command(a, json{{"method", "screen"}});
+    if (QDateTime::currentDateTimeUtc() < dueAt) {
+        EXPECT_TRUE(early["screen"]["updateIds"].empty()) << "shown before its time: " << early.dump();
+    }
+    const auto keyboardWithTheFeed = [&] { return ok(a, {{"method", "focus"}}).value("name", std::string()) == "updatesPage"; };
+    EXPECT_TRUE(keyboardWithTheFeed()) << command(a, {{"method", "focus"}}).dump();
+    ASSERT_TRUE(until([&] {
+        return feedShows(a, [](const json& f) { return f["rows"].size() == 1 && f["rows"][0]["actions"].contains("Mark as complete"); }, screen);
+    }, 40000)) << screen.dump() << databaseValue(a.databaseFile(), "SELECT reminder_offset_in_minutes || ' ' || due_date_with_time FROM tasks WHERE id = ?", QString::fromStdString(t)).dump() << logsOfEveryDevice();
+    EXPECT_GE(QDateTime::currentDateTimeUtc(), dueAt) << "the entry showed before the reminder's time";
+    EXPECT_EQ(screen["screen"]["rows"][0]["title"], "Review the draft");
+    EXPECT_FALSE(screen["screen"]["rows"][0]["struck"].get<bool>());
+    EXPECT_TRUE(keyboardWithTheFeed()) << command(a, {{"method", "focus"}}).dump();
+    grabBoth(a, "updates-reminder");
+    const QRect complete = rectOf(screen["screen"]["rows"][0]["actions"]["Mark as complete"]);
+    xdotool(xvfb_.display(), {"mousemove", QString::number(complete.center().x()), QString::number(complete.center().y())});
+    EXPECT_TRUE(databaseValue(a.databaseFile(), "SELECT completed_at IS NULL FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1))
+        << "the hand on the button alone completes nothing";
+    clickAt(complete);
+    ASSERT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == t && payload.contains("taskCompleted")) return true;
+        return false;
+    })) << logsOfEveryDevice();
+    // A completed task has no reminder to come, so its entry leaves the feed with it.
+    ASSERT_TRUE(feedWhere([](const json& f) { return f["updateIds"].empty() && f["rows"].empty(); })) << screen.dump();
+    EXPECT_EQ(databaseValue(a.databaseFile(), "SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?", QString::fromStdString(t)), json(1));
+    EXPECT_TRUE(keyboardWithTheFeed()) << command(a, {{"method", "focus"}}).dump();
+    EXPECT_EQ(screen["route"], "/updates");
 }
 
 // 99 entries the stand-in's feed generator sends, about tasks Alice's device never gets: the

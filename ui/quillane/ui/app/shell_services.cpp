@@ -31,6 +31,7 @@
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
+#include "ui/quillane/business_logic/updates/task_reminder_update_watcher.h"
 #include "ui/quillane/ui/all_lists/all_lists_page.h"
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
 #include "ui/quillane/ui/teams/team_cover_image_delegates.h"
@@ -349,16 +350,31 @@ ShellServices QuillaneApp::services() {
         return card;
     };
     s.startHomeServices = [c]() -> std::shared_ptr<void> {
+        // What runs while the home page is up: the desktop reminders of tasks, and the watch that
+        // lets the feed show a task's reminder entry once its time has come (at once for a time
+        // already past, else when it is reached). Both stop when the home page goes.
+        struct HomeServices {
+            std::shared_ptr<TaskNotificationsScheduler> scheduler;
+            std::shared_ptr<TaskReminderUpdateWatcher> reminders;
+            ~HomeServices() {
+                if (reminders) reminders->dispose();
+            }
+        };
+        auto running = std::make_shared<HomeServices>();
+        running->reminders = c->maybeGet<TaskReminderUpdateWatcher>();
+        if (running->reminders) running->reminders->initialize();
         auto notifications = c->maybeGet<LocalNotificationsService>();
         auto tasks = c->maybeGet<TasksRepository>();
-        if (!notifications || !tasks) return nullptr;
-        auto watch = std::make_shared<WatchNotifiableTasksUseCase>(tasks);
-        TaskNotificationsScheduler::Services services;
-        services.watchNotifiableTasks = [watch](int limit) { return watch->call(limit); };
-        services.notifications = notifications;
-        auto scheduler = TaskNotificationsScheduler::create(std::move(services));
-        scheduler->initialize(HourCycle::of() == HourCycle::twentyFour);
-        return scheduler;
+        if (notifications && tasks) {
+            auto watch = std::make_shared<WatchNotifiableTasksUseCase>(tasks);
+            TaskNotificationsScheduler::Services services;
+            services.watchNotifiableTasks = [watch](int limit) { return watch->call(limit); };
+            services.notifications = notifications;
+            running->scheduler = TaskNotificationsScheduler::create(std::move(services));
+            running->scheduler->initialize(HourCycle::of() == HourCycle::twentyFour);
+        }
+        if (!running->reminders && !running->scheduler) return nullptr;
+        return running;
     };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {

@@ -139,6 +139,9 @@ public:
         if (!sidebar_ || sidebar_->isHidden() || !sidebarShown_) return std::nullopt;
         return *sidebarShown_ == UpdatesViewModel::AddToSidebarSlot::added ? QStringLiteral("added") : QStringLiteral("add");
     }
+    // The title as drawn, and whether it is struck through (only task titles can be).
+    QString titleText() const { return title_ ? title_->text() : QString(); }
+    bool titleStruck() const { return strike_ && strike_->props().struck; }
     // The quick actions a hand can reach now (a canned reply once sent is not one).
     std::vector<const zyn::ZynButton*> actions() const {
         std::vector<const zyn::ZynButton*> shown;
@@ -996,7 +999,11 @@ kit::Json UpdatesPage::describe() const {
         if (!row->isVisible()) continue;
         kit::Json actions = kit::Json::object();
         for (const zyn::ZynButton* button : row->actions()) actions[button->props().label.toStdString()] = at(button);
-        kit::Json entry{{"id", row->id().toStdString()}, {"rect", at(row)}, {"actions", actions}};
+        kit::Json entry{{"id", row->id().toStdString()},
+                        {"rect", at(row)},
+                        {"actions", actions},
+                        {"title", row->titleText().toStdString()},
+                        {"struck", row->titleStruck()}};
         if (const std::optional<QString> slot = row->sidebarSlot()) entry["favoritesSlot"] = slot->toStdString();
         rows.push_back(std::move(entry));
     }
