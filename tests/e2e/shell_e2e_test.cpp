@@ -24,6 +24,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <set>
 
@@ -101,6 +102,18 @@ protected:
             return !image.isNull() && image.pixel(image.width() / 2, image.height() / 2) != image.pixel(4, image.height() - 4);
         }, 10000);
     }
+    // The window as the screen shows it now: the colour at a point in screen coordinates (none
+    // when the grab failed).
+    std::function<QColor(int, int)> screenColours(Device& device) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("shown.png");
+        const json grabbed = ok(device, {{"method", "grabWindow"}, {"path", path.toStdString()}});
+        const QImage image(path);
+        if (image.isNull()) return {};
+        const qreal ratio = image.devicePixelRatio();
+        const int x0 = grabbed.value("x", 0), y0 = grabbed.value("y", 0);
+        return [image, ratio, x0, y0](int x, int y) { return image.pixelColor(int((x - x0) * ratio), int((y - y0) * ratio)); };
+    }
     static bool shooting() { return std::getenv("QUILLANE_E2E_SHOTS") != nullptr; }
     static bool darkRun() { return shooting() && std::getenv("QUILLANE_E2E_SHOTS_DARK"); }
     void darkIfAsked(Device& device) {
@@ -172,15 +185,9 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
             close = ok(alice, {{"method", "controlRect"}, {"name", "close"}});
             return close.value("shown", false);
         }, 5000)) << close.dump();
-        QTemporaryDir folder;
-        const QString path = folder.filePath("hovered.png");
-        const json grabbed = ok(alice, {{"method", "grabWindow"}, {"path", path.toStdString()}});
-        const QImage image(path);
-        ASSERT_FALSE(image.isNull());
-        const qreal ratio = image.devicePixelRatio();
-        const auto at = [&](int x, int y) {
-            return QColor(image.pixel(int((x - grabbed.value("x", 0)) * ratio), int((y - grabbed.value("y", 0)) * ratio))).name().toStdString();
-        };
+        const auto shown = screenColours(alice);
+        ASSERT_TRUE(shown);
+        const auto at = [&](int x, int y) { return shown(x, y).name().toStdString(); };
         const QRect button = rectOf(close);
         const std::string pane = at(button.left() - 3, button.center().y());
         for (const QPoint corner : {button.topLeft() + QPoint(1, 1), button.topRight() + QPoint(-1, 1), button.bottomLeft() + QPoint(1, -1),
@@ -239,13 +246,6 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     keys(alice, window, "ctrl+bracketleft");
     s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
     EXPECT_EQ(s.value("route", std::string()), "/inbox") << s.dump();
-    if (shooting()) {
-        ok(alice, {{"method", "navigate"}, {"path", "/inbox/today/search"}});
-        untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 3 && !j.value("switching", true); });
-        shot(alice, "three-cards");
-        go(alice, "/inbox");
-        untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
-    }
 
     // F10 pops the window's menu up; its View entries follow the history: back at the first page,
     // Back is off and Forward on; Down and Return take Forward, and once there the menu's Back,
@@ -288,6 +288,44 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
     go(alice, "/inbox/today/search");
     s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 3 && !j.value("switching", true) && !j.value("cardsMoving", true); });
     ASSERT_LT(cardX(s, 0), 270) << s.dump();
+    {
+        // The window narrowed and widened again through both layouts: after each resize the row
+        // settles on a card's edge with the spine out over the folded Inbox card. In one column
+        // (1010) the spine's column ends where the Today card's margin begins, and nothing of the
+        // Inbox shows right of it; in two columns the last two cards leave the band their widths
+        // make beside it. The keyboard stays where it was.
+        const json keyboard = ok(alice, {{"method", "focus"}});
+        struct Width {
+            int width;
+            double offset;
+            int inboxEnd;
+        };
+        for (const Width& at : {Width{1280, 459.83, 350}, Width{1010, 692, 308}, Width{1280, 459.83, 350}, Width{1600, 605.24, 379}}) {
+            resize(window, at.width, 900);
+            s = untilShell(alice, [&](const json& j) {
+                return j["window"].value("width", 0) == at.width && j.contains("cards") && j["cards"].size() == 3 && !j.value("cardsMoving", true) &&
+                       std::abs(j.value("cardsOffset", 0.0) - at.offset) < 1;
+            }, 10000);
+            EXPECT_NEAR(s.value("cardsOffset", 0.0), at.offset, 1) << at.width << ": " << s.dump();
+            EXPECT_EQ(s["spine"].value("state", std::string()), "SpineState.peeking") << at.width << ": " << s.dump();
+            EXPECT_EQ(s["spine"].value("right", 0), 260 + 48) << at.width;
+            const json inbox = s["cards"][0];
+            EXPECT_NEAR(inbox.value("x", 0) + inbox.value("width", 0), at.inboxEnd, 1) << at.width << ": " << inbox.dump();
+            EXPECT_NEAR(s["cards"][1].value("x", 0), at.inboxEnd + 10, 1) << at.width;
+            EXPECT_EQ(ok(alice, {{"method", "focus"}}).value("path", json()), keyboard.value("path", json())) << "a resize moves no keyboard";
+            shot(alice, "three-cards-" + std::to_string(at.width));
+            if (at.width != 1010) continue;
+            // What the screen shows: the spine's column in the cover's colours, then the page's
+            // background in the margin before the Today card, as at the top margin above it.
+            const auto pixel = screenColours(alice);
+            ASSERT_TRUE(pixel);
+            const int today = s["cards"][1].value("x", 0);
+            const QColor margin = pixel(today + 200, 4), gap = pixel(today - 5, 400), inside = pixel(today + 200, 400), spine = pixel(260 + 40, 400);
+            EXPECT_EQ(gap.name().toStdString(), margin.name().toStdString()) << "the margin left of the Today card";
+            EXPECT_NE(spine.name().toStdString(), inside.name().toStdString()) << "the spine's column is not the card beneath";
+            EXPECT_NE(spine.name().toStdString(), margin.name().toStdString()) << "the spine's column is not the page's background";
+        }
+    }
     {
         const json keyboard = ok(alice, {{"method", "focus"}});
         const json today = s["cards"][1];

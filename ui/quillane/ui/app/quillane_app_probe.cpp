@@ -418,6 +418,17 @@ kit::Json QuillaneApp::describe() const {
             }
             out["cards"] = cards;
             out["cardsMoving"] = home->cardLayout()->isMoving();
+            {
+                // The spine: its state, the right edge of its shown column in the window, how far
+                // its background has faded to the newest picture, and the back button's rest colour.
+                const CardLayout* layout = home->cardLayout();
+                const std::optional<QColor> rest = layout->spineButtonColor();
+                out["spine"] = kit::Json{{"state", toString(layout->spineState()).toStdString()},
+                                         {"right", layout->mapTo(top, QPoint(0, 0)).x() + qRound(layout->spineLeft()) + 128},
+                                         {"fade", layout->spineFade()},
+                                         {"buttonColor", rest ? kit::Json(rest->name().toStdString()) : kit::Json()}};
+                out["cardsOffset"] = layout->scrollOffset();
+            }
             out["offline"] = home->offlineBadge()->isVisibleTo(top);
             // The cover shown behind the cards (its URL), or null.
             out["hero"] = kit::Json();

@@ -67,16 +67,51 @@ public:
         setObjectName(QStringLiteral("spine"));
         zyn::ZynIconButton::Props props;
         props.icon = zyn::QuillaneIcons::arrow_left;
-        // Over the cover image the button takes the image's adaptive look; without one (the cards
-        // have no cover image yet) the plain text look of the theme.
-        props.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
+        props.style = buttonStyle(std::nullopt);
         props.onPressed = [this] {
             if (layout_->props().onSpineTap) layout_->props().onSpineTap(layout_->isSingleColumnLayout());
         };
         back_ = new zyn::ZynIconButton(std::move(props), this);
         back_->setObjectName(QStringLiteral("spineBack"));
+        // Run by the layout, so that a fade ends on time while the strip itself is out of view.
+        fade_ = std::make_unique<kit::AnimationDriver>(layout, kit::AnimationDriver::Options{kFadeMs, kFadeMs, 0, 1, 1});
+        fade_->addListener([this] {
+            if (!fade_->isAnimating()) outgoing_ = QImage();
+            update();
+        });
     }
     zyn::ZynIconButton* back() const { return back_; }
+    // Over a cover picture the button rests on the picture's dominant colour adapted to the
+    // theme; without a colour (no picture, or none found in it) the plain text look of the theme.
+    void setButtonColor(std::optional<QColor> color) {
+        if (color == buttonColor_) return;
+        buttonColor_ = color;
+        zyn::ZynIconButton::Props props = back_->props();
+        props.style = buttonStyle(color);
+        back_->setProps(std::move(props));
+    }
+    std::optional<QColor> buttonColor() const { return buttonColor_; }
+    // A new background (another picture, or the same one for another spine state): the old one
+    // fades out (ease-in) while the new one fades in (ease) over 500 ms.
+    void setBackground(const QImage& background, SpineState state) {
+        const qint64 key = background.isNull() ? 0 : background.cacheKey();
+        if (key == backgroundKey_ && state == backgroundState_) return;
+        const bool first = !backgroundState_;
+        outgoing_ = first ? QImage() : fittedNow(incoming_);
+        incoming_ = background;
+        backgroundKey_ = key;
+        backgroundState_ = state;
+        if (first) {
+            fade_->setValue(1);
+        } else {
+            fade_->setValue(0);
+            fade_->forward();
+        }
+        update();
+    }
+    bool isFading() const { return fade_->isAnimating(); }
+    // How far the background's cross-fade has come (1: the new background alone).
+    double fadeProgress() const { return fade_->value(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -87,8 +122,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // The cover picture covers the strip, so that no card beneath shows through it.
-        const QImage cover = layout_->props().spineImage ? layout_->props().spineImage() : QImage();
-        if (!cover.isNull()) painter.drawImage(QPointF(0, 0), fitted(cover));
+        const double t = fade_->value();
+        if (!outgoing_.isNull() && t < 1) {
+            painter.setOpacity(kit::curves::easeIn().transform(1 - t));
+            painter.drawImage(QPointF(0, 0), outgoing_);
+        }
+        if (!incoming_.isNull()) {
+            painter.setOpacity(t < 1 ? kit::curves::ease().transform(t) : 1.0);
+            painter.drawImage(QPointF(0, 0), fitted(incoming_));
+        }
+        painter.setOpacity(1);
+        const QImage& cover = incoming_;
         painter.fillRect(QRectF(width() - 48, 0, 48, height()), QColor::fromRgba(0x1F000000));
         const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
         painter.save();
@@ -103,6 +147,15 @@ protected:
     }
 
 private:
+    static constexpr std::int64_t kFadeMs = 500;
+    static zyn::ZynButtonStylePtr buttonStyle(std::optional<QColor> color) {
+        return color ? zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::adaptive, color) : zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
+    }
+    // The picture as the strip draws it now (null for none), kept for its fade out.
+    QImage fittedNow(const QImage& cover) {
+        if (cover.isNull() || size().isEmpty()) return QImage();
+        return fitted(cover);
+    }
     // The picture scaled once per picture and size to cover the strip, centred and cropped.
     const QImage& fitted(const QImage& cover) {
         const qreal ratio = devicePixelRatioF();
@@ -120,7 +173,15 @@ private:
     zyn::ZynIconButton* back_;
     QImage fitted_;
     qint64 fittedKey_ = 0;
+    std::optional<QColor> buttonColor_;
+    std::unique_ptr<kit::AnimationDriver> fade_;
+    QImage incoming_;
+    QImage outgoing_;
+    qint64 backgroundKey_ = 0;
+    std::optional<SpineState> backgroundState_;
 };
+
+SpineStrip* stripOf(QWidget* spine) { return static_cast<SpineStrip*>(spine); }
 
 }  // namespace
 
@@ -146,7 +207,16 @@ CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(s
     qApp->installEventFilter(this);
 }
 
-void CardLayout::spineImageChanged() { spine_->update(); }
+void CardLayout::spineImageChanged() {
+    SpineStrip* strip = stripOf(spine_);
+    strip->setButtonColor(props_.spineColor ? props_.spineColor() : std::nullopt);
+    strip->setBackground(spineBackground(), spineState());
+}
+
+QImage CardLayout::spineBackground() const {
+    if (spineState() == SpineState::gone || !props_.spineImage) return QImage();
+    return props_.spineImage();
+}
 
 double CardLayout::spineLeft() const { return props_.paddingLeft + spineSlide_->value(); }
 
@@ -154,6 +224,7 @@ void CardLayout::updateSpineState() {
     const SpineState state = spineState();
     if (state == shownSpine_) return;
     shownSpine_ = state;
+    stripOf(spine_)->setBackground(spineBackground(), state);
     spineSlide_->animateTo(state == SpineState::peeking ? -80 : -128, 300, scrollCurve());
 }
 
@@ -230,6 +301,7 @@ SpineState CardLayout::spineState() const {
 
 void CardLayout::jumpTo(double offset) {
     scroll_->stop();
+    settling_ = false;
     offset_ = std::clamp(offset, 0.0, maxScrollExtent());
     place();
 }
@@ -288,6 +360,7 @@ void CardLayout::scrollToEnd() {
     const double target = maxScrollExtent();
     if (target == offset_) return;
     scroll_->setValue(offset_);
+    settling_ = false;
     scroll_->animateTo(target, 300, scrollCurve());
 }
 
@@ -346,6 +419,14 @@ void CardLayout::resizeEvent(QResizeEvent*) {
     updateDimensions();
     if (cards_.size() >= 2 && !dimensions_->isSingleColumn()) secondItem_->setValue(1);
     offset_ = std::clamp(offset_, 0.0, maxScrollExtent());
+    // New widths move the snap offsets: a row at rest (or settling) settles again on the nearest
+    // card edge, so the spine peeks whenever older cards lie beneath it. A scroll to the end or
+    // one hiding cards goes on to its own place.
+    if (!scroll_->isAnimating() || settling_) {
+        scroll_->stop();
+        settling_ = false;
+        settle();
+    }
     place();
 }
 
@@ -376,8 +457,12 @@ void CardLayout::scrollByWheel(double dx, bool gestureEnded) {
 bool CardLayout::isMoving() const {
     for (const auto* driver : {spineSlide_.get(), secondItem_.get(), scroll_.get(), margin_.get()})
         if (driver && driver->isAnimating()) return true;
-    return false;
+    return stripOf(spine_)->isFading();
 }
+
+double CardLayout::spineFade() const { return stripOf(spine_)->fadeProgress(); }
+
+std::optional<QColor> CardLayout::spineButtonColor() const { return stripOf(spine_)->buttonColor(); }
 
 void CardLayout::settle() {
     settleTimer_.reset();
@@ -386,6 +471,7 @@ void CardLayout::settle() {
     // Without a snap offset (the cards fit) the row stays.
     if (target == offset_) return;
     scroll_->setValue(offset_);
+    settling_ = true;
     scroll_->animateWith(std::make_shared<kit::SpringSimulation>(kSnapSpring, offset_, target, 0));
 }
 

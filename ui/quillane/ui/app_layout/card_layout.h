@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
@@ -37,8 +38,10 @@ public:
         // whether the layout is a single column).
         QString spineTitle;
         std::function<void(bool singleColumn)> onSpineTap;
-        // The page's cover picture, drawn behind the spine while it peeks (null: none yet).
+        // The page's cover picture, drawn behind the spine while it peeks (null: none yet), and
+        // its dominant colour, the back button's resting background (none: the theme's look).
         std::function<QImage()> spineImage;
+        std::function<std::optional<QColor>()> spineColor;
     };
 
     explicit CardLayout(Props props, QWidget* parent = nullptr);
@@ -70,9 +73,14 @@ public:
     double heroOpacity() const;
     // The spine strip (128 wide; its right 48 in view while peeking).
     QWidget* spine() const { return spine_; }
-    // The cover picture behind the spine changed (a new page's, or decoded at last).
+    // The cover picture behind the spine or its dominant colour changed (a new page's, or
+    // decoded at last).
     void spineImageChanged();
     double spineLeft() const;
+    // How far the spine's background has cross-faded to its newest picture (1: done), and the
+    // colour the back button rests on (none: the theme's plain look).
+    double spineFade() const;
+    std::optional<QColor> spineButtonColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +102,8 @@ private:
     void scrollToEnd();
     void updateSpineState();
     void settle();
+    // The spine's background: the cover picture while the layout has a spine, none otherwise.
+    QImage spineBackground() const;
 
     Props props_;
     const CardLayoutDimensions* dimensions_ = &oneColumnDimensions;
@@ -112,6 +122,9 @@ private:
     std::vector<QPointer<QWidget>> leaving_;
     ScrollingDirectionManager direction_;
     std::shared_ptr<kit::Timer> settleTimer_;
+    // Whether the row's running scroll is a settle on a snap offset (a resize settles again)
+    // rather than a scroll to the end or to hide cards.
+    bool settling_ = false;
     bool resending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

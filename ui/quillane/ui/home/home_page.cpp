@@ -161,6 +161,11 @@ void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewMod
     QPointer<HeroImage> hero(hero_);
     CardLayout::Props withCover = cards_->props();
     withCover.spineImage = [hero] { return hero ? hero->image() : QImage(); };
+    // Its back button rests on the picture's dominant colour.
+    withCover.spineColor = [cover = std::weak_ptr<CoverImageViewModel>(cover_)]() -> std::optional<QColor> {
+        const auto shown = cover.lock();
+        return shown ? shown->dominantColor() : std::nullopt;
+    };
     cards_->setProps(withCover);
     hero_->setOnImageChanged([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired()) cards_->spineImageChanged();
@@ -176,7 +181,9 @@ void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewMod
     cover_->initialize(zyn::QuillaneTheme::of(this).brightness(), coverPath_, {});
     std::weak_ptr<bool> alive = alive_;
     cover_->addListener([this, alive] {
-        if (!alive.expired()) hero_->setUrl(cover_->displayedUrl());
+        if (alive.expired()) return;
+        hero_->setUrl(cover_->displayedUrl());
+        cards_->spineImageChanged();
     });
     if (observer_) {
         coverRouteListener_ = observer_->addListener([this, alive](const kit::router::RouteData& route) {

@@ -306,6 +306,7 @@ TEST_F(CardRowTest, ThePeekingSpineDrawsTheCoverPicture) {
     props.spineImage = [&] { return cover; };
     cards->setProps(props);
     cards->spineImageChanged();
+    settleFrames();
     const QColor with = spineColour();
     EXPECT_GT(with.green(), 150) << with.name().toStdString();
     EXPECT_LT(with.red(), 40) << with.name().toStdString();
@@ -329,6 +330,96 @@ TEST_F(CardRowTest, OverAPageThatFitsASidewaysStepMovesTheRow) {
     wheel(fits->content(), QPoint(0, -40));
     EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 40);
     EXPECT_EQ(fits->position().pixels(), 0);
+}
+
+// Every new width moves the card edges the row snaps to: after each resize the row settles on the
+// nearest one again, so the spine peeks whenever older cards lie beneath it and in one column no
+// part of the folded card shows right of it. In two columns the last two cards leave a band of
+// the row's width beside the spine where the folded card's end shows, as its widths make it.
+TEST_F(CardRowTest, AfterEveryResizeTheRowSettlesOnACardEdgeAndTheSpinePeeks) {
+    struct Step {
+        int width;
+        double offset;
+        double firstCardEnd;  // the folded card's right edge in the row
+    };
+    // 3 cards: one column below 1250 (cards 1 × the width left, later cards 48 less); two columns
+    // from 1250 (562 and 468 parts of 1030 of it).
+    const Step steps[] = {{1600, 605.24, 379.52}, {1280, 459.83, 350.34}, {1010, 692, 308}, {1280, 459.83, 350.34}, {1600, 605.24, 379.52}};
+    for (const Step& step : steps) {
+        cards->resize(step.width, 900);
+        settleFrames();
+        EXPECT_NEAR(cards->scrollOffset(), step.offset, 0.5) << step.width;
+        EXPECT_EQ(cards->spineState(), SpineState::peeking) << step.width;
+        EXPECT_DOUBLE_EQ(cards->spineLeft(), 260 - 80) << step.width;
+        const QRect first = cards->cardGeometry(0);
+        EXPECT_NEAR(first.x() + first.width(), step.firstCardEnd, 1) << step.width;
+        EXPECT_GE(first.x() + first.width(), 260 + 48) << "the spine's column covers nothing but the folded card";
+        EXPECT_FALSE(cards->isMoving()) << step.width;
+    }
+}
+
+// The spine's background cross-fades over 500 ms: to the cover picture as the spine comes out,
+// and from one picture to the next; the back button rests on the picture's dominant colour.
+TEST_F(CardRowTest, TheSpinesBackgroundCrossFadesAndItsButtonRestsOnTheDominantColour) {
+    QImage green(64, 64, QImage::Format_RGB32), red(64, 64, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    red.fill(QColor(200, 0, 0));
+    QImage cover = green;
+    std::optional<QColor> dominant;
+    CardLayout::Props props = cards->props();
+    props.spineImage = [&] { return cover; };
+    props.spineColor = [&] { return dominant; };
+    cards->setProps(props);
+    cards->spineImageChanged();
+    settleFrames();
+    const auto spineColour = [&] { return cards->grab().toImage().pixelColor(qRound(cards->spineLeft()) + 128 - 10, 700); };
+    ASSERT_EQ(cards->spineState(), SpineState::peeking);
+    const QColor before = spineColour();
+    EXPECT_GT(before.green(), 150) << before.name().toStdString();
+
+    // Another page's picture: half-way through, both show; after 500 ms the new one alone.
+    cover = red;
+    cards->spineImageChanged();
+    EXPECT_TRUE(cards->isMoving());
+    for (int i = 0; i < 16; ++i) clock.elapse(16ms);
+    const QColor halfway = spineColour();
+    EXPECT_GT(cards->spineFade(), 0.3);
+    EXPECT_LT(cards->spineFade(), 0.7);
+    for (int i = 0; i < 20; ++i) clock.elapse(16ms);
+    EXPECT_EQ(cards->spineFade(), 1);
+    EXPECT_FALSE(cards->isMoving());
+    const QColor after = spineColour();
+    EXPECT_GT(after.red(), 150) << after.name().toStdString();
+    EXPECT_LT(after.green(), 20) << after.name().toStdString();
+    EXPECT_GT(halfway.red(), before.red() + 40) << "half-way the new picture shows: " << halfway.name().toStdString();
+    EXPECT_GT(halfway.green(), after.green() + 40) << "half-way it is not yet whole: " << halfway.name().toStdString();
+
+    // Back to the first cards: the spine goes and its background fades with it.
+    cards->jumpTo(0);
+    EXPECT_EQ(cards->spineState(), SpineState::hiding);
+    EXPECT_LT(cards->spineFade(), 1);
+    settleFrames();
+    EXPECT_EQ(cards->spineFade(), 1);
+    cards->jumpTo(cards->maxScrollExtent());
+    settleFrames();
+
+    // The button: the theme's plain look without a colour; over the picture's colour, that
+    // colour under half of the theme's text colour.
+    const QWidget* back = cards->spine()->findChild<QWidget*>(QStringLiteral("spineBack"));
+    ASSERT_NE(back, nullptr);
+    const auto buttonEdge = [&] {
+        const QPoint at = back->mapTo(cards, QPoint(5, back->height() / 2));
+        return cards->grab().toImage().pixelColor(at);
+    };
+    const QColor plain = buttonEdge();
+    EXPECT_FALSE(cards->spineButtonColor().has_value());
+    dominant = QColor(0, 0, 255);
+    cards->spineImageChanged();
+    EXPECT_EQ(cards->spineButtonColor(), QColor(0, 0, 255));
+    settleFrames();
+    const QColor rest = buttonEdge();
+    EXPECT_NE(rest, plain);
+    EXPECT_GT(rest.blue(), rest.red() + 40) << rest.name().toStdString();
 }
 
 TEST_F(CardRowTest, APageThatFitsOrARowThatCannotScrollLeavesTheStepAsItIs) {
