@@ -203,6 +203,9 @@ QString StandInDevices::requestLink(const QString& email) {
 
 void StandInDevices::launch(Device& device, QProcessEnvironment env, const QString& program, const QStringList& arguments) {
     env.insert("QUILLANE_E2E_TASK_PROBE", "1");
+    // The cross-process cases read the window's menu lines too; the benchmarks do not follow
+    // the menus, as the application never does outside the tests.
+    env.insert("QUILLANE_E2E_MENU_LINES", "1");
     device.app.setProcessEnvironment(env);
     device.app.setProcessChannelMode(QProcess::SeparateChannels);
     // The processes log a lot on standard error: to a file, so that no pipe fills up.

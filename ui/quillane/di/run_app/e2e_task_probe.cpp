@@ -255,6 +255,8 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
 
 bool e2eTaskProbeEnabled() { return qEnvironmentVariable(kE2eTaskProbeVariable) == QLatin1String("1"); }
 
+bool e2eMenuLinesEnabled() { return e2eTaskProbeEnabled() && qEnvironmentVariable(kE2eMenuLinesVariable) == QLatin1String("1"); }
+
 void startE2eTaskProbe(EngineContext& context) {
     if (context.isolateInfo().isServer) return;
     DIContainer& c = DIContainer::of(context);

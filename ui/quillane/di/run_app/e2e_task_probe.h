@@ -26,6 +26,10 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // "1": the addresses the window opens go to the desktop's handlers (a test that registered its
 // own) instead of being printed.
 inline constexpr const char* kE2eDesktopOpensVariable = "QUILLANE_E2E_DESKTOP_OPENS";
+// "1" (with the probe on): every context menu opening or closing over the window is printed as
+// "TASK-PROBE {"menu": "platform"|"drawn"|"touch", "open": bool}". Following the menus looks
+// at the window every 10 ms, so it runs only for the tests that read these lines.
+inline constexpr const char* kE2eMenuLinesVariable = "QUILLANE_E2E_MENU_LINES";
 
 // A hook of the cross-process tests, off unless QUILLANE_E2E_TASK_PROBE is "1". A window engine
 // then reads JSON-line commands on standard input and drives its task sync engine (the proxy on
@@ -58,6 +62,8 @@ inline constexpr const char* kE2eDesktopOpensVariable = "QUILLANE_E2E_DESKTOP_OP
 // (e2e_sidebar_box_probe.h, e2e_attachment_probe.h, e2e_chat_probe.h, e2e_document_probe.h,
 // e2e_session_probe.h).
 bool e2eTaskProbeEnabled();
+// The probe is on and prints the menus' lines (kE2eMenuLinesVariable).
+bool e2eMenuLinesEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
 // The probe without its standard input and output, for tests.

@@ -125,8 +125,8 @@ void QuillaneApp::followDialogs() {
                 it = dialogs_.erase(it);
             }
         });
+    if (e2eMenuLinesEnabled()) followOpenMenus(this, printTaskProbe);
     if (probe) {
-        followOpenMenus(this, printTaskProbe);
         connect(snackbars_, &zyn::ZynSnackbarHost::snackbarShown, this,
                 [](const QString& message) { printTaskProbe(kit::Json::object({{"snackbar", message.toStdString()}})); });
     }
