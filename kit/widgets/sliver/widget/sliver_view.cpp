@@ -25,30 +25,58 @@
 namespace kit::sliver {
 namespace {
 
-// Whether the last pointer input the application took came of a finger (Qt's mouse made of a
-// touch): the rows moved under where a finger rested take no hover look from it.
+// What the application last heard of the pointer: whether its input came of a finger (Qt's
+// mouse made of a touch), so the rows moved under where a finger rested take no hover look from
+// it, and where on the screen it was. Asking the window system where the pointer is costs a
+// round trip, and the pointer resting over the window sends nothing new: the position of the
+// last mouse, wheel or enter event the window system gave a window is where it rests (none
+// known during a drag, whose moves carry no screen position). Events sent to widgets alone are
+// no news of the pointer.
 class PointerSource final : public QObject {
 public:
-    static bool lastWasFinger() {
+    static PointerSource* instance() {
         static QPointer<PointerSource> source;
         if (!source && qApp) {
             source = new PointerSource(qApp);
             qApp->installEventFilter(source);
         }
+        return source;
+    }
+    static bool lastWasFinger() {
+        const PointerSource* source = instance();
         return source && source->finger_;
+    }
+    static std::optional<QPoint> lastGlobalPosition() {
+        const PointerSource* source = instance();
+        return source ? source->global_ : std::nullopt;
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: {
-            finger_ = ofAFinger(*static_cast<const QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = *static_cast<const QMouseEvent*>(event);
+            finger_ = ofAFinger(mouse);
+            if (receiver->isWindowType()) global_ = mouse.globalPosition().toPoint();
             break;
         }
+        case QEvent::Wheel:
+            if (receiver->isWindowType()) global_ = static_cast<const QWheelEvent*>(event)->globalPosition().toPoint();
+            break;
+        case QEvent::Enter:
+            if (const auto* enter = dynamic_cast<const QEnterEvent*>(event); enter && receiver->isWindowType())
+                global_ = enter->globalPosition().toPoint();
+            break;
         case QEvent::TouchBegin:
             finger_ = true;
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            global_.reset();
             break;
         default:
             break;
@@ -59,6 +87,7 @@ protected:
 private:
     using QObject::QObject;
     bool finger_ = false;
+    std::optional<QPoint> global_;
 };
 
 }  // namespace
@@ -266,6 +295,8 @@ SliverScrollView::SliverScrollView(QWidget* parent)
       bar_(new QScrollBar(Qt::Vertical, this)) {
     content_->setAttribute(Qt::WA_NoSystemBackground);
     content_->installEventFilter(this);
+    // Listening from the start: the pointer's place is known once a layout follows it.
+    PointerSource::instance();
     bar_->hide();
     bar_->setSingleStep(20);
     connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -611,7 +642,8 @@ void SliverScrollView::followPointerSoon() {
 
 void SliverScrollView::followPointer() {
     if (!isVisible() || !underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || PointerSource::lastWasFinger()) return;
-    const QPoint global = QCursor::pos();
+    const std::optional<QPoint> heard = PointerSource::lastGlobalPosition();
+    const QPoint global = heard ? *heard : QCursor::pos();
     // Within this window: a window over it would have taken the pointer from the view. (Which
     // window is at a point is a round trip to the window system.)
     QWidget* top = window();

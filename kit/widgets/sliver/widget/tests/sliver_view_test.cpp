@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,12 @@ public:
     int heightForWidth(int) const override { return static_cast<int>(rowHeight(index_)); }
     void rebind(int index) { index_ = index; }
     int index() const { return index_; }
+    // The enter and leave events the row heard, with the global position of each enter.
+    std::vector<std::pair<QEvent::Type, QPoint>> crossings;
 
 protected:
+    void enterEvent(QEnterEvent* event) override { crossings.emplace_back(QEvent::Enter, event->globalPosition().toPoint()); }
+    void leaveEvent(QEvent*) override { crossings.emplace_back(QEvent::Leave, QPoint()); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), index_ % 2 ? QColor(0xf2, 0xf2, 0xf5) : Qt::white);
@@ -280,6 +285,38 @@ TEST_F(SliverViewTest, TheScrollBarFollowsThePositionMovesItAndShowsOnlyWhenNeed
     settle(2);
     EXPECT_FALSE(bar->isVisible()) << "three rows fit";
     EXPECT_EQ(list->rowFor(0)->width(), 400);
+}
+
+// A row moved under a pointer that rests over the view hears it enter, at the place where the
+// window system last put the pointer.
+TEST_F(SliverViewTest, ARowMovedUnderARestingPointerHearsItEnter) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const QPoint at(200, 300);
+    // Through the window, as the window system moves the pointer, no button held (a case before
+    // may have left one down).
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QGuiApplication::mouseButtons() & button) QTest::mouseRelease(view->windowHandle(), button, {}, at);
+    // Qt passes over a move to where the pointer already is: it comes from elsewhere.
+    QTest::mouseMove(view->windowHandle(), at - QPoint(0, 37));
+    QTest::mouseMove(view->windowHandle(), at);
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    QApplication::processEvents();
+    const auto rowAt = [&] { return dynamic_cast<TableRow*>(view->childAt(at)); };
+    TableRow* first = rowAt();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(view->underMouse());
+    first->crossings.clear();
+    // Less than half the view: the row under the pointer before stays in view (not rebound).
+    view->scrollBy(250);
+    settle(2);
+    QApplication::processEvents();
+    TableRow* now = rowAt();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, first) << "the scroll moved another row under the pointer";
+    ASSERT_TRUE(first->isVisible());
+    ASSERT_FALSE(now->crossings.empty()) << "the row now under the pointer heard it enter";
+    EXPECT_EQ(now->crossings.back().first, QEvent::Enter);
+    EXPECT_EQ(now->crossings.back().second, view->mapToGlobal(at));
 }
 
 TEST_F(SliverViewTest, GrabShowsRowsInOrder) {
