@@ -256,7 +256,7 @@ TaskListView::~TaskListView() {
 
 QString TaskListView::keyOf(const QWidget* row) { return row ? row->property(kKeyProperty).toString() : QString(); }
 
-std::vector<TaskListView::BuiltRow> TaskListView::builtRows() const {
+std::vector<TaskListView::BuiltRow> TaskListView::builtRows(const std::function<bool(const TaskRow& row)>& wanted) const {
     std::vector<BuiltRow> found;
     for (const QString& id : sectionOrder_) {
         auto it = sectionStates_.find(id);
@@ -265,7 +265,7 @@ std::vector<TaskListView::BuiltRow> TaskListView::builtRows() const {
         const ZynSliverAnimatedList& animated = state.rows->animatedList();
         const auto visit = [&](int itemIndex) {
             auto* row = qobject_cast<TaskRow*>(animated.contentAt(itemIndex));
-            if (!row || itemIndex >= animated.state().itemsCount()) return;
+            if (!row || itemIndex >= animated.state().itemsCount() || (wanted && !wanted(*row))) return;
             found.push_back({row, keyOf(row), &state, itemIndex, animated.state().rowAt(itemIndex).outgoing});
         };
         for (const auto& child : state.rows->list().render().children()) visit(child.index);
@@ -803,8 +803,9 @@ void TaskListView::trackSeen() {
     const std::int64_t now = kit::WindowContext::of(this).nowMicros();
     const QRect view = scroll_->rect();
     std::set<QString> inView;
-    for (const BuiltRow& row : builtRows()) {
-        if (row.going || !row.row->isVisible() || row.row->task().isSeen) continue;
+    // Only the shown rows of tasks not yet seen count: the others are passed over unread.
+    for (const BuiltRow& row : builtRows([](const TaskRow& row) { return row.isVisible() && !row.task().isSeen; })) {
+        if (row.going) continue;
         const AnimatedListState& list = row.section->rows->state();
         if (const RowAnimation* animation = list.rowAt(row.itemIndex).animation; animation && list.isIncoming(animation)) continue;
         const QRect at(row.row->mapTo(scroll_, QPoint(0, 0)), row.row->size());

@@ -204,7 +204,8 @@ private:
         int itemIndex;
         bool going;
     };
-    std::vector<BuiltRow> builtRows() const;
+    // The built rows, or only those `wanted` takes (asked before a row's key is read).
+    std::vector<BuiltRow> builtRows(const std::function<bool(const TaskRow& row)>& wanted = {}) const;
     static QString keyOf(const QWidget* row);
     const SectionState* sectionStateOf(const QString& key) const;
     std::optional<int> itemIndexOf(const QString& key) const;

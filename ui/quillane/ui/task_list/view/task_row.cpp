@@ -160,7 +160,11 @@ int TaskRow::titleLineStep() const { return int(std::lround(zyn::QuillaneTheme::
 
 int TaskRow::titleLines(int rowWidth) const { return std::max(1, int(wrappedTitle(rowWidth).lines.size())); }
 
-int TaskRow::extraTitleHeight(int rowWidth) const { return (titleLines(rowWidth) - 1) * titleLineStep(); }
+int TaskRow::extraTitleHeight(int rowWidth) const {
+    // Most titles take one line: the theme's line height is looked up only for the others.
+    const int lines = titleLines(rowWidth);
+    return lines > 1 ? (lines - 1) * titleLineStep() : 0;
+}
 
 int TaskRow::subHeaderTop() const { return kSubHeaderTop + extraTitleHeight(width()); }
 
