@@ -11,6 +11,7 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <set>
 
 #include <QDateTime>
 #include <QDir>
@@ -2635,6 +2636,22 @@ TEST_F(InboxAcrossProcesses, TheCreateNewTaskLinkFocusesTheTopRow) {
         EXPECT_EQ(list["rows"].size(), 2u);
         EXPECT_EQ(command(a, json{{"method", "screen"}}).value("route", std::string()), "/inbox?createNewTask=true") << "the page stays";
     }
+
+    // Shift+Tab on round the window's controls: the keyboard goes from control to control and
+    // never stops on a sidebar row, which takes a click alone (Enter and Space do nothing there).
+    std::set<std::string> reached;
+    for (int i = 0; i < 24; ++i) {
+        key("shift+Tab");
+        at = keyboard();
+        const json focus = command(a, json{{"method", "focus"}});
+        const std::string control = focus.value("focus", json()).is_string() ? focus["focus"].get<std::string>() : std::string("none");
+        reached.insert(control);
+        EXPECT_NE(control, "none") << "the keyboard left the window";
+        EXPECT_NE(control, "quillane::SidebarTile") << at;
+        EXPECT_NE(control, "quillane::SidebarGroupHeader") << at;
+    }
+    EXPECT_GT(reached.size(), 1u);
+    EXPECT_EQ(command(a, json{{"method", "screen"}}).value("route", std::string()), "/inbox?createNewTask=true") << "the keys opened nothing";
 }
 
 // Tasks in the running window: "Quillane | Tasks" on the me tab; Done shows the completed task;

@@ -44,9 +44,11 @@ SidebarTile::SidebarTile(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), interaction_(new kit::ButtonInteraction(this)),
       highlight_(std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{.durationMs = highlightFadeMs})) {
     interaction_->setActivationKeys(false);
+    // A click or tap is the row's only input: Tab does not stop on it.
     interaction_->setOnPressed([this] {
         if (props_.onTap) kit::WindowContext::of(this).call(props_.onTap);
     });
+    setFocusPolicy(Qt::NoFocus);
     interaction_->setOnStateChanged([this](const kit::InteractionState&) { update(); });
     highlight_->addListener([this] { update(); });
     row_ = new QHBoxLayout(this);
@@ -138,9 +140,11 @@ void SidebarTile::paintEvent(QPaintEvent*) {
 SidebarGroupHeader::SidebarGroupHeader(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), interaction_(new kit::ButtonInteraction(this)) {
     interaction_->setActivationKeys(false);
+    // A click or tap is the row's only input: Tab does not stop on it.
     interaction_->setOnPressed([this] {
         if (props_.onTap) kit::WindowContext::of(this).call(props_.onTap);
     });
+    setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     const int outer = props_.isDragPreview ? 0 : outerPadding;
     row->setContentsMargins(outer + 32, 0, outer, 0);  // the icon's square box is painted
