@@ -3,6 +3,7 @@
 #include "kit/json/json_parse.h"
 
 #include <sqlite3.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,6 +18,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -449,6 +452,20 @@ std::string StandInDevices::inputTrace(Device& device) {
                (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) + "\n";
     }
     return out;
+}
+
+QImage StandInDevices::screenPixels(const QRect& area) {
+    QImage image;
+    xcb_connection_t* connection = xcb_connect(xvfb_.display().toUtf8().constData(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(area.x()), std::int16_t(area.y()),
+                                      std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
+    if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr)) {
+        image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
 }
 
 void StandInDevices::grab(Device& device, const QString& name) {

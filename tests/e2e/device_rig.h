@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -165,6 +166,9 @@ protected:
     // What the device's window made of the pointer and the keys lately, one event a line, for a
     // failure message.
     std::string inputTrace(Device& device);
+    // What the screen shows in `area` (screen coordinates): the root window's pixels, those of
+    // the windows over it included, as no compositing manager runs; null when it cannot be read.
+    QImage screenPixels(const QRect& area);
 
     // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
     bool until(const std::function<bool()>& done, int timeoutMs = 30000);

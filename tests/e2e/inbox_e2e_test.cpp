@@ -1508,6 +1508,48 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
     const json both = createInTopRow(a, idle, "second");
     ASSERT_FALSE(both.is_null());
     const auto pointAt = [&](int px, int py) { xdotool(xvfb_.display(), {"mousemove", QString::number(px), QString::number(py)}); };
+    const auto keyboardInTheList = [&] {
+        return until([&] { return ok(a, {{"method", "focus"}}).value("path", json::array()).dump().find("\"taskList\"") != std::string::npos; }, 5000);
+    };
+    {
+        // Pressed beside the upper row's title and pulled at once to just below the lower row:
+        // the press selects the row, which opens its second line and pushes the lower row down
+        // under the pointer. The line shows at the lower row's new bottom edge, and the drop
+        // lands where it shows. (The drag holds back a move that comes before the window has
+        // answered the one before, and the button may come up where the window never saw the
+        // pointer: the pointer stirs by a pixel at the end until the list has seen it there.)
+        const json fresh = listWhere(a, [](const json& l) { return l["rows"].size() == 2 && !l["newTask"].value("editing", true); });
+        ASSERT_FALSE(fresh.is_null());
+        const QRect pressed = rectOf(fresh["rows"][0]["rect"]);
+        const QRect below = rectOf(fresh["rows"][1]["rect"]);
+        const int x = pressed.right() - 240;
+        const auto before = pushes("boxes");
+        pointAt(x, pressed.center().y());
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int y = pressed.center().y() + 12; y < below.bottom() + 8; y += 12) pointAt(x, y);
+        json settled;
+        EXPECT_TRUE(until([&] {
+            pointAt(x, below.bottom() + 9);
+            pointAt(x, below.bottom() + 8);
+            settled = command(a, json{{"method", "taskList"}});
+            if (!settled.contains("dropLine") || settled["rows"].size() != 2 || settled.value("dragAt", json::object()).value("y", 0) != below.bottom() + 8)
+                return false;
+            const QRect grown = rectOf(settled["rows"][0]["rect"]);
+            const QRect pushed = rectOf(settled["rows"][1]["rect"]);
+            return grown.height() > pressed.height() && pushed.top() == grown.bottom() + 1 &&
+                   std::abs(settled["dropLine"]["y"].get<int>() - (pushed.bottom() + 1)) <= 3;
+        }, 10000)) << settled.dump() << inputTrace(a);
+        grabBoth(a, "inbox-row-drag-below-the-pushed-row");
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        EXPECT_FALSE(listWhere(a, [&](const json& l) {
+            return l["rows"].size() == 2 && l["rows"][1]["id"] == fresh["rows"][0]["id"] && !l.contains("dropLine");
+        }, 10000).is_null()) << "the drop lands below the other row";
+        EXPECT_TRUE(keyboardInTheList()) << ok(a, {{"method", "focus"}}).dump();
+        EXPECT_TRUE(until([&] { return pushes("boxes").size() > before.size(); })) << "the rearranged inbox went out";
+        ASSERT_TRUE(until([&] { return databaseValue(a.databaseFile(), "SELECT count(*) FROM jobs") == json(0); }));
+        // The row pressed last stays selected: pressed on the room beside the rows, none is.
+        clickAt(QRect(below.center().x(), below.bottom() + 200, 1, 1));
+    }
     const json two = listWhere(a, [](const json& l) {
         return l["rows"].size() == 2 && !l["newTask"].value("editing", true) && l["rows"][0]["rect"]["height"] == l["rows"][1]["rect"]["height"];
     });
@@ -1619,7 +1661,67 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
             if (message == "Removed from Inbox") return true;
         return false;
     }, 3000)) << messages.dump();
-    EXPECT_FALSE(listWhere(a, [&](const json& l) { return l["rows"].size() == 1 && l["rows"][0]["id"] != first["id"]; }, 10000).is_null());
+    const json one = listWhere(a, [&](const json& l) { return l["rows"].size() == 1 && l["rows"][0]["id"] != first["id"]; }, 10000);
+    ASSERT_FALSE(one.is_null());
+
+    // The dragged task's card, light and dark, is a rounded card over the list: its corners show
+    // the list under it (no compositing manager blends the drag's window here). Escape ends the
+    // drag with nothing moved and the keyboard in the list.
+    for (const bool dark : {false, true}) {
+        ok(a, json{{"method", "changeAccountSettings"}, {"appearance", dark ? "dark" : "light"}});
+        ASSERT_TRUE(until([&] { return command(a, {{"method", "shell"}}).value("shell", json::object()).value("dark", !dark) == dark; }, 10000));
+        const json rest = listWhere(a, [](const json& l) { return l["rows"].size() == 1 && !l["rows"][0].value("editing", true); }, 5000);
+        ASSERT_FALSE(rest.is_null());
+        const QRect row = rectOf(rest["rows"][0]["rect"]);
+        const QRect list = rectOf(rest["rect"]);
+        // Down into the room below the row, where nothing but the list's background lies.
+        const QPoint to(row.right() - 240, row.bottom() + 160);
+        pointAt(to.x(), row.center().y());
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int y = row.center().y() + 12; y < to.y(); y += 12) pointAt(to.x(), y);
+        // The band the card hangs in, from the list's left edge to just right of the pointer.
+        const QRect band(list.left() + 4, to.y(), to.x() + 12 - list.left() - 4, 60);
+        QImage seen;
+        QRect card;
+        QColor room;
+        EXPECT_TRUE(until([&] {
+            pointAt(to.x(), to.y() + 1);
+            pointAt(to.x(), to.y());
+            const json at = command(a, json{{"method", "taskList"}}).value("dragAt", json::object());
+            if (at.value("y", 0) != to.y()) return false;
+            seen = screenPixels(band);
+            if (seen.isNull()) return false;
+            // The card: what differs from the room's colour at the band's left end.
+            room = seen.pixelColor(0, seen.height() - 1);
+            card = QRect();
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    if (seen.pixelColor(x, y) != room) card |= QRect(x, y, 1, 1);
+            return card.width() >= 60 && card.height() >= 30;
+        }, 10000)) << "the card shows under the pointer: " << card.x() << "," << card.y() << " " << card.width() << "x" << card.height()
+                   << inputTrace(a);
+        if (!qEnvironmentVariableIsEmpty("QUILLANE_E2E_SHOTS"))
+            screenPixels(band.adjusted(0, -60, 0, 0)).save(qEnvironmentVariable("QUILLANE_E2E_SHOTS") + (dark ? "/inbox-drag-card-dark.png" : "/inbox-drag-card-light.png"));
+        if (card.width() >= 60) {
+            EXPECT_EQ(card.height(), 36) << "one card, " << card.width() << " wide";
+            // Each corner's outermost pixels are the room's; the card's edge is drawn between them.
+            for (const QPoint corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()}) {
+                const QPoint inward(corner.x() == card.left() ? 1 : -1, corner.y() == card.top() ? 1 : -1);
+                for (const QPoint at : {corner, corner + QPoint(inward.x(), 0), corner + QPoint(0, inward.y())})
+                    EXPECT_EQ(seen.pixelColor(at).name().toStdString(), room.name().toStdString())
+                        << (dark ? "dark" : "light") << ": at " << at.x() << "," << at.y() << " of the card " << card.width() << "x" << card.height();
+            }
+            EXPECT_NE(seen.pixelColor(card.center()), room) << "the card itself";
+        }
+        key("Escape");
+        EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l.contains("dragAt") && !l.contains("dropLine") && l["rows"].size() == 1; }, 5000).is_null())
+            << "the drag ended";
+        EXPECT_TRUE(keyboardInTheList()) << ok(a, {{"method", "focus"}}).dump();
+        // The button comes up over the room: nothing more happens there.
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        EXPECT_EQ(command(a, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()), "/inbox");
+        EXPECT_TRUE(keyboardInTheList()) << ok(a, {{"method", "focus"}}).dump();
+    }
 }
 
 // A drag from the other device's window (another window of the application, over X's drag and

@@ -77,21 +77,6 @@ protected:
         xcb_disconnect(connection);
         return image;
     }
-    // What the screen shows in `box`: the root window's pixels, those of the windows over it
-    // included, as no compositing manager runs.
-    QImage screenPixels(const WindowBox& box) {
-        QImage image;
-        xcb_connection_t* connection = xcb_connect(xvfb_.display().toUtf8().constData(), nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(box.x), std::int16_t(box.y),
-                                          std::uint16_t(box.width), std::uint16_t(box.height), ~0u);
-        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr)) {
-            image = QImage(xcb_get_image_data(reply), box.width, box.height, box.width * 4, QImage::Format_RGB32).copy();
-            std::free(reply);
-        }
-        xcb_disconnect(connection);
-        return image;
-    }
     pid_t helperOf(Device& device) {
         pid_t helper = 0;
         until([&] { return (helper = device.helperPid()) != 0; }, 30000);
@@ -433,7 +418,7 @@ TEST_F(QuickCommandAcrossProcesses, TheWindowFollowsTheAccountsDarkAppearance) {
         const WindowBox box = boxOf(window);
         QImage seen;
         const bool shown = until([&] {
-            seen = screenPixels(box);
+            seen = screenPixels(QRect(box.x, box.y, box.width, box.height));
             return !seen.isNull() && seen.pixelColor(seen.width() / 2, 20) != behindColour;
         }, 10000);
         if (!qEnvironmentVariableIsEmpty("QUILLANE_E2E_SHOTS")) seen.save(qEnvironmentVariable("QUILLANE_E2E_SHOTS") + "/" + name + ".png");

@@ -548,7 +548,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {title: rect}}) while one shows, each {"id", "title", "due", "labels", "checked", "editing", "struck", "titleLines",
     // "rect", "checkbox", "open" (the open-details button, shown while hovered), "hovered" (it
     // shows the pointer's hover look)} and, once its title's link has a favicon, "favicon" (screen coordinates), and the insertion line of a task dragged over
-    // them ("dropLine", a rect) while one shows, the drag fades' opacities ("dragFade": {"newTask",
+    // them ("dropLine", a rect) while one shows, where the list last saw a dragged task ("dragAt":
+    // {"x", "y"}) while one is over it, the drag fades' opacities ("dragFade": {"newTask",
     // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
     // "value", "maximum"}; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
@@ -620,6 +621,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["tokenPopup"] = kit::Json{{"rows", tiles}};
                 }
                 if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
+                if (const std::optional<QPoint> at = list->dragPosition()) answer["dragAt"] = kit::Json{{"x", at->x()}, {"y", at->y()}};
                 answer["dragFade"] = kit::Json{{"newTask", list->newTaskDragOpacity()}, {"sections", list->sectionsDragOpacity()}};
                 for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
                     for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {

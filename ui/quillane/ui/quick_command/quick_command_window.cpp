@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
+#include "kit/widgets/drag_picture_shape.h"
 #include "ui/panecraft/shell_managers.h"
 #include "ui/panecraft/window_manager.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
@@ -21,9 +22,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <qcoro/qcorosignal.h>
-#include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -61,26 +60,6 @@ QCoro::Task<> waitMilliseconds(int ms) {
 }
 
 }  // namespace
-
-bool compositingManagerRunning() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return true;
-    // The screen number of the display name ("host:display.screen"), 0 without one.
-    int screen = 0;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (const qsizetype colon = display.lastIndexOf(':'); colon >= 0) {
-        if (const qsizetype dot = display.indexOf('.', colon); dot >= 0) screen = display.mid(dot + 1).toInt();
-    }
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    xcb_connection_t* connection = x11->connection();
-    const auto atomCookie = xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
-    if (!atom) return false;
-    const auto ownerCookie = xcb_get_selection_owner(connection, atom->atom);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
-    return owner && owner->owner != XCB_NONE;
-}
 
 QuickCommandWindowState::QuickCommandWindowState(kit::EngineInstance& engine, kit::BinaryMessenger& messenger, WhenReady whenReady)
     : engine_(engine), messenger_(messenger), whenReady_(std::move(whenReady)) {
@@ -283,7 +262,7 @@ void QuickCommandWindowState::shapeWindow() {
     if (!content_) return;
     QWidget* top = content_->window();
     if (!top || top == content_) return;
-    if (!shaped_ && compositingManagerRunning()) return;
+    if (!shaped_ && kit::compositingManagerRunning()) return;
     shaped_ = true;
     QPainterPath frame;
     const QRect area(content_->mapTo(top, QPoint(0, 0)), content_->size());

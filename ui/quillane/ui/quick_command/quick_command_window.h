@@ -40,10 +40,6 @@ class QuickCommandViewModel;
 // The hot key that opens the quick command: Alt+Shift+Space.
 inline constexpr zyn::HotKeyDefinition kQuickCommandHotKey{0x7002C, true, true, false, false};
 
-// Whether a compositing manager owns the X screen's "_NET_WM_CM_S<n>" selection; true off X11,
-// where there is nothing to shape.
-bool compositingManagerRunning();
-
 class QuickCommandWindowState final : public QObject, public panecraft::client::WindowState {
 public:
     // What the window's engine gives the window once its container is up.

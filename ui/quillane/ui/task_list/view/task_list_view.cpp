@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/common/context_menu/zyn_context_menu.h"
 
 #include "kit/widgets/curves.h"
+#include "kit/widgets/drag_picture_shape.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -37,6 +38,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QDrag>
+#include <QRegion>
 #include <QPointer>
 #include <QWindow>
 #include <QDragMoveEvent>
@@ -442,7 +444,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
             touch->setDragPictureBuilder([self](QWidget& host) -> std::optional<zyn::TargetedWidgetSnapshot> {
                 auto* row = qobject_cast<TaskRow*>(&host);
                 if (!self || !row || !row->window()) return std::nullopt;
-                const QPixmap card = self->dragCard(*row);
+                const QPixmap card = self->dragCard(*row, kit::DragPictureShape::needed());
                 return zyn::TargetedWidgetSnapshot{std::make_shared<zyn::WidgetSnapshot>(card.toImage()),
                                                    QRectF(QPointF(row->mapTo(row->window(), QPoint(0, 0))), card.deviceIndependentSize())};
             });
@@ -886,7 +888,7 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::DragMove: dragOver(static_cast<QDragMoveEvent*>(event)); return true;
         case QEvent::DragLeave:
-            dragY_.reset();
+            dragAt_.reset();
             dropLine_->hide();
             endDragOverSections(false);
             rowsDrag_ = false;
@@ -1214,6 +1216,15 @@ bool TaskListView::overRows(double y) const {
 
 void TaskListView::dragOver(QDragMoveEvent* event) {
     QString taskId;
+    // Where the list last saw a dragged task is where its line shows and where it drops: the
+    // release may come from a point the window server never sent as a move (it holds back the
+    // last of quick moves until the window has answered the one before).
+    if (draggedTaskIn(event->mimeData())) {
+        dragAt_ = event->position();
+        dragMime_ = const_cast<QMimeData*>(event->mimeData());
+    } else {
+        dragAt_.reset();
+    }
     // Only the rows take drops (not the new-task row, nor the room below them).
     const std::optional<int> gap = overRows(event->position().y()) ? dropGapAt(event->mimeData(), event->position().y(), &taskId) : std::nullopt;
     if (!gap) {
@@ -1221,14 +1232,11 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
         // A task beside the rows (over the new-task row, in the room below them) drops nowhere,
         // but its drag is followed: rows growing or shrinking under it can bring a gap under the
         // resting pointer, and the drop then lands there (a drop beside the rows does nothing).
-        if (!headers_ && draggedTaskIn(event->mimeData())) {
-            dragY_ = event->position().y();
-            dragMime_ = const_cast<QMimeData*>(event->mimeData());
+        if (!headers_ && dragAt_) {
             event->setDropAction(Qt::MoveAction);
             event->accept();
             return;
         }
-        dragY_.reset();
         event->ignore();
         return;
     }
@@ -1243,9 +1251,12 @@ void TaskListView::dragOver(QDragMoveEvent* event) {
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    dragY_ = event->position().y();
-    dragMime_ = const_cast<QMimeData*>(event->mimeData());
     placeDropLine(*gap, taskId);
+}
+
+std::optional<QPoint> TaskListView::dragPosition() const {
+    if (!dragAt_ || !scroll_) return std::nullopt;
+    return scroll_->mapToGlobal(dragAt_->toPoint());
 }
 
 void TaskListView::placeDropLine(int gap, const QString& taskId) {
@@ -1265,16 +1276,16 @@ void TaskListView::placeDropLine(int gap, const QString& taskId) {
 }
 
 void TaskListView::followDragSoon() {
-    if (!dragY_ || followDragPending_) return;
+    if (!dragAt_ || followDragPending_) return;
     followDragPending_ = true;
     QPointer<TaskListView> self(this);
     QMetaObject::invokeMethod(this, [self] {
         if (!self) return;
         self->followDragPending_ = false;
-        if (self->tearingDown_ || !self->dragY_ || !self->dragMime_ || self->headers_) return;
+        if (self->tearingDown_ || !self->dragAt_ || !self->dragMime_ || self->headers_) return;
         self->layoutNow();
         QString taskId;
-        const double y = *self->dragY_;
+        const double y = self->dragAt_->y();
         const std::optional<int> gap = self->overRows(y) ? self->dropGapAt(self->dragMime_, y, &taskId) : std::nullopt;
         if (!gap) {
             self->dropLine_->hide();
@@ -1289,12 +1300,15 @@ void TaskListView::followDragSoon() {
 }
 
 void TaskListView::drop(QDropEvent* event) {
-    dragY_.reset();
+    // The drop lands where the line stands: at the place the drag was last seen, among the rows
+    // as they are laid out now (rows that grew since have moved the line with them).
+    const double y = std::exchange(dragAt_, std::nullopt).value_or(event->position()).y();
     dropLine_->hide();
     rowsDrag_ = false;
     updateDragFade();
+    layoutNow();
     QString taskId;
-    const std::optional<int> gap = overRows(event->position().y()) ? dropGapAt(event->mimeData(), event->position().y(), &taskId) : std::nullopt;
+    const std::optional<int> gap = overRows(y) ? dropGapAt(event->mimeData(), y, &taskId) : std::nullopt;
     const std::optional<LocalDragData::Task> task = draggedTask(event->mimeData());
     if (!gap || !task) {
         endDragOverSections(false);
@@ -1303,7 +1317,6 @@ void TaskListView::drop(QDropEvent* event) {
     }
     if (headers_) {
         // Into an unfolded section as a whole, after the last of its rows above the pointer.
-        const double y = event->position().y();
         const std::optional<SectionId> section = sectionAt(y);
         if (!section || !isExpanded(*section) || props_.controller->model().sectionDropMode() == TaskSectionDropMode::disabled) {
             endDragOverSections(false);
@@ -1342,39 +1355,66 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     if (!source || !row) return;
     QMimeData* mime = dragMimeData(key, *source);
     // The card hangs just below the pointer so the insertion line under it stays in sight.
-    const QPixmap picture = dragCard(*row);
-    const int width = int(picture.deviceIndependentSize().width());
+    const bool shaped = kit::DragPictureShape::needed();
+    const QPixmap picture = dragCard(*row, shaped);
+    const QSize size = picture.deviceIndependentSize().toSize();
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->setPixmap(picture);
-    drag->setHotSpot(QPoint(std::clamp(pressedAt.x() - 74, 0, width - 1), -6));
+    drag->setHotSpot(QPoint(std::clamp(pressedAt.x() - 74, 0, size.width() - 1), -6));
     QPointer<TaskListView> self(this);
     ownDrag_ = true;
     updateDragFade();
-    drag->exec(Qt::MoveAction);
+    {
+        // Without a compositing manager the card's window is cut to its rounded outline, so its
+        // corners show the list under it.
+        std::optional<kit::DragPictureShape> shape;
+        if (shaped) shape.emplace(dragCardShape(size));
+        drag->exec(Qt::MoveAction);
+    }
     if (self) ownDragEnded();
     drag->deleteLater();
 }
 
-QPixmap TaskListView::dragCard(const TaskRow& row) const {
+QRegion TaskListView::dragCardShape(QSize size) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(), QSizeF(size)), kDragCardRadius, kDragCardRadius);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
+QPixmap TaskListView::dragCard(const TaskRow& row, bool shaped) const {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    const zyn::ColorScheme& colours = theme.colorScheme();
     QFont font = theme.textTheme().textContent.toFont();
     font.setPixelSize(17);
     const QFontMetrics metrics(font);
     const int width = std::clamp(metrics.horizontalAdvance(row.task().title) + 32, 80, std::max(80, row.width() - 104));
     const qreal ratio = devicePixelRatioF();
-    QPixmap picture(QSize(width, 36) * ratio);
+    QPixmap picture(QSize(width, kDragCardHeight) * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.92);
-    painter.setPen(QPen(theme.colorScheme().fill, 1));
-    painter.setBrush(theme.colorScheme().backgroundSecondary);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 35), 8, 8);
+    if (shaped) {
+        // A window cut to the outline shows every pixel inside it as it is: the smooth edge's
+        // partly clear pixels would show light. Under the outline the card is opaque in the
+        // border's colour (a see-through shade over the list's background), and not see-through
+        // (nothing blends it with what is behind).
+        painter.setClipRegion(dragCardShape(QSize(width, kDragCardHeight)));
+        QColor base = colours.background;
+        base.setAlpha(255);
+        painter.fillRect(QRect(0, 0, width, kDragCardHeight), base);
+        painter.fillRect(QRect(0, 0, width, kDragCardHeight), colours.fill);
+        painter.setClipping(false);
+    } else {
+        painter.setOpacity(0.92);
+    }
+    painter.setPen(QPen(colours.fill, 1));
+    painter.setBrush(colours.backgroundSecondary);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, kDragCardHeight - 1), kDragCardRadius, kDragCardRadius);
     painter.setFont(font);
     painter.setPen(theme.colorScheme().textPrimary);
-    painter.drawText(QRect(16, 0, width - 32, 36), Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(row.task().title, Qt::ElideRight, width - 32));
+    painter.drawText(QRect(16, 0, width - 32, kDragCardHeight), Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(row.task().title, Qt::ElideRight, width - 32));
     return picture;
 }
 

@@ -117,6 +117,9 @@ public:
     bool isDimmed() const { return dim_ && dim_->hasValue() && dim_->target() < 1; }
     // The insertion line a task dragged over the rows shows, or none.
     QWidget* dropLine() const { return dropLine_->isVisible() ? dropLine_ : nullptr; }
+    // Where the list last saw a task dragged over it (screen coordinates), or none: its line
+    // shows, and its drop lands, where the rows put that point.
+    std::optional<QPoint> dragPosition() const;
     // The outline round the section a dragged task would drop into as a whole, or none.
     QWidget* dropOutline() const { return dropOutline_->isVisible() ? dropOutline_ : nullptr; }
     // The drag fades now (1 while no drag runs): the new-task row's and the sections'.
@@ -267,8 +270,12 @@ private:
     // Drags: a row's task as the application's drag payload; over the rows, the gap a drop
     // would land in (none for anything but a dragged task), its line, and the drop.
     void startDrag(const QString& taskId, QPoint pressedAt);
-    // What a dragged row shows: its title alone on a small card.
-    QPixmap dragCard(const TaskRow& row) const;
+    // What a dragged row shows: its title alone on a small rounded card, opaque up to its outline
+    // when its window is cut to that outline (`shaped`: no compositing manager blends it).
+    static constexpr int kDragCardHeight = 36;
+    static constexpr double kDragCardRadius = 8;
+    QPixmap dragCard(const TaskRow& row, bool shaped) const;
+    static QRegion dragCardShape(QSize size);
     // The preview beside a row's touch menu: the row laid out 40 narrower than it stands, with
     // 10 of the list's background above and below (window coordinates).
     static std::optional<zyn::TargetedWidgetSnapshot> menuPreviewOf(TaskRow& row);
@@ -321,8 +328,9 @@ private:
     // window, and whether it carries a task.
     bool ownDrag_ = false;
     bool rowsDrag_ = false;
-    // Where a task dragged over the rows last rested, and what it carries, while it is over them.
-    std::optional<double> dragY_;
+    // Where a task dragged over the list was last seen (the list's coordinates), and what it
+    // carries, while it is over the list.
+    std::optional<QPointF> dragAt_;
     QPointer<QMimeData> dragMime_;
     bool followDragPending_ = false;
     std::optional<bool> windowDrag_;

@@ -1380,6 +1380,9 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
         int y;
         int lineAt;  // -1: no line
         QString call;  // empty: no call
+        // Where the button comes up, when not where the drag was last seen (the window server
+        // holds back the last of quick moves): the drop still lands where the line shows.
+        std::optional<int> releasedAt = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"c", 5, 0, "drop c after none in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"},
@@ -1387,6 +1390,9 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
         {"a", 3 * rowHeight - 5, 3 * rowHeight - 2, "drop a after c in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})"},
         {"a", rowHeight / 2 + 4, -1, ""},  // just below itself
         {"b", rowHeight + 2, -1, ""},      // just above itself
+        {"a", 3 * rowHeight - 5, 3 * rowHeight - 2, "drop a after c in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})", 3 * rowHeight + 30},
+        {"c", rowHeight + 5, rowHeight - 1, "drop c after a in _inbox from TaskLocation.box(boxId: BoxIdentifier{name: inbox})", 3 * rowHeight - 5},
+        {"a", 3 * rowHeight + 30, -1, "", 2 * rowHeight + 5},  // seen beside the rows last
     };
     for (const Case& k : cases) {
         model->calls.clear();
@@ -1398,7 +1404,7 @@ TEST_F(TaskListViewTest, ATaskDraggedOverTheRowsShowsItsPlaceAndItsDropReachesTh
             ASSERT_NE(view->dropLine(), nullptr) << k.dragged.toStdString() << " at " << k.y;
             EXPECT_EQ(topOf(view->dropLine()), k.lineAt) << k.dragged.toStdString() << " at " << k.y;
         }
-        dropAt(mime.get(), k.y);
+        dropAt(mime.get(), k.releasedAt.value_or(k.y));
         EXPECT_EQ(view->dropLine(), nullptr);
         EXPECT_EQ(model->calls, k.call.isEmpty() ? QStringList() : QStringList{k.call}) << k.dragged.toStdString() << " at " << k.y;
     }
