@@ -274,7 +274,12 @@ Delta Delta::invert(const Delta& base) const {
             out.remove(op.length());
         } else if (op.isRetain() && op.attributes.empty()) {
             out.retain(op.count);
-            for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) left -= baseIt.next(left).length();
+            // Passed over without copying: a change to a long body retains most of it.
+            for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) {
+                const qsizetype step = std::min(left, baseIt.peekLength());
+                baseIt.skip(step);
+                left -= step;
+            }
         } else {
             for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) {
                 DeltaOperation baseOp = baseIt.next(left);

@@ -167,9 +167,20 @@ std::optional<kit::Delta> DeltaFilterer::fixUp() const {
 }
 
 kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result) {
+    return composeFiltered(change, result, nullptr);
+}
+
+kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change, kit::Delta&& result) {
+    return composeFiltered(change, &result, &result);
+}
+
+kit::Delta DeltaFilterer::composeFiltered(const kit::Delta& change, const kit::Delta* result, kit::Delta* handedOver) {
     kit::Delta filtered = composeOntoCanonicalBody(filteredDocument(), change);
     validate(filteredDocument(), change, filtered);
-    if (result && filtered.operations() == result->operations()) filtered = *result;
+    if (result && filtered.operations() == result->operations()) {
+        if (handedOver) filtered = std::move(*handedOver);
+        else filtered = *result;
+    }
     kit::Delta mapped = mapToFullDocument(change);
     kit::Delta full = composeOntoCanonicalBody(full_, mapped);
     const kit::Delta previousFull = std::exchange(full_, std::move(full));

@@ -33,8 +33,12 @@ public:
     // in place of the composed body when both hold the same operations, so that the next
     // comparison with the maker's body finds the unchanged operations shared.
     kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result = nullptr);
+    // The same with the maker's body handed over: kept as it is, without a copy of its
+    // operations (a long body's copy, and its release later, are most of a key's cost).
+    kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change, kit::Delta&& result);
 
 private:
+    kit::Delta composeFiltered(const kit::Delta& change, const kit::Delta* result, kit::Delta* handedOver);
     bool isHidden(const kit::DeltaOperation& operation) const;
     // Deletes the hidden task lines of the full body, retains the rest.
     const kit::Delta& removal();

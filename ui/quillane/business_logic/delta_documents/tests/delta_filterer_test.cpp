@@ -143,6 +143,18 @@ TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLa
     filterer.composeChangeOnFilteredDocument(Delta().retain(6).insert("Y", kA), &stale);
     EXPECT_EQ(filterer.filteredDocument(), bodyOf({Node::paragraph("a", "AboveXY"), below()}));
     expectConsistent(filterer);
+    // Handed over, the editor's body itself is kept: its operations are not copied.
+    Delta handed = bodyOf({Node::paragraph("a", "AboveXYZ"), below()});
+    const Delta expected = handed;
+    const kit::DeltaOperation* storage = handed.operations().data();
+    filterer.composeChangeOnFilteredDocument(Delta().retain(7).insert("Z", kA), std::move(handed));
+    ASSERT_EQ(filterer.filteredDocument(), expected);
+    EXPECT_EQ(filterer.filteredDocument().operations().data(), storage);
+    expectConsistent(filterer);
+    // A stale body handed over is not taken either.
+    filterer.composeChangeOnFilteredDocument(Delta().retain(8).insert("W", kA), bodyOf({Node::paragraph("a", "Stale"), below()}));
+    EXPECT_EQ(filterer.filteredDocument(), bodyOf({Node::paragraph("a", "AboveXYZW"), below()}));
+    expectConsistent(filterer);
     // Once checked in whole, a body is checked where a change touched it, and a new line that
     // takes the node id of a line far from it is still refused, changing nothing.
     const Delta full = filterer.fullDocument();
@@ -155,3 +167,4 @@ TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLa
 
 }  // namespace
 }  // namespace quillane::testing
+
