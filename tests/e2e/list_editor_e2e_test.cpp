@@ -26,6 +26,8 @@
 #include <string>
 #include <utility>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 namespace quillane::host::e2e {
@@ -2387,9 +2389,21 @@ TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndThe
     EXPECT_TRUE(lineWithText(onServer, "first")) << describe(onServer);
     EXPECT_EQ(std::count_if(onServer.begin(), onServer.end(), [&](const Line& l) { return l.text.find("[paragraph") != std::string::npos; }), 0);
 
-    // The editor still has the keyboard and takes the next keys after the paste.
-    EXPECT_TRUE(ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos)
-        << ok(alice, {{"method", "focus"}}).dump();
+    // The editor still has the keyboard and takes the next keys after the paste. They show at
+    // once whatever the helper does: typed while the helper is stopped (storing the body of ten
+    // megabytes is the helper's work of seconds), they show in the editor; once it goes on they
+    // are stored, once.
+    const auto editorHasTheKeyboard = [&] {
+        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    };
+    EXPECT_TRUE(editorHasTheKeyboard()) << ok(alice, {{"method", "focus"}}).dump();
+    const pid_t helper = alice.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    struct GoesOn {
+        pid_t pid;
+        ~GoesOn() { ::kill(pid, SIGCONT); }
+    } goesOn{helper};
     QElapsedTimer typed;
     typed.start();
     type(window, " end");
@@ -2397,10 +2411,17 @@ TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndThe
     EXPECT_TRUE(until([&] {
         line = ok(alice, {{"method", "editorLineRect"}, {"text", "of a long pasted text,  end"}});
         return line.value("shown", false);
-    }, 60000)) << line.dump();
+    }, 60000)) << "the keys did not show while the helper was stopped: " << line.dump();
+    const qint64 shownAfter = typed.elapsed();
+    EXPECT_TRUE(editorHasTheKeyboard()) << ok(alice, {{"method", "focus"}}).dump();
+    ASSERT_EQ(::kill(helper, SIGCONT), 0);
+    typed.restart();
     EXPECT_TRUE(until([&] { return count(storedText(), " end") == 1; }, 60000));
-    std::printf("10 MB paste: %lld bytes, stored after %lld ms, four keys shown after %lld ms\n", static_cast<long long>(bytes),
-                static_cast<long long>(storedAfter), static_cast<long long>(typed.elapsed()));
+    EXPECT_EQ(alice.helperPid(), helper);
+    std::printf("10 MB paste: %lld bytes, stored after %lld ms; four keys typed with the helper stopped shown after %lld ms, stored %lld ms "
+                "after it went on\n",
+                static_cast<long long>(bytes), static_cast<long long>(storedAfter), static_cast<long long>(shownAfter),
+                static_cast<long long>(typed.elapsed()));
     std::fflush(stdout);
 }
 
