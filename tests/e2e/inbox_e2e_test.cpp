@@ -2400,22 +2400,31 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
     key("Right");
     ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
 
-    // Folded again, "home" unfolds under a task dragged to rest on its header, and folds again
-    // once the drag has gone to another group without dropping there. Escape ends the drag.
-    {
+    // "home" folded by a click on its header, then "buy milk" pressed and dragged to rest on that
+    // header: the list once "home" has unfolded under it (null if it never does); `shut` is the
+    // list while it was folded, `onHome` where the pointer rests.
+    const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    const auto restOnFoldedHome = [&](json& shut, QPoint& onHome) {
         const json open = listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; });
-        ASSERT_FALSE(open.is_null());
+        if (open.is_null()) return json();
         clickAt(rectOf(headerNamed(open, "home")["rect"]));
-        const json shut = listWhere(a, [&](const json& l) { return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2; });
-        ASSERT_FALSE(shut.is_null());
-        const auto pointAt = [&](QPoint p) { xdotool(xvfb_.display(), {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+        shut = listWhere(a, [&](const json& l) { return !headerNamed(l, "home").value("expanded", true) && l["rows"].size() == 2; });
+        if (shut.is_null()) return json();
         const QRect milkRow = rectOf((*rowTitled(shut, "buy milk"))["rect"]);
         const QPoint from(milkRow.right() - 240, milkRow.center().y());
-        const QPoint onHome = rectOf(headerNamed(shut, "home")["rect"]).center();
+        onHome = rectOf(headerNamed(shut, "home")["rect"]).center();
         pointAt(from);
         xdotool(xvfb_.display(), {"mousedown", "1"});
         for (int i = 1; i <= 12; ++i) pointAt(from + (onHome - from) * i / 12);
-        const json unfolded = listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }, 10000);
+        return listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }, 10000);
+    };
+    // Folded again, "home" unfolds under a task dragged to rest on its header, and folds again
+    // once the drag has gone to another group without dropping there. Escape ends the drag.
+    {
+        json shut;
+        QPoint onHome;
+        const json unfolded = restOnFoldedHome(shut, onHome);
+        ASSERT_FALSE(shut.is_null());
         EXPECT_FALSE(unfolded.is_null()) << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
         grabBoth(a, "inbox-section-unfolded-under-a-drag");
         if (!unfolded.is_null()) {
@@ -2434,6 +2443,39 @@ TEST_F(InboxAcrossProcesses, TheOrderingButtonsLabelStoresTheOptionAndGroupsTheT
             << command(a, json{{"method", "focus"}}).dump();
         clickAt(rectOf(headerNamed(shut, "home")["rect"]));
         ASSERT_FALSE(listWhere(a, [&](const json& l) { return headerNamed(l, "home").value("expanded", false) && l["rows"].size() == 4; }).is_null());
+    }
+
+    // Folded once more, "home" unfolds under the task resting on its header, and a drop on its
+    // rows keeps it open: a task of the Inbox dropped into a group of it moves nowhere (the groups
+    // have no order of the user's), nothing goes out, and the keyboard stays in the list.
+    {
+        const auto boxesBefore = pushes("boxes");
+        json shut;
+        QPoint onHome;
+        const json unfolded = restOnFoldedHome(shut, onHome);
+        ASSERT_FALSE(shut.is_null());
+        ASSERT_FALSE(unfolded.is_null()) << command(a, json{{"method", "taskList"}}).dump() << inputTrace(a);
+        // Onto "water plants" under "home", until the list has seen the drag there.
+        const QPoint onWater = rectOf((*rowTitled(unfolded, "water plants"))["rect"]).center() + QPoint(120, 0);
+        for (int i = 1; i <= 4; ++i) pointAt(onHome + (onWater - onHome) * i / 4);
+        EXPECT_TRUE(until([&] {
+            pointAt(onWater + QPoint(0, 1));
+            pointAt(onWater);
+            return command(a, json{{"method", "taskList"}}).value("dragAt", json::object()).value("y", 0) == onWater.y();
+        }, 10000)) << inputTrace(a);
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        EXPECT_FALSE(listWhere(a, [&](const json& l) { return !l.contains("dragAt") && headerNamed(l, "home").value("expanded", false); }, 10000).is_null());
+        // Longer than the fold's delay after the drag went: still open, the tasks where they were.
+        QThread::msleep(1000);
+        const json after = command(a, json{{"method", "taskList"}});
+        EXPECT_TRUE(headerNamed(after, "home").value("expanded", false)) << "the drop keeps what the drag unfolded open: " << after.dump();
+        EXPECT_EQ(after["rows"].size(), 4u) << after.dump();
+        const auto milkNow = rowTitled(after, "buy milk");
+        ASSERT_TRUE(milkNow.has_value());
+        EXPECT_EQ(milkNow->value("labels", json::array()), json::array()) << "dropped into a group, the task is as it was";
+        EXPECT_EQ(pushesSince("boxes", boxesBefore).size(), 0u);
+        EXPECT_TRUE(until([&] { return command(a, json{{"method", "focus"}}).value("path", json::array()).dump().find("\"taskList\"") != std::string::npos; }, 5000))
+            << command(a, json{{"method", "focus"}}).dump();
     }
 
     // A new task given a label no task had: its header and, under it, its row, drawn.
