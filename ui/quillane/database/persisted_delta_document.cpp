@@ -3,11 +3,40 @@
 #include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
+#include "kit/delta/delta_text.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quillane {
 
 namespace {
+
+// A stored delta column: its JSON text read straight into the operations (a long body is
+// thousands of small objects, whose tree cost more than the text). A text that is no JSON list
+// fails as the column converter fails it.
+std::optional<kit::Delta> deltaOrNull(const RowReader& r, const char* column) {
+    const auto text = r.textOrNull(column);
+    if (!text) return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const auto first = view.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || view[first] != '[') return kit::Delta::fromJson(converters::deltaFromSql(*text));
+    return kit::deltaFromJsonText(view);
+}
+
+// A row's JSON form carries the delta as its tree.
+std::optional<kit::Delta> deltaOrNull(const JsonReader& r, const char* key) {
+    auto json = r.deltaOrNull(key);
+    if (!json) return std::nullopt;
+    return kit::Delta::fromJson(*json);
+}
 
 template <typename Reader>
 PersistedDeltaDocument readDeltaDocument(const Reader& r) {
@@ -16,12 +45,12 @@ PersistedDeltaDocument readDeltaDocument(const Reader& r) {
     d.parentType = r.text("parent_type");
     d.version = r.integer("version");
     d.lastUpdated = r.dateTimeOrNull("last_updated");
-    auto contents = r.deltaOrNull("contents");
+    auto contents = deltaOrNull(r, "contents");
     if (!contents) (void)r.text("contents");  // a NULL fails like any required value
-    d.contents = kit::Delta::fromJson(*contents);
-    if (auto queued = r.deltaOrNull("queued_changes")) d.queuedChanges = kit::Delta::fromJson(*queued);
+    d.contents = std::move(*contents);
+    d.queuedChanges = deltaOrNull(r, "queued_changes");
     d.queuedChangesOrigins = r.stringListOrNull("queued_changes_origins");
-    if (auto pushed = r.deltaOrNull("changes_being_currently_pushed")) d.changesBeingCurrentlyPushed = kit::Delta::fromJson(*pushed);
+    d.changesBeingCurrentlyPushed = deltaOrNull(r, "changes_being_currently_pushed");
     return d;
 }
 
