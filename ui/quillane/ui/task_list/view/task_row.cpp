@@ -38,6 +38,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 #include <type_traits>
 #include <utility>
@@ -382,30 +383,50 @@ QWidget* TaskRow::avatar() const { return avatar_.data(); }
 
 namespace {
 
-QStaticText laidOut(const QString& text, const QFont& font) {
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(QTransform(), font);
-    return laid;
-}
+std::shared_ptr<const QTextLayout> laidOut(const QString& text, const QFont& font) { return TaskRow::layOutTitle(text, font).first; }
 
 // Titles shaped for a font, shared by the rows: a row built again as the list scrolls back (or
 // another row of the same title) does not shape its title again. The oldest go past a bound.
 struct ShapedTitle {
     int advance = 0;
-    QStaticText whole;
+    std::shared_ptr<const QTextLayout> whole;
 };
 
 const ShapedTitle& shapedTitle(const QString& title, const QFont& font) {
     static QCache<QString, ShapedTitle> cache(4096);
     const QString key = font.key() + QChar(0x1F) + title;
     if (ShapedTitle* known = cache.object(key)) return *known;
-    auto* shaped = new ShapedTitle{QFontMetrics(font).horizontalAdvance(title), laidOut(title, font)};
+    auto [laid, advance] = TaskRow::layOutTitle(title, font);
+    auto* shaped = new ShapedTitle{advance, std::move(laid)};
     cache.insert(key, shaped);
     return *shaped;
 }
 
 }  // namespace
+
+std::pair<std::shared_ptr<const QTextLayout>, int> TaskRow::layOutTitle(const QString& text, const QFont& font) {
+    // One line as wide as a layout takes, its leading included, at the top left.
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (qreal top = 0;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) break;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(qreal(std::numeric_limits<int>::max() / 256));
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+        if (line.leading() < 0) top += std::ceil(line.leading());
+    }
+    layout->endLayout();
+    // The line's advance is that of its glyphs once the text is one line without white space at
+    // its end (which the line leaves out of it) nor a tab (whose advance depends on where it
+    // stands); other texts are measured apart.
+    bool plain = !text.isEmpty() && !text.back().isSpace() && layout->lineCount() == 1;
+    for (const QChar c : text) plain = plain && c != QLatin1Char('\t') && c != QChar(0x9c);
+    const int advance = plain ? qRound(layout->lineAt(0).horizontalAdvance()) : QFontMetrics(font).horizontalAdvance(text);
+    return {std::move(layout), advance};
+}
 
 TaskRow::TitleMeasures& TaskRow::titleMeasures(const QFont& font) const {
     if (!titleMeasures_ || titleMeasures_->title != task_.title || titleMeasures_->font != font) {
@@ -420,16 +441,17 @@ TaskRow::TitleMeasures& TaskRow::titleMeasures(const QFont& font) const {
     return *titleMeasures_;
 }
 
-void TaskRow::drawTitleText(QPainter& painter, const QRect& area, const QStaticText& text, const QFont& font) {
+void TaskRow::drawTitleText(QPainter& painter, const QRect& area, const LaidOutText& text, const QFont& font) {
+    if (!text) return;
     // A laid-out text draws a struck-out font's line from the wrong place: a done task's title
     // is drawn as text.
     if (font.strikeOut()) {
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text.text());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text->text());
         return;
     }
     // Where a single-line drawText with Qt::AlignVCenter puts the line.
     const qreal lineHeight = std::ceil(QFontMetricsF(font).height());
-    painter.drawStaticText(QPointF(area.left(), area.top() + (area.height() - lineHeight) / 2), text);
+    text->draw(&painter, QPointF(area.left(), area.top() + (area.height() - lineHeight) / 2));
 }
 
 TaskRow::TitleMeasures& TaskRow::wrappedTitle(int rowWidth) const {

@@ -15,7 +15,7 @@
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPointer>
-#include <QStaticText>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -180,6 +180,9 @@ public:
     int heightForWidth(int width) const override;
     // The lines the title takes in a row of this width (1 to kMaxTitleLines), as painted.
     int titleLines(int rowWidth) const;
+    // `text` laid out on one line in `font`, as a title is drawn, and its advance
+    // (QFontMetrics::horizontalAdvance's), read from that line instead of shaping the text twice.
+    static std::pair<std::shared_ptr<const QTextLayout>, int> layOutTitle(const QString& text, const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -266,20 +269,22 @@ private:
     std::optional<PaintCache> paintCache_;
     // Text measures kept between paints, each for the font and text it was made with: the
     // title's advance and its last elision, the label chips' widths.
-    // The shown texts are laid out once (QStaticText), not shaped again at every paint.
+    // The shown texts are laid out once (a line of a QTextLayout, shared), not shaped again at
+    // every paint.
+    using LaidOutText = std::shared_ptr<const QTextLayout>;
     struct TitleMeasures {
         QFont font;
         QString title;
         int advance = 0;
-        QStaticText whole;  // the title on one line
+        LaidOutText whole;  // the title on one line
         int elidedFor = -1;
         QString elided;
-        QStaticText elidedText;
+        LaidOutText elidedText;
         // The title broken into lines at wrapWidth, the last of them elided past
         // kMaxTitleLines.
         int wrapWidth = -1;
         QStringList lines;
-        std::vector<QStaticText> lineTexts;
+        std::vector<LaidOutText> lineTexts;
     };
     struct ChipMeasures {
         QFont font;
@@ -291,7 +296,7 @@ private:
     mutable std::optional<ChipMeasures> chipMeasures_;
     TitleMeasures& titleMeasures(const QFont& font) const;
     // Draws a text laid out for the title's font, vertically centred in `area`.
-    static void drawTitleText(QPainter& painter, const QRect& area, const QStaticText& text, const QFont& font);
+    static void drawTitleText(QPainter& painter, const QRect& area, const LaidOutText& text, const QFont& font);
     // The measures with the title broken at the room of a row this wide.
     TitleMeasures& wrappedTitle(int rowWidth) const;
     QFont titleFont() const;

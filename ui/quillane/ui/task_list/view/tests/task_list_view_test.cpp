@@ -252,6 +252,34 @@ TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger)
     EXPECT_EQ(drags, 1);
 }
 
+// A title is shaped once: its advance is read from the line laid out for drawing, and it is the
+// advance QFontMetrics measures, for titles of every kind in the title fonts of the themes.
+TEST(TaskRowTitle, TheAdvanceReadFromTheLaidOutLineIsTheMeasuredOne) {
+    QFont bold = zyn::QuillaneTypography::light().textContent.toFont();
+    bold.setBold(true);
+    QFont larger = zyn::QuillaneTypography::light().textContent.toFont();
+    larger.setPointSizeF(larger.pointSizeF() + 6);
+    QFont struck = zyn::QuillaneTypography::light().textContent.toFont();
+    struck.setStrikeOut(true);
+    const std::vector<QFont> fonts{zyn::QuillaneTypography::light().textContent.toFont(), bold, larger, struck, QFont()};
+    const QStringList titles{QStringLiteral("Task 1"), QStringLiteral("Buy milk, eggs and the weekend's bread"), QStringLiteral("x"), QString(),
+                             QStringLiteral("  leading spaces"), QStringLiteral("trailing spaces  "), QStringLiteral("a\ttab"),
+                             QStringLiteral("two\nlines"), QStringLiteral("ligatures: office affluent fjord staff"),
+                             QStringLiteral("WAVE AVATAR To Ty"), QStringLiteral("Caf\u00e9 na\u0131\u0308ve r\u00e9sum\u00e9"),
+                             QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd and back"),
+                             QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+                             QStringLiteral("\u4efb\u52a1\u5217\u8868 \u3068 \u30bf\u30b9\u30af"), QStringLiteral("emoji \U0001F680\U0001F389 done"),
+                             QStringLiteral("https://example.com/a/very/long/path?with=query&and=more"), QStringLiteral("x").repeated(400)};
+    for (const QFont& font : fonts) {
+        for (const QString& title : titles) {
+            const auto [laid, advance] = TaskRow::layOutTitle(title, font);
+            ASSERT_NE(laid, nullptr);
+            EXPECT_EQ(laid->text(), title);
+            EXPECT_EQ(advance, QFontMetrics(font).horizontalAdvance(title)) << title.toStdString() << " in " << font.toString().toStdString();
+        }
+    }
+}
+
 // A row lays its title out once and draws that layout at every paint; what changes what the
 // title shows (its text, the row's width, the theme's colours or font) lays it out anew: the row
 // draws as a row built afresh in that state draws, and its title's room is the advance of the
