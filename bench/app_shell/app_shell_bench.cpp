@@ -24,15 +24,19 @@
 // The probe's "shell" command is asked every 5 ms; an answer comes from the window's event loop
 // after the paint that the screen's creation asked for. Between rounds both processes end.
 // Goals: signedOut ≤ 4 × bare, signedIn and offline ≤ 4 × bare. Memory (BM_AppShellMemory):
-// an account of 100,000 tasks, 10,000 of them in the Inbox, signed in and started to the Inbox's
+// an account of 100,000 tasks, 10,000 of them in the Inbox and due today, signed in and started to the Inbox's
 // rows: both processes' proportional set sizes together (shared pages split between the processes that map them),
-// with their resident and unique sets beside it, once settled. Goal: ≤ 120 MiB PSS.
+// with their resident and unique sets beside it, once settled. Goal: ≤ 120 MiB PSS. Then the same
+// window visits Today and the Tasks page (real clicks in the sidebar, each until its rows show;
+// the Tasks page lists all 100,000 tasks) and comes back to the Inbox's rows, and both processes
+// are read again once settled (visited_*).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
 #endif
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -179,8 +183,31 @@ void BM_AppShellStart(benchmark::State& state) {
 }
 BENCHMARK(BM_AppShellStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The route the window's probe reports contains `page`, and its list shows rows: the page that
+// a sidebar click opened is on screen with its tasks.
+bool showsPageRows(bench::AppWindow& window, const std::string& page) {
+    if (bench::shownRows(window.ask(json{{"method", "taskList"}})) == 0) return false;
+    return window.ask(json{{"method", "screen"}}).value("route", std::string()).find(page) != std::string::npos;
+}
+
+// A real click on the sidebar's row `text` until the route holds `page` and its rows show.
+bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page) {
+    const QRect row = bench::sidebarRow(window, text);
+    if (row.isEmpty()) return false;
+    account.screen.xdotool({"mousemove", QString::number(row.center().x()), QString::number(row.center().y()), "click", "1"});
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kBoundMs) {
+        if (showsPageRows(window, page)) return true;
+        bench::pause(20);
+    }
+    return false;
+}
+
 void BM_AppShellMemory(benchmark::State& state) {
-    bench::SignedInAccount account(QStringLiteral("large-shell-bench@example.com"), kLargeTasks, kTasks);
+    // The Inbox's tasks are due today, so that Today lists them too.
+    bench::SignedInAccount account(QStringLiteral("large-shell-bench@example.com"), kLargeTasks, kTasks,
+                                   QDate::currentDate().toString(Qt::ISODate));
     if (!account.failure.empty()) {
         state.SkipWithError(account.failure.c_str());
         return;
@@ -199,8 +226,20 @@ void BM_AppShellMemory(benchmark::State& state) {
         }
         const bench::Memory app = bench::settledMemoryOf(window.pid());
         const bench::Memory helper = bench::settledMemoryOf(window.helper());
-        // BENCH_MEMORY_FOLDER: each process's mappings (app.smaps, helper.smaps), to see where
-        // its proportional set goes.
+        bench::Memory both = app;
+        both += helper;
+        // Today, the Tasks page and back to the Inbox, each shown with its rows.
+        if (!visit(account, window, "Today", "today") || !visit(account, window, "Tasks", "all-tasks") ||
+            !visit(account, window, "Inbox", "inbox")) {
+            state.SkipWithError(("a page visited from the sidebar did not show its rows; see " + account.log().toStdString()).c_str());
+            return;
+        }
+        const bench::Memory visitedApp = bench::settledMemoryOf(window.pid());
+        const bench::Memory visitedHelper = bench::settledMemoryOf(window.helper());
+        bench::Memory visited = visitedApp;
+        visited += visitedHelper;
+        // BENCH_MEMORY_FOLDER: each process's mappings (app.smaps, helper.smaps), after the visits, to
+        // see where its proportional set goes.
         if (const QString folder = qEnvironmentVariable("BENCH_MEMORY_FOLDER"); !folder.isEmpty()) {
             for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
                 QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
@@ -214,8 +253,15 @@ void BM_AppShellMemory(benchmark::State& state) {
             std::fprintf(stderr, "app %d helper %d\n", int(window.pid()), int(window.helper()));
             bench::pause(hold);
         }
-        bench::Memory both = app;
-        both += helper;
+        state.counters["visited_pss_mib"] = visited.pss;
+        state.counters["visited_rss_mib"] = visited.rss;
+        state.counters["visited_uss_mib"] = visited.uss;
+        state.counters["visited_app_pss_mib"] = visitedApp.pss;
+        state.counters["visited_helper_pss_mib"] = visitedHelper.pss;
+        state.counters["app_uss_mib"] = app.uss;
+        state.counters["helper_uss_mib"] = helper.uss;
+        state.counters["visited_app_uss_mib"] = visitedApp.uss;
+        state.counters["visited_helper_uss_mib"] = visitedHelper.uss;
         state.SetIterationTime(*in / 1000);
         state.counters["start_ms"] = *in;
         state.counters["pss_mib"] = both.pss;
