@@ -56,11 +56,11 @@ namespace {
 // The models of the tasks `ids` names, watched again for each new list. Only the first list's
 // models may come first rows first: a later list replaces rows already shown, and its first
 // rows alone would drop the rest from the page for a moment.
-kit::Stream<std::vector<TaskItemModel>> modelsOfIds(kit::Stream<QStringList> ids, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models,
-                                                    bool firstRowsFirst) {
+kit::Stream<SharedTaskItemModels> modelsOfIds(kit::Stream<QStringList> ids, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models,
+                                              bool firstRowsFirst) {
     auto first = std::make_shared<bool>(firstRowsFirst);
     return kit::switchMap(ids, [models, first](const QStringList& taskIds) {
-        return std::exchange(*first, false) ? models->callFirstRowsFirst(taskIds) : models->call(taskIds);
+        return std::exchange(*first, false) ? models->callFirstRowsFirstShared(taskIds) : models->callShared(taskIds);
     });
 }
 
@@ -75,7 +75,7 @@ bool sameIds(const QStringList& a, const QStringList& b) {
 
 }  // namespace
 
-kit::Stream<std::vector<TaskItemModel>> WatchTasksInTodayUseCase::call(bool firstRowsFirst) const {
+kit::Stream<SharedTaskItemModels> WatchTasksInTodayUseCase::call(bool firstRowsFirst) const {
     auto account = account_;
     auto tasks = tasks_;
     // Read in due order, so that the first ids are the page's top rows. The models are sorted
@@ -85,13 +85,14 @@ kit::Stream<std::vector<TaskItemModel>> WatchTasksInTodayUseCase::call(bool firs
                                  return tasks->watchIdsOfTasksDueTodayOrOverdueByDueTime(account->accountId(), date);
                              }),
                              sameIds);
-    return kit::distinct(kit::map(modelsOfIds(std::move(ids), models_, firstRowsFirst), [](const std::vector<TaskItemModel>& list) {
-        return TaskItemModelsSorter::sortedByNormalizedDueTime(list);
-    }));
+    // The last list kept to compare with holds pointers, not a copy of each model.
+    return kit::distinct(kit::map(modelsOfIds(std::move(ids), models_, firstRowsFirst),
+                                  [](const SharedTaskItemModels& list) { return TaskItemModelsSorter::sortedByNormalizedDueTime(list); }),
+                         sameTaskItemModels);
 }
 
-kit::Stream<std::vector<TaskItemModel>> WatchAllTasksUseCase::call(bool firstRowsFirst) const {
-    return kit::distinct(modelsOfIds(kit::distinct(tasks_->watchIdsOfAllTasks()), models_, firstRowsFirst));
+kit::Stream<SharedTaskItemModels> WatchAllTasksUseCase::call(bool firstRowsFirst) const {
+    return kit::distinct(modelsOfIds(kit::distinct(tasks_->watchIdsOfAllTasks()), models_, firstRowsFirst), sameTaskItemModels);
 }
 
 }  // namespace quillane

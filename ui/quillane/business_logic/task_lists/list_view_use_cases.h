@@ -78,7 +78,8 @@ QUILLANE_ORDERING_OPTION_USE_CASES(AllTasks, allTasks)
 // a new list only when it differs. The day is read at the start and again every 300 seconds, so
 // the view moves to a new day at most that long after midnight. `firstRowsFirst`: a long list
 // sends the models of its first tasks by due time before all of them (for a page shown in this
-// order; see callFirstRowsFirst).
+// order; see callFirstRowsFirst). Each model is the one value the models watch keeps (shared, not
+// copied): a page of thousands of tasks holds each once.
 class WatchTasksInTodayUseCase {
 public:
     static constexpr std::chrono::seconds kDayCheckPeriod{300};
@@ -86,7 +87,7 @@ public:
     WatchTasksInTodayUseCase(std::shared_ptr<AccountRepository> account, std::shared_ptr<TasksRepository> tasks,
                              std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : account_(std::move(account)), tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call(bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<AccountRepository> account_;
@@ -96,12 +97,13 @@ private:
 
 // Every task neither deleted nor archived, in the repository's order (newest first), a new list
 // only when it differs. `firstRowsFirst`: a long list sends the models of its first tasks before
-// all of them (for a page shown in this order; see callFirstRowsFirst).
+// all of them (for a page shown in this order; see callFirstRowsFirst). The models are shared
+// with the models watch, as Today's are.
 class WatchAllTasksUseCase {
 public:
     WatchAllTasksUseCase(std::shared_ptr<TasksRepository> tasks, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<std::vector<TaskItemModel>> call(bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false) const;
 
 private:
     std::shared_ptr<TasksRepository> tasks_;

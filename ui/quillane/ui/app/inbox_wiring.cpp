@@ -208,7 +208,7 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     // first rows are the first tasks by due time: theirs come first.
     m.watchInboxTasks = [watchToday, watchTodayOrdering] {
         const OrderingOption option = watchTodayOrdering->current();
-        return kit::map(watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate), sharedTaskItemModels);
+        return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate);
     };
     smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
@@ -244,7 +244,7 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     auto watchAll = c.get<WatchAllTasksUseCase>();
     auto watchAllOrdering = c.get<WatchAllTasksOrderingOptionUseCase>();
     m.watchInboxTasks = [watchAll, watchAllOrdering] {
-        return kit::map(watchAll->call(watchAllOrdering->current() == OrderingOption::none), sharedTaskItemModels);
+        return watchAll->call(watchAllOrdering->current() == OrderingOption::none);
     };
     smartListServices<WatchAllTasksOrderingOptionUseCase, PersistAllTasksOrderingOptionUseCase>(c, m, QuillaneType::allTasks);
     m.makeDueToday = nullptr;

@@ -22,7 +22,7 @@ SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, k
     SearchPage::Services s;
     SearchTaskListModel::Services& m = s.model;
     auto allTasks = c.get<WatchAllTasksUseCase>();
-    m.watchAllTasks = [allTasks] { return allTasks->call(); };
+    m.watchAllTasks = [allTasks] { return kit::map(allTasks->call(), copiesOfTaskItemModels); };
     auto labels = std::make_shared<WatchAvailableTaskLabelsUseCase>(c.get<TasksRepository>());
     m.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
     m.watchUsers = std::move(rows.watchUsers);

@@ -92,9 +92,9 @@ protected:
     std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models =
         std::make_shared<WatchTaskItemModelsByIdsUseCase>(win.documents, win.tasks, win.messages, win.sourceApps, win.deltaDocuments);
 
-    static QStringList ids(const std::vector<TaskItemModel>& list) {
+    static QStringList ids(const SharedTaskItemModels& list) {
         QStringList out;
-        for (const auto& m : list) out << m.id;
+        for (const auto& m : list) out << m->id;
         return out;
     }
     // Sets the fake clock to a local wall time.
@@ -180,6 +180,46 @@ TEST_F(TaskListViews, AllTasksAreTheRepositorysOrderWithoutDeletedOrArchivedAndR
     EXPECT_EQ(seen.back(), (QStringList{"newest", "newer"}));
 }
 
+// Both views hand on the models watch's own values: a task that changes comes as a new value with
+// its change, every other task as the very value of the list before, and a list already handed
+// on keeps what it held (the pages compare the two).
+TEST_F(TaskListViews, TodayAndAllTasksShareTheWatchedModelsAndFollowEachChange) {
+    setLocalNow(2025, 3, 10, 12, 0);
+    const zyn::LocalDate today(2025, 3, 10);
+    for (int i = 0; i < 5; ++i) await(tasks->upsertTask(dueOn(QStringLiteral("t%1").arg(i), today, 2 + i)));
+    const struct {
+        const char* view;
+        std::function<kit::Stream<SharedTaskItemModels>()> watch;
+    } views[] = {
+        {"today", [&] { return WatchTasksInTodayUseCase(account, win.tasks, models).call(); }},
+        {"all tasks", [&] { return WatchAllTasksUseCase(win.tasks, models).call(); }},
+    };
+    int round = 0;
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        std::vector<SharedTaskItemModels> seen;
+        auto watch = view.watch().listen([&](const SharedTaskItemModels& list) { seen.push_back(list); });
+        pump();
+        ASSERT_EQ(seen.size(), 1u);
+        ASSERT_EQ(seen[0].size(), 5u);
+        const QString title = QStringLiteral("Retitled %1").arg(++round);
+        await(tasks->updateTask("t2", TaskRowUpdate{.title = title}));
+        pump();
+        ASSERT_EQ(seen.size(), 2u);
+        ASSERT_EQ(ids(seen[1]), ids(seen[0]));
+        for (std::size_t i = 0; i < seen[1].size(); ++i) {
+            SCOPED_TRACE(seen[1][i]->id.toStdString());
+            if (seen[1][i]->id == QStringLiteral("t2")) {
+                EXPECT_EQ(seen[1][i]->title, title);
+                EXPECT_NE(seen[0][i]->title, title);
+                EXPECT_NE(seen[1][i], seen[0][i]);
+            } else {
+                EXPECT_EQ(seen[1][i], seen[0][i]);
+            }
+        }
+    }
+}
+
 // Today and All tasks over more tasks than a page's first rows: the first value holds exactly the
 // page's top rows (by due for Today, a date alone at its 09:00, newest first among equal dues;
 // newest first for All tasks), the next all of them, and a later add or completion never leaves
@@ -216,7 +256,7 @@ TEST_F(TaskListViews, LongViewsSendTheirTopRowsFirstAndThenNeverFewerThanAll) {
 
     const struct {
         const char* view;
-        std::function<kit::Stream<std::vector<TaskItemModel>>()> watch;
+        std::function<kit::Stream<SharedTaskItemModels>()> watch;
         QStringList top;
     } views[] = {
         {"today", [&] { return WatchTasksInTodayUseCase(account, win.tasks, models).call(true); }, byDue},

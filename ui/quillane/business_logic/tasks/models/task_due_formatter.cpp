@@ -162,12 +162,25 @@ std::size_t TimePickerUtils::indexOfClosestTime(const TimeOfDay& time, const std
     return best;
 }
 
+namespace {
+
+bool dueBefore(const TaskItemModel& a, const TaskItemModel& b, bool ascending) {
+    if (!a.due || !b.due) return a.due.has_value() && !b.due.has_value();
+    const auto ka = a.due->normalizedDueTime(), kb = b.due->normalizedDueTime();
+    return ascending ? ka.isBefore(kb) : kb.isBefore(ka);
+}
+
+}  // namespace
+
 std::vector<TaskItemModel> TaskItemModelsSorter::sortedByNormalizedDueTime(std::vector<TaskItemModel> models, bool ascending) {
-    std::stable_sort(models.begin(), models.end(), [ascending](const TaskItemModel& a, const TaskItemModel& b) {
-        if (!a.due || !b.due) return a.due.has_value() && !b.due.has_value();
-        const auto ka = a.due->normalizedDueTime(), kb = b.due->normalizedDueTime();
-        return ascending ? ka.isBefore(kb) : kb.isBefore(ka);
-    });
+    std::stable_sort(models.begin(), models.end(),
+                     [ascending](const TaskItemModel& a, const TaskItemModel& b) { return dueBefore(a, b, ascending); });
+    return models;
+}
+
+SharedTaskItemModels TaskItemModelsSorter::sortedByNormalizedDueTime(SharedTaskItemModels models, bool ascending) {
+    std::stable_sort(models.begin(), models.end(),
+                     [ascending](const SharedTaskItemModel& a, const SharedTaskItemModel& b) { return dueBefore(*a, *b, ascending); });
     return models;
 }
 

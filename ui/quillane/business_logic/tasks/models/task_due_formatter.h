@@ -49,6 +49,8 @@ struct TimePickerUtils {
 struct TaskItemModelsSorter {
     // By the due's comparison instant, models without a due last in both directions; stable.
     static std::vector<TaskItemModel> sortedByNormalizedDueTime(std::vector<TaskItemModel> models, bool ascending = true);
+    // The same order over shared models, the values left where they are.
+    static SharedTaskItemModels sortedByNormalizedDueTime(SharedTaskItemModels models, bool ascending = true);
 };
 
 }  // namespace quillane
