@@ -1,21 +1,19 @@
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
 
-#include <QByteArrayView>
 #include <QStringList>
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace quillane {
 
-namespace {
-
 // The UUID an id spells in the canonical lower-case form ("8-4-4-4-12" hex digits), else
 // nothing: only then do the text and the 16 bytes stand for each other one to one.
-std::optional<QUuid> canonicalUuid(const QString& id) {
+std::optional<EventConsistencyChecker::Id> EventConsistencyChecker::canonicalUuid(const QString& id) {
     if (id.size() != 36) return std::nullopt;
     // The 16 bytes are read while the text is checked: a first sync checks a hundred thousand.
-    std::array<quint8, 16> bytes{};
+    Id key;
     int nibble = 0;
     const QChar* text = id.constData();
     for (qsizetype i = 0; i < 36; ++i) {
@@ -24,29 +22,87 @@ std::optional<QUuid> canonicalUuid(const QString& id) {
             if (c != u'-') return std::nullopt;
             continue;
         }
-        int value;
+        std::uint64_t value;
         if (c >= u'0' && c <= u'9') value = c - u'0';
         else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
         else return std::nullopt;
-        bytes[std::size_t(nibble / 2)] = quint8(bytes[std::size_t(nibble / 2)] | (nibble % 2 ? value : value << 4));
+        std::uint64_t& half = nibble < 16 ? key.high : key.low;
+        half = (half << 4) | value;
         ++nibble;
     }
-    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    return key;
 }
 
-}  // namespace
+std::int64_t* EventConsistencyChecker::findSorted(const Id& id) {
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id, [](const Entry& e, const Id& k) { return e.id < k; });
+    if (it == sorted_.end() || it->id != id || it->sequenceId == kForgotten) return nullptr;
+    return &it->sequenceId;
+}
+
+std::optional<std::int64_t> EventConsistencyChecker::find(const Id& id) const {
+    if (const auto it = recent_.constFind(id); it != recent_.constEnd()) return *it;
+    if (const auto* at = const_cast<EventConsistencyChecker*>(this)->findSorted(id)) return *at;
+    return std::nullopt;
+}
+
+void EventConsistencyChecker::record(const Id& id, std::int64_t sequenceId) {
+    if (auto* at = findSorted(id)) {
+        *at = sequenceId;
+        return;
+    }
+    recent_.insert(id, sequenceId);
+    if (recent_.size() > std::max<qsizetype>(1024, qsizetype(sorted_.size() / 8))) merge();
+}
+
+void EventConsistencyChecker::remove(const Id& id) {
+    if (recent_.remove(id)) return;
+    if (auto* at = findSorted(id)) *at = kForgotten;
+}
+
+void EventConsistencyChecker::merge() {
+    std::vector<Entry> added;
+    added.reserve(std::size_t(recent_.size()));
+    for (auto it = recent_.constBegin(); it != recent_.constEnd(); ++it) added.push_back({it.key(), it.value()});
+    recent_.clear();
+    recent_.squeeze();
+    std::sort(added.begin(), added.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    std::vector<Entry> merged;
+    merged.reserve(sorted_.size() + added.size());
+    // An id is in one of the two only: recording one already sorted changes it in place.
+    std::merge(sorted_.begin(), sorted_.end(), added.begin(), added.end(), std::back_inserter(merged),
+               [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    std::erase_if(merged, [](const Entry& e) { return e.sequenceId == kForgotten; });
+    merged.shrink_to_fit();
+    sorted_ = std::move(merged);
+}
 
 void EventConsistencyChecker::update(const std::vector<EventReference>& references) {
-    byUuid_.clear();
+    sorted_.clear();
+    recent_.clear();
     byText_.clear();
     for (const auto& ref : references) {
-        if (ref.sequenceId) record(ref.uuid, *ref.sequenceId);
+        if (!ref.sequenceId) continue;
+        if (const auto key = canonicalUuid(ref.uuid)) {
+            sorted_.push_back({*key, *ref.sequenceId});
+        } else {
+            byText_.insert(ref.uuid, *ref.sequenceId);
+        }
     }
+    // The last of an id's references holds, as when each was recorded in turn.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    std::vector<Entry> unique;
+    unique.reserve(sorted_.size());
+    for (const Entry& e : sorted_) {
+        if (!unique.empty() && unique.back().id == e.id) unique.back() = e;
+        else unique.push_back(e);
+    }
+    unique.shrink_to_fit();
+    sorted_ = std::move(unique);
 }
 
 void EventConsistencyChecker::record(const QString& uuid, std::int64_t sequenceId) {
     if (const auto key = canonicalUuid(uuid)) {
-        byUuid_.insert(*key, sequenceId);
+        record(*key, sequenceId);
     } else {
         byText_.insert(uuid, sequenceId);
     }
@@ -54,7 +110,7 @@ void EventConsistencyChecker::record(const QString& uuid, std::int64_t sequenceI
 
 void EventConsistencyChecker::remove(const QString& uuid) {
     if (const auto key = canonicalUuid(uuid)) {
-        byUuid_.remove(*key);
+        remove(*key);
     } else {
         byText_.remove(uuid);
     }
@@ -73,13 +129,13 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
         const auto key = canonicalUuid(uuid);
         std::optional<std::int64_t> last;
         if (key) {
-            if (const auto it = byUuid_.constFind(*key); it != byUuid_.constEnd()) last = *it;
+            last = find(*key);
         } else if (const auto it = byText_.constFind(uuid); it != byText_.constEnd()) {
             last = *it;
         }
         const auto keep = [&] {
             if (key) {
-                byUuid_.insert(*key, *s);
+                record(*key, *s);
             } else {
                 byText_.insert(uuid, *s);
             }
@@ -101,11 +157,7 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
 }
 
 std::optional<std::int64_t> EventConsistencyChecker::lastSequenceId(const QString& uuid) const {
-    if (const auto key = canonicalUuid(uuid)) {
-        const auto it = byUuid_.constFind(*key);
-        if (it == byUuid_.constEnd()) return std::nullopt;
-        return *it;
-    }
+    if (const auto key = canonicalUuid(uuid)) return find(*key);
     const auto it = byText_.constFind(uuid);
     if (it == byText_.constEnd()) return std::nullopt;
     return *it;

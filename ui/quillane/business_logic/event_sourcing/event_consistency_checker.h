@@ -3,11 +3,13 @@
 #include "ui/quillane/business_logic/event_sourcing/event_reference.h"
 
 #include <QHash>
-#include <QUuid>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
@@ -28,12 +30,36 @@ public:
 private:
     void record(const QString& uuid, std::int64_t sequenceId);
 
-    // The map outlives every catch-up and holds an entry per resource. A resource id that is a
-    // UUID in its lower-case text (as the server writes every id) is kept as its 16 bytes: kept
-    // as text, each entry would hold on to the id of an event parsed in the middle of the
-    // catch-up, and those scattered small blocks keep the pages of everything freed around them
-    // from going back to the system. Any other id is kept as text.
-    QHash<QUuid, std::int64_t> byUuid_;
+    // The map outlives every catch-up and holds an entry per resource (a hundred thousand tasks
+    // and their bodies). A resource id that is a UUID in its lower-case text (as the server writes
+    // every id) is kept as its 16 bytes: kept as text, each entry would hold on to the id of an
+    // event parsed in the middle of the catch-up, and those scattered small blocks keep the pages
+    // of everything freed around them from going back to the system. Those entries lie in one
+    // array sorted by id, 24 bytes each; ids recorded since it was last sorted wait in a small
+    // table that is merged into it once it grows past an eighth of it, so that a catch-up's
+    // hundred thousand new ids cost a few merges, not a move of the array for each. Any other id
+    // is kept as text.
+    struct Id {
+        std::uint64_t high = 0, low = 0;
+        friend bool operator==(const Id&, const Id&) = default;
+        friend auto operator<=>(const Id&, const Id&) = default;
+        friend std::size_t qHash(const Id& id, std::size_t seed) noexcept { return qHashMulti(seed, id.high, id.low); }
+    };
+    struct Entry {
+        Id id;
+        // kForgotten: removed, taken out at the next merge.
+        std::int64_t sequenceId = 0;
+    };
+    static constexpr std::int64_t kForgotten = INT64_MIN;
+    static std::optional<Id> canonicalUuid(const QString& id);
+    std::int64_t* findSorted(const Id& id);
+    std::optional<std::int64_t> find(const Id& id) const;
+    void record(const Id& id, std::int64_t sequenceId);
+    void remove(const Id& id);
+    void merge();
+
+    std::vector<Entry> sorted_;
+    QHash<Id, std::int64_t> recent_;
     QHash<QString, std::int64_t> byText_;
 };
 

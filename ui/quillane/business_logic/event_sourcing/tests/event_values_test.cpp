@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace quillane {
 namespace {
 
@@ -111,6 +113,82 @@ TEST(EventConsistencyChecker, IdsThatDifferInOneDigitAreDifferentResources) {
     ASSERT_EQ(variants.size(), 32u);
     EXPECT_EQ(checker.lastSequenceId(base), 1);
     for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(checker.lastSequenceId(variants[i]), std::int64_t(101 + i)) << variants[i].toStdString();
+}
+
+// Tens of thousands of resources recorded, stepped on, removed, recorded again and replaced,
+// as a catch-up and the syncs after it do: every answer is the one a plain map of the same
+// operations gives, also across the many ids that the checker keeps apart and sorts in at once.
+TEST(EventConsistencyChecker, ManyResourcesAnswerAsAPlainMapOfTheSameOperations) {
+    const auto uuidOf = [](int i) {
+        // Ids spread over the whole range, so that new ones fall between those kept already.
+        const quint64 spread = quint64(i) * 0x9e3779b97f4a7c15ULL;
+        return QStringLiteral("%1-%2-4%3-a%4-%5")
+            .arg(quint32(spread >> 32), 8, 16, QLatin1Char('0'))
+            .arg(quint32(spread >> 16) & 0xffff, 4, 16, QLatin1Char('0'))
+            .arg(quint32(spread) & 0xfff, 3, 16, QLatin1Char('0'))
+            .arg(quint32(i) & 0xfff, 3, 16, QLatin1Char('0'))
+            .arg(quint64(i) * 7919, 12, 16, QLatin1Char('0'));
+    };
+    std::vector<QString> ids;
+    for (int i = 0; i < 30000; ++i) ids.push_back(i % 97 == 0 ? QStringLiteral("list-%1").arg(i) : uuidOf(i));
+    EventConsistencyChecker checker;
+    std::map<QString, std::int64_t> plain;
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int wrong = 0;
+        for (const QString& id : ids) {
+            const auto it = plain.find(id);
+            const std::optional<std::int64_t> expected = it == plain.end() ? std::nullopt : std::optional(it->second);
+            if (checker.lastSequenceId(id) != expected && ++wrong <= 5) ADD_FAILURE() << id.toStdString();
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+    // A catch-up: every resource's first event, a quarter of them seen again one step on.
+    std::vector<EventReference> firsts;
+    for (const QString& id : ids) firsts.push_back({id, 1});
+    EXPECT_TRUE(checker.detectInconsistencies(firsts).empty());
+    for (const QString& id : ids) plain[id] = 1;
+    std::vector<EventReference> steps;
+    for (std::size_t i = 0; i < ids.size(); i += 4) steps.push_back({ids[i], 2});
+    EXPECT_TRUE(checker.detectInconsistencies(steps).empty());
+    for (std::size_t i = 0; i < ids.size(); i += 4) plain[ids[i]] = 2;
+    same("after the catch-up");
+    // A jump is a gap, from the last known; nothing is recorded for it.
+    EXPECT_EQ(checker.detectInconsistencies({{ids[8], 9}, {ids[9], 3}}), (std::vector<EventReference>{{ids[8], 2}, {ids[9], 1}}));
+    // Every third removed, then every sixth recorded again, some of them removed once more.
+    for (std::size_t i = 0; i < ids.size(); i += 3) {
+        checker.remove(ids[i]);
+        plain.erase(ids[i]);
+    }
+    same("after the removals");
+    for (std::size_t i = 0; i < ids.size(); i += 6) {
+        checker.setLastSequenceId(ids[i], std::int64_t(i + 10));
+        plain[ids[i]] = std::int64_t(i + 10);
+    }
+    for (std::size_t i = 0; i < ids.size(); i += 12) {
+        checker.setLastSequenceId(ids[i], std::nullopt);
+        plain.erase(ids[i]);
+    }
+    same("after recording again");
+    // An id removed is unknown again: its next event other than the first is a gap with none known.
+    EXPECT_EQ(checker.detectInconsistencies({{ids[3], 5}}), (std::vector<EventReference>{{ids[3], std::nullopt}}));
+    // Replaced whole, an id given twice keeps the later.
+    std::vector<EventReference> references;
+    plain.clear();
+    for (std::size_t i = 0; i < ids.size(); i += 2) {
+        references.push_back({ids[i], std::int64_t(i)});
+        plain[ids[i]] = std::int64_t(i);
+    }
+    references.push_back({ids[4], 99});
+    plain[ids[4]] = 99;
+    references.push_back({ids[1], std::nullopt});
+    checker.update(references);
+    same("after the replacement");
+    for (std::size_t i = 1; i < ids.size(); i += 2) {
+        checker.setLastSequenceId(ids[i], 1);
+        plain[ids[i]] = 1;
+    }
+    same("after recording the rest");
 }
 
 }  // namespace
