@@ -7,6 +7,7 @@
 #include "ui/quillane/database/ipc_optional.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/utils/freed_memory.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -71,7 +72,19 @@ DateTime instantOf(const kit::Json& json) { return converters::dateTimeFromSql(t
 kit::Json taskJson(const Task& task) { return task.toJson(); }
 Task taskOf(const kit::Json& json) { return Task::fromJson(json); }
 
-BulkTaskData<Task> tasksOf(const IpcValue& answer) { return BulkTaskData<Task>::fromJson(ipcValueToJson(answer), taskOf); }
+// Entry by entry: the whole answer turned into JSON at once stood beside its values (over a page
+// of 100,000 tasks, some 150 MB more at the read's peak); one task's JSON at a time is enough.
+BulkTaskData<Task> tasksOf(const IpcValue& answer) {
+    const auto* map = answer.as_map();
+    if (!map) return BulkTaskData<Task>::fromJson(ipcValueToJson(answer), taskOf);
+    BulkTaskData<Task> data;
+    for (const auto& [key, item] : *map) {
+        const auto* id = key.as_string();
+        if (!id) throw kit::FormatException(QStringLiteral("A map key that is not text"), QString::fromStdString(key.debug()));
+        data.dataByTaskId.emplace(QString::fromStdString(*id), taskOf(ipcValueToJson(item)));
+    }
+    return data;
+}
 
 // From this many ids on, a window that decodes large messages on a worker thread also reads the
 // tasks out of the answer there: thousands of tasks (a long Inbox's first read) take the UI
@@ -99,6 +112,9 @@ QCoro::Task<BulkTaskData<Task>> tasksReadApart(IpcValue answer, EngineContext& c
         QMetaObject::invokeMethod(
             home,
             [read, tasks, failure, context, channel]() mutable {
+                // What the worker built and freed on the way (the answer's values) goes back to
+                // the system once the burst of reads ends.
+                releaseFreedMemorySoon();
                 if (!channel.lock()) return;
                 EngineContext::Scope scope(*context);
                 if (failure) read.completeError(failure);
