@@ -27,9 +27,9 @@
 // an account of 100,000 tasks, 10,000 of them in the Inbox and due today, signed in and started to the Inbox's
 // rows: both processes' proportional set sizes together (shared pages split between the processes that map them),
 // with their resident and unique sets beside it, once settled. Goal: ≤ 120 MiB PSS. Then the same
-// window visits Today and the Tasks page (real clicks in the sidebar, each until its rows show;
-// the Tasks page lists all 100,000 tasks) and comes back to the Inbox's rows, and both processes
-// are read again once settled (visited_*).
+// window visits Today and the Tasks page (real clicks in the sidebar, each until the page lists
+// all its tasks: 10,000 and 100,000) and comes back to the Inbox's rows, and both processes are
+// read again once settled (visited_*).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -183,22 +183,27 @@ void BM_AppShellStart(benchmark::State& state) {
 }
 BENCHMARK(BM_AppShellStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The route the window's probe reports contains `page`, and its list shows rows: the page that
-// a sidebar click opened is on screen with its tasks.
-bool showsPageRows(bench::AppWindow& window, const std::string& page) {
-    if (bench::shownRows(window.ask(json{{"method", "taskList"}})) == 0) return false;
+// The route the window's probe reports contains `page`, and its list shows rows and spans at
+// least `rows` rows (its scroll range, in the first row's height): the page that a sidebar click
+// opened is on screen with its tasks, those beyond the view included.
+bool showsPageRows(bench::AppWindow& window, const std::string& page, int rows) {
+    const json list = window.ask(json{{"method", "taskList"}});
+    const json& shown = list.value("rows", json::array());
+    if (shown.empty()) return false;
+    const int rowHeight = shown[0]["rect"].value("height", 0);
+    if (rows > int(shown.size()) && (rowHeight <= 0 || list["scrollBar"].value("maximum", 0) < (rows - 100) * rowHeight)) return false;
     return window.ask(json{{"method", "screen"}}).value("route", std::string()).find(page) != std::string::npos;
 }
 
-// A real click on the sidebar's row `text` until the route holds `page` and its rows show.
-bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page) {
+// A real click on the sidebar's row `text` until the route holds `page` and it lists `rows` rows.
+bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page, int rows) {
     const QRect row = bench::sidebarRow(window, text);
     if (row.isEmpty()) return false;
     account.screen.xdotool({"mousemove", QString::number(row.center().x()), QString::number(row.center().y()), "click", "1"});
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kBoundMs) {
-        if (showsPageRows(window, page)) return true;
+        if (showsPageRows(window, page, rows)) return true;
         bench::pause(20);
     }
     return false;
@@ -228,9 +233,10 @@ void BM_AppShellMemory(benchmark::State& state) {
         const bench::Memory helper = bench::settledMemoryOf(window.helper());
         bench::Memory both = app;
         both += helper;
-        // Today, the Tasks page and back to the Inbox, each shown with its rows.
-        if (!visit(account, window, "Today", "today") || !visit(account, window, "Tasks", "all-tasks") ||
-            !visit(account, window, "Inbox", "inbox")) {
+        // Today, the Tasks page and back to the Inbox, each shown with all its rows (the Tasks
+        // page's 100,000 come after its first screen).
+        if (!visit(account, window, "Today", "today", kTasks) || !visit(account, window, "Tasks", "all-tasks", kLargeTasks) ||
+            !visit(account, window, "Inbox", "inbox", kTasks)) {
             state.SkipWithError(("a page visited from the sidebar did not show its rows; see " + account.log().toStdString()).c_str());
             return;
         }
