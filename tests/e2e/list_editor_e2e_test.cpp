@@ -19,12 +19,14 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <signal.h>
 
@@ -2368,23 +2370,40 @@ TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndThe
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
         return n;
     };
+    // The server's refusal can come before or after the device has stored the body, and its
+    // snackbar goes after four seconds: it is looked for at every look at the stored body, not
+    // after the paragraphs are counted (seconds of scanning ten megabytes on a loaded machine).
+    const std::string refused = "A change could not be saved: it is larger than the server accepts.";
+    json snackbars;
+    bool refusalShown = false;
+    const auto lookForTheRefusal = [&] {
+        snackbars = ok(alice, {{"method", "snackbars"}});
+        refusalShown = refusalShown || snackbars.dump().find(refused) != std::string::npos;
+        return refusalShown;
+    };
     std::string stored;
     ASSERT_TRUE(until([&] {
+        lookForTheRefusal();
         stored = storedText();
         return count(stored, marker(kParagraphs - 1)) > 0;
     }, 180000)) << stored.size() << " bytes stored\n" << alice.log().right(4000).toStdString();
     owner.kill();
     owner.waitForFinished(5000);
     const qint64 storedAfter = pasted.elapsed();
-    for (int i = 0; i < kParagraphs; ++i) ASSERT_EQ(count(stored, marker(i) + " "), 1) << "paragraph " << i << " of " << stored.size() << " bytes";
+    // Every "[paragraph i] " of the stored text tallied in one pass over its ten megabytes.
+    std::vector<int> times(kParagraphs, 0);
+    const std::string opening = "[paragraph ";
+    for (std::size_t at = stored.find(opening); at != std::string::npos; at = stored.find(opening, at + opening.size())) {
+        std::size_t end = at + opening.size();
+        int number = 0;
+        while (end < stored.size() && std::isdigit(static_cast<unsigned char>(stored[end]))) number = number * 10 + (stored[end++] - '0');
+        if (end > at + opening.size() && stored.compare(end, 2, "] ") == 0 && number < kParagraphs) ++times[std::size_t(number)];
+    }
+    for (int i = 0; i < kParagraphs; ++i) ASSERT_EQ(times[std::size_t(i)], 1) << "paragraph " << i << " of " << stored.size() << " bytes";
     EXPECT_EQ(count(stored, "first"), 1);
 
     // Said in one line, and the stand-in keeps what it had.
-    json snackbars;
-    EXPECT_TRUE(until([&] {
-        snackbars = ok(alice, {{"method", "snackbars"}});
-        return snackbars.dump().find("A change could not be saved: it is larger than the server accepts.") != std::string::npos;
-    }, 60000)) << snackbars.dump();
+    EXPECT_TRUE(until(lookForTheRefusal, 60000)) << snackbars.dump();
     const std::vector<Line> onServer = serverLines(list);
     EXPECT_TRUE(lineWithText(onServer, "first")) << describe(onServer);
     EXPECT_EQ(std::count_if(onServer.begin(), onServer.end(), [&](const Line& l) { return l.text.find("[paragraph") != std::string::npos; }), 0);
