@@ -42,9 +42,14 @@ protected:
         }
         return {{"sequenceId", record["sequenceId"]}, {"fixed", fixed}, {"sections", sections}};
     }
-    // The inbox's links by position: [task id, position] each.
+    // The inbox's links in the box's order: [task id, its place in it] each (the stored positions
+    // keep that order; a task put at the top takes a position below the first one's).
     static json inbox(const Device& device) {
-        return databaseRows(device.databaseFile(), QStringLiteral("SELECT task_id, position FROM boxes_tasks WHERE box_id = 'inbox' ORDER BY position"));
+        json placed = json::array();
+        for (const json& row : databaseRows(device.databaseFile(),
+                                            QStringLiteral("SELECT task_id FROM boxes_tasks WHERE box_id = 'inbox' ORDER BY position ASC, id DESC")))
+            placed.push_back(json::array({row[0], double(placed.size())}));
+        return placed;
     }
     static json inboxSequenceId(const Device& device) {
         return databaseValue(device.databaseFile(), QStringLiteral("SELECT sequence_id FROM boxes WHERE id = 'inbox'"));

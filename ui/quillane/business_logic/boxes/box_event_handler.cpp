@@ -22,6 +22,10 @@ std::optional<std::size_t> indexOf(const std::vector<TaskPosition>& list, const 
     return std::nullopt;
 }
 
+// A box's stored positions rise along its list (equal ones newest link first), each at most its
+// index: a task put at the top takes a position below the first one's (so none of the others is
+// written), and a task put lower takes its index, which stays above the positions before it.
+//
 // The positions a change of a box's list updates: from `from` on, every entry whose position
 // is not its index takes its index (and `always`, the entry moved, is written whatever it held).
 // One pass, so no entry is written twice.
@@ -71,9 +75,16 @@ QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
         } else if (current) {
             co_await rearrange(box, added->taskId, target, std::move(list), sequenceId);
         } else {
+            const ReasonInBox reason = ReasonInBox::fromName(added->reasonInBox);
+            if (target == 0 && !list.empty()) {
+                // At the top, below the first position: no other link is written (a task put at
+                // the top of a box of 10,000 would renumber all of them).
+                const double top = list.front().position - 1;
+                co_await repository_->addTaskToBox(box, reason, sequenceId, added->taskId, std::vector<TaskPosition>(), top);
+                co_return;
+            }
             list.insert(list.begin() + target, TaskPosition{added->taskId, double(target)});
             auto updated = renumberFrom(list, std::size_t(target) + 1);
-            const ReasonInBox reason = ReasonInBox::fromName(added->reasonInBox);
             co_await repository_->addTaskToBox(box, reason, sequenceId, added->taskId, std::move(updated), double(target));
         }
         co_return;
@@ -109,6 +120,13 @@ QCoro::Task<> BoxEventHandler::rearrange(const BoxIdentifier& box, const QString
     if (current) {
         list.erase(list.begin() + std::ptrdiff_t(*current));
         from = std::min(from, *current);
+    }
+    if (clamped == 0 && !list.empty()) {
+        // To the top, below the first position: the moved link alone is written.
+        std::vector<TaskPosition> top;
+        top.push_back(TaskPosition{taskId, list.front().position - 1});
+        co_await repository_->updateMultipleBoxTaskPositions(box, std::move(top), sequenceId);
+        co_return;
     }
     list.insert(list.begin() + clamped, TaskPosition{taskId, double(clamped)});
     auto updated = renumberFrom(list, from, std::size_t(clamped));
@@ -242,9 +260,9 @@ QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsF
     holdStored(box);
     const auto index = linkIndex_.constFind(box.name());
     const std::size_t count = index == linkIndex_.constEnd() ? 0 : std::size_t(index->size());
-    // The handler leaves a box's positions whole list indexes, so each link's place is its
-    // position and the list is filled in one pass without a sort; anything else (equal or
-    // fractional positions) is sorted, ties in insertion order.
+    // Positions that are whole list indexes (as a snapshot stores them) give each link's place,
+    // so the list is filled in one pass without a sort; anything else (positions below zero from
+    // tasks put at the top, equal or fractional ones) is sorted, ties in insertion order.
     std::vector<TaskPosition> ordered(count);
     std::vector<char> taken(count, 0);
     bool placed = true;

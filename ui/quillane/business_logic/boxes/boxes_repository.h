@@ -32,6 +32,7 @@ public:
     virtual QCoro::Task<> removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
                                             std::vector<TaskPosition> updatedPositions) = 0;
     virtual QCoro::Task<> removeAllTasksFromBox(BoxIdentifier box) = 0;
+    // The link with its place in the box's order as its position (0 at the top).
     virtual QCoro::Task<std::optional<BoxTask>> getBoxTaskById(BoxIdentifier box, QString taskId) = 0;
     virtual QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) = 0;
     // By position ascending, then newest link first.

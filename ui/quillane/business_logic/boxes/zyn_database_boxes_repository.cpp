@@ -106,7 +106,15 @@ QCoro::Task<> ZynDatabaseBoxesRepository::removeAllTasksFromBox(BoxIdentifier bo
 
 QCoro::Task<std::optional<BoxTask>> ZynDatabaseBoxesRepository::getBoxTaskById(BoxIdentifier box, QString taskId) {
     const auto row = database_.selectOneOrNone(queries::boxTaskById, {box.name(), taskId});
-    co_return row ? std::optional<BoxTask>(BoxTask::fromRow(*row)) : std::nullopt;
+    if (!row) co_return std::nullopt;
+    BoxTask task = BoxTask::fromRow(*row);
+    // The stored positions keep the box's order but may skip numbers or go below zero: the link's
+    // place is the count of the links before it (by position, then newest first).
+    static const QString placeOf =
+        QStringLiteral("SELECT count(*) FROM boxes_tasks WHERE box_id = ?1 AND (position < ?2 OR (position = ?2 AND id > ?3))");
+    const auto counted = database_.sql().select(placeOf, {box.name(), task.position, task.id});
+    task.position = double(std::get<std::int64_t>(counted.front().values().front()));
+    co_return task;
 }
 
 QCoro::Task<std::optional<ReasonInBox>> ZynDatabaseBoxesRepository::getReasonTaskInBox(BoxIdentifier box, QString taskId) {

@@ -106,20 +106,23 @@ TEST_F(BoxHandlerTest, AWriteDuringACatchUpWaitsForItsTransaction) {
     EXPECT_EQ(tasks("inbox"), (Tasks{{"b", 0}, {"c", 1}}));
 }
 
-TEST_F(BoxHandlerTest, EventsKeepThePositionsWholeListIndexes) {
+// Each event keeps the box's order with rising positions; a task put at the top goes below the
+// first position and writes no other link.
+TEST_F(BoxHandlerTest, EventsKeepTheOrderAndATaskPutAtTheTopGoesBelowTheFirst) {
     struct Case {
         const char* name;
         BoxEvent event;
         Tasks expected;
     };
     const Case cases[] = {
+        {"added at the top", added("x", 0), {{"x", -1}, {"a", 0}, {"b", 1}, {"c", 2}}},
         {"added in the middle", added("x", 1), {{"a", 0}, {"x", 1}, {"b", 2}, {"c", 3}}},
         {"added past the end", added("x", 9), {{"a", 0}, {"b", 1}, {"c", 2}, {"x", 3}}},
         {"added where it stands", added("b", 1), {{"a", 0}, {"b", 1}, {"c", 2}}},
-        {"added above where it stands", added("b", 0), {{"b", 0}, {"a", 1}, {"c", 2}}},
+        {"added above where it stands", added("b", 0), {{"b", -1}, {"a", 0}, {"c", 2}}},
         {"removed", removed("a"), {{"b", 0}, {"c", 1}}},
         {"removed, not in the box", removed("z"), {{"a", 0}, {"b", 1}, {"c", 2}}},
-        {"moved to the top", moved("c", 0), {{"c", 0}, {"a", 1}, {"b", 2}}},
+        {"moved to the top", moved("c", 0), {{"c", -1}, {"a", 0}, {"b", 1}}},
         {"moved past the end", moved("a", 7), {{"b", 0}, {"c", 1}, {"a", 2}}},
         {"moved where it stands", moved("b", 1), {{"a", 0}, {"b", 1}, {"c", 2}}},
         {"moved, not in the box", moved("z", 1), {{"a", 0}, {"b", 2}, {"c", 3}}},
@@ -140,8 +143,8 @@ TEST_F(BoxHandlerTest, EventsKeepThePositionsWholeListIndexes) {
 }
 
 // Hundreds of random adds, moves and removes in a box of a few hundred tasks, each checked
-// against a plain list doing the same: the stored order is the list's and the positions stay
-// 0, 1, 2, ... in it.
+// against a plain list doing the same: the stored order is the list's, the positions rise along
+// it, each at most its place, and the place the window reads of a link is its place in the list.
 TEST_F(BoxHandlerTest, ManyChangesKeepTheOrderOfAPlainList) {
     std::mt19937 random(20270101);
     std::vector<QString> plain;
@@ -189,11 +192,56 @@ TEST_F(BoxHandlerTest, ManyChangesKeepTheOrderOfAPlainList) {
             break;
         }
         }
-        Tasks expected;
-        for (std::size_t i = 0; i < plain.size(); ++i) expected.emplace_back(plain[i], double(i));
-        ASSERT_EQ(tasks(), expected) << "after step " << step;
+        const Tasks stored = tasks();
+        std::vector<QString> order;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            order.push_back(stored[i].first);
+            ASSERT_LE(stored[i].second, double(i)) << "after step " << step;
+            if (i > 0) {
+                ASSERT_LT(stored[i - 1].second, stored[i].second) << "after step " << step;
+            }
+        }
+        ASSERT_EQ(order, plain) << "after step " << step;
         ASSERT_EQ(sequenceId(), sequence);
+        if (!plain.empty()) {
+            const std::size_t place = std::size_t(pick(int(plain.size())));
+            const auto link = await(repository->getBoxTaskById(BoxIdentifier::inbox, plain[place]));
+            ASSERT_TRUE(link.has_value());
+            ASSERT_EQ(link->position, double(place)) << "after step " << step;
+        }
     }
+}
+
+// A task put at the top of a box of a thousand, added or moved there, writes its own link alone;
+// the links below keep their places, which the window reads by their order.
+TEST_F(BoxHandlerTest, ATaskPutAtTheTopOfALargeBoxWritesOnlyItsOwnLink) {
+    std::vector<TaskInBox> snapshot;
+    for (int i = 0; i < 1000; ++i) snapshot.push_back({QStringLiteral("t%1").arg(i), "r", double(i)});
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(repository->setTasksInBox(BoxIdentifier::inbox, snapshot));
+    int positionWrites = 0;
+    database->sql().setStatementLog([&](const QString& sql) {
+        if (sql.startsWith(QStringLiteral("UPDATE boxes_tasks"))) ++positionWrites;
+    });
+    const auto placeOf = [&](const QString& task) { return await(repository->getBoxTaskById(BoxIdentifier::inbox, task))->position; };
+    apply(added("new", 0, 2));
+    EXPECT_EQ(positionWrites, 0);
+    EXPECT_EQ(placeOf("new"), 0);
+    EXPECT_EQ(placeOf("t0"), 1);
+    EXPECT_EQ(placeOf("t999"), 1000);
+    apply(moved("t500", 0, 3));
+    EXPECT_EQ(positionWrites, 1);
+    EXPECT_EQ(placeOf("t500"), 0);
+    EXPECT_EQ(placeOf("new"), 1);
+    EXPECT_EQ(placeOf("t499"), 501);
+    EXPECT_EQ(placeOf("t501"), 502);
+    database->sql().setStatementLog({});
+    const Tasks stored = tasks();
+    ASSERT_EQ(stored.size(), 1001u);
+    EXPECT_EQ(stored[0].first, "t500");
+    EXPECT_EQ(stored[1].first, "new");
+    EXPECT_EQ(stored[2].first, "t0");
+    EXPECT_EQ(sequenceId(), 3);
 }
 
 // A write of positions sets each named link, a task named twice at its last position, and
@@ -215,7 +263,7 @@ TEST_F(BoxHandlerTest, EventsWithoutASequenceIdLeaveItAndEmptyBoxesStoreOnlyIt) 
     seed();
     apply(added("x", 0, std::nullopt));
     EXPECT_EQ(sequenceId(), 5);
-    EXPECT_EQ(tasks().front(), (std::pair<QString, double>{"x", 0}));
+    EXPECT_EQ(tasks().front(), (std::pair<QString, double>{"x", -1}));
     await(repository->insertOrReplace(BoxIdentifier::focus, 0));
     apply(BoxEvent(BoxEvent::TaskRearranged{"x", 3}, "focus", 1));
     EXPECT_EQ(sequenceId("focus"), 1);
@@ -232,7 +280,7 @@ TEST_F(BoxHandlerTest, EqualPositionsListNewestLinkFirst) {
     await(repository->setTasksInBox(BoxIdentifier::inbox, {{"old", "r", 0}, {"new", "r", 0}}));
     EXPECT_EQ(tasks(), (Tasks{{"new", 0}, {"old", 0}}));
     apply(moved("old", 0));
-    EXPECT_EQ(tasks(), (Tasks{{"old", 0}, {"new", 1}}));
+    EXPECT_EQ(tasks(), (Tasks{{"old", -1}, {"new", 0}}));
 }
 
 TEST_F(BoxHandlerTest, ADeletedBoxStaysEmptyAtZero) {
@@ -273,7 +321,7 @@ TEST_F(BoxHandlerTest, ABatchListsItsBoxByPosition) {
         BoxEvent then;
         Tasks after;
     } cases[] = {
-        {"whole indexes out of order", {{"b", "r", 1}, {"a", "r", 0}, {"c", "r", 2}}, moved("c", 0, 2), {{"c", 0}, {"a", 1}, {"b", 2}}},
+        {"whole indexes out of order", {{"b", "r", 1}, {"a", "r", 0}, {"c", "r", 2}}, moved("c", 0, 2), {{"c", -1}, {"a", 0}, {"b", 1}}},
         {"equal positions keep their order", {{"x", "r", 0}, {"y", "r", 0}}, moved("x", 1, 2), {{"y", 0}, {"x", 1}}},
         {"fractional positions", {{"p", "r", 0.5}, {"q", "r", 0.25}}, added("n", 1, 2), {{"q", 0.25}, {"n", 1}, {"p", 2}}},
     };
@@ -329,10 +377,10 @@ TEST_F(BoxHandlerTest, ABatchStartsFromTheLinksStoredHere) {
         BoxEvent event;
         Tasks expected;
     } cases[] = {
-        {"added on top", added("x", 0, 1), {{"x", 0}, {"mine", 1}, {"new", 2}, {"old", 3}}},
+        {"added on top", added("x", 0, 1), {{"x", -1}, {"mine", 0}, {"new", 0}, {"old", 0}}},
         {"added at the end", added("x", 9, 1), {{"mine", 0}, {"new", 0}, {"old", 0}, {"x", 3}}},
         {"removed", removed("mine", 1), {{"new", 0}, {"old", 1}}},
-        {"moved", moved("old", 0, 1), {{"old", 0}, {"mine", 1}, {"new", 2}}},
+        {"moved", moved("old", 0, 1), {{"old", -1}, {"mine", 0}, {"new", 0}}},
         {"a snapshot first", BoxEvent(BoxEvent::Snapshot{{{"theirs", "r", 0}}}, "inbox", 1), {{"theirs", 0}}},
     };
     // The inbox at 0 with three links made here, two of them at one position ("new" the newer).
@@ -367,7 +415,7 @@ TEST_F(BoxHandlerTest, ASnapshotGetsTheWaitingChangesOfItsBoxAppliedOverIt) {
         return waiting;
     };
     const auto snapshot = [](std::int64_t sequence) { return BoxEvent(BoxEvent::Snapshot{{{"gone", "r", 0}, {"theirs", "r", 1}}}, "inbox", sequence); };
-    const Tasks expected{{"theirs", 0}, {"mine", 1}};
+    const Tasks expected{{"theirs", -2}, {"mine", -1}};
 
     await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
     auto batched = await(batchedBoxEventHandlerFactory(database.get(), source)());

@@ -53,11 +53,13 @@ struct Device : SyncRoadDevice<BoxEvent> {
         maybeAdd = std::make_unique<MaybeAddTaskToBoxUseCase>(boxes, engine);
     }
 
+    // Each task of the stored Inbox with its place in the box's order (the stored positions keep
+    // that order; a task put at the top takes a position below the first one's).
     std::vector<QString> inbox() {
         std::vector<QString> ids;
-        for (const auto& row : database.sql().select(QStringLiteral("SELECT task_id, position FROM boxes_tasks WHERE box_id = 'inbox' "
+        for (const auto& row : database.sql().select(QStringLiteral("SELECT task_id FROM boxes_tasks WHERE box_id = 'inbox' "
                                                                      "ORDER BY position ASC, id DESC"))) {
-            ids.push_back(row.text("task_id") + u'@' + QString::number(row.real("position")));
+            ids.push_back(row.text("task_id") + u'@' + QString::number(ids.size()));
         }
         return ids;
     }
