@@ -287,6 +287,16 @@ double cpuMs(pid_t pid) {
     return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// A number spelled in consonants, one a digit. A title with digits in it may read as a date or
+// a time ("1645" as 16:45), and then Enter takes the due-date suggestion instead of adding the
+// task.
+std::string spelledOut(qint64 number) {
+    static constexpr char kDigits[] = "bcdfghjklm";
+    std::string spelled;
+    for (const char digit : std::to_string(number)) spelled += kDigits[digit - '0'];
+    return spelled;
+}
+
 struct Adds {
     // cpu: both processes'; appCpu, helperCpu: each one's part of it.
     std::vector<double> enterToRow, cpu, appCpu, helperCpu;
@@ -308,7 +318,7 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
     const pid_t app = window.pid(), helper = window.helper();
     std::vector<std::string> titles;
     for (int i = 0; i < 3; ++i) {
-        const std::string title = "bench add " + std::to_string(i) + " " + std::to_string(QDateTime::currentMSecsSinceEpoch() % 100000);
+        const std::string title = "bench add " + std::string(1, char('b' + i)) + " " + spelledOut(QDateTime::currentMSecsSinceEpoch() % 100000);
         titles.push_back(title);
         account.screen.xdotool({"type", "--delay", "20", "--", QString::fromStdString(title)});
         if (listWhen(window, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }, 10000).is_null())
