@@ -1177,6 +1177,34 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
     grabBoth(a, "inbox-after");
     grabBoth(b, "inbox-device-b-after");
+
+    // Three tasks typed one after another into the open top row each show at once at the top,
+    // in both windows, newest first; one completed in the middle leaves both windows' rows in
+    // order.
+    const auto titles = [](const json& l) {
+        std::vector<std::string> shown;
+        for (const json& r : l.value("rows", json::array())) shown.push_back(r.value("title", std::string()));
+        return shown;
+    };
+    std::vector<std::string> newestFirst;
+    for (const std::string title : {"first of three", "second of three", "third of three"}) {
+        type(QString::fromStdString(title));
+        ASSERT_FALSE(listWhere(a, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }).is_null());
+        key("Return");
+        newestFirst.insert(newestFirst.begin(), title);
+        const json shown = listWhere(a, [&](const json& l) { return titles(l) == newestFirst; }, 5000);
+        ASSERT_FALSE(shown.is_null()) << title;
+        EXPECT_TRUE(shown["newTask"].value("editing", false)) << "the top row keeps the keyboard for the next task";
+    }
+    EXPECT_FALSE(listWhere(b, [&](const json& l) { return titles(l) == newestFirst; }, 10000).is_null());
+    key("Escape");
+    const json rested = listWhere(a, [&](const json& l) { return titles(l) == newestFirst && !l["newTask"].value("editing", true); }, 5000);
+    ASSERT_FALSE(rested.is_null());
+    clickAt(rectOf((*rowTitled(rested, "second of three"))["checkbox"]));
+    EXPECT_EQ(ok(a, {{"method", "focus"}}).value("focus", json()), "quillane::TaskListView");
+    const std::vector<std::string> left{"third of three", "first of three"};
+    EXPECT_FALSE(listWhere(a, [&](const json& l) { return titles(l) == left; }, 5000).is_null());
+    EXPECT_FALSE(listWhere(b, [&](const json& l) { return titles(l) == left; }, 10000).is_null());
 }
 
 // A row's keys open its metadata popovers in the running window: Alt+D's "Tomorrow" gives the

@@ -649,11 +649,61 @@ void TaskListView::orderSegments() {
     scroll_->setSegmentOrder(std::move(order));
 }
 
+bool TaskListView::placeAroundAChange(const std::vector<std::vector<QString>>& listed, std::vector<std::vector<QString>>& keysOf) {
+    // One headerless section, as before, whose tasks were their own keys (none listed twice).
+    if (headers_ || listed.size() != 1 || listedTasks_.size() != 1 || shownSections_.size() != 1 || ids_ != listedTasks_[0]) return false;
+    const std::vector<QString>& tasks = listed[0];
+    const std::size_t before = ids_.size(), after = tasks.size();
+    std::size_t prefix = 0;
+    while (prefix < before && prefix < after && ids_[prefix] == tasks[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before - prefix && suffix < after - prefix && ids_[before - 1 - suffix] == tasks[after - 1 - suffix]) ++suffix;
+    // A few tasks added, removed or moved in one stretch; more than that is placed anew.
+    constexpr std::size_t kStretch = 64;
+    const std::size_t goneEnd = before - suffix, cameEnd = after - suffix;
+    if (goneEnd - prefix > kStretch || cameEnd - prefix > kStretch) return false;
+    std::set<QString> stretch;
+    for (std::size_t i = prefix; i < cameEnd; ++i) {
+        // A task twice in the list, or standing outside the stretch as well: placed anew.
+        if (!stretch.insert(tasks[i]).second) return false;
+        const auto was = index_.find(tasks[i]);
+        if (was != index_.end() && (std::size_t(was->second) < prefix || std::size_t(was->second) >= goneEnd)) return false;
+    }
+    for (std::size_t i = prefix; i < goneEnd; ++i) {
+        if (stretch.count(ids_[i])) continue;
+        index_.erase(ids_[i]);
+        sections_.erase(ids_[i]);
+    }
+    ids_ = tasks;
+    for (std::size_t i = prefix; i < after; ++i) index_[ids_[i]] = int(i);
+    for (const QString& key : stretch) sections_.emplace(key, shownSections_[0].id);
+    keysOf[0] = tasks;
+    return true;
+}
+
 void TaskListView::rebuild() {
     const FlagUp rebuilding(rebuilding_);
     const std::vector<Section> sections = props_.controller->getSections();
-    shownSections_ = sections;
     const bool headers = props_.controller->sectionHeadersEnabled();
+    // The tasks each section lists that the controller still holds.
+    std::vector<std::vector<QString>> listed;
+    listed.reserve(sections.size());
+    for (const Section& section : sections) {
+        std::vector<QString> tasks = props_.controller->getTasksForSection(section.id);
+        std::erase_if(tasks, [this](const QString& id) { return !props_.controller->hasTask(id); });
+        listed.push_back(std::move(tasks));
+    }
+    // The same sections listing the same tasks (a notice that changed no row's place: a task
+    // saved, a title typed) keep their keys and rows as they are; only the rows' contents below
+    // are taken anew. The keys of 10,000 tasks are not hashed again for that.
+    const bool sameSections = builtOnce_ && headers == headers_ && sections == shownSections_;
+    bool samePlaces = sameSections && listed == listedTasks_;
+    for (const Section& section : sections) {
+        const auto state = sectionStates_.find(section.id.id);
+        samePlaces = samePlaces && state != sectionStates_.end() && state->second.rows;
+    }
+    builtOnce_ = true;
+    shownSections_ = sections;
     if (headers != headers_) {
         // Sections of the other kind: made anew.
         for (auto& [id, state] : sectionStates_) dropSection(state);
@@ -661,33 +711,36 @@ void TaskListView::rebuild() {
     }
     headers_ = headers;
     if (newTaskRow_) newTaskRow_->setSectionHeaders(headers_);
-    std::vector<QString> ids;
-    std::vector<std::vector<QString>> keysOf;
-    sections_.clear();
-    // Hashed: a page holds 10,000 keys, each looked up several times here.
-    std::unordered_set<QString> keys;
-    for (const Section& section : sections) {
-        std::vector<QString>& shown = keysOf.emplace_back();
-        const std::vector<QString> tasks = props_.controller->getTasksForSection(section.id);
-        keys.reserve(keys.size() + tasks.size());
-        sections_.reserve(sections_.size() + tasks.size());
-        for (const QString& id : tasks) {
-            if (!props_.controller->hasTask(id)) continue;
-            // A task shown again in a later section has a row of its own there.
-            QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
-            if (!keys.insert(key).second) continue;
-            ids.push_back(key);
-            shown.push_back(key);
-            sections_.emplace(key, section.id);
+    std::vector<std::vector<QString>> keysOf(sections.size());
+    const bool placedAroundTheChange = !samePlaces && sameSections && placeAroundAChange(listed, keysOf);
+    if (!samePlaces && !placedAroundTheChange) {
+        std::vector<QString> ids;
+        sections_.clear();
+        // Hashed: a page holds 10,000 keys, each looked up several times here.
+        std::unordered_set<QString> keys;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const Section& section = sections[i];
+            std::vector<QString>& shown = keysOf[i];
+            const std::vector<QString>& tasks = listed[i];
+            keys.reserve(keys.size() + tasks.size());
+            sections_.reserve(sections_.size() + tasks.size());
+            for (const QString& id : tasks) {
+                // A task shown again in a later section has a row of its own there.
+                QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
+                if (!keys.insert(key).second) continue;
+                ids.push_back(key);
+                shown.push_back(key);
+                sections_.emplace(key, section.id);
+            }
         }
+        ids_ = std::move(ids);
+        index_.clear();
+        index_.reserve(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i], int(i));
     }
-    ids_ = std::move(ids);
-    index_.clear();
-    index_.reserve(ids_.size());
-    for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i], int(i));
     // The rows of tasks no longer shown go: one with the keyboard hands it to the list, never to
     // another task's row, so the window's keys keep working; a title open there is left.
-    for (const BuiltRow& row : builtRows()) {
+    for (const BuiltRow& row : samePlaces ? std::vector<BuiltRow>() : builtRows()) {
         if (row.going || index_.count(row.key)) continue;
         if (!props_.controller->isDisposed()) leftView(row.key);
         // Read before the title closes: a title that closes with the keyboard hands it on to
@@ -696,6 +749,7 @@ void TaskListView::rebuild() {
         if (row.row->isEditing()) row.row->stopEditing(false);
         row.row->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    listedTasks_ = std::move(listed);
     const bool animate = animates_;
     // Rows are animated once the page's tasks have arrived and the list shows.
     animates_ = props_.controller->model().hasLoaded();
@@ -711,8 +765,10 @@ void TaskListView::rebuild() {
         sectionOrder_.push_back(id);
         SectionState& state = sectionStates_[id];
         state.id = section.id;
-        state.start = start;
-        start += int(keysOf[i].size());
+        if (!samePlaces) {
+            state.start = start;
+            start += int(keysOf[i].size());
+        }
         if (headers_) {
             const bool expanded = isExpanded(section.id);
             if (!state.scope) {
@@ -738,9 +794,11 @@ void TaskListView::rebuild() {
             }
             state.header->setName(section.name);
         }
-        // The rows of the tasks still shown stay; the others come and go.
-        if (!animate) makeRows(state, std::move(keysOf[i]));
-        else {
+        // The rows of the tasks still shown stay; the others come and go. Sections whose tasks
+        // stand where they stood keep their rows as they are.
+        if (!samePlaces && !animate) {
+            makeRows(state, std::move(keysOf[i]));
+        } else if (!samePlaces) {
             // A new section's rows come in like any others.
             if (!state.rows) makeRows(state, {});
             state.rows->setItems(std::move(keysOf[i]));

@@ -321,6 +321,15 @@ private:
     std::map<QString, SectionState> sectionStates_;
     std::vector<QString> sectionOrder_;
     std::vector<Section> shownSections_;
+    // What the last rebuild placed: each section's tasks (those the controller held), and
+    // whether there was one.
+    std::vector<std::vector<QString>> listedTasks_;
+    bool builtOnce_ = false;
+    // The same headerless section as the last rebuild's, whose tasks changed in a single stretch
+    // of a few (tasks added at the top, one moved or deleted): the keys, places and sections of
+    // the tasks outside the stretch are kept, those after it take their new places; false, and
+    // nothing changed, otherwise.
+    bool placeAroundAChange(const std::vector<std::vector<QString>>& listed, std::vector<std::vector<QString>>& keysOf);
     // Folded sections, by id, in the order they were folded.
     std::vector<SectionId> collapsed_;
     std::optional<SectionId> dragSection_;

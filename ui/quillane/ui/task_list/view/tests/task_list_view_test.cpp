@@ -223,6 +223,100 @@ TEST_F(TaskListViewTest, ShowsTheModelsTasksInOrderUnderTheNewTaskRowAndFollowsI
     EXPECT_NE(view->emptyState(), nullptr);
 }
 
+// A long list through adds at the top, notices that move no row, a retitled task, moves,
+// deletes and a task the model stops and starts holding: after each, the rows stand in the
+// model's order with its titles, top to bottom from the list's first task, and a notice that
+// moves no row keeps every row as it was, showing what its task holds now.
+TEST_F(TaskListViewTest, RowsFollowTheModelsOrderThroughAddsMovesDeletesAndNoticesThatMoveNone) {
+    for (int i = 0; i < 300; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    make();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        // The rows are the same widgets as before the step.
+        bool sameRows = false;
+    };
+    const auto moveToTop = [this](const QString& id) {
+        std::erase(model->order, id);
+        model->order.insert(model->order.begin(), id);
+    };
+    const Step steps[] = {
+        {"added at the top", [&] { addTask("n1", "new 1"); moveToTop("n1"); }},
+        {"a notice that moves nothing", [] {}, true},
+        {"retitled in place", [this] { model->tasks["t0"].title = QStringLiteral("task 0 renamed"); }, true},
+        {"two more at the top", [&] {
+             addTask("n2", "new 2");
+             addTask("n3", "new 3");
+             moveToTop("n2");
+             moveToTop("n3");
+         }},
+        {"moved to the top", [&] { moveToTop("t5"); }},
+        {"moved down", [this] {
+             std::erase(model->order, QStringLiteral("n3"));
+             model->order.insert(model->order.begin() + 4, QStringLiteral("n3"));
+         }},
+        {"deleted", [this] { std::erase(model->order, QStringLiteral("t1")); }},
+        {"no longer held by the model", [this] { model->tasks.erase(QStringLiteral("t2")); }},
+        {"held again", [this] {
+             TaskItemModel task;
+             task.id = QStringLiteral("t2");
+             task.title = QStringLiteral("task 2");
+             model->tasks[task.id] = task;
+         }},
+        {"the same notice twice", [] {}, true},
+        {"the last moved to the top", [&] { moveToTop(model->order.back()); }},
+        {"a hundred added at the top", [&] {
+             for (int i = 0; i < 100; ++i) {
+                 addTask(QStringLiteral("m%1").arg(i), QStringLiteral("many %1").arg(i));
+                 moveToTop(QStringLiteral("m%1").arg(i));
+             }
+         }},
+        {"reversed", [this] { std::reverse(model->order.begin(), model->order.end()); }},
+        {"one added in the middle after all that", [&] {
+             addTask("n4", "new 4");
+             std::erase(model->order, QStringLiteral("n4"));
+             model->order.insert(model->order.begin() + 3, QStringLiteral("n4"));
+         }},
+    };
+    for (const Step& step : steps) {
+        const std::vector<TaskRow*> before = view->rows();
+        step.change();
+        controller->sectionsDidChange();
+        clock.elapse(1s);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<QString> expected;
+        for (const QString& id : model->order)
+            if (model->tasks.count(id)) expected.push_back(id);
+        const std::vector<TaskRow*> rows = view->rows();
+        ASSERT_GT(rows.size(), 5u) << step.name;
+        ASSERT_LT(rows.size(), expected.size()) << step.name << ": only the rows near the view are built";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i]->task().id, expected[i]) << step.name << ", row " << i;
+            EXPECT_EQ(rows[i]->task().title, model->tasks[expected[i]].title) << step.name << ", row " << i;
+            if (i > 0) {
+                EXPECT_LT(topOf(rows[i - 1]), topOf(rows[i])) << step.name << ", row " << i;
+            }
+        }
+        EXPECT_EQ(topOf(rows.front()), 0) << step.name;
+        // The arrows walk the rows in the same order.
+        rows[0]->setFocus();
+        QTest::keyClick(rows[0], Qt::Key_Down);
+        EXPECT_EQ(view->selectedTaskId(), expected[1]) << step.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(view->selectedTaskId(), expected[2]) << step.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(view->selectedTaskId(), expected[1]) << step.name;
+        EXPECT_EQ(QApplication::focusWidget(), view->rowFor(expected[1])) << step.name;
+        // Escape lets the selection go, so no row stays built for it once the list moves on.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(view->selectedTaskId().isEmpty()) << step.name;
+        if (step.sameRows) {
+            EXPECT_EQ(rows, before) << step.name;
+        }
+    }
+}
+
 // A row starts its drag from a mouse pressed and moved; the presses and moves Qt makes of a finger
 // start none (a finger drags only once held: no lift of the finger would end that drag).
 TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger) {
