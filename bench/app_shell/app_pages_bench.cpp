@@ -92,11 +92,13 @@ QStringList perfRecord(const QString& file, qint64 pid) {
 
 // The probe's "taskList" answer once `holds` accepts it (asked every 5 ms); null when it never
 // did within `timeoutMs`.
-json listWhen(bench::AppWindow& window, const std::function<bool(const json&)>& holds, int timeoutMs = kBoundMs) {
+// `request`: the probe's question (a "titled" one reports only the rows of that title).
+json listWhen(bench::AppWindow& window, const std::function<bool(const json&)>& holds, int timeoutMs = kBoundMs,
+              const json& request = json{{"method", "taskList"}}) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        json list = window.ask(json{{"method", "taskList"}});
+        json list = window.ask(request);
         if (list.value("shown", false) && holds(list)) return list;
         bench::pause(5);
     }
@@ -339,11 +341,13 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         QElapsedTimer clock;
         clock.start();
         account.screen.xdotool({"key", "Return"});
+        // Asked every 5 ms for the row of this title alone: the probe's answers of a full screen of
+        // rows would add their own CPU to the add's (some 60 ms of the window's over the 500 ms).
         const json shown = listWhen(window, [&](const json& l) {
             for (const json& row : l.value("rows", json::array()))
                 if (row.value("title", std::string()) == title) return true;
             return false;
-        }, 20000);
+        }, 20000, json{{"method", "taskList"}, {"titled", title}});
         if (shown.is_null()) {
             adds.allShown = false;
             adds.failure = "the added row did not show";

@@ -1197,6 +1197,8 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
         EXPECT_TRUE(shown["newTask"].value("editing", false)) << "the top row keeps the keyboard for the next task";
     }
     EXPECT_FALSE(listWhere(b, [&](const json& l) { return titles(l) == newestFirst; }, 10000).is_null());
+    // Asked for one title, the probe reports that row alone.
+    EXPECT_EQ(titles(ok(b, {{"method", "taskList"}, {"titled", "second of three"}})), std::vector<std::string>{"second of three"});
     key("Escape");
     const json rested = listWhere(a, [&](const json& l) { return titles(l) == newestFirst && !l["newTask"].value("editing", true); }, 5000);
     ASSERT_FALSE(rested.is_null());

@@ -74,6 +74,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace quillane {
 
 namespace {
@@ -553,9 +555,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
     // "value", "maximum"}; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
-    // on a layer still moving in).
+    // on a layer still moving in). With "titled": a title, the rows are only those of that title
+    // (a caller waiting for one row asks for no others).
     commands["taskList"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const bool evenSwitching = command.is_object() && command.value("evenSwitching", false);
+        const std::optional<QString> titled = command.is_object() && command.contains("titled")
+                                                  ? std::optional<QString>(QString::fromStdString(command.value("titled", std::string())))
+                                                  : std::nullopt;
         auto rectJson = [](const QWidget* widget, QRect local) {
             const QPoint origin = widget->mapToGlobal(local.topLeft());
             return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", local.width()}, {"height", local.height()}};
@@ -572,6 +578,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                                                   {"title", row->title().toStdString()}};
                 kit::Json rows = kit::Json::array();
                 for (TaskRow* row : list->rows()) {
+                    if (titled && row->task().title != *titled) continue;
                     // A row still growing in is reported once it stands where it stays.
                     if (list->isArriving(row->task().id)) continue;
                     rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
