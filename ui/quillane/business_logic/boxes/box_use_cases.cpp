@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace quillane {
 
@@ -102,26 +103,41 @@ public:
         : watch_(std::move(watch)), sink_(sink) {}
 
     void idsChanged(const QStringList& ids) {
-        ids_ = ids;
-        QSet<QString> now(ids.begin(), ids.end());
-        // The ids gone: their models go, and a watch none of whose ids is left goes with them.
-        for (auto it = partOf_.begin(); it != partOf_.end();) {
-            if (now.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            const std::shared_ptr<Part> part = it.value();
-            if (models_.remove(it.key()) > 0) modelsChanged_ = true;
-            it = partOf_.erase(it);
-            if (--part->live == 0) {
-                part->subscription.cancel();
-                parts_.erase(part);
+        const QStringList before = std::exchange(ids_, ids);
+        // The ids before and after one short stretch that changed (a task added at the top of a
+        // box of thousands, one moved or removed) stay as they were: the stretch alone is looked
+        // at, when the ids before were each listed once.
+        qsizetype from = 0;
+        qsizetype suffix = 0;
+        if (partOf_.size() == before.size()) {
+            while (from < before.size() && from < ids.size() && before[from] == ids[from]) ++from;
+            while (suffix < before.size() - from && suffix < ids.size() - from &&
+                   before[before.size() - 1 - suffix] == ids[ids.size() - 1 - suffix])
+                ++suffix;
+        }
+        constexpr qsizetype kStretch = 64;
+        const bool inAStretch = partOf_.size() == before.size() && before.size() - from - suffix <= kStretch &&
+                                ids.size() - from - suffix <= kStretch;
+        const qsizetype cameEnd = inAStretch ? ids.size() - suffix : ids.size();
+        if (inAStretch) {
+            const QSet<QString> now(ids.begin() + from, ids.begin() + cameEnd);
+            for (qsizetype i = from; i < before.size() - suffix; ++i)
+                if (!now.contains(before[i]))
+                    if (const auto it = partOf_.find(before[i]); it != partOf_.end()) drop(it);
+        } else {
+            from = 0;
+            const QSet<QString> now(ids.begin(), ids.end());
+            // The ids gone: their models go, and a watch none of whose ids is left goes with them.
+            for (auto it = partOf_.begin(); it != partOf_.end();) {
+                if (now.contains(it.key())) ++it;
+                else it = drop(it);
             }
         }
         // A set beside the list: a box's first ids are thousands, all of them new.
         QStringList added;
         QSet<QString> adding;
-        for (const QString& id : ids) {
+        for (qsizetype i = from; i < cameEnd; ++i) {
+            const QString& id = ids[i];
             if (partOf_.contains(id) || adding.contains(id)) continue;
             adding.insert(id);
             added << id;
@@ -157,6 +173,18 @@ private:
         bool delivered = false;
         kit::Subscription subscription;
     };
+
+    // An id gone: its model goes, and a watch none of whose ids is left goes with it.
+    QHash<QString, std::shared_ptr<Part>>::iterator drop(QHash<QString, std::shared_ptr<Part>>::iterator it) {
+        const std::shared_ptr<Part> part = it.value();
+        if (models_.remove(it.key()) > 0) modelsChanged_ = true;
+        it = partOf_.erase(it);
+        if (--part->live == 0) {
+            part->subscription.cancel();
+            parts_.erase(part);
+        }
+        return it;
+    }
 
     void delivered(Part& part, const Models& models) {
         QSet<QString> got;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -199,6 +201,51 @@ TEST_F(BoxModels, ABoxOrModelsThatDidNotChangeAreNotSentAgain) {
     ids.add(added);
     ids.add(moved);
     EXPECT_EQ(sent.size(), 4u);
+}
+
+// A box of 10,000 through changes in one short stretch and changes across it: after each, the
+// box is sent in its order, only the ids new to it are watched, and the watch of an id gone
+// goes while an id still listed (also one listed twice before) keeps its watch and model.
+TEST_F(BoxModels, ChangesInAStretchOrAcrossTheBoxWatchOnlyNewIdsAndKeepTheOthers) {
+    watches.answer(0);
+    QStringList box = numbered(10000);
+    struct Step {
+        const char* name;
+        std::function<void(QStringList&)> change;
+        QStringList watched;
+    };
+    const Step steps[] = {
+        {"added at the top", [](QStringList& b) { b.prepend(QStringLiteral("a")); }, {"a"}},
+        {"added in the middle", [](QStringList& b) { b.insert(5000, QStringLiteral("b")); }, {"b"}},
+        {"removed at the top", [](QStringList& b) { b.removeOne(QStringLiteral("a")); }, {}},
+        {"the last moved to the top", [](QStringList& b) { b.move(b.size() - 1, 0); }, {}},
+        {"one removed and one added beside it", [](QStringList& b) {
+             b.removeOne(QStringLiteral("t1"));
+             b.insert(1, QStringLiteral("c"));
+         }, {"c"}},
+        {"one listed twice", [](QStringList& b) { b.insert(3, QStringLiteral("c")); }, {}},
+        // The later of the two goes: the one before it still stands.
+        {"listed once again", [](QStringList& b) { b.removeAt(3); }, {}},
+        {"reversed", [](QStringList& b) { std::reverse(b.begin(), b.end()); }, {}},
+        {"two added at the end", [](QStringList& b) { b << QStringLiteral("d") << QStringLiteral("e"); }, {"d", "e"}},
+    };
+    for (const Step& step : steps) {
+        const std::size_t asked = watches.asked.size();
+        step.change(box);
+        ids.add(box);
+        QStringList watched;
+        for (std::size_t i = asked; i < watches.asked.size(); ++i) {
+            watched << watches.asked[i]->ids;
+            watches.answer(i);
+        }
+        EXPECT_EQ(watched, step.watched) << step.name;
+        EXPECT_EQ(idsOf(sent.back()), box) << step.name;
+        for (const auto& entry : watches.asked) {
+            bool listed = false;
+            for (const QString& id : entry->ids) listed = listed || box.contains(id);
+            EXPECT_EQ(entry->cancelled, !listed) << step.name << ": the watch of " << entry->ids.first().toStdString();
+        }
+    }
 }
 
 }  // namespace
