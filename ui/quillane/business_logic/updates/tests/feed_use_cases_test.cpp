@@ -200,6 +200,89 @@ TEST_F(FeedTest, TheFeedShowsAReminderEntryAtItsTimeAndNewestFirst) {
     EXPECT_TRUE(lists.back()[1].read);
 }
 
+// A reminder reached shows in the feed whatever the order in which the feed listened, the watch
+// started and the reminder was stored, also when the due moved after its timer was set, and once
+// more from a watch started anew (the home page shown again).
+TEST_F(FeedTest, AReminderReachedShowsWhateverOrderTheFeedTheWatchAndTheReminderCameIn) {
+    enum class Step { feedListens, watchStarts, reminderStored };
+    const struct {
+        const char* name;
+        std::vector<Step> order;
+    } cases[] = {
+        {"feed, watch, reminder", {Step::feedListens, Step::watchStarts, Step::reminderStored}},
+        {"feed, reminder, watch", {Step::feedListens, Step::reminderStored, Step::watchStarts}},
+        {"watch, reminder, feed", {Step::watchStarts, Step::reminderStored, Step::feedListens}},
+        {"reminder, watch, feed", {Step::reminderStored, Step::watchStarts, Step::feedListens}},
+        {"reminder, feed, watch", {Step::reminderStored, Step::feedListens, Step::watchStarts}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString task = QStringLiteral("T%1").arg(++index);
+        const QString entry = QStringLiteral("R%1").arg(index);
+        const zyn::UtcDateTime start = zyn::UtcDateTime::now();
+        const auto minutesAfterStart = [&](int minutes) {
+            return zyn::UtcDateTime::fromMicrosecondsSinceEpoch(start.microsecondsSinceEpoch() + minutes * 60'000'000LL);
+        };
+        const std::string reminderKind =
+            R"({"runtimeType":"UpdateTaskReminderChanged","taskId":")" + task.toStdString() + R"(","reminderOffset":{"type":"minute","value":0}})";
+        auto reminders = std::make_shared<TaskReminderUpdateWatcher>(tasks);
+        WatchUpdatesUseCase feed(updates, reminders);
+        std::optional<std::vector<UpdateModel>> shown;
+        kit::Subscription listening;
+        const auto entryShown = [&] {
+            if (!shown) return false;
+            for (const UpdateModel& model : *shown)
+                if (model.id == entry) return true;
+            return false;
+        };
+        for (const Step step : c.order) {
+            switch (step) {
+            case Step::feedListens:
+                listening = feed.call().listen([&](const std::vector<UpdateModel>& list) { shown = list; });
+                break;
+            case Step::watchStarts:
+                reminders->initialize();
+                break;
+            case Step::reminderStored:
+                storeTask(task, minutesAfterStart(10), 0);
+                await(updates->createUpdate(row(entry, reminderKind, start)));
+                break;
+            }
+            pump();
+        }
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_FALSE(entryShown()) << "shown before its time";
+
+        // The due moves 10 minutes later while the first time's timer runs.
+        pass(5min);
+        storeTask(task, minutesAfterStart(20), 0);
+        pump();
+        pass(5min);
+        EXPECT_FALSE(entryShown()) << "shown at the due it had before it moved";
+        pass(9min);
+        EXPECT_FALSE(entryShown());
+        pass(1min);
+        EXPECT_TRUE(entryShown()) << "not shown once its time came";
+
+        // The home page again: a watch started anew shows the reached reminder at once.
+        listening.cancel();
+        reminders->dispose();
+        shown.reset();
+        listening = feed.call().listen([&](const std::vector<UpdateModel>& list) { shown = list; });
+        reminders->initialize();
+        pump();
+        EXPECT_TRUE(entryShown()) << "a reached reminder missing from a watch started anew";
+
+        // Done with, the task leaves the feed before the next case.
+        storeTask(task, minutesAfterStart(20), 0, true);
+        pump();
+        EXPECT_FALSE(entryShown());
+        listening.cancel();
+        reminders->dispose();
+    }
+}
+
 // The feed's engine for the marks: keeps what it is sent.
 class RecordingUpdatesEngine final : public SyncEngine<UpdateEvent> {
 public:
