@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRectF>
 
 #include <xcb/xcb.h>
 
@@ -32,6 +35,12 @@ bool compositingManagerRunning() {
 }
 
 bool DragPictureShape::needed() { return !compositingManagerRunning(); }
+
+QRegion DragPictureShape::roundedOutline(QSize size, double radius) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(), QSizeF(size)), radius, radius);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
 
 DragPictureShape::DragPictureShape(QRegion shape) {
     if (!needed() || !qApp) return;

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRegion>
+#include <QSize>
 #include <QWindow>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     // Whether the picture needs a shape here (no compositing manager): a picture made for a cut
     // window is opaque up to its outline.
     static bool needed();
+    // The region of a rectangle of `size` with corners rounded by `radius`, for a card's outline.
+    static QRegion roundedOutline(QSize size, double radius);
 
 private:
     struct State {

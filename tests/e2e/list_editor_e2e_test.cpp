@@ -1054,6 +1054,76 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
         return order == std::vector<std::string>{"Plan", "second", "first"};
     }, 30000)) << describe(lines) << alice.log().toStdString();
 
+    // The line's picture under the pointer, dark and light, shows the list's background where the
+    // line is clear (no compositing manager blends the drag's window here). Escape ends the drag
+    // with the lines as they were and the keyboard in the editor.
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", dark ? "dark" : "light"}});
+        ASSERT_TRUE(until([&] { return ok(alice, {{"method", "editorLineRect"}, {"text", "first"}}).value("dark", !dark) == dark; }, 10000));
+        json line;
+        int nudge = 0;
+        ASSERT_TRUE(until([&] {
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(line.value("x", 0) + 60 + (++nudge % 4)), QString::number(line.value("y", 0) + 8)});
+            line = ok(alice, {{"method", "editorLineRect"}, {"text", "first"}});
+            return line.contains("handle");
+        }, 10000)) << line.dump();
+        const QRect row = rectOf(line);
+        const QPoint grip = rectOf(line["handle"]).center();
+        // Down into the room below the lines; the picture hangs 8 px right of and 6 px below the
+        // pointer, so it lies where the line stood, over nothing but the list's background.
+        const QPoint to(row.left() - 8, row.bottom() + 120);
+        const QRect picture(to + QPoint(8, 6), row.size());
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(grip.x()), QString::number(grip.y())});
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int step = 1; step <= 8; ++step) {
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(grip.x() + (to.x() - grip.x()) * step / 8),
+                                      QString::number(grip.y() + (to.y() - grip.y()) * step / 8)});
+            QThread::msleep(40);
+        }
+        // The picture and a strip of the room under it.
+        const QRect band = picture.adjusted(0, 0, 0, 12);
+        QImage seen;
+        QColor room;
+        int drawn = 0;
+        EXPECT_TRUE(until([&] {
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(to.x()), QString::number(to.y() + 1)});
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+            seen = screenPixels(band);
+            if (seen.isNull()) return false;
+            room = seen.pixelColor(seen.width() / 2, seen.height() - 1);
+            drawn = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) drawn += seen.pixelColor(x, y) != room;
+            return drawn >= 20;
+        }, 10000)) << "the line's picture shows under the pointer: " << drawn << " pixels" << inputTrace(alice);
+        if (!qEnvironmentVariableIsEmpty("QUILLANE_E2E_SHOTS"))
+            screenPixels(band.adjusted(-40, -40, 40, 40)).save(qEnvironmentVariable("QUILLANE_E2E_SHOTS") + (dark ? "/list-editor-drag-line-dark.png" : "/list-editor-drag-line-light.png"));
+        // The picture's corners, and its middle and right end beyond the short title.
+        const int w = picture.width(), h = picture.height();
+        for (const QPoint at : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 2, h / 2), QPoint(w - 3, h / 2)})
+            EXPECT_EQ(seen.pixelColor(at).name().toStdString(), room.name().toStdString()) << "at " << at.x() << "," << at.y() << " of the picture " << w << "x" << h;
+        xdotool(xvfb_.display(), {"key", "Escape"});
+        EXPECT_TRUE(until([&] {
+            const QImage after = screenPixels(picture);
+            if (after.isNull()) return false;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (after.pixelColor(x, y) != room) return false;
+            return true;
+        }, 5000)) << "the drag ended";
+        EXPECT_TRUE(until(inEditor, 5000)) << keyboard().dump() << inputTrace(alice);
+        // The button comes up over the room: nothing moves.
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+        QThread::msleep(300);
+        std::vector<std::string> order;
+        for (const auto& kept : lines = serverLines(list))
+            if (!QString::fromStdString(kept.text).trimmed().isEmpty()) order.push_back(QString::fromStdString(kept.text).trimmed().toStdString());
+        EXPECT_EQ(order, (std::vector<std::string>{"Plan", "second", "first"})) << describe(lines);
+        EXPECT_TRUE(until(inEditor, 5000)) << keyboard().dump() << inputTrace(alice);
+    }
+
     // Another program's window drags a file onto the lower half of "second": the drop place shows
     // while the pointer is there, and the file becomes an attachment line between "second" and
     // "first", uploaded to the stand-in as it is on disk. The other program hears it was copied.

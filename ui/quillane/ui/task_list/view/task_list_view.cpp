@@ -1434,11 +1434,7 @@ void TaskListView::startDrag(const QString& key, QPoint pressedAt) {
     drag->deleteLater();
 }
 
-QRegion TaskListView::dragCardShape(QSize size) {
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(), QSizeF(size)), kDragCardRadius, kDragCardRadius);
-    return QRegion(outline.toFillPolygon().toPolygon());
-}
+QRegion TaskListView::dragCardShape(QSize size) { return kit::DragPictureShape::roundedOutline(size, kDragCardRadius); }
 
 QPixmap TaskListView::dragCard(const TaskRow& row, bool shaped) const {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);

@@ -33,6 +33,7 @@
 #include "kit/editor/view/editor_popover.h"
 #include "kit/editor/view/link_tap_delegate.h"
 #include "kit/editor/view/stylesheet.h"
+#include "kit/widgets/drag_picture_shape.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/pointer.h"
 #include "kit/widgets/scroll_view.h"
@@ -75,11 +76,13 @@
 #include "ui/quillane/ui/document/editor/content/editor_touch_menu.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/quillane/design_system/components/images/dominant_color_scope.h"
 #include "ui/zyn_utils/local_date.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -93,6 +96,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <set>
 #include <typeinfo>
 #include <utility>
@@ -102,6 +106,9 @@ namespace quillane {
 using namespace kit::editor;
 
 namespace {
+
+// The corners of a dragged line's picture where it is drawn as an opaque card.
+constexpr double kLinePictureRadius = 6;
 
 // A plain press below the last line (the room the page leaves under a short list) is the caret's
 // at the end of the lines rather than on the nearest position, which a divider, a file or a list
@@ -1509,11 +1516,21 @@ void ZynDocumentEditor::startNodeDrag(const QString& nodeId) {
     auto* drag = new QDrag(view_);
     drag->setMimeData(mime);
     // The line itself, a little faded, under the pointer.
+    std::optional<kit::DragPictureShape> shape;
     if (QWidget* line = view_->widgetForNode(nodeId)) {
         QPixmap picture(line->size() * line->devicePixelRatioF());
         picture.setDevicePixelRatio(line->devicePixelRatioF());
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
+        if (kit::DragPictureShape::needed()) {
+            // Nothing blends the drag's window with what is behind it here, and its clear pixels
+            // would show light: the line stands on the list's own background, opaque, in a card
+            // with rounded corners that the window is cut to.
+            QColor background = zyn::QuillaneTheme::of(view_).colorScheme().background;
+            background.setAlpha(255);
+            picture.fill(background);
+            shape.emplace(kit::DragPictureShape::roundedOutline(line->size(), kLinePictureRadius));
+        }
         painter.setOpacity(0.8);
         line->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.end();
