@@ -196,6 +196,27 @@ bool showsPageRows(bench::AppWindow& window, const std::string& page, int rows) 
 }
 
 // A real click on the sidebar's row `text` until the route holds `page` and it lists `rows` rows.
+// The window's and its helper's settled memory, and the two together.
+struct BothProcesses {
+    bench::Memory app, helper, both;
+};
+BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
+    BothProcesses read{bench::settledMemoryOf(window.pid()), bench::settledMemoryOf(window.helper()), {}};
+    read.both = read.app;
+    read.both += read.helper;
+    return read;
+}
+// One reading's counters, their names after `prefix`.
+void countMemory(benchmark::State& state, const std::string& prefix, const BothProcesses& read) {
+    state.counters[prefix + "pss_mib"] = read.both.pss;
+    state.counters[prefix + "rss_mib"] = read.both.rss;
+    state.counters[prefix + "uss_mib"] = read.both.uss;
+    state.counters[prefix + "app_pss_mib"] = read.app.pss;
+    state.counters[prefix + "helper_pss_mib"] = read.helper.pss;
+    state.counters[prefix + "app_uss_mib"] = read.app.uss;
+    state.counters[prefix + "helper_uss_mib"] = read.helper.uss;
+}
+
 bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page, int rows) {
     const QRect row = bench::sidebarRow(window, text);
     if (row.isEmpty()) return false;
@@ -229,10 +250,7 @@ void BM_AppShellMemory(benchmark::State& state) {
             state.SkipWithError(("the 100,000-task account's Inbox did not show; see " + account.log().toStdString()).c_str());
             return;
         }
-        const bench::Memory app = bench::settledMemoryOf(window.pid());
-        const bench::Memory helper = bench::settledMemoryOf(window.helper());
-        bench::Memory both = app;
-        both += helper;
+        const BothProcesses started = settledMemoryOfBoth(window);
         // Today, the Tasks page and back to the Inbox, each shown with all its rows (the Tasks
         // page's 100,000 come after its first screen).
         if (!visit(account, window, "Today", "today", kTasks) || !visit(account, window, "Tasks", "all-tasks", kLargeTasks) ||
@@ -240,10 +258,7 @@ void BM_AppShellMemory(benchmark::State& state) {
             state.SkipWithError(("a page visited from the sidebar did not show its rows; see " + account.log().toStdString()).c_str());
             return;
         }
-        const bench::Memory visitedApp = bench::settledMemoryOf(window.pid());
-        const bench::Memory visitedHelper = bench::settledMemoryOf(window.helper());
-        bench::Memory visited = visitedApp;
-        visited += visitedHelper;
+        const BothProcesses visited = settledMemoryOfBoth(window);
         // BENCH_MEMORY_FOLDER: each process's mappings (app.smaps, helper.smaps), after the visits, to
         // see where its proportional set goes.
         if (const QString folder = qEnvironmentVariable("BENCH_MEMORY_FOLDER"); !folder.isEmpty()) {
@@ -259,22 +274,10 @@ void BM_AppShellMemory(benchmark::State& state) {
             std::fprintf(stderr, "app %d helper %d\n", int(window.pid()), int(window.helper()));
             bench::pause(hold);
         }
-        state.counters["visited_pss_mib"] = visited.pss;
-        state.counters["visited_rss_mib"] = visited.rss;
-        state.counters["visited_uss_mib"] = visited.uss;
-        state.counters["visited_app_pss_mib"] = visitedApp.pss;
-        state.counters["visited_helper_pss_mib"] = visitedHelper.pss;
-        state.counters["app_uss_mib"] = app.uss;
-        state.counters["helper_uss_mib"] = helper.uss;
-        state.counters["visited_app_uss_mib"] = visitedApp.uss;
-        state.counters["visited_helper_uss_mib"] = visitedHelper.uss;
+        countMemory(state, "", started);
+        countMemory(state, "visited_", visited);
         state.SetIterationTime(*in / 1000);
         state.counters["start_ms"] = *in;
-        state.counters["pss_mib"] = both.pss;
-        state.counters["rss_mib"] = both.rss;
-        state.counters["uss_mib"] = both.uss;
-        state.counters["app_pss_mib"] = app.pss;
-        state.counters["helper_pss_mib"] = helper.pss;
         state.counters["bare_pss_mib"] = bareMemory.pss;
         state.counters["bare_rss_mib"] = bareMemory.rss;
     }
