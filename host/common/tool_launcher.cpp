@@ -95,6 +95,7 @@ QCoro::Task<Outcome> ToolLauncher::run() {
         outcome.error = path.error();
     } else {
         panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
+        started_ = std::chrono::steady_clock::now();
         if (auto child = spawn_process(*path, {token_}); !child) {
             outcome.error = child.error();
         } else {

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,12 +35,18 @@ public:
     // while a helper of this launcher is running.
     QCoro::Task<Outcome> run();
     bool is_running() const { return running_; }
+    // A helper of this launcher runs and was started less than `within` ago: it may not listen
+    // on its socket yet.
+    bool is_starting(std::chrono::milliseconds within) const {
+        return running_ && std::chrono::steady_clock::now() - started_ < within;
+    }
 
 private:
     std::string token_;
     std::shared_ptr<NamedLock> lock_;
     ToolPath tool_path_;
     bool running_ = false;
+    std::chrono::steady_clock::time_point started_;
 };
 
 // "exit status: <code>" or "signal: <number>", from a waitid() result.

@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -99,6 +100,46 @@ protected:
         auto connection = std::make_shared<FramingConnection>(std::move(connected.connection));
         EXPECT_TRUE(testing::run_until_done(connection->write_frame(Payload(id.begin(), id.end()))).ok());
         return connection;
+    }
+    // The launched "helper" writes its pid and runs on without listening; the test then listens on
+    // the socket in its place, as a helper does once it has loaded. The engine's first "connect"
+    // waits for it instead of failing, and no second helper is launched.
+    void connects_to_the_helper_once_it_listens() {
+        const std::string pid_file = folder_.path() + "/helper.pid";
+        const std::string script = folder_.path() + "/helper.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\necho $$ > " << pid_file << ".new && mv " << pid_file << ".new " << pid_file << "\nexec sleep 60\n";
+        }
+        ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+        const ToolLauncher::ToolPath path = [this, script]() -> HostResult<std::string> {
+            ++launches_;
+            return script;
+        };
+        const auto helper_pid = [&]() -> pid_t {
+            std::ifstream in(pid_file);
+            pid_t pid = 0;
+            in >> pid;
+            return pid;
+        };
+        ipc_->start_client(*context_, path);
+        auto client = launch_client();
+        ASSERT_TRUE(run_until([&] { return helper_pid() > 0; }));
+        // The engine's first connect is still under way: no refusal has reached it.
+        EXPECT_EQ(client->attempts, 1);
+        EXPECT_TRUE(client->connect_errors.empty());
+        EXPECT_FALSE(client->connected);
+        auto listener = ServerListener::create(ipc_->pipe_name(), folder_.path()).value();
+        std::optional<ServerListener::Accepted> accepted;
+        kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
+            auto next = l->next_connection();
+            *out = co_await std::move(next);
+        }(listener.get(), &accepted));
+        EXPECT_TRUE(run_until([&] { return client->connected && accepted.has_value(); }));
+        EXPECT_EQ(client->attempts, 1);
+        EXPECT_TRUE(client->connect_errors.empty());
+        EXPECT_EQ(launches_, 1);
+        ::kill(helper_pid(), SIGKILL);
     }
     void remove_engine(EngineHandle engine) { ASSERT_TRUE((*context_)->engine_manager.borrow_mut()->remove_engine(engine)); }
 
@@ -418,6 +459,25 @@ TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {
     ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
     EXPECT_EQ(server->disconnected[0], "same-id");
     EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+}
+
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsWaitsForItsSocketInsteadOfFailing) { connects_to_the_helper_once_it_listens(); }
+
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperEndsWithoutListeningAnswersTheRefusal) {
+    const std::string script = folder_.path() + "/helper.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nexit 3\n";
+    }
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    ipc_->start_client(*context_, [this, script]() -> HostResult<std::string> {
+        ++launches_;
+        return script;
+    });
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return !client->connect_errors.empty(); }));
+    EXPECT_EQ(client->connect_errors[0].rfind("connection_error: ", 0), 0u) << client->connect_errors[0];
+    EXPECT_FALSE(client->connected);
 }
 
 TEST_F(IpcRelay, AReadErrorTellsTheEngineThatTheServerIsGone) {
