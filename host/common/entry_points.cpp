@@ -2,6 +2,7 @@
 
 #include "host/common/executable_token.h"
 #include "host/common/host_start.h"
+#include "host/common/ipc_context.h"
 #include "host/common/plugin_table.h"
 #include "host/common/window_platform.h"
 #include "host/panecraft/util/log.h"
@@ -101,6 +102,14 @@ void run_quillane_main() {
     options.open_urls = app_urls_in(process_arguments().values);
     options.ui_program = installed_ui_program();
     if (!options.ui_program) return unhandled(kNoUiProgram);
+    // The helper starts before anything else when none runs: it loads and opens its database
+    // while this process sets up Qt and its window, instead of after.
+    if (check_executable_token(options.executable_token)) {
+        if (auto ipc = IpcContext::create(options.executable_token)) {
+            (*ipc)->launch_helper_early(options.tool_path);
+            options.ipc = std::move(*ipc);
+        }
+    }
     ensure_application(false);
     quillane_common(std::move(options));
 }

@@ -162,13 +162,17 @@ int quillane_common(HostStartOptions options) {
         .detach();
     auto current = context.set_as_current();
 
-    auto ipc = IpcContext::create(options.executable_token, options.ipc_directory);
-    if (!ipc) return unhandled(ipc.error().message());
+    std::shared_ptr<IpcContext> ipc = std::move(options.ipc);
+    if (!ipc) {
+        auto created = IpcContext::create(options.executable_token, options.ipc_directory);
+        if (!created) return unhandled(created.error().message());
+        ipc = std::move(*created);
+    }
 
     int exit_status = 0;
     std::optional<panecraft::EngineHandle> server_engine;
     if (options.is_tool) {
-        auto started = (*ipc)->start_server(context, [weak = context.weak(), &exit_status](const HostError&) {
+        auto started = ipc->start_server(context, [weak = context.weak(), &exit_status](const HostError&) {
             // The socket is gone for good: end in order, so that the next window relaunches us.
             exit_status = 1;
             kit::startDetached([](panecraft::Context weak) -> QCoro::Task<> {
@@ -188,16 +192,16 @@ int quillane_common(HostStartOptions options) {
             auto engine = create_window_engine(context, std::nullopt, /*hidden=*/true);
             if (!engine) return unhandled(engine.error().to_string());
             server_engine = *engine;
-            (*ipc)->set_server_engine(*engine);
+            ipc->set_server_engine(*engine);
         }
     }
-    (*ipc)->start_client(context, options.tool_path);
+    ipc->start_client(context, options.tool_path);
 
     std::unique_ptr<HostChannels> updater;
     if (options.is_main) updater = HostChannels::updater(context);
     // Links handed to a second start while a helper runs go to the helper through an engine
     // without a window, which ends the process once they are delivered.
-    const bool forward_urls = options.is_main && !options.open_urls.empty() && helper_answers((*ipc)->pipe_name(), (*ipc)->directory());
+    const bool forward_urls = options.is_main && !options.open_urls.empty() && helper_answers(ipc->pipe_name(), ipc->directory());
     AppState::StartAction start{options.on_app_start, options.is_main, [weak = context.weak(), forward_urls] {
         if (auto context = weak.get()) (void)create_window_engine(*context, std::nullopt, /*hidden=*/forward_urls);
     }};
@@ -221,7 +225,7 @@ int quillane_common(HostStartOptions options) {
     channels.reset();
     { auto released = std::move(app_state); }
     updater.reset();
-    ipc->reset();
+    ipc.reset();
     return exit_status;
 }
 

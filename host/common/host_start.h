@@ -6,11 +6,14 @@
 #include "kit/engine/engine_instance.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillane::host {
+
+class IpcContext;
 
 // What an entry point hands to the common start-up.
 struct HostStartOptions {
@@ -26,6 +29,9 @@ struct HostStartOptions {
     ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path;
     // The IPC folder; empty for ipc_directory().
     std::optional<std::string> ipc_directory;
+    // The IPC context made before the start (the main process's, which has launched its helper
+    // early); none: made at the start in ipc_directory.
+    std::shared_ptr<IpcContext> ipc;
     // The application's own URLs the main executable was started with (a browser's hand-off of a
     // link): with a helper that answers they go to it and the process ends without a window;
     // otherwise the first is the URL the application was opened with.

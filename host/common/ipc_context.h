@@ -40,6 +40,11 @@ public:
     void set_server_engine(panecraft::EngineHandle engine);
     // Both processes; once. The tool path defaults to the helper beside the running executable.
     void start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path);
+    // Main process, before its event loop exists: starts the helper at once when none runs, so
+    // that it loads and opens its database while this process sets up. The client of
+    // start_client (whose tool path is then this one) goes on with the same launcher: it waits
+    // for that helper's end, and its first "connect" launches no other.
+    void launch_helper_early(ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path);
 
     const panecraft::SharedHandler<IpcServer>* server() const;
     const panecraft::SharedHandler<IpcClient>* client() const;
@@ -54,6 +59,7 @@ private:
     std::shared_ptr<NamedLock> lock_;
     std::shared_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> server_;
     std::optional<RelayHandlerRegistration<IpcClient>> client_;
+    std::shared_ptr<ToolLauncher> early_launcher_;
 };
 
 }  // namespace quillane::host

@@ -86,28 +86,61 @@ HostResult<std::string> ToolLauncher::get_tool_path() {
     return out;
 }
 
+HostResult<> ToolLauncher::launch_now_if_needed() {
+    auto locked = lock_->try_lock();
+    if (!locked) return std::unexpected(locked.error());
+    if (*locked == NamedLock::TryLock::WouldBlock) return {};
+    lock_->release();
+    if (running_) return {};
+    auto child = spawn();
+    if (!child) return std::unexpected(child.error());
+    unwatched_ = *child;
+    return {};
+}
+
+void ToolLauncher::watch_launched() {
+    if (!unwatched_) return;
+    const Spawned child = *unwatched_;
+    unwatched_.reset();
+    spawn_logged(watch(child));
+}
+
+HostResult<Spawned> ToolLauncher::spawn() {
+    auto path = tool_path_();
+    if (!path) return std::unexpected(path.error());
+    panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
+    started_ = std::chrono::steady_clock::now();
+    auto child = spawn_process(*path, {token_});
+    if (!child) return std::unexpected(child.error());
+    running_ = true;
+    return child;
+}
+
+QCoro::Task<Outcome> ToolLauncher::watch(Spawned child) {
+    auto self = shared_from_this();
+    running_ = true;
+    auto waiting = wait_for_exit(child);
+    auto exited = co_await std::move(waiting);
+    Outcome outcome{exited.error};
+    if (outcome.ok())
+        panecraft::log(panecraft::LogLevel::Warning, kToolLauncherLogTarget, "Quillane Helper prematurely exitted with status " + exited.status);
+    running_ = false;
+    co_return outcome;
+}
+
 QCoro::Task<Outcome> ToolLauncher::run() {
     if (running_) co_return Outcome{};
     auto self = shared_from_this();
+    // Set while the path is looked up and the helper spawned, so that a second run meanwhile
+    // ends at once.
     running_ = true;
-    Outcome outcome;
-    if (auto path = tool_path_(); !path) {
-        outcome.error = path.error();
-    } else {
-        panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
-        started_ = std::chrono::steady_clock::now();
-        if (auto child = spawn_process(*path, {token_}); !child) {
-            outcome.error = child.error();
-        } else {
-            auto waiting = wait_for_exit(*child);
-            auto exited = co_await std::move(waiting);
-            outcome.error = exited.error;
-            if (outcome.ok())
-                panecraft::log(panecraft::LogLevel::Warning, kToolLauncherLogTarget,
-                               "Quillane Helper prematurely exitted with status " + exited.status);
-        }
+    auto child = spawn();
+    if (!child) {
+        running_ = false;
+        co_return Outcome{child.error()};
     }
-    running_ = false;
+    auto watching = watch(*child);
+    Outcome outcome = co_await std::move(watching);
     co_return outcome;
 }
 

@@ -9,11 +9,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
 
 namespace quillane::host {
+
+// A started child process and the pidfd that reports its end.
+struct Spawned {
+    pid_t pid = 0;
+    int pidfd = -1;
+};
 
 // Starts the helper executable when no helper holds the tool lock. The helper is started with
 // posix_spawn (in its own session, so it outlives this process and its terminal), with the
@@ -34,6 +41,10 @@ public:
     // Starts the helper and waits, without blocking the thread, until it exits. Ends at once
     // while a helper of this launcher is running.
     QCoro::Task<Outcome> run();
+    // As launch_if_needed, for a process whose event loop does not run yet: the helper starts at
+    // once and watch_launched(), called once the loop exists, waits for its exit as run() does.
+    HostResult<> launch_now_if_needed();
+    void watch_launched();
     bool is_running() const { return running_; }
     // A helper of this launcher runs and was started less than `within` ago: it may not listen
     // on its socket yet.
@@ -45,18 +56,18 @@ private:
     std::string token_;
     std::shared_ptr<NamedLock> lock_;
     ToolPath tool_path_;
+    // The helper started (running_ set), or the error.
+    HostResult<Spawned> spawn();
+    QCoro::Task<Outcome> watch(Spawned child);
+
     bool running_ = false;
     std::chrono::steady_clock::time_point started_;
+    std::optional<Spawned> unwatched_;  // started by launch_now_if_needed, not yet watched
 };
 
 // "exit status: <code>" or "signal: <number>", from a waitid() result.
 std::string describe_exit(int code, int status);
 
-// A started child process and the pidfd that reports its end.
-struct Spawned {
-    pid_t pid = 0;
-    int pidfd = -1;
-};
 // Starts the executable with the arguments (argv[0] is the path), in its own session, with the
 // environment and standard streams inherited.
 HostResult<Spawned> spawn_process(const std::string& path, const std::vector<std::string>& arguments);

@@ -103,8 +103,9 @@ protected:
     }
     // The launched "helper" writes its pid and runs on without listening; the test then listens on
     // the socket in its place, as a helper does once it has loaded. The engine's first "connect"
-    // waits for it instead of failing, and no second helper is launched.
-    void connects_to_the_helper_once_it_listens() {
+    // waits for it instead of failing, and no second helper is launched. `early`: the helper was
+    // started before the client, as the main process starts it before its event loop runs.
+    void connects_to_the_helper_once_it_listens(bool early) {
         const std::string pid_file = folder_.path() + "/helper.pid";
         const std::string script = folder_.path() + "/helper.sh";
         {
@@ -122,6 +123,10 @@ protected:
             in >> pid;
             return pid;
         };
+        if (early) {
+            ipc_->launch_helper_early(path);
+            EXPECT_EQ(launches_, 1);
+        }
         ipc_->start_client(*context_, path);
         auto client = launch_client();
         ASSERT_TRUE(run_until([&] { return helper_pid() > 0; }));
@@ -461,7 +466,13 @@ TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {
     EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
 }
 
-TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsWaitsForItsSocketInsteadOfFailing) { connects_to_the_helper_once_it_listens(); }
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsWaitsForItsSocketInsteadOfFailing) {
+    connects_to_the_helper_once_it_listens(false);
+}
+
+TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsFirstConnectWaitsFor) {
+    connects_to_the_helper_once_it_listens(true);
+}
 
 TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperEndsWithoutListeningAnswersTheRefusal) {
     const std::string script = folder_.path() + "/helper.sh";
