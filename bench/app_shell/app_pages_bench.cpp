@@ -34,6 +34,9 @@
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
 // add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
+// With BENCH_NOTCH_LOG set, the scroll's notches of both lists are appended to that file, one a
+// line: when each was sent (CLOCK_MONOTONIC, the clock the perf records are stamped by), its
+// frame's wait and its CPU, so that the slow ones can be found in a record.
 // With BENCH_GRAB_FOLDER set, the first round's Tasks page is grabbed as the screen shows it when
 // its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png),
 // and after the scroll's notches (tasks-scrolled.png).
@@ -45,6 +48,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QPoint>
 #include <QRect>
 #include <benchmark/benchmark.h>
@@ -55,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -87,7 +92,8 @@ bench::SignedInAccount& emptyAccount() {
 // by DWARF unwinding when BENCH_PERF_DWARF is set (the optimised build keeps no frame pointers).
 QStringList perfRecord(const QString& file, qint64 pid) {
     const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
-    return {"record", "-F", "2000", "--call-graph", graph, "-o", file, "-p", QString::number(pid)};
+    // Samples stamped by CLOCK_MONOTONIC, so that they can be matched with the notches' log.
+    return {"record", "-k", "CLOCK_MONOTONIC", "-F", "2000", "--call-graph", graph, "-o", file, "-p", QString::number(pid)};
 }
 
 // The probe's "taskList" answer once `holds` accepts it (asked every 5 ms); null when it never
@@ -428,6 +434,8 @@ BENCHMARK(BM_AddToInbox)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 #if QUILLANE_SCREEN_FRAMES
 struct Notches {
     std::vector<double> toFrame, cpu;
+    // When each notch was sent, in ms of CLOCK_MONOTONIC (the clock perf records by, below).
+    std::vector<double> sentAt;
     int idleFrames = 0;
     std::string failure;
 };
@@ -443,6 +451,9 @@ Notches scrollDown(const bench::Screen& screen, bench::ScreenFrames& frames, pid
     notches.idleFrames = frames.framesWithin(1000);
     for (int i = 0; i < kNotches; ++i) {
         const double before = bench::threadsCpuMs(pid);
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        notches.sentAt.push_back(double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
         const auto frame = frames.notch(5, 5000);
         if (!frame) {
             notches.failure = "a wheel notch drew no frame within 5 s";
@@ -480,6 +491,23 @@ Notches scrollReference(const bench::Screen& screen, bench::ScreenFrames& frames
     plain.terminate();
     plain.waitForFinished(5000);
     return notches;
+}
+
+// With BENCH_NOTCH_LOG set, each notch as one line appended to that file: whose list, the
+// notch's number, when it was sent (CLOCK_MONOTONIC ms), its frame's wait and its CPU (ms).
+void logNotches(const char* whose, const Notches& notches) {
+    const QString path = qEnvironmentVariable("BENCH_NOTCH_LOG");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    for (std::size_t i = 0; i < notches.toFrame.size() && i < notches.cpu.size(); ++i)
+        file.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(QLatin1String(whose))
+                       .arg(i)
+                       .arg(notches.sentAt[i], 0, 'f', 3)
+                       .arg(notches.toFrame[i], 0, 'f', 3)
+                       .arg(notches.cpu[i], 0, 'f', 3)
+                       .toUtf8());
 }
 
 void BM_ScrollTasksPage(benchmark::State& state) {
@@ -531,6 +559,8 @@ void BM_ScrollTasksPage(benchmark::State& state) {
             if (ours.failure.empty() && after <= before) ours.failure = "the Tasks page did not scroll";
         }
         Notches plain = scrollReference(account.screen, frames);
+        logNotches("ours", ours);
+        logNotches("qlistview", plain);
         if (!ours.failure.empty() || !plain.failure.empty()) {
             state.SkipWithError((ours.failure.empty() ? plain.failure : ours.failure).c_str());
             return;
