@@ -157,8 +157,11 @@ void AnimationDriver::tick(std::int64_t frameMicros) {
         stop();
         return;
     }
-    if (muted()) return;
     const double seconds = std::max<std::int64_t>(0, frameMicros - startMicros_) / 1e6;
+    // Hidden, the driver waits, unless its time is over: an animation ends at its end whether
+    // or not its owner shows, else a button hidden in the middle of a fade would keep its
+    // window's frames running for as long as it stays hidden.
+    if (muted() && !simulation_->isDone(seconds)) return;
     // Nothing runs between here and stop(): the simulation needs no reference of its own.
     const Simulation* simulation = simulation_.get();
     double next = simulation->x(seconds);

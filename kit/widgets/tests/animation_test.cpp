@@ -238,6 +238,56 @@ TEST_F(AnimationTest, DriversAreMutedWhileTheirOwnerIsHidden) {
     EXPECT_EQ(driver.status(), AnimationStatus::completed);
 }
 
+// A driver whose owner is hidden before its animation ends still ends with it: its value and
+// status are the end's, and the window asks for no more frames (a button hidden during its
+// fade kept the window's frames running at 60 a second, so that every later scroll waited for
+// the next of them). One that repeats has no end and waits where it was.
+TEST_F(AnimationTest, AHiddenDriverEndsAtItsEndAndTheWindowsFramesStop) {
+    QWidget window;
+    window.show();
+    QWidget child(&window);
+    child.show();
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    AnimationDriver fade(&child, {100});
+    std::vector<AnimationStatus> statuses;
+    int values = 0;
+    fade.addStatusListener([&](AnimationStatus s) { statuses.push_back(s); });
+    fade.addListener([&] { ++values; });
+    fade.forward();
+    clock.advance(32ms);
+    child.hide();
+    const int heard = values;
+    clock.advance(32ms);
+    EXPECT_NEAR(fade.value(), 0.32, 1e-9);
+    EXPECT_TRUE(fade.isAnimating());
+    EXPECT_EQ(values, heard);
+    clock.advance(48ms);
+    EXPECT_EQ(fade.value(), 1);
+    EXPECT_FALSE(fade.isAnimating());
+    EXPECT_EQ(statuses, (std::vector<AnimationStatus>{AnimationStatus::forward, AnimationStatus::completed}));
+    EXPECT_EQ(values, heard + 1);
+    clock.advance(16ms);
+    EXPECT_FALSE(frames.hasScheduledFrame());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    const std::int64_t framesRun = frames.frameCount();
+    clock.advance(500ms);
+    EXPECT_EQ(frames.frameCount(), framesRun);
+    // Shown again, it stays at its end.
+    child.show();
+    clock.advance(32ms);
+    EXPECT_EQ(fade.value(), 1);
+    EXPECT_EQ(values, heard + 1);
+
+    AnimationDriver spinner(&child, {100});
+    spinner.repeat(100);
+    clock.advance(48ms);
+    child.hide();
+    const double at = spinner.value();
+    clock.advance(400ms);
+    EXPECT_EQ(spinner.value(), at);
+    EXPECT_TRUE(spinner.isAnimating());
+}
+
 TEST_F(AnimationTest, SpringDriverSettlesAndReportsStatus) {
     QWidget window;
     window.show();
