@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace quillane {
@@ -86,24 +87,30 @@ QByteArray toneWav(double startHz, double endHz, double seconds) {
     return pcm16MonoWav(pcm, rate);
 }
 
-void writeIfMissing(const QString& folder, const QString& path, const QByteArray& bytes) {
+// The file written with the tone that `tone` synthesizes, unless it is there already (then no
+// tone is made: every start after the first finds them all). Whether it was written.
+bool writeIfMissing(const QString& folder, const QString& path, const std::function<QByteArray()>& tone) {
     const QString file = QDir(folder).filePath(path);
-    if (QFileInfo(file).isFile()) return;
+    if (QFileInfo(file).isFile()) return false;
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(bytes);
-    out.commit();
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(tone());
+    return out.commit();
 }
 
 }  // namespace
 
-void TaskSoundEffects::precacheSounds(const QString& assetsFolder) {
+int TaskSoundEffects::precacheSounds(const QString& assetsFolder) {
+    int written = 0;
     const QStringList off = task_sounds::uncompletedFiles();
-    for (int i = 0; i < off.size(); ++i) writeIfMissing(assetsFolder, off[i], toneWav(660 - 40 * i, 440 - 40 * i, 0.18));
+    for (int i = 0; i < off.size(); ++i)
+        written += writeIfMissing(assetsFolder, off[i], [i] { return toneWav(660 - 40 * i, 440 - 40 * i, 0.18); });
     const QStringList on = task_sounds::completedFiles();
-    for (int i = 0; i < on.size(); ++i) writeIfMissing(assetsFolder, on[i], toneWav(880 + 30 * i, 1320 + 30 * i, 0.22));
-    for (const QString& path : task_sounds::createdFiles()) writeIfMissing(assetsFolder, path, toneWav(1200, 700, 0.12));
+    for (int i = 0; i < on.size(); ++i)
+        written += writeIfMissing(assetsFolder, on[i], [i] { return toneWav(880 + 30 * i, 1320 + 30 * i, 0.22); });
+    for (const QString& path : task_sounds::createdFiles()) written += writeIfMissing(assetsFolder, path, [] { return toneWav(1200, 700, 0.12); });
+    return written;
 }
 
 }  // namespace quillane

@@ -52,8 +52,9 @@ public:
     void playSoundEnabledSound();
 
     // Writes every file of the three rotations below `assetsFolder` (reopened, completed, then
-    // created), each a short tone of its own, unless it is there already. Run once at start.
-    static void precacheSounds(const QString& assetsFolder);
+    // created), each a short tone of its own, unless it is there already: only a missing file's
+    // tone is synthesized. Run once at start; answers the number of files written.
+    static int precacheSounds(const QString& assetsFolder);
 
 private:
     bool enabled() const;

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ TEST_F(SoundsFixture, TheAccountSettingSilencesAllButTheSample) {
 
 TEST(TaskSoundAssetsTest, PrecachingWritesEveryFileAsAPlayableWaveOnce) {
     QTemporaryDir folder;
-    TaskSoundEffects::precacheSounds(folder.path());
     QStringList all = task_sounds::uncompletedFiles() + task_sounds::completedFiles() + task_sounds::createdFiles();
+    EXPECT_EQ(TaskSoundEffects::precacheSounds(folder.path()), all.size());
     for (const QString& path : all) {
         QFile file(folder.filePath(path));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -62,7 +63,11 @@ TEST(TaskSoundAssetsTest, PrecachingWritesEveryFileAsAPlayableWaveOnce) {
     ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
     mine.write("kept");
     mine.close();
-    TaskSoundEffects::precacheSounds(folder.path());
+    // A start that finds every file writes none, and one that misses a file writes only it.
+    EXPECT_EQ(TaskSoundEffects::precacheSounds(folder.path()), 0);
+    ASSERT_TRUE(QFile::remove(folder.filePath(all.last())));
+    EXPECT_EQ(TaskSoundEffects::precacheSounds(folder.path()), 1);
+    EXPECT_TRUE(QFileInfo(folder.filePath(all.last())).isFile());
     QFile again(folder.filePath(all[0]));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("kept"));
