@@ -99,6 +99,8 @@ void Sliver::markNeedsLayout() {
 BoxRowsSliver::BoxRowsSliver(std::vector<double> extents) : extents_(std::move(extents)) {}
 
 void BoxRowsSliver::setExtents(std::vector<double> extents) {
+    // The same heights lay out the same: only a change asks for a layout.
+    if (extents == extents_) return;
     extents_ = std::move(extents);
     markNeedsLayout();
 }

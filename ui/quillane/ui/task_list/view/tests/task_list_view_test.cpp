@@ -11,6 +11,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "kit/json/json.h"
 #include "kit/widgets/scroll_view.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 #include "kit/widgets/transform_effect.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
@@ -940,6 +941,16 @@ TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh
     const QPoint onHovered = hovered->mapFrom(rows, pointer);
     QEnterEvent enter(onHovered, hovered->mapTo(&window, onHovered), hovered->mapToGlobal(onHovered));
     QApplication::sendEvent(hovered, &enter);
+    // Each notch lays the list out once: the rows it brings into view are placed by that layout,
+    // and showing them (which asks their host for a layout) measures nothing anew.
+    auto* scroll = view->findChild<kit::sliver::SliverScrollView*>();
+    ASSERT_NE(scroll, nullptr);
+    int layouts = 0;
+    struct Listening {
+        kit::sliver::Viewport& viewport;
+        int id;
+        ~Listening() { viewport.removeLayoutListener(id); }
+    } listening{scroll->viewport(), scroll->viewport().addLayoutListener([&layouts] { ++layouts; })};
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
@@ -949,6 +960,7 @@ TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh
         for (const int notch : {-120, -120, -120, -120, -120, -120, 120, 120, 120, 120, 120}) {
             const int before = view->verticalScrollBar()->value();
             paints.painted.clear();
+            layouts = 0;
             // The rows' view takes the wheel over its rows.
             QWheelEvent wheel(pointer, rows->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(rows, &wheel);
@@ -956,6 +968,7 @@ TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh
             QApplication::processEvents();
             ASSERT_EQ(view->verticalScrollBar()->value(), before - notch / 2) << "a notch scrolls three 20-pixel lines";
             EXPECT_EQ(QApplication::focusWidget(), selected) << "the keyboard stays on the selected row";
+            EXPECT_EQ(layouts, 1) << "layouts of the notch to " << view->verticalScrollBar()->value();
             // The rows painted the strip that came in and the corners, where they stand and
             // where the notch moved them to (the hovered and the selected row may repaint on
             // their own).
