@@ -35,16 +35,19 @@ ImageCacheConfig ImageCacheConfig::defaults() {
     return config;
 }
 
-QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound) {
-    QFuture<QImage> decoding = QtConcurrent::run(pool, [bytes = std::move(bytes), allocationLimitMiB, bound] {
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound, DecodeFit fit) {
+    QFuture<QImage> decoding = QtConcurrent::run(pool, [bytes = std::move(bytes), allocationLimitMiB, bound, fit] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAllocationLimit(allocationLimitMiB);
         const QSize size = reader.size();
-        if (bound.isValid() && size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
-            reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        if (bound.isValid() && size.isValid()) {
+            const QSize scaled =
+                size.scaled(bound, fit == DecodeFit::covering ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            if (scaled.width() < size.width() || scaled.height() < size.height()) reader.setScaledSize(scaled);
+        }
         return reader.read();
     });
     QImage image = co_await decoding;
@@ -86,6 +89,7 @@ struct ImageCacheService::Impl {
     struct Decoded {
         QString url;
         QSize bound;
+        DecodeFit fit = DecodeFit::within;
         std::int64_t fetchedAt = 0;
         QImage image;
     };
@@ -96,6 +100,7 @@ struct ImageCacheService::Impl {
     struct Decoding {
         QString url;
         QSize bound;
+        DecodeFit fit = DecodeFit::within;
         std::vector<kit::Completer<QImage>> joiners;
     };
     std::list<std::shared_ptr<Decoding>> decoding;
@@ -199,9 +204,9 @@ struct ImageCacheService::Impl {
 
     // The held picture, when its bytes are still the cached ones and fresh; moved to the back.
     // An invalid bound takes the picture held at any bound.
-    QImage held(const QString& url, QSize bound) {
+    QImage held(const QString& url, QSize bound, DecodeFit fit = DecodeFit::within) {
         for (auto it = decoded.begin(); it != decoded.end(); ++it) {
-            if (it->url != url || (bound.isValid() && it->bound != bound)) continue;
+            if (it->url != url || (bound.isValid() && (it->bound != bound || it->fit != fit))) continue;
             const auto record = index.constFind(url);
             if (record == index.constEnd() || record->fetchedAt != it->fetchedAt || !fresh(*record)) {
                 dropDecoded(it);
@@ -214,18 +219,19 @@ struct ImageCacheService::Impl {
         return {};
     }
 
-    void keepDecoded(const QString& url, QSize bound, const QImage& image) {
+    void keepDecoded(const QString& url, QSize bound, DecodeFit fit, const QImage& image) {
         const auto record = index.constFind(url);
         if (record == index.constEnd()) return;  // not stored (refused by the disk or evicted)
-        for (auto it = decoded.begin(); it != decoded.end(); ++it) {
-            if (it->url == url && it->bound == bound) {
-                dropDecoded(it);
-                break;
-            }
+        // The same picture at the same bound goes; a covering picture replaces every other
+        // covering one of the URL, so that a panel resized through many sizes holds one.
+        for (auto it = decoded.begin(); it != decoded.end();) {
+            auto next = std::next(it);
+            if (it->url == url && it->fit == fit && (it->bound == bound || fit == DecodeFit::covering)) dropDecoded(it);
+            it = next;
         }
         const std::int64_t bytes = image.sizeInBytes();
         if (bytes > config.decodedBudgetBytes) return;
-        decoded.push_back(Decoded{url, bound, record->fetchedAt, image});
+        decoded.push_back(Decoded{url, bound, fit, record->fetchedAt, image});
         decodedTotal += bytes;
         while (decodedTotal > config.decodedBudgetBytes && !decoded.empty()) dropDecoded(decoded.begin());
     }
@@ -298,10 +304,10 @@ QCoro::Task<QByteArray> bytesFor(std::shared_ptr<ImageCacheService::Impl> self, 
     co_return co_await download(self, url);
 }
 
-QCoro::Task<QImage> decode(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
+QCoro::Task<QImage> decode(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound, DecodeFit fit = DecodeFit::within) {
     QByteArray bytes = co_await bytesFor(self, url);
     ++self->decodes;
-    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound);
+    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool, bound, fit);
 }
 
 QCoro::Task<QImage> joinDecoding(std::shared_ptr<ImageCacheService::Impl::Decoding> running) {
@@ -313,23 +319,23 @@ QCoro::Task<QImage> joinDecoding(std::shared_ptr<ImageCacheService::Impl::Decodi
 
 // A kept decode: the held picture, else the running decode of the same URL and bound, else a
 // new decode that is kept and handed to everyone who joined it.
-QCoro::Task<QImage> keptImageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound) {
+QCoro::Task<QImage> keptImageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url, QSize bound, DecodeFit fit = DecodeFit::within) {
     self->fill();
-    if (QImage image = self->held(url, bound); !image.isNull()) co_return image;
+    if (QImage image = self->held(url, bound, fit); !image.isNull()) co_return image;
     for (const auto& running : self->decoding) {
-        if (running->url == url && running->bound == bound) co_return co_await joinDecoding(running);
+        if (running->url == url && running->bound == bound && running->fit == fit) co_return co_await joinDecoding(running);
     }
-    auto running = std::make_shared<ImageCacheService::Impl::Decoding>(ImageCacheService::Impl::Decoding{url, bound, {}});
+    auto running = std::make_shared<ImageCacheService::Impl::Decoding>(ImageCacheService::Impl::Decoding{url, bound, fit, {}});
     self->decoding.push_back(running);
     QImage image;
     std::exception_ptr error;
     try {
-        image = co_await decode(self, url, bound);
+        image = co_await decode(self, url, bound, fit);
     } catch (...) {
         error = std::current_exception();
     }
     self->decoding.remove(running);
-    if (!error) self->keepDecoded(url, bound, image);
+    if (!error) self->keepDecoded(url, bound, fit, image);
     for (auto& joiner : running->joiners) {
         if (error) joiner.completeError(error);
         else joiner.complete(image);
@@ -382,6 +388,11 @@ QCoro::Task<QByteArray> ImageCacheService::bytesForUrl(QString url) { return byt
 QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url) { return imageFor(impl_, std::move(url), QSize()); }
 
 QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url, QSize bound) { return imageFor(impl_, std::move(url), bound); }
+
+QCoro::Task<QImage> ImageCacheService::imageCoveringForUrl(QString url, QSize box) {
+    if (!box.isValid() || box.isEmpty()) return imageFor(impl_, std::move(url), QSize());
+    return keptImageFor(impl_, std::move(url), box, DecodeFit::covering);
+}
 
 QImage ImageCacheService::heldImage(const QString& url, QSize bound) {
     if (!bound.isValid()) return {};

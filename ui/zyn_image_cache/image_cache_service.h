@@ -16,6 +16,11 @@ namespace zyn {
 
 class DominantColorExtractor;
 
+// How a picture asked for at a box is scaled down as it is decoded (aspect kept, never
+// enlarged): to fit within the box, or to cover it (the smallest size that fills the box, for a
+// picture drawn cropped to it).
+enum class DecodeFit { within, covering };
+
 // One engine's image cache over the folder that every engine of both processes shares (see
 // CacheFolder). The in-memory index, filled from the folder's sidecars at first use, is only a
 // hint: a file that is gone is a miss (another process evicted it), and a miss reads the
@@ -45,6 +50,10 @@ public:
     // box is kept at the box's size, not at the size another user uploaded. The engine keeps such
     // pictures decoded within `decodedBudgetBytes`, least recently shown going first.
     QCoro::Task<QImage> imageForUrl(QString url, QSize bound);
+    // The same, decoded just large enough to cover `box` (see DecodeFit): a cover drawn cropped to
+    // its panel is held at the panel's size, not at the picture's. The engine keeps one such
+    // picture of a URL, the one of the box asked for last (a panel being resized asks for many).
+    QCoro::Task<QImage> imageCoveringForUrl(QString url, QSize box);
     // The picture of the URL at `bound` as the engine still holds it decoded (noting it shown),
     // or a null image when it was never decoded, has gone from the budget or its file is stale.
     QImage heldImage(const QString& url, QSize bound);
@@ -83,7 +92,9 @@ private:
 
 // Decodes image bytes on a thread of `pool` within QImageReader's allocation limit (MiB); the
 // image comes back on the calling thread. Used by the cache and by images fetched without it.
-// A valid `bound` scales a larger picture down to fit it (aspect kept) as it is decoded.
-QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound = QSize());
+// A valid `bound` scales a larger picture down to fit it, or to cover it (aspect kept) as it is
+// decoded.
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool, QSize bound = QSize(),
+                                         DecodeFit fit = DecodeFit::within);
 
 }  // namespace zyn

@@ -407,16 +407,8 @@ TEST_F(ImageCacheTest, UndecodableOrHugeImagesFailToDecode) {
 // A picture shown in a box is decoded at most the box's size, its aspect kept; one that fits
 // stays as it is, and a bound never enlarges.
 TEST_F(ImageCacheTest, APictureIsDecodedAtMostItsBoundLarge) {
-    const auto png = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
-    const QByteArray square = png(3000, 3000), wide = png(4000, 200), small = png(300, 100);
+    const QByteArray square = pngOf(Qt::darkGreen, QSize(3000, 3000)), wide = pngOf(Qt::darkGreen, QSize(4000, 200)),
+                     small = pngOf(Qt::darkGreen, QSize(300, 100));
     TestImageServer server([&](const ReceivedRequest& r) {
         if (r.path == "/square.png") return TestReply{.body = square};
         if (r.path == "/wide.png") return TestReply{.body = wide};
@@ -429,6 +421,56 @@ TEST_F(ImageCacheTest, APictureIsDecodedAtMostItsBoundLarge) {
     EXPECT_EQ(await(service->imageForUrl(server.url("/small.png"), bound)).size(), QSize(300, 100));
     EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"))).size(), QSize(3000, 3000)) << "unbounded: as uploaded";
     EXPECT_EQ(await(service->imageForUrl(server.url("/square.png"), bound)).pixelColor(10, 10), QColor(Qt::darkGreen));
+}
+
+// A picture drawn cropped to a panel is decoded just large enough to cover it, its aspect kept and
+// never enlarged; the engine holds one such picture of a URL, the one of the box asked for last,
+// beside the pictures it holds to fit a bound.
+TEST_F(ImageCacheTest, APictureCoveringABoxIsDecodedAtTheSmallestSizeThatFillsItAndHeldForTheLastBox) {
+    const QByteArray portrait = pngOf(Qt::darkCyan, QSize(1200, 1600)), wide = pngOf(Qt::darkCyan, QSize(4000, 200)),
+                     small = pngOf(Qt::darkCyan, QSize(300, 100));
+    TestImageServer server([&](const ReceivedRequest& r) {
+        if (r.path == "/portrait.png") return TestReply{.body = portrait};
+        if (r.path == "/wide.png") return TestReply{.body = wide};
+        return TestReply{.body = small};
+    });
+    auto service = makeService();
+    const QString cover = server.url("/portrait.png");
+    struct Case {
+        QString url;
+        QSize box, decoded;
+    };
+    const Case cases[] = {
+        {cover, QSize(600, 300), QSize(600, 800)},      // wider than the picture: its width fills the box
+        {cover, QSize(300, 800), QSize(600, 800)},      // taller: its height does
+        {cover, QSize(2400, 300), QSize(1200, 1600)},   // larger than the picture: as uploaded
+        {server.url("/wide.png"), QSize(600, 400), QSize(4000, 200)},  // the height already no larger
+        {server.url("/wide.png"), QSize(600, 100), QSize(2000, 100)},
+        {server.url("/small.png"), QSize(600, 400), QSize(300, 100)},
+    };
+    for (const auto& c : cases) {
+        const QImage image = await(service->imageCoveringForUrl(c.url, c.box));
+        EXPECT_EQ(image.size(), c.decoded) << c.url.toStdString() << " " << c.box.width() << "x" << c.box.height();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::darkCyan));
+    }
+
+    // Asked for again at the last box, the held picture answers without a decode; a bound's
+    // picture of the same URL is held apart from it.
+    const QImage fitted = await(service->imageForUrl(cover, QSize(300, 300)));
+    EXPECT_EQ(fitted.size(), QSize(225, 300));
+    const int decodes = service->decodesStarted();
+    EXPECT_EQ(await(service->imageCoveringForUrl(cover, QSize(2400, 300))).size(), QSize(1200, 1600));
+    EXPECT_EQ(service->decodesStarted(), decodes);
+    EXPECT_EQ(service->heldImage(cover, QSize(300, 300)).cacheKey(), fitted.cacheKey());
+    EXPECT_TRUE(service->heldImage(cover, QSize(2400, 300)).isNull()) << "a covering picture is not a bound's";
+
+    // The earlier boxes' pictures are gone: what the engine holds is the last covering picture of
+    // each URL and the bound's one.
+    const std::int64_t held = 1200 * 1600 * 4 + 2000 * 100 * 4 + 300 * 100 * 4 + 225 * 300 * 4;
+    EXPECT_EQ(service->decodedBytes(), held);
+    EXPECT_EQ(await(service->imageCoveringForUrl(cover, QSize(600, 300))).size(), QSize(600, 800));
+    EXPECT_EQ(service->decodesStarted(), decodes + 1) << "the box asked for before was let go";
+    EXPECT_EQ(service->decodedBytes(), held - 1200 * 1600 * 4 + 600 * 800 * 4);
 }
 
 // Pictures another user uploads at 5,500 x 5,500 are held decoded at their bound, and all the

@@ -75,5 +75,43 @@ TEST_F(HeroImageTest, ShowsTheCoverCoveringItsBoxFromThePictureTheCacheHolds) {
     EXPECT_EQ(at(580, 160), QColor(220, 60, 40));
 }
 
+// The cover is held at the size that covers the panel, not at the picture's 1200 x 1600: a hidden
+// panel decodes nothing, and a resized panel decodes it again at its new size, shown without
+// sliding, the cache holding that one picture.
+TEST_F(HeroImageTest, HoldsTheCoverAtThePanelsSizeAndDecodesItAgainWhenThePanelGrows) {
+    TestImageServer server([](const ReceivedRequest&) { return TestReply{.body = twoHalves(QColor(30, 90, 200), QColor(220, 60, 40))}; });
+    auto* hero = new HeroImage(&window);
+    hero->setGeometry(0, 0, 300, 200);
+    hero->hide();
+    hero->setUrl(server.url("/cover.png"));
+    EXPECT_EQ(service->decodesStarted(), 0);
+    hero->show();
+    ASSERT_TRUE(until([&] { return !hero->image().isNull(); }));
+    const qreal ratio = hero->devicePixelRatioF();
+    // Covering 300 x 200 takes the portrait at 300 x 400.
+    EXPECT_EQ(hero->image().size(), (QSizeF(300, 400) * ratio).toSize());
+    EXPECT_EQ(service->decodesStarted(), 1) << "hidden, the panel waited for its size";
+
+    hero->setGeometry(0, 0, 600, 300);
+    ASSERT_TRUE(until([&] { return hero->image().width() == qRound(600 * ratio); }));
+    EXPECT_EQ(hero->image().size(), (QSizeF(600, 800) * ratio).toSize());
+    EXPECT_EQ(service->decodedBytes(), hero->image().sizeInBytes()) << "the picture of the smaller panel is let go";
+    // Shown whole at once (the test's clock stands still: a picture sliding in would not show).
+    const QImage shown = hero->grab().toImage();
+    const auto at = [&](int x, int y) { return shown.pixelColor(int(x * ratio), int(y * ratio)); };
+    EXPECT_EQ(at(300, 60), QColor(30, 90, 200));
+    EXPECT_EQ(at(300, 240), QColor(220, 60, 40));
+    EXPECT_EQ(at(590, 10), QColor(30, 90, 200));
+    EXPECT_EQ(at(10, 290), QColor(220, 60, 40));
+
+    // Narrower again, the picture follows the panel down.
+    hero->setGeometry(0, 0, 500, 300);
+    ASSERT_TRUE(until([&] { return hero->image().width() == qRound(500 * ratio); }));
+    EXPECT_EQ(service->decodedBytes(), hero->image().sizeInBytes());
+    const QImage narrower = hero->grab().toImage();
+    EXPECT_EQ(narrower.pixelColor(int(250 * ratio), int(60 * ratio)), QColor(30, 90, 200));
+    EXPECT_EQ(narrower.pixelColor(int(250 * ratio), int(240 * ratio)), QColor(220, 60, 40));
+}
+
 }  // namespace
 }  // namespace quillane
