@@ -96,57 +96,112 @@ bool mergeInto(DeltaOperation& last, DeltaOperation& op) {
     return true;
 }
 
+// Whether push would merge `op` into `last`.
+bool wouldMerge(const DeltaOperation& last, const DeltaOperation& op) {
+    if (last.kind != op.kind) return false;
+    if (op.isDelete()) return true;
+    if (!(last.attributes == op.attributes)) return false;
+    return !op.isInsert() || (!last.embed && !op.embed);
+}
+
 }  // namespace
+
+Delta::Delta(std::vector<DeltaOperation> operations) {
+    if (!operations.empty()) operations_ = std::make_shared<std::vector<DeltaOperation>>(std::move(operations));
+}
+
+const std::vector<DeltaOperation>& Delta::operations() const {
+    static const std::vector<DeltaOperation> none;
+    return operations_ ? *operations_ : none;
+}
+
+std::vector<DeltaOperation>& Delta::own() {
+    if (!operations_) {
+        operations_ = std::make_shared<std::vector<DeltaOperation>>();
+    } else if (operations_.use_count() > 1) {
+        operations_ = std::make_shared<std::vector<DeltaOperation>>(*operations_);
+    }
+    return *operations_;
+}
+
+std::vector<DeltaOperation> Delta::replaceOperations(std::size_t begin, std::size_t end, std::vector<DeltaOperation> replacement) {
+    using Offset = std::vector<DeltaOperation>::difference_type;
+    if (!operations_ && replacement.empty()) return {};
+    auto& ops = own();
+    end = std::min(end, ops.size());
+    begin = std::min(begin, end);
+    std::vector<DeltaOperation> removed(std::make_move_iterator(ops.begin() + Offset(begin)),
+                                        std::make_move_iterator(ops.begin() + Offset(end)));
+    const std::size_t common = std::min(removed.size(), replacement.size());
+    std::move(replacement.begin(), replacement.begin() + Offset(common), ops.begin() + Offset(begin));
+    if (replacement.size() > common) {
+        ops.insert(ops.begin() + Offset(end), std::make_move_iterator(replacement.begin() + Offset(common)),
+                   std::make_move_iterator(replacement.end()));
+    } else if (removed.size() > common) {
+        ops.erase(ops.begin() + Offset(begin + common), ops.begin() + Offset(end));
+    }
+    return removed;
+}
 
 Delta& Delta::push(DeltaOperation op) {
     if (op.length() <= 0) return *this;
     if (op.isDelete()) op.attributes = {};
-    if (operations_.empty()) {
-        operations_.push_back(std::move(op));
+    auto& ops = own();
+    if (ops.empty()) {
+        ops.push_back(std::move(op));
         return *this;
     }
-    std::size_t index = operations_.size();
-    if (op.isInsert() && operations_.back().isDelete()) {
+    std::size_t index = ops.size();
+    if (op.isInsert() && ops.back().isDelete()) {
         // An insert and a delete at one place mean the same in either order; the insert goes
         // first so that equal changes have one form.
         --index;
         if (index == 0) {
-            operations_.insert(operations_.begin(), std::move(op));
+            ops.insert(ops.begin(), std::move(op));
             return *this;
         }
-        if (mergeInto(operations_[index - 1], op)) return *this;
-        operations_.insert(operations_.begin() + static_cast<std::ptrdiff_t>(index), std::move(op));
+        if (mergeInto(ops[index - 1], op)) return *this;
+        ops.insert(ops.begin() + static_cast<std::ptrdiff_t>(index), std::move(op));
         return *this;
     }
-    if (mergeInto(operations_.back(), op)) return *this;
-    operations_.push_back(std::move(op));
+    if (mergeInto(ops.back(), op)) return *this;
+    ops.push_back(std::move(op));
     return *this;
 }
 
 Delta& Delta::trim() {
-    if (!operations_.empty() && operations_.back().isRetain() && operations_.back().attributes.empty()) {
-        operations_.pop_back();
-    }
+    const auto& ops = operations();
+    if (!ops.empty() && ops.back().isRetain() && ops.back().attributes.empty()) own().pop_back();
     return *this;
 }
 
 Delta Delta::normalized() const {
+    const auto& ops = operations();
+    // Already canonical (as every result of the builders and of compose is): shared as it is.
+    bool canonical = true;
+    for (std::size_t i = 0; i < ops.size() && canonical; ++i) {
+        const DeltaOperation& op = ops[i];
+        if (op.length() <= 0 || (op.isDelete() && !op.attributes.empty())) canonical = false;
+        if (i > 0 && canonical && (wouldMerge(ops[i - 1], op) || (op.isInsert() && ops[i - 1].isDelete()))) canonical = false;
+    }
+    if (canonical && !ops.empty() && ops.back().isRetain() && ops.back().attributes.empty()) canonical = false;
+    if (canonical) return *this;
     Delta out;
-    out.operations_.reserve(operations_.size());
-    for (const auto& op : operations_) out.push(op);
+    out.own().reserve(ops.size());
+    for (const auto& op : ops) out.push(op);
     out.trim();
     return out;
 }
 
 qsizetype Delta::length() const {
     qsizetype sum = 0;
-    for (const auto& op : operations_) sum += op.length();
+    for (const auto& op : operations()) sum += op.length();
     return sum;
 }
 
 qsizetype Delta::changeLength() const {
     qsizetype sum = 0;
-    for (const auto& op : operations_) {
+    for (const auto& op : operations()) {
         if (op.isInsert()) sum += op.length();
         if (op.isDelete()) sum -= op.count;
     }
@@ -155,7 +210,7 @@ qsizetype Delta::changeLength() const {
 
 Delta Delta::slice(qsizetype start, qsizetype end) const {
     Delta out;
-    DeltaIterator it(operations_);
+    DeltaIterator it(operations());
     qsizetype index = 0;
     while (index < end && it.hasNext()) {
         if (index < start) {
@@ -164,31 +219,33 @@ Delta Delta::slice(qsizetype start, qsizetype end) const {
         }
         DeltaOperation piece = it.next(end - index);
         index += piece.length();
-        out.operations_.push_back(std::move(piece));
+        out.own().push_back(std::move(piece));
     }
     return out;
 }
 
 Delta Delta::concat(const Delta& other) const {
     Delta out = *this;
-    if (other.operations_.empty()) return out;
-    out.push(other.operations_.front());
-    out.operations_.insert(out.operations_.end(), other.operations_.begin() + 1, other.operations_.end());
+    const auto& more = other.operations();
+    if (more.empty()) return out;
+    out.push(more.front());
+    auto& ops = out.own();
+    ops.insert(ops.end(), more.begin() + 1, more.end());
     return out;
 }
 
 Delta Delta::compose(const Delta& other) const {
-    DeltaIterator thisIt(operations_);
-    DeltaIterator otherIt(other.operations_);
+    DeltaIterator thisIt(operations());
+    DeltaIterator otherIt(other.operations());
     Delta out;
-    out.operations_.reserve(operations_.size() + other.operations_.size());
+    out.own().reserve(operations().size() + other.operations().size());
 
     // A leading plain retain of the change keeps this delta's first inserts as they are.
     if (const DeltaOperation* first = otherIt.peek(); first != nullptr && first->isRetain() && first->attributes.empty()) {
         qsizetype left = first->count;
         while (thisIt.peekKind() == Kind::Insert && thisIt.peekLength() <= left) {
             left -= thisIt.peekLength();
-            out.operations_.push_back(thisIt.next());
+            out.own().push_back(thisIt.next());
         }
         if (first->count - left > 0) otherIt.next(first->count - left);
     }
@@ -224,8 +281,8 @@ Delta Delta::compose(const Delta& other) const {
 }
 
 Delta Delta::transform(const Delta& other, bool priority) const {
-    DeltaIterator thisIt(operations_);
-    DeltaIterator otherIt(other.operations_);
+    DeltaIterator thisIt(operations());
+    DeltaIterator otherIt(other.operations());
     Delta out;
     while (thisIt.hasNext() || otherIt.hasNext()) {
         if (thisIt.peekKind() == Kind::Insert && (priority || otherIt.peekKind() != Kind::Insert)) {
@@ -250,7 +307,7 @@ Delta Delta::transform(const Delta& other, bool priority) const {
 }
 
 qsizetype Delta::transformPosition(qsizetype index, bool priority) const {
-    DeltaIterator it(operations_);
+    DeltaIterator it(operations());
     qsizetype offset = 0;
     while (it.hasNext() && offset <= index) {
         const qsizetype length = it.peekLength();
@@ -268,8 +325,8 @@ qsizetype Delta::transformPosition(qsizetype index, bool priority) const {
 
 Delta Delta::invert(const Delta& base) const {
     Delta out;
-    DeltaIterator baseIt(base.operations_);
-    for (const auto& op : operations_) {
+    DeltaIterator baseIt(base.operations());
+    for (const auto& op : operations()) {
         if (op.isInsert()) {
             out.remove(op.length());
         } else if (op.isRetain() && op.attributes.empty()) {
@@ -297,13 +354,14 @@ Delta Delta::invert(const Delta& base) const {
 }
 
 bool Delta::operator==(const Delta& other) const {
-    if (operations_ == other.operations_) return true;
-    return normalized().operations_ == other.normalized().operations_;
+    if (sharesOperationsWith(other) || operations() == other.operations()) return true;
+    return normalized().operations() == other.normalized().operations();
 }
 
 std::size_t Delta::hash() const {
     std::size_t h = 0;
-    for (const auto& op : normalized().operations_) h = h * 1000003u ^ op.hash();
+    const Delta canonical = normalized();
+    for (const auto& op : canonical.operations()) h = h * 1000003u ^ op.hash();
     return h;
 }
 

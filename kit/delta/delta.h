@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,15 +50,25 @@ struct DeltaOperation {
 // before), and no final retain without attributes. == compares canonical forms. A delta made
 // from a list of operations (or parsed from JSON) keeps them as written, so that validation
 // sees what was stored.
+//
+// Copies share their operations until one of them changes (the changing one then takes a copy
+// of its own first), so a body of thousands of lines passes between its holders without a copy.
 class Delta {
 public:
     static constexpr qsizetype kInfinity = std::numeric_limits<qsizetype>::max();
 
     Delta() = default;
-    explicit Delta(std::vector<DeltaOperation> operations) : operations_(std::move(operations)) {}
+    explicit Delta(std::vector<DeltaOperation> operations);
 
-    const std::vector<DeltaOperation>& operations() const { return operations_; }
-    bool isEmpty() const { return operations_.empty(); }
+    const std::vector<DeltaOperation>& operations() const;
+    bool isEmpty() const { return !operations_ || operations_->empty(); }
+    // Whether both hold the very same operations (a copy not changed since).
+    bool sharesOperationsWith(const Delta& other) const { return operations_ && operations_ == other.operations_; }
+
+    // Puts `replacement` in place of the operations [begin, end), as they are (the caller keeps
+    // the canonical form), and returns the operations it took out. Only the stretch and what
+    // follows it move, so a change near the end of a long body costs what the change costs.
+    std::vector<DeltaOperation> replaceOperations(std::size_t begin, std::size_t end, std::vector<DeltaOperation> replacement);
 
     Delta& insert(const QString& text, DeltaAttributes attributes = {});
     Delta& insertEmbed(Json embed, DeltaAttributes attributes = {});
@@ -104,7 +115,10 @@ public:
     QString toString() const;
 
 private:
-    std::vector<DeltaOperation> operations_;
+    // The operations, owned by this delta alone, for a change.
+    std::vector<DeltaOperation>& own();
+
+    std::shared_ptr<std::vector<DeltaOperation>> operations_;  // null when there are none
 };
 
 }  // namespace kit

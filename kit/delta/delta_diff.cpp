@@ -34,8 +34,8 @@ bool sameData(const DeltaOperation& a, const DeltaOperation& b) {
 }  // namespace
 
 Delta Delta::diff(const Delta& other) const {
-    const auto& mine = operations_;
-    const auto& theirs = other.operations_;
+    const auto& mine = operations();
+    const auto& theirs = other.operations();
     // Whole operations that both documents share at their start and end never reach the
     // character diff.
     std::size_t head = 0;
@@ -65,7 +65,7 @@ Delta Delta::diff(const Delta& other) const {
                                                reinterpret_cast<const char16_t*>(textB.utf16()), textB.size());
 
     Delta out;
-    out.operations_.reserve(edits.size() + 1);
+    out.own().reserve(edits.size() + 1);
     out.retain(headLength);
     DeltaIterator thisIt(a);
     DeltaIterator otherIt(b);

@@ -73,7 +73,7 @@ DeltaOperation DeltaOperation::fromJson(const Json& json) {
 
 Json Delta::toJson() const {
     Json array = Json::array();
-    for (const auto& op : operations_) array.push_back(op.toJson());
+    for (const auto& op : operations()) array.push_back(op.toJson());
     return array;
 }
 

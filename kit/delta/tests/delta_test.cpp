@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace kit {
 namespace {
 
@@ -51,6 +55,90 @@ TEST(Delta, EqualityComparesCanonicalForms) {
     EXPECT_EQ(asWritten.hash(), Delta().insert("ab").hash());
     EXPECT_EQ(Delta().retain(3).trim(), Delta());
     EXPECT_EQ(Delta().retain(3, bold()).trim().operations().size(), 1u);
+}
+
+// Copies share the operations; every way of changing one of them leaves the others as they were.
+TEST(Delta, ACopyChangedLeavesTheOthersAsTheyWere) {
+    const Delta original = Delta().insert("one\n").insert("two\n", bold()).insert("three\n");
+    const std::vector<Op> before = original.operations();
+    const std::vector<std::pair<const char*, std::function<void(Delta&)>>> changes{
+        {"insert", [](Delta& d) { d.insert("more"); }},
+        {"insert_merging_into_the_last", [](Delta& d) { d.insert("x"); }},
+        {"retain", [](Delta& d) { d.retain(2, bold()); }},
+        {"remove", [](Delta& d) { d.remove(1); }},
+        {"replace_in_the_middle", [](Delta& d) { d.replaceOperations(1, 2, {Op::insert("TWO\n")}); }},
+        {"replace_by_more", [](Delta& d) { d.replaceOperations(0, 1, {Op::insert("a", bold()), Op::insert("b\n")}); }},
+        {"replace_by_none", [](Delta& d) { d.replaceOperations(0, 3, {}); }},
+        {"assign", [](Delta& d) { d = Delta().insert("other"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Delta copy = original;
+        Delta second = copy;
+        EXPECT_TRUE(copy.sharesOperationsWith(original));
+        change(copy);
+        EXPECT_FALSE(copy.sharesOperationsWith(original));
+        EXPECT_NE(copy.operations(), before);
+        EXPECT_EQ(original.operations(), before);
+        EXPECT_EQ(second.operations(), before);
+        EXPECT_TRUE(second.sharesOperationsWith(original));
+    }
+    const Delta withRetain = Delta().insert("a").retain(2);
+    Delta trimmed = withRetain;
+    trimmed.trim();
+    EXPECT_EQ(trimmed.operations(), Delta().insert("a").operations());
+    EXPECT_EQ(withRetain.operations().size(), 2u);
+}
+
+TEST(Delta, ReplacedOperationsAreHandedBackAndPuttingThemBackRestoresTheDelta) {
+    struct Case {
+        const char* name;
+        std::size_t begin, end;
+        std::vector<Op> replacement;
+        std::vector<Op> expected;
+    };
+    const std::vector<Op> ops{Op::insert("a\n"), Op::insert("b\n", bold()), Op::insert("c\n"), Op::insert("d\n", bold())};
+    const std::vector<Case> cases{
+        {"one_for_one", 1, 2, {Op::insert("B\n")}, {ops[0], Op::insert("B\n"), ops[2], ops[3]}},
+        {"more_than_taken", 1, 2, {Op::insert("x"), Op::insert("y\n", bold())}, {ops[0], Op::insert("x"), Op::insert("y\n", bold()), ops[2], ops[3]}},
+        {"fewer_than_taken", 0, 3, {Op::insert("z\n")}, {Op::insert("z\n"), ops[3]}},
+        {"at_the_end", 4, 4, {Op::insert("e\n")}, {ops[0], ops[1], ops[2], ops[3], Op::insert("e\n")}},
+        {"all_taken", 0, 4, {}, {}},
+        {"end_past_the_last", 2, 99, {Op::insert("q\n")}, {ops[0], ops[1], Op::insert("q\n")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Delta delta(ops);
+        const Delta kept = delta;
+        auto removed = delta.replaceOperations(c.begin, c.end, c.replacement);
+        EXPECT_EQ(delta.operations(), c.expected);
+        EXPECT_EQ(kept.operations(), ops);
+        const std::size_t begin = std::min(c.begin, ops.size());
+        EXPECT_EQ(removed, std::vector<Op>(ops.begin() + std::ptrdiff_t(begin), ops.begin() + std::ptrdiff_t(std::min(c.end, ops.size()))));
+        delta.replaceOperations(begin, begin + c.replacement.size(), std::move(removed));
+        EXPECT_EQ(delta.operations(), ops);
+    }
+}
+
+TEST(Delta, ACanonicalDeltaNormalizedIsSharedAndAnotherIsRebuilt) {
+    const Delta canonical = Delta().insert("a").retain(2, bold()).remove(1);
+    EXPECT_TRUE(canonical.normalized().sharesOperationsWith(canonical));
+    const std::vector<std::vector<Op>> written{
+        {Op::insert("a"), Op::insert("b")},
+        {Op::remove(1), Op::insert("b")},
+        {Op::insert("a"), Op::retain(0)},
+        {Op::insert("a"), Op::retain(2)},
+        {Op::remove(1), Op::remove(2)},
+        {Op::retain(1, bold()), Op::retain(1, bold())},
+    };
+    for (const auto& ops : written) {
+        const Delta delta(ops);
+        Delta pushed;
+        for (const auto& op : ops) pushed.push(op);
+        pushed.trim();
+        EXPECT_FALSE(delta.normalized().sharesOperationsWith(delta)) << delta.toString().toStdString();
+        EXPECT_EQ(delta.normalized().operations(), pushed.operations()) << delta.toString().toStdString();
+    }
 }
 
 TEST(Delta, LengthsCountUtf16Units) {
