@@ -71,9 +71,9 @@ const kit::Delta& DeltaFilterer::filteredDocument() {
     return *filtered_;
 }
 
-void DeltaFilterer::validate(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) const {
+void DeltaFilterer::validate(const BodySplice& splice, const kit::Delta& change, const kit::Delta& after) const {
     if (fullValid_) {
-        DeltaDocument::validateChangedDocument(before, change, after);
+        validateSplicedBody(splice, change, after);
     } else {
         DeltaDocument::validateDeltaDocument(after);
     }
@@ -81,9 +81,14 @@ void DeltaFilterer::validate(const kit::Delta& before, const kit::Delta& change,
 
 kit::Delta DeltaFilterer::composeChangeOnFullDocument(const kit::Delta& change) {
     const kit::Delta before = removal();
-    kit::Delta full = composeOntoCanonicalBody(full_, change);
-    validate(full_, change, full);
-    full_ = std::move(full);
+    // Both bodies are changed in place: the full body first, put back when it is not valid.
+    BodySplice splice = composeOntoCanonicalBodyInPlace(full_, change);
+    try {
+        validate(splice, change, full_);
+    } catch (...) {
+        undoBodySplice(full_, std::move(splice));
+        throw;
+    }
     fullValid_ = true;
     dropRemovals();
     const kit::Delta rebased = before.transform(change, true);
@@ -94,7 +99,7 @@ kit::Delta DeltaFilterer::composeChangeOnFullDocument(const kit::Delta& change) 
         result.push(operation);
     }
     result.trim();
-    if (filtered_) filtered_ = filtered_->compose(result);
+    if (filtered_) composeOntoCanonicalBodyInPlace(*filtered_, result);
     return result;
 }
 
@@ -120,6 +125,7 @@ kit::Delta DeltaFilterer::mapToFullDocument(const kit::Delta& filteredChange) {
 
 std::optional<kit::Delta> DeltaFilterer::fixUp() const {
     std::optional<kit::Delta> fix;
+    if (hidden_.isEmpty()) return fix;
     std::vector<const kit::DeltaOperation*> held;
     qsizetype counted = 0;
     qsizetype moved = 0;
@@ -167,37 +173,43 @@ std::optional<kit::Delta> DeltaFilterer::fixUp() const {
 }
 
 kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result) {
-    return composeFiltered(change, result, nullptr);
-}
-
-kit::Delta DeltaFilterer::composeChangeOnFilteredDocument(const kit::Delta& change, kit::Delta&& result) {
-    return composeFiltered(change, &result, &result);
-}
-
-kit::Delta DeltaFilterer::composeFiltered(const kit::Delta& change, const kit::Delta* result, kit::Delta* handedOver) {
-    kit::Delta filtered = composeOntoCanonicalBody(filteredDocument(), change);
-    validate(filteredDocument(), change, filtered);
-    if (result && filtered.operations() == result->operations()) {
-        if (handedOver) filtered = std::move(*handedOver);
-        else filtered = *result;
-    }
-    kit::Delta mapped = mapToFullDocument(change);
-    kit::Delta full = composeOntoCanonicalBody(full_, mapped);
-    const kit::Delta previousFull = std::exchange(full_, std::move(full));
+    filteredDocument();
+    // Both bodies are changed in place, and put back as they were when either is not valid.
+    BodySplice filteredSplice = composeOntoCanonicalBodyInPlace(*filtered_, change);
+    std::optional<BodySplice> fullSplice;
+    std::optional<kit::Delta> previousFull;
+    kit::Delta mapped;
     std::optional<kit::Delta> fix;
     try {
+        validate(filteredSplice, change, *filtered_);
+        mapped = mapToFullDocument(change);
+        fullSplice = composeOntoCanonicalBodyInPlace(full_, mapped);
         fix = fixUp();
         if (fix) {
+            // Rare (hidden lines standing inside a line): checked against the whole body before.
+            previousFull = full_;
+            undoBodySplice(*previousFull, BodySplice(*fullSplice));
             mapped = mapped.compose(*fix);
             full_ = full_.compose(*fix);
+            if (fullValid_) {
+                DeltaDocument::validateChangedDocument(*previousFull, mapped, full_);
+            } else {
+                DeltaDocument::validateDeltaDocument(full_);
+            }
+        } else {
+            validate(*fullSplice, mapped, full_);
         }
-        validate(previousFull, mapped, full_);
     } catch (...) {
-        full_ = previousFull;
+        if (previousFull) {
+            full_ = std::move(*previousFull);
+        } else if (fullSplice) {
+            undoBodySplice(full_, std::move(*fullSplice));
+        }
+        undoBodySplice(*filtered_, std::move(filteredSplice));
         throw;
     }
     fullValid_ = true;
-    filtered_ = std::move(filtered);
+    if (result) shareOperationsWith(*result);
     if (fix) {
         dropRemovals();
     } else {
@@ -205,6 +217,21 @@ kit::Delta DeltaFilterer::composeFiltered(const kit::Delta& change, const kit::D
         if (inverseRemoval_) inverseRemoval_ = change.transform(*inverseRemoval_, true);
     }
     return mapped;
+}
+
+void DeltaFilterer::shareOperationsWith(const kit::Delta& body) {
+    const auto& mine = filtered_->operations();
+    const auto& theirs = body.operations();
+    if (body.sharesOperationsWith(*filtered_) || mine.size() != theirs.size()) return;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const kit::DeltaOperation& own = mine[i];
+        const kit::DeltaOperation& other = theirs[i];
+        if (own.kind != other.kind || own.isEmbed() || other.isEmbed()) continue;
+        const bool sharedText = own.text.constData() == other.text.constData() && own.text.size() == other.text.size();
+        if (sharedText && &own.attributes.entries() == &other.attributes.entries()) continue;
+        // In place: the body is this filterer's alone, and only the one operation is put in.
+        if (own == other) filtered_->replaceOperations(i, i + 1, {other});
+    }
 }
 
 }  // namespace quillane

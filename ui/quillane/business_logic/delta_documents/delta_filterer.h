@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/delta/delta.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 
 #include <QSet>
 #include <QString>
@@ -29,16 +30,14 @@ public:
     // A change of the filtered body (the user's edits) composed onto it; returns the change of the
     // full body, which leaves every hidden task line whole and at the start of a line. Throws
     // InvalidDeltaDocumentError when either body would not be valid.
-    // `result`, when given, is the filtered body the change leads to as its maker holds it: kept
-    // in place of the composed body when both hold the same operations, so that the next
-    // comparison with the maker's body finds the unchanged operations shared.
+    // `result`, when given, is the filtered body the change leads to as its maker holds it: where
+    // the composed body holds an operation equal to the maker's at the same place, it takes the
+    // maker's (its text and attributes shared), so that the next comparison with the maker's
+    // body passes over the unchanged operations without reading them.
     kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change, const kit::Delta* result = nullptr);
-    // The same with the maker's body handed over: kept as it is, without a copy of its
-    // operations (a long body's copy, and its release later, are most of a key's cost).
-    kit::Delta composeChangeOnFilteredDocument(const kit::Delta& change, kit::Delta&& result);
 
 private:
-    kit::Delta composeFiltered(const kit::Delta& change, const kit::Delta* result, kit::Delta* handedOver);
+    void shareOperationsWith(const kit::Delta& body);
     bool isHidden(const kit::DeltaOperation& operation) const;
     // Deletes the hidden task lines of the full body, retains the rest.
     const kit::Delta& removal();
@@ -49,9 +48,9 @@ private:
     // Moves visible text that follows hidden lines standing inside a line in front of them.
     std::optional<kit::Delta> fixUp() const;
 
-    // Checks `after`, `before` with `change` composed onto it: in whole until a full body was
-    // found valid, then only where the change touched it.
-    void validate(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) const;
+    // Checks `after`, made in place by `splice` of `change`: in whole until a full body was found
+    // valid, then only where the change touched it.
+    void validate(const BodySplice& splice, const kit::Delta& change, const kit::Delta& after) const;
 
     kit::Delta full_;
     // The full body was checked, and so its filtered body is valid too.

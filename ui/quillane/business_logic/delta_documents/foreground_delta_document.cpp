@@ -73,8 +73,8 @@ void ForegroundDeltaDocument::stopObserving() {
     engine_->detachObserver(*identifier_, shared_from_this());
 }
 
-kit::Delta ForegroundDeltaDocument::takeLocalChange(const kit::Delta& change, kit::Delta* result) {
-    kit::Delta mapped = result ? filterer_.composeChangeOnFilteredDocument(change, std::move(*result)) : filterer_.composeChangeOnFilteredDocument(change);
+kit::Delta ForegroundDeltaDocument::takeLocalChange(const kit::Delta& change, const kit::Delta* result) {
+    kit::Delta mapped = filterer_.composeChangeOnFilteredDocument(change, result);
     if (!mapped.isEmpty() && history_) history_->composeLocalChange(mapped);
     return mapped;
 }
@@ -102,9 +102,9 @@ QCoro::Task<> ForegroundDeltaDocument::onLocalDocumentReplaced(kit::Delta docume
         DeltaDocument::validateDeltaDocument(document);
     }
     const kit::Delta change = CleanDeltaDiff::diff(filterer_.filteredDocument(), document);
-    // The body is the filterer's from here on; this frame, which lives until the change is
-    // answered, keeps no copy of it.
     kit::Delta mapped = takeLocalChange(change, &document);
+    // The filterer changes its own body in place. This frame, which lives until the change is
+    // answered, lets go of the editor's body, so that the editor changes it in place too.
     document = kit::Delta();
     co_await pushLocalChange(std::move(mapped));
 }

@@ -87,9 +87,9 @@ private:
 
     void requireAttached() const;
     // An edit of the filtered body composed onto both bodies and the history; `result` is the
-    // filtered body it leads to when the editor handed that on. Returns the change of the full body.
-    // `result`, when given, is the editor's body after the change, handed over to be kept.
-    kit::Delta takeLocalChange(const kit::Delta& change, kit::Delta* result);
+    // filtered body it leads to when the editor handed that on (the filtered body shares its
+    // equal operations). Returns the change of the full body.
+    kit::Delta takeLocalChange(const kit::Delta& change, const kit::Delta* result);
     // Pushes the full body's change of a local edit (none when empty).
     QCoro::Task<> pushLocalChange(kit::Delta mapped);
     bool applyStep(kit::Delta change, const QString& origin);

@@ -126,7 +126,7 @@ TEST(DeltaFiltererTest, AChangeThatBreaksTheBodyIsRefusedAndChangesNothing) {
     expectConsistent(filterer);
 }
 
-TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLaterBreaksAreStillRefused) {
+TEST(DeltaFiltererTest, TheEditorsOperationsAreSharedWhereTheyAreEqualAndLaterBreaksAreStillRefused) {
     DeltaFilterer filterer = filtererOf(bodyOf({above(), done(), below()}));
     // The editor's body after a letter typed into Above, as its own operations.
     const Delta typed = bodyOf({Node::paragraph("a", "AboveX"), below()});
@@ -143,16 +143,20 @@ TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLa
     filterer.composeChangeOnFilteredDocument(Delta().retain(6).insert("Y", kA), &stale);
     EXPECT_EQ(filterer.filteredDocument(), bodyOf({Node::paragraph("a", "AboveXY"), below()}));
     expectConsistent(filterer);
-    // Handed over, the editor's body itself is kept: its operations are not copied.
-    Delta handed = bodyOf({Node::paragraph("a", "AboveXYZ"), below()});
-    const Delta expected = handed;
-    const kit::DeltaOperation* storage = handed.operations().data();
-    filterer.composeChangeOnFilteredDocument(Delta().retain(7).insert("Z", kA), std::move(handed));
-    ASSERT_EQ(filterer.filteredDocument(), expected);
-    EXPECT_EQ(filterer.filteredDocument().operations().data(), storage);
+    // Shared with another holder, the filtered body is changed apart from it; the maker's body is
+    // left as it was.
+    const Delta held = filterer.filteredDocument();
+    const std::vector<kit::DeltaOperation> heldOperations = held.operations();
+    Delta made = bodyOf({Node::paragraph("a", "AboveXYZ"), below()});
+    const std::vector<kit::DeltaOperation> madeOperations = made.operations();
+    filterer.composeChangeOnFilteredDocument(Delta().retain(7).insert("Z", kA), &made);
+    EXPECT_EQ(filterer.filteredDocument(), made);
+    EXPECT_EQ(held.operations(), heldOperations);
+    EXPECT_EQ(made.operations(), madeOperations);
     expectConsistent(filterer);
-    // A stale body handed over is not taken either.
-    filterer.composeChangeOnFilteredDocument(Delta().retain(8).insert("W", kA), bodyOf({Node::paragraph("a", "Stale"), below()}));
+    // A body that is not what the change leads to shares nothing wrong either.
+    const Delta wrong = bodyOf({Node::paragraph("a", "Stale"), below()});
+    filterer.composeChangeOnFilteredDocument(Delta().retain(8).insert("W", kA), &wrong);
     EXPECT_EQ(filterer.filteredDocument(), bodyOf({Node::paragraph("a", "AboveXYZW"), below()}));
     expectConsistent(filterer);
     // Once checked in whole, a body is checked where a change touched it, and a new line that
@@ -162,6 +166,15 @@ TEST(DeltaFiltererTest, TheEditorsOwnBodyIsKeptWhenItHoldsTheSameOperationsAndLa
     EXPECT_EQ(filterer.fullDocument(), full);
     EXPECT_THROW(filterer.composeChangeOnFullDocument(Delta().insert("new\n", {{"node_id", "t"}})), InvalidDeltaDocumentError);
     EXPECT_EQ(filterer.fullDocument(), full);
+    expectConsistent(filterer);
+    // A line that takes the hidden line's node id is valid in the filtered body alone: both
+    // bodies are put back, also while another holds the filtered one.
+    const Delta filtered = filterer.filteredDocument();
+    const std::vector<kit::DeltaOperation> filteredOperations = filtered.operations();
+    EXPECT_THROW(filterer.composeChangeOnFilteredDocument(Delta().insert("new\n", {{"node_id", "t"}})), InvalidDeltaDocumentError);
+    EXPECT_EQ(filterer.fullDocument(), full);
+    EXPECT_EQ(filterer.filteredDocument().operations(), filteredOperations);
+    EXPECT_EQ(filtered.operations(), filteredOperations);
     expectConsistent(filterer);
 }
 

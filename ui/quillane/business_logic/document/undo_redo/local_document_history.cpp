@@ -42,30 +42,34 @@ void LocalDocumentHistory::composeLocalChange(const kit::Delta& change) {
         DeltaDocument::validateDeltaDocument(document_);
         documentValid_ = true;
     }
-    auto after = composed(change);
-    validate(change, after);
+    // Read from the body before the change, which is changed in place below.
+    kit::Delta inverse = change.invert(document_);
     SideEffectPtr sideEffect;
-    if (resolver_) sideEffect = resolver_->createSideEffect(document_, after, change);
-    auto entry = prepareHistoryEntry(change.invert(document_), std::move(sideEffect));
+    compose(change, [&](const BodySplice& splice) {
+        if (resolver_) sideEffect = resolver_->createSideEffect(splice, document_, change);
+    });
+    auto entry = prepareHistoryEntry(inverse, std::move(sideEffect));
     // A group that cancels itself out leaves no step, side effects included.
     if (entry.isNotEmpty()) undoStack_.push_back(std::move(entry));
     if (undoStack_.size() > kCapacity) undoStack_.erase(undoStack_.begin());
     redoStack_.clear();
-    document_ = std::move(after);
-    documentValid_ = true;
 }
 
-kit::Delta LocalDocumentHistory::composed(const kit::Delta& change) const {
+void LocalDocumentHistory::compose(const kit::Delta& change, const std::function<void(const BodySplice&)>& also) {
     // The body is kept canonical: taken so, and every compose onto it leaves it so.
-    return composeOntoCanonicalBody(document_, change);
-}
-
-void LocalDocumentHistory::validate(const kit::Delta& change, const kit::Delta& after) {
-    if (documentValid_) {
-        DeltaDocument::validateChangedDocument(document_, change, after);
-    } else {
-        DeltaDocument::validateDeltaDocument(after);
+    BodySplice splice = composeOntoCanonicalBodyInPlace(document_, change);
+    try {
+        if (documentValid_) {
+            validateSplicedBody(splice, change, document_);
+        } else {
+            DeltaDocument::validateDeltaDocument(document_);
+        }
+        if (also) also(splice);
+    } catch (...) {
+        undoBodySplice(document_, std::move(splice));
+        throw;
     }
+    documentValid_ = true;
 }
 
 HistoryEntry LocalDocumentHistory::prepareHistoryEntry(const kit::Delta& change, SideEffectPtr sideEffect) {
@@ -85,10 +89,7 @@ HistoryEntry LocalDocumentHistory::prepareHistoryEntry(const kit::Delta& change,
 void LocalDocumentHistory::composeRemoteChange(const kit::Delta& change) {
     transformHistory(undoStack_, change);
     transformHistory(redoStack_, change);
-    auto after = composed(change);
-    validate(change, after);
-    document_ = std::move(after);
-    documentValid_ = true;
+    compose(change);
 }
 
 void LocalDocumentHistory::transformHistory(std::vector<HistoryEntry>& stack, kit::Delta remote) {
@@ -115,10 +116,7 @@ kit::Delta LocalDocumentHistory::applyChange(std::vector<HistoryEntry>& from, st
     auto entry = std::move(from.back());
     from.pop_back();
     auto reverse = entry.invert(document_);
-    auto after = composed(entry.change);
-    validate(entry.change, after);
-    document_ = std::move(after);
-    documentValid_ = true;
+    compose(entry.change);
     groupStartMicros_.reset();
     if (reverse.change.isEmpty()) reverse = entry.invert(document_);
     to.push_back(std::move(reverse));

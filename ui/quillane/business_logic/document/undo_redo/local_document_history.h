@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 
 #include "kit/delta/delta.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,11 +60,11 @@ private:
     kit::Delta applyChange(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to, const QString& label);
     static void transformHistory(std::vector<HistoryEntry>& stack, kit::Delta remote);
 
-    // Checks `after`, the body with `change` composed onto it: in whole the first time, then
-    // only where the change touched it, the body being known valid.
-    void validate(const kit::Delta& change, const kit::Delta& after);
-    // The body with `change` composed onto it.
-    kit::Delta composed(const kit::Delta& change) const;
+    // Composes `change` onto the body in place and checks the result: in whole the first time,
+    // then only where the change touched it, the body being known valid. A body found invalid
+    // is put back and the error thrown; `also`, when given, runs after the check and is undone
+    // the same way when it throws.
+    void compose(const kit::Delta& change, const std::function<void(const BodySplice&)>& also = {});
 
     kit::Delta document_;
     bool documentValid_ = false;

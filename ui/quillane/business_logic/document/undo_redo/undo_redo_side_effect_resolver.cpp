@@ -203,6 +203,30 @@ SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& bef
     return createSideEffect(beforeLines, afterLines);
 }
 
+SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change) const {
+    if (splice.previous) return createSideEffect(*splice.previous, after, change);
+    // The body before, made again for the rare answer that needs all of it.
+    const auto before = [&] {
+        kit::Delta body = after;
+        BodySplice back = splice;
+        undoBodySplice(body, std::move(back));
+        return body;
+    };
+    if (!splice.wholeLines) return createSideEffect(before(), after);
+    const auto& afterOps = after.operations();
+    const std::size_t begin = splice.begin;
+    const std::size_t end = splice.begin + splice.inserted;
+    std::vector<const std::string*> ids;
+    collectEmbeddedIds(splice.removed, 0, splice.removed.size(), ids);
+    collectEmbeddedIds(afterOps, begin, end, ids);
+    if (!ids.empty() && (carriesAnyOf(afterOps, 0, begin, ids) || carriesAnyOf(afterOps, end, afterOps.size(), ids))) {
+        return createSideEffect(before(), after);
+    }
+    using Offset = std::vector<kit::DeltaOperation>::difference_type;
+    const kit::Delta afterLines(std::vector<kit::DeltaOperation>(afterOps.begin() + Offset(begin), afterOps.begin() + Offset(end)));
+    return createSideEffect(kit::Delta(splice.removed), afterLines);
+}
+
 void UndoRedoSideEffectResolver::applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const {
     switch (sideEffect.kind()) {
         case SideEffectKind::ConvertSublistToTask: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 
 #include "kit/delta/delta.h"
 
@@ -46,6 +47,8 @@ public:
     // touched alone unless a task, sublist or attachment of those lines also stands on another
     // line (then from the whole bodies).
     SideEffectPtr createSideEffect(const kit::Delta& before, const kit::Delta& after, const kit::Delta& change) const;
+    // The same for `after` made in place by `splice` (the body before it is not kept).
+    SideEffectPtr createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change) const;
     // Starts the callbacks for the side effect; `label` is "undo" or "redo". An unknown kind is a
     // kit::ArgumentError "Unknown side effect: …" (members of a composite before it stay applied).
     void applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const;

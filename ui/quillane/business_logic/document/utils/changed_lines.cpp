@@ -52,18 +52,74 @@ qsizetype lengthOf(const OperationList& ops) {
     return sum;
 }
 
+// Whether Delta::push would join `next` to `last`.
+bool joinsWith(const kit::DeltaOperation& last, const kit::DeltaOperation& next) {
+    kit::Delta junction;
+    junction.push(last);
+    junction.push(next);
+    return junction.operations().size() != 2;
+}
+
 // Appends `ops` to `out` as Delta::push would: only the first may join the last of `out` (both
 // runs are canonical); false when it would, so that the caller composes in full instead.
 bool appendWithoutJoin(OperationList& out, OperationList::const_iterator from, OperationList::const_iterator to) {
     if (from == to) return true;
-    if (!out.empty()) {
-        kit::Delta junction;
-        junction.push(out.back());
-        junction.push(*from);
-        if (junction.operations().size() != 2) return false;
-    }
+    if (!out.empty() && joinsWith(out.back(), *from)) return false;
     out.insert(out.end(), from, to);
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The stretch of a body's operations that a change touches, with one more operation on each
+// side (with which the touched ones may join): [first, last), `first` at position `firstStart`.
+// The change is its leading plain retain `lead` and its operations from `rest` on.
+struct Stretch {
+    std::size_t first = 0, last = 0, rest = 0;
+    qsizetype lead = 0, firstStart = 0;
+};
+
+// None when the change reaches past the body's end.
+std::optional<Stretch> stretchOf(const OperationList& ops, const OperationList& changeOps) {
+    Stretch s;
+    if (changeOps[0].isRetain() && changeOps[0].attributes.empty()) {
+        s.lead = changeOps[0].count;
+        s.rest = 1;
+    }
+    qsizetype consumed = 0;
+    for (std::size_t j = s.rest; j < changeOps.size(); ++j) {
+        if (!changeOps[j].isInsert()) consumed += changeOps[j].count;
+    }
+    // The body's operations wholly before the change, and from the first wholly after it.
+    while (s.first < ops.size() && s.firstStart + ops[s.first].length() <= s.lead) {
+        s.firstStart += ops[s.first].length();
+        ++s.first;
+    }
+    s.last = s.first;
+    qsizetype lastStart = s.firstStart;
+    while (s.last < ops.size() && lastStart < s.lead + consumed) {
+        lastStart += ops[s.last].length();
+        ++s.last;
+    }
+    if (s.last == ops.size() && lastStart < s.lead + consumed) return std::nullopt;
+    if (s.first > 0) {
+        --s.first;
+        s.firstStart -= ops[s.first].length();
+    }
+    if (s.last < ops.size()) ++s.last;
+    return s;
+}
+
+// The stretch's operations with the change composed onto them.
+kit::Delta composedStretch(const OperationList& ops, const OperationList& changeOps, const Stretch& s) {
+    using Offset = OperationList::difference_type;
+    const kit::Delta middle(OperationList(ops.begin() + Offset(s.first), ops.begin() + Offset(s.last)));
+    kit::Delta middleChange;
+    middleChange.retain(s.lead - s.firstStart);
+    for (std::size_t j = s.rest; j < changeOps.size(); ++j) middleChange.push(changeOps[j]);
+    return middle.compose(middleChange);
 }
 
 }  // namespace
@@ -72,50 +128,72 @@ kit::Delta composeOntoCanonicalBody(const kit::Delta& body, const kit::Delta& ch
     const auto& changeOps = change.operations();
     const auto& ops = body.operations();
     if (changeOps.empty()) return body.compose(change);
-    qsizetype lead = 0;
-    std::size_t k = 0;
-    if (changeOps[0].isRetain() && changeOps[0].attributes.empty()) {
-        lead = changeOps[0].count;
-        k = 1;
-    }
-    qsizetype consumed = 0;
-    for (std::size_t j = k; j < changeOps.size(); ++j) {
-        if (!changeOps[j].isInsert()) consumed += changeOps[j].count;
-    }
-    // The body's operations wholly before the change, and from the first wholly after it.
-    std::size_t first = 0;
-    qsizetype firstStart = 0;
-    while (first < ops.size() && firstStart + ops[first].length() <= lead) {
-        firstStart += ops[first].length();
-        ++first;
-    }
-    std::size_t last = first;
-    qsizetype lastStart = firstStart;
-    while (last < ops.size() && lastStart < lead + consumed) {
-        lastStart += ops[last].length();
-        ++last;
-    }
-    if (last == ops.size() && lastStart < lead + consumed) return body.compose(change);
-    // One more operation on each side, with which the touched ones may join.
-    if (first > 0) {
-        --first;
-        firstStart -= ops[first].length();
-    }
-    if (last < ops.size()) ++last;
+    const auto stretch = stretchOf(ops, changeOps);
+    if (!stretch) return body.compose(change);
+    const kit::Delta composed = composedStretch(ops, changeOps, *stretch);
     using Offset = OperationList::difference_type;
-    const kit::Delta middle(OperationList(ops.begin() + Offset(first), ops.begin() + Offset(last)));
-    kit::Delta middleChange;
-    middleChange.retain(lead - firstStart);
-    for (std::size_t j = k; j < changeOps.size(); ++j) middleChange.push(changeOps[j]);
-    const kit::Delta composed = middle.compose(middleChange);
     OperationList out;
     out.reserve(ops.size() + composed.operations().size());
-    out.insert(out.end(), ops.begin(), ops.begin() + Offset(first));
+    out.insert(out.end(), ops.begin(), ops.begin() + Offset(stretch->first));
     if (!appendWithoutJoin(out, composed.operations().begin(), composed.operations().end()) ||
-        !appendWithoutJoin(out, ops.begin() + Offset(last), ops.end())) {
+        !appendWithoutJoin(out, ops.begin() + Offset(stretch->last), ops.end())) {
         return body.compose(change);
     }
     return kit::Delta(std::move(out));
+}
+
+BodySplice composeOntoCanonicalBodyInPlace(kit::Delta& body, const kit::Delta& change) {
+    BodySplice splice;
+    const auto& changeOps = change.operations();
+    const auto& ops = body.operations();
+    const auto wholly = [&] {
+        splice.previous = body;
+        body = body.compose(change);
+        return std::move(splice);
+    };
+    if (changeOps.empty()) return wholly();
+    auto stretch = stretchOf(ops, changeOps);
+    if (!stretch) return wholly();
+    // Out to whole lines.
+    std::size_t& first = stretch->first;
+    std::size_t& last = stretch->last;
+    while (first > 0 && !DeltaDocument::isEmbedOrEndOfANode(ops[first - 1])) {
+        --first;
+        stretch->firstStart -= ops[first].length();
+    }
+    while (last < ops.size() && last > 0 && !DeltaDocument::isEmbedOrEndOfANode(ops[last - 1])) ++last;
+    const kit::Delta composed = composedStretch(ops, changeOps, *stretch);
+    const auto& made = composed.operations();
+    // The composed stretch must stand between its neighbours as it is, as in a compose of all.
+    const kit::DeltaOperation* before = first > 0 ? &ops[first - 1] : nullptr;
+    const kit::DeltaOperation* after = last < ops.size() ? &ops[last] : nullptr;
+    if (made.empty()) {
+        if (before && after && joinsWith(*before, *after)) return wholly();
+    } else if ((before && joinsWith(*before, made.front())) || (after && joinsWith(made.back(), *after))) {
+        return wholly();
+    }
+    splice.begin = first;
+    splice.inserted = made.size();
+    splice.wholeLines = (after == nullptr || (DeltaDocument::isEmbedOrEndOfANode(ops[last - 1]) &&
+                                              (made.empty() || DeltaDocument::isEmbedOrEndOfANode(made.back()))));
+    splice.removed = body.replaceOperations(first, last, made);
+    return splice;
+}
+
+void undoBodySplice(kit::Delta& body, BodySplice&& splice) {
+    if (splice.previous) {
+        body = std::move(*splice.previous);
+        return;
+    }
+    body.replaceOperations(splice.begin, splice.begin + splice.inserted, std::move(splice.removed));
+}
+
+void validateSplicedBody(const BodySplice& splice, const kit::Delta& change, const kit::Delta& after) {
+    if (splice.previous) return DeltaDocument::validateChangedDocument(*splice.previous, change, after);
+    if (change.isEmpty()) return;
+    if (!splice.wholeLines) return DeltaDocument::validateDeltaDocument(after);
+    const auto* removed = splice.removed.data();
+    DeltaDocument::validateChangedLines(removed, removed + splice.removed.size(), after, splice.begin, splice.begin + splice.inserted);
 }
 
 std::optional<ChangedLines> changedLinesOf(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -25,5 +26,28 @@ std::optional<ChangedLines> changedLinesOf(const kit::Delta& before, const kit::
 // leaves it): the operations before and after what the change touches are copied as they stand
 // instead of being composed one by one, so the cost is that of the change and a copy.
 kit::Delta composeOntoCanonicalBody(const kit::Delta& body, const kit::Delta& change);
+
+// What composeOntoCanonicalBodyInPlace did to a body: enough to check the change and to undo it.
+struct BodySplice {
+    // The operations [begin, begin + inserted) of the body took the place of `removed`. When
+    // `wholeLines`, both stretches start at a line start and end at a line end (or the body's
+    // end), so every line outside them is the same before and after.
+    std::size_t begin = 0;
+    std::size_t inserted = 0;
+    std::vector<kit::DeltaOperation> removed;
+    bool wholeLines = false;
+    // Set instead when the change was composed onto the whole body: the body before it.
+    std::optional<kit::Delta> previous;
+};
+
+// body = body.compose(change), the same operations, for a body in canonical form: when the body
+// holds its operations alone, only the whole lines the change touches are composed and put in
+// place, so a change near the end of a long body costs what the change costs.
+BodySplice composeOntoCanonicalBodyInPlace(kit::Delta& body, const kit::Delta& change);
+// Puts the body back as it was before the splice.
+void undoBodySplice(kit::Delta& body, BodySplice&& splice);
+// DeltaDocument::validateChangedDocument of the body before the splice, `change` and the body
+// after it (`after`), reading only the lines the splice changed where it can.
+void validateSplicedBody(const BodySplice& splice, const kit::Delta& change, const kit::Delta& after);
 
 }  // namespace quillane

@@ -85,16 +85,22 @@ void DeltaDocument::validateChangedDocument(const kit::Delta& before, const kit:
     if (change.isEmpty()) return;
     const auto lines = changedLinesOf(before, change, after);
     if (!lines) return validateDeltaDocument(after);
+    const auto& ops = before.operations();
+    validateChangedLines(ops.data() + lines->beforeBegin, ops.data() + lines->beforeEnd, after, lines->afterBegin, lines->afterEnd);
+}
+
+void DeltaDocument::validateChangedLines(const DeltaOperation* beforeBegin, const DeltaOperation* beforeEnd, const kit::Delta& after,
+                                         std::size_t afterBegin, std::size_t afterEnd) {
     bool odd = false;
     std::vector<const std::string*> previous;
-    for (std::size_t i = lines->beforeBegin; i < lines->beforeEnd; ++i) {
-        if (const auto* id = lineEndId(before.operations()[i], &odd)) previous.push_back(id);
+    for (const DeltaOperation* op = beforeBegin; op != beforeEnd; ++op) {
+        if (const auto* id = lineEndId(*op, &odd)) previous.push_back(id);
     }
     // The touched lines: inserts only, each id once, and the ids they did not hold before
     // nowhere else in the body.
     std::vector<const std::string*> touched, added;
     const auto& ops = after.operations();
-    for (std::size_t i = lines->afterBegin; i < lines->afterEnd; ++i) {
+    for (std::size_t i = afterBegin; i < afterEnd; ++i) {
         if (!ops[i].isInsert()) return validateDeltaDocument(after);
         const auto* id = lineEndId(ops[i], &odd);
         if (id == nullptr) continue;
@@ -111,7 +117,7 @@ void DeltaDocument::validateChangedDocument(const kit::Delta& before, const kit:
         }
         return false;
     };
-    if (heldElsewhere(0, lines->afterBegin) || heldElsewhere(lines->afterEnd, ops.size())) validateDeltaDocument(after);
+    if (heldElsewhere(0, afterBegin) || heldElsewhere(afterEnd, ops.size())) validateDeltaDocument(after);
 }
 
 bool DeltaDocument::isEmbedOrEndOfANode(const DeltaOperation& op) {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     // lines the change touched are read, and the rest of the body only for a node id those lines
     // did not hold before. Throws what validateDeltaDocument(after) throws.
     static void validateChangedDocument(const kit::Delta& before, const kit::Delta& change, const kit::Delta& after);
+    // The same check where the lines [beforeBegin, beforeEnd) of the body before became the
+    // operations [afterBegin, afterEnd) of `after`, whole lines, every other line the same in both.
+    static void validateChangedLines(const kit::DeltaOperation* beforeBegin, const kit::DeltaOperation* beforeEnd, const kit::Delta& after,
+                                     std::size_t afterBegin, std::size_t afterEnd);
     static kit::Json toJson(const kit::Delta& delta) { return delta.toJson(); }
     // Whether the operation closes a node.
     static bool isEmbedOrEndOfANode(const kit::DeltaOperation& op);

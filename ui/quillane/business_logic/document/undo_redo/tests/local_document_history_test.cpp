@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -210,9 +211,9 @@ struct SideEffectCase {
     QStringList redoCalls;
 };
 
-TEST_F(LocalDocumentHistoryTest, UndoAndRedoCarryOutTheEditsSideEffects) {
+std::vector<SideEffectCase> sideEffectCases() {
     const auto text = Node::paragraph("p", "text");
-    const std::vector<SideEffectCase> cases = {
+    return {
         {"task line deleted", bodyOf({text, Node::task("t", "task-1", "Buy milk")}), bodyOf({text}), true, {"undeleteTasks task-1"},
          {"deleteTasks task-1 redo"}},
         {"task line added", bodyOf({text}), bodyOf({text, Node::task("t", "task-1", "Buy")}), true, {"deleteTasks task-1 undo"},
@@ -235,6 +236,10 @@ TEST_F(LocalDocumentHistoryTest, UndoAndRedoCarryOutTheEditsSideEffects) {
         {"task and attachment removed together", bodyOf({text, Node::task("t", "task-1", "A"), Node::attachment("a-1", "a")}),
          bodyOf({text}), true, {"undeleteTasks task-1", "undeleteAttachments a-1"}, {"deleteTasks task-1 redo", "deleteAttachments a-1"}},
     };
+}
+
+TEST_F(LocalDocumentHistoryTest, UndoAndRedoCarryOutTheEditsSideEffects) {
+    const std::vector<SideEffectCase> cases = sideEffectCases();
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         calls.lines.clear();
@@ -248,6 +253,36 @@ TEST_F(LocalDocumentHistoryTest, UndoAndRedoCarryOutTheEditsSideEffects) {
         history.redo();
         EXPECT_EQ(history.document(), row.after);
         EXPECT_EQ(calls.lines, row.redoCalls);
+    }
+}
+
+// The same edits behind 300 task lines, the body shared with its caller and, after the edit,
+// with another holder: neither sees the history's later changes, and undo and redo give the
+// bodies before and after with the same side effects.
+TEST_F(LocalDocumentHistoryTest, EditsOfASharedLongBodyUndoAndRedoLeavingTheOtherHoldersBodies) {
+    Delta lead;
+    for (int i = 0; i < 300; ++i) Node::task(QStringLiteral("lead-%1").arg(i), QStringLiteral("lead-task-%1").arg(i), "Task").insertTo(lead);
+    for (const auto& row : sideEffectCases()) {
+        SCOPED_TRACE(row.name);
+        calls.lines.clear();
+        const Delta before = lead.concat(row.before);
+        const Delta after = lead.concat(row.after);
+        const std::vector<kit::DeltaOperation> held = before.operations();
+        auto history = historyOf(before, row.withSublists);
+        edit(history, after);
+        EXPECT_EQ(history.document(), after);
+        EXPECT_EQ(before.operations(), held);
+        const Delta edited = history.document();
+        const std::vector<kit::DeltaOperation> editedOperations = edited.operations();
+        history.undo();
+        EXPECT_EQ(history.document(), before);
+        EXPECT_EQ(calls.lines, row.undoCalls);
+        EXPECT_EQ(edited.operations(), editedOperations);
+        calls.lines.clear();
+        history.redo();
+        EXPECT_EQ(history.document(), after);
+        EXPECT_EQ(calls.lines, row.redoCalls);
+        EXPECT_EQ(before.operations(), held);
     }
 }
 

@@ -75,6 +75,41 @@ TEST(DeltaDocument, ComposingWhereTheChangeTouchesGivesTheOperationsOfTheWholeCo
     }
 }
 
+// In place, on a body held alone and on one whose operations another holder shares: the same
+// operations as the whole compose, the other holder's body untouched, the check answering as
+// the whole check, and the undo giving back the body before. Each edit and its inverse, also as
+// the last lines of a body of 300 more lines, so that the change stands far from its start.
+TEST(DeltaDocument, ComposingInPlaceGivesTheWholeComposeLeavesOtherHoldersAndUndoes) {
+    kit::Delta lead;
+    for (int i = 0; i < 300; ++i) Node::task(QStringLiteral("lead-n%1").arg(i), QStringLiteral("lead-t%1").arg(i), QStringLiteral("Task %1").arg(i)).insertTo(lead);
+    const auto check = [](const kit::Delta& before, const kit::Delta& change, bool shared) {
+        kit::Delta body = before.normalized();
+        const kit::Delta other = body;
+        const kit::Delta expected = body.compose(change);
+        const std::vector<kit::DeltaOperation> held = other.operations();
+        BodySplice splice = composeOntoCanonicalBodyInPlace(shared ? body : (body = kit::Delta(held)), change);
+        EXPECT_EQ(body.operations(), expected.operations());
+        EXPECT_EQ(other.operations(), held);
+        const QString whole = outcomeOf([&] { DeltaDocument::validateChangedDocument(before, change, body); });
+        EXPECT_EQ(outcomeOf([&] { validateSplicedBody(splice, change, body); }), whole);
+        undoBodySplice(body, std::move(splice));
+        EXPECT_EQ(body.operations(), held);
+    };
+    for (const auto& edit : body_edits::bodyEdits()) {
+        SCOPED_TRACE(edit.name.toStdString());
+        const kit::Delta back = edit.change.invert(edit.before);
+        const kit::Delta shift = kit::Delta().retain(lead.length());
+        const kit::Delta longBefore = lead.concat(edit.before);
+        const kit::Delta longChange = shift.concat(edit.change);
+        for (const bool shared : {false, true}) {
+            check(edit.before, edit.change, shared);
+            check(edit.after, back, shared);
+            check(longBefore, longChange, shared);
+            check(lead.concat(edit.after), shift.concat(back), shared);
+        }
+    }
+}
+
 TEST(DeltaDocument, QueriesReadTheNodes) {
     const Delta body = bodyOf({Node::header1("h", "Title"), Node::task("t1", "task-1", "Buy milk"), Node::sublist("s", "list-2"),
                                Node::attachment("att-1", "a"), Node::task("t2", "task-2", "Call")});

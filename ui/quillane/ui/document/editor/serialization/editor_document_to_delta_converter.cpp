@@ -303,6 +303,13 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
         appendLine(line, node);
         converted.push_back(Line{std::move(node), line.operations()});
     }
+    // Where the replaced lines' operations stand in the body of the last time.
+    std::size_t firstOperation = 0;
+    for (std::size_t i = 0; i < head; ++i) firstOperation += lines_[i].operations.size();
+    std::size_t replacedOperations = 0;
+    for (std::size_t i = head; i < known - tail; ++i) replacedOperations += lines_[i].operations.size();
+    std::vector<kit::DeltaOperation> replacement;
+    for (const auto& line : converted) replacement.insert(replacement.end(), line.operations.begin(), line.operations.end());
     if (count == known) {
         // As many lines as before (a line edited): the new ones take the places of the old.
         for (std::size_t i = 0; i < converted.size(); ++i) lines_[head + i] = std::move(converted[i]);
@@ -326,6 +333,8 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
         anyJoins = anyJoins || lines_[i].joinsPrevious;
     }
     if (anyJoins) {
+        body_ = {};
+        bodyInStep_ = false;
         kit::Delta out;
         for (const auto& line : lines_) {
             for (const auto& op : line.operations) out.push(op);
@@ -333,13 +342,20 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
         return out;
     }
     // Each line is already in the form Delta::push leaves, and no two lines join: the lines'
-    // operations one after another are the delta.
+    // operations one after another are the delta. The body of the last time is kept and only
+    // the replaced lines' operations are put in it, in place while no one else holds it.
+    if (bodyInStep_) {
+        body_.replaceOperations(firstOperation, firstOperation + replacedOperations, std::move(replacement));
+        return body_;
+    }
     std::size_t total = 0;
     for (const auto& line : lines_) total += line.operations.size();
     std::vector<kit::DeltaOperation> ops;
     ops.reserve(total);
     for (const auto& line : lines_) ops.insert(ops.end(), line.operations.begin(), line.operations.end());
-    return kit::Delta(std::move(ops));
+    body_ = kit::Delta(std::move(ops));
+    bodyInStep_ = true;
+    return body_;
 }
 
 namespace {
@@ -364,6 +380,8 @@ bool isLineOf(const kit::DeltaOperation& op, const TaskItemNode& task) {
 
 void EditorDocumentLines::adopt(const std::vector<NodePtr>& nodes, const kit::Delta& body) {
     lines_.clear();
+    body_ = {};
+    bodyInStep_ = false;
     const auto& ops = body.operations();
     std::vector<Line> lines;
     lines.reserve(nodes.size());

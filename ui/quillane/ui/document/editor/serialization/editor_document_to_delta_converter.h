@@ -50,7 +50,8 @@ public:
 // converted the last time are kept, and only the nodes that replaced them are converted (a node
 // is immutable, so the same node makes the same line). The lines' operations are shared with the
 // delta of the last time, so a comparison of the two passes over the unchanged lines without
-// reading them.
+// reading them, and the delta itself is kept and changed where lines were replaced (in place
+// once its last holder has let go of it).
 class EditorDocumentLines {
 public:
     // The same delta as EditorDocumentToDeltaConverter::editorDocumentToDelta(document).
@@ -70,6 +71,9 @@ private:
         bool joinsPrevious = false;
     };
     std::vector<Line> lines_;
+    // The lines' operations one after another, as last returned, while no two lines join.
+    kit::Delta body_;
+    bool bodyInStep_ = false;
 };
 
 }  // namespace quillane

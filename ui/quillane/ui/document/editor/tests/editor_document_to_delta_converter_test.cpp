@@ -350,6 +350,7 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
     };
     EditorDocumentLines lines;
     Delta previous;
+    std::vector<std::pair<Delta, std::vector<kit::DeltaOperation>>> kept;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.edit();
@@ -366,7 +367,19 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
             }
         }
         previous = delta;
+        kept.emplace_back(delta, delta.operations());
     }
+    // Each delta handed out still holds what it held: the later edits changed only the lines'
+    // own body, which took a copy while another held it.
+    for (const auto& [delta, operations] : kept) EXPECT_EQ(delta.operations(), operations);
+    // Once no one else holds it, the body is changed where it stands.
+    kept.clear();
+    previous = Delta();
+    const kit::DeltaOperation* storage = lines.toDelta(document).operations().data();
+    document.replaceNode("n7", task("n7", "changed in place"));
+    const Delta inPlace = lines.toDelta(document);
+    EXPECT_EQ(inPlace.operations().data(), storage);
+    EXPECT_EQ(inPlace.operations(), Converter::editorDocumentToDelta(document).operations());
     // A node the body cannot hold fails as the whole conversion does, and leaves the lines to
     // convert the next document right.
     document.replaceNode("n7", std::make_shared<kit::editor::ImageNode>("n7", "https://a.example/x.png"));
