@@ -110,7 +110,8 @@ void collectEmbeddedIds(const std::vector<kit::DeltaOperation>& ops, std::size_t
 }
 
 // Whether an operation of [from, to) carries one of `ids` as its task, sublist or attachment:
-// each value is compared first, as most values are not among them.
+// each value is compared first, as most values are not among them, from its last character on,
+// as ids of one kind differ least at their start.
 bool carriesAnyOf(const std::vector<kit::DeltaOperation>& ops, std::size_t from, std::size_t to, const std::vector<const std::string*>& ids) {
     for (std::size_t i = from; i < to; ++i) {
         if (!ops[i].isInsert() || ops[i].attributes.empty()) continue;
@@ -119,7 +120,7 @@ bool carriesAnyOf(const std::vector<kit::DeltaOperation>& ops, std::size_t from,
             const std::string& text = value.get_ref<const std::string&>();
             bool listed = false;
             for (const auto* id : ids) {
-                if (*id == text) {
+                if (id->size() == text.size() && !text.empty() && id->back() == text.back() && *id == text) {
                     listed = true;
                     break;
                 }

@@ -168,6 +168,13 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
     const QColor tint = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
     const QColor line = dark_ ? QColor(0x7A, 0xA7, 0xFF) : QColor(0x25, 0x90, 0xF2);
     while (dividers_.size() < positions_.size()) dividers_.emplace_back(new NewItemDivider(tint, line, &host));
+    // Raised only when something came above them since: a raise reorders the host's children
+    // and repaints, at every layout pass.
+    const QObjectList& children = host.children();
+    bool onTop = children.size() >= qsizetype(dividers_.size());
+    for (std::size_t i = 0; onTop && i < dividers_.size(); ++i) {
+        onTop = children[children.size() - qsizetype(dividers_.size()) + qsizetype(i)] == dividers_[i].data();
+    }
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& position = positions_[i];
         NewItemDivider* divider = dividers_[i];
@@ -183,7 +190,7 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
             if (create) create(position.previousNodeId, position.nextNodeId);
         };
         divider->show();
-        divider->raise();
+        if (!onTop) divider->raise();
     }
     shownFor_ = positions_;
 }

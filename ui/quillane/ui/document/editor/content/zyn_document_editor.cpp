@@ -1138,19 +1138,22 @@ void ZynDocumentEditor::dropMakeSessionWithoutPromptLater() {
 void ZynDocumentEditor::refreshMakeLines() {
     if (!props_.makeContext || !view_) return;
     QStringList lines;
-    if (const MakeSession* session = props_.makeContext->currentMakeSession()) lines << session->promptNodeId();
+    QString prompt;
+    if (const MakeSession* session = props_.makeContext->currentMakeSession()) lines << (prompt = session->promptNodeId());
     if (const auto& selection = props_.composer->selection()) lines << selection->base.nodeId << selection->extent.nodeId;
     for (const QString& id : std::as_const(makeLines_))
         if (!lines.contains(id)) lines << id;
-    makeLines_.clear();
+    const QStringList previous = std::exchange(makeLines_, {});
     for (const QString& id : std::as_const(lines)) {
         const auto node = props_.document->nodeById(id);
         if (node && typeid(*node) == typeid(ParagraphNode)) makeLines_ << id;
     }
     lines.removeDuplicates();
+    // Only a line that can show a prompt's look, or showed one, is laid out again: a caret in a
+    // task line leaves its line as the key's own layout left it.
     QStringList present;
     for (const QString& id : std::as_const(lines))
-        if (props_.document->nodeById(id)) present << id;
+        if ((id == prompt || makeLines_.contains(id) || previous.contains(id)) && props_.document->nodeById(id)) present << id;
     if (!present.isEmpty()) view_->refreshNodes(present);
 }
 

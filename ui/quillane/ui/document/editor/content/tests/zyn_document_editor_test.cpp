@@ -1013,6 +1013,13 @@ TEST_F(ZynDocumentEditorTest, GutterPlusAddsALineAtItsGap) {
     EXPECT_EQ(textOf(added), QString());
     ASSERT_TRUE(composer->selection());
     EXPECT_EQ(composer->selection()->extent.nodeId, added);
+    // Every divider stands above the lines, the one just added too: the point of each one's
+    // button finds the divider itself.
+    for (NewItemDivider* divider : view->newItemDividers().dividers()) {
+        QWidget* host = divider->parentWidget();
+        QWidget* top = host->childAt(divider->geometry().topLeft() + divider->buttonRect().center());
+        EXPECT_TRUE(top == divider || divider->isAncestorOf(top));
+    }
     const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
     QTest::mouseMove(view->newItemDividers().dividers()[2], button);
     settle();
