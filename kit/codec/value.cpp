@@ -10,8 +10,11 @@
 namespace panecraft {
 namespace {
 
-// Maps below this size are searched linearly; an index would cost more than it saves.
-constexpr std::size_t kIndexThreshold = 16;
+// Maps below this size are searched linearly; an index would cost more than it saves. A record
+// such as a task (about 20 fields) stays below it: a page of 100,000 tasks decoded with an index
+// of 64 slots in each of them held some 100 MB of indexes at its read's peak, for lookups by key
+// that the readers of such records do not make (they walk the entries).
+constexpr std::size_t kIndexThreshold = 32;
 
 inline std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // One round of a 64-bit multiply-xorshift mixer (in the spirit of wyhash/murmur finalizers).

@@ -4,7 +4,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -273,6 +275,45 @@ TEST(StandardCodec, EnvelopesCountAlignmentFromTheStatusByte) {
     }
     const MethodCallResult failure(std::unexpected(MethodCallError{"c", "msg", Value(2.0)}));
     EXPECT_EQ(StandardMethodCodec::encode_method_call_result(failure), error);
+}
+
+// A map read from the wire keeps its entries in order and answers lookups, whether it is small
+// enough to be searched linearly or indexed; a key sent twice keeps the first place with the
+// last value. Sizes around the size from which a map is indexed, each with its last key made a
+// copy of its second.
+TEST(StandardCodec, MapsOfEverySizeReadWithTheirKeysFoundAndAKeySentTwiceKeptOnce) {
+    const auto key = [](int i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "k%03d", i);
+        return std::string(text);
+    };
+    for (const int size : {3, 16, 21, 31, 32, 33, 40, 64, 100, 1000}) {
+        ValueMap sent;
+        for (int i = 0; i < size; ++i) sent.insert(Value(key(i)), Value(i));
+        Bytes bytes = StandardMethodCodec::encode_message(Value(sent));
+        // The last key's text becomes the second's (same length, so the bytes stay well formed).
+        const std::string last = key(size - 1), second = key(1);
+        const auto at = std::search(bytes.begin(), bytes.end(), last.begin(), last.end());
+        ASSERT_NE(at, bytes.end()) << size;
+        std::copy(second.begin(), second.end(), at);
+        const auto read = StandardMethodCodec::decode_message(bytes);
+        ASSERT_TRUE(read.has_value()) << size;
+        const ValueMap* map = read->as_map();
+        ASSERT_NE(map, nullptr) << size;
+        ASSERT_EQ(map->size(), std::size_t(size - 1)) << size;
+        for (int i = 0; i < size - 1; ++i) {
+            EXPECT_EQ(map->entries()[std::size_t(i)].first, Value(key(i))) << size << " " << i;
+            const Value* found = map->find_key(key(i));
+            ASSERT_NE(found, nullptr) << size << " " << i;
+            EXPECT_EQ(*found, Value(i == 1 ? size - 1 : i)) << size << " " << i;
+        }
+        EXPECT_EQ(map->find_key(last), nullptr) << size;
+        // Entries added after the read are found as well.
+        ValueMap grown = *map;
+        grown.insert(Value(std::string("extra")), Value(-1));
+        EXPECT_EQ(*grown.find_key("extra"), Value(-1)) << size;
+        EXPECT_EQ(*grown.find_key(key(0)), Value(0)) << size;
+    }
 }
 
 }  // namespace
