@@ -86,6 +86,21 @@ BulkTaskData<Task> tasksOf(const IpcValue& answer) {
     return data;
 }
 
+// The answer of many tasks as the helper sends it, built task by task: the same value as
+// jsonToIpcValue(data.toJson(taskJson)), without the whole answer's JSON beside its values (over a
+// page of 100,000 tasks, hundreds of MB at the helper's peak), each task's value let go once it is
+// in the answer.
+IpcValue tasksAnswer(BulkTaskData<Task> data) {
+    auto& tasks = data.dataByTaskId;
+    panecraft::ValueMap answer;
+    answer.reserve(tasks.size());
+    while (!tasks.empty()) {
+        auto entry = tasks.extract(tasks.begin());
+        answer.insert(IpcValue(entry.key().toStdString()), jsonToIpcValue(taskJson(entry.mapped())));
+    }
+    return IpcValue(std::move(answer));
+}
+
 // From this many ids on, a window that decodes large messages on a worker thread also reads the
 // tasks out of the answer there: thousands of tasks (a long Inbox's first read) take the UI
 // thread tens of milliseconds, frames it would otherwise skip.
@@ -428,6 +443,12 @@ IpcTasksRepositoryHandler::IpcTasksRepositoryHandler(EngineContext& context, Rep
 }
 
 QCoro::Task<IpcValue> IpcTasksRepositoryHandler::handle(IpcMethodCall call) {
+    if (call.method == QLatin1String("getTasksByIds")) {
+        const auto repository = repository_();
+        const QStringList ids = textsOf(ipcValueToJson(call.arguments));
+        BulkTaskData<Task> tasks = co_await repository->getTasksByIds(ids);
+        co_return tasksAnswer(std::move(tasks));
+    }
     co_return jsonToIpcValue(co_await dispatch(call.method, ipcValueToJson(call.arguments)));
 }
 
@@ -441,8 +462,6 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
     } else if (is("getTaskById")) {
         const auto task = co_await repository->getTaskById(textOf(a));
         co_return task ? task->toJson() : kit::Json();
-    } else if (is("getTasksByIds")) {
-        co_return (co_await repository->getTasksByIds(textsOf(a))).toJson(taskJson);
     } else if (is("getTaskIdsThatContainSubtask")) {
         co_return textList(co_await repository->getTaskIdsThatContainSubtask(textOf(a)));
     } else if (is("upsertTask")) {

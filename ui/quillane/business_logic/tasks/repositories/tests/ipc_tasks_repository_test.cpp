@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace quillane::testing {
 namespace {
@@ -191,6 +193,85 @@ TEST_F(TasksIpc, ThousandsOfTasksReadApartEqualTheServerEnginesAnswerOnTheCaller
         EXPECT_EQ(thread, QCoreApplication::instance()->thread());
         EXPECT_EQ(tasks.dataByTaskId.size(), std::size_t(ids.size() - 1));
         EXPECT_EQ(text(tasks), expected);
+    }
+}
+
+// The helper builds a page of tasks' answer task by task and a window reads it entry by entry:
+// over tasks with every field set, with odd characters in their texts and with every optional
+// field left out, among enough others that the window reads them apart, the answer as sent is the
+// JSON of the stored tasks, and a window reading it (apart or where it arrives) gets the stored
+// tasks, field for field.
+TEST_F(TasksIpc, APageOfTasksWithEveryFieldOddTextsAndFieldsLeftOutArrivesAsStored) {
+    std::vector<Task> table;
+    Task full = taskRow(QStringLiteral("every-field"), QStringLiteral("Every field"));
+    full.sequenceId = 41;
+    full.ownerType = OwnerType::team;
+    full.ownerId = QStringLiteral("crew");
+    full.completedAt = DateTime(zyn::UtcDateTime(2025, 5, 6, 7, 8));
+    full.dueDate = zyn::LocalDate(2025, 5, 9);
+    full.dueDateWithTime = zyn::LocalDateTime(2025, 5, 9, 17, 45).toUtcDateTime();
+    full.reminderOffsetInMinutes = -15;
+    full.repetition = TaskRepetition(DaysOfWeekRepetition{{1, 3, 5}});
+    full.deletedAt = DateTime(zyn::UtcDateTime(2025, 6, 1));
+    full.archivedAt = DateTime(zyn::UtcDateTime(2025, 6, 2));
+    full.assigneeId = QStringLiteral("bob");
+    full.externalSourceSourceAppId = QStringLiteral("mail");
+    full.externalSource = ExternalSource{QStringLiteral("mail"), QStringLiteral("Re: \"that\""), QStringLiteral("https://example.com/?a=1&b=\u00e9"), QStringLiteral("u-1")};
+    full.isSeen = true;
+    full.subscribed = true;
+    full.hasCompleteAccessInformation = true;
+    table.push_back(full);
+    const QString odd[] = {
+        QStringLiteral("\"quoted\" back\\slash\ttab\nnew line \u0001\u001f end"),
+        QString::fromUtf8("emoji \xF0\x9F\x98\x80 family \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"),
+        QStringLiteral("e\u0301 combining, \u202eright to left\u202c, \u00a0no-break"),
+        QString(5000, QChar(0x4E2D)),
+        QString(),
+    };
+    for (int i = 0; i < int(std::size(odd)); ++i) {
+        Task t = taskRow(QStringLiteral("odd-%1 \u00fc\"%1").arg(i), odd[i]);
+        t.assigneeId = odd[i];
+        t.externalSource = ExternalSource{odd[i], odd[i], std::nullopt, std::nullopt};
+        table.push_back(t);
+    }
+    // Nothing but what a row must hold.
+    Task bare;
+    bare.id = QStringLiteral("bare");
+    table.push_back(bare);
+    for (int i = 0; i < 1'200; ++i) table.push_back(taskRow(QStringLiteral("filler-%1").arg(i), QStringLiteral("Filler %1").arg(i)));
+    QStringList ids;
+    kit::Json asked = kit::Json::array();
+    for (const Task& t : table) {
+        await(server->upsertTask(t));
+        ids << t.id;
+        asked.push_back(t.id.toStdString());
+    }
+    const BulkTaskData<Task> stored = await(server->getTasksByIds(ids));
+    ASSERT_EQ(stored.dataByTaskId.size(), table.size());
+    EXPECT_EQ(stored.dataByTaskId.at(QStringLiteral("every-field")).externalSource, full.externalSource);
+
+    EngineContext& context = startClient();
+    auto client = std::make_shared<IpcTasksRepository>(context);
+    const kit::Json sent = await(client->callAsSent(QStringLiteral("getTasksByIds"), asked));
+    EXPECT_EQ(kit::dumpJson(sent), text(stored)) << "the answer as sent is the JSON of the stored tasks, key for key";
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read where it arrives");
+        context.setDecodesLargeMessagesApart(apart);
+        auto read = [](std::shared_ptr<IpcTasksRepository> r, QStringList asked) -> QCoro::Task<BulkTaskData<Task>> {
+            co_return co_await r->getTasksByIds(std::move(asked));
+        };
+        auto reading = start(read(client, ids));
+        QElapsedTimer clock;
+        clock.start();
+        while (!reading.done() && clock.elapsed() < 20'000) pump();
+        ASSERT_TRUE(reading.value->has_value());
+        const BulkTaskData<Task>& got = **reading.value;
+        EXPECT_EQ(got.dataByTaskId.size(), stored.dataByTaskId.size());
+        for (const auto& [id, task] : stored.dataByTaskId) {
+            const auto it = got.dataByTaskId.find(id);
+            ASSERT_NE(it, got.dataByTaskId.end()) << id.toStdString();
+            EXPECT_EQ(it->second, task) << id.toStdString() << ": " << kit::dumpJson(it->second.toJson()) << " against " << kit::dumpJson(task.toJson());
+        }
     }
 }
 
