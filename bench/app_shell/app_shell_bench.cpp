@@ -133,6 +133,18 @@ void BM_AppShellStart(benchmark::State& state) {
         return;
     }
     const QString display = account.screen.display();
+    // BENCH_START_HOLD_MS: the signed-in account stays that long before the rounds, the
+    // environment of its start on standard error (one NAME=value a line), so that a start can be
+    // run by hand under a profiler (perf, strace, LD_DEBUG).
+    if (const int hold = qEnvironmentVariableIntValue("BENCH_START_HOLD_MS"); hold > 0) {
+        const QProcessEnvironment env = account.environment();
+        for (const QString& line : env.toStringList())
+            if (!QProcessEnvironment::systemEnvironment().contains(line.section('=', 0, 0)) ||
+                QProcessEnvironment::systemEnvironment().value(line.section('=', 0, 0)) != line.section('=', 1))
+                std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fprintf(stderr, "holding %d ms\n", hold);
+        bench::pause(hold);
+    }
 #if QUILLANE_SCREEN_FRAMES
     bench::ScreenFrames frames(display);
     if (frames.ready()) screenFrames = &frames;
