@@ -29,7 +29,8 @@
 // with their resident and unique sets beside it, once settled. Goal: ≤ 120 MiB PSS. Then the same
 // window visits Today and the Tasks page (real clicks in the sidebar, each until the page lists
 // all its tasks: 10,000 and 100,000) and comes back to the Inbox's rows, and both processes are
-// read again once settled (visited_*).
+// read again once settled (visited_*). Beside each reading, each process's peak resident set so
+// far (app_peak_rss, helper_peak_rss).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -208,14 +209,18 @@ bool showsPageRows(bench::AppWindow& window, const std::string& page, int rows) 
 }
 
 // A real click on the sidebar's row `text` until the route holds `page` and it lists `rows` rows.
-// The window's and its helper's settled memory, and the two together.
+// The window's and its helper's settled memory, the two together, and each one's peak resident
+// set so far (VmHWM, MiB).
 struct BothProcesses {
     bench::Memory app, helper, both;
+    double appPeak = 0, helperPeak = 0;
 };
 BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
     BothProcesses read{bench::settledMemoryOf(window.pid()), bench::settledMemoryOf(window.helper()), {}};
     read.both = read.app;
     read.both += read.helper;
+    read.appPeak = bench::statusMib(window.pid(), "VmHWM");
+    read.helperPeak = bench::statusMib(window.helper(), "VmHWM");
     return read;
 }
 // One reading's counters, their names after `prefix`.
@@ -227,6 +232,20 @@ void countMemory(benchmark::State& state, const std::string& prefix, const BothP
     state.counters[prefix + "helper_pss_mib"] = read.helper.pss;
     state.counters[prefix + "app_uss_mib"] = read.app.uss;
     state.counters[prefix + "helper_uss_mib"] = read.helper.uss;
+    state.counters[prefix + "app_peak_rss_mib"] = read.appPeak;
+    state.counters[prefix + "helper_peak_rss_mib"] = read.helperPeak;
+}
+
+// BENCH_MEMORY_FOLDER: each process's mappings as read (<prefix>app.smaps, <prefix>helper.smaps),
+// to see where its proportional set goes.
+void keepMappings(const bench::AppWindow& window, const char* prefix) {
+    const QString folder = qEnvironmentVariable("BENCH_MEMORY_FOLDER");
+    if (folder.isEmpty()) return;
+    for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
+        QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
+        QFile out(folder + QStringLiteral("/%1%2.smaps").arg(QLatin1String(prefix), QLatin1String(name)));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+    }
 }
 
 bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page, int rows) {
@@ -263,6 +282,7 @@ void BM_AppShellMemory(benchmark::State& state) {
             return;
         }
         const BothProcesses started = settledMemoryOfBoth(window);
+        keepMappings(window, "started-");
         // Today, the Tasks page and back to the Inbox, each shown with all its rows (the Tasks
         // page's 100,000 come after its first screen).
         if (!visit(account, window, "Today", "today", kTasks) || !visit(account, window, "Tasks", "all-tasks", kLargeTasks) ||
@@ -271,15 +291,7 @@ void BM_AppShellMemory(benchmark::State& state) {
             return;
         }
         const BothProcesses visited = settledMemoryOfBoth(window);
-        // BENCH_MEMORY_FOLDER: each process's mappings (app.smaps, helper.smaps), after the visits, to
-        // see where its proportional set goes.
-        if (const QString folder = qEnvironmentVariable("BENCH_MEMORY_FOLDER"); !folder.isEmpty()) {
-            for (const auto& [name, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
-                QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
-                QFile out(folder + QStringLiteral("/%1.smaps").arg(QLatin1String(name)));
-                if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
-            }
-        }
+        keepMappings(window, "visited-");
         // BENCH_MEMORY_HOLD_MS: both processes stay that long after the reading (their pids on
         // standard error), to be looked into (gdb, heaptrack) as they are.
         if (const int hold = qEnvironmentVariableIntValue("BENCH_MEMORY_HOLD_MS"); hold > 0) {
