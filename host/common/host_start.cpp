@@ -200,8 +200,10 @@ int quillane_common(HostStartOptions options) {
     std::unique_ptr<HostChannels> updater;
     if (options.is_main) updater = HostChannels::updater(context);
     // Links handed to a second start while a helper runs go to the helper through an engine
-    // without a window, which ends the process once they are delivered.
-    const bool forward_urls = options.is_main && !options.open_urls.empty() && helper_answers(ipc->pipe_name(), ipc->directory());
+    // without a window, which ends the process once they are delivered. A helper this process
+    // launched itself a moment ago may answer already: the links are then this start's own.
+    const bool forward_urls = options.is_main && !options.open_urls.empty() && !ipc->launched_helper_early() &&
+                              helper_answers(ipc->pipe_name(), ipc->directory());
     AppState::StartAction start{options.on_app_start, options.is_main, [weak = context.weak(), forward_urls] {
         if (auto context = weak.get()) (void)create_window_engine(*context, std::nullopt, /*hidden=*/forward_urls);
     }};

@@ -66,7 +66,8 @@ void IpcContext::launch_helper_early(ToolLauncher::ToolPath tool_path) {
     if (client_ || early_launcher_) return;
     early_launcher_ = std::make_shared<ToolLauncher>(token_, lock_, std::move(tool_path));
     // A failure here is met again by the first "connect", which reports it.
-    (void)early_launcher_->launch_now_if_needed();
+    const auto launched = early_launcher_->launch_now_if_needed();
+    launched_early_ = launched && *launched;
 }
 
 const panecraft::SharedHandler<IpcServer>* IpcContext::server() const {

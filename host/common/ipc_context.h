@@ -45,6 +45,9 @@ public:
     // start_client (whose tool path is then this one) goes on with the same launcher: it waits
     // for that helper's end, and its first "connect" launches no other.
     void launch_helper_early(ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path);
+    // launch_helper_early started a helper: none ran before this process. A helper that answers
+    // later is this process's own, not a running instance to hand links to.
+    bool launched_helper_early() const { return launched_early_; }
 
     const panecraft::SharedHandler<IpcServer>* server() const;
     const panecraft::SharedHandler<IpcClient>* client() const;
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> server_;
     std::optional<RelayHandlerRegistration<IpcClient>> client_;
     std::shared_ptr<ToolLauncher> early_launcher_;
+    bool launched_early_ = false;
 };
 
 }  // namespace quillane::host

@@ -86,16 +86,16 @@ HostResult<std::string> ToolLauncher::get_tool_path() {
     return out;
 }
 
-HostResult<> ToolLauncher::launch_now_if_needed() {
+HostResult<bool> ToolLauncher::launch_now_if_needed() {
     auto locked = lock_->try_lock();
     if (!locked) return std::unexpected(locked.error());
-    if (*locked == NamedLock::TryLock::WouldBlock) return {};
+    if (*locked == NamedLock::TryLock::WouldBlock) return false;
     lock_->release();
-    if (running_) return {};
+    if (running_) return false;
     auto child = spawn();
     if (!child) return std::unexpected(child.error());
     unwatched_ = *child;
-    return {};
+    return true;
 }
 
 void ToolLauncher::watch_launched() {

@@ -43,7 +43,8 @@ public:
     QCoro::Task<Outcome> run();
     // As launch_if_needed, for a process whose event loop does not run yet: the helper starts at
     // once and watch_launched(), called once the loop exists, waits for its exit as run() does.
-    HostResult<> launch_now_if_needed();
+    // True when it started one; false when a helper holds the lock or this launcher's runs.
+    HostResult<bool> launch_now_if_needed();
     void watch_launched();
     bool is_running() const { return running_; }
     // A helper of this launcher runs and was started less than `within` ago: it may not listen

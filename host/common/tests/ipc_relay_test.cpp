@@ -126,6 +126,8 @@ protected:
         if (early) {
             ipc_->launch_helper_early(path);
             EXPECT_EQ(launches_, 1);
+            // Its own helper: a link this start was given is not handed to a running instance.
+            EXPECT_TRUE(ipc_->launched_helper_early());
         }
         ipc_->start_client(*context_, path);
         auto client = launch_client();
@@ -638,6 +640,15 @@ TEST_F(IpcRelay, SecondServerFindsTheLockTakenAndAFailedListenerIsReported) {
     ASSERT_FALSE(ipc_->start_server(*context_, nullptr).value());
     auto second = IpcContext::create("TOKEN", folder_.path()).value();
     EXPECT_TRUE(second->start_server(*context_, nullptr).value());
+    // A main process started while that helper runs launches none early: the helper that
+    // answers it is a running instance's.
+    auto window = IpcContext::create("TOKEN", folder_.path()).value();
+    window->launch_helper_early([this]() -> HostResult<std::string> {
+        ++launches_;
+        return std::string("/nonexistent");
+    });
+    EXPECT_FALSE(window->launched_helper_early());
+    EXPECT_EQ(launches_, 0);
 
     // A folder whose socket path does not fit a socket address: the listener fails.
     const std::string deep = folder_.path() + "/" + std::string(100, 'd');
