@@ -35,6 +35,24 @@ bool RowScope::touchedBy(const TableUpdates& updates, const QSet<QString>& readS
     return false;
 }
 
+void WatchChanges::add(const TableUpdates& updates, const QSet<QString>& readSet) {
+    for (const auto& u : updates) {
+        if (!readSet.contains(u.table)) continue;
+        if (u.rows.isEmpty()) {
+            anything = true;
+            continue;
+        }
+        auto& named = rows[u.table];
+        for (const auto& row : u.rows) named.insert(row);
+    }
+}
+
+const QSet<QString>& WatchChanges::rowsOf(const QString& table) const {
+    static const QSet<QString> none;
+    const auto it = rows.constFind(table);
+    return it == rows.constEnd() ? none : *it;
+}
+
 namespace {
 
 QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
@@ -176,6 +194,9 @@ struct SqlDatabase::WatchRegistry {
         QSet<QString> readSet;
         std::optional<RowScope> scope;
         std::function<void()> rerun;
+        // A watch that follows changes row by row, and what changed since it last ran.
+        std::function<void(const WatchChanges&)> rerunWithChanges;
+        WatchChanges changes;
         bool dirty = false;
     };
     std::map<std::uint64_t, std::shared_ptr<Entry>> entries;
@@ -466,7 +487,9 @@ void SqlDatabase::commitTransaction() {
 
 void SqlDatabase::rollbackTransaction() {
     if (depth_ == 0) return;
+    const TableUpdates dropped(pending_.begin() + std::ptrdiff_t(savepointMarks_.back()), pending_.end());
     pending_.resize(savepointMarks_.back());
+    deliverRolledBack(dropped);
     savepointMarks_.pop_back();
     // Undo in reverse order what the rolled-back part did outside the database.
     const std::size_t hookMark = hookMarks_.back();
@@ -611,6 +634,20 @@ void SqlDatabase::deliver(const TableUpdates& updates) {
     for (auto& [_, entry] : watches_->entries) {
         if (!entry->readSet.intersects(tables)) continue;
         if (entry->scope && !entry->scope->touchedBy(updates, entry->readSet)) continue;
+        if (entry->rerunWithChanges) entry->changes.add(updates, entry->readSet);
+        entry->dirty = true;
+        any = true;
+    }
+    if (any) scheduleFlush();
+}
+
+void SqlDatabase::deliverRolledBack(const TableUpdates& updates) {
+    if (updates.empty()) return;
+    const auto tables = tablesOf(updates);
+    bool any = false;
+    for (auto& [_, entry] : watches_->entries) {
+        if (!entry->rerunWithChanges || !entry->readSet.intersects(tables)) continue;
+        entry->changes.add(updates, entry->readSet);
         entry->dirty = true;
         any = true;
     }
@@ -637,7 +674,13 @@ void SqlDatabase::flushWatches() {
     }
     for (auto& entry : dirty) {
         // A rerun may cancel other watches; a cancelled one has no callback left.
-        if (entry->rerun) entry->rerun();
+        if (entry->rerun) {
+            entry->rerun();
+        } else if (entry->rerunWithChanges) {
+            // Taken before the run: notices the run itself causes come to the next one.
+            const WatchChanges changes = std::exchange(entry->changes, {});
+            entry->rerunWithChanges(changes);
+        }
     }
 }
 
@@ -654,6 +697,22 @@ Subscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<voi
     std::weak_ptr<WatchRegistry> weak = watches_;
     return Subscription([weak, id, entry] {
         entry->rerun = nullptr;
+        if (auto registry = weak.lock()) registry->entries.erase(id);
+    });
+}
+
+Subscription SqlDatabase::registerChangeWatch(QSet<QString> readSet, std::function<void(const WatchChanges&)> rerun) {
+    const auto id = watches_->nextId++;
+    auto entry = std::make_shared<WatchRegistry::Entry>();
+    entry->readSet = std::move(readSet);
+    entry->rerunWithChanges = std::move(rerun);
+    entry->changes.anything = true;
+    watches_->entries.emplace(id, entry);
+    entry->dirty = true;
+    scheduleFlush();
+    std::weak_ptr<WatchRegistry> weak = watches_;
+    return Subscription([weak, id, entry] {
+        entry->rerunWithChanges = nullptr;
         if (auto registry = weak.lock()) registry->entries.erase(id);
     });
 }

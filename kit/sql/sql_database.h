@@ -135,6 +135,11 @@ public:
     // reads there), and once soon after registration; reruns are coalesced and posted to the
     // event loop.
     Subscription registerWatch(QSet<QString> readSet, std::function<void()> rerun, std::optional<RowScope> scope = {});
+    // A watch that keeps what it read and reads again only the rows that changed: rerun is told
+    // which rows of its tables the committed notices named since it last ran (see WatchChanges).
+    // The notices of a rolled-back transaction or savepoint are told too: a run in between may
+    // have read what the rollback undid.
+    Subscription registerChangeWatch(QSet<QString> readSet, std::function<void(const WatchChanges&)> rerun);
 
     // Called with every statement's SQL text before it runs.
     void setStatementLog(std::function<void(const QString&)> log) { statementLog_ = std::move(log); }
@@ -199,6 +204,8 @@ private:
     void rollbackTransaction();
     void releaseLock();
     void deliver(const TableUpdates& updates);
+    // Tells the watches that follow changes row by row of notices a rollback dropped.
+    void deliverRolledBack(const TableUpdates& updates);
     void scheduleFlush();
 
     sqlite3* db_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,19 @@ struct RowScope {
 
     // Whether the committed updates may change what a watch of this scope reads of `readSet`.
     bool touchedBy(const TableUpdates& updates, const QSet<QString>& readSet) const;
+};
+
+// What a watch that follows changes row by row is told when it runs: the rows of its tables named
+// by the notices since it last ran, or that anything may have changed (its first run, a notice of
+// one of its tables that named no rows).
+struct WatchChanges {
+    bool anything = false;
+    QHash<QString, QSet<QString>> rows;
+
+    // Takes in the notices of the tables of readSet.
+    void add(const TableUpdates& updates, const QSet<QString>& readSet);
+    // The named rows of one table.
+    const QSet<QString>& rowsOf(const QString& table) const;
 };
 
 // The tables named by a set of notices.

@@ -274,6 +274,74 @@ TEST_F(SqlDatabaseTest, AScopedWatchRunsAgainOnlyForChangesThatMayMeetItsRows) {
     }
 }
 
+// A watch that follows changes row by row hears, at each run, the rows named since its last run
+// (by table, together for a transaction's writes), that anything changed at its first run and for
+// a notice naming no rows, and nothing of tables it does not read. A rollback's rows are told too:
+// a run in between, while a transaction that awaits was suspended, may have read what it undid.
+TEST_F(SqlDatabaseTest, AWatchThatFollowsChangesHearsTheRowsNamedSinceItLastRan) {
+    std::vector<kit::WatchChanges> heard;
+    auto watch = db->registerChangeWatch({"items", "other"}, [&](const kit::WatchChanges& changes) { heard.push_back(changes); });
+    drainEvents();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard[0].anything);
+    const auto write = [&](const QString& table, QStringList rows) {
+        db->write(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), {}, {{table, TableChangeKind::insert, std::move(rows)}});
+    };
+    using Rows = QSet<QString>;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int runs;
+        bool anything;
+        Rows items;
+        Rows other;
+    } cases[] = {
+        {"rows of one table", [&] { write("items", {"a", "b"}); }, 1, false, {"a", "b"}, {}},
+        {"rows of both, two writes before the run", [&] { write("items", {"a"}); write("other", {"z"}); }, 1, false, {"a"}, {"z"}},
+        {"rows not named", [&] { write("items", {}); }, 1, true, {}, {}},
+        {"a table it does not read", [&] { db->notify({{"unrelated", TableChangeKind::insert, {"q"}}}); }, 0, false, {}, {}},
+        {"a transaction's writes together", [&] { db->transaction([&] { write("items", {"c"}); write("items", {"d"}); }); }, 1, false, {"c", "d"}, {}},
+        {"a rolled-back savepoint's rows beside the committed ones",
+         [&] {
+             db->transaction([&] {
+                 write("items", {"c"});
+                 try {
+                     db->transaction([&] {
+                         write("items", {"e"});
+                         throw std::runtime_error("undo");
+                     });
+                 } catch (const std::runtime_error&) {
+                 }
+             });
+         },
+         1, false, {"c", "e"}, {}},
+        {"a rolled-back transaction's rows",
+         [&] {
+             EXPECT_THROW(db->transaction([&] {
+                 write("other", {"y"});
+                 throw std::runtime_error("undo");
+             }), std::runtime_error);
+         },
+         1, false, {}, {"y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        c.change();
+        drainEvents();
+        ASSERT_EQ(int(heard.size()), c.runs);
+        if (c.runs == 0) continue;
+        EXPECT_EQ(heard[0].anything, c.anything);
+        EXPECT_EQ(heard[0].rowsOf("items"), c.items);
+        EXPECT_EQ(heard[0].rowsOf("other"), c.other);
+    }
+    watch.cancel();
+    heard.clear();
+    write("items", {"a"});
+    drainEvents();
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(SqlDatabaseTest, WatchDeliversQueryFailuresToItsErrorHandler) {
     kit::SqlWatch<std::int64_t> watch(*db, "SELECT price FROM items WHERE id = 1", {}, {"items"},
                                       [](const std::vector<kit::SqlRow>& rows) {

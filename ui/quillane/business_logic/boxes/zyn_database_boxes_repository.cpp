@@ -4,6 +4,13 @@
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 // Every write waits for the write lock (`locked`): a catch-up that waits for the server outside its
 // transaction holds the lock meanwhile, and a plain write would fail.
 
@@ -13,6 +20,115 @@ namespace {
 
 const QString kBoxes = QStringLiteral("boxes");
 const QString kBoxesTasks = QStringLiteral("boxes_tasks");
+const QString kTasks = QStringLiteral("tasks");
+
+QStringList taskIdsOf(const std::vector<TaskPosition>& positions) {
+    QStringList ids;
+    ids.reserve(qsizetype(positions.size()));
+    for (const auto& position : positions) ids.push_back(position.taskId);
+    return ids;
+}
+
+// The open tasks of one box in its order, kept from one run of its watch to the next: a change
+// that names the links or tasks it touched (a task added at the top of a box of thousands, one
+// completed, its sequence id stored) is looked up for those rows alone; one that names none, or
+// many, reads the box's links again.
+class BoxIdsFollower {
+public:
+    BoxIdsFollower(kit::SqlDatabase& sql, QString box) : sql_(sql), box_(std::move(box)) {}
+
+    QStringList follow(const kit::WatchChanges& changes) {
+        constexpr qsizetype kMostRowsLookedUp = 256;
+        // A run that failed half way (a read refused) left what it kept half changed: the next
+        // one reads the box again.
+        const bool whole = changes.anything || !complete_;
+        complete_ = false;
+        if (whole) {
+            readAll();
+        } else {
+            QSet<QString> rows = changes.rowsOf(kBoxesTasks);
+            // A task without a link in this box changes nothing in it until a link comes, and a
+            // link's notice names it then.
+            for (const QString& task : changes.rowsOf(kTasks))
+                if (at_.contains(task)) rows.insert(task);
+            if (rows.size() > kMostRowsLookedUp) {
+                readAll();
+            } else {
+                for (const QString& task : rows) readOne(task);
+            }
+        }
+        complete_ = true;
+        QStringList shown;
+        shown.reserve(qsizetype(links_.size()));
+        for (const Link& link : links_)
+            if (link.shown) shown.push_back(link.taskId);
+        return shown;
+    }
+
+private:
+    // A link's place in the box: by position, then newest first.
+    struct Place {
+        double position = 0;
+        std::int64_t id = 0;
+        bool operator<(const Place& other) const { return position < other.position || (position == other.position && id > other.id); }
+    };
+    struct Link {
+        Place place;
+        QString taskId;
+        bool shown = false;
+    };
+
+    static constexpr const char* kShown =
+        "t.id IS NOT NULL AND t.deleted_at IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL AS shown";
+
+    static Link linkOf(const kit::SqlRow& row, QString taskId) {
+        return Link{Place{row.real(QStringLiteral("position")), row.integer(QStringLiteral("id"))}, std::move(taskId),
+                    row.integer(QStringLiteral("shown")) != 0};
+    }
+
+    void readAll() {
+        static const QString statement = QStringLiteral(
+                                             "SELECT bt.task_id, bt.position, bt.id, %1 FROM boxes_tasks AS bt LEFT JOIN tasks AS t ON t.id = "
+                                             "bt.task_id WHERE bt.box_id = ?1 ORDER BY bt.position ASC, bt.id DESC")
+                                             .arg(QLatin1String(kShown));
+        links_.clear();
+        at_.clear();
+        const auto rows = sql_.select(statement, {box_});
+        links_.reserve(rows.size());
+        for (const auto& row : rows) {
+            Link link = linkOf(row, row.text(QStringLiteral("task_id")));
+            at_.insert(link.taskId, link.place);
+            links_.push_back(std::move(link));
+        }
+    }
+
+    void readOne(const QString& task) {
+        static const QString statement = QStringLiteral(
+                                             "SELECT bt.position, bt.id, %1 FROM boxes_tasks AS bt LEFT JOIN tasks AS t ON t.id = "
+                                             "bt.task_id WHERE bt.box_id = ?1 AND bt.task_id = ?2")
+                                             .arg(QLatin1String(kShown));
+        if (const auto known = at_.constFind(task); known != at_.constEnd()) {
+            const auto it = std::lower_bound(links_.begin(), links_.end(), *known,
+                                             [](const Link& link, const Place& place) { return link.place < place; });
+            if (it != links_.end() && it->taskId == task) links_.erase(it);
+            at_.erase(known);
+        }
+        // One link at most: a box holds a task once.
+        const auto rows = sql_.select(statement, {box_, task});
+        if (rows.empty()) return;
+        Link link = linkOf(rows.front(), task);
+        at_.insert(task, link.place);
+        const auto it = std::upper_bound(links_.begin(), links_.end(), link.place,
+                                         [](const Place& place, const Link& other) { return place < other.place; });
+        links_.insert(it, std::move(link));
+    }
+
+    kit::SqlDatabase& sql_;
+    QString box_;
+    std::vector<Link> links_;
+    QHash<QString, Place> at_;
+    bool complete_ = false;
+};
 
 }  // namespace
 
@@ -38,7 +154,7 @@ void ZynDatabaseBoxesRepository::writePositions(const BoxIdentifier& box, const 
         params[2] = position.taskId;
         changed += sql.execute(statement, params);
     }
-    if (changed > 0) sql.notify({{kBoxesTasks, kit::TableChangeKind::update}});
+    if (changed > 0) sql.notify({{kBoxesTasks, kit::TableChangeKind::update, taskIdsOf(positions)}});
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) {
@@ -71,7 +187,10 @@ QCoro::Task<> ZynDatabaseBoxesRepository::addTaskToBox(BoxIdentifier box, Reason
                                                        QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
     auto body = [&] {
         updateSequenceId(box.name(), sequenceId);
-        database_.write(queries::addTaskToBox, {taskId, box.name(), reasonInBox.name(), position});
+        {
+            const ZynDatabase::ChangedRows changed(database_, kBoxesTasks, {taskId});
+            database_.write(queries::addTaskToBox, {taskId, box.name(), reasonInBox.name(), position});
+        }
         writePositions(box, updatedPositions);
     };
     auto writing = database_.sql().locked(std::move(body));
@@ -91,7 +210,10 @@ QCoro::Task<> ZynDatabaseBoxesRepository::removeTaskFromBox(BoxIdentifier box, s
                                                             std::vector<TaskPosition> updatedPositions) {
     auto body = [&] {
         updateSequenceId(box.name(), sequenceId);
-        database_.write(queries::removeTaskFromBox, {taskId, box.name()});
+        {
+            const ZynDatabase::ChangedRows changed(database_, kBoxesTasks, {taskId});
+            database_.write(queries::removeTaskFromBox, {taskId, box.name()});
+        }
         writePositions(box, updatedPositions);
     };
     auto writing = database_.sql().locked(std::move(body));
@@ -141,15 +263,23 @@ QCoro::Task<> ZynDatabaseBoxesRepository::updateMultipleBoxTaskPositions(BoxIden
 }
 
 kit::Stream<QStringList> ZynDatabaseBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
-    return database_
-        .watch<QStringList>(queries::filteredTaskIdsForBoxId, {box.name()}, {},
-                            [](const std::vector<kit::SqlRow>& rows) {
-                                QStringList ids;
-                                ids.reserve(qsizetype(rows.size()));
-                                for (const auto& row : rows) ids.push_back(row.text(QStringLiteral("task_id")));
-                                return ids;
-                            })
-        .stream();
+    kit::SqlDatabase* sql = &database_.sql();
+    return kit::Stream<QStringList>::create(false, [sql, name = box.name()](const std::shared_ptr<kit::StreamSink<QStringList>>& sink) {
+        auto follower = std::make_shared<BoxIdsFollower>(*sql, name);
+        std::weak_ptr<kit::StreamSink<QStringList>> weak = sink;
+        sink->addResource(sql->registerChangeWatch({kBoxesTasks, kTasks}, [follower, weak](const kit::WatchChanges& changes) {
+            const auto target = weak.lock();
+            if (!target) return;
+            std::exception_ptr failure;
+            try {
+                target->add(follower->follow(changes));
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            target->addError(failure);
+        }));
+    });
 }
 
 }  // namespace quillane

@@ -3,6 +3,8 @@
 #include "ui/quillane/business_logic/boxes/ipc_boxes.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/sql/testing/gate.h"
+#include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
@@ -10,6 +12,8 @@
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -117,6 +121,135 @@ TEST_F(BoxesIpcTest, TheWindowHearsOfTheBoxsIdsOnlyWhenTheyChange) {
     pump();
     EXPECT_EQ(heard, (std::vector<QStringList>{{"a"}, {"a", "b"}, {"b"}}));
     listening.cancel();
+}
+
+using kit::testing::Gate;
+
+// The helper keeps each watched box's ids and looks up only the links and tasks a change names:
+// through adds at the top, stored sequence ids, completions, a move, a removal and a deletion in
+// one transaction, a link that comes before its task, changes that name no rows or many, a
+// catch-up's transaction rolled back after a run had read its writes, and a watcher that starts
+// between two changes, every watcher ends with what the box's full query reads.
+TEST_F(BoxesIpcTest, EveryWatcherOfABoxFollowsItsChangesToWhatItsFullQueryReads) {
+    auto& sql = database.sql();
+    const auto named = [](const char* table, QStringList rows) {
+        return kit::TableUpdates{{QString::fromLatin1(table), kit::TableChangeKind::update, std::move(rows)}};
+    };
+    const auto task = [&](const QString& id) {
+        sql.write(QStringLiteral("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES (?1, 'u', 'x', 'a', 'b')"), {id},
+                  named("tasks", {id}));
+    };
+    const auto setColumn = [&](const QString& id, const char* column, kit::SqlValue value) {
+        sql.write(QStringLiteral("UPDATE tasks SET %1 = ?2 WHERE id = ?1").arg(QLatin1String(column)), {id, value}, named("tasks", {id}));
+    };
+    const auto add = [&](const QString& id, double position) {
+        await(boxes->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, std::nullopt, id, {}, position));
+    };
+    const auto fullQuery = [&] {
+        QStringList ids;
+        for (const auto& row : database.select(queries::filteredTaskIdsForBoxId, {QStringLiteral("inbox")}))
+            ids << row.text(QStringLiteral("task_id"));
+        return ids;
+    };
+    for (const char* id : {"a", "b", "c", "d", "e"}) task(QString::fromLatin1(id));
+    await(boxes->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(boxes->setTasksInBox(BoxIdentifier::inbox, {{"a", "r", 0.0}, {"b", "r", 1.0}, {"c", "r", 2.0}}));
+
+    IpcBoxesRepository window(startClient());
+    IpcBoxesRepository otherWindow(startClient());
+    std::vector<QStringList> heard, heardLater;
+    auto listening = window.watchTaskIdsForBoxId(BoxIdentifier::inbox).listen([&](const QStringList& ids) { heard.push_back(ids); });
+    kit::Subscription listeningLater;
+    pump();
+    ASSERT_EQ(heard, (std::vector<QStringList>{{"a", "b", "c"}}));
+
+    Gate server;
+    Outcome<bool> catchUp;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList shown;
+    } cases[] = {
+        {"a task made and put at the top", [&] { task("f"); add("f", -1.0); }, {"f", "a", "b", "c"}},
+        {"its sequence id stored", [&] { setColumn("f", "sequence_id", std::int64_t(7)); }, {"f", "a", "b", "c"}},
+        {"a task in no box changed", [&] { setColumn("d", "completed_at", QStringLiteral("c")); }, {"f", "a", "b", "c"}},
+        {"one completed", [&] { setColumn("b", "completed_at", QStringLiteral("c")); }, {"f", "a", "c"}},
+        {"taken back", [&] { setColumn("b", "completed_at", kit::sqlNull()); }, {"f", "a", "b", "c"}},
+        {"a move, a removal and a deletion in one transaction",
+         [&] {
+             sql.transaction([&] {
+                 await(boxes->updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {{"c", -2.0}}, 2));
+                 await(boxes->removeTaskFromBox(BoxIdentifier::inbox, 3, "b", {}));
+                 sql.write(QStringLiteral("DELETE FROM tasks WHERE id = 'a'"), {}, named("tasks", {"a"}));
+             });
+         },
+         {"c", "f"}},
+        {"a link that comes before its task", [&] { add("e", 0.5); add("g", 5.0); }, {"c", "f", "e"}},
+        {"the task of that link", [&] { task("g"); }, {"c", "f", "e", "g"}},
+        {"archived and deleted in a change that names no rows",
+         [&] {
+             sql.write(QStringLiteral("UPDATE tasks SET archived_at = 'x' WHERE id = 'e'"), {}, {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+         },
+         {"c", "f", "g"}},
+        {"the box's links replaced", [&] { await(boxes->setTasksInBox(BoxIdentifier::inbox, {{"g", "r", 0.0}, {"f", "r", 1.0}})); }, {"g", "f"}},
+        {"a catch-up rolled back after a run read its writes",
+         [&] {
+             // The removal's notice is posted, its run not yet made, when the catch-up's
+             // transaction writes the link again and waits for the server.
+             kit::startDetached(boxes->removeTaskFromBox(BoxIdentifier::inbox, 4, "f", {}));
+             catchUp = start([&]() -> QCoro::Task<bool> {
+                 co_await sql.awaitingTransaction([&]() -> QCoro::Task<> {
+                     sql.write(QStringLiteral("INSERT INTO boxes_tasks (task_id, box_id, reason_in_box, position) VALUES ('f', 'inbox', 'r', 3)"),
+                               {}, named("boxes_tasks", {"f"}));
+                     co_await sql.outside(server.wait());
+                     throw kit::StateError(QStringLiteral("The server refused the catch-up"));
+                 });
+                 co_return true;
+             }());
+             pump();
+             ASSERT_FALSE(catchUp.done());
+             server.open();
+         },
+         {"g"}},
+        {"a watcher that starts between two changes",
+         [&] {
+             ASSERT_TRUE(catchUp.done());
+             add("c", -1.0);
+             listeningLater = otherWindow.watchTaskIdsForBoxId(BoxIdentifier::inbox).listen([&](const QStringList& ids) { heardLater.push_back(ids); });
+             await(boxes->updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {{"g", -3.0}}, 5));
+         },
+         {"g", "c"}},
+        {"many links at once",
+         [&] {
+             sql.transaction([&] {
+                 for (int i = 0; i < 300; ++i) {
+                     const QString id = QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0'));
+                     task(id);
+                     add(id, 10.0 + i);
+                 }
+             });
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        pump();
+        QStringList shown = c.shown;
+        if (shown.isEmpty()) shown = fullQuery();
+        EXPECT_EQ(fullQuery(), shown);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), shown);
+        if (listeningLater.isActive()) {
+            ASSERT_FALSE(heardLater.empty());
+            EXPECT_EQ(heardLater.back(), shown);
+        }
+    }
+    EXPECT_EQ(heard.back().size(), 302);
+    // The window heard each list once: a change that left the ids as they were sent nothing.
+    for (std::size_t i = 1; i < heard.size(); ++i) EXPECT_NE(heard[i], heard[i - 1]) << i;
+    listening.cancel();
+    listeningLater.cancel();
 }
 
 TEST_F(BoxesIpcTest, WritesOnlyTheHandlerMakesAreRefused) {

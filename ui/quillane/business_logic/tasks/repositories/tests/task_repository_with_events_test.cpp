@@ -2,6 +2,7 @@
 // and how both follow the transactions they were made in.
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/business_logic/tasks/repositories/tests/tasks_repository_test_support.h"
+#include "kit/sql/testing/gate.h"
 
 #include <coroutine>
 #include <functional>
@@ -9,22 +10,7 @@
 namespace quillane::testing {
 namespace {
 
-// Stands in for the network a sync transaction waits for.
-struct Gate {
-    std::coroutine_handle<> waiter;
-    bool opened = false;
-    void open() {
-        opened = true;
-        if (auto h = std::exchange(waiter, {})) h.resume();
-    }
-    struct Awaiter {
-        Gate* gate;
-        bool await_ready() const noexcept { return gate->opened; }
-        void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
-        void await_resume() const noexcept {}
-    };
-    QCoro::Task<> wait() { co_await Awaiter{this}; }
-};
+using kit::testing::Gate;
 
 class WithEvents : public TasksDatabaseFixture {
 protected:
