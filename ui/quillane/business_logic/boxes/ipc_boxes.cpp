@@ -7,6 +7,9 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace quillane {
 
 namespace {
@@ -132,15 +135,95 @@ QCoro::Task<> IpcBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier, 
     co_return;
 }
 
+// A box's ids go to a window as the whole list first, then as the stretch each change replaced:
+// where it starts, how many ids it removed, the ids put there and the length after. A window
+// holds the list it was sent and applies the stretch to it; a stretch that does not fit the list
+// held (none held yet, another length) is a fault of the stream, not a list to show.
 kit::Stream<QStringList> IpcBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchTaskIdsForBoxId"), IpcValue(box.name().toStdString())),
-                    [](const IpcValue& value) {
-                        const kit::Json list = ipcValueToJson(value);
-                        if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of task ids"), kit::dumpJsonText(list));
-                        QStringList ids;
-                        for (const auto& id : list) ids.push_back(nameOf(id));
-                        return ids;
-                    });
+    const auto channel = channel_;
+    const std::string name = box.name().toStdString();
+    // Each listen its own stream from the helper, so that each starts with the whole list.
+    return kit::Stream<QStringList>::create(true, [channel, name](const std::shared_ptr<kit::StreamSink<QStringList>>& sink) {
+        auto held = std::make_shared<BoxIdsAnswered>();
+        std::weak_ptr<kit::StreamSink<QStringList>> weak = sink;
+        sink->addResource(channel->receiveBroadcastStream(QStringLiteral("watchTaskIdsForBoxId"), IpcValue(name))
+                              .listen(
+                                  [held, weak](const IpcValue& value) {
+                                      const auto target = weak.lock();
+                                      if (!target) return;
+                                      std::exception_ptr failure;
+                                      try {
+                                          applyIdsChange(*held, value);
+                                      } catch (...) {
+                                          failure = std::current_exception();
+                                      }
+                                      if (failure) {
+                                          // What comes next cannot be placed either.
+                                          *held = BoxIdsAnswered();
+                                          target->addError(failure);
+                                          return;
+                                      }
+                                      target->add(*held->ids);
+                                  },
+                                  [weak](std::exception_ptr error) {
+                                      if (const auto target = weak.lock()) target->addError(std::move(error));
+                                  },
+                                  [weak] {
+                                      if (const auto target = weak.lock()) target->close();
+                                  }));
+    });
+}
+
+void applyIdsChange(BoxIdsAnswered& held, const IpcValue& value) {
+    const std::int64_t answer = ipcIntegerArgument(value, "answer");
+    const QStringList put = ipcTextListArgument(value, "ids");
+    if (ipcArgument(value, "at").is_null()) {
+        held = BoxIdsAnswered{put, answer};
+        return;
+    }
+    const std::int64_t at = ipcIntegerArgument(value, "at");
+    const std::int64_t removed = ipcIntegerArgument(value, "removed");
+    const std::int64_t count = ipcIntegerArgument(value, "count");
+    if (!held.ids || answer != held.answer + 1 || at < 0 || removed < 0 || at + removed > held.ids->size() ||
+        held.ids->size() - removed + put.size() != count) {
+        throw kit::FormatException(QStringLiteral("A change of the box's ids that does not fit the ids held"),
+                                   QString::fromStdString(value.debug()));
+    }
+    held.answer = answer;
+    QStringList& ids = *held.ids;
+    if (removed == qsizetype(put.size())) {
+        std::copy(put.begin(), put.end(), ids.begin() + qsizetype(at));
+        return;
+    }
+    QStringList next;
+    next.reserve(qsizetype(count));
+    next.append(ids.mid(0, qsizetype(at)));
+    next.append(put);
+    next.append(ids.mid(qsizetype(at + removed)));
+    ids = std::move(next);
+}
+
+IpcValue idsChange(BoxIdsAnswered& sent, const QStringList& ids) {
+    const std::int64_t answer = ++sent.answer;
+    panecraft::ValueMap change;
+    change.insert(IpcValue(std::string("answer")), IpcValue(answer));
+    if (!sent.ids) {
+        change.insert(IpcValue(std::string("ids")), ipcTextList(ids));
+        sent.ids = ids;
+        return IpcValue(std::move(change));
+    }
+    const QStringList& before = *sent.ids;
+    qsizetype from = 0;
+    while (from < before.size() && from < ids.size() && before[from] == ids[from]) ++from;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - from && suffix < ids.size() - from && before[before.size() - 1 - suffix] == ids[ids.size() - 1 - suffix])
+        ++suffix;
+    change.insert(IpcValue(std::string("at")), IpcValue(std::int64_t(from)));
+    change.insert(IpcValue(std::string("removed")), IpcValue(std::int64_t(before.size() - from - suffix)));
+    change.insert(IpcValue(std::string("ids")), ipcTextList(ids.mid(from, ids.size() - from - suffix)));
+    change.insert(IpcValue(std::string("count")), IpcValue(std::int64_t(ids.size())));
+    sent.ids = ids;
+    return IpcValue(std::move(change));
 }
 
 IpcBoxesRepositoryHandler::IpcBoxesRepositoryHandler(EngineContext& context, std::shared_ptr<BoxesRepository> repository)
@@ -155,15 +238,11 @@ IpcBoxesRepositoryHandler::IpcBoxesRepositoryHandler(EngineContext& context, std
                 sink->close();
                 return;
             }
-            // The ids re-run at every change of the tasks table too (a title, a sequence id):
-            // only a changed list goes to the window.
+            // Only a changed list goes to the window, as the stretch that changed.
+            auto sent = std::make_shared<BoxIdsAnswered>();
             subscriptions_[sink->id()] =
                 serveStream(kit::distinct(repository_->watchTaskIdsForBoxId(BoxIdentifier::fromName(QString::fromStdString(*box)))), sink,
-                            [](const QStringList& ids) {
-                                kit::Json list = kit::Json::array();
-                                for (const QString& id : ids) list.push_back(id);
-                                return jsonToIpcValue(list);
-                            });
+                            [sent](const QStringList& ids) { return idsChange(*sent, ids); });
         },
         [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
 }

@@ -4,9 +4,13 @@
 #include "ui/quillane/business_logic/boxes/box_event.h"
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
+#include "ui/quillane/ipc/ipc_message.h"
+
+#include <QStringList>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quillane {
 
@@ -44,6 +48,18 @@ public:
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
+
+// A box's ids over IPC: the whole list first, then the stretch each change replaced, each answer
+// numbered. idsChange is what goes out for `ids` after the answers so far (none: the whole
+// list), which it then holds; applyIdsChange applies what came to the list held, and fails with
+// FormatException for a stretch that does not fit it (none held, an answer missed, another
+// length), leaving it as it was.
+struct BoxIdsAnswered {
+    std::optional<QStringList> ids;
+    std::int64_t answer = -1;
+};
+IpcValue idsChange(BoxIdsAnswered& sent, const QStringList& ids);
+void applyIdsChange(BoxIdsAnswered& held, const IpcValue& value);
 
 // Serves the server engine's boxes repository on "BoxesRepository". Arguments that do not read
 // fail their call before anything is written.

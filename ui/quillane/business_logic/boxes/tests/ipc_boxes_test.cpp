@@ -252,6 +252,54 @@ TEST_F(BoxesIpcTest, EveryWatcherOfABoxFollowsItsChangesToWhatItsFullQueryReads)
     listeningLater.cancel();
 }
 
+// After the whole list, a window is sent the stretch each change replaced: a table of changes
+// (at the top, in the middle, a move, a reversal, to and from empty, an id twice) each arrives
+// as the list after it; a stretch that does not fit what the window holds (nothing held, an
+// answer missed in between, a list of another length) is refused and changes nothing.
+TEST(BoxIdsChanges, AWindowHoldsTheListAndEachChangedStretchMakesTheNextOne) {
+    const std::vector<QStringList> lists{
+        {"a", "b", "c", "d"}, {"n", "a", "b", "c", "d"}, {"n", "a", "c", "d"}, {"n", "c", "a", "d"}, {"d", "a", "c", "n"},
+        {},                   {"x"},                     {"x", "x", "y"},      {"x", "y"},           {"y", "x", "z", "w"},
+    };
+    BoxIdsAnswered sent, held;
+    std::vector<IpcValue> answers;
+    for (const QStringList& ids : lists) {
+        answers.push_back(idsChange(sent, ids));
+        applyIdsChange(held, answers.back());
+        ASSERT_TRUE(held.ids);
+        EXPECT_EQ(*held.ids, ids);
+    }
+    // Only the first answer carries the whole list; a change at the top carries its one id.
+    EXPECT_TRUE(ipcArgument(answers[0], "at").is_null());
+    EXPECT_EQ(ipcTextListArgument(answers[1], "ids"), QStringList{"n"});
+    EXPECT_EQ(ipcTextListArgument(answers[2], "ids"), QStringList{});
+
+    const auto refused = [](BoxIdsAnswered& window, const IpcValue& answer) {
+        const BoxIdsAnswered before = window;
+        try {
+            applyIdsChange(window, answer);
+        } catch (const kit::FormatException&) {
+            EXPECT_EQ(window.ids, before.ids);
+            EXPECT_EQ(window.answer, before.answer);
+            return true;
+        }
+        return false;
+    };
+    BoxIdsAnswered nothingHeld;
+    EXPECT_TRUE(refused(nothingHeld, answers[1]));
+    // The move (answer 3) lost: the reversal after it does not fit, though the length does.
+    BoxIdsAnswered behind;
+    applyIdsChange(behind, answers[0]);
+    applyIdsChange(behind, answers[1]);
+    applyIdsChange(behind, answers[2]);
+    EXPECT_TRUE(refused(behind, answers[4]));
+    BoxIdsAnswered otherLength{QStringList{"a"}, 0};
+    EXPECT_TRUE(refused(otherLength, answers[1]));
+    // A whole list is taken whatever was held.
+    applyIdsChange(behind, answers[0]);
+    EXPECT_EQ(behind.ids, lists[0]);
+}
+
 TEST_F(BoxesIpcTest, WritesOnlyTheHandlerMakesAreRefused) {
     IpcBoxesRepository client(startClient());
     EXPECT_EQ(failure([&] { await(client.updateMultipleBoxTaskPositions(BoxIdentifier::inbox, {}, 1)); }),
