@@ -66,8 +66,20 @@ QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
         if (sequenceId) co_await repository_->update(box.name(), sequenceId);
         co_return;
     }
+    const auto* added = event.as<BoxEvent::TaskAdded>();
+    if (added && added->position <= 0) {
+        // A new task at the top (every task made in the Inbox) goes below the first position
+        // without reading the box's other links.
+        const BoxTop top = co_await repository_->getTopOfBox(box, added->taskId);
+        if (!top.holdsTask) {
+            const double position = top.firstPosition ? *top.firstPosition - 1 : 0.0;
+            co_await repository_->addTaskToBox(box, ReasonInBox::fromName(added->reasonInBox), sequenceId, added->taskId,
+                                               std::vector<TaskPosition>(), position);
+            co_return;
+        }
+    }
     auto list = co_await repository_->getTaskPositionsForBoxId(box);
-    if (const auto* added = event.as<BoxEvent::TaskAdded>()) {
+    if (added) {
         const std::int64_t target = std::clamp<std::int64_t>(added->position, 0, std::int64_t(list.size()));
         const auto current = indexOf(list, added->taskId);
         if (current && std::int64_t(*current) == target) {
@@ -289,6 +301,19 @@ QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsF
     }
     std::stable_sort(positions.begin(), positions.end(), [](const TaskPosition& a, const TaskPosition& b) { return a.position < b.position; });
     co_return positions;
+}
+
+QCoro::Task<BoxTop> BatchedBoxesRepository::getTopOfBox(BoxIdentifier box, QString taskId) {
+    holdStored(box);
+    BoxTop top;
+    const auto index = linkIndex_.constFind(box.name());
+    if (index == linkIndex_.constEnd()) co_return top;
+    top.holdsTask = index->contains(taskId);
+    for (const std::size_t slot : *index) {
+        const double position = links_[slot]->position;
+        if (!top.firstPosition || position < *top.firstPosition) top.firstPosition = position;
+    }
+    co_return top;
 }
 
 QCoro::Task<> BatchedBoxesRepository::insertOrIgnore(BoxIdentifier, std::int64_t) {

@@ -94,6 +94,7 @@ public:
     QCoro::Task<std::optional<BoxTask>> getBoxTaskById(BoxIdentifier box, QString taskId) override;
     QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) override;
     QCoro::Task<std::vector<TaskPosition>> getTaskPositionsForBoxId(BoxIdentifier box) override;
+    QCoro::Task<BoxTop> getTopOfBox(BoxIdentifier box, QString taskId) override;
     QCoro::Task<> updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                  std::optional<std::int64_t> sequenceId) override;
     kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;

@@ -17,6 +17,11 @@ namespace quillane {
 
 class ZynDatabase;
 
+struct BoxTop {
+    bool holdsTask = false;
+    std::optional<double> firstPosition;
+};
+
 // Everything asked of the boxes and their task links: the database form in the server engine,
 // the in-memory form of a first sync and the IPC proxy of a window.
 class BoxesRepository {
@@ -37,6 +42,9 @@ public:
     virtual QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) = 0;
     // By position ascending, then newest link first.
     virtual QCoro::Task<std::vector<TaskPosition>> getTaskPositionsForBoxId(BoxIdentifier box) = 0;
+    // What a task put at the top of the box needs, without reading the box's other links: whether
+    // the box holds the task, and the first link's position (none for an empty box).
+    virtual QCoro::Task<BoxTop> getTopOfBox(BoxIdentifier box, QString taskId) = 0;
     virtual QCoro::Task<> updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                          std::optional<std::int64_t> sequenceId) = 0;
     // The box's open tasks (neither deleted, archived nor completed) in box order, now and after
@@ -62,6 +70,7 @@ public:
     QCoro::Task<std::optional<BoxTask>> getBoxTaskById(BoxIdentifier box, QString taskId) override;
     QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) override;
     QCoro::Task<std::vector<TaskPosition>> getTaskPositionsForBoxId(BoxIdentifier box) override;
+    QCoro::Task<BoxTop> getTopOfBox(BoxIdentifier box, QString taskId) override;
     QCoro::Task<> updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                  std::optional<std::int64_t> sequenceId) override;
     kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;

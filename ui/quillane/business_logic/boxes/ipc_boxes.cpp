@@ -130,6 +130,11 @@ QCoro::Task<std::vector<TaskPosition>> IpcBoxesRepository::getTaskPositionsForBo
     co_return listOf<TaskPosition>(ipcValueToJson(answer), "positions");
 }
 
+QCoro::Task<BoxTop> IpcBoxesRepository::getTopOfBox(BoxIdentifier, QString) {
+    throw kit::UnsupportedError(QStringLiteral("getTopOfBox() is not supported over IPC"));
+    co_return BoxTop();
+}
+
 QCoro::Task<> IpcBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier, std::vector<TaskPosition>, std::optional<std::int64_t>) {
     throw kit::UnsupportedError(QStringLiteral("updateMultipleBoxTaskPositions() is not supported over IPC"));
     co_return;

@@ -252,6 +252,16 @@ QCoro::Task<std::vector<TaskPosition>> ZynDatabaseBoxesRepository::getTaskPositi
     co_return positions;
 }
 
+QCoro::Task<BoxTop> ZynDatabaseBoxesRepository::getTopOfBox(BoxIdentifier box, QString taskId) {
+    static const QString first =
+        QStringLiteral("SELECT position FROM boxes_tasks WHERE box_id = ?1 ORDER BY position ASC, id DESC LIMIT 1");
+    BoxTop top;
+    top.holdsTask = database_.selectOneOrNone(queries::reasonTaskInBox, {taskId, box.name()}).has_value();
+    const auto rows = database_.sql().select(first, {box.name()});
+    if (!rows.empty()) top.firstPosition = rows.front().real(QStringLiteral("position"));
+    co_return top;
+}
+
 QCoro::Task<> ZynDatabaseBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                                          std::optional<std::int64_t> sequenceId) {
     auto body = [&] {

@@ -212,20 +212,25 @@ TEST_F(BoxHandlerTest, ManyChangesKeepTheOrderOfAPlainList) {
     }
 }
 
-// A task put at the top of a box of a thousand, added or moved there, writes its own link alone;
-// the links below keep their places, which the window reads by their order.
+// A task put at the top of a box of a thousand, added or moved there, writes its own link alone
+// (a new one reads no other link either); the links below keep their places, which the window
+// reads by their order.
 TEST_F(BoxHandlerTest, ATaskPutAtTheTopOfALargeBoxWritesOnlyItsOwnLink) {
     std::vector<TaskInBox> snapshot;
     for (int i = 0; i < 1000; ++i) snapshot.push_back({QStringLiteral("t%1").arg(i), "r", double(i)});
     await(repository->insertOrReplace(BoxIdentifier::inbox, 1));
     await(repository->setTasksInBox(BoxIdentifier::inbox, snapshot));
     int positionWrites = 0;
+    int wholeBoxReads = 0;
     database->sql().setStatementLog([&](const QString& sql) {
         if (sql.startsWith(QStringLiteral("UPDATE boxes_tasks"))) ++positionWrites;
+        if (sql.startsWith(QStringLiteral("SELECT task_id, position FROM boxes_tasks"))) ++wholeBoxReads;
     });
     const auto placeOf = [&](const QString& task) { return await(repository->getBoxTaskById(BoxIdentifier::inbox, task))->position; };
+    // A new task at the top reads neither the box's positions nor writes any of them.
     apply(added("new", 0, 2));
     EXPECT_EQ(positionWrites, 0);
+    EXPECT_EQ(wholeBoxReads, 0);
     EXPECT_EQ(placeOf("new"), 0);
     EXPECT_EQ(placeOf("t0"), 1);
     EXPECT_EQ(placeOf("t999"), 1000);
