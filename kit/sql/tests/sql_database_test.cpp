@@ -1,6 +1,7 @@
 #include "kit/sql/sql_database.h"
 #include "kit/sql/sql_watch.h"
 #include "kit/sql/testing/fault_vfs.h"
+#include "kit/sql/testing/gate.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,25 +23,9 @@ using kit::SqlException;
 using kit::SqlParams;
 using kit::TableChangeKind;
 
-// Opened by hand in a test: stands in for a network reply.
-struct Gate {
-    std::coroutine_handle<> waiter;
-    bool opened = false;
-    void open() {
-        opened = true;
-        if (auto h = std::exchange(waiter, {})) h.resume();
-    }
-};
+using kit::testing::Gate;
 
-// Holds the gate by pointer: the coroutine machinery may copy the awaiter.
-struct GateAwaiter {
-    Gate* gate;
-    bool await_ready() const noexcept { return gate->opened; }
-    void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<void> wait(Gate& gate) { co_await GateAwaiter{&gate}; }
+QCoro::Task<void> wait(Gate& gate) { return gate.wait(); }
 
 // The failure a finished task ended with, or none.
 QCoro::Task<void> catchInto(QCoro::Task<void>& task, std::exception_ptr& failure) {
