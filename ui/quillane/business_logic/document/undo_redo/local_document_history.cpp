@@ -46,7 +46,12 @@ void LocalDocumentHistory::composeLocalChange(const kit::Delta& change) {
     kit::Delta inverse = change.invert(document_);
     SideEffectPtr sideEffect;
     compose(change, [&](const BodySplice& splice) {
-        if (resolver_) sideEffect = resolver_->createSideEffect(splice, document_, change);
+        if (!resolver_) return;
+        if (!idCounts_) {
+            idCounts_.emplace();
+            idCounts_->count(document_.operations(), 0, document_.operations().size(), 1);
+        }
+        sideEffect = resolver_->createSideEffect(splice, document_, change, &*idCounts_);
     });
     auto entry = prepareHistoryEntry(inverse, std::move(sideEffect));
     // A group that cancels itself out leaves no step, side effects included.
@@ -64,9 +69,16 @@ void LocalDocumentHistory::compose(const kit::Delta& change, const std::function
         } else {
             DeltaDocument::validateDeltaDocument(document_);
         }
+        if (idCounts_ && splice.previous) {
+            idCounts_.reset();
+        } else if (idCounts_) {
+            idCounts_->count(splice.removed, 0, splice.removed.size(), -1);
+            idCounts_->count(document_.operations(), splice.begin, splice.begin + splice.inserted, 1);
+        }
         if (also) also(splice);
     } catch (...) {
         undoBodySplice(document_, std::move(splice));
+        idCounts_.reset();
         throw;
     }
     documentValid_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/business_logic/document/utils/changed_lines.h"
 
 #include "kit/delta/delta.h"
@@ -68,6 +69,9 @@ private:
 
     kit::Delta document_;
     bool documentValid_ = false;
+    // The body's task, sublist and attachment ids, counted at the first local change and kept
+    // from then on.
+    std::optional<EmbeddedIdCounts> idCounts_;
     std::optional<std::int64_t> groupStartMicros_;
     std::vector<HistoryEntry> undoStack_;  // oldest first
     std::vector<HistoryEntry> redoStack_;  // oldest first

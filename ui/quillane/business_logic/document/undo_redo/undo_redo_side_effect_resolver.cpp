@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -204,7 +205,23 @@ SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& bef
     return createSideEffect(beforeLines, afterLines);
 }
 
-SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change) const {
+void EmbeddedIdCounts::count(const std::vector<kit::DeltaOperation>& ops, std::size_t from, std::size_t to, int sign) {
+    std::vector<const std::string*> ids;
+    collectEmbeddedIds(ops, from, to, ids);
+    for (const auto* id : ids) {
+        const auto it = counts_.try_emplace(*id, 0).first;
+        it->second += sign;
+        if (it->second == 0) counts_.erase(it);
+    }
+}
+
+int EmbeddedIdCounts::operator[](const std::string& id) const {
+    const auto it = counts_.find(id);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change,
+                                                           const EmbeddedIdCounts* counts) const {
     if (splice.previous) return createSideEffect(*splice.previous, after, change);
     // The body before, made again for the rare answer that needs all of it.
     const auto before = [&] {
@@ -217,12 +234,19 @@ SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const BodySplice& spl
     const auto& afterOps = after.operations();
     const std::size_t begin = splice.begin;
     const std::size_t end = splice.begin + splice.inserted;
-    std::vector<const std::string*> ids;
+    std::vector<const std::string*> ids, inside;
     collectEmbeddedIds(splice.removed, 0, splice.removed.size(), ids);
-    collectEmbeddedIds(afterOps, begin, end, ids);
-    if (!ids.empty() && (carriesAnyOf(afterOps, 0, begin, ids) || carriesAnyOf(afterOps, end, afterOps.size(), ids))) {
-        return createSideEffect(before(), after);
-    }
+    collectEmbeddedIds(afterOps, begin, end, inside);
+    ids.insert(ids.end(), inside.begin(), inside.end());
+    const auto heldOutside = [&] {
+        if (!counts) return carriesAnyOf(afterOps, 0, begin, ids) || carriesAnyOf(afterOps, end, afterOps.size(), ids);
+        // Held outside when the body holds it more often than the touched lines do.
+        return std::any_of(ids.begin(), ids.end(), [&](const std::string* id) {
+            const auto within = std::count_if(inside.begin(), inside.end(), [&](const std::string* other) { return *other == *id; });
+            return (*counts)[*id] > within;
+        });
+    };
+    if (!ids.empty() && heldOutside()) return createSideEffect(before(), after);
     using Offset = std::vector<kit::DeltaOperation>::difference_type;
     const kit::Delta afterLines(std::vector<kit::DeltaOperation>(afterOps.begin() + Offset(begin), afterOps.begin() + Offset(end)));
     return createSideEffect(kit::Delta(splice.removed), afterLines);

@@ -8,7 +8,11 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quillane {
 
@@ -36,6 +40,19 @@ struct UndoRedoSideEffectCallbacks {
 };
 
 // Finds what undoing an edit must do outside the body, and does it through the page's callbacks.
+// How many times each task, sublist and attachment id stands in a body's operations, kept as the
+// body changes in place, so that whether an id of the touched lines stands on another line is
+// answered without reading the other lines.
+class EmbeddedIdCounts {
+public:
+    // Counts the ids that operations [from, to) carry once more each (sign 1) or once less (-1).
+    void count(const std::vector<kit::DeltaOperation>& ops, std::size_t from, std::size_t to, int sign);
+    int operator[](const std::string& id) const;
+
+private:
+    std::unordered_map<std::string, int> counts_;
+};
+
 class UndoRedoSideEffectResolver {
 public:
     // The first five callbacks are required (kit::ArgumentError otherwise).
@@ -47,8 +64,11 @@ public:
     // touched alone unless a task, sublist or attachment of those lines also stands on another
     // line (then from the whole bodies).
     SideEffectPtr createSideEffect(const kit::Delta& before, const kit::Delta& after, const kit::Delta& change) const;
-    // The same for `after` made in place by `splice` (the body before it is not kept).
-    SideEffectPtr createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change) const;
+    // The same for `after` made in place by `splice` (the body before it is not kept). With
+    // `counts` (of `after`), whether a touched line's id stands on another line is read from
+    // them instead of from the other lines.
+    SideEffectPtr createSideEffect(const BodySplice& splice, const kit::Delta& after, const kit::Delta& change,
+                                   const EmbeddedIdCounts* counts = nullptr) const;
     // Starts the callbacks for the side effect; `label` is "undo" or "redo". An unknown kind is a
     // kit::ArgumentError "Unknown side effect: …" (members of a composite before it stay applied).
     void applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const;

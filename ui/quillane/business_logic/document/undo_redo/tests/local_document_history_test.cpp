@@ -284,6 +284,32 @@ TEST_F(LocalDocumentHistoryTest, EditsOfASharedLongBodyUndoAndRedoLeavingTheOthe
         EXPECT_EQ(calls.lines, row.redoCalls);
         EXPECT_EQ(before.operations(), held);
     }
+    // A task on two lines, one far above: its last line deleted after earlier edits leaves the
+    // task, so that undoing the delete brings no undelete; deleting the line far above then
+    // leaves the task on one line less but still on the line added at the end meanwhile.
+    calls.lines.clear();
+    const Node twice = Node::task("again", "lead-task-7", "Task");
+    auto history = historyOf(lead.concat(bodyOf({Node::paragraph("p", "text"), twice})));
+    edit(history, lead.concat(bodyOf({Node::paragraph("p", "texts"), twice})));
+    clock.elapse(2s);
+    edit(history, lead.concat(bodyOf({Node::paragraph("p", "texts"), twice, Node::task("third", "lead-task-9", "Task")})));
+    clock.elapse(2s);
+    edit(history, lead.concat(bodyOf({Node::paragraph("p", "texts"), Node::task("third", "lead-task-9", "Task")})));
+    clock.elapse(2s);
+    history.undo();
+    EXPECT_TRUE(calls.lines.isEmpty()) << calls.lines.join('|').toStdString();
+    history.undo();
+    EXPECT_TRUE(calls.lines.isEmpty()) << calls.lines.join('|').toStdString();
+    Delta withoutNine;
+    for (int i = 0; i < 300; ++i) {
+        if (i != 9) Node::task(QStringLiteral("lead-%1").arg(i), QStringLiteral("lead-task-%1").arg(i), "Task").insertTo(withoutNine);
+    }
+    history.redo();
+    clock.elapse(2s);
+    edit(history, withoutNine.concat(bodyOf({Node::paragraph("p", "texts"), twice, Node::task("third", "lead-task-9", "Task")})));
+    clock.elapse(2s);
+    history.undo();
+    EXPECT_TRUE(calls.lines.isEmpty()) << calls.lines.join('|').toStdString();
 }
 
 TEST_F(LocalDocumentHistoryTest, QuickTitleEditsUndoToTheFirstTitle) {
