@@ -378,10 +378,10 @@ struct InsertShape {
     kit::TableUpdates updates;
 };
 
-const InsertShape& insertShapeOf(const Companion& row, ZynDatabase::InsertMode mode, const QByteArray& slotNumbers) {
+const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::InsertMode mode, const QByteArray& slotNumbers) {
     // The texts name schema tables and columns only, so every database of the thread shares them.
     thread_local QHash<QByteArray, InsertShape> shapes;
-    QByteArray key(row.table().name);
+    QByteArray key(table.name);
     key += '\0';
     key += char(mode);
     key += slotNumbers;
@@ -389,10 +389,12 @@ const InsertShape& insertShapeOf(const Companion& row, ZynDatabase::InsertMode m
     const char* verb = mode == ZynDatabase::InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
                        : mode == ZynDatabase::InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
                                                                           : "INSERT INTO";
-    const QString name = QLatin1String(row.table().name);
+    const QString name = QLatin1String(table.name);
     ZynDatabase::ColumnValues columns;
     for (std::size_t i = 0; i < std::size_t(slotNumbers.size()) / 2; ++i) {
-        columns.emplace_back(row.slotName(Companion::slotNumberAt(slotNumbers, i)), kit::sqlNull());
+        const std::size_t slot = Companion::slotNumberAt(slotNumbers, i);
+        columns.emplace_back(slot < table.columns.size() ? QString(QLatin1String(table.columns[slot].name)) : QStringLiteral("rowid"),
+                             kit::sqlNull());
     }
     kit::SqlParams unused;
     InsertShape shape{{}, {{name, kit::TableChangeKind::insert}}};
@@ -416,7 +418,62 @@ std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
         values.emplace_back(std::int64_t{0});
         Companion::appendSlotNumber(slotNumbers, slot);
     }
-    const InsertShape& shape = insertShapeOf(row, mode, slotNumbers);
+    const InsertShape& shape = insertShapeOf(row.table(), mode, slotNumbers);
+    auto& db = sql();
+    db.write(shape.text, values, withChangedRows(shape.updates));
+    return db.lastInsertRowId();
+}
+
+namespace {
+
+// What the insert validation asks of each column of a table, read once from the schema's texts
+// (a first sync validates hundreds of thousands of rows).
+struct InsertChecks {
+    std::vector<char> notNull;
+    std::vector<char> required;
+};
+
+const InsertChecks& insertChecksOf(const schema::Table& table) {
+    thread_local QHash<const schema::Table*, InsertChecks> checks;
+    if (const auto found = checks.constFind(&table); found != checks.constEnd()) return *found;
+    InsertChecks made;
+    for (const auto& column : table.columns) {
+        made.notNull.push_back(char(!column.converted && column.notNull()));
+        made.required.push_back(char(!column.converted && table.reportsMissing && column.requiredOnInsert()));
+    }
+    return *checks.insert(&table, std::move(made));
+}
+
+}  // namespace
+
+std::int64_t ZynDatabase::insertColumns(const schema::Table& table, ColumnValues columns, InsertMode mode) {
+    // The columns are taken in the table's order, each found where the last one left off; any
+    // other list (another order, a name twice, the rowid, a row the validation refuses, or a
+    // message with its default type to add) goes the companion's way, which sorts it out or
+    // refuses it with its own message.
+    const auto byCompanion = [&] { return insert(Companion::of(QLatin1String(table.name), columns), mode); };
+    if (std::strcmp(table.name, "messages") == 0) return byCompanion();
+    const InsertChecks& checks = insertChecksOf(table);
+    QByteArray slotNumbers;
+    slotNumbers.reserve(qsizetype(columns.size()) * 2);
+    std::size_t next = 0;
+    for (const auto& [name, value] : columns) {
+        while (next < table.columns.size() && QLatin1String(table.columns[next].name) != name) {
+            if (checks.required[next]) return byCompanion();
+            ++next;
+        }
+        if (next == table.columns.size()) return byCompanion();
+        if (checks.notNull[next] && kit::isSqlNull(value)) return byCompanion();
+        Companion::appendSlotNumber(slotNumbers, next);
+        ++next;
+    }
+    for (; next < table.columns.size(); ++next) {
+        if (checks.required[next]) return byCompanion();
+    }
+    kit::SqlParams values;
+    values.reserve(columns.size());
+    for (auto& [_, value] : columns) values.push_back(std::move(value));
+    const InsertShape& shape = insertShapeOf(table, mode, slotNumbers);
     auto& db = sql();
     db.write(shape.text, values, withChangedRows(shape.updates));
     return db.lastInsertRowId();

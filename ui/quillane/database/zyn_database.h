@@ -106,6 +106,9 @@ public:
     enum class InsertMode { insert, insertOrIgnore, insertOrReplace };
     // Returns the new row's id.
     std::int64_t insert(const Companion& row, InsertMode mode = InsertMode::insert);
+    // The same insert of a row given as its present columns (a row's toColumns()), without
+    // building its companion first: what a first sync's bulk writes take.
+    std::int64_t insertColumns(const schema::Table& table, ColumnValues columns, InsertMode mode = InsertMode::insert);
     // Changes the present columns of the rows whose columns equal where's values; returns the
     // number of changed rows.
     std::int64_t update(const Companion& changes, const ColumnValues& where);

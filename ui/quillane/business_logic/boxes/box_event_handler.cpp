@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/schema.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <qcoro/qcorotask.h>
@@ -342,11 +343,19 @@ void BatchedBoxesRepository::commit() {
     database_->sql().transaction([&] {
         for (const auto& [id, sequenceId] : boxes_) database_->write(queries::insertOrReplaceBox, {id, sequenceId});
         for (const QString& box : heldBoxes_) database_->write(queries::removeAllTasksFromBox, {box});
+        // The rows go in column by column as the links' companions would give them, without
+        // building one per link.
+        const schema::Table& boxesTasks = schema::currentTable(QStringLiteral("boxes_tasks"));
         for (const auto& slot : links_) {
             if (!slot) continue;
-            Companion row = boxesTasksCompanionInsert(slot->boxId, slot->taskId, slot->reasonInBox, slot->position);
-            if (slot->rowId) row.set(QStringLiteral("id"), *slot->rowId);
-            database_->insert(row, ZynDatabase::InsertMode::insertOrReplace);
+            ZynDatabase::ColumnValues row;
+            row.reserve(5);
+            if (slot->rowId) row.emplace_back(QStringLiteral("id"), *slot->rowId);
+            row.emplace_back(QStringLiteral("box_id"), slot->boxId);
+            row.emplace_back(QStringLiteral("task_id"), slot->taskId);
+            row.emplace_back(QStringLiteral("reason_in_box"), slot->reasonInBox);
+            row.emplace_back(QStringLiteral("position"), slot->position);
+            database_->insertColumns(boxesTasks, std::move(row), ZynDatabase::InsertMode::insertOrReplace);
         }
     });
 }

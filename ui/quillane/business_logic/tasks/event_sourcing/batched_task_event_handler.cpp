@@ -3,6 +3,7 @@
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/schema.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <algorithm>
@@ -52,12 +53,12 @@ private:
 
 }  // namespace
 
-bool BatchedTaskRepository::live(std::size_t slot) const {
-    const auto it = taskIndex_.constFind(tasks_[slot].id);
-    return it != taskIndex_.constEnd() && *it == slot;
-}
+bool BatchedTaskRepository::live(std::size_t slot) const { return !forgotten_[slot]; }
 
-void BatchedTaskRepository::reserveTasks(std::size_t count) { tasks_.reserve(tasks_.size() + count); }
+void BatchedTaskRepository::reserveTasks(std::size_t count) {
+    tasks_.reserve(tasks_.size() + count);
+    forgotten_.reserve(forgotten_.size() + count);
+}
 
 Task& BatchedTaskRepository::held(const QString& id, const ColumnValue<std::int64_t>& sequenceId) {
     const auto it = taskIndex_.constFind(id);
@@ -90,6 +91,7 @@ QCoro::Task<> BatchedTaskRepository::upsertTask(Task task) {
     } else {
         taskIndex_.insert(task.id, tasks_.size());
         tasks_.emplace_back(std::move(task));
+        forgotten_.push_back(false);
     }
     co_return;
 }
@@ -217,6 +219,7 @@ QCoro::Task<> BatchedTaskRepository::deleteMessage(QString messageId) {
 void BatchedTaskRepository::forgetTask(const QString& taskId) {
     if (const auto it = taskIndex_.constFind(taskId); it != taskIndex_.constEnd()) {
         tasks_[*it] = Task();
+        forgotten_[*it] = true;
         taskIndex_.erase(it);
     }
     eraseIf(subtaskLinks_, [&](const auto& link) { return link.first == taskId || link.second == taskId; });
@@ -247,12 +250,13 @@ QCoro::Task<> BatchedTaskRepository::commit() {
 
 void BatchedTaskRepository::writeAll() {
     using Mode = ZynDatabase::InsertMode;
+    const schema::Table& tasks = schema::currentTable(QStringLiteral("tasks"));
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
-        if (live(i)) database_->insert(tasks_[i].toCompanion(), Mode::insert);
+        if (live(i)) database_->insertColumns(tasks, tasks_[i].toColumns(), Mode::insert);
     }
+    const schema::Table& subtasks = schema::currentTable(QStringLiteral("tasks_subtasks"));
     for (const auto& [task, subtask] : subtaskLinks_) {
-        database_->insert(Companion::of(QStringLiteral("tasks_subtasks"), {{QStringLiteral("task_id"), task}, {QStringLiteral("subtask_id"), subtask}}),
-                          Mode::insertOrIgnore);
+        database_->insertColumns(subtasks, {{QStringLiteral("task_id"), task}, {QStringLiteral("subtask_id"), subtask}}, Mode::insertOrIgnore);
     }
     // A title the database holds keeps its stored id; a new one gets the next free id.
     QHash<std::int64_t, std::int64_t> storedLabelIds;
@@ -263,10 +267,10 @@ void BatchedTaskRepository::writeAll() {
             storedLabelIds.insert(id, database_->insert(Companion::of(QStringLiteral("labels"), {{QStringLiteral("title"), title}})));
         }
     }
+    const schema::Table& taskLabels = schema::currentTable(QStringLiteral("tasks_labels"));
     for (const auto& [task, label] : labelLinks_) {
-        database_->insert(Companion::of(QStringLiteral("tasks_labels"),
-                                        {{QStringLiteral("task_id"), task}, {QStringLiteral("label_id"), storedLabelIds.value(label)}}),
-                          Mode::insertOrIgnore);
+        database_->insertColumns(taskLabels, {{QStringLiteral("task_id"), task}, {QStringLiteral("label_id"), storedLabelIds.value(label)}},
+                                 Mode::insertOrIgnore);
     }
     for (const auto& [task, attachment] : attachmentLinks_) {
         database_->insert(Companion::of(QStringLiteral("tasks_attachments"),
@@ -324,6 +328,7 @@ WrittenTasks BatchedTaskRepository::written() {
     }
     tasks_.erase(tasks_.begin() + std::ptrdiff_t(kept), tasks_.end());
     written.tasks = std::exchange(tasks_, {});
+    forgotten_ = {};
     taskIndex_ = {};
     written.subtaskLinks = std::exchange(subtaskLinks_, {});
     return written;

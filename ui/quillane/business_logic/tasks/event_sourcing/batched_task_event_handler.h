@@ -111,9 +111,10 @@ private:
     ZynDatabase* database_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     std::shared_ptr<TaskRepositoryWithEvents> announcer_;
-    // Tasks in order of first insertion; a forgotten one leaves a dead slot, one the index no
-    // longer points at.
+    // Tasks in order of first insertion; a forgotten one leaves a dead slot, marked in
+    // `forgotten_` (the index no longer points at it).
     std::vector<Task> tasks_;
+    std::vector<bool> forgotten_;
     QHash<QString, std::size_t> taskIndex_;
     bool live(std::size_t slot) const;
     std::vector<std::pair<QString, QString>> subtaskLinks_;
