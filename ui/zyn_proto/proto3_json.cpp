@@ -696,7 +696,7 @@ class TextReader {
     const Reflection* r = message.GetReflection();
     do {
       scan_.readKey(key_);
-      const FieldDescriptor* field = findField(type, key_);
+      const FieldDescriptor* field = fieldOf(type, key_);
       if (field == nullptr) {
         if (values_.strict()) {
           throw ProtoParseException("Unknown field \"" + key_ + "\" in " + type->full_name());
@@ -734,9 +734,31 @@ class TextReader {
       scan_.expect(']', "expected ',' or ']'");
     } else if (isMessage) {
       readMessage(*r->MutableMessage(&message, field), depth);
+    } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_STRING && field->type() != FieldDescriptor::TYPE_BYTES &&
+               scan_.peek() == '"') {
+      // A text goes from the frame into the message without a JSON value between, as the value
+      // reader would store it (a NUL read as U+FFFD).
+      text_.clear();
+      scan_.readString(text_);
+      if (text_.find('\0') != std::string::npos) {
+        values_.store(OrderedJson(text_), message, r, field, false);
+      } else {
+        r->SetString(&message, field, text_);
+      }
     } else {
       values_.store(scan_.readValue(depth), message, r, field, false);
     }
+  }
+
+  // findField's answer, kept for the keys this reader has met: a batch repeats the same few
+  // keys of the same few messages for each of its events.
+  const FieldDescriptor* fieldOf(const Descriptor* type, const std::string& key) {
+    for (const KnownField& known : knownFields_) {
+      if (known.type == type && known.key == key) return known.field;
+    }
+    const FieldDescriptor* field = findField(type, key);
+    if (knownFields_.size() < 64) knownFields_.push_back({type, key, field});
+    return field;
   }
 
   void readMap(Message& message, const Reflection* r, const FieldDescriptor* field, int depth) {
@@ -771,9 +793,16 @@ class TextReader {
     scan_.expect('}', "expected ',' or '}'");
   }
 
+  struct KnownField {
+    const Descriptor* type;
+    std::string key;
+    const FieldDescriptor* field;
+  };
   kit::JsonScanner scan_;
   Reader<OrderedJson> values_;
   std::string key_;
+  std::string text_;
+  std::vector<KnownField> knownFields_;
 };
 
 }  // namespace
