@@ -45,11 +45,20 @@ std::optional<std::int64_t> EventConsistencyChecker::find(const Id& id) const {
     return std::nullopt;
 }
 
+std::int64_t* EventConsistencyChecker::slotOf(const Id& id) {
+    if (const auto it = recent_.find(id); it != recent_.end()) return &it.value();
+    return findSorted(id);
+}
+
 void EventConsistencyChecker::record(const Id& id, std::int64_t sequenceId) {
     if (auto* at = findSorted(id)) {
         *at = sequenceId;
         return;
     }
+    add(id, sequenceId);
+}
+
+void EventConsistencyChecker::add(const Id& id, std::int64_t sequenceId) {
     recent_.insert(id, sequenceId);
     if (recent_.size() > std::max<qsizetype>(1024, qsizetype(sorted_.size() / 8))) merge();
 }
@@ -125,17 +134,21 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
     };
     for (const auto& [uuid, s] : references) {
         if (!s) continue;
-        // The id is parsed once for both the look-up and the record.
+        // The id is parsed and looked up once for both the look-up and the record.
         const auto key = canonicalUuid(uuid);
         std::optional<std::int64_t> last;
+        std::int64_t* kept = nullptr;
         if (key) {
-            last = find(*key);
+            kept = slotOf(*key);
+            if (kept) last = *kept;
         } else if (const auto it = byText_.constFind(uuid); it != byText_.constEnd()) {
             last = *it;
         }
         const auto keep = [&] {
-            if (key) {
-                record(*key, *s);
+            if (kept) {
+                *kept = *s;
+            } else if (key) {
+                add(*key, *s);
             } else {
                 byText_.insert(uuid, *s);
             }

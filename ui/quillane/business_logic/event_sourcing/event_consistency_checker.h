@@ -54,7 +54,12 @@ private:
     static std::optional<Id> canonicalUuid(const QString& id);
     std::int64_t* findSorted(const Id& id);
     std::optional<std::int64_t> find(const Id& id) const;
+    // Where the id's sequence id is kept (the recent table or the sorted array), else null; valid
+    // until the next record.
+    std::int64_t* slotOf(const Id& id);
     void record(const Id& id, std::int64_t sequenceId);
+    // Records an id found in neither.
+    void add(const Id& id, std::int64_t sequenceId);
     void remove(const Id& id);
     void merge();
 
