@@ -1,7 +1,6 @@
 #include "host/common/ipc_client.h"
 
 #include "host/common/channel_names.h"
-#include "host/common/socket_wait.h"
 #include "host/common/unix_socket.h"
 #include "host/panecraft/util/log.h"
 #include "host/panecraft/util/ok_log.h"
@@ -28,12 +27,6 @@ constexpr const char* kHelperLaunchError = "zynhelper_launch";
 constexpr const char* kLaunchErrorPrefix = "Failed launching Quillane Helper: ";
 constexpr const char* kConnectionError = "connection_error";
 constexpr const char* kNotConnected = "not_connected";
-// A helper this process has just started loads and sets up for a moment before it listens on
-// its socket. A connect made meanwhile tries again every few milliseconds, for as long as that
-// helper runs and at most this long after its start, instead of answering the refusal: the
-// engine would retry only after its first retry delay, long after the helper listens.
-constexpr auto kHelperStartWait = std::chrono::milliseconds(5000);
-constexpr int kHelperStartPollMs = 2;
 
 
 void debug(const std::string& line) { panecraft::log(panecraft::LogLevel::Debug, kIpcClientLogTarget, line); }
@@ -109,12 +102,6 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
         debug("Client " + engine_debug(engine) + " connecting...");
         auto pending11 = connect_unix_socket(socket_name, directory);
         auto connected = co_await std::move(pending11);
-        while (!connected.connection && launcher->is_starting(kHelperStartWait)) {
-            auto paused = pause_for(kHelperStartPollMs);
-            co_await std::move(paused);
-            auto again = connect_unix_socket(socket_name, directory);
-            connected = co_await std::move(again);
-        }
         if (!connected.connection) co_return error_answer(kConnectionError, connected.error->message());
         debug("Client " + engine_debug(engine) + " connected.");
         auto state = std::make_shared<ConnectionState>(ConnectionState{

@@ -109,7 +109,6 @@ HostResult<Spawned> ToolLauncher::spawn() {
     auto path = tool_path_();
     if (!path) return std::unexpected(path.error());
     panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
-    started_ = std::chrono::steady_clock::now();
     auto child = spawn_process(*path, {token_});
     if (!child) return std::unexpected(child.error());
     running_ = true;

@@ -6,7 +6,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,11 +46,6 @@ public:
     HostResult<bool> launch_now_if_needed();
     void watch_launched();
     bool is_running() const { return running_; }
-    // A helper of this launcher runs and was started less than `within` ago: it may not listen
-    // on its socket yet.
-    bool is_starting(std::chrono::milliseconds within) const {
-        return running_ && std::chrono::steady_clock::now() - started_ < within;
-    }
 
 private:
     std::string token_;
@@ -62,7 +56,6 @@ private:
     QCoro::Task<Outcome> watch(Spawned child);
 
     bool running_ = false;
-    std::chrono::steady_clock::time_point started_;
     std::optional<Spawned> unwatched_;  // started by launch_now_if_needed, not yet watched
 };
 

@@ -102,9 +102,10 @@ protected:
         return connection;
     }
     // The launched "helper" writes its pid and runs on without listening; the test then listens on
-    // the socket in its place, as a helper does once it has loaded. The engine's first "connect"
-    // waits for it instead of failing, and no second helper is launched. `early`: the helper was
-    // started before the client, as the main process starts it before its event loop runs.
+    // the socket in its place, as a helper does once it has loaded. A connect meanwhile answers
+    // the refusal, the engine tries again, a later connect reaches the helper, and no second
+    // helper is launched while the first runs. `early`: the helper was started before the
+    // client, as the main process starts it before its event loop runs.
     void connects_to_the_helper_once_it_listens(bool early) {
         const std::string pid_file = folder_.path() + "/helper.pid";
         const std::string script = folder_.path() + "/helper.sh";
@@ -131,11 +132,11 @@ protected:
         }
         ipc_->start_client(*context_, path);
         auto client = launch_client();
-        ASSERT_TRUE(run_until([&] { return helper_pid() > 0; }));
-        // The engine's first connect is still under way: no refusal has reached it.
-        EXPECT_EQ(client->attempts, 1);
-        EXPECT_TRUE(client->connect_errors.empty());
+        ASSERT_TRUE(run_until([&] { return helper_pid() > 0 && client->connect_errors.size() >= 2; }));
+        // Nothing listens yet: each connect is refused, and none launches another helper.
+        EXPECT_EQ(client->connect_errors[0].rfind("connection_error: ", 0), 0u) << client->connect_errors[0];
         EXPECT_FALSE(client->connected);
+        EXPECT_EQ(launches_, 1);
         auto listener = ServerListener::create(ipc_->pipe_name(), folder_.path()).value();
         std::optional<ServerListener::Accepted> accepted;
         kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
@@ -143,8 +144,7 @@ protected:
             *out = co_await std::move(next);
         }(listener.get(), &accepted));
         EXPECT_TRUE(run_until([&] { return client->connected && accepted.has_value(); }));
-        EXPECT_EQ(client->attempts, 1);
-        EXPECT_TRUE(client->connect_errors.empty());
+        EXPECT_EQ(client->attempts, static_cast<int>(client->connect_errors.size()) + 1);
         EXPECT_EQ(launches_, 1);
         ::kill(helper_pid(), SIGKILL);
     }
@@ -468,11 +468,11 @@ TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {
     EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
 }
 
-TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsWaitsForItsSocketInsteadOfFailing) {
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsIsRefusedAndALaterOneReachesIt) {
     connects_to_the_helper_once_it_listens(false);
 }
 
-TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsFirstConnectWaitsFor) {
+TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsConnectsReach) {
     connects_to_the_helper_once_it_listens(true);
 }
 
