@@ -377,7 +377,9 @@ void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, c
             auto more = store_.eventsAfter(domain, key, after);
             if (!more.empty()) {
                 // A resource the reducer cannot tell as a snapshot (a deleted one) keeps its events.
-                if (auto folded = reducer->fold(store_.eventsAfter(domain, key, std::nullopt))) {
+                // Asked for from the start (a first sync), the events read are all it has.
+                const bool whole = after.value_or(0) == 0;
+                if (auto folded = reducer->fold(whole ? more : store_.eventsAfter(domain, key, std::nullopt))) {
                     boxSnapshots.push_back(std::move(*folded));
                     continue;
                 }

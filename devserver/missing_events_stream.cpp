@@ -95,7 +95,7 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
     BoxTasks tasks;
     for (const auto& stored : events) {
         quillane::boxes::Event event;
-        Proto3Json::mergeText(stored.payload, event, zyn::JsonReadMode::Lenient);
+        Proto3Json::readText(stored.payload, event, zyn::JsonReadMode::Lenient);
         snapshot.set_box_id(event.box_id());
         snapshot.set_sequence_id(event.sequence_id());
         if (event.has_task_added()) {

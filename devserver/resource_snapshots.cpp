@@ -18,7 +18,7 @@ using zyn::Proto3Json;
 template <class Event>
 Event parsed(const StoredEvent& stored) {
     Event event;
-    Proto3Json::mergeText(stored.payload, event, zyn::JsonReadMode::Lenient);
+    Proto3Json::readText(stored.payload, event, zyn::JsonReadMode::Lenient);
     return event;
 }
 
