@@ -203,6 +203,20 @@ struct SqlDatabase::WatchRegistry {
     std::uint64_t nextId = 1;
     bool flushPosted = false;
     QObject context;
+
+    // Keeps the entry, due for its first run (which comes like a rerun after a change), until
+    // the subscription ends; the entry's reruns are let go then, also after the database.
+    static Subscription add(const std::shared_ptr<WatchRegistry>& registry, std::shared_ptr<Entry> entry) {
+        const auto id = registry->nextId++;
+        entry->dirty = true;
+        registry->entries.emplace(id, entry);
+        std::weak_ptr<WatchRegistry> weak = registry;
+        return Subscription([weak, id, entry] {
+            entry->rerun = nullptr;
+            entry->rerunWithChanges = nullptr;
+            if (auto held = weak.lock()) held->entries.erase(id);
+        });
+    }
 };
 
 sqlite3* SqlDatabase::openHandle(const QString& path, bool readOnly) {
@@ -685,36 +699,23 @@ void SqlDatabase::flushWatches() {
 }
 
 Subscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun, std::optional<RowScope> scope) {
-    const auto id = watches_->nextId++;
     auto entry = std::make_shared<WatchRegistry::Entry>();
     entry->readSet = std::move(readSet);
     entry->scope = std::move(scope);
     entry->rerun = std::move(rerun);
-    watches_->entries.emplace(id, entry);
-    // The first value comes like a rerun after a change.
-    entry->dirty = true;
+    Subscription subscription = WatchRegistry::add(watches_, std::move(entry));
     scheduleFlush();
-    std::weak_ptr<WatchRegistry> weak = watches_;
-    return Subscription([weak, id, entry] {
-        entry->rerun = nullptr;
-        if (auto registry = weak.lock()) registry->entries.erase(id);
-    });
+    return subscription;
 }
 
 Subscription SqlDatabase::registerChangeWatch(QSet<QString> readSet, std::function<void(const WatchChanges&)> rerun) {
-    const auto id = watches_->nextId++;
     auto entry = std::make_shared<WatchRegistry::Entry>();
     entry->readSet = std::move(readSet);
     entry->rerunWithChanges = std::move(rerun);
     entry->changes.anything = true;
-    watches_->entries.emplace(id, entry);
-    entry->dirty = true;
+    Subscription subscription = WatchRegistry::add(watches_, std::move(entry));
     scheduleFlush();
-    std::weak_ptr<WatchRegistry> weak = watches_;
-    return Subscription([weak, id, entry] {
-        entry->rerunWithChanges = nullptr;
-        if (auto registry = weak.lock()) registry->entries.erase(id);
-    });
+    return subscription;
 }
 
 }  // namespace kit
