@@ -117,7 +117,6 @@ HostResult<Spawned> ToolLauncher::spawn() {
 
 QCoro::Task<Outcome> ToolLauncher::watch(Spawned child) {
     auto self = shared_from_this();
-    running_ = true;
     auto waiting = wait_for_exit(child);
     auto exited = co_await std::move(waiting);
     Outcome outcome{exited.error};
@@ -130,14 +129,9 @@ QCoro::Task<Outcome> ToolLauncher::watch(Spawned child) {
 QCoro::Task<Outcome> ToolLauncher::run() {
     if (running_) co_return Outcome{};
     auto self = shared_from_this();
-    // Set while the path is looked up and the helper spawned, so that a second run meanwhile
-    // ends at once.
-    running_ = true;
+    // spawn() marks the launcher running; watch() marks it stopped once the helper has exited.
     auto child = spawn();
-    if (!child) {
-        running_ = false;
-        co_return Outcome{child.error()};
-    }
+    if (!child) co_return Outcome{child.error()};
     auto watching = watch(*child);
     Outcome outcome = co_await std::move(watching);
     co_return outcome;
