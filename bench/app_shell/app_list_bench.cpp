@@ -19,13 +19,23 @@
 //                           caret at the end of the same line, the same 20 keys timed the same
 //                           way. Goal: each place's median and p95 key → frame ≤ 2× the
 //                           reference's.
+//   BM_ScrollListOfTaskLines  the list opened so, its tasks all in, scrolled down by 40 real
+//                           wheel notches (XTEST button 5, the pointer over the editor's lines),
+//                           each timed to the screen's next drawing, and the CPU the window's
+//                           threads used from the notch until the next one. Reference in the same
+//                           run: the plain QTextEdit of the same 10,000 lines scrolled by the same
+//                           notches (its caret steady: no frame without input). Goals: CPU per notch (median) and p95 notch → frame each
+//                           ≤ 1.5× the reference's.
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart over each open (open-app.data,
 // open-helper.data) and over the keys typed at each place (type-<line>-app.data,
-// type-<line>-helper.data); BENCH_PERF_DWARF for DWARF call graphs.
+// type-<line>-helper.data) and over the scroll's notches (scroll-app.data, scroll-helper.data);
+// BENCH_PERF_DWARF for DWARF call graphs. With BENCH_NOTCH_LOG set, the scroll's notches of both
+// sides are appended to that file, as app_pages_bench writes them. With BENCH_GRAB_FOLDER set, the
+// list is grabbed after the scroll (list-scrolled.png).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
-#include "bench/support/screen_frames.h"
+#include "bench/support/wheel_notches.h"
 #endif
 
 #include <QCoreApplication>
@@ -136,6 +146,23 @@ Opened openList(bench::SignedInAccount& account) {
     opened.firstLineMs = *first;
     opened.lastLineMs = *last;
     return opened;
+}
+
+// The list opened (openList) into `opened` and left 1.5 s to settle: its first line as the probe
+// reads it; null (the benchmark skipped with the reason) when it did not show.
+json openedFirstLine(benchmark::State& state, bench::SignedInAccount& account, Opened& opened) {
+    opened = openList(account);
+    if (!opened.failure.empty()) {
+        state.SkipWithError(opened.failure.c_str());
+        return nullptr;
+    }
+    bench::pause(1500);
+    json first = editorLine(*opened.window, 0);
+    if (!first.value("shown", false)) {
+        state.SkipWithError("the list's first line does not show");
+        return nullptr;
+    }
+    return first;
 }
 
 void BM_OpenListOfTaskLines(benchmark::State& state) {
@@ -284,15 +311,8 @@ std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::Sc
 
 void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
     auto& account = listAccount();
-    if (!account.failure.empty()) {
-        state.SkipWithError(account.failure.c_str());
-        return;
-    }
     bench::ScreenFrames frames(account.screen.display());
-    if (!frames.ready()) {
-        state.SkipWithError("the screen's DAMAGE or XTEST extension is missing");
-        return;
-    }
+    if (!bench::readyToTime(state, account, frames)) return;
     for (auto _ : state) {
         const auto middlePlain = typeIntoPlainText(account, frames, kLines / 2);
         const auto endPlain = typeIntoPlainText(account, frames, kLines);
@@ -300,14 +320,10 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
             state.SkipWithError("the plain QTextEdit drew nothing for a key");
             return;
         }
-        const Opened opened = openList(account);
-        if (!opened.failure.empty()) {
-            state.SkipWithError(opened.failure.c_str());
-            return;
-        }
+        Opened opened;
+        const json first = openedFirstLine(state, account, opened);
+        if (first.is_null()) return;
         bench::AppWindow& window = *opened.window;
-        bench::pause(1500);
-        const json first = editorLine(window, 0);
         const json box = first.value("checkbox", json());
         if (!box.is_object()) {
             state.SkipWithError("the list's first line shows no checkbox");
@@ -340,6 +356,35 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypeIntoListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollListOfTaskLines(benchmark::State& state) {
+    auto& account = listAccount();
+    bench::ScreenFrames frames(account.screen.display());
+    if (!bench::readyToTime(state, account, frames)) return;
+    for (auto _ : state) {
+        bench::Notches ours;
+        {
+            Opened opened;
+            const json first = openedFirstLine(state, account, opened);
+            if (first.is_null()) return;
+            bench::AppWindow& window = *opened.window;
+            // The pointer over the editor's lines, some lines below the first, in its middle.
+            const QPoint at(first.value("x", 0) + first.value("width", 0) / 2, first.value("y", 0) + 240);
+            auto recorders = startRecording(window, "scroll");
+            ours = bench::scrollDown(account.screen, frames, window.pid(), at);
+            stopRecording(recorders);
+            if (const QString folder = qEnvironmentVariable("BENCH_GRAB_FOLDER"); !folder.isEmpty())
+                window.ask(json{{"method", "grabWindow"}, {"path", (folder + "/list-scrolled.png").toStdString()}});
+            const json after = editorLine(window, 0);
+            if (ours.failure.empty() && after.value("shown", false) && after.value("y", 0) >= first.value("y", 0))
+                ours.failure = "the list did not scroll";
+        }
+        const bench::Notches plain = bench::scrollPlainProgram(account.screen, frames, QStringLiteral(QUILLANE_BARE_WINDOW),
+                                                               {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--steady-caret")});
+        if (!bench::reportNotches(state, ours, plain, "qtextedit")) return;
+    }
+}
+BENCHMARK(BM_ScrollListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #endif
 

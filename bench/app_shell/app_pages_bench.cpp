@@ -29,20 +29,27 @@
 //                      notches over the plain program's QListView of 10,000 titles behind a
 //                      QSortFilterProxyModel. Goals: CPU per notch (median) and p95 notch →
 //                      frame each ≤ 1.5× the reference.
+//   BM_ScrollInboxPage the same notches over the Inbox the home shows at the start (its 10,000
+//                      tasks), beside the same QListView. Goals as above.
+//   BM_ScrollTodayPage the same notches over the Today page (a click on "Today") of an account
+//                      whose Inbox holds 3,000 overdue tasks and 7,000 due today (and 2,000
+//                      tasks in no box, which the page leaves out), beside the same QListView.
+//                      Goals as above.
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
-// add-helper.data), and the window over the scroll's notches (scroll-app.data), for `perf report -i`
+// add-helper.data), and the window over each scroll's notches (tasks-app.data, inbox-app.data,
+// today-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
 // With BENCH_NOTCH_LOG set, the scroll's notches of both lists are appended to that file, one a
 // line: when each was sent (CLOCK_MONOTONIC, the clock the perf records are stamped by), its
 // frame's wait and its CPU, so that the slow ones can be found in a record.
 // With BENCH_GRAB_FOLDER set, the first round's Tasks page is grabbed as the screen shows it when
 // its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png),
-// and after the scroll's notches (tasks-scrolled.png).
+// and after each scroll's notches (tasks-scrolled.png, inbox-scrolled.png, today-scrolled.png).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
-#include "bench/support/screen_frames.h"
+#include "bench/support/wheel_notches.h"
 #endif
 
 #include <QCoreApplication>
@@ -59,7 +66,6 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +86,20 @@ bench::SignedInAccount& fullAccount() {
 bench::SignedInAccount& todayAccount() {
     static auto* account = new bench::SignedInAccount(QStringLiteral("today-pages-bench@example.com"), kTasks, kTasks,
                                                       QDate::currentDate().toString(Qt::ISODate));
+    return *account;
+}
+
+// An account as a real one's Today looks: 10,000 tasks in the Inbox, 3,000 of them overdue by a
+// day, two days, a week and a month, and 7,000 due today, beside 2,000 tasks in no box with no
+// due day (which the Today page leaves out).
+bench::SignedInAccount& dueAccount() {
+    static auto* account = [] {
+        const QDate today = QDate::currentDate();
+        std::vector<bench::SignedInAccount::DueBatch> batches;
+        for (const int daysAgo : {30, 7, 2, 1}) batches.push_back({750, today.addDays(-daysAgo).toString(Qt::ISODate)});
+        return new bench::SignedInAccount(QStringLiteral("due-pages-bench@example.com"), 2'000 + 7'000, 7'000,
+                                          today.toString(Qt::ISODate), 0, batches);
+    }();
     return *account;
 }
 
@@ -432,153 +452,80 @@ void BM_AddToInbox(benchmark::State& state) {
 BENCHMARK(BM_AddToInbox)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #if QUILLANE_SCREEN_FRAMES
-struct Notches {
-    std::vector<double> toFrame, cpu;
-    // When each notch was sent, in ms of CLOCK_MONOTONIC (the clock perf records by, below).
-    std::vector<double> sentAt;
-    int idleFrames = 0;
-    std::string failure;
-};
-
-constexpr int kNotches = 40;
-
-// `kNotches` wheel notches down over the point `at`, on the screen of `frames`, into the window
-// of process `pid`.
-Notches scrollDown(const bench::Screen& screen, bench::ScreenFrames& frames, pid_t pid, QPoint at) {
-    Notches notches;
-    screen.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    bench::pause(1000);
-    notches.idleFrames = frames.framesWithin(1000);
-    for (int i = 0; i < kNotches; ++i) {
-        const double before = bench::threadsCpuMs(pid);
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        notches.sentAt.push_back(double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
-        const auto frame = frames.notch(5, 5000);
-        if (!frame) {
-            notches.failure = "a wheel notch drew no frame within 5 s";
-            return notches;
+// A fresh start of the account's window to the Inbox's rows, then `open` (a click in the
+// sidebar, or nothing for the Inbox the home shows) until the probe's list answer holds
+// (`shows`), then the notches over the list's centre; the window's notches, `name` the grab's
+// and the perf record's.
+bench::Notches scrollPage(bench::SignedInAccount& account, bench::ScreenFrames& frames, const char* sidebarText,
+                          const std::function<bool(bench::AppWindow&, const json&)>& shows, const QString& name) {
+    bench::Notches ours;
+    bench::AppWindow window(account.environment(), account.log());
+    if (!window.until(bench::showsInbox, kBoundMs) || listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
+        ours.failure = "the home did not show; see " + account.log().toStdString();
+        return ours;
+    }
+    if (sidebarText) {
+        const QRect row = bench::sidebarRow(window, sidebarText);
+        if (row.isEmpty()) {
+            ours.failure = std::string("the sidebar shows no \"") + sidebarText + "\"";
+            return ours;
         }
-        notches.toFrame.push_back(*frame);
-        bench::pause(150);
-        notches.cpu.push_back(bench::threadsCpuMs(pid) - before);
+        click(account.screen, row);
     }
-    return notches;
+    const json list = listWhen(window, [&](const json& l) { return shows(window, l); });
+    if (list.is_null()) {
+        ours.failure = "the page showed no rows";
+        return ours;
+    }
+    const QRect room = bench::rectOf(list["rect"]);
+    const int before = list["scrollBar"].value("value", 0);
+    std::unique_ptr<QProcess> perf;
+    if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
+        perf = std::make_unique<QProcess>();
+        perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + "-app.data", window.pid()));
+        perf->waitForStarted();
+        bench::pause(500);
+    }
+    ours = bench::scrollDown(account.screen, frames, window.pid(), room.center());
+    if (perf) {
+        ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+        perf->waitForFinished(30000);
+    }
+    grab(window, (name + "-scrolled").toUtf8().constData());
+    const int after = window.ask(json{{"method", "taskList"}})["scrollBar"].value("value", 0);
+    if (ours.failure.empty() && after <= before) ours.failure = "the page did not scroll";
+    return ours;
 }
 
-// The plain program's QListView of `kTasks` titles, scrolled by the same notches.
-Notches scrollReference(const bench::Screen& screen, bench::ScreenFrames& frames) {
-    QProcess plain;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", screen.display());
-    env.remove("QT_QPA_PLATFORM");
-    plain.setProcessEnvironment(env);
-    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)});
-    QString output;
-    Notches notches;
-    if (!bench::pumpUntil(
-            [&] {
-                plain.waitForReadyRead(0);
-                output += QString::fromUtf8(plain.readAllStandardOutput());
-                return output.contains(QStringLiteral("painted"));
-            },
-            30000)) {
-        notches.failure = "the plain list never painted";
-    } else {
-        // The plain window stands at the screen's top left, 1280 × 720.
-        notches = scrollDown(screen, frames, static_cast<pid_t>(plain.processId()), QPoint(640, 360));
+// The page scrolled beside the plain program's QListView of `kTasks` titles behind a
+// QSortFilterProxyModel, scrolled by the same notches on the same screen.
+void scrollBesideListView(benchmark::State& state, bench::SignedInAccount& account, const char* sidebarText,
+                          const std::function<bool(bench::AppWindow&, const json&)>& shows, const QString& name) {
+    bench::ScreenFrames frames(account.screen.display());
+    if (!bench::readyToTime(state, account, frames)) return;
+    for (auto _ : state) {
+        const bench::Notches ours = scrollPage(account, frames, sidebarText, shows, name);
+        const bench::Notches plain = bench::scrollPlainProgram(account.screen, frames, QStringLiteral(QUILLANE_BARE_WINDOW),
+                                                               {QStringLiteral("--list"), QString::number(kTasks)});
+        if (!bench::reportNotches(state, ours, plain, "qlistview")) return;
     }
-    plain.terminate();
-    plain.waitForFinished(5000);
-    return notches;
-}
-
-// With BENCH_NOTCH_LOG set, each notch as one line appended to that file: whose list, the
-// notch's number, when it was sent (CLOCK_MONOTONIC ms), its frame's wait and its CPU (ms).
-void logNotches(const char* whose, const Notches& notches) {
-    const QString path = qEnvironmentVariable("BENCH_NOTCH_LOG");
-    if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-    for (std::size_t i = 0; i < notches.toFrame.size() && i < notches.cpu.size(); ++i)
-        file.write(QStringLiteral("%1 %2 %3 %4 %5\n")
-                       .arg(QLatin1String(whose))
-                       .arg(i)
-                       .arg(notches.sentAt[i], 0, 'f', 3)
-                       .arg(notches.toFrame[i], 0, 'f', 3)
-                       .arg(notches.cpu[i], 0, 'f', 3)
-                       .toUtf8());
 }
 
 void BM_ScrollTasksPage(benchmark::State& state) {
-    auto& account = fullAccount();
-    if (!account.failure.empty()) {
-        state.SkipWithError(account.failure.c_str());
-        return;
-    }
-    bench::ScreenFrames frames(account.screen.display());
-    if (!frames.ready()) {
-        state.SkipWithError("the screen has no DAMAGE or XTEST extension");
-        return;
-    }
-    for (auto _ : state) {
-        Notches ours;
-        {
-            bench::AppWindow window(account.environment(), account.log());
-            if (!window.until(bench::showsInbox, kBoundMs) || listWhen(window, [](const json& l) { return inboxList(l, 1); }).is_null()) {
-                state.SkipWithError(("the home did not show; see " + account.log().toStdString()).c_str());
-                return;
-            }
-            const QRect tasksRow = bench::sidebarRow(window, "Tasks");
-            if (tasksRow.isEmpty()) {
-                state.SkipWithError("the sidebar shows no \"Tasks\"");
-                return;
-            }
-            click(account.screen, tasksRow);
-            const json list = listWhen(window, tasksList);
-            if (list.is_null()) {
-                state.SkipWithError("the Tasks page showed no rows");
-                return;
-            }
-            const QRect room = bench::rectOf(list["rect"]);
-            const int before = list["scrollBar"].value("value", 0);
-            std::unique_ptr<QProcess> perf;
-            if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
-                perf = std::make_unique<QProcess>();
-                perf->start(QStringLiteral("perf"), perfRecord(folder + "/scroll-app.data", window.pid()));
-                perf->waitForStarted();
-                bench::pause(500);
-            }
-            ours = scrollDown(account.screen, frames, window.pid(), room.center());
-            if (perf) {
-                ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
-                perf->waitForFinished(30000);
-            }
-            grab(window, "tasks-scrolled");
-            const int after = window.ask(json{{"method", "taskList"}})["scrollBar"].value("value", 0);
-            if (ours.failure.empty() && after <= before) ours.failure = "the Tasks page did not scroll";
-        }
-        Notches plain = scrollReference(account.screen, frames);
-        logNotches("ours", ours);
-        logNotches("qlistview", plain);
-        if (!ours.failure.empty() || !plain.failure.empty()) {
-            state.SkipWithError((ours.failure.empty() ? plain.failure : ours.failure).c_str());
-            return;
-        }
-        state.SetIterationTime(bench::percentile(ours.toFrame, 0.95) / 1000);
-        state.counters["frame_p50_ms"] = bench::median(ours.toFrame);
-        state.counters["frame_p95_ms"] = bench::percentile(ours.toFrame, 0.95);
-        state.counters["cpu_ms"] = bench::median(ours.cpu);
-        state.counters["qlistview_frame_p50_ms"] = bench::median(plain.toFrame);
-        state.counters["qlistview_frame_p95_ms"] = bench::percentile(plain.toFrame, 0.95);
-        state.counters["qlistview_cpu_ms"] = bench::median(plain.cpu);
-        state.counters["frame_p95_x"] = bench::percentile(ours.toFrame, 0.95) / bench::percentile(plain.toFrame, 0.95);
-        state.counters["cpu_x"] = bench::median(ours.cpu) / bench::median(plain.cpu);
-        state.counters["idle_frames"] = ours.idleFrames;
-        state.counters["qlistview_idle_frames"] = plain.idleFrames;
-    }
+    scrollBesideListView(state, fullAccount(), "Tasks", [](bench::AppWindow&, const json& l) { return tasksList(l); }, QStringLiteral("tasks"));
 }
 BENCHMARK(BM_ScrollTasksPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollInboxPage(benchmark::State& state) {
+    scrollBesideListView(state, fullAccount(), nullptr, [](bench::AppWindow&, const json& l) { return inboxList(l, 1); },
+                         QStringLiteral("inbox"));
+}
+BENCHMARK(BM_ScrollInboxPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollTodayPage(benchmark::State& state) {
+    scrollBesideListView(state, dueAccount(), "Today", todayList, QStringLiteral("today"));
+}
+BENCHMARK(BM_ScrollTodayPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

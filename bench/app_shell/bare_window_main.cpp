@@ -5,7 +5,8 @@
 // plain Qt program would show a list of tasks), and "painted" follows the list's first paint.
 // With "--text N" the window is a QTextEdit holding N lines "Task line 1" to "Task line N" (as a
 // plain Qt program would hold a list body's task lines as text), "painted" after its first paint;
-// with "--caret-line L" beside it, the caret stands at the end of line L with the keyboard.
+// with "--caret-line L" beside it, the caret stands at the end of line L with the keyboard; with
+// "--steady-caret" the caret does not blink (a blink is a frame no input asked for).
 #include <QApplication>
 #include <QListView>
 #include <QPainter>
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         const int lines = arguments[at + 1].toInt();
         QStringList text;
         for (int i = 0; i < lines; ++i) text << QStringLiteral("Task line %1").arg(i + 1);
+        if (arguments.contains(QStringLiteral("--steady-caret"))) QApplication::setCursorFlashTime(0);
         PaintedText edit;
         edit.setWindowFlag(Qt::FramelessWindowHint);
         edit.setPlainText(text.join(u'\n'));

@@ -301,7 +301,14 @@ struct SignedInAccount {
     // stand-in's seed-list, first in the sidebar), whose id is `listId`.
     QString listId;
 
-    SignedInAccount(const QString& email, int tasks, int inInbox, const QString& due = QString(), int listLines = 0) {
+    // Further Inbox tasks, seeded after the others (so shown above them), each batch due on its day.
+    struct DueBatch {
+        int tasks = 0;
+        QString due;
+    };
+
+    SignedInAccount(const QString& email, int tasks, int inInbox, const QString& due = QString(), int listLines = 0,
+                    const std::vector<DueBatch>& dueBatches = {}) {
         if (screen.display().isEmpty()) {
             failure = "Xvfb did not start";
             return;
@@ -313,6 +320,12 @@ struct SignedInAccount {
         if ((tasks > inInbox && !server.seedTasks(email, tasks - inInbox, 0, false)) || (inInbox > 0 && !server.seedTasks(email, inInbox, 0, true, due))) {
             failure = "the stand-in seeded no tasks: " + server.errorString().toStdString();
             return;
+        }
+        for (const DueBatch& batch : dueBatches) {
+            if (!server.seedTasks(email, batch.tasks, 0, true, batch.due)) {
+                failure = "the stand-in seeded no tasks: " + server.errorString().toStdString();
+                return;
+            }
         }
         if (listLines > 0) {
             const auto list = server.seedList(email, listLines);
@@ -335,6 +348,7 @@ struct SignedInAccount {
                 return;
             }
         }
+        for (const DueBatch& batch : dueBatches) tasks += batch.tasks;
         const std::int64_t rows = databaseRows("tasks");
         if (rows < tasks) failure = "the signed-in data folder holds " + std::to_string(rows) + " tasks, not " + std::to_string(tasks);
     }
