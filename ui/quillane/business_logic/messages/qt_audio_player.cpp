@@ -80,32 +80,37 @@ private:
 }  // namespace
 
 // One sound effect on the default output: a sink of its own that stops once the sound and its
-// silence are played, or at the latest a second after the sound's length.
+// silence are played, or at the latest a second after the sound's length; `finished` is told once,
+// when it stops. Letting a sink go turns the event loop (the sound server's client waits for its
+// stream there), so an effect is let go only where nothing is half done: never from inside the
+// sink's signals nor from the caller's own work (see `QtAudioPlayer::dropFinishedEffects`).
 class QtAudioPlayer::EffectPlayback {
 public:
     EffectPlayback(const WavSamples& sound, const QAudioDevice& device, std::function<void()> finished)
-        : format_(formatOf(sound)), sink_(std::make_unique<QAudioSink>(device, format_)) {
-        QAudioSink* sink = sink_.get();
+        : format_(formatOf(sound)), finished_(std::move(finished)) {
         const QAudioFormat format = format_;
+        sink_ = std::make_unique<QAudioSink>(device, format_);
+        QAudioSink* sink = sink_.get();
         source_ = std::make_unique<SamplesThenSilence>(sound.samples, [sink, format] {
             // The sink's buffer and a little more, for the sound server's own period.
             return qint64(sink->bufferSize()) + format.bytesForDuration(40'000);
         });
         source_->open(QIODevice::ReadOnly);
-        auto finish = [this, finished] {
-            if (done_) return;
-            done_ = true;
-            sink_->stop();
-            finished();
-        };
-        QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, finish](QAudio::State state) {
+        QObject::connect(sink, &QAudioSink::stateChanged, sink, [this](QAudio::State state) {
             // A sink runs dry also when the window's thread was late to feed it: only the end of
             // the data ends the sound.
-            if (state == QAudio::StoppedState || (state == QAudio::IdleState && source_->atEnd())) finish();
+            if (state == QAudio::StoppedState || (state == QAudio::IdleState && source_->atEnd())) stop();
         });
         const int lengthMs = static_cast<int>(format_.durationForBytes(static_cast<qint32>(sound.samples.size())) / 1000);
-        QTimer::singleShot(lengthMs + 1000, sink, finish);
+        QTimer::singleShot(lengthMs + 1000, sink, [this] { stop(); });
         sink->start(source_.get());
+    }
+    // The sink goes before the samples it reads, and nothing of it acts while it goes (its
+    // signals, its deadline firing in the loop it turns then).
+    ~EffectPlayback() {
+        done_ = true;
+        QObject::disconnect(sink_.get(), nullptr, nullptr, nullptr);
+        sink_.reset();
     }
 
     bool done() const { return done_; }
@@ -113,12 +118,14 @@ public:
         if (done_) return;
         done_ = true;
         sink_->stop();
+        finished_();
     }
 
 private:
     QAudioFormat format_;
-    std::unique_ptr<QAudioSink> sink_;
+    std::function<void()> finished_;
     std::unique_ptr<SamplesThenSilence> source_;
+    std::unique_ptr<QAudioSink> sink_;
     bool done_ = false;
 };
 
@@ -162,16 +169,22 @@ QCoro::Task<> QtAudioPlayer::playAsset(QString path) {
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) throw kit::StateError(QStringLiteral("Playback failed: no sound output"));
-    dropFinishedEffects();
+    // The ended effects are let go at a turn of the loop of their own, not here: this runs inside
+    // the caller's work (a checkbox's click), which the loop turned by a sink going would cut into.
     effects_.push_back(std::make_unique<EffectPlayback>(*cached->second, device, [this] {
-        // Not from inside the sink's own signal: the sink goes at the next turn of the loop.
         QTimer::singleShot(0, effectsContext_.get(), [this] { dropFinishedEffects(); });
     }));
     co_return;
 }
 
 void QtAudioPlayer::dropFinishedEffects() {
-    std::erase_if(effects_, [](const std::unique_ptr<EffectPlayback>& effect) { return effect->done(); });
+    // Taken out of the list before they go: the loop their sinks turn while going may start a
+    // sound or ask for this clean-up again, which then finds only what is still held.
+    std::vector<std::unique_ptr<EffectPlayback>> finished;
+    for (auto& effect : effects_)
+        if (effect->done()) finished.push_back(std::move(effect));
+    std::erase(effects_, nullptr);
+    finished.clear();
 }
 
 int QtAudioPlayer::effectsPlaying() const {
@@ -213,7 +226,10 @@ void QtAudioPlayer::stop() {
 void QtAudioPlayer::release() {
     player_.reset();
     output_.reset();
+    // As in dropFinishedEffects: out of the list before the sinks go.
+    std::vector<std::unique_ptr<EffectPlayback>> effects = std::move(effects_);
     effects_.clear();
+    effects.clear();
 }
 
 std::shared_ptr<AudioService> AudioServiceFactory::create(QString assetsFolder) {

@@ -39,8 +39,10 @@ public:
     kit::Stream<std::chrono::milliseconds> positionChanged() override { return position_.stream(); }
     kit::Stream<AudioPlayerState> stateChanged() override { return state_.stream(); }
 
-    // The sound effects still sounding.
+    // The sound effects still sounding, and those whose audio sink is still held (sounding, or
+    // ended and not yet let go).
     int effectsPlaying() const;
+    int effectsHeld() const { return static_cast<int>(effects_.size()); }
 
 private:
     class EffectPlayback;

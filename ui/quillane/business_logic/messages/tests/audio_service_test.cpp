@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,14 +206,28 @@ Heard heard(const std::vector<qint16>& samples, int level, int fromMs = 0, int t
     return result;
 }
 
+// The sound server of the sound effects' tests, one for the process: Qt's audio sinks keep
+// their first server's connection, and a sink on a server started after it fails at once.
+// None, with the failure reported, when it did not come up.
+PulseDaemon* effectsDaemon() {
+    static PulseDaemon daemon(PulseDaemon::Sinks::steady);
+    static const bool started = [] {
+        daemon.useInThisProcess();
+        std::string log;
+        const bool up = daemon.start(&log);
+        if (!up) ADD_FAILURE() << log;
+        return up;
+    }();
+    return started ? &daemon : nullptr;
+}
+
 // A sound effect is heard whole on the sound server, its last 100 ms too (the sink ran dry and
 // dropped what it still held), and a second one started while the first sounds mixes with it
 // instead of cutting it short.
 TEST(QtAudioPlayerTest, ASoundEffectIsHeardWholeAndASecondOneMixesWithIt) {
-    PulseDaemon daemon(PulseDaemon::Sinks::steady);
-    daemon.useInThisProcess();
-    std::string log;
-    ASSERT_TRUE(daemon.start(&log)) << log;
+    PulseDaemon* const server = effectsDaemon();
+    ASSERT_TRUE(server);
+    PulseDaemon& daemon = *server;
     QTemporaryDir assets;
     ASSERT_TRUE(QDir(assets.path()).mkpath("sounds"));
     for (const auto& [name, hertz] : {std::pair{"sounds/low.wav", 600.0}, std::pair{"sounds/high.wav", 1000.0}}) {
@@ -248,6 +263,43 @@ TEST(QtAudioPlayerTest, ASoundEffectIsHeardWholeAndASecondOneMixesWithIt) {
     const Heard both = heard(twice, 2000, 170, 270);
     EXPECT_GE(both.spanMs, 400) << "both tones whole, one after the other's start";
     EXPECT_GT(both.loudestBetween, 9000) << "the two mixed while both sounded";
+}
+
+// A sound started the moment the one before it has ended, while the ended one still holds its
+// sink (as a task's checkbox ticked again soon after it was unticked): the new sound plays and the
+// ended one's sink is let go once, also though letting a sink go turns the event loop (the sound
+// server's client does) and the clean-up already asked for runs inside it. Every sink is let go
+// once its sound has ended.
+TEST(QtAudioPlayerTest, ASoundStartedAsTheOneBeforeEndsPlaysAndEachSinkIsLetGoOnce) {
+    ASSERT_TRUE(effectsDaemon());
+    QTemporaryDir assets;
+    ASSERT_TRUE(QDir(assets.path()).mkpath("sounds"));
+    QFile file(assets.filePath("sounds/tick.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(steadyToneWav(800, 6000, 0.05));
+    file.close();
+    auto qtPlayer = std::make_unique<QtAudioPlayer>(assets.path());
+    QtAudioPlayer* raw = qtPlayer.get();
+    AudioService service(std::move(qtPlayer), {});
+    const auto turnUntil = [](const std::function<bool()>& done) {
+        // One turn of the loop at a time: the clean-up an ended sound asks for is still due
+        // when its end is seen.
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        return done();
+    };
+    await(service.playSoundEffect("sounds/tick.wav"));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(turnUntil([&] { return raw->effectsPlaying() == 0; })) << "the sound ended";
+        await(service.playSoundEffect("sounds/tick.wav"));
+        EXPECT_EQ(raw->effectsPlaying(), 1) << "the new sound plays";
+    }
+    EXPECT_TRUE(turnUntil([&] { return raw->effectsPlaying() == 0 && raw->effectsHeld() == 0; }))
+        << raw->effectsPlaying() << " playing, " << raw->effectsHeld() << " sinks held";
 }
 
 // A recording in the app's own files plays through the media player on the sound server, and its
