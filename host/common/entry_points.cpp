@@ -128,6 +128,15 @@ void run_quillane_helper() {
     options.executable_token = *token;
     options.is_tool = true;
     options.ui_program = installed_ui_program();
+    // The socket is bound before anything else, once the lock is ours: a window that launched
+    // this helper connects while it is still setting up instead of being refused, and its
+    // requests wait in the socket until the server engine reads them.
+    if (check_executable_token(options.executable_token)) {
+        if (auto ipc = IpcContext::create(options.executable_token)) {
+            (*ipc)->listen_early();
+            options.ipc = std::move(*ipc);
+        }
+    }
     ensure_application(true);
     if (const int status = quillane_common(std::move(options)); status != 0) std::exit(status);
 }

@@ -25,29 +25,40 @@ std::string IpcContext::pipe_name() const { return host::pipe_name(user_, token_
 
 HostResult<bool> IpcContext::start_server(const panecraft::ContextRef& context,
                                           std::function<void(const HostError&)> on_listener_failed) {
-    auto locked = lock_->try_lock();
+    auto locked = early_lock_ ? std::move(*early_lock_) : lock_->try_lock();
+    early_lock_.reset();
     if (!locked) return std::unexpected(locked.error());
     if (*locked == NamedLock::TryLock::WouldBlock) return true;
     // The lock stays held until the process exits. The channel is there before any engine
     // runs, so the server engine's first "register" finds it.
     server_ = std::make_shared<std::optional<RelayHandlerRegistration<IpcServer>>>(
         RelayHandlerRegistration<IpcServer>::new_(context, kIpcServerChannel, IpcServer()));
+    std::optional<HostResult<BoundSocket>> bound = std::move(early_socket_);
+    early_socket_.reset();
+    if (!bound) bound.emplace(BoundSocket::bind(pipe_name(), directory_));
     auto accept_loop = [](std::weak_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> slot,
-                          std::string name, std::string directory,
+                          HostResult<BoundSocket> socket,
                           std::function<void(const HostError&)> on_failed) -> QCoro::Task<Outcome> {
         QCoro::Task<Outcome> loop;
         {
             auto registration = slot.lock();
             if (!registration || !*registration) co_return Outcome{};
-            loop = (*registration)->handler()->borrow()->start(name, directory);
+            loop = (*registration)->handler()->borrow()->start_on(std::move(socket));
         }
         Outcome outcome = co_await std::move(loop);
         if (auto registration = slot.lock()) registration->reset();
         if (outcome.error && on_failed) on_failed(*outcome.error);
         co_return outcome;
     };
-    spawn_logged(accept_loop(server_, pipe_name(), directory_, std::move(on_listener_failed)));
+    spawn_logged(accept_loop(server_, std::move(*bound), std::move(on_listener_failed)));
     return false;
+}
+
+void IpcContext::listen_early() {
+    if (early_lock_ || server_) return;
+    early_lock_.emplace(lock_->try_lock());
+    if (*early_lock_ && **early_lock_ == NamedLock::TryLock::Locked)
+        early_socket_.emplace(BoundSocket::bind(pipe_name(), directory_));
 }
 
 void IpcContext::set_server_engine(panecraft::EngineHandle engine) {

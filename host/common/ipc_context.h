@@ -37,6 +37,11 @@ public:
     // gets the error.
     HostResult<bool> start_server(const panecraft::ContextRef& context,
                                   std::function<void(const HostError&)> on_listener_failed);
+    // Helper only, before its event loop and Qt exist: takes the tool lock and binds the socket
+    // at once, so that windows' connects are queued from the first moments of the process, while
+    // it loads, sets up and opens its database; start_server then serves that socket. When
+    // another helper holds the lock, nothing is bound and start_server answers true.
+    void listen_early();
     void set_server_engine(panecraft::EngineHandle engine);
     // Both processes; once. The tool path defaults to the helper beside the running executable.
     void start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path);
@@ -63,6 +68,9 @@ private:
     std::shared_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> server_;
     std::optional<RelayHandlerRegistration<IpcClient>> client_;
     std::shared_ptr<ToolLauncher> early_launcher_;
+    // What listen_early found: the lock's outcome, and the socket bound (or why not) once held.
+    std::optional<HostResult<NamedLock::TryLock>> early_lock_;
+    std::optional<HostResult<BoundSocket>> early_socket_;
     bool launched_early_ = false;
 };
 

@@ -196,12 +196,16 @@ QCoro::Task<MethodCallOutcome> IpcServer::on_method_call(panecraft::MethodCall c
 }
 
 QCoro::Task<Outcome> IpcServer::start(std::string socket_name, std::string directory) const {
+    return start_on(BoundSocket::bind(socket_name, directory));
+}
+
+QCoro::Task<Outcome> IpcServer::start_on(HostResult<BoundSocket> bound) const {
     auto state = state_;
-    auto listener = ServerListener::create(socket_name, directory);
-    if (!listener) co_return Outcome{listener.error()};
-    (*listener)->set_allowed_uid(state->allowed_uid);
+    if (!bound) co_return Outcome{bound.error()};
+    auto listener = ServerListener::listen_on(std::move(*bound));
+    listener->set_allowed_uid(state->allowed_uid);
     for (;;) {
-        auto pending25 = (*listener)->next_connection();
+        auto pending25 = listener->next_connection();
         auto accepted = co_await std::move(pending25);
         if (!accepted.connection) co_return Outcome{accepted.error};
         auto connection = std::make_shared<FramingConnection>(std::move(accepted.connection));

@@ -40,6 +40,8 @@ public:
     // task. Ends with the listener's error (creation or accept); connections already served
     // go on.
     QCoro::Task<Outcome> start(std::string socket_name, std::string directory) const;
+    // The same on a socket bound earlier (or the error of binding it).
+    QCoro::Task<Outcome> start_on(HostResult<BoundSocket> bound) const;
     // For tests: the uid that peers must have.
     void set_allowed_uid(uid_t uid) const;
     // Clients in the registry, and accepted connections still being served.

@@ -48,8 +48,11 @@ std::optional<uid_t> peer_uid(int fd) {
 
 bool is_peer_allowed(std::optional<uid_t> peer, uid_t own) { return peer && *peer == own; }
 
-HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::string& name,
-                                                                   const std::string& directory) {
+BoundSocket::~BoundSocket() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+HostResult<BoundSocket> BoundSocket::bind(const std::string& name, const std::string& directory) {
     const std::string path = directory + "/" + name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
@@ -77,7 +80,19 @@ HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::st
         return std::unexpected(HostError(bind_failed.message(), error));
     }
     panecraft::log(panecraft::LogLevel::Debug, kUnixSocketLogTarget, "Unix domain socket bound to " + path);
-    return std::unique_ptr<ServerListener>(new ServerListener(fd, path));
+    return BoundSocket(fd, path);
+}
+
+HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::string& name,
+                                                                   const std::string& directory) {
+    auto bound = BoundSocket::bind(name, directory);
+    if (!bound) return std::unexpected(bound.error());
+    return listen_on(std::move(*bound));
+}
+
+std::unique_ptr<ServerListener> ServerListener::listen_on(BoundSocket socket) {
+    const int fd = std::exchange(socket.fd_, -1);
+    return std::unique_ptr<ServerListener>(new ServerListener(fd, std::move(socket.path_)));
 }
 
 ServerListener::ServerListener(int fd, std::string path)

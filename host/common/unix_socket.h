@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -19,9 +20,30 @@ std::optional<uid_t> peer_uid(int fd);
 // Only our own user may talk to our helper, in either direction.
 bool is_peer_allowed(std::optional<uid_t> peer, uid_t own);
 
-// The helper's listening socket at <directory>/<name>, mode 0600. Whatever is found at the path
-// (the socket of a helper that died) is removed first. Dropping the listener closes the socket
+// A socket bound and listening at <directory>/<name>, mode 0600, that nothing watches yet: peers'
+// connects are queued in its backlog until a listener is made of it. Dropping it closes the socket
 // and leaves the file.
+class BoundSocket {
+public:
+    BoundSocket(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    BoundSocket(BoundSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    BoundSocket& operator=(BoundSocket&&) = delete;
+    BoundSocket(const BoundSocket&) = delete;
+    ~BoundSocket();
+
+    // Whatever is found at the path (the socket of a helper that died) is removed first.
+    // Errors: "Failed to remove <path>", "Failed to bind unix domain socket to <path>". Needs no
+    // event loop: the helper binds before it sets up Qt.
+    static HostResult<BoundSocket> bind(const std::string& name, const std::string& directory);
+    const std::string& path() const { return path_; }
+
+private:
+    friend class ServerListener;
+    int fd_;
+    std::string path_;
+};
+
+// The helper's listening socket, watched by the thread's event loop.
 class ServerListener {
 public:
     struct Accepted {
@@ -31,6 +53,8 @@ public:
 
     // Errors: "Failed to remove <path>", "Failed to bind unix domain socket to <path>".
     static HostResult<std::unique_ptr<ServerListener>> create(const std::string& name, const std::string& directory);
+    // The listener of a socket bound earlier; the connections queued meanwhile are its first.
+    static std::unique_ptr<ServerListener> listen_on(BoundSocket socket);
     ~ServerListener();
     ServerListener(const ServerListener&) = delete;
     ServerListener& operator=(const ServerListener&) = delete;

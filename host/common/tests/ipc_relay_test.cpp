@@ -636,6 +636,46 @@ TEST_F(IpcRelay, ClientWithoutHelperGetsConnectionErrorsAndUnknownIdsAreRefused)
     EXPECT_EQ((*client)->send_errors[0], "not_connected");
 }
 
+// A helper binds its socket first of all, before it sets up: a window's connect made meanwhile
+// is accepted at once (no refusal, no retry), what it sends waits in the socket, and the server
+// serves it once it runs. A second helper binding early finds the lock held and binds nothing.
+TEST_F(IpcRelay, ConnectsMadeBeforeAnEarlyBoundHelperServesAreAcceptedAndServedOnceItRuns) {
+    ipc_->listen_early();
+    auto second = IpcContext::create("TOKEN", folder_.path()).value();
+    second->listen_early();
+    struct stat socket_file {};
+    ASSERT_EQ(::stat((folder_.path() + "/" + ipc_->pipe_name()).c_str(), &socket_file), 0);
+    EXPECT_TRUE(S_ISSOCK(socket_file.st_mode));
+    EXPECT_EQ(socket_file.st_mode & 0777, 0600u);
+
+    ipc_->start_client(*context_, [this]() -> HostResult<std::string> {
+        ++launches_;
+        return std::unexpected(HostError("no helper in this test"));
+    });
+    auto raw = raw_client("raw-early");
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(testing::run_until_done(raw->write_frame(Payload{9, 8})).ok());
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return client->connected; }));
+    EXPECT_EQ(client->attempts, 1);
+    EXPECT_TRUE(client->connect_errors.empty());
+    // The lock is this helper's: the window's connect launched nothing.
+    EXPECT_EQ(launches_, 0);
+    ClientProgram::send(client, Payload{1, 2, 3});
+
+    // Nothing is served until the server runs; then it serves the socket bound early.
+    EXPECT_TRUE(second->start_server(*context_, nullptr).value());
+    EXPECT_EQ(second->server(), nullptr);
+    ASSERT_FALSE(ipc_->start_server(*context_, [this](const HostError& e) { listener_error_ = e.message(); }).value());
+    auto server = launch_server();
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 2 && client->received.size() == 1; }));
+    EXPECT_EQ(client->received[0], (Payload{1, 2, 3}));
+    auto echoed = testing::run_until_done(raw->read_frame());
+    ASSERT_EQ(echoed.kind, FramingConnection::Frame::Kind::Payload);
+    EXPECT_EQ(echoed.payload, (Payload{9, 8}));
+    EXPECT_FALSE(listener_error_);
+}
+
 TEST_F(IpcRelay, SecondServerFindsTheLockTakenAndAFailedListenerIsReported) {
     ASSERT_FALSE(ipc_->start_server(*context_, nullptr).value());
     auto second = IpcContext::create("TOKEN", folder_.path()).value();
