@@ -33,8 +33,9 @@ class SearchViewsTest : public ::testing::Test {
 protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    QWidget window;
+    // Before the window: the lists in the window stop listening to it as the window goes.
     SearchPopoverController controller;
+    QWidget window;
     QStringList calls;
 
     void SetUp() override {
