@@ -75,6 +75,10 @@ bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
     if (system.isEmpty() || !invertible || !toWidget.isAffine() || toWidget.isRotating()) return false;
     const QRegion exposed = toWidget.map(system) & widget->rect();
     if (exposed.isEmpty()) return true;
+    if (hasEffectInside(widget)) {
+        drawExposedThroughPicture(painter, widget, exposed);
+        return true;
+    }
     const QRegion straight = exposed & unclipped_;
     // QWidget::render puts the top left of the region it renders at the offset it is given.
     if (!straight.isEmpty()) widget->render(painter, straight.boundingRect().topLeft(), straight, QWidget::DrawChildren);
@@ -103,6 +107,38 @@ bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
     return true;
 }
 
+void TransformEffect::drawExposedThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed) {
+    // Rendered into a picture of its own, a widget below drawn through an effect begins its
+    // painter there, not on the window's surface this painter holds. Only the exposed part is
+    // rendered: the rest of the card (its toolbar, a banner, the rows that did not change) is
+    // not painted again.
+    const QRect box = exposed.boundingRect();
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QPixmap picture(box.size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), exposed, QWidget::DrawChildren);
+    const QRegion straight = exposed & unclipped_;
+    if (!straight.isEmpty()) {
+        painter->save();
+        painter->setClipRegion(straight, Qt::IntersectClip);
+        painter->drawPixmap(box.topLeft(), picture);
+        painter->restore();
+    }
+    const QRegion corners = exposed - unclipped_;
+    if (corners.isEmpty()) return;
+    // Each corner's part of the picture under the clip alone: a clip region beside the path
+    // would cost the path's antialiased edge where the exposed region is not a rectangle.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipPath(*clip_, Qt::IntersectClip);
+    for (const QRect& part : corners) {
+        const QRectF source(QPointF(part.topLeft() - box.topLeft()) * dpr, QSizeF(part.size()) * dpr);
+        painter->drawPixmap(QRectF(part), picture, source);
+    }
+    painter->restore();
+}
+
 void TransformEffect::renderWithout(QWidget* widget, QPainter* painter, QPoint offset, QWidget::RenderFlags flags) {
     if (widget->graphicsEffect() != this || !isEnabled()) {
         widget->render(painter, offset, QRegion(), flags);
@@ -128,7 +164,7 @@ void TransformEffect::draw(QPainter* painter) {
     if (opacity_ <= 0) return;
     QWidget* widget = qobject_cast<QWidget*>(parent());
     if (clip_ && !unclipped_.isEmpty() && scale_ == 1.0 && opacity_ == 1.0 && widget && widget->graphicsEffect() == this &&
-        !hasEffectInside(widget) && drawClippedInParts(painter, widget)) {
+        drawClippedInParts(painter, widget)) {
         return;
     }
     QPoint offset;

@@ -24,7 +24,8 @@ public:
     // Clips to `rect` with its corners rounded by `radius`. While the effect only clips (scale 1,
     // opacity 1, no effect drawn below), what is exposed away from the corners is drawn straight,
     // and only the exposed parts of the corners go through a picture of themselves: a small
-    // repaint inside a large card (a list scrolled) draws that part, not the whole card.
+    // repaint inside a large card (a list scrolled) draws that part, not the whole card, also
+    // while a widget inside fades through an effect of its own.
     void setRoundedClip(const QRect& rect, double radius);
     double scale() const { return scale_; }
     double opacity() const { return opacity_; }
@@ -52,6 +53,9 @@ private:
     // Draws what the painter exposes of `widget` clipped, as setRoundedClip says; false when the
     // exposed region is unknown.
     bool drawClippedInParts(QPainter* painter, QWidget* widget);
+    // The same for a widget that holds a widget drawn through an effect: the exposed part goes
+    // through one picture of itself, drawn straight away from the corners and clipped at them.
+    void drawExposedThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed);
 
     double scale_ = 1.0;
     double opacity_ = 1.0;

@@ -559,13 +559,19 @@ private:
 // through small pictures, it shows what the clip drawn through a picture of the whole card shows,
 // on the screen and in a grab, with a child over a corner and after repaints; a repaint inside
 // the card paints that part of the child, where the picture of the whole card painted all of it.
+// The same while a child over another corner fades through an effect of its own (a row of a
+// list growing in): the exposed part then goes through a picture of itself, the same pixels as
+// the whole picture's, and the rest of the card is not painted again.
 TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOnlyWhatChanged) {
+    for (const bool fading : {false, true})
     for (const double radius : {12.0, 40.0, 0.5}) {
         SCOPED_TRACE(radius);
+        SCOPED_TRACE(fading ? "a child fading inside" : "no effect inside");
         struct Card {
             QWidget window;
             PaintRects* body = nullptr;
             PaintRects* corner = nullptr;
+            PaintRects* faded = nullptr;
         } rounded, pictured;
         for (Card* card : {&rounded, &pictured}) {
             card->window.resize(300, 240);
@@ -580,6 +586,12 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
             // Over the card's bottom left corner, which the clip rounds.
             card->corner = new PaintRects(Qt::red, frame);
             card->corner->setGeometry(0, 140, 60, 60);
+            if (fading) {
+                // Over the top right corner, half transparent.
+                card->faded = new PaintRects(Qt::magenta, frame);
+                card->faded->setGeometry(200, 0, 60, 40);
+                setFadeOpacity(card->faded, 0.5);
+            }
             auto* effect = new TransformEffect(frame);
             if (card == &rounded) {
                 effect->setRoundedClip(frame->rect(), radius);
@@ -599,6 +611,13 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
         const QImage expected = pictured.window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         expectAlike(expected, rounded.window.grab().toImage().convertToFormat(QImage::Format_ARGB32));
         expectAlike(expected, screenOf(rounded));
+        EXPECT_EQ(screenOf(rounded), screenOf(pictured)) << "the same pixels as the whole picture's";
+        if (fading) {
+            // Seen through its fade: neither its own colour nor the card's.
+            const QColor through(screenOf(rounded).pixel(20 + 230, 20 + 20));
+            EXPECT_NE(through, QColor(Qt::magenta));
+            EXPECT_NE(through, QColor(Qt::blue));
+        }
         // The corner's outermost pixel is the window's, the card's inside is the card's.
         const QImage shown = screenOf(rounded);
         if (radius > 4) {
@@ -615,10 +634,16 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
         for (Card* card : {&rounded, &pictured}) {
             card->body->regions.clear();
             card->corner->regions.clear();
+            if (card->faded) card->faded->regions.clear();
             card->body->update(QRect(10, 10, 20, 20));
             card->corner->update();
             QApplication::processEvents();
         }
+        if (fading) {
+            EXPECT_TRUE(rounded.faded->regions.empty()) << "the fading child, away from what changed, is not painted again";
+            EXPECT_FALSE(pictured.faded->regions.empty());
+        }
+        EXPECT_EQ(screenOf(rounded), screenOf(pictured)) << "the same pixels as the whole picture's after the repaints";
         // The body's part asked for, and where the corner's child overlaps it (10 × 10).
         ASSERT_FALSE(rounded.body->regions.empty());
         for (const QRegion& painted : rounded.body->regions) EXPECT_LE(area(painted), 20 * 20 + 10 * 10);
