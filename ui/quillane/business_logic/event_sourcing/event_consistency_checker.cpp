@@ -3,33 +3,57 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 
 namespace quillane {
 
+namespace {
+
+// Each character's hex digit value, 0x10 for any other character below 128.
+constexpr std::array<std::uint8_t, 128> kHexDigits = [] {
+    std::array<std::uint8_t, 128> digits{};
+    for (auto& d : digits) d = 0x10;
+    for (int c = '0'; c <= '9'; ++c) digits[std::size_t(c)] = std::uint8_t(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) digits[std::size_t(c)] = std::uint8_t(c - 'a' + 10);
+    return digits;
+}();
+
+// The 64 bits spelled by the 16 characters `text[at]`, `text[at + 1]`, ... skipping the dash
+// after each position in `dashes`; `bad` gains 0x10 for a character that is no lower-case hex
+// digit. Without a branch per character: the digits of random ids mispredict every other one.
+template <std::size_t N>
+std::uint64_t hexHalf(const char16_t* text, std::array<int, N> groups, std::uint32_t& bad) {
+    std::uint64_t half = 0;
+    int at = 0;
+    for (const int length : groups) {
+        for (int i = 0; i < length; ++i, ++at) {
+            const char16_t c = text[at];
+            const std::uint32_t digit = c < 128 ? kHexDigits[c] : 0x10u;
+            bad |= digit;
+            half = (half << 4) | (digit & 0xF);
+        }
+        ++at;  // the dash
+    }
+    return half;
+}
+
+}  // namespace
+
 // The UUID an id spells in the canonical lower-case form ("8-4-4-4-12" hex digits), else
 // nothing: only then do the text and the 16 bytes stand for each other one to one.
 std::optional<EventConsistencyChecker::Id> EventConsistencyChecker::canonicalUuid(const QString& id) {
     if (id.size() != 36) return std::nullopt;
-    // The 16 bytes are read while the text is checked: a first sync checks a hundred thousand.
+    // A first sync reads a hundred thousand ids several times each.
+    const char16_t* text = reinterpret_cast<const char16_t*>(id.constData());
+    if (text[8] != u'-' || text[13] != u'-' || text[18] != u'-' || text[23] != u'-') return std::nullopt;
+    std::uint32_t bad = 0;
     Id key;
-    int nibble = 0;
-    const QChar* text = id.constData();
-    for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text[i].unicode();
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-') return std::nullopt;
-            continue;
-        }
-        std::uint64_t value;
-        if (c >= u'0' && c <= u'9') value = c - u'0';
-        else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
-        else return std::nullopt;
-        std::uint64_t& half = nibble < 16 ? key.high : key.low;
-        half = (half << 4) | value;
-        ++nibble;
-    }
+    // "xxxxxxxx-xxxx-xxxx-" then "xxxx-xxxxxxxxxxxx".
+    key.high = hexHalf(text, std::array<int, 3>{8, 4, 4}, bad);
+    key.low = hexHalf(text + 19, std::array<int, 2>{4, 12}, bad);
+    if (bad & 0x10) return std::nullopt;
     return key;
 }
 

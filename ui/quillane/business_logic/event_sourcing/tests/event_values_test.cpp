@@ -73,6 +73,12 @@ TEST(EventConsistencyChecker, EverySpellingOfAnIdIsItsOwnResource) {
                                       QLatin1Char('{') + lower + QLatin1Char('}'),
                                       QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950g"),
                                       QStringLiteral("0f8fad5b+d9cb-469f-a165-70867728950e"),
+                                      // Characters past ASCII whose low bits spell a digit.
+                                      QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QChar(0x0165),
+                                      QChar(0x0130) + QStringLiteral("f8fad5b-d9cb-469f-a165-70867728950e"),
+                                      // A dash where a digit stands and a digit where the dash.
+                                      QStringLiteral("0f8fad5b-d9cb-469f-a165-7086772895-e"),
+                                      QStringLiteral("0f8fad5b-d9cb-469f0a165-70867728950e"),
                                       QStringLiteral("a")};
     EventConsistencyChecker checker;
     for (std::size_t i = 0; i < ids.size(); ++i) checker.setLastSequenceId(ids[i], std::int64_t(10 * (i + 1)));
