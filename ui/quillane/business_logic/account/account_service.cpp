@@ -111,13 +111,12 @@ QCoro::Task<std::vector<AccountEvent>> AccountService::requestEvents(std::vector
     const kit::Json payload = zyn::Proto3Json::write(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + name(request) + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const AccountEventMapper mapper = mapper_;
     MissingEventsFetcher<AccountEvent>::StreamEventMapper events = [this, mapper](const synchronizer::StreamEvent& event) {
         return withAccountId(mapper.fromProto(event.account_event()));
     };
-    MissingEventsFetcher<AccountEvent>::Mapper snapshots = [this, snapshotReader, mapper](const kit::Json& json) {
-        return withAccountId(mapper.fromProtoSnapshot(snapshotReader->call(json).account_snapshot()));
+    MissingEventsFetcher<AccountEvent>::StreamSnapshotMapper snapshots = [this, mapper](const synchronizer::StreamSnapshot& snapshot) {
+        return withAccountId(mapper.fromProtoSnapshot(snapshot.account_snapshot()));
     };
     MissingEventsFetcher<AccountEvent> fetcher(AccountEvent::baseName(), errorReporting_, websocketErrorLogger_);
     const auto channel = channel_;

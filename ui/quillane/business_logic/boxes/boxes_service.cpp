@@ -11,7 +11,6 @@
 #include "ui/zyn_proto/proto/boxes/snapshots.pb.h"
 #include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
-#include "ui/zyn_proto/protobuf_event_deserializer.h"
 
 namespace quillane {
 
@@ -80,13 +79,12 @@ QCoro::Task<std::vector<BoxEvent>> BoxesService::requestEvents(std::vector<Event
     const QString requestName = name(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const BoxEventMapper mapper = mapper_;
     MissingEventsFetcher<BoxEvent>::StreamEventMapper events = [mapper](const synchronizer::StreamEvent& event) {
         return mapper.fromProto(event.box_event());
     };
-    MissingEventsFetcher<BoxEvent>::Mapper snapshots = [snapshotReader, mapper](const kit::Json& json) {
-        return mapper.fromProtoSnapshot(snapshotReader->call(json).box_snapshot());
+    MissingEventsFetcher<BoxEvent>::StreamSnapshotMapper snapshots = [mapper](const synchronizer::StreamSnapshot& snapshot) {
+        return mapper.fromProtoSnapshot(snapshot.box_snapshot());
     };
     MissingEventsFetcher<BoxEvent> fetcher(BoxEvent::baseName(), errorReporting_, websocketErrorLogger_);
     const auto channel = channel_;

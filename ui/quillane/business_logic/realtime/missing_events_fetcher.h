@@ -20,15 +20,16 @@ namespace quillane {
 // snapshots and batches tagged with it arrive, and an end-of-stream message says how many.
 // Messages that come before the answer are held in order; other requests' messages are left
 // alone. 10 s without an answer, or without a snapshot or batch afterwards, fail the fetch.
-// With a stream-event mapper the batches are read from their frames' text straight into their
-// messages (no JSON tree in between); a batch whose text is not a batch fails the fetch, unless
-// it names another stream.
+// With a stream-event mapper the batches and snapshots are read from their frames' text straight
+// into their messages (no JSON tree in between); one whose text is not its message fails the
+// fetch, unless it names another stream.
 template <class T>
 class MissingEventsFetcher {
 public:
     static constexpr std::chrono::seconds timeout{10};
     using Mapper = std::function<T(const kit::Json&)>;
     using StreamEventMapper = std::function<T(const synchronizer::StreamEvent&)>;
+    using StreamSnapshotMapper = std::function<T(const synchronizer::StreamSnapshot&)>;
 
     // Without a logger, one over `errorReporting` reports the failed requests.
     MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting,
@@ -42,19 +43,20 @@ public:
     QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, Mapper eventMapper, kit::Json payload, QString requestName,
                                         Mapper snapshotMapper = {},
                                         std::function<void(QStringList)> onAccessDenied = {}) {
-        return run(channel, std::move(eventMapper), {}, std::move(payload), std::move(requestName), std::move(snapshotMapper),
+        return run(channel, std::move(eventMapper), {}, std::move(payload), std::move(requestName), std::move(snapshotMapper), {},
                    std::move(onAccessDenied));
     }
     QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, StreamEventMapper eventMapper, kit::Json payload, QString requestName,
-                                        Mapper snapshotMapper = {},
+                                        StreamSnapshotMapper snapshotMapper = {},
                                         std::function<void(QStringList)> onAccessDenied = {}) {
-        return run(channel, {}, std::move(eventMapper), std::move(payload), std::move(requestName), std::move(snapshotMapper),
+        return run(channel, {}, std::move(eventMapper), std::move(payload), std::move(requestName), {}, std::move(snapshotMapper),
                    std::move(onAccessDenied));
     }
 
 private:
     QCoro::Task<std::vector<T>> run(QuillaneChannel& channel, Mapper eventMapper, StreamEventMapper streamEventMapper, kit::Json payload,
-                                    QString requestName, Mapper snapshotMapper, std::function<void(QStringList)> onAccessDenied) {
+                                    QString requestName, Mapper snapshotMapper, StreamSnapshotMapper streamSnapshotMapper,
+                                    std::function<void(QStringList)> onAccessDenied) {
         if (missingEventsRequesterLogger().isHeard(zyn::Level::INFO))
             missingEventsRequesterLogger().info(QStringLiteral("Requesting missing snapshots/event batches of type %1 with payload: %2")
                                                     .arg(name_, kit::dumpJsonText(payload)));
@@ -62,6 +64,7 @@ private:
         s->eventMapper = std::move(eventMapper);
         s->streamEventMapper = std::move(streamEventMapper);
         s->snapshotMapper = std::move(snapshotMapper);
+        s->streamSnapshotMapper = std::move(streamSnapshotMapper);
         s->onAccessDenied = std::move(onAccessDenied);
         const auto watchKind = [&](const char* event, Kind kind) {
             s->subscriptions.push_back(channel.watch(QString::fromLatin1(event)).listen([this, s, kind](const kit::Json& m) {
@@ -75,17 +78,21 @@ private:
                 drain(s);
             }));
         };
-        if (s->snapshotMapper) watchKind("StreamSnapshot", Kind::snapshot);
-        if (s->onAccessDenied) watchKind("AccessDenied", Kind::accessDenied);
-        if (s->streamEventMapper) {
-            s->subscriptions.push_back(channel.watchText(kStreamBatchEvent).listen([this, s](const QByteArray& text) {
+        const auto watchText = [&](const QString& event, Kind kind) {
+            s->subscriptions.push_back(channel.watchText(event).listen([this, s, kind](const QByteArray& text) {
                 if (s->refId && s->held.empty()) {
-                    handleBatchText(s, text);
+                    handleText(s, kind, text);
                     return;
                 }
-                s->held.push_back({Kind::batch, kit::Json(), text});
+                s->held.push_back({kind, kit::Json(), text});
                 drain(s);
             }));
+        };
+        if (s->snapshotMapper) watchKind("StreamSnapshot", Kind::snapshot);
+        if (s->streamSnapshotMapper) watchText(kStreamSnapshotEvent, Kind::snapshot);
+        if (s->onAccessDenied) watchKind("AccessDenied", Kind::accessDenied);
+        if (s->streamEventMapper) {
+            watchText(kStreamBatchEvent, Kind::batch);
         } else {
             watchKind("Batch", Kind::batch);
         }
@@ -115,7 +122,8 @@ private:
     }
 
     enum class Kind { snapshot, accessDenied, batch, end };
-    // A message that came before the answer: its payload, or a batch's text.
+    // A message that came before the answer: its payload, or the text of a batch or snapshot read
+    // from its text.
     struct Held {
         Kind kind;
         kit::Json message;
@@ -124,9 +132,12 @@ private:
     struct State {
         Mapper eventMapper;
         StreamEventMapper streamEventMapper;
-        // The batch read from a frame's text, kept so that its messages are reused.
+        // The batch and the snapshot read from a frame's text, kept so that their messages are
+        // reused.
         synchronizer::Batch batch;
+        synchronizer::StreamSnapshot snapshot;
         Mapper snapshotMapper;
+        StreamSnapshotMapper streamSnapshotMapper;
         std::function<void(QStringList)> onAccessDenied;
         std::vector<kit::Subscription> subscriptions;
         std::vector<Held> held;
@@ -178,8 +189,7 @@ private:
     void drain(const std::shared_ptr<State>& s) {
         if (!s->refId || s->sync.isCompleted()) return;
         for (auto& held : std::exchange(s->held, {})) {
-            const bool open = held.kind == Kind::batch && s->streamEventMapper ? handleBatchText(s, held.text)
-                                                                               : handle(s, held.kind, held.message);
+            const bool open = isText(s, held.kind) ? handleText(s, held.kind, held.text) : handle(s, held.kind, held.message);
             if (!open) return;
         }
     }
@@ -222,37 +232,48 @@ private:
         return completeIfWhole(s);
     }
 
-    // Takes one batch from its text, read straight into the stream's messages; false once the
-    // fetch has ended.
-    bool handleBatchText(const std::shared_ptr<State>& s, const QByteArray& text) {
+    // Whether messages of `kind` come as their text.
+    static bool isText(const std::shared_ptr<State>& s, Kind kind) {
+        return (kind == Kind::batch && s->streamEventMapper) || (kind == Kind::snapshot && s->streamSnapshotMapper);
+    }
+
+    // Takes one batch or snapshot from its text, read straight into the stream's messages; false
+    // once the fetch has ended.
+    bool handleText(const std::shared_ptr<State>& s, Kind kind, const QByteArray& text) {
         if (s->sync.isCompleted()) return false;
-        synchronizer::Batch& batch = s->batch;
-        batch.Clear();
+        google::protobuf::Message& message = kind == Kind::batch ? static_cast<google::protobuf::Message&>(s->batch) : s->snapshot;
+        const auto refId = [&]() -> const std::string& { return kind == Kind::batch ? s->batch.ref_id() : s->snapshot.ref_id(); };
+        message.Clear();
         try {
-            zyn::Proto3Json::readText(std::string_view(text.constData(), std::size_t(text.size())), batch, zyn::JsonReadMode::Lenient);
+            zyn::Proto3Json::readText(std::string_view(text.constData(), std::size_t(text.size())), message, zyn::JsonReadMode::Lenient);
         } catch (...) {
-            // Another stream's broken batch is that stream's; one of this stream, or one that
-            // cannot tell, fails the fetch (a batch lost would leave it waiting for nothing).
-            if (!batch.ref_id().empty() && batch.ref_id() != *s->refId) return true;
+            // Another stream's broken message is that stream's; one of this stream, or one that
+            // cannot tell, fails the fetch (a message lost would leave it waiting for nothing).
+            if (!refId().empty() && refId() != *s->refId) return true;
             fail(s, std::current_exception());
             return false;
         }
-        if (batch.ref_id() != *s->refId) return true;
+        if (refId() != *s->refId) return true;
         try {
-            for (const auto& e : batch.events()) s->events.push_back(s->streamEventMapper(e));
+            if (kind == Kind::batch) {
+                for (const auto& e : s->batch.events()) s->events.push_back(s->streamEventMapper(e));
+                ++s->batches;
+            } else {
+                s->snapshots.push_back(s->streamSnapshotMapper(s->snapshot));
+            }
         } catch (...) {
             fail(s, std::current_exception());
             return false;
         }
-        ++s->batches;
         arm(s, [this, s] { streamTimeout(s); });
         return completeIfWhole(s);
     }
 
     // Completes the fetch once every batch and snapshot the end named has come.
     bool completeIfWhole(const std::shared_ptr<State>& s) {
+        const bool snapshots = s->snapshotMapper || s->streamSnapshotMapper;
         if (s->expectedBatches && s->batches == *s->expectedBatches &&
-            (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
+            (!snapshots || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
             s->sync.complete();
             return false;
         }

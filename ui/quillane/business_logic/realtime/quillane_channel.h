@@ -108,10 +108,11 @@ struct UserPresenceData {
     friend bool operator==(const UserPresenceData&, const UserPresenceData&) = default;
 };
 
-// The event of a missing-events stream's batches. The socket keeps their frames' payloads as
-// text, which the stream's reader reads straight into its messages (a first sync's frames hold
-// the whole account).
+// The events of a missing-events stream's batches and snapshots. The socket keeps their frames'
+// payloads as text, which the stream's reader reads straight into its messages (a first sync's
+// frames hold the whole account, a box's snapshot every task of the box).
 inline const QString kStreamBatchEvent = QStringLiteral("Batch");
+inline const QString kStreamSnapshotEvent = QStringLiteral("StreamSnapshot");
 
 // One topic of the user socket: join, pushes with their replies, leave, the server's messages by
 // event name and who is present. Pushes never fail; a join that is not answered ok fails with

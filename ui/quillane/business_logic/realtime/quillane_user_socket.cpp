@@ -133,7 +133,7 @@ void PhoenixQuillaneUserSocket::initialize() {
         client_ = std::make_unique<kit::PhoenixSocket>(
             endpoint_, kit::PhoenixSocket::AsyncParamsBuilder([params = params_, reporting = errorReporting_] { return queryOf(params, reporting); }));
     }
-    client_->readPayloadsAsText({kStreamBatchEvent});
+    client_->readPayloadsAsText({kStreamBatchEvent, kStreamSnapshotEvent});
     clientEvents_ = client_->events().listen([this](const kit::PhoenixSocketEvent& event) {
         switch (event.kind) {
         case kit::PhoenixSocketEvent::Kind::open:

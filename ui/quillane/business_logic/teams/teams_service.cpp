@@ -13,7 +13,6 @@
 #include "ui/zyn_proto/proto/teams/events.pb.h"
 #include "ui/zyn_proto/proto/teams/snapshots.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
-#include "ui/zyn_proto/protobuf_event_deserializer.h"
 
 namespace quillane {
 
@@ -78,13 +77,12 @@ QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<Even
     const QString requestName = name(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
-    auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
     const TeamEventMapper mapper = mapper_;
     MissingEventsFetcher<TeamEvent>::StreamEventMapper events = [mapper](const synchronizer::StreamEvent& event) {
         return mapper.fromProto(event.team_event());
     };
-    MissingEventsFetcher<TeamEvent>::Mapper snapshots = [snapshotReader, mapper](const kit::Json& json) {
-        return mapper.fromProtoSnapshot(snapshotReader->call(json).team_snapshot());
+    MissingEventsFetcher<TeamEvent>::StreamSnapshotMapper snapshots = [mapper](const synchronizer::StreamSnapshot& snapshot) {
+        return mapper.fromProtoSnapshot(snapshot.team_snapshot());
     };
     MissingEventsFetcher<TeamEvent> fetcher(TeamEvent::baseName(), errorReporting_, websocketErrorLogger_);
     const auto channel = channel_;

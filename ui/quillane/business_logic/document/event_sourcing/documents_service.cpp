@@ -125,7 +125,7 @@ QCoro::Task<std::vector<DocumentEvent>> DocumentsService::requestEvents(std::vec
     std::function<void(QStringList)> denied = [this, alive](const QStringList& ids) {
         if (!alive.expired()) deleteDocuments(ids);
     };
-    co_return co_await fetcher.perform(*channel, mapper, payload, kRequestName, MissingEventsFetcher<DocumentEvent>::Mapper(), std::move(denied));
+    co_return co_await fetcher.perform(*channel, mapper, payload, kRequestName, MissingEventsFetcher<DocumentEvent>::StreamSnapshotMapper(), std::move(denied));
 }
 
 void DocumentsService::watchAccessDenied() {

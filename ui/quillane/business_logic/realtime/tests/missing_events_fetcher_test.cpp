@@ -145,7 +145,8 @@ public:
     void answer(const char* refId) { reply.complete(QuillaneChannelPushResponseSuccess{kit::Json{{"refId", refId}}}); }
 };
 
-// A fetch whose batches are read from their text into stream events, their tasks' ids kept.
+// A fetch whose batches are read from their text into stream events, their tasks' ids kept; with
+// `snapshots`, box snapshots are read from their text too, each kept as its box and tasks.
 struct TextFetch {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
@@ -155,17 +156,27 @@ struct TextFetch {
     std::optional<std::vector<QString>> result;
     QString failure;
 
-    TextFetch() {
-        kit::startDetached([](TextFetch* f) -> QCoro::Task<> {
+    explicit TextFetch(bool snapshots = false) {
+        kit::startDetached([](TextFetch* f, bool snapshots) -> QCoro::Task<> {
             MissingEventsFetcher<QString>::StreamEventMapper ids = [](const synchronizer::StreamEvent& e) {
                 return QString::fromStdString(e.task_event().uuid());
             };
+            MissingEventsFetcher<QString>::StreamSnapshotMapper boxes;
+            if (snapshots) {
+                boxes = [](const synchronizer::StreamSnapshot& s) {
+                    QString box = QString::fromStdString(s.box_snapshot().box_id()) + QLatin1Char(':');
+                    for (const auto& task : s.box_snapshot().tasks())
+                        box += QLatin1Char(' ') + QString::fromStdString(task.task_uuid()) + QLatin1Char('/') +
+                               QString::fromStdString(task.reason_in_box());
+                    return box;
+                };
+            }
             try {
-                f->result = co_await f->fetcher.perform(f->channel, ids, kit::Json::object(), QStringLiteral("RequestTasksEvents"));
+                f->result = co_await f->fetcher.perform(f->channel, ids, kit::Json::object(), QStringLiteral("RequestTasksEvents"), boxes);
             } catch (...) {
                 f->failure = kit::describeException(std::current_exception());
             }
-        }(this));
+        }(this, snapshots));
     }
     bool done() const { return result.has_value() || !failure.isEmpty(); }
 };
@@ -208,6 +219,49 @@ TEST(MissingEventsFromText, ABrokenOrCutShortBatchOfTheStreamFailsTheFetchAtOnce
         EXPECT_EQ(f.clock.pendingTimers(), 0u) << text.toStdString();
         // Nothing is listened to afterwards.
         f.channel.sendText("Batch", R"({"refId":"r1","events":[{"taskEvent":{"uuid":"late"}}]})");
+        EXPECT_FALSE(f.result.has_value());
+    }
+}
+
+TEST(MissingEventsFromText, SnapshotsAreReadFromTheirTextBeforeTheBatchesAndOtherStreamsLeftAlone) {
+    TextFetch f(true);
+    // Before the answer, held in order.
+    f.channel.sendText("StreamSnapshot",
+                       R"({"refId":"r1","boxSnapshot":{"boxId":"inbox","sequenceId":7,"tasks":[{"taskUuid":"a","reasonInBox":"user"},)"
+                       R"({"taskUuid":"b\u00e9","unknown":[{}]}]}})");
+    f.channel.sendText("Batch", R"({"refId":"r1","events":[{"taskEvent":{"uuid":"c"}}]})");
+    // Another stream's snapshot, whole or broken, is not this fetch's.
+    f.channel.sendText("StreamSnapshot", R"({"refId":"other","boxSnapshot":{"boxId":"x"}})");
+    f.channel.sendText("StreamSnapshot", R"({"refId":"other","boxSnapshot":{"tasks":[)");
+    f.channel.answer("r1");
+    f.channel.send("EndOfStream", endOfStream("r1", 1, 2));
+    EXPECT_FALSE(f.done());
+    f.channel.sendText("StreamSnapshot", R"( {"boxSnapshot":{"tasks":[],"boxId":"later"},"refId":"r1"} )");
+    ASSERT_TRUE(f.result.has_value()) << f.failure.toStdString();
+    EXPECT_EQ(*f.result, (std::vector<QString>{QStringLiteral("inbox: a/user b\u00e9/"), QStringLiteral("later:"), QStringLiteral("c")}));
+    EXPECT_EQ(f.clock.pendingTimers(), 0u);
+    EXPECT_TRUE(f.errors->reports.empty());
+}
+
+TEST(MissingEventsFromText, ABrokenSnapshotOfTheStreamFailsTheFetchAtOnce) {
+    const std::vector<QByteArray> broken = {
+        R"({"refId":"r1","boxSnapshot":{"boxId":"inbox","tasks":[{"taskUuid":"a"})",  // cut short
+        R"({"refId":"r1","boxSnapshot":{"tasks":{"taskUuid":"a"}}})",                // tasks not a list
+        R"({"refId":"r1","boxSnapshot":{"sequenceId":-1}})",
+        R"({"boxSnapshot":{"boxId":"inbox"},"refId":)",                              // its stream cannot be told
+        "",
+    };
+    for (const QByteArray& text : broken) {
+        TextFetch f(true);
+        f.channel.answer("r1");
+        f.channel.send("EndOfStream", endOfStream("r1", 0, 2));
+        f.channel.sendText("StreamSnapshot", R"({"refId":"r1","boxSnapshot":{"boxId":"first"}})");
+        EXPECT_FALSE(f.done());
+        f.channel.sendText("StreamSnapshot", text);
+        EXPECT_FALSE(f.result.has_value()) << text.toStdString();
+        EXPECT_TRUE(f.failure.startsWith(QStringLiteral("FormatException"))) << text.toStdString() << ": " << f.failure.toStdString();
+        EXPECT_EQ(f.clock.pendingTimers(), 0u) << text.toStdString();
+        f.channel.sendText("StreamSnapshot", R"({"refId":"r1","boxSnapshot":{"boxId":"late"}})");
         EXPECT_FALSE(f.result.has_value());
     }
 }

@@ -208,7 +208,7 @@ QCoro::Task<std::vector<TaskEvent>> TasksService::requestEvents(std::vector<Even
     std::function<void(QStringList)> denied = [this, alive](const QStringList& ids) {
         if (!alive.expired()) deleteTasks(ids);
     };
-    auto events = co_await fetcher.perform(*channel, mapper, payload, kRequestTasksEventsName, MissingEventsFetcher<TaskEvent>::Mapper(),
+    auto events = co_await fetcher.perform(*channel, mapper, payload, kRequestTasksEventsName, MissingEventsFetcher<TaskEvent>::StreamSnapshotMapper(),
                                            std::move(denied));
     co_return events;
 }
