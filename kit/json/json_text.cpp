@@ -8,6 +8,7 @@
 #include "kit/async/exception.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kit {
@@ -85,9 +86,23 @@ std::size_t readJsonString(std::string_view text, std::size_t pos, std::string& 
     out.clear();
     ++pos;  // the opening quote
     for (;;) {
-        // A run of plain characters is copied at once.
+        // A run of plain characters is copied at once. It is found eight bytes at a time while
+        // none of them is a quote, a backslash or a control character (a stream's frames hold
+        // megabytes of ids and titles), then byte by byte up to the one that ends it.
         const std::size_t start = pos;
-        bool ascii = true;
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        // Whether a byte of `v` is below `n` (at most 128); bytes of 128 and above never count.
+        const auto anyBelow = [&](std::uint64_t v, std::uint64_t n) { return ((v - ones * n) & ~v & highs) != 0; };
+        std::uint64_t seen = 0;
+        while (pos + 8 <= text.size()) {
+            std::uint64_t v;
+            std::memcpy(&v, text.data() + pos, 8);
+            if (anyBelow(v, 0x20) || anyBelow(v ^ (ones * '"'), 1) || anyBelow(v ^ (ones * '\\'), 1)) break;
+            seen |= v;
+            pos += 8;
+        }
+        bool ascii = (seen & highs) == 0;
         while (pos < text.size()) {
             const auto c = static_cast<unsigned char>(text[pos]);
             if (c == '"' || c == '\\' || c < 0x20) break;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,37 @@ TEST(Json, MessagePackReadsBackEveryKindKeyOrderAndNumberKindAndRefusesBytesThat
     longer.push_back(0xc0);
     EXPECT_THROW(kit::jsonFromMsgpack(longer.data(), longer.data() + longer.size()), kit::Json::parse_error);
     EXPECT_THROW(kit::jsonFromMsgpack(bytes.data(), bytes.data()), kit::Json::parse_error);
+}
+
+// Every character that ends or checks a run of plain characters, at every place in and across
+// the stretches of eight bytes the run is scanned in: the string read is the one the whole
+// parser reads, and what it refuses is refused.
+TEST(ReadJsonString, EachStopIsFoundWhereverItStandsInTheRun) {
+    const std::vector<std::string> stops = {"\\n", "\\u00e9", "\\\"", "\xc3\xa9", "\xe2\x82\xac", "\x01", "\x1f",
+                                            "\x7f", "\xff", "\xc3", "\xed\xa0\x80", " ", "!", "#", "[", "]", "^", "`", "|"};
+    for (std::size_t before = 0; before <= 19; ++before) {
+        for (const std::string& stop : stops) {
+            for (const std::size_t after : {std::size_t(0), std::size_t(3), std::size_t(11)}) {
+                const std::string text = "\"" + std::string(before, 'a') + stop + std::string(after, 'b') + "\"";
+                const std::string label = std::to_string(before) + " before " + stop + ", " + std::to_string(after) + " after";
+                const kit::Json whole = kit::parseJsonOrDiscarded(text);
+                std::string read;
+                if (whole.is_discarded()) {
+                    EXPECT_THROW(kit::readJsonString(text, 0, read), kit::FormatException) << label;
+                    continue;
+                }
+                std::size_t end = 0;
+                ASSERT_NO_THROW(end = kit::readJsonString(text, 0, read)) << label;
+                EXPECT_EQ(end, text.size()) << label;
+                EXPECT_EQ(read, whole.get<std::string>()) << label;
+            }
+        }
+        // The closing quote ends the string where it stands, whatever follows.
+        const std::string text = "\"" + std::string(before, 'a') + "\"bbbbbbbbbbbbbbbb\"";
+        std::string read;
+        EXPECT_EQ(kit::readJsonString(text, 0, read), before + 2);
+        EXPECT_EQ(read, std::string(before, 'a'));
+    }
 }
 
 TEST(Json, OptionalValuesConvertToAndFromNull) {
