@@ -20,7 +20,9 @@
 #include "ui/quillane/ui/onboarding/peek_a_boo/peek_a_boo_layout.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
+#include <QList>
 #include <QPainter>
+#include <QPointer>
 
 namespace quillane {
 
@@ -221,6 +223,12 @@ HomePageContainer::~HomePageContainer() {
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
     delete pane_;
+    // The rest of the content (the cards and the pages in them) goes now, while the view model,
+    // the settings host and the bottom bars its pages stop using as they go are still here: Qt
+    // deletes a widget's children only after its members.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QPointer<QWidget>> content(children.begin(), children.end());
+    for (const QPointer<QWidget>& child : content) delete child.data();
     pageSettings_.dispose();
     viewModel_->dispose();
     if (cover_) cover_->dispose();

@@ -27,6 +27,9 @@
 #include <QEnterEvent>
 #include <QLabel>
 
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -189,8 +192,18 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     connection.add(true);
     EXPECT_FALSE(home->offlineBadge()->isVisible());
     EXPECT_EQ(observer.listenerCount(), 1u);
+    // The home page going takes its cards with it while its view model is still there: the pages
+    // in the cards stop listening to that model (and to the settings host and bottom bars) as
+    // they go.
+    const std::weak_ptr<HomePageViewModel> held = model;
+    model.reset();
+    std::optional<bool> modelThere;
+    QObject::connect(card, &QObject::destroyed, [&] { modelThere = !held.expired(); });
     delete home;
     EXPECT_EQ(observer.listenerCount(), 0u) << "a gone home page leaves no route listener";
+    ASSERT_TRUE(modelThere.has_value()) << "the card went with the home page";
+    EXPECT_TRUE(*modelThere) << "the card went after the home's view model";
+    EXPECT_TRUE(held.expired()) << "the view model went with the home page";
 }
 
 }  // namespace
