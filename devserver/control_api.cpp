@@ -77,6 +77,7 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         fault.topicKind = textOf(body, "kind");
         fault.event = textOf(body, "event");
         fault.userId = textOf(body, "userId");
+        fault.resource = textOf(body, "uuid");
         fault.status = intOf(body, "status", 500);
         fault.title = textOf(body, "title");
         fault.detail = textOf(body, "detail");

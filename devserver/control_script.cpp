@@ -3,12 +3,13 @@
 namespace devserver {
 
 std::optional<PushFault> ControlScript::takeFault(const QString& topicKind, const QString& event,
-                                                  const QString& userId) {
+                                                  const QString& userId, const QString& resource) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         const auto matches = [](const QString& wanted, const QString& actual) {
             return wanted.isEmpty() || wanted == actual;
         };
-        if (!matches(it->topicKind, topicKind) || !matches(it->event, event) || !matches(it->userId, userId))
+        if (!matches(it->topicKind, topicKind) || !matches(it->event, event) || !matches(it->userId, userId) ||
+            !matches(it->resource, resource))
             continue;
         PushFault fault = *it;
         if (--it->remaining <= 0) faults_.erase(it);

@@ -24,6 +24,7 @@ struct PushFault {
     QString topicKind;  // "tasks"; empty matches every topic
     QString event;      // the pushed event name; empty matches every event
     QString userId;     // empty matches every user
+    QString resource;   // the pushed payload's "uuid"; empty matches every push
     int status = 500;
     QString title;
     QString detail;
@@ -36,7 +37,8 @@ class ControlScript {
 public:
     void addFault(PushFault fault) { faults_.push_back(std::move(fault)); }
     // The first fault matching the push, used up by one; nothing when none matches.
-    std::optional<PushFault> takeFault(const QString& topicKind, const QString& event, const QString& userId);
+    std::optional<PushFault> takeFault(const QString& topicKind, const QString& event, const QString& userId,
+                                       const QString& resource = QString());
 
     // The next join of that topic kind (by that user; an empty id matches everyone) is answered
     // with an error reply of `payload` ({"status": 403, "detail": ...}, say).

@@ -123,7 +123,9 @@ ChannelReply EventChannel::join(PhoenixSession& session, const QString& kind, co
 std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QString& kind, const QString& event,
                                                const json& payload, std::function<void()>& afterReply) {
     script_.recordPush(kind + u':' + session.userId(), event, payload);
-    const auto fault = script_.takeFault(kind, event, session.userId());
+    const auto named = payload.is_object() ? payload.find("uuid") : payload.end();
+    const QString resource = named != payload.end() && named->is_string() ? QString::fromStdString(named->get<std::string>()) : QString();
+    const auto fault = script_.takeFault(kind, event, session.userId(), resource);
     if (fault && fault->action == PushFault::Action::errorStatus)
         return ChannelReply::error(errorResult(fault->status, fault->title, fault->detail));
     if (fault && fault->action == PushFault::Action::withhold) return std::nullopt;
@@ -137,7 +139,13 @@ std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QS
     }
 
     if (const Domain* domain = domainByKind(kind)) {
-        if (event.toStdString() == domain->eventName()) return pushEvent(session, *domain, payload, afterReply);
+        if (event.toStdString() == domain->eventName()) {
+            auto answer = pushEvent(session, *domain, payload, afterReply);
+            // Stored and passed on like any event, and the reply lost: the pusher sends it again
+            // under its ULID, which is answered as the event already stored.
+            if (fault && fault->action == PushFault::Action::applyWithhold) return std::nullopt;
+            return answer;
+        }
         if (event.toStdString() == domain->requestName())
             return requestEvents(session, *domain, payload, fault, afterReply);
     }

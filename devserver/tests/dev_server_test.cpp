@@ -237,7 +237,25 @@ TEST_F(DevServerTest, AnswersARetriedEventWithItsFirstResult) {
     EXPECT_EQ(retried, first);
     ASSERT_TRUE(watcher->heartbeat());
     EXPECT_FALSE(watcher->hasQueued(tasksTopic(alice), "TaskEvent"));
-    EXPECT_EQ(pushTask(*client, alice, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["success"]["sequenceId"], 2);
+    // A completion stored and passed on whose reply is lost: sent again under its ULID (its
+    // pusher died before it heard back, say), it is answered as the event stored, once.
+    // The fault waits for a push that names the task: another task's goes as usual.
+    ASSERT_EQ(server.control(QStringLiteral("fault"), {{"action", "apply-withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"uuid", task.toStdString()}})
+                  .status,
+              200);
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(newUuid(), created("Other")))["status"], "ok");
+    ASSERT_TRUE(watcher->next(tasksTopic(alice), "TaskEvent"));
+    const json completed = taskEvent(task, {{"taskCompleted", json::object()}});
+    const std::string lost = client->send(tasksTopic(alice), "TaskEvent", completed);
+    const auto passedOn = watcher->next(tasksTopic(alice), "TaskEvent");
+    ASSERT_TRUE(passedOn);
+    EXPECT_EQ((*passedOn)["sequenceId"], 2);
+    ASSERT_TRUE(client->heartbeat());
+    EXPECT_FALSE(client->replyQueued(lost));
+    EXPECT_EQ(pushTask(*client, alice, completed)["response"]["success"]["sequenceId"], 2);
+    ASSERT_TRUE(watcher->heartbeat());
+    EXPECT_FALSE(watcher->hasQueued(tasksTopic(alice), "TaskEvent"));
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(task, {{"taskUncompleted", json::object()}}))["response"]["success"]["sequenceId"], 3);
     // Bob learns nothing of Alice's event by resending its ULID, nor does a ULID serve twice.
     auto intruder = joinedClient(bob);
     const json stolen = pushTask(*intruder, bob, event);

@@ -346,6 +346,48 @@ protected:
         if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
         return deltaText(contents.is_array() ? contents : contents.value("ops", json::array()));
     }
+    // The completions of a task: those the stand-in stored, and the ULIDs its pushes of them
+    // carried. A job whose helper died after the stand-in took it but before the job was let go
+    // goes again under its ULID, and the stand-in keeps it once: that push is the same
+    // completion, while a second completion has a ULID of its own.
+    struct Completions {
+        int stored = 0;
+        std::set<std::string> pushed;
+        // Pushes of them, those sent again included.
+        int pushes = 0;
+    };
+    Completions completionsOf(const std::string& task) {
+        Completions completions;
+        const json rows = databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                                       QStringLiteral("SELECT payload FROM events WHERE resource = ?"), QString::fromStdString(task));
+        for (const auto& row : rows)
+            if (kit::parseJsonOrDiscarded(row[0].get<std::string>()).contains("taskCompleted")) ++completions.stored;
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == task && payload.contains("taskCompleted")) {
+                completions.pushed.insert(payload.value("ulid", std::string()));
+                ++completions.pushes;
+            }
+        return completions;
+    }
+    // The title the stand-in's stored events of a task give it, folded in sequence order.
+    std::string storedTitle(const std::string& task) {
+        const json rows = databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                                       QStringLiteral("SELECT payload FROM events WHERE resource = ? ORDER BY sequence_id"), QString::fromStdString(task));
+        std::string title;
+        for (const auto& row : rows) {
+            const json event = kit::parseJsonOrDiscarded(row[0].get<std::string>());
+            for (const char* key : {"taskCreated", "taskTitleChanged"})
+                if (event.contains(key) && event[key].contains("title") && event[key]["title"].is_string()) title = event[key]["title"].get<std::string>();
+        }
+        return title;
+    }
+    // Waits for the task's completion to reach the stand-in; false when none came.
+    bool completionReached(const std::string& task, Completions& completions) {
+        return until([&] {
+            completions = completionsOf(task);
+            return completions.stored > 0;
+        }, 10000);
+    }
     json editor(Device& window) { return command(window, {{"method", "editorText"}}, 10000); }
     // The editor's lines as the body's text (each line ends with its newline).
     static std::string shownText(const json& editor) {
@@ -492,8 +534,11 @@ protected:
 // random moments, with one window and with two (the rounds take turns): each round makes two
 // tasks, ticks one row's checkbox and renames the other in place (a click on its title, End, the
 // words typed, Return), in an order the seed draws, and kills the helper 0 to 400 ms after the window showed
-// both. After each kill every window lives and a helper comes back; with the queue drained,
-// db.sqlite and the stand-in hold every tick and every new title, each completion sent once.
+// both. In the first round the stand-in stores the completion but its answer is lost, and the
+// helper is killed while it waits: the next helper sends it again under its ULID, which the
+// stand-in keeps once. After each kill every window lives and a helper comes back; with the
+// queue drained, db.sqlite and the stand-in hold every tick and every new title, each completion
+// stored once and pushed under one ULID.
 class InboxRowsWhileTheHelperDies : public HelperKilledWhileTheUserActs {
 protected:
     static int killsPerRun() { return killsAsked(5); }
@@ -516,6 +561,7 @@ protected:
                 (std::string(kind) == "tick" ? ticked : renamed).push_back(id);
             }
         };
+        const auto jobs = [&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); };
         std::vector<Device*> windows{&a};
         if (windowCount == 2) {
             Device& second = anotherWindow(a, "A2");
@@ -538,43 +584,68 @@ protected:
             const std::string newTitle = "name " + std::to_string(round) + " renamed";
             const auto doTick = [&] { tickRow(acting, tick, round); };
             const auto doRename = [&] { renameRow(acting, window, name, newTitle, round); };
-            if (tickFirst(random)) {
+            // In the first round the stand-in stores the completion and passes it on, but its
+            // answer is lost, and the helper dies waiting for it: its job is still stored, and
+            // the next helper sends it again under its ULID.
+            const bool answerLost = round == 0;
+            if (answerLost) {
+                // The task's creation has been answered: its next event pushed is the completion.
+                ASSERT_TRUE(until([&] { return jobs() == json(0); }, 60000)) << "jobs " << jobs().dump() << "\n" << logsOfEveryDevice();
+                ASSERT_EQ(server_.control("fault", {{"action", "apply-withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"uuid", tick}, {"userId", userId_}})
+                              .status,
+                          200);
+            }
+            const bool tickBeforeRename = tickFirst(random);
+            if (answerLost || tickBeforeRename) {
                 ASSERT_NO_FATAL_FAILURE(doTick());
                 ASSERT_NO_FATAL_FAILURE(doRename());
             } else {
                 ASSERT_NO_FATAL_FAILURE(doRename());
                 ASSERT_NO_FATAL_FAILURE(doTick());
             }
-            QThread::msleep(unsigned(killDelay(random)));
+            const int delay = killDelay(random);
+            if (answerLost) {
+                ASSERT_TRUE(until([&] { return completionsOf(tick).stored > 0; }, 30000))
+                    << "the completion never reached the stand-in\n" << logsOfEveryDevice();
+            } else {
+                QThread::msleep(unsigned(delay));
+            }
             QElapsedTimer back;
             ASSERT_NO_FATAL_FAILURE(killTheHelper(a, windows, ++kills, back));
             // The window shows the Inbox again, the renamed row with its new name.
             ASSERT_TRUE(shownRow(acting, name, [&](const json& r) { return r.value("title", std::string()) == newTitle; }))
                 << "after kill " << kills << " the Inbox shows " << taskList(acting).dump() << "\n" << logsOfEveryDevice();
             slowestBack = std::max(slowestBack, back.elapsed());
+            if (answerLost) {
+                // Pushed again under the one ULID, and kept once.
+                ASSERT_TRUE(until([&] { return jobs() == json(0); }, 90000)) << "jobs " << jobs().dump() << "\n" << logsOfEveryDevice();
+                const Completions sentAgain = completionsOf(tick);
+                EXPECT_EQ(sentAgain.stored, 1) << tick << ": completions the stand-in stored";
+                EXPECT_GE(sentAgain.pushes, 2) << tick << ": the completion whose answer was lost was not sent again";
+                EXPECT_EQ(sentAgain.pushed.size(), 1u) << tick << ": completions pushed, each under a ULID of its own";
+            }
         }
 
-        const bool drained = until([&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0); }, 90000);
+        const bool drained = until([&] { return jobs() == json(0); }, 90000);
         EXPECT_TRUE(drained) << databaseRows(a.databaseFile(), QStringLiteral("SELECT name, arguments FROM jobs")).dump();
         int ticksLost = 0;
         int ticksDoubled = 0;
+        // Completions whose job went again under its ULID (its helper died after the stand-in
+        // took it): the stand-in keeps one.
+        int ticksSentAgain = 0;
         int renamesLost = 0;
-        const auto events = [&] { return taskEvents(); };
         for (const std::string& id : ticked) {
             const bool stored = until([&] {
                 return !databaseValue(a.databaseFile(), QStringLiteral("SELECT completed_at FROM tasks WHERE id = ?"), QString::fromStdString(id)).is_null();
             }, 10000);
-            int completions = 0;
-            until([&] {
-                completions = 0;
-                for (const json& payload : events())
-                    if (payload.value("uuid", std::string()) == id && payload.contains("taskCompleted")) ++completions;
-                return completions > 0;
-            }, 10000);
-            if (!stored || completions == 0) ++ticksLost;
-            if (completions > 1) ++ticksDoubled;
+            Completions completions;
+            const bool reached = completionReached(id, completions);
+            if (!stored || !reached) ++ticksLost;
+            if (completions.stored > 1 || completions.pushed.size() > 1) ++ticksDoubled;
+            if (completions.pushes > int(completions.pushed.size())) ++ticksSentAgain;
             EXPECT_TRUE(stored) << id << ": the tick is not in db.sqlite";
-            EXPECT_EQ(completions, 1) << id << ": completions on the stand-in";
+            EXPECT_EQ(completions.stored, 1) << id << ": completions the stand-in stored";
+            EXPECT_LE(completions.pushed.size(), 1u) << id << ": completions pushed, each under a ULID of its own";
         }
         for (std::size_t round = 0; round < renamed.size(); ++round) {
             const std::string newTitle = "name " + std::to_string(round) + " renamed";
@@ -583,13 +654,7 @@ protected:
                 return databaseValue(a.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(id)) == json(newTitle);
             }, 10000);
             std::string last;
-            until([&] {
-                for (const json& payload : events())
-                    if (payload.value("uuid", std::string()) == id && payload.contains("taskTitleChanged"))
-                        last = payload["taskTitleChanged"].dump();
-                return last.find(newTitle) != std::string::npos;
-            }, 10000);
-            const bool sent = last.find(newTitle) != std::string::npos;
+            const bool sent = until([&] { return (last = storedTitle(id)) == newTitle; }, 10000);
             if (!stored || !sent) ++renamesLost;
             EXPECT_TRUE(stored) << id << ": db.sqlite holds "
                                 << databaseValue(a.databaseFile(), QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(id)).dump();
@@ -597,8 +662,8 @@ protected:
         }
         for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_NE(windows[i]->app.state(), QProcess::NotRunning) << "window " << i;
         std::printf("InboxRowsWhileTheHelperDies seed %u: windows %d, kills %d, ticks %zu, renames %zu, ticks lost %d, ticks doubled %d, "
-                    "renames lost %d, slowest helper back %lld ms\n",
-                    seed, windowCount, kills, ticked.size(), renamed.size(), ticksLost, ticksDoubled, renamesLost,
+                    "ticks sent again %d, renames lost %d, slowest helper back %lld ms\n",
+                    seed, windowCount, kills, ticked.size(), renamed.size(), ticksLost, ticksDoubled, ticksSentAgain, renamesLost,
                     static_cast<long long>(slowestBack));
         std::fflush(stdout);
         RecordProperty("ticksLost", ticksLost);
@@ -720,22 +785,14 @@ TEST_F(WindowKilledRightAfterTheUserActs, WhatItShowedIsStoredOnceAndShowsInTheN
     }, 90000)) << "db.sqlite " << stored << "\nstand-in " << server << "\n" << logsOfEveryDevice();
     for (const auto& word : typed) EXPECT_EQ(count(server, word), 1) << word << " on the stand-in: " << server;
     for (const std::string& id : ticked) {
-        int completions = 0;
-        EXPECT_TRUE(until([&] {
-            completions = 0;
-            for (const json& payload : taskEvents())
-                if (payload.value("uuid", std::string()) == id && payload.contains("taskCompleted")) ++completions;
-            return completions > 0;
-        }, 10000));
-        EXPECT_EQ(completions, 1) << id << ": completions on the stand-in";
+        Completions completions;
+        EXPECT_TRUE(completionReached(id, completions)) << id << ": the tick never reached the stand-in";
+        EXPECT_EQ(completions.stored, 1) << id << ": completions the stand-in stored";
+        EXPECT_LE(completions.pushed.size(), 1u) << id << ": completions pushed, each under a ULID of its own";
     }
     for (const auto& [id, newTitle] : renamed) {
         std::string last;
-        EXPECT_TRUE(until([&] {
-            for (const json& payload : taskEvents())
-                if (payload.value("uuid", std::string()) == id && payload.contains("taskTitleChanged")) last = payload["taskTitleChanged"].dump();
-            return last.find(newTitle) != std::string::npos;
-        }, 10000)) << id << ": the stand-in's last title " << last;
+        EXPECT_TRUE(until([&] { return (last = storedTitle(id)) == newTitle; }, 10000)) << id << ": the stand-in's last title " << last;
     }
     std::printf("WindowKilledRightAfterTheUserActs seed %u: window kills %d, words %zu, ticks %zu, renames %zu\n", seed, rounds, typed.size(),
                 ticked.size(), renamed.size());
