@@ -67,6 +67,34 @@ std::optional<QRegion> TransformEffect::regionNotDrawnAsPainted() const {
     return QRegion(widget->rect()) - unclipped_;
 }
 
+std::optional<QRegion> regionCutAround(const QWidget* content) {
+    QRegion cuts;
+    for (const QWidget* at = content; at; at = at->parentWidget()) {
+        const QGraphicsEffect* effect = at->graphicsEffect();
+        if (effect && effect->isEnabled()) {
+            const auto* transform = qobject_cast<const TransformEffect*>(effect);
+            const std::optional<QRegion> cut = transform ? transform->regionNotDrawnAsPainted() : std::nullopt;
+            if (!cut) return std::nullopt;
+            if (!cut->isEmpty()) cuts += cut->translated(-content->mapTo(at, QPoint()));
+        }
+        if (at->isWindow()) break;
+    }
+    return cuts;
+}
+
+void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts) {
+    // Qt moves the pixels of a widget it knows to be opaque and asks it to paint only the strip
+    // that comes in. The widget paints nothing of its own, so it is opaque only for the move:
+    // the strip is then painted with what lies behind it.
+    const bool opaque = content->testAttribute(Qt::WA_OpaquePaintEvent);
+    content->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    content->scroll(0, dy);
+    content->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    // Where an effect around cuts the picture (a rounded corner), the pixels moved into the cut
+    // were drawn uncut, and those moved out of it were cut.
+    if (!cuts.isEmpty()) content->update((cuts + cuts.translated(0, dy)) & content->rect());
+}
+
 bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
     // What Qt exposes of the widget: the engine's system clip, in device pixels.
     const QRegion system = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();

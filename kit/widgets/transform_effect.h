@@ -82,4 +82,18 @@ void setFadeOpacity(QWidget* widget, double opacity);
 void setPaintsNothing(QWidget* widget, bool paintsNothing);
 bool paintsNothing(const QWidget* widget);
 
+// What the effects around `content` (on it and its ancestors up to its window) cut of what it
+// paints, in its coordinates: where pixels moved on the screen inside it are not what a repaint
+// would draw. Empty without such effects; none when one scales, fades or is not a
+// TransformEffect (then no moved pixel is known to be right).
+std::optional<QRegion> regionCutAround(const QWidget* content);
+
+// Scrolls what `content` and its children show by `dy` whole pixels, as QWidget::scroll does,
+// moving the painted pixels on the screen instead of painting them again: only the strip that
+// comes in is painted, with what lies behind it, and where `cuts` (regionCutAround) says the
+// effects around cut the picture, the pixels moved into and out of the cut. For a widget that
+// paints nothing of its own over a background that is the same everywhere behind it (its
+// pixels can move with it unseen); its children follow the move.
+void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts);
+
 }  // namespace kit

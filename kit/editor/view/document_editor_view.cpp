@@ -11,6 +11,7 @@
 #include "kit/editor/view/editor_popover.h"
 #include "kit/editor/view/image_loader.h"
 #include "kit/widgets/scroll_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
@@ -20,12 +21,14 @@
 #include <QInputMethod>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QStyle>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace kit::editor {
@@ -623,19 +626,48 @@ QRectF DocumentEditorView::documentToViewport(const QRectF& rect) const {
     return props_.scrollsItself ? rect.translated(0, -scroll_) : rect;
 }
 
+int DocumentEditorView::pixelShift(QRegion& cuts) const {
+    if (!props_.plainBackground || !props_.scrollsItself || segment_ || !placedScroll_ || placedSize_ != viewport_->size() ||
+        !viewport_->isVisible() || !viewport_->updatesEnabled())
+        return 0;
+    const qreal moved = *placedScroll_ - scroll_;
+    if (moved == 0 || std::floor(moved) != moved || std::abs(moved) >= viewport_->height()) return 0;
+    // A widget of the view's own over the lines would not move with them.
+    for (QObject* object : children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child && child != viewport_ && child != scrollBar_ && child->isVisible() && child->geometry().intersects(viewport_->geometry()))
+            return 0;
+    }
+    // What is drawn around the view through an effect reaches the screen as painted only where
+    // the effect says so; a scaled or faded picture moves no pixels.
+    const std::optional<QRegion> cut = kit::regionCutAround(viewport_);
+    if (!cut) return 0;
+    cuts = *cut;
+    return static_cast<int>(moved);
+}
+
 void DocumentEditorView::placeWidgets(const QRectF&) {
     const auto& pad = props_.stylesheet.documentPadding;
     const qreal shift = props_.scrollsItself ? scroll_ : 0;
+    // The lines already built follow the pixels' move, so those where the layout has them now
+    // are not painted again; those that come into view paint the strip.
+    QRegion cuts;
+    if (const int dy = pixelShift(cuts); dy != 0) kit::movePaintedPixels(viewport_, dy, cuts);
+    placedScroll_ = scroll_;
+    placedSize_ = viewport_->size();
     for (auto& [id, entry] : entries_) {
         const int index = document().indexOfNode(id);
         if (index < 0) continue;
-        if (!entry.widget) {
-            entry.widget = new ComponentHost(entry.component.get(), *this, viewport_);
-            entry.widget->show();
-            caret_->raise();
-        }
         const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), extents_[index]);
         const QRect r = rect.toAlignedRect();
+        if (!entry.widget) {
+            // Shown where it stands (shown first, it would paint its first place too), under the
+            // caret, which stays above the lines (raising the caret would paint it again).
+            entry.widget = new ComponentHost(entry.component.get(), *this, viewport_);
+            entry.widget->setGeometry(r);
+            entry.widget->stackUnder(caret_);
+            entry.widget->show();
+        }
         if (entry.widget->geometry() != r) entry.widget->setGeometry(r);
     }
 }

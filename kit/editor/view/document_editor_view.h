@@ -13,10 +13,13 @@
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QPointer>
+#include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -109,6 +112,10 @@ public:
         std::shared_ptr<EditorImageLoader> imageLoader;
         bool readOnly = false;
         bool scrollsItself = true;
+        // What shows behind the lines where they scroll themselves is one colour (they paint
+        // nothing behind their text): a scroll by whole pixels moves their painted pixels and
+        // paints only what comes into view.
+        bool plainBackground = false;
         bool highlightEmptyBlocksInSelection = true;
         bool showComposingUnderline = true;
         bool blinkCaret = true;
@@ -238,6 +245,9 @@ private:
     void layoutPass();
     void placeViewport();
     void placeWidgets(const QRectF& keep);
+    // The whole pixels the lines' painted pixels can move by to show the offset now (0: paint
+    // them anew), with what the effects around cut of them.
+    int pixelShift(QRegion& cuts) const;
     void updateCaret();
     void restartBlink();
     void revealCaret();
@@ -286,6 +296,9 @@ private:
 
     qreal scroll_ = 0;
     qreal toldScroll_ = 0;
+    // The offset and the viewport's size the widgets were last placed at: what the screen shows.
+    std::optional<qreal> placedScroll_;
+    QSize placedSize_;
     QPointer<kit::sliver::SliverScrollView> page_;
     kit::sliver::Sliver* segment_ = nullptr;
     qreal reportedExtent_ = -1;

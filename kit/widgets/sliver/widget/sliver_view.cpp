@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
@@ -525,16 +524,9 @@ int SliverScrollView::pixelShift(double pixels, QRegion& cuts) const {
     }
     // What is drawn around the view through an effect reaches the screen as painted only where
     // the effect says so; a scaled or faded picture moves no pixels.
-    for (const QWidget* at = content_; at; at = at->parentWidget()) {
-        const QGraphicsEffect* effect = at->graphicsEffect();
-        if (effect && effect->isEnabled()) {
-            const auto* transform = qobject_cast<const TransformEffect*>(effect);
-            const std::optional<QRegion> cut = transform ? transform->regionNotDrawnAsPainted() : std::nullopt;
-            if (!cut) return 0;
-            if (!cut->isEmpty()) cuts += cut->translated(-content_->mapTo(at, QPoint()));
-        }
-        if (at->isWindow()) break;
-    }
+    const std::optional<QRegion> cut = regionCutAround(content_);
+    if (!cut) return 0;
+    cuts += *cut;
     return static_cast<int>(moved);
 }
 
@@ -544,18 +536,8 @@ void SliverScrollView::place() {
     const int shift = pixelShift(pixels, cuts);
     placedPixels_ = pixels;
     placedSize_ = content_->size();
-    if (shift != 0) {
-        // Qt moves the pixels of a widget it knows to be opaque and asks it to paint only the
-        // strip that comes in. The rows' host paints nothing of its own, so it is opaque only
-        // for the move: the strip is then painted with what lies behind it. The rows follow
-        // the move, so those already where the layout has them are not painted again.
-        content_->setAttribute(Qt::WA_OpaquePaintEvent, true);
-        content_->scroll(0, shift);
-        content_->setAttribute(Qt::WA_OpaquePaintEvent, false);
-        // Where an effect around cuts the rows (a rounded corner), the pixels moved into the cut
-        // were drawn uncut, and those moved out of it were cut.
-        if (!cuts.isEmpty()) content_->update((cuts + cuts.translated(0, shift)) & content_->rect());
-    }
+    // The rows follow the move, so those already where the layout has them are not painted again.
+    if (shift != 0) movePaintedPixels(content_, shift, cuts);
     const int span = contentWidth();
     const int w = rowWidth();
     const int x = marginLeft_;

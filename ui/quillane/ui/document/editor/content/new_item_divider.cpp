@@ -9,6 +9,8 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <set>
 
 namespace quillane {
@@ -160,21 +162,40 @@ NewItemDividerLayer::~NewItemDividerLayer() {
 void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) {
     const DocumentLayout& layout = view.documentLayout();
     positions_ = newItemDividerPositions(layout.document(), layout, view.builtNodeIds());
-    std::erase_if(dividers_, [](const QPointer<NewItemDivider>& d) { return !d; });
-    while (dividers_.size() > positions_.size()) {
-        delete dividers_.back().data();
-        dividers_.pop_back();
+    // A gap keeps its divider while it stays laid out: when a scroll moved the lines' painted
+    // pixels, the divider moved with them and is neither moved nor painted again. The gaps
+    // that came take the dividers of those gone, then new ones.
+    using Gap = std::pair<std::optional<QString>, std::optional<QString>>;
+    std::map<Gap, QPointer<NewItemDivider>> kept;
+    for (std::size_t i = 0; i < dividers_.size() && i < shownFor_.size(); ++i)
+        if (dividers_[i]) kept.emplace(Gap{shownFor_[i].previousNodeId, shownFor_[i].nextNodeId}, dividers_[i]);
+    std::vector<QPointer<NewItemDivider>> placed(positions_.size());
+    std::vector<bool> sameGap(positions_.size(), false);
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        const auto it = kept.find(Gap{positions_[i].previousNodeId, positions_[i].nextNodeId});
+        if (it == kept.end()) continue;
+        placed[i] = it->second;
+        sameGap[i] = true;
+        kept.erase(it);
     }
+    std::vector<QPointer<NewItemDivider>> spare;
+    for (auto& [gap, divider] : kept) spare.push_back(divider);
     const QColor tint = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
     const QColor line = dark_ ? QColor(0x7A, 0xA7, 0xFF) : QColor(0x25, 0x90, 0xF2);
-    while (dividers_.size() < positions_.size()) dividers_.emplace_back(new NewItemDivider(tint, line, &host));
-    // Raised only when something came above them since: a raise reorders the host's children
-    // and repaints, at every layout pass.
-    const QObjectList& children = host.children();
-    bool onTop = children.size() >= qsizetype(dividers_.size());
-    for (std::size_t i = 0; onTop && i < dividers_.size(); ++i) {
-        onTop = children[children.size() - qsizetype(dividers_.size()) + qsizetype(i)] == dividers_[i].data();
+    for (auto& divider : placed) {
+        if (divider) continue;
+        if (!spare.empty()) {
+            divider = spare.back();
+            spare.pop_back();
+        } else {
+            divider = new NewItemDivider(tint, line, &host);
+        }
     }
+    for (auto& divider : spare) delete divider.data();
+    dividers_ = std::move(placed);
+    // A scroll moved every gap: a shown button waits for the pointer again.
+    const bool scrolled = view.scrollOffset() != shownAtScroll_;
+    shownAtScroll_ = view.scrollOffset();
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& position = positions_[i];
         NewItemDivider* divider = dividers_[i];
@@ -183,14 +204,24 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
         const qreal left = rect ? view.documentToViewport(*rect).left() : 0;
         const QPointF at = view.documentToViewport(QRectF(0, position.y, 1, 1)).topLeft();
         divider->move(int(left) - NewItemDivider::kGutter, int(at.y()) - NewItemDivider::kHeight / 2);
-        if (i >= shownFor_.size() || shownFor_[i].previousNodeId != position.previousNodeId || shownFor_[i].nextNodeId != position.nextNodeId)
-            divider->reset();
+        if (!sameGap[i] || scrolled) divider->reset();
         const auto create = onCreateNewItem_;
         divider->onTap = [create, position] {
             if (create) create(position.previousNodeId, position.nextNodeId);
         };
         divider->show();
-        if (!onTop) divider->raise();
+    }
+    // Raised only where a widget stacked above overlaps what a divider takes (its hover target,
+    // and its line while shown): a raise reorders the host's children and repaints.
+    const QObjectList& children = host.children();
+    for (const auto& divider : dividers_) {
+        const QRegion takes = divider->mask().isEmpty() ? QRegion(divider->geometry()) : divider->mask().translated(divider->pos());
+        bool covered = false;
+        for (qsizetype at = children.indexOf(divider.data()) + 1; at > 0 && at < children.size() && !covered; ++at) {
+            const auto* above = qobject_cast<const QWidget*>(children[at]);
+            covered = above && above->isVisible() && !qobject_cast<const NewItemDivider*>(above) && takes.intersects(above->geometry());
+        }
+        if (covered) divider->raise();
     }
     shownFor_ = positions_;
 }

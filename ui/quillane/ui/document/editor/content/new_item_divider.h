@@ -91,6 +91,8 @@ private:
     std::vector<NewItemDividerPosition> positions_;
     std::vector<QPointer<NewItemDivider>> dividers_;
     std::vector<NewItemDividerPosition> shownFor_;
+    // The view's scroll offset at the last update.
+    qreal shownAtScroll_ = 0;
 };
 
 }  // namespace quillane

@@ -310,6 +310,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view.editor = props_.editor;
     view.stylesheet = Stylesheet::defaults(props_.dark);
     view.stylesheet.documentPadding = props_.documentPadding;
+    view.plainBackground = props_.plainBackground;
     // A press on a link of an editor without the keyboard opens it.
     view.interactionModeWhileUnfocused = true;
     AppNodeViewOptions lines;

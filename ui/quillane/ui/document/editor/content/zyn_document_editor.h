@@ -101,6 +101,9 @@ public:
         // popover and, accepted, become the task's (in the popovers' hour cycle).
         bool recognizeDueDates = false;
         QMarginsF documentPadding{0, 16, 0, 12};
+        // The page behind the lines is one colour where they scroll: a scroll moves their
+        // painted pixels (kit::editor::DocumentEditorView's plainBackground).
+        bool plainBackground = false;
         // The route's path: a task line whose task it shows is highlighted.
         std::function<QString()> routePath;
         bool dark = false;

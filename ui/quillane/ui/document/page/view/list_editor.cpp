@@ -613,6 +613,8 @@ void ListEditor::makeView() {
     props.dark = dark_;
     // The page's left padding is the lines' gutter.
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);
+    // The page fills its background in one colour behind the lines.
+    props.plainBackground = true;
     props.makeContext = make_;
     props.playCompletionSound = services_.playCompletionSound;
     props.engine = services_.engine;

@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
+#include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
@@ -15,6 +16,7 @@
 #include "kit/editor/model/tests/editor_fixture.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
@@ -35,8 +37,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +104,8 @@ protected:
     std::vector<std::pair<std::optional<int>, std::optional<QRectF>>> talks;
     // Fills more of the page before the editor is made.
     std::function<void(ZynDocumentEditorIntegrations&)> preparePage;
+    // The page behind the lines is one colour (the window's background).
+    bool plainBackground = false;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
@@ -142,6 +152,7 @@ protected:
         if (offerTalk)
             props.openTalk = [this](std::optional<int> index, std::optional<QRectF> line) { talks.emplace_back(index, line); };
         props.dark = dark;
+        props.plainBackground = plainBackground;
         // A gutter for the line's "+".
         props.documentPadding = QMarginsF(52, 16, 0, 12);
         window.resize(700, 500);
@@ -488,6 +499,97 @@ TEST_F(ZynDocumentEditorTest, NewItemBetweenLinesTakesTheCaret) {
     ASSERT_TRUE(composer->selection());
     EXPECT_EQ(composer->selection()->extent.nodeId, id);
     EXPECT_TRUE(calls->list.contains(QStringLiteral("created ") + id));
+}
+
+// What each widget inside the lines' viewport is asked to paint, in its window's coordinates.
+class ViewportPaints final : public QObject {
+public:
+    explicit ViewportPaints(const QWidget* viewport) : viewport_(viewport) {}
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && viewport_->isAncestorOf(widget))
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(widget->window(), QPoint()));
+        return false;
+    }
+
+private:
+    const QWidget* viewport_;
+};
+
+// Wheel notches over a list on a plain page move the lines' painted pixels: what the screen shows
+// after each is what the window draws afresh, the lines, the gaps' dividers, the caret and the
+// page's rounded corners included, in both themes, and the lines and dividers paint only the strip
+// that came into view, the corners and the caret.
+TEST_F(ZynDocumentEditorTest, AfterEachWheelNotchTheScreenShowsWhatTheLinesDrawAfresh) {
+    plainBackground = true;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::vector<NodePtr> lines;
+        std::vector<QByteArray> ids, titles;
+        for (int i = 0; i < 300; ++i) {
+            ids.push_back("l" + QByteArray::number(i));
+            titles.push_back((i % 9 == 4 ? "a note between the tasks, " : "task line ") + QByteArray::number(i));
+        }
+        for (int i = 0; i < 300; ++i)
+            lines.push_back(i % 9 == 4 ? paragraph(ids[i].constData(), titles[i].constData()) : taskLine(ids[i].constData(), titles[i].constData()));
+        if (view) closeEditor();
+        open(std::move(lines), caret("l3", 2), dark);
+        // The page's card: its corners rounded by the clip around what it holds.
+        auto* card = new kit::TransformEffect(view);
+        card->setRoundedClip(view->rect(), 16);
+        view->setGraphicsEffect(card);
+        settle();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* viewport = view->rowDecorations().host();
+        ASSERT_NE(viewport, nullptr);
+        const QRect shown(viewport->mapTo(&window, QPoint()), viewport->size());
+        const QRect page(view->mapTo(&window, QPoint()), view->size());
+        QRegion corners;
+        for (const QPoint& corner : {page.topLeft(), page.topRight() - QPoint(15, 0), page.bottomLeft() - QPoint(0, 15), page.bottomRight() - QPoint(15, 15)})
+            corners += QRect(corner, QSize(16, 16));
+        ViewportPaints paints(viewport);
+        qApp->installEventFilter(&paints);
+        const auto screen = [this] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+        window.repaint();
+        const QPoint pointer = viewport->rect().center();
+        // Down past the caret's line, then back up over it.
+        for (const int notch : {-120, -120, -120, -120, -120, -120, 120, 120, 120, 120, 120}) {
+            const double before = view->view()->scrollOffset();
+            // The caret may paint again where it stood and where it stands (it stays above the lines).
+            const auto caretRect = [&] {
+                const auto caret = view->view()->caretRectInView();
+                return caret ? QRegion(caret->toAlignedRect().translated(viewport->mapTo(&window, QPoint()))) : QRegion();
+            };
+            QRegion caretPlaces = caretRect();
+            paints.painted = QRegion();
+            QWheelEvent wheel(pointer, viewport->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->view(), &wheel);
+            QApplication::processEvents();
+            const double after = view->view()->scrollOffset();
+            ASSERT_EQ(after, before - notch / 120.0 * 48) << "a notch scrolls 48 pixels";
+            EXPECT_EQ(QApplication::focusWidget(), view->view()) << "the keyboard stays in the lines";
+            const int shift = notch / 120 * 48;
+            const QRegion strip(shift < 0 ? shown.adjusted(0, shown.height() + shift, 0, 0) : shown.adjusted(0, 0, 0, shift - shown.height()));
+            caretPlaces += caretRect();
+            const QRegion beyond = (paints.painted & shown) - strip - corners - corners.translated(0, shift) - caretPlaces;
+            EXPECT_TRUE(beyond.isEmpty()) << "after the notch to " << after << ", painted beyond: " << beyond.boundingRect().y() << " to "
+                                          << beyond.boundingRect().bottom();
+            const QImage moved = screen();
+            window.repaint();
+            const QImage afresh = screen();
+            ASSERT_EQ(moved.size(), afresh.size());
+            int differing = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < moved.height(); ++y)
+                for (int x = 0; x < moved.width(); ++x)
+                    if (moved.pixel(x, y) != afresh.pixel(x, y) && !differing++) first = QPoint(x, y);
+            EXPECT_EQ(differing, 0) << "after the notch to " << after << ", the first at " << first.x() << "," << first.y();
+        }
+        qApp->removeEventFilter(&paints);
+    }
 }
 
 // The floating parts in both themes, each beside what it belongs to; the window is written to
