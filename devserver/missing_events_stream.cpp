@@ -122,12 +122,15 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
 }
 
 void MissingEventsStream::send(PhoenixSession& target, const EventReader& readEvents) const {
+    const std::string refJson = json(refId).dump();
+    // Each snapshot was written as the proto3 JSON of its message (a box's holds every task of
+    // the box): its text goes into the stream message's as it is, without reading it into the
+    // message and writing it out again.
+    const auto* snapshotField = quillane::synchronizer::StreamSnapshot::descriptor()->FindFieldByName(snapshotMember);
+    const std::string snapshotJson = json(snapshotField->json_name()).dump();
     for (const auto& box : boxSnapshots) {
-        quillane::synchronizer::StreamSnapshot message;
-        message.set_ref_id(refId);
-        const auto* field = message.GetDescriptor()->FindFieldByName(snapshotMember);
-        Proto3Json::merge(box, *message.GetReflection()->MutableMessage(&message, field), zyn::JsonReadMode::Lenient);
-        target.push(topic, QString::fromLatin1(kStreamSnapshot), Proto3Json::write(message));
+        const std::string text = "{\"refId\":" + refJson + "," + snapshotJson + ":" + box.dump() + "}";
+        target.pushText(topic, QString::fromLatin1(kStreamSnapshot), text);
     }
     const auto size = static_cast<std::size_t>(std::max(batchSize, 1));
     std::uint32_t totalEvents = 0;
@@ -137,7 +140,6 @@ void MissingEventsStream::send(PhoenixSession& target, const EventReader& readEv
     // A batch's text is written around the stored events' own: each was stored as the proto3
     // JSON of its message, which is what the batch carries, so none is parsed and written again
     // (that took most of the stand-in's time in a first sync of many tasks).
-    const std::string refJson = json(refId).dump();
     const std::string memberJson =
         json(quillane::synchronizer::StreamEvent::descriptor()->FindFieldByName(streamMember)->json_name()).dump();
     std::string text;
