@@ -9,6 +9,7 @@
 #include <google/protobuf/reflection.h>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,10 +31,14 @@ namespace {
 // A box's tasks in order, in chunks of at most kChunkMax, each task found through the chunk that
 // holds it: an insertion or a removal moves one chunk's entries and a look-up reads one chunk,
 // so folding a box's events costs about the square root of its size per event (a search of the
-// whole list per event took minutes for a box of 100,000).
+// whole list per event took minutes for a box of 100,000). A chunk is a deque, so that a task
+// added at the top (as the app adds each new task) moves none of the others.
 class BoxTasks {
 public:
-    using Task = quillane::boxes::Snapshot_Task;
+    struct Task {
+        std::string uuid;
+        std::string reason;
+    };
     static constexpr std::size_t kChunkMax = 512;
 
     const Task* find(const std::string& id) const {
@@ -59,7 +64,7 @@ public:
         for (; c + 1 < chunks_.size() && position > chunks_[c]->tasks.size(); ++c) position -= chunks_[c]->tasks.size();
         Chunk* chunk = chunks_[c].get();
         position = std::min(position, chunk->tasks.size());
-        chunkOf_[task.task_uuid()] = chunk;
+        chunkOf_[task.uuid] = chunk;
         chunk->tasks.insert(chunk->tasks.begin() + long(position), std::move(task));
         ++size_;
         if (chunk->tasks.size() <= kChunkMax) return;
@@ -67,20 +72,26 @@ public:
         const auto half = chunk->tasks.begin() + long(chunk->tasks.size() / 2);
         next->tasks.assign(std::make_move_iterator(half), std::make_move_iterator(chunk->tasks.end()));
         chunk->tasks.erase(half, chunk->tasks.end());
-        for (const Task& moved : next->tasks) chunkOf_[moved.task_uuid()] = next.get();
+        for (const Task& moved : next->tasks) chunkOf_[moved.uuid] = next.get();
         chunks_.insert(chunks_.begin() + long(c) + 1, std::move(next));
     }
     void moveInto(quillane::boxes::Snapshot& snapshot) {
-        for (auto& chunk : chunks_)
-            for (auto& task : chunk->tasks) *snapshot.add_tasks() = std::move(task);
+        snapshot.mutable_tasks()->Reserve(int(size_));
+        for (auto& chunk : chunks_) {
+            for (auto& task : chunk->tasks) {
+                auto* entry = snapshot.add_tasks();
+                entry->set_task_uuid(std::move(task.uuid));
+                entry->set_reason_in_box(std::move(task.reason));
+            }
+        }
     }
 
 private:
     struct Chunk {
-        std::vector<Task> tasks;
+        std::deque<Task> tasks;
     };
-    static std::vector<Task>::iterator at(Chunk& chunk, const std::string& id) {
-        return std::find_if(chunk.tasks.begin(), chunk.tasks.end(), [&](const Task& t) { return t.task_uuid() == id; });
+    static std::deque<Task>::iterator at(Chunk& chunk, const std::string& id) {
+        return std::find_if(chunk.tasks.begin(), chunk.tasks.end(), [&](const Task& t) { return t.uuid == id; });
     }
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::unordered_map<std::string, Chunk*> chunkOf_;
@@ -93,18 +104,17 @@ private:
 quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
     quillane::boxes::Snapshot snapshot;
     BoxTasks tasks;
+    quillane::boxes::Event event;
     for (const auto& stored : events) {
-        quillane::boxes::Event event;
+        event.Clear();
         Proto3Json::readText(stored.payload, event, zyn::JsonReadMode::Lenient);
         snapshot.set_box_id(event.box_id());
         snapshot.set_sequence_id(event.sequence_id());
         if (event.has_task_added()) {
-            quillane::boxes::Snapshot_Task entry;
-            entry.set_task_uuid(event.task_added().task_uuid());
-            entry.set_reason_in_box(event.task_added().reason_in_box());
+            BoxTasks::Task entry{event.task_added().task_uuid(), event.task_added().reason_in_box()};
             // A task added again moves, keeping the reason it first came with (as on the client).
-            if (const auto* held = tasks.find(entry.task_uuid())) entry.set_reason_in_box(held->reason_in_box());
-            tasks.remove(entry.task_uuid());
+            if (const auto* held = tasks.find(entry.uuid)) entry.reason = held->reason;
+            tasks.remove(entry.uuid);
             tasks.insert(std::move(entry), event.task_added().position());
         } else if (event.has_task_removed()) {
             tasks.remove(event.task_removed().task_uuid());
@@ -112,7 +122,7 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
             const auto& moved = event.task_rearranged();
             const auto* held = tasks.find(moved.task_uuid());
             if (!held) continue;
-            quillane::boxes::Snapshot_Task entry = *held;
+            BoxTasks::Task entry = *held;
             tasks.remove(moved.task_uuid());
             tasks.insert(std::move(entry), moved.position());
         }
