@@ -24,6 +24,46 @@ StoredEvent readEvent(const kit::SqlRow& row) {
                        row.text("payload").toStdString()};
 }
 
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+Statement prepared(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return Statement(statement, sqlite3_finalize);
+}
+
+// Events read straight from the rows of a statement whose columns are the resource, the sequence
+// id, the processing time and the payload: the payloads stay UTF-8 as they are sent, and a
+// resource's key and processing time are shared by its consecutive events instead of copied per
+// row.
+class EventRows {
+public:
+    explicit EventRows(sqlite3_stmt* statement) : statement_(statement) {}
+    StoredEvent read() {
+        return StoredEvent{resource_.of(text(0)), sqlite3_column_int64(statement_, 1), processedAt_.of(text(2)), std::string(text(3))};
+    }
+
+private:
+    std::string_view text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));  // before its size
+        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(statement_, column)));
+    }
+    // The text of the previous row's column, as bytes and as the QString its events share.
+    struct Shared {
+        std::string bytes;
+        QString value;
+        const QString& of(std::string_view now) {
+            if (now != bytes) {
+                bytes.assign(now);
+                value = QString::fromUtf8(now.data(), qsizetype(now.size()));
+            }
+            return value;
+        }
+    };
+    sqlite3_stmt* statement_;
+    Shared resource_, processedAt_;
+};
+
 // The payload member's message when the event carries that member.
 const google::protobuf::Message* memberOf(const google::protobuf::Message& event, const char* name) {
     const auto* member = event.GetDescriptor()->FindFieldByName(name);
@@ -243,12 +283,19 @@ QSet<QString> EventStore::usersSharingWith(const QStringList& kinds, const QStri
 }
 
 std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after) {
+    // A box asked for from the start reads each of its events (a hundred thousand for a large
+    // Inbox), so they are read as the stream's are.
+    const Statement statement = prepared(db_.handle(),
+                                         "SELECT resource, sequence_id, processed_at, payload FROM events WHERE domain = ?1 AND "
+                                         "resource = ?2 AND sequence_id > ?3 ORDER BY sequence_id");
+    sqlite3_bind_text16(statement.get(), 1, domain.kind.utf16(), int(domain.kind.size() * 2), SQLITE_STATIC);
+    sqlite3_bind_text16(statement.get(), 2, key.utf16(), int(key.size() * 2), SQLITE_STATIC);
+    sqlite3_bind_int64(statement.get(), 3, after.value_or(0));
     std::vector<StoredEvent> events;
-    for (const auto& row : db_.select(
-             QStringLiteral("SELECT resource, sequence_id, processed_at, payload FROM events WHERE domain = ?1 AND "
-                            "resource = ?2 AND sequence_id > ?3 ORDER BY sequence_id"),
-             {domain.kind, key, after.value_or(0)}))
-        events.push_back(readEvent(row));
+    EventRows rows(statement.get());
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) events.push_back(rows.read());
+    if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     return events;
 }
 
@@ -258,38 +305,17 @@ void EventStore::forEachEventAfter(const Domain& domain, const std::vector<std::
     // order. SQLite sorts a query's rows by that index before it yields the first, so the
     // resources are asked for a slice at a time: the first events go out at once, and an
     // account of many resources still costs few queries. Rows are read straight from the
-    // statement: the payloads stay UTF-8 as they are sent, and a resource's key and processing
-    // time are shared by its consecutive events instead of copied per row.
+    // statement (EventRows).
     constexpr std::size_t kResourcesPerQuery = 512;
     const QByteArray kind = domain.kind.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    const char* sql =
-        "SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
-        "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
-        "events.resource = json_extract(wanted.value, '$[0]') AND "
-        "events.sequence_id > json_extract(wanted.value, '$[1]') "
-        "ORDER BY wanted.key, events.sequence_id";
-    if (sqlite3_prepare_v2(db_.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-        throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(statement, sqlite3_finalize);
-    const auto text = [&](int column) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));  // before its size
-        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(statement, column)));
-    };
-    // The text of the previous row's column, as bytes and as the QString its events share.
-    struct Shared {
-        std::string bytes;
-        QString value;
-        const QString& of(std::string_view now) {
-            if (now != bytes) {
-                bytes.assign(now);
-                value = QString::fromUtf8(now.data(), qsizetype(now.size()));
-            }
-            return value;
-        }
-    };
-    Shared resource, processedAt;
+    const Statement prepare = prepared(db_.handle(),
+                                       "SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
+                                       "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
+                                       "events.resource = json_extract(wanted.value, '$[0]') AND "
+                                       "events.sequence_id > json_extract(wanted.value, '$[1]') "
+                                       "ORDER BY wanted.key, events.sequence_id");
+    sqlite3_stmt* const statement = prepare.get();
+    EventRows rows(statement);
     sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
     for (std::size_t first = 0; first < wanted.size(); first += kResourcesPerQuery) {
         QJsonArray pairs;
@@ -300,9 +326,7 @@ void EventStore::forEachEventAfter(const Domain& domain, const std::vector<std::
         sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (!each(StoredEvent{resource.of(text(0)), sqlite3_column_int64(statement, 1), processedAt.of(text(2)),
-                                  std::string(text(3))}))
-                return;
+            if (!each(rows.read())) return;
         }
         if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     }
