@@ -82,17 +82,19 @@ std::optional<QRegion> regionCutAround(const QWidget* content) {
     return cuts;
 }
 
-void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts) {
+void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts, const QRect& area) {
     // Qt moves the pixels of a widget it knows to be opaque and asks it to paint only the strip
     // that comes in. The widget paints nothing of its own, so it is opaque only for the move:
     // the strip is then painted with what lies behind it.
     const bool opaque = content->testAttribute(Qt::WA_OpaquePaintEvent);
     content->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    content->scroll(0, dy);
+    if (area.isValid()) content->scroll(0, dy, area);
+    else content->scroll(0, dy);
     content->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     // Where an effect around cuts the picture (a rounded corner), the pixels moved into the cut
     // were drawn uncut, and those moved out of it were cut.
-    if (!cuts.isEmpty()) content->update((cuts + cuts.translated(0, dy)) & content->rect());
+    const QRect moved = area.isValid() ? area & content->rect() : content->rect();
+    if (!cuts.isEmpty()) content->update((cuts + cuts.translated(0, dy)) & moved);
 }
 
 bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {

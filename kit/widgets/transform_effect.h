@@ -93,7 +93,8 @@ std::optional<QRegion> regionCutAround(const QWidget* content);
 // comes in is painted, with what lies behind it, and where `cuts` (regionCutAround) says the
 // effects around cut the picture, the pixels moved into and out of the cut. For a widget that
 // paints nothing of its own over a background that is the same everywhere behind it (its
-// pixels can move with it unseen); its children follow the move.
-void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts);
+// pixels can move with it unseen); its children follow the move. Given an `area`, only the
+// pixels there move, and the children stay where they are (the caller places them).
+void movePaintedPixels(QWidget* content, int dy, const QRegion& cuts, const QRect& area = QRect());
 
 }  // namespace kit

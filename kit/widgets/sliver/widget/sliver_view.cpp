@@ -20,6 +20,9 @@
 #include <cmath>
 #include <chrono>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kit::sliver {
 namespace {
@@ -512,22 +515,138 @@ void SliverScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-int SliverScrollView::pixelShift(double pixels, QRegion& cuts) const {
-    if (!plainBackground_ || !placedPixels_ || placedSize_ != content_->size() || !content_->isVisible() || !content_->updatesEnabled())
-        return 0;
-    const double moved = *placedPixels_ - pixels;
-    if (moved == 0 || std::floor(moved) != moved || std::abs(moved) >= content_->height()) return 0;
+bool SliverScrollView::pixelsMayMove(QRegion& cuts) const {
+    if (!plainBackground_ || placedSize_ != content_->size() || !content_->isVisible() || !content_->updatesEnabled()) return false;
     // Widgets of the view over the rows (a drop line) would move with them.
     for (QObject* object : children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
-        if (child && child != content_ && child != bar_ && child->isVisible()) return 0;
+        if (child && child != content_ && child != bar_ && child->isVisible()) return false;
     }
     // What is drawn around the view through an effect reaches the screen as painted only where
     // the effect says so; a scaled or faded picture moves no pixels.
     const std::optional<QRegion> cut = regionCutAround(content_);
-    if (!cut) return 0;
+    if (!cut) return false;
     cuts += *cut;
+    return true;
+}
+
+int SliverScrollView::pixelShift(double pixels, QRegion& cuts) const {
+    if (!placedPixels_) return 0;
+    const double moved = *placedPixels_ - pixels;
+    if (moved == 0 || std::floor(moved) != moved || std::abs(moved) >= content_->height()) return 0;
+    if (!pixelsMayMove(cuts)) return 0;
     return static_cast<int>(moved);
+}
+
+QRect SliverScrollView::rectOf(const Row& row) const {
+    const Sliver& s = *row.sliver;
+    const SliverGeometry& g = s.geometry();
+    if (row.header) return {0, static_cast<int>(s.paintOffset()), contentWidth(), static_cast<int>(row.header->currentExtent())};
+    if (row.content) {
+        // Over the visible part only; the content scrolls by what lies above it.
+        const int top = static_cast<int>(std::floor(s.paintOffset()));
+        const double fraction = s.paintOffset() - top;
+        return {marginLeft_, top, rowWidth(), static_cast<int>(std::ceil(g.paintExtent + fraction))};
+    }
+    return {marginLeft_, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), rowWidth(), static_cast<int>(g.scrollExtent)};
+}
+
+QRect SliverScrollView::rectOf(const WidgetSliverList& list, const RenderZynSliverList::Child& child) const {
+    return {marginLeft_, static_cast<int>(std::lround(list.origin() + child.layoutOffset)), rowWidth(), static_cast<int>(child.extent)};
+}
+
+std::vector<SliverScrollView::Placement> SliverScrollView::placements() const {
+    std::vector<Placement> out;
+    for (const auto& row : rows_)
+        if (row->widget) out.push_back({row->widget, rectOf(*row), row->sliver->geometry().visible});
+    for (const auto& list : lists_) {
+        RenderZynSliverList& render = list->render();
+        // The rows of a folded list are hidden, those of a running fold clipped: neither shows
+        // as it stood.
+        bool shown = true;
+        if (auto fold = folds_.find(list.get()); fold != folds_.end()) {
+            const SliverCollapsibleTransition& t = *fold->second;
+            shown = t.geometry().visible && t.child() && !t.clipsWhilePainting();
+        }
+        for (const auto& child : render.children()) out.push_back({static_cast<QWidget*>(child.handle), rectOf(*list, child), shown});
+        for (const auto& [index, child] : render.keptAlive())
+            out.push_back({static_cast<QWidget*>(child.handle), rectOf(*list, child), shown && child.hasOffset});
+    }
+    return out;
+}
+
+std::unordered_set<const QWidget*> SliverScrollView::carryMovedRows() {
+    std::unordered_set<const QWidget*> carried;
+    QRegion cuts;
+    if (!pixelsMayMove(cuts)) return carried;
+    const std::vector<Placement> targets = placements();
+    std::unordered_map<const QWidget*, const Placement*> targetOf;
+    for (const Placement& target : targets) targetOf[target.widget] = &target;
+    // A row shown before and after in view, of the same size and without a mask, moved up or
+    // down (a row kept alive far away moves as it would). Qt would move the pixels of an opaque
+    // or native row once more itself.
+    const QRect view = content_->rect();
+    const auto moves = [&view](const Placement& target) -> int {
+        const QWidget* row = target.widget;
+        if (!target.shown || !row->isVisible() || !row->mask().isEmpty() || row->testAttribute(Qt::WA_UpdatesDisabled) ||
+            row->testAttribute(Qt::WA_OpaquePaintEvent) || row->autoFillBackground() || row->testAttribute(Qt::WA_NativeWindow))
+            return 0;
+        const QRect now = row->geometry();
+        if (now.size() != target.rect.size() || now.x() != target.rect.x() || !(now.intersects(view) || target.rect.intersects(view))) return 0;
+        return target.rect.y() - now.y();
+    };
+    // The distance the lowest moved row moves: the rows from there on moved together.
+    int distance = 0, lowest = 0;
+    for (const Placement& target : targets) {
+        const int moved = moves(target);
+        if (moved != 0 && (distance == 0 || target.widget->y() > lowest)) {
+            distance = moved;
+            lowest = target.widget->y();
+        }
+    }
+    if (distance == 0 || std::abs(distance) >= content_->height()) return carried;
+    int top = content_->height();
+    for (const Placement& target : targets)
+        if (moves(target) == distance) top = std::min(top, target.widget->y());
+    // The band from where the first of them goes to the view's bottom. Moving down, the first
+    // row's top strip is left out: the row above has grown over it already (the layout resizes
+    // the rows), and Qt moves no pixels it has to paint again. That strip is painted instead.
+    const QRect band = QRect(0, top + distance, content_->width(), content_->height()) & content_->rect();
+    if (band.isEmpty()) return carried;
+    // What else the band holds: a widget that stays as it is would move with the pixels; where one
+    // that changes stood, its pixels moved along are painted again.
+    QRegion stale;
+    for (QObject* object : content_->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        const auto found = targetOf.find(child);
+        if (found != targetOf.end() && moves(*found->second) == distance) {
+            carried.insert(child);
+            continue;
+        }
+        const QRect now = child->geometry();
+        if (!now.intersects(band)) continue;
+        const bool changes = found != targetOf.end() && (!found->second->shown || found->second->rect != now);
+        if (!changes) {
+            carried.clear();
+            return carried;
+        }
+        stale += (now & band).translated(0, distance);
+    }
+    // All of the band is painted instead when some of it waits to be painted.
+    movePaintedPixels(content_, distance, cuts, band);
+    if (!stale.isEmpty()) content_->update(stale & content_->rect());
+    return carried;
+}
+
+void SliverScrollView::moveCarried(QWidget* row, const QRect& rect) {
+    // Qt asks the row's host to paint where a moved row stood and the row where it goes, unless
+    // updates are off for both: the pixels are where they go already.
+    content_->setAttribute(Qt::WA_UpdatesDisabled, true);
+    row->setAttribute(Qt::WA_UpdatesDisabled, true);
+    row->setGeometry(rect);
+    row->setAttribute(Qt::WA_UpdatesDisabled, false);
+    content_->setAttribute(Qt::WA_UpdatesDisabled, false);
 }
 
 void SliverScrollView::place() {
@@ -538,29 +657,23 @@ void SliverScrollView::place() {
     placedSize_ = content_->size();
     // The rows follow the move, so those already where the layout has them are not painted again.
     if (shift != 0) movePaintedPixels(content_, shift, cuts);
-    const int span = contentWidth();
+    // Rows moved up or down within the view (a row above grows or shrinks) move their pixels.
+    const std::unordered_set<const QWidget*> carried = shift == 0 ? carryMovedRows() : std::unordered_set<const QWidget*>();
+    const auto setGeometry = [&](QWidget* widget, const QRect& rect) {
+        if (carried.count(widget)) moveCarried(widget, rect);
+        else widget->setGeometry(rect);
+    };
     const int w = rowWidth();
-    const int x = marginLeft_;
     for (const auto& row : rows_) {
         if (!row->widget) continue;
         const Sliver& s = *row->sliver;
-        const SliverGeometry& g = s.geometry();
+        setGeometry(row->widget, rectOf(*row));
+        row->widget->setVisible(s.geometry().visible);
         if (row->header) {
-            row->widget->setGeometry(0, static_cast<int>(s.paintOffset()), span, static_cast<int>(row->header->currentExtent()));
-            row->widget->setVisible(g.visible);
             row->widget->raise();
         } else if (row->content) {
-            // Over the visible part only; the content scrolls by what lies above it.
-            const double into = s.constraints().scrollOffset;
-            const int top = static_cast<int>(std::floor(s.paintOffset()));
-            const double fraction = s.paintOffset() - top;
-            row->widget->setGeometry(x, top, w, static_cast<int>(std::ceil(g.paintExtent + fraction)));
-            row->widget->setVisible(g.visible);
-            row->content->setContentScroll(into - fraction);
-        } else {
-            row->widget->setGeometry(x, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), w,
-                                     static_cast<int>(g.scrollExtent));
-            row->widget->setVisible(g.visible);
+            const double fraction = s.paintOffset() - std::floor(s.paintOffset());
+            row->content->setContentScroll(s.constraints().scrollOffset - fraction);
         }
     }
     for (const auto& list : lists_) {
@@ -576,11 +689,10 @@ void SliverScrollView::place() {
             }
             if (t.clipsWhilePainting()) clip = std::make_pair(t.paintOffset(), t.paintOffset() + t.geometry().paintExtent);
         }
-        const double origin = list->origin();
         const auto placeRow = [&](const RenderZynSliverList::Child& child) {
             auto* rowWidget = static_cast<QWidget*>(child.handle);
-            const QRect r(x, static_cast<int>(std::lround(origin + child.layoutOffset)), w, static_cast<int>(child.extent));
-            rowWidget->setGeometry(r);
+            const QRect r = rectOf(*list, child);
+            setGeometry(rowWidget, r);
             if (clip) {
                 const int top = std::max(r.top(), static_cast<int>(std::floor(clip->first)));
                 const int bottom = std::min(r.top() + r.height(), static_cast<int>(std::ceil(clip->second)));

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class QScrollBar;
 
@@ -237,6 +239,24 @@ private:
     // 0 when they must be painted again; `cuts` receives, in the rows' host's coordinates, what
     // the effects around the view do not draw as painted.
     int pixelShift(double pixels, QRegion& cuts) const;
+    // Whether the rows' painted pixels may move on the screen: a plain background, nothing over
+    // the rows, the effects around drawing them as painted but for `cuts` (as above).
+    bool pixelsMayMove(QRegion& cuts) const;
+    // Where the placement puts each row, header and list row, and whether it shows there.
+    struct Placement {
+        QWidget* widget;
+        QRect rect;
+        bool shown;
+    };
+    std::vector<Placement> placements() const;
+    QRect rectOf(const Row& row) const;
+    QRect rectOf(const WidgetSliverList& list, const RenderZynSliverList::Child& child) const;
+    // Before a placement that scrolls nothing: the rows it moves up or down by one distance (the
+    // rows below a row growing or shrinking), with nothing else in the band from the first of
+    // them to the view's bottom, have their pixels moved on the screen; they are returned, to be
+    // placed by moveCarried.
+    std::unordered_set<const QWidget*> carryMovedRows();
+    void moveCarried(QWidget* row, const QRect& rect);
     double measure(QWidget* widget) const;
 
     class ForwardingEnvironment;

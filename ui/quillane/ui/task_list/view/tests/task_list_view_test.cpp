@@ -190,6 +190,31 @@ protected:
         return shown;
     }
     int shownHeight(const QWidget* w) const { return std::max(0, shownRect(w).height()); }
+    // A list of `tasks` tasks ("t0", "task 0 with a title", ...) in a page's rounded card
+    // (defined below), in the card's action-bar overlay as the pages hold their lists (the
+    // selected row's bar waits there unshown instead of standing over the rows), the window
+    // shown. In the window's coordinates: the card's corners' squares, which its rounded clip
+    // cuts, and where the rows show.
+    struct InCard {
+        QRegion corners;
+        QRect shownRows;
+    };
+    InCard makeInRoundedCard(int tasks);
+    // What the screen shows against what the window draws afresh right after: how many pixels
+    // differ, the first of them in `first`.
+    int differingFromAfresh(QPoint& first) {
+        const auto screen = [this] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+        const QImage shown = screen();
+        window.repaint();
+        const QImage afresh = screen();
+        if (shown.size() != afresh.size()) return shown.width() * shown.height();
+        int differing = 0;
+        first = QPoint(-1, -1);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != afresh.pixel(x, y) && !differing++) first = QPoint(x, y);
+        return differing;
+    }
     // The calls the rows post (focus moves, their follow-ups) have run, and the list laid out
     // for them.
     void settle() {
@@ -889,6 +914,25 @@ protected:
     }
 };
 
+TaskListViewTest::InCard TaskListViewTest::makeInRoundedCard(int tasks) {
+    for (int i = 0; i < tasks; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1 with a title").arg(i));
+    auto* card = new RoundedCard(&window);
+    card->setGeometry(20, 20, 560, 360);
+    host = new zyn::ZynSnackbarHost({}, card);
+    host->setGeometry(card->rect());
+    inOverlay = true;
+    make();
+    overlay->setGeometry(host->rect());
+    settle();
+    QRegion corners;
+    for (const QPoint& corner : {card->geometry().topLeft(), card->geometry().topRight() - QPoint(15, 0),
+                                 card->geometry().bottomLeft() - QPoint(0, 15), card->geometry().bottomRight() - QPoint(15, 15)})
+        corners += QRect(corner, QSize(16, 16));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QWidget* rows = dragTarget();
+    return {corners, QRect(rows->mapTo(&window, QPoint()), rows->size())};
+}
+
 // What each task row is asked to paint, in its window's coordinates.
 class RowPaints final : public QObject {
 public:
@@ -907,28 +951,10 @@ protected:
 // window draws afresh, rows, the hovered and the selected row and the card's rounded corners
 // included, and the rows paint only the strip that came into view and the corners.
 TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh) {
-    for (int i = 0; i < 300; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1 with a title").arg(i));
-    auto* card = new RoundedCard(&window);
-    card->setGeometry(20, 20, 560, 360);
-    host = new zyn::ZynSnackbarHost({}, card);
-    host->setGeometry(card->rect());
-    // In a page's action-bar overlay, as the pages hold their lists: the selected row's bar
-    // waits there unshown instead of standing over the rows.
-    inOverlay = true;
-    make();
-    overlay->setGeometry(host->rect());
-    settle();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto [corners, shownRows] = makeInRoundedCard(300);
     QWidget* rows = dragTarget();
     RowPaints paints;
     qApp->installEventFilter(&paints);
-    const auto screen = [this] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
-    const QRect shownRows(rows->mapTo(&window, QPoint()), rows->size());
-    // The card's corners' squares, which its rounded clip cuts.
-    QRegion corners;
-    for (const QPoint& corner : {card->geometry().topLeft(), card->geometry().topRight() - QPoint(15, 0),
-                                 card->geometry().bottomLeft() - QPoint(0, 15), card->geometry().bottomRight() - QPoint(15, 15)})
-        corners += QRect(corner, QSize(16, 16));
     // The row clicked is selected and holds the keyboard; the row under the pointer is hovered.
     TaskRow* selected = view->rowFor("t2");
     ASSERT_NE(selected, nullptr);
@@ -979,16 +1005,90 @@ TEST_F(TaskListViewTest, AfterEachWheelNotchTheScreenShowsWhatTheListDrawsAfresh
             for (const auto& [row, region] : paints.painted)
                 if (row != hovered && row != selected) beyond += (region & shownRows) - allowed;
             EXPECT_TRUE(beyond.isEmpty()) << "after the notch to " << view->verticalScrollBar()->value() << ", painted beyond: " << beyond.boundingRect().y() << " to " << beyond.boundingRect().bottom();
-            const QImage shown = screen();
+            QPoint first;
+            EXPECT_EQ(differingFromAfresh(first), 0) << "after the notch to " << view->verticalScrollBar()->value() << ", the first at " << first.x() << "," << first.y();
+        }
+    }
+    qApp->removeEventFilter(&paints);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+}
+
+// Tasks added at the top grow in over the window's frames, one and then two at once: the rows
+// below move their painted pixels down instead of being painted again (they paint only where the
+// card's rounded clip cuts them and the strip as high as the move just under the growing rows),
+// and after each frame the screen shows what the window draws afresh, light and dark.
+TEST_F(TaskListViewTest, RowsBelowGrowingRowsMoveTheirPixelsAndTheScreenShowsWhatTheListDrawsAfresh) {
+    const auto [corners, shownRows] = makeInRoundedCard(40);
+    RowPaints paints;
+    qApp->installEventFilter(&paints);
+    const QString shots = qEnvironmentVariable("QUILLANE_SHOTS");
+    int added = 0;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark) : zyn::QuillaneThemeData());
+        settle();
+        window.repaint();
+        for (const int atOnce : {1, 2}) {
+            SCOPED_TRACE(atOnce);
+            std::vector<QString> fresh;
+            for (int i = 0; i < atOnce; ++i) {
+                const QString id = QStringLiteral("new%1").arg(added++);
+                TaskItemModel task;
+                task.id = id;
+                task.title = QStringLiteral("added %1").arg(added);
+                model->tasks[id] = task;
+                model->order.insert(model->order.begin(), id);
+                fresh.push_back(id);
+            }
+            controller->sectionsDidChange();
+            settle();
+            QApplication::processEvents();
             window.repaint();
-            const QImage afresh = screen();
-            ASSERT_EQ(shown.size(), afresh.size());
-            int differing = 0;
-            QPoint first(-1, -1);
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    if (shown.pixel(x, y) != afresh.pixel(x, y) && !differing++) first = QPoint(x, y);
-            EXPECT_EQ(differing, 0) << "after the notch to " << view->verticalScrollBar()->value() << ", the first at " << first.x() << "," << first.y();
+            const auto growing = [&] {
+                int height = 0;
+                for (const QString& id : fresh)
+                    if (const TaskRow* row = view->rowFor(id)) height += shownHeight(row);
+                return height;
+            };
+            int frames = 0, moves = 0;
+            for (; frames < 60; ++frames) {
+                const int before = growing();
+                paints.painted.clear();
+                clock.elapse(16ms);
+                settle();
+                QApplication::processEvents();
+                const int grown = growing() - before;
+                if (grown > 0) ++moves;
+                // The rows below painted only the card's corners, where they stood and where they
+                // went, and the strip as high as the move just under the growing rows.
+                std::set<const TaskRow*> freshRows;
+                int bottom = 0;
+                for (const QString& id : fresh)
+                    if (const TaskRow* row = view->rowFor(id)) {
+                        freshRows.insert(row);
+                        bottom = std::max(bottom, shownRect(row).bottom() + 1);
+                    }
+                const QRegion strip(shownRows.left(), bottom, shownRows.width(), grown);
+                QRegion beyond;
+                for (const auto& [row, region] : paints.painted)
+                    if (!freshRows.count(row))
+                        beyond += (region & shownRows) - corners - corners.translated(0, grown) - strip;
+                EXPECT_TRUE(beyond.isEmpty()) << "frame " << frames << ", grown by " << grown << ", painted beyond: " << beyond.boundingRect().y()
+                                              << " to " << beyond.boundingRect().bottom();
+                if (!shots.isEmpty() && atOnce == 1 && frames == 18)
+                    window.screen()->grabWindow(window.winId()).save(shots + (dark ? "/adding-dark.png" : "/adding-light.png"));
+                QPoint first;
+                EXPECT_EQ(differingFromAfresh(first), 0) << "frame " << frames << ", the first at " << first.x() << "," << first.y();
+                bool still = false;
+                for (const QString& id : fresh) still = still || (view->rowFor(id) && view->rowFor(id)->graphicsEffect());
+                if (!still && grown == 0) break;
+            }
+            EXPECT_GT(moves, 5) << "the rows below moved over several frames";
+            EXPECT_LT(frames, 60);
+            for (const QString& id : fresh) {
+                ASSERT_NE(view->rowFor(id), nullptr);
+                EXPECT_EQ(shownHeight(view->rowFor(id)), 40) << "grown to its height";
+            }
         }
     }
     qApp->removeEventFilter(&paints);
