@@ -127,4 +127,11 @@ void Router::removeListener(ListenerId id) {
                      listeners_.end());
 }
 
+Subscription Router::listen(Listener listener) {
+    const ListenerId id = addListener(std::move(listener));
+    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired()) removeListener(id);
+    });
+}
+
 }  // namespace kit::router

@@ -3,10 +3,12 @@
 // One window's router without widgets: the route table, the resolved page stack, the history
 // of pushes, the observers of route changes and the hook that sees back requests first.
 
+#include "kit/async/subscription.h"
 #include "kit/router/resolution.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kit::router {
@@ -39,6 +41,8 @@ public:
 
     // Starts at `initial`, which becomes the first history entry.
     Router(RouteMap routes, const RouteLocation& initial = RouteLocation{});
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
 
     // A new table for the current history entry: the pages are built again, the history stays
     // (also when the new table redirects elsewhere). Listeners hear it when the pages changed.
@@ -73,6 +77,9 @@ public:
     void removeObserver(RouteObserver* observer);
     ListenerId addListener(Listener listener);
     void removeListener(ListenerId id);
+    // A listener for as long as the subscription is held; cancelled once the router has gone it
+    // does nothing (a page's model may go after the window that showed it).
+    Subscription listen(Listener listener);
 
     static QString join(const QString& base, const QString& path);
 
@@ -87,6 +94,7 @@ private:
     std::vector<RouteObserver*> observers_;
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId nextId_ = 1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kit::router

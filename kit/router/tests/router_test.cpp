@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace kit::router {
 namespace {
 
@@ -110,6 +112,23 @@ TEST(Router, ObserversAndListenersHearEachChangeInOrder) {
     router.push("/today");
     EXPECT_EQ(recorder.seen, (std::vector<QString>{"/lists/L?token=t list", "/settings/profile settings/profile"}));
     EXPECT_EQ(order, (std::vector<QString>{"/lists/L?token=t", "/settings/profile"}));
+}
+
+// A listening held as a subscription hears each change until it is cancelled; one that outlives
+// its router (a page's model let go after the window) is cancelled without reaching it.
+TEST(Router, AListeningSubscriptionHearsChangesUntilCancelledAlsoAfterTheRouterWent) {
+    auto router = std::make_unique<Router>(routerTable());
+    std::vector<QString> heard;
+    Subscription held = router->listen([&] { heard.push_back(router->location().toString()); });
+    Subscription outliving = router->listen([&] { heard.push_back("outliving"); });
+    router->push("/today");
+    held.cancel();
+    router->push("/settings/profile");
+    EXPECT_EQ(heard, (std::vector<QString>{"/today", "outliving", "outliving"}));
+    EXPECT_TRUE(outliving.isActive());
+    router.reset();
+    outliving.cancel();
+    EXPECT_FALSE(outliving.isActive());
 }
 
 TEST(Router, ANewTableKeepsTheLocationAndHistory) {

@@ -62,9 +62,8 @@ void openedDetails(InboxModel::Services& m, kit::router::Router* router, const Q
     m.isTaskDetailOpened = [router, pagePath](const QString& taskId) { return router && isTaskDetailOpened(*router, pagePath, taskId); };
     m.listenRoute = [router](std::function<void()> changed) {
         if (!router) return kit::Subscription();
-        const auto id = router->addListener(std::move(changed));
-        // The window's router outlives the pages it shows.
-        return kit::Subscription([router, id] { router->removeListener(id); });
+        // A page's model may outlive the window (a touch menu's actions let go of it late).
+        return router->listen(std::move(changed));
     };
 }
 

@@ -230,9 +230,8 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
     };
     s.listenRoute = [router](std::function<void()> changed) {
         if (!router) return kit::Subscription();
-        const auto id = router->addListener(std::move(changed));
-        // The window's router outlives the pages it shows.
-        return kit::Subscription([router, id] { router->removeListener(id); });
+        // A page's model may outlive the window (a touch menu's actions let go of it late).
+        return router->listen(std::move(changed));
     };
     s.errorReporting = c.maybeGet<ErrorReportingService>();
     s.urlHandler = c.maybeGet<UrlHandler>();
