@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/boxes/ipc_boxes.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/stream_operators.h"
 #include "kit/json/json_fields.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
@@ -144,9 +145,9 @@ QCoro::Task<> IpcBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier, 
 // where it starts, how many ids it removed, the ids put there and the length after. A window
 // holds the list it was sent and applies the stretch to it; a stretch that does not fit the list
 // held (none held yet, another length) is a fault of the stream, not a list to show.
-kit::Stream<QStringList> IpcBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
-    const auto channel = channel_;
-    const std::string name = box.name().toStdString();
+namespace {
+
+kit::Stream<QStringList> boxIdsOverIpc(std::shared_ptr<ClientMethodChannel> channel, std::string name) {
     // Each listen its own stream from the helper, so that each starts with the whole list.
     return kit::Stream<QStringList>::create(true, [channel, name](const std::shared_ptr<kit::StreamSink<QStringList>>& sink) {
         auto held = std::make_shared<BoxIdsAnswered>();
@@ -177,6 +178,96 @@ kit::Stream<QStringList> IpcBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier 
                                       if (const auto target = weak.lock()) target->close();
                                   }));
     });
+}
+
+}  // namespace
+
+// A watch asked for ahead: what it has answered until a listener takes it over, then that
+// listener, which gets the latest list (or the failure, or the end) first.
+struct IpcBoxesRepository::Prefetched {
+    std::optional<QStringList> latest;
+    std::exception_ptr failure;
+    bool closed = false;
+    bool taken = false;
+    std::weak_ptr<kit::StreamSink<QStringList>> taker;
+    std::shared_ptr<kit::Subscription> listening;
+    std::shared_ptr<kit::Timer> expiry;
+};
+
+// A box's ids go to a window as the whole list first, then as the stretch each change replaced:
+// where it starts, how many ids it removed, the ids put there and the length after. A window
+// holds the list it was sent and applies the stretch to it; a stretch that does not fit the list
+// held (none held yet, another length) is a fault of the stream, not a list to show.
+kit::Stream<QStringList> IpcBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
+    std::string name = box.name().toStdString();
+    watched_.insert(name);
+    const auto found = prefetched_->find(name);
+    if (found == prefetched_->end()) return boxIdsOverIpc(channel_, std::move(name));
+    std::shared_ptr<Prefetched> ahead = found->second;
+    prefetched_->erase(found);
+    // The first listen takes the watch asked for ahead; a later listen of this stream asks anew.
+    return kit::Stream<QStringList>::create(true, [ahead, channel = channel_, name](const std::shared_ptr<kit::StreamSink<QStringList>>& sink) {
+        if (ahead->taken) {
+            sink->addResource(boxIdsOverIpc(channel, name).listen([weak = std::weak_ptr(sink)](const QStringList& ids) {
+                if (const auto target = weak.lock()) target->add(ids);
+            }, [weak = std::weak_ptr(sink)](std::exception_ptr error) {
+                if (const auto target = weak.lock()) target->addError(std::move(error));
+            }, [weak = std::weak_ptr(sink)] {
+                if (const auto target = weak.lock()) target->close();
+            }));
+            return;
+        }
+        ahead->taken = true;
+        if (ahead->expiry) ahead->expiry->cancel();
+        ahead->taker = sink;
+        sink->addResource(kit::Subscription([ahead] { ahead->listening->cancel(); }));
+        if (ahead->failure) sink->addError(ahead->failure);
+        else if (ahead->latest) sink->add(*ahead->latest);
+        if (ahead->closed) sink->close();
+    });
+}
+
+void IpcBoxesRepository::prefetchTaskIdsForBoxId(BoxIdentifier box) {
+    const std::string name = box.name().toStdString();
+    if (watched_.count(name) || prefetched_->count(name)) return;
+    auto ahead = std::make_shared<Prefetched>();
+    const std::weak_ptr<Prefetched> weak = ahead;
+    ahead->listening = std::make_shared<kit::Subscription>(boxIdsOverIpc(channel_, name).listen(
+        [weak](const QStringList& ids) {
+            const auto held = weak.lock();
+            if (!held) return;
+            if (const auto target = held->taker.lock()) {
+                target->add(ids);
+            } else if (!held->taken) {
+                held->latest = ids;
+                held->failure = nullptr;
+            }
+        },
+        [weak](std::exception_ptr error) {
+            const auto held = weak.lock();
+            if (!held) return;
+            if (const auto target = held->taker.lock()) {
+                target->addError(std::move(error));
+            } else if (!held->taken) {
+                held->failure = std::move(error);
+                held->latest.reset();
+            }
+        },
+        [weak] {
+            const auto held = weak.lock();
+            if (!held) return;
+            if (const auto target = held->taker.lock()) target->close();
+            else held->closed = true;
+        }));
+    // Not taken in time (the window showed another page): the watch is let go.
+    ahead->expiry = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kPrefetchKeptFor),
+                                                     [weakMap = std::weak_ptr(prefetched_), weak, name] {
+        const auto map = weakMap.lock();
+        const auto held = weak.lock();
+        if (!map || !held) return;
+        if (const auto found = map->find(name); found != map->end() && found->second == held) map->erase(found);
+    });
+    prefetched_->emplace(name, std::move(ahead));
 }
 
 void applyIdsChange(BoxIdsAnswered& held, const IpcValue& value) {

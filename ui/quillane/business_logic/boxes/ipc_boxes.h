@@ -8,9 +8,12 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace quillane {
 
@@ -46,8 +49,20 @@ public:
                                                  std::optional<std::int64_t> sequenceId) override;
     kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;
 
+    // Asks for the box's ids now, before anybody watches them: a window about to show the box
+    // asks while it sets up, instead of once its page listens. The first watch of the box within
+    // kPrefetchKeptFor takes the asked watch over, with the list answered so far; after that
+    // time an untaken one is let go. Nothing when the box has been watched already or asked for.
+    static constexpr std::chrono::milliseconds kPrefetchKeptFor{5000};
+    void prefetchTaskIdsForBoxId(BoxIdentifier box);
+
 private:
+    struct Prefetched;
+    using PrefetchedByBox = std::map<std::string, std::shared_ptr<Prefetched>>;
+
     std::shared_ptr<ClientMethodChannel> channel_;
+    std::shared_ptr<PrefetchedByBox> prefetched_ = std::make_shared<PrefetchedByBox>();
+    std::set<std::string> watched_;
 };
 
 // A box's ids over IPC: the whole list first, then the stretch each change replaced, each answer

@@ -1,5 +1,7 @@
 #include "ui/quillane/di/run_app/run_app.h"
 
+#include "ui/quillane/business_logic/boxes/ipc_boxes.h"
+
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "kit/engine/engine_instance.h"
@@ -288,6 +290,17 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     DIContainer& container = DIContainer::of(context);
     initializeDIContainer(container, std::move(configuration), pushMessagingSupported);
     if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.containerRows) hooks.containerRows(context, container);
+    // The main window shows the Inbox on its home: it asks for the box's ids now, so that the
+    // helper reads them while this engine sets up and builds its shell, instead of once the page
+    // listens.
+    if (!initializeCloudServices) {
+        DIContainer* containerPtr = &container;
+        EngineStartState::of(context).whenWindowKindKnown([containerPtr](WindowKind kind) {
+            if (kind != WindowKind::main) return;
+            if (auto boxes = std::dynamic_pointer_cast<IpcBoxesRepository>(containerPtr->maybeGet<BoxesRepository>()))
+                boxes->prefetchTaskIdsForBoxId(BoxIdentifier::inbox);
+        });
+    }
 
     EngineStartState& state = EngineStartState::of(context);
     const std::shared_ptr<ErrorReportingService> errors = container.get<ErrorReportingService>();

@@ -57,6 +57,12 @@ protected:
         return {};
     }
 
+    // A task row, as a sync writes it.
+    void task(const char* id) {
+        database.sql().write(QStringLiteral("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES (?1, 'u', 'x', 'a', 'b')"),
+                             {QString::fromLatin1(id)}, {{QStringLiteral("tasks"), kit::TableChangeKind::insert}});
+    }
+
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
     std::shared_ptr<ZynDatabaseBoxesRepository> boxes = std::make_shared<ZynDatabaseBoxesRepository>(database);
@@ -96,10 +102,6 @@ TEST_F(BoxesIpcTest, AWindowReadsAndWritesTheHelpersBoxes) {
 // The box's ids are read again at every change of its tables, a task's title too; the window
 // hears of them only when they change.
 TEST_F(BoxesIpcTest, TheWindowHearsOfTheBoxsIdsOnlyWhenTheyChange) {
-    const auto task = [&](const char* id) {
-        database.sql().write(QStringLiteral("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES (?1, 'u', 'x', 'a', 'b')"),
-                             {QString::fromLatin1(id)}, {{QStringLiteral("tasks"), kit::TableChangeKind::insert}});
-    };
     task("a");
     task("b");
     await(boxes->insertOrReplace(BoxIdentifier::inbox, 1));
@@ -121,6 +123,64 @@ TEST_F(BoxesIpcTest, TheWindowHearsOfTheBoxsIdsOnlyWhenTheyChange) {
     pump();
     EXPECT_EQ(heard, (std::vector<QStringList>{{"a"}, {"a", "b"}, {"b"}}));
     listening.cancel();
+}
+
+// A window asks for a box's ids ahead, while it sets up: its first watch of the box takes the
+// asked watch over with the list as it stands after the changes made meanwhile, at once, and goes
+// on following it; a box watched already is not asked for again, and one not watched in time is
+// let go (its later watch asks the helper anew).
+TEST_F(BoxesIpcTest, ABoxAskedForAheadIsTakenOverByItsFirstWatchWithWhatChangedMeanwhile) {
+    task("a");
+    task("b");
+    task("c");
+    await(boxes->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(boxes->setTasksInBox(BoxIdentifier::inbox, {{"a", "r", 0.0}}));
+    await(boxes->insertOrReplace(BoxIdentifier::focus, 1));
+    await(boxes->setTasksInBox(BoxIdentifier::focus, {{"c", "r", 0.0}}));
+    IpcBoxesRepository client(startClient());
+    client.prefetchTaskIdsForBoxId(BoxIdentifier::inbox);
+    pump();
+    await(boxes->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, 2, "b", {}, 1.0));
+    pump();
+
+    std::vector<QStringList> heard;
+    const auto stream = client.watchTaskIdsForBoxId(BoxIdentifier::inbox);
+    auto listening = stream.listen([&](const QStringList& ids) { heard.push_back(ids); });
+    // At once, before the helper is asked anything.
+    ASSERT_EQ(heard, (std::vector<QStringList>{{"a", "b"}}));
+    database.sql().write(QStringLiteral("UPDATE tasks SET completed_at = 'c' WHERE id = 'a'"), {},
+                         {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+    pump();
+    EXPECT_EQ(heard, (std::vector<QStringList>{{"a", "b"}, {"b"}}));
+
+    // Watched already: asking ahead again changes nothing, and every further watch asks anew.
+    client.prefetchTaskIdsForBoxId(BoxIdentifier::inbox);
+    std::vector<QStringList> again, sameStream;
+    auto second = client.watchTaskIdsForBoxId(BoxIdentifier::inbox).listen([&](const QStringList& ids) { again.push_back(ids); });
+    auto third = stream.listen([&](const QStringList& ids) { sameStream.push_back(ids); });
+    EXPECT_TRUE(again.empty());
+    EXPECT_TRUE(sameStream.empty());
+    pump();
+    EXPECT_EQ(again, (std::vector<QStringList>{{"b"}}));
+    EXPECT_EQ(sameStream, (std::vector<QStringList>{{"b"}}));
+    listening.cancel();
+    pump();
+    // The taken watch ended with its listener; the others go on.
+    await(boxes->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, 3, "c", {}, 2.0));
+    pump();
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(again.back(), (QStringList{"b", "c"}));
+    EXPECT_EQ(sameStream.back(), (QStringList{"b", "c"}));
+
+    // Not watched in time: let go, and the watch that comes later asks the helper.
+    client.prefetchTaskIdsForBoxId(BoxIdentifier::focus);
+    pump();
+    elapse(IpcBoxesRepository::kPrefetchKeptFor + std::chrono::milliseconds(100));
+    std::vector<QStringList> late;
+    auto fourth = client.watchTaskIdsForBoxId(BoxIdentifier::focus).listen([&](const QStringList& ids) { late.push_back(ids); });
+    EXPECT_TRUE(late.empty());
+    pump();
+    EXPECT_EQ(late, (std::vector<QStringList>{{"c"}}));
 }
 
 using kit::testing::Gate;
