@@ -248,6 +248,15 @@ void keepMappings(const bench::AppWindow& window, const char* prefix) {
     }
 }
 
+// BENCH_MEMORY_HOLD_MS: both processes stay that long after each reading (the reading's name and
+// their pids on standard error), to be looked into (gdb, heaptrack) as they are.
+void holdForALook(const bench::AppWindow& window, const char* reading) {
+    const int hold = qEnvironmentVariableIntValue("BENCH_MEMORY_HOLD_MS");
+    if (hold <= 0) return;
+    std::fprintf(stderr, "%s: app %d helper %d\n", reading, int(window.pid()), int(window.helper()));
+    bench::pause(hold);
+}
+
 bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std::string& text, const std::string& page, int rows) {
     const QRect row = bench::sidebarRow(window, text);
     if (row.isEmpty()) return false;
@@ -283,6 +292,7 @@ void BM_AppShellMemory(benchmark::State& state) {
         }
         const BothProcesses started = settledMemoryOfBoth(window);
         keepMappings(window, "started-");
+        holdForALook(window, "started");
         // Today, the Tasks page and back to the Inbox, each shown with all its rows (the Tasks
         // page's 100,000 come after its first screen).
         if (!visit(account, window, "Today", "today", kTasks) || !visit(account, window, "Tasks", "all-tasks", kLargeTasks) ||
@@ -292,12 +302,7 @@ void BM_AppShellMemory(benchmark::State& state) {
         }
         const BothProcesses visited = settledMemoryOfBoth(window);
         keepMappings(window, "visited-");
-        // BENCH_MEMORY_HOLD_MS: both processes stay that long after the reading (their pids on
-        // standard error), to be looked into (gdb, heaptrack) as they are.
-        if (const int hold = qEnvironmentVariableIntValue("BENCH_MEMORY_HOLD_MS"); hold > 0) {
-            std::fprintf(stderr, "app %d helper %d\n", int(window.pid()), int(window.helper()));
-            bench::pause(hold);
-        }
+        holdForALook(window, "visited");
         countMemory(state, "", started);
         countMemory(state, "visited_", visited);
         state.SetIterationTime(*in / 1000);

@@ -156,16 +156,18 @@ public:
     void onMessageReceived(const IpcBytes& payload) override {
         // What is built from a large message is freed once its listeners have it.
         if (payload.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
-        const bool apart = context_.decodesLargeMessagesApart() && payload.size() >= kLargeMessageBytes && !hasReaderFor(payload);
+        const bool apart = context_.decodesLargeMessagesApart() && payload.size() >= kLargeMessageBytes;
         if (!apart && arrivals_.empty()) {
             handle(payload);
             return;
         }
         // Behind a message still being decoded apart, or decoded apart itself: delivered in
-        // arrival order once the ones before it are.
+        // arrival order once the ones before it are. A large result its call reads from the
+        // bytes is read there too, with no value built for the whole of it.
         auto arrival = std::make_shared<Arrival>();
         arrival->payload = payload;
         arrival->apart = apart;
+        if (apart) arrival->reader = takeReaderFor(payload);
         arrivals_.push_back(arrival);
         if (apart) decodeApart(std::move(arrival));
     }
@@ -175,6 +177,9 @@ private:
     struct Arrival {
         IpcBytes payload;
         bool apart = false;
+        // The call that reads its result from the bytes, and whether its reader took them.
+        std::optional<std::pair<std::int64_t, BaseClientMethodChannel::EncodedResultReader>> reader;
+        bool read = false;
         std::mutex mutex;
         std::condition_variable decodedCondition;
         bool decoded = false;
@@ -187,13 +192,26 @@ private:
         QThreadPool::globalInstance()->start([arrival = std::move(arrival), weak]() mutable {
             std::optional<detail::IpcMessage> message;
             std::exception_ptr failure;
+            bool read = false;
+            if (arrival->reader) {
+                // A reader that fails leaves the message to be decoded as any other.
+                try {
+                    const auto found = detail::findMethodCallResult(arrival->payload);
+                    read = found && arrival->reader->second(found->result);
+                } catch (...) {
+                    read = false;
+                }
+                // What the reader holds goes here, not on the GUI thread.
+                arrival->reader->second = {};
+            }
             try {
-                message = detail::decodeMessage(arrival->payload);
+                if (!read) message = detail::decodeMessage(arrival->payload);
             } catch (...) {
                 failure = std::current_exception();
             }
             {
                 const std::lock_guard lock(arrival->mutex);
+                arrival->read = read;
                 arrival->message = std::move(message);
                 arrival->failure = std::move(failure);
                 arrival->decoded = true;
@@ -228,6 +246,8 @@ private:
             runReporting([&] {
                 if (!arrival->apart) {
                     handle(arrival->payload);
+                } else if (arrival->read) {
+                    if (auto call = takePending(arrival->reader->first)) call->complete(IpcValue());
                 } else if (arrival->failure) {
                     kit::reportError(arrival->failure);
                     answerUndecodable(arrival->payload, arrival->failure);
@@ -238,11 +258,17 @@ private:
         }
     }
 
-    // Whether the message is the result of a call that reads it from its bytes.
-    bool hasReaderFor(const IpcBytes& payload) const {
-        if (readers_.empty()) return false;
+    // The reader of the call whose result the message is, taken from the calls that wait for
+    // one; none when the message is no such result.
+    std::optional<std::pair<std::int64_t, BaseClientMethodChannel::EncodedResultReader>> takeReaderFor(const IpcBytes& payload) {
+        if (readers_.empty()) return std::nullopt;
         const auto found = detail::findMethodCallResult(payload);
-        return found && readers_.contains(found->id) && pending_.contains(found->id);
+        if (!found || !pending_.contains(found->id)) return std::nullopt;
+        const auto reader = readers_.find(found->id);
+        if (reader == readers_.end()) return std::nullopt;
+        auto taken = std::pair{found->id, std::move(reader->second)};
+        readers_.erase(reader);
+        return taken;
     }
 
     void handle(const IpcBytes& payload) {

@@ -7,6 +7,10 @@
 #include "kit/codec/standard_codec.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <mutex>
+#include <set>
 
 #include <random>
 
@@ -290,6 +294,33 @@ TEST_F(IpcChannelsTest, LargeMessagesDecodedApartArriveWholeAndInOrderBeforeADis
     ASSERT_TRUE(echoed.done());
     ASSERT_TRUE(echoed.value);
     EXPECT_EQ(**echoed.value, large("echoed"));
+
+    // A large result its call reads from the bytes is read on the worker thread as well, from the
+    // value's bytes; a reader that declines leaves the value to be decoded as any other.
+    std::mutex readMutex;
+    std::vector<std::pair<QThread*, IpcBytes>> reads;
+    const auto reader = [&](bool take) {
+        return [&, take](panecraft::ByteView bytes) {
+            const std::lock_guard lock(readMutex);
+            reads.emplace_back(QThread::currentThread(), IpcBytes(bytes.begin(), bytes.end()));
+            return take;
+        };
+    };
+    auto read = start(channel.invokeMethodReadingResult("echo", large("read"), reader(true)));
+    auto declined = start(channel.invokeMethodReadingResult("echo", large("declined"), reader(false)));
+    while ((!read.done() || !declined.done()) && clock.elapsed() < 20'000) pump();
+    ASSERT_TRUE(read.done() && read.value);
+    EXPECT_EQ(**read.value, Value());
+    ASSERT_TRUE(declined.done() && declined.value);
+    EXPECT_EQ(**declined.value, large("declined"));
+    ASSERT_EQ(reads.size(), 2u);
+    std::set<IpcBytes> readBytes;
+    for (const auto& [thread, bytes] : reads) {
+        EXPECT_NE(thread, QThread::currentThread());
+        readBytes.insert(bytes);
+    }
+    EXPECT_EQ(readBytes, (std::set<IpcBytes>{panecraft::StandardMethodCodec::encode_message(large("read")),
+                                             panecraft::StandardMethodCodec::encode_message(large("declined"))}));
 
     sink->add(large("second"));
     sink->add(Value(3));

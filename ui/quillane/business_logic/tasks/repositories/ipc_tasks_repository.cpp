@@ -9,6 +9,9 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/utils/freed_memory.h"
 
+#include "kit/codec/standard_codec.h"
+#include "kit/codec/standard_tags.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -85,6 +88,30 @@ BulkTaskData<Task> tasksOf(const IpcValue& answer) {
     }
     return data;
 }
+
+}  // namespace
+
+// Entry by entry: only one task's value and JSON stand beside the tasks read so far, never a
+// value of the whole answer (over a page of 100,000 tasks, hundreds of MB at the window's peak).
+std::optional<BulkTaskData<Task>> tasksFromEncoded(panecraft::ByteView bytes) {
+    panecraft::Reader reader(bytes);
+    const auto count = reader.read_u8() == panecraft::standard_tags::kMap ? reader.read_size() : std::nullopt;
+    // Each entry takes at least its key's tag and size and its value's tag.
+    if (!count || *count > reader.remaining() / 3) return std::nullopt;
+    BulkTaskData<Task> data;
+    for (std::size_t i = 0; i < *count; ++i) {
+        const auto key = panecraft::StandardMethodCodec::read_value(reader);
+        const std::string* id = key ? key->as_string() : nullptr;
+        if (!id) return std::nullopt;
+        const auto item = panecraft::StandardMethodCodec::read_value(reader);
+        if (!item) return std::nullopt;
+        data.dataByTaskId.emplace_hint(data.dataByTaskId.end(), QString::fromStdString(*id), taskOf(ipcValueToJson(*item)));
+    }
+    if (!reader.at_end()) return std::nullopt;
+    return data;
+}
+
+namespace {
 
 // The answer of many tasks as the helper sends it, built task by task: the same value as
 // jsonToIpcValue(data.toJson(taskJson)), without the whole answer's JSON beside its values (over a
@@ -265,7 +292,22 @@ kit::Stream<kit::Json> IpcTasksRepository::stream(const char* method, kit::Json 
 
 QCoro::Task<BulkTaskData<Task>> IpcTasksRepository::getTasksByIds(QStringList ids) {
     const bool apart = context_->decodesLargeMessagesApart() && ids.size() >= kTasksReadApart;
-    IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getTasksByIds"), jsonToIpcValue(textList(ids)));
+    // A large answer is read from its bytes where the channel decodes it (a worker thread), a
+    // task at a time.
+    auto direct = std::make_shared<std::optional<BulkTaskData<Task>>>();
+    auto asking = channel_->invokeMethodReadingResult(QStringLiteral("getTasksByIds"), jsonToIpcValue(textList(ids)),
+                                                      [direct](panecraft::ByteView bytes) {
+                                                          // A task that does not read is left to the
+                                                          // value's reading, which reports it.
+                                                          try {
+                                                              *direct = tasksFromEncoded(bytes);
+                                                          } catch (...) {
+                                                              direct->reset();
+                                                          }
+                                                          return direct->has_value();
+                                                      });
+    IpcValue answer = co_await std::move(asking);
+    if (*direct) co_return std::move(**direct);
     if (!apart) co_return tasksOf(answer);
     co_return co_await tasksReadApart(std::move(answer), *context_, channel_);
 }

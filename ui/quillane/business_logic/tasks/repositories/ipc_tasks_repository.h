@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quillane {
 
@@ -34,6 +35,11 @@ private:
     // The window's engine, which outlives its repositories: whether it reads large answers apart.
     EngineContext* context_;
 };
+
+// A page of tasks read from the bytes of its encoded answer (a map of each task's JSON by its id),
+// one entry at a time, as the window reads a large answer: none when the bytes are no such map; a
+// task whose JSON does not read throws as reading its value would.
+std::optional<BulkTaskData<Task>> tasksFromEncoded(panecraft::ByteView bytes);
 
 // Serves the server engine's tasks repository on "TasksRepository": the methods of the proxy
 // (another fails with "Cannot handle method call!") and its watch streams, one repository stream

@@ -6,6 +6,7 @@
 
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
+#include "kit/codec/standard_codec.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
@@ -273,6 +274,50 @@ TEST_F(TasksIpc, APageOfTasksWithEveryFieldOddTextsAndFieldsLeftOutArrivesAsStor
             EXPECT_EQ(it->second, task) << id.toStdString() << ": " << kit::dumpJson(it->second.toJson()) << " against " << kit::dumpJson(task.toJson());
         }
     }
+}
+
+// A page of tasks read from its encoded answer entry by entry holds what its value holds; bytes
+// that are not such a map read as none (so the call falls back to the value), and a task whose
+// JSON does not read throws.
+TEST(TasksFromEncoded, AMapOfTasksReadsAsItsValueAndAnythingElseAsNone) {
+    Task due = taskRow(QStringLiteral("b"), QStringLiteral("Due \u00fc\U0001F600"));
+    due.dueDate = zyn::LocalDate(2025, 4, 1);
+    due.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 3));
+    BulkTaskData<Task> page;
+    page.dataByTaskId.emplace(QStringLiteral("a"), taskRow(QStringLiteral("a"), QStringLiteral("First")));
+    page.dataByTaskId.emplace(QStringLiteral("b"), due);
+    const IpcBytes encoded = panecraft::StandardMethodCodec::encode_message(jsonToIpcValue(page.toJson([](const Task& t) { return t.toJson(); })));
+    const auto read = tasksFromEncoded(encoded);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->dataByTaskId, page.dataByTaskId);
+    const auto empty = tasksFromEncoded(panecraft::StandardMethodCodec::encode_message(IpcValue(panecraft::ValueMap())));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->dataByTaskId.empty());
+
+    const auto encode = [](const IpcValue& value) { return panecraft::StandardMethodCodec::encode_message(value); };
+    IpcBytes truncated = encoded;
+    truncated.pop_back();
+    IpcBytes trailing = encoded;
+    trailing.push_back(0);
+    // A map that claims more entries than its bytes could hold.
+    IpcBytes overlong = encode(IpcValue(panecraft::ValueMap()));
+    overlong.back() = 200;
+    panecraft::ValueMap numberKey;
+    numberKey.insert(IpcValue(std::int64_t(7)), jsonToIpcValue(taskRow(QStringLiteral("n")).toJson()));
+    const std::vector<std::pair<const char*, IpcBytes>> none = {
+        {"a list of tasks", encode(jsonToIpcValue(kit::Json::array({taskRow(QStringLiteral("a")).toJson()})))},
+        {"a text", encode(IpcValue(std::string("tasks")))},
+        {"no bytes", IpcBytes()},
+        {"cut short", truncated},
+        {"a byte after the map", trailing},
+        {"more entries than bytes", overlong},
+        {"an id that is not text", encode(IpcValue(std::move(numberKey)))},
+    };
+    for (const auto& [what, bytes] : none) EXPECT_FALSE(tasksFromEncoded(bytes)) << what;
+
+    panecraft::ValueMap notATask;
+    notATask.insert(IpcValue(std::string("a")), IpcValue(std::string("not a task")));
+    EXPECT_ANY_THROW(tasksFromEncoded(encode(IpcValue(std::move(notATask)))));
 }
 
 TEST_F(TasksIpc, WindowsWriteThroughTheServerAndSeeItsEvents) {
