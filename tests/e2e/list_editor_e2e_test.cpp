@@ -293,7 +293,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         return site && !site->links.empty() && site->links.front() == "\"https://example.org\"";
     }, 30000)) << describe(lines) << inputTrace(alice);
     // The gutter's "+" above the first line adds an empty line there.
-    const json plus = ok(alice, {{"method", "controlRect"}, {"name", "newItemDividerButton"}});
+    const json plus = ok(alice, {{"method", "controlRect"}, {"name", "newItemDividerButton"}, {"topmost", true}});
     ASSERT_TRUE(plus.value("shown", false)) << plus.dump();
     xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 30), QString::number(plus.value("y", 0) + 10)});
     xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 35), QString::number(plus.value("y", 0) + 10)});

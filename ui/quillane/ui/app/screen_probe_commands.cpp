@@ -63,6 +63,7 @@
 
 #include <QVariant>
 #include <QAbstractButton>
+#include <QPoint>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +75,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace quillane {
@@ -112,11 +114,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_await std::move(changing);
         co_return kit::Json::object();
     };
-    // {"method": "controlRect", "name": objectName, "window": title}: the first shown control of
-    // that name in the application's windows (in the window of that title when one is named: a
-    // name that two windows show, such as the window buttons', is otherwise ambiguous, as the
-    // windows come in no fixed order), in screen coordinates: {"x", "y", "width", "height"};
-    // {"shown": false} when none shows.
+    // {"method": "controlRect", "name": objectName, "window": title, "topmost": bool}: the first
+    // shown control of that name in the application's windows (in the window of that title when
+    // one is named: a name that two windows show, such as the window buttons', is otherwise
+    // ambiguous, as the windows come in no fixed order; with "topmost", the one highest on the
+    // screen, for controls such as a list's gap buttons that the widget tree holds in no order),
+    // in screen coordinates: {"x", "y", "width", "height"}; {"shown": false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
     // label, an input field, a task's title field), "checked" (a checkable button, a switch, a form's checkbox row, the terms row, a star), "titles" and "nearest" (a list's parents: each title's rectangle, the one drawn as the pointer's), "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
@@ -156,12 +159,17 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
         const std::optional<QString> title = probeOptionalText(command, "window");
+        const bool topmost = command.value("topmost", false);
         int count = 0;
         for (QWidget* top : QApplication::topLevelWidgets()) count += int(top->objectName() == name) + int(top->findChildren<QWidget*>(name).size());
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (title && top->windowTitle() != *title) continue;
             QList<QWidget*> found = top->findChildren<QWidget*>(name);
             if (top->objectName() == name) found.prepend(top);
+            if (topmost)
+                std::stable_sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
+                    return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+                });
             for (QWidget* widget : found) {
                 if (!widget->isVisible() || onASwitchingLayer(widget)) continue;
                 const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
