@@ -58,6 +58,8 @@ bool BatchedTaskRepository::live(std::size_t slot) const { return !forgotten_[sl
 void BatchedTaskRepository::reserveTasks(std::size_t count) {
     tasks_.reserve(tasks_.size() + count);
     forgotten_.reserve(forgotten_.size() + count);
+    // Laid out once instead of rehashed at every doubling up to a hundred thousand tasks.
+    taskIndex_.reserve(qsizetype(tasks_.size() + count));
 }
 
 Task& BatchedTaskRepository::held(const QString& id, const ColumnValue<std::int64_t>& sequenceId) {

@@ -128,7 +128,7 @@ QCoro::Task<> TasksEventHandler::created(const TaskEvent::Created& e) const {
     row.isSeen = mine && e.seen.value_or(true);
     row.subscribed = mine || isMe(e.assigneeId);
     row.hasCompleteAccessInformation = true;
-    co_await tasks_->upsertTask(row);
+    co_await tasks_->upsertTask(std::move(row));
     co_await maybePersistTaskLabels(e.id, e.labels);
 }
 
