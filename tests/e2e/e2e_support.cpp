@@ -163,9 +163,30 @@ int runOnDisplay(const QString& display, const QString& program, const QStringLi
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+namespace {
+
+// xdotool's "mousemove --sync" waits until the pointer has moved, which a move to where the
+// pointer already is never does: xdotool then waits out its own timeout (about 15 s) before it
+// goes on. Such a move has nothing to wait for, so it runs without "--sync".
+QStringList withoutAnIdleSync(const QString& display, QStringList arguments) {
+    if (arguments.size() < 4 || arguments[0] != QLatin1String("mousemove") || arguments[1] != QLatin1String("--sync")) return arguments;
+    bool numbers = false;
+    const int x = arguments[2].toInt(&numbers);
+    if (!numbers) return arguments;
+    const int y = arguments[3].toInt(&numbers);
+    if (!numbers) return arguments;
+    QString location;
+    runOnDisplay(display, "xdotool", {"getmouselocation", "--shell"}, &location);
+    const QStringList lines = location.split('\n');
+    if (lines.contains(QStringLiteral("X=%1").arg(x)) && lines.contains(QStringLiteral("Y=%1").arg(y))) arguments.removeAt(1);
+    return arguments;
+}
+
+}  // namespace
+
 QString xdotool(const QString& display, const QStringList& arguments) {
     QString output;
-    runOnDisplay(display, "xdotool", arguments, &output);
+    runOnDisplay(display, "xdotool", withoutAnIdleSync(display, arguments), &output);
     return output;
 }
 

@@ -52,7 +52,8 @@ void end_pid(pid_t pid);
 // Runs an X client program on the test's display; its exit code (-1 when it did not finish),
 // and its standard output, trimmed, when asked for.
 int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments, QString* output = nullptr);
-// Runs xdotool on the test's display; its standard output, trimmed.
+// Runs xdotool on the test's display; its standard output, trimmed. A "mousemove --sync" to
+// where the pointer already is runs without "--sync", which would wait out xdotool's timeout.
 QString xdotool(const QString& display, const QStringList& arguments);
 
 // A display of our own for the windowed processes.

@@ -887,7 +887,9 @@ TEST_F(ListEditorAcrossProcesses, PressesBelowTheLinesOnALinkAndASlashSublistGoW
         {"a press on the link of the editor without the keyboard opens it", [&] { pressOn("site", 20); },
          [&] { return until([&] { return opened() == std::vector<std::string>{"https://example.org"}; }); }, "ZynDocumentEditorView"},
         {"with the keyboard, a press on the link places the caret there and opens nothing more", [&] {
-             pressOn("site", 20);
+             // On another letter of the link: a second press where the first one was, within the
+             // double-click time, is a double click, which selects the word.
+             pressOn("site", 8);
              type(window, "X");
          },
          [&] {
