@@ -11,6 +11,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -164,24 +168,39 @@ std::size_t TimePickerUtils::indexOfClosestTime(const TimeOfDay& time, const std
 
 namespace {
 
-bool dueBefore(const TaskItemModel& a, const TaskItemModel& b, bool ascending) {
-    if (!a.due || !b.due) return a.due.has_value() && !b.due.has_value();
-    const auto ka = a.due->normalizedDueTime(), kb = b.due->normalizedDueTime();
-    return ascending ? ka.isBefore(kb) : kb.isBefore(ka);
+// `models` in the order of their dues' comparison instants, models without a due last in both
+// directions, stable. Each due's instant is worked out once (it goes through the time zone's
+// rules), not at each of the sort's comparisons.
+template <class Model, class Access>
+std::vector<Model> sortedByDueInstant(std::vector<Model> models, bool ascending, Access taskOf) {
+    std::vector<std::optional<zyn::UtcDateTime>> instants;
+    instants.reserve(models.size());
+    for (const Model& model : models) {
+        const TaskItemModel& task = taskOf(model);
+        instants.push_back(task.due ? std::optional(task.due->normalizedDueTime()) : std::nullopt);
+    }
+    std::vector<std::size_t> order(models.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto& ka = instants[a];
+        const auto& kb = instants[b];
+        if (!ka || !kb) return ka.has_value() && !kb.has_value();
+        return ascending ? ka->isBefore(*kb) : kb->isBefore(*ka);
+    });
+    std::vector<Model> sorted;
+    sorted.reserve(models.size());
+    for (const std::size_t at : order) sorted.push_back(std::move(models[at]));
+    return sorted;
 }
 
 }  // namespace
 
 std::vector<TaskItemModel> TaskItemModelsSorter::sortedByNormalizedDueTime(std::vector<TaskItemModel> models, bool ascending) {
-    std::stable_sort(models.begin(), models.end(),
-                     [ascending](const TaskItemModel& a, const TaskItemModel& b) { return dueBefore(a, b, ascending); });
-    return models;
+    return sortedByDueInstant(std::move(models), ascending, [](const TaskItemModel& model) -> const TaskItemModel& { return model; });
 }
 
 SharedTaskItemModels TaskItemModelsSorter::sortedByNormalizedDueTime(SharedTaskItemModels models, bool ascending) {
-    std::stable_sort(models.begin(), models.end(),
-                     [ascending](const SharedTaskItemModel& a, const SharedTaskItemModel& b) { return dueBefore(*a, *b, ascending); });
-    return models;
+    return sortedByDueInstant(std::move(models), ascending, [](const SharedTaskItemModel& model) -> const TaskItemModel& { return *model; });
 }
 
 }  // namespace quillane

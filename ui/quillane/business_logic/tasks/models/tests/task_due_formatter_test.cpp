@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
 namespace quillane {
 namespace {
 
@@ -83,6 +88,44 @@ TEST(TaskDueFormatterTest, SortingByDuePutsModelsWithoutOneLast) {
     };
     EXPECT_EQ(ids(TaskItemModelsSorter::sortedByNormalizedDueTime(models)), (QStringList{"eight", "date", "none"}));
     EXPECT_EQ(ids(TaskItemModelsSorter::sortedByNormalizedDueTime(models, false)), (QStringList{"date", "eight", "none"}));
+}
+
+// Many models with equal dues, dates alone and dates with times, and models without a due: the
+// sort gives the order a stable sort by the dues' instants compared pair by pair gives, in both
+// directions and for shared models too.
+TEST(TaskDueFormatterTest, SortingByDueKeepsTheOrderOfComparingDuesPairByPair) {
+    Today today(LocalDate(2025, 3, 10));
+    std::vector<TaskItemModel> models;
+    for (int i = 0; i < 240; ++i) {
+        TaskItemModel m;
+        m.id = QStringLiteral("t%1").arg(i);
+        const int day = 1 + (i * 7) % 12;
+        if (i % 5 == 1) m.due = std::nullopt;
+        else if (i % 3 == 0) m.due = TaskDue::date(LocalDate(2025, 3, day));
+        else m.due = TaskDue::dateWithTime(zyn::LocalDateTime(2025, 3, day, (i * 5) % 24, (i % 2) * 30).toUtcDateTime());
+        models.push_back(std::move(m));
+    }
+    const auto ids = [](const auto& list) {
+        QStringList out;
+        for (const auto& m : list) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(m)>, TaskItemModel>) out << m.id;
+            else out << m->id;
+        }
+        return out;
+    };
+    SharedTaskItemModels shared;
+    for (const auto& m : models) shared.push_back(std::make_shared<const TaskItemModel>(m));
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        std::vector<TaskItemModel> expected = models;
+        std::stable_sort(expected.begin(), expected.end(), [ascending](const TaskItemModel& a, const TaskItemModel& b) {
+            if (!a.due || !b.due) return a.due.has_value() && !b.due.has_value();
+            return ascending ? a.due->normalizedDueTime().isBefore(b.due->normalizedDueTime())
+                             : b.due->normalizedDueTime().isBefore(a.due->normalizedDueTime());
+        });
+        EXPECT_EQ(ids(TaskItemModelsSorter::sortedByNormalizedDueTime(models, ascending)), ids(expected));
+        EXPECT_EQ(ids(TaskItemModelsSorter::sortedByNormalizedDueTime(shared, ascending)), ids(expected));
+    }
 }
 
 }  // namespace
