@@ -46,7 +46,9 @@
 // frame's wait and its CPU, so that the slow ones can be found in a record.
 // With BENCH_GRAB_FOLDER set, the first round's Tasks page is grabbed as the screen shows it when
 // its first rows show (tasks-first-rows.png) and once it holds every task (tasks-all-rows.png),
-// and after each scroll's notches (tasks-scrolled.png, inbox-scrolled.png, today-scrolled.png).
+// and after each scroll's notches (tasks-scrolled.png, inbox-scrolled.png, today-scrolled.png);
+// the full Inbox 250 ms after the first add's Enter, while the new row grows in
+// (add-growing.png; that add's times then hold the grab).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/wheel_notches.h"
@@ -367,6 +369,10 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         QElapsedTimer clock;
         clock.start();
         account.screen.xdotool({"key", "Return"});
+        if (i == 0 && rowsAtLeast > 0 && !qEnvironmentVariable("BENCH_GRAB_FOLDER").isEmpty()) {
+            bench::pause(250);
+            grab(window, "add-growing");
+        }
         // Asked every 5 ms for the row of this title alone: the probe's answers of a full screen of
         // rows would add their own CPU to the add's (some 60 ms of the window's over the 500 ms).
         const json shown = listWhen(window, [&](const json& l) {
