@@ -141,27 +141,35 @@ zyn::SelectionPopoverConfig SearchResultsPopup::config() {
     config.onSelect = [self](const QString& id) {
         if (self && self->props_.onItemSelected) self->props_.onItemSelected(id);
     };
+    // The owner's builders are asked only while the popup is there: its rows stay in the overlay
+    // until the loop deletes them, and are built again meanwhile when the theme changes, after
+    // the owner (often the popup's own owner) may have gone.
+    const QString selectedId = selected ? selected->id : QString();
     if (props_.leading) {
-        const QString selectedId = selected ? selected->id : QString();
-        auto leading = props_.leading;
-        config.iconBuilder = [leading, selectedId](const QString& id) { return leading(id, id == selectedId); };
+        config.iconBuilder = [self, selectedId](const QString& id) -> std::optional<zyn::QuillaneIconData> {
+            if (!self || !self->props_.leading) return std::nullopt;
+            return self->props_.leading(id, id == selectedId);
+        };
     }
     if (props_.leadingColor) {
-        const QString selectedId = selected ? selected->id : QString();
-        auto colour = props_.leadingColor;
-        config.iconColorBuilder = [colour, selectedId](const QString& id, bool) { return colour(id, id == selectedId); };
+        config.iconColorBuilder = [self, selectedId](const QString& id, bool) -> std::optional<QColor> {
+            if (!self || !self->props_.leadingColor) return std::nullopt;
+            return self->props_.leadingColor(id, id == selectedId);
+        };
     }
     if (props_.leadingView) {
-        config.leadingViewBuilder = props_.leadingView;
+        config.leadingViewBuilder = [self](const QString& id, QWidget* parent) -> QWidget* {
+            if (!self || !self->props_.leadingView) return nullptr;
+            return self->props_.leadingView(id, parent);
+        };
         config.leadingViewSize = props_.leadingViewSize;
     }
     if (props_.onNewItem) {
         std::vector<QString> titles;
         for (const auto& item : c.items()) titles.push_back(item.title);
-        auto title = props_.newItemTitle;
-        config.newItemLabelBuilder = [titles, title](const QString& term) -> std::optional<QString> {
-            if (term.isEmpty() || std::find(titles.begin(), titles.end(), term) != titles.end()) return std::nullopt;
-            return title ? title(term) : term;
+        config.newItemLabelBuilder = [self, titles](const QString& term) -> std::optional<QString> {
+            if (!self || term.isEmpty() || std::find(titles.begin(), titles.end(), term) != titles.end()) return std::nullopt;
+            return self->props_.newItemTitle ? self->props_.newItemTitle(term) : term;
         };
         config.onAddNewItem = [self](const QString& term) {
             if (self && self->props_.onNewItem) self->props_.onNewItem(term);
