@@ -86,6 +86,9 @@ void TrafficLights::updateTrafficLightsOffset(QPointF offset) {
 ScreenWithTrafficLights::ScreenWithTrafficLights(QWidget* child, QWidget* parent)
     : QWidget(parent), child_(child), lights_(new TrafficLights(this)) {
     child_->setParent(this);
+    // The circles stand where they belong from the start, not only once the screen is first
+    // resized: a screen made while its window is not yet shown gets no resize until it shows.
+    lights_->move(lightsAt_);
     lights_->raise();
 }
 
