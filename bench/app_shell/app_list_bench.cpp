@@ -39,6 +39,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPoint>
@@ -89,9 +90,10 @@ std::vector<std::unique_ptr<QProcess>> startRecording(bench::AppWindow& window, 
     const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER");
     if (folder.isEmpty()) return recorders;
     const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
+    const QString frequency = qEnvironmentVariable("BENCH_PERF_FREQUENCY", QStringLiteral("2000"));
     for (const auto& [process, pid] : {std::pair{"app", window.pid()}, std::pair{"helper", window.helper()}}) {
         auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
-        perf->start(QStringLiteral("perf"), {"record", "-F", "2000", "--call-graph", graph, "-o", folder + "/" + name + "-" + process + ".data",
+        perf->start(QStringLiteral("perf"), {"record", "-F", frequency, "--call-graph", graph, "-o", folder + "/" + name + "-" + process + ".data",
                                              "-p", QString::number(pid)});
         perf->waitForStarted();
     }
@@ -236,8 +238,9 @@ Caret caretOf(bench::AppWindow& window) {
 bool onScreen(const json& line) { return line.value("shown", false) && line.value("y", -1) > 200 && line.value("y", 1 << 20) < 900; }
 
 // The times of `kKeys` letters typed where the keyboard is, each key to the next drawing; empty
-// when one drew nothing within the bound.
-std::vector<double> typeKeys(bench::ScreenFrames& frames) {
+// when one drew nothing within the bound. With BENCH_KEY_LOG set, each key's time is added to
+// that file as "<where> <key> <ms>".
+std::vector<double> typeKeys(bench::ScreenFrames& frames, const QString& where) {
     std::vector<double> times;
     for (int i = 0; i < kKeys; ++i) {
         const std::uint8_t code = frames.keycodeOf(std::uint32_t(kTyped[i]));
@@ -245,6 +248,14 @@ std::vector<double> typeKeys(bench::ScreenFrames& frames) {
         if (!ms) return {};
         times.push_back(*ms);
         bench::pause(kBetweenKeysMs);
+    }
+    const QString log = qEnvironmentVariable("BENCH_KEY_LOG");
+    if (!log.isEmpty()) {
+        QFile file(log);
+        if (file.open(QIODevice::Append | QIODevice::Text)) {
+            for (std::size_t i = 0; i < times.size(); ++i)
+                file.write(QStringLiteral("%1 %2 %3\n").arg(where).arg(i + 1).arg(times[i], 0, 'f', 3).toUtf8());
+        }
     }
     return times;
 }
@@ -270,7 +281,7 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
         return "the caret is not at the end of line " + std::to_string(index + 1) + " with the keyboard (line " +
                std::to_string(before.line + 1) + ", offset " + std::to_string(before.offset) + ", focused " + (before.focused ? "yes" : "no") + ")";
     auto recorders = startRecording(window, "type-" + QString::number(index + 1));
-    times = typeKeys(frames);
+    times = typeKeys(frames, QStringLiteral("line-%1").arg(index + 1));
     stopRecording(recorders);
     if (times.empty()) return "a key at line " + std::to_string(index + 1) + " drew nothing";
     bench::pause(500);
@@ -302,7 +313,7 @@ std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::Sc
         // The pointer over the window: the keys go to it.
         account.screen.xdotool({"mousemove", "640", "360"});
         bench::pause(1000);
-        times = typeKeys(frames);
+        times = typeKeys(frames, QStringLiteral("qtextedit-line-%1").arg(line));
     }
     plain.terminate();
     plain.waitForFinished(5000);
