@@ -31,6 +31,13 @@ public:
     // time. Memos live for this call only.
     std::vector<ModelResult> recognizeDateTime(const QString& text, const QDateTime& referenceTime) const;
 
+    // Compiles every pattern of the recognizer's tables for both engines, as the first
+    // recognitions would one by one (well over 100 ms for the first text). The patterns are the
+    // process's, shared by every recognizer. Safe on any thread, also while another thread
+    // recognizes: an editor calls it on a worker as it opens, so that the first keys typed need
+    // not wait for it.
+    static void preparePatterns();
+
 private:
     struct Assembly;
     std::unique_ptr<Assembly> assembly_;

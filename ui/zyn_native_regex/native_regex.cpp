@@ -26,6 +26,7 @@ constexpr uint32_t kDepthLimit = 100'000;
 constexpr char kTooManyGroups[] = "The number of captured substrings is too large";
 
 thread_local quint64 searchCount = 0;
+std::atomic<quint64> compileCount{0};
 thread_local PrefilterAuditScope* currentAudit = nullptr;
 
 struct MatchDataDeleter {
@@ -212,6 +213,7 @@ public:
         const uint32_t options = captures == RegexCaptures::namedOnly ? PCRE2_NO_AUTO_CAPTURE : 0;
         code_.reset(pcre2_compile(units(rewritten), PCRE2_ZERO_TERMINATED, options, &errorCode, &errorOffset,
                                   compileContext.get()));
+        compileCount.fetch_add(1, std::memory_order_relaxed);
         if (!code_) {
             throw NativeRegexPatternException(pcreMessage(errorCode), static_cast<qsizetype>(errorOffset));
         }
@@ -448,6 +450,10 @@ void PrefilterAuditScope::note(const QString& pattern, const QString& text, bool
 
 quint64 nativeSearchCount() {
     return searchCount;
+}
+
+quint64 compiledRegexCount() {
+    return compileCount.load(std::memory_order_relaxed);
 }
 
 }  // namespace zyn

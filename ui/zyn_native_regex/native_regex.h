@@ -141,6 +141,10 @@ private:
     std::vector<Miss> misses_;
 };
 
+// How many patterns this process has compiled, on every thread (diagnostics and tests of
+// compiling ahead).
+quint64 compiledRegexCount();
+
 // How many native searches this thread has run (searches the prefilter answers included) (diagnostics and tests of the memo).
 quint64 nativeSearchCount();
 

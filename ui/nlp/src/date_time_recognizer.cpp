@@ -13,7 +13,12 @@
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/date_time_model.h"
+#include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
+#include "ui/nlp/src/numbers/english_numeric.h"
 
+#include <QStringList>
+
+#include <exception>
 #include <stdexcept>
 
 namespace nlp {
@@ -129,6 +134,19 @@ DateTimeRecognizer::~DateTimeRecognizer() = default;
 std::vector<ModelResult> DateTimeRecognizer::recognizeDateTime(const QString& text, const QDateTime& referenceTime) const {
     RecognitionScope scope;
     return assembly_->model.parse(text, referenceTime.toLocalTime());
+}
+
+void DateTimeRecognizer::preparePatterns() {
+    // A pattern the native engine refuses (a look-behind nested in another) is only ever
+    // searched by the core engine, compiled with the table.
+    const auto prepare = [](const Regex& regex) {
+        try {
+            regex->prepared();
+        } catch (const std::exception&) {
+        }
+    };
+    for (const QString& name : EnglishDateTime::definitionNames()) prepare(EnglishDateTime::regex(name));
+    for (const QString& name : EnglishNumeric::definitionNames()) prepare(EnglishNumeric::regex(name));
 }
 
 }  // namespace nlp

@@ -2,7 +2,13 @@
 #include "ui/nlp/tests/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
+#include "ui/zyn_native_regex/native_regex.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace nlp {
 namespace {
@@ -273,6 +279,61 @@ TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {
     DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::FailFast});
     EXPECT_TRUE(recognizer.recognizeDateTime(u"buy milk"_qs, kReference).empty());
     EXPECT_EQ(recognizer.recognizeDateTime(u"tomorrow"_qs, kReference).size(), 1u);
+}
+
+// Run in a process of its own, where no pattern is compiled yet: the patterns compiled on a worker
+// while titles are recognized on this thread leave none to compile as titles are typed letter by
+// letter on either clock, and the recognitions made meanwhile read as the later ones. 0 when
+// they do; else what went wrong, on stderr.
+int typedAfterPatternsPreparedOnAWorker() {
+    DateTimeOptions twentyFourHours;
+    twentyFourHours.value = DateTimeOptions::TwentyFourHourClock;
+    twentyFourHours.inclusiveEndPeriod = true;
+    const DateTimeRecognizer twelve;
+    const DateTimeRecognizer twentyFour(twentyFourHours);
+    const quint64 built = zyn::compiledRegexCount();
+    const QString titles[] = {u"Task 5000abcdefghijklmnopqrst"_qs, u"call the dentist tomorrow at 5pm"_qs, u"pay rent every month on the 1st"_qs,
+                              u"review slides next friday 3-4pm"_qs, u"flight to paris on december 24th at 08:30"_qs,
+                              u"water the plants in 3 days"_qs, u"plan the party this weekend"_qs};
+    const auto describe = [](const std::vector<ModelResult>& results) {
+        QString out;
+        for (const ModelResult& r : results) out += QStringLiteral("[%1 %2-%3 %4]").arg(r.text).arg(r.start).arg(r.end).arg(r.typeName);
+        return out;
+    };
+    std::vector<QString> meanwhile;
+    std::thread worker([] { DateTimeRecognizer::preparePatterns(); });
+    for (const QString& title : titles) meanwhile.push_back(describe(twelve.recognizeDateTime(title, kReference)));
+    worker.join();
+    const quint64 prepared = zyn::compiledRegexCount();
+    if (prepared - built < 200) {
+        std::fprintf(stderr, "only %llu patterns were compiled\n", static_cast<unsigned long long>(prepared - built));
+        return 1;
+    }
+    for (std::size_t i = 0; i < std::size(titles); ++i) {
+        const QString later = describe(twelve.recognizeDateTime(titles[i], kReference));
+        if (later != meanwhile[i]) {
+            std::fprintf(stderr, "\"%s\" read %s while the worker compiled, %s after\n", qPrintable(titles[i]), qPrintable(meanwhile[i]),
+                         qPrintable(later));
+            return 1;
+        }
+    }
+    for (const QString& title : titles) {
+        for (qsizetype typed = 1; typed <= title.size(); ++typed) {
+            for (const DateTimeRecognizer* recognizer : {&twelve, &twentyFour}) {
+                recognizer->recognizeDateTime(title.left(typed), kReference);
+                if (zyn::compiledRegexCount() != prepared) {
+                    std::fprintf(stderr, "\"%s\" compiled a pattern\n", qPrintable(title.left(typed)));
+                    return 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+TEST(DateTimeRecognizerTest, PatternsPreparedOnAWorkerLeaveNoneToCompileAsTitlesAreTyped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(typedAfterPatternsPreparedOnAWorker()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QThreadPool>
 
 #include <algorithm>
-
+#include <mutex>
 #include <set>
 
 namespace quillane {
@@ -94,6 +95,11 @@ std::shared_ptr<DateTimeRecognizers> DateTimeRecognizers::of(EngineContext& cont
         std::shared_ptr<DateTimeRecognizers> recognizers = std::make_shared<DateTimeRecognizers>();
     };
     return context.object<Holder>([] { return std::make_shared<Holder>(); }).recognizers;
+}
+
+void DateTimeRecognizers::prepareAhead() {
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { nlp::DateTimeRecognizer::preparePatterns(); }); });
 }
 
 DueDateMatchFinder::DueDateMatchFinder(HourCycle hourCycle, std::shared_ptr<DateTimeRecognizers> recognizers,

@@ -60,6 +60,12 @@ public:
 
     static std::shared_ptr<DateTimeRecognizers> of(EngineContext& context);
 
+    // Compiles the recognizers' patterns on a worker of the global thread pool, once per process
+    // (the first call starts it, later ones return at once): a view that recognizes as the user
+    // types calls it as it opens, so that its first key does not compile them. The application
+    // waits for the worker as it quits.
+    static void prepareAhead();
+
 private:
     std::unique_ptr<nlp::DateTimeRecognizer> twelve_;
     std::unique_ptr<nlp::DateTimeRecognizer> twentyFour_;

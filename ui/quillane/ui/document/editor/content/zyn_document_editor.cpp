@@ -353,6 +353,8 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         tasks.title = [](const kit::editor::DocumentNode& node) { return static_cast<const TaskItemNode&>(node).text(); };
         tasks.tagComposing = [tags = props_.tagsPlugin](const AttributedText&) { return tags && tags->composingTag().has_value(); };
         const HourCycle hours = props_.taskLinePopovers.hourCycle;
+        // Compiled on a worker meanwhile, the patterns are ready by the first key typed.
+        DateTimeRecognizers::prepareAhead();
         QPointer<Editor> editing = editor_;
         view.plugins.push_back(std::make_shared<DueDateEditorViewPlugin>(
             std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(hours, std::make_shared<DateTimeRecognizers>()), std::move(tasks)), hours,
