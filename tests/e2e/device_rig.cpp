@@ -447,7 +447,8 @@ std::string StandInDevices::inputTrace(Device& device) {
         if (!e.value("text", std::string()).empty()) out += " " + e.value("text", std::string());
         out += " b" + std::to_string(e.value("button", 0)) + "/" + std::to_string(e.value("buttons", 0)) + " (" + std::to_string(e.value("x", 0)) + "," +
                std::to_string(e.value("y", 0)) + ") x" + std::to_string(e.value("count", 1)) + " " + e.value("receiver", std::string()) +
-               " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) + " drags=" + std::to_string(e.value("drags", 0)) +
+               " popup=" + e.value("popup", std::string()) + " grabber=" + e.value("grabber", std::string()) +
+               (e.contains("drags") ? " drags=" + std::to_string(e.value("drags", 0)) : std::string()) +
                " windowEvents=" + std::to_string(e.value("windowEvents", 0)) + " [" + e.value("lastWindowEvent", std::string()) + "]" +
                (e.contains("inside") ? " inside " + e.value("inside", std::string()) : std::string()) + "\n";
     }

@@ -42,8 +42,7 @@ public:
     kit::Json entries() const {
         kit::Json out = kit::Json::array();
         for (const auto& entry : entries_) out.push_back(entry);
-        int drags = 0;
-        for (QWidget* top : QApplication::topLevelWidgets()) drags += int(top->findChildren<QDrag*>().size());
+        const int drags = liveDrags();
         // Where things stand now: the windows' events since the last entry, the drags alive.
         out.push_back(kit::Json{{"ms", clock_.elapsed()},
                                 {"event", "now"},
@@ -57,6 +56,12 @@ public:
     }
 
 protected:
+    static int liveDrags() {
+        int drags = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) drags += int(top->findChildren<QDrag*>().size());
+        return drags;
+    }
+
     bool eventFilter(QObject* receiver, QEvent* event) override {
         const char* kind = nullptr;
         QPointF global;
@@ -133,11 +138,7 @@ protected:
             last["y"] = int(global.y());
             return false;
         }
-        int drags = 0;
-        if (event->type() != QEvent::MouseMove && event->type() != QEvent::DragMove)
-            for (QWidget* top : QApplication::topLevelWidgets()) drags += int(top->findChildren<QDrag*>().size());
         kit::Json entry{{"ms", clock_.elapsed()},
-                        {"drags", drags},
                         {"windowEvents", std::exchange(windowEvents_, 0)},
                         {"lastWindowEvent", lastWindowEvent_},
                         {"event", kind},
@@ -150,6 +151,17 @@ protected:
                         {"text", keyText},
                         {"popup", describe(QApplication::activePopupWidget())},
                         {"grabber", describe(QWidget::mouseGrabber())}};
+        // The drags alive as a pointer or drag event arrives (not with keys and window changes:
+        // counting them walks every object of every window, which a key must not wait for).
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate: break;
+        default: entry["drags"] = liveDrags();
+        }
         // What stands inside the widget a press reached, and where: a press that should have
         // reached a child shows here why it did not.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::ContextMenu) {

@@ -6,7 +6,8 @@ namespace quillane {
 
 // {"method": "inputTrace"}: the last pointer presses, releases, context menus and drag events the
 // application's widgets received (oldest first), each with its receiver, its global position, the
-// open popup and the pointer's grabber at that moment, for a test to show what the window made of
+// open popup and the pointer's grabber at that moment (and, but for keys and window changes, the
+// drags alive), for a test to show what the window made of
 // the input it sent once an expected reaction did not come. Recording starts when the commands
 // are made.
 ProbeCommands inputTraceProbeCommands();
