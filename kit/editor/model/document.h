@@ -25,6 +25,10 @@ public:
     virtual int indexOfNode(const QString& id) const = 0;
     // Called after each editor transaction that changed the document, with those changes.
     virtual kit::Subscription addListener(DocumentListener listener) = 0;
+    // The nodes in order, where the document keeps them so (MutableDocument does), valid until it
+    // next changes; null otherwise. A reader of every node after each key reads them without a
+    // call and a copy of each node's pointer.
+    virtual const std::vector<NodePtr>* nodesInOrder() const { return nullptr; }
 
     bool isEmpty() const { return nodeCount() == 0; }
     NodePtr firstNode() const { return isEmpty() ? nullptr : nodeAt(0); }

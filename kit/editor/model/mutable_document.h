@@ -26,6 +26,7 @@ public:
     NodePtr nodeById(const QString& id) const override;
     int indexOfNode(const QString& id) const override;
     kit::Subscription addListener(DocumentListener listener) override;
+    const std::vector<NodePtr>* nodesInOrder() const override { return &nodes_; }
 
     void add(NodePtr node) { insertNodeAt(nodeCount(), std::move(node)); }
     void insertNodeAt(int index, NodePtr node);

@@ -287,13 +287,18 @@ bool joins(const kit::DeltaOperation& last, const kit::DeltaOperation& op) {
 
 kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
     const std::size_t count = static_cast<std::size_t>(document.nodeCount());
+    const std::vector<NodePtr>* inOrder = document.nodesInOrder();
     const auto nodeAt = [&document](std::size_t i) { return document.nodeAt(static_cast<int>(i)); };
-    // The nodes at both ends that are still the ones converted last keep their lines.
+    // The nodes at both ends that are still the ones converted last keep their lines (compared in
+    // place where the document keeps its nodes in order: this runs after every key).
+    const auto same = [&](std::size_t line, std::size_t index) {
+        return inOrder ? lines_[line].node == (*inOrder)[index] : lines_[line].node == nodeAt(index);
+    };
     const std::size_t known = lines_.size();
     std::size_t head = 0;
-    while (head < count && head < known && lines_[head].node == nodeAt(head)) ++head;
+    while (head < count && head < known && same(head, head)) ++head;
     std::size_t tail = 0;
-    while (tail < count - head && tail < known - head && lines_[known - 1 - tail].node == nodeAt(count - 1 - tail)) ++tail;
+    while (tail < count - head && tail < known - head && same(known - 1 - tail, count - 1 - tail)) ++tail;
     // Converted before the kept lines move, so that a node the body cannot hold leaves them.
     std::vector<Line> converted;
     converted.reserve(count - head - tail);

@@ -305,87 +305,108 @@ TEST(EditorDocumentToDeltaConverterTest, RandomDocumentsRoundTrip) {
     }
 }
 
+// A document read one node at a time through its calls, as an application's own storage would
+// be: it does not hand out its nodes in order.
+class NodesByCall final : public kit::editor::Document {
+public:
+    explicit NodesByCall(const kit::editor::MutableDocument& document) : document_(document) {}
+    int nodeCount() const override { return document_.nodeCount(); }
+    NodePtr nodeAt(int index) const override { return document_.nodeAt(index); }
+    NodePtr nodeById(const QString& id) const override { return document_.nodeById(id); }
+    int indexOfNode(const QString& id) const override { return document_.indexOfNode(id); }
+    kit::Subscription addListener(kit::editor::DocumentListener) override { return {}; }
+
+private:
+    const kit::editor::MutableDocument& document_;
+};
+
 TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUnchangedLinesShared) {
-    std::vector<NodePtr> start;
-    for (int i = 0; i < 40; ++i) {
-        const QString id = QStringLiteral("n%1").arg(i);
-        switch (i % 5) {
-        case 0: start.push_back(paragraph(id, withBold(QStringLiteral("line %1").arg(i), 0, 3))); break;
-        case 1: start.push_back(std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(QStringLiteral("task %1").arg(i)))); break;
-        case 2: start.push_back(std::make_shared<kit::editor::ListItemNode>(id, kit::editor::ListItemType::ordered, AttributedText("item"), i % 3)); break;
-        case 3: start.push_back(std::make_shared<SublistNode>(id, id + "-list")); break;
-        default: start.push_back(std::make_shared<DividerNode>(id, 1, 2)); break;
-        }
-    }
-    kit::editor::MutableDocument document(start);
-    const NodePtr title21 = document.nodeAt(21);
-    const auto task = [](const QString& id, const QString& title) {
-        return std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(title));
-    };
-    struct Step {
-        const char* name;
-        std::function<void()> edit;
-    };
-    const std::vector<Step> steps = {
-        {"nothing changed yet", [] {}},
-        {"a letter typed into a task line", [&] { document.replaceNode("n21", task("n21", "task 21x")); }},
-        {"the letter undone: the node from before is back", [&] { document.replaceNode("n21", title21); }},
-        {"Enter makes a line", [&] { document.insertNodeAfter("n21", task("n-new", "")); }},
-        {"a delete across lines", [&] {
-             document.deleteNode("n-new");
-             document.deleteNode("n22");
-             document.replaceNode("n21", task("n21", "task 21 and more"));
-         }},
-        {"a paste of lines", [&] {
-             for (int k = 0; k < 3; ++k) document.insertNodeAfter("n5", paragraph(QStringLiteral("p%1").arg(k), AttributedText("pasted")));
-         }},
-        {"a task line turned into a sublist", [&] { document.replaceNode("n11", std::make_shared<SublistNode>("n11", "list-from-task")); }},
-        {"the first and the last line edited", [&] {
-             document.replaceNode("n0", paragraph("n0", AttributedText("first")));
-             document.replaceNode("n39", std::make_shared<DividerNode>("n39", 4, 7));
-         }},
-        {"a line moved", [&] { document.moveNode("n30", 2); }},
-        {"every line replaced", [&] { document.replaceAll(start); }},
-        {"all lines deleted but one", [&] { document.replaceAll({start[7]}); }},
-    };
-    EditorDocumentLines lines;
-    Delta previous;
-    std::vector<std::pair<Delta, std::vector<kit::DeltaOperation>>> kept;
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.edit();
-        const Delta delta = lines.toDelta(document);
-        EXPECT_EQ(delta.operations(), Converter::editorDocumentToDelta(document).operations());
-        // The first line that is the same as the last time shares its text with the last delta.
-        if (std::string(step.name) == "a letter typed into a task line") {
-            const auto& ops = delta.operations();
-            const auto& before = previous.operations();
-            ASSERT_EQ(ops.size(), before.size());
-            for (std::size_t i = 0; i < ops.size(); ++i) {
-                const bool changed = ops[i].text.startsWith("task 21");
-                EXPECT_EQ(ops[i].text.constData() == before[i].text.constData(), !changed) << i;
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "the nodes read in order" : "the nodes read by their calls");
+        std::vector<NodePtr> start;
+        for (int i = 0; i < 40; ++i) {
+            const QString id = QStringLiteral("n%1").arg(i);
+            switch (i % 5) {
+            case 0: start.push_back(paragraph(id, withBold(QStringLiteral("line %1").arg(i), 0, 3))); break;
+            case 1: start.push_back(std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(QStringLiteral("task %1").arg(i)))); break;
+            case 2: start.push_back(std::make_shared<kit::editor::ListItemNode>(id, kit::editor::ListItemType::ordered, AttributedText("item"), i % 3)); break;
+            case 3: start.push_back(std::make_shared<SublistNode>(id, id + "-list")); break;
+            default: start.push_back(std::make_shared<DividerNode>(id, 1, 2)); break;
             }
         }
-        previous = delta;
-        kept.emplace_back(delta, delta.operations());
+        kit::editor::MutableDocument document(start);
+        const NodesByCall byCall(document);
+        const kit::editor::Document& read = inOrder ? static_cast<const kit::editor::Document&>(document) : byCall;
+        ASSERT_EQ(read.nodesInOrder() != nullptr, inOrder);
+        const NodePtr title21 = document.nodeAt(21);
+        const auto task = [](const QString& id, const QString& title) {
+            return std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(title));
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> edit;
+        };
+        const std::vector<Step> steps = {
+            {"nothing changed yet", [] {}},
+            {"a letter typed into a task line", [&] { document.replaceNode("n21", task("n21", "task 21x")); }},
+            {"the letter undone: the node from before is back", [&] { document.replaceNode("n21", title21); }},
+            {"Enter makes a line", [&] { document.insertNodeAfter("n21", task("n-new", "")); }},
+            {"a delete across lines", [&] {
+                 document.deleteNode("n-new");
+                 document.deleteNode("n22");
+                 document.replaceNode("n21", task("n21", "task 21 and more"));
+             }},
+            {"a paste of lines", [&] {
+                 for (int k = 0; k < 3; ++k) document.insertNodeAfter("n5", paragraph(QStringLiteral("p%1").arg(k), AttributedText("pasted")));
+             }},
+            {"a task line turned into a sublist", [&] { document.replaceNode("n11", std::make_shared<SublistNode>("n11", "list-from-task")); }},
+            {"the first and the last line edited", [&] {
+                 document.replaceNode("n0", paragraph("n0", AttributedText("first")));
+                 document.replaceNode("n39", std::make_shared<DividerNode>("n39", 4, 7));
+             }},
+            {"a line moved", [&] { document.moveNode("n30", 2); }},
+            {"every line replaced", [&] { document.replaceAll(start); }},
+            {"all lines deleted but one", [&] { document.replaceAll({start[7]}); }},
+        };
+        EditorDocumentLines lines;
+        Delta previous;
+        std::vector<std::pair<Delta, std::vector<kit::DeltaOperation>>> kept;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.edit();
+            const Delta delta = lines.toDelta(read);
+            EXPECT_EQ(delta.operations(), Converter::editorDocumentToDelta(document).operations());
+            // The first line that is the same as the last time shares its text with the last delta.
+            if (std::string(step.name) == "a letter typed into a task line") {
+                const auto& ops = delta.operations();
+                const auto& before = previous.operations();
+                ASSERT_EQ(ops.size(), before.size());
+                for (std::size_t i = 0; i < ops.size(); ++i) {
+                    const bool changed = ops[i].text.startsWith("task 21");
+                    EXPECT_EQ(ops[i].text.constData() == before[i].text.constData(), !changed) << i;
+                }
+            }
+            previous = delta;
+            kept.emplace_back(delta, delta.operations());
+        }
+        // Each delta handed out still holds what it held: the later edits changed only the lines'
+        // own body, which took a copy while another held it.
+        for (const auto& [delta, operations] : kept) EXPECT_EQ(delta.operations(), operations);
+        // Once no one else holds it, the body is changed where it stands.
+        kept.clear();
+        previous = Delta();
+        const kit::DeltaOperation* storage = lines.toDelta(read).operations().data();
+        document.replaceNode("n7", task("n7", "changed in place"));
+        const Delta inPlace = lines.toDelta(read);
+        EXPECT_EQ(inPlace.operations().data(), storage);
+        EXPECT_EQ(inPlace.operations(), Converter::editorDocumentToDelta(document).operations());
+        // A node the body cannot hold fails as the whole conversion does, and leaves the lines to
+        // convert the next document right.
+        document.replaceNode("n7", std::make_shared<kit::editor::ImageNode>("n7", "https://a.example/x.png"));
+        EXPECT_THROW(lines.toDelta(read), UnsupportedDocumentNodeTypeError);
+        document.replaceNode("n7", paragraph("n7", AttributedText("back")));
+        EXPECT_EQ(lines.toDelta(read).operations(), Converter::editorDocumentToDelta(document).operations());
     }
-    // Each delta handed out still holds what it held: the later edits changed only the lines'
-    // own body, which took a copy while another held it.
-    for (const auto& [delta, operations] : kept) EXPECT_EQ(delta.operations(), operations);
-    // Once no one else holds it, the body is changed where it stands.
-    kept.clear();
-    previous = Delta();
-    const kit::DeltaOperation* storage = lines.toDelta(document).operations().data();
-    document.replaceNode("n7", task("n7", "changed in place"));
-    const Delta inPlace = lines.toDelta(document);
-    EXPECT_EQ(inPlace.operations().data(), storage);
-    EXPECT_EQ(inPlace.operations(), Converter::editorDocumentToDelta(document).operations());
-    // A node the body cannot hold fails as the whole conversion does, and leaves the lines to
-    // convert the next document right.
-    document.replaceNode("n7", std::make_shared<kit::editor::ImageNode>("n7", "https://a.example/x.png"));
-    EXPECT_THROW(lines.toDelta(document), UnsupportedDocumentNodeTypeError);
-    document.replaceNode("n7", paragraph("n7", AttributedText("back")));
-    EXPECT_EQ(lines.toDelta(document).operations(), Converter::editorDocumentToDelta(document).operations());
 }
 
 TEST(EditorDocumentLinesTest, NodesTakenFromTheirBodyKeepItsTaskLinesAndConvertOnlyWhatChanges) {
