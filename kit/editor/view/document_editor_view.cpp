@@ -616,6 +616,8 @@ void DocumentEditorView::layoutPass() {
     }
 }
 
+bool DocumentEditorView::drawsANode(const QObject* widget) { return dynamic_cast<const ComponentHost*>(widget) != nullptr; }
+
 QStringList DocumentEditorView::builtNodeIds() const {
     QStringList ids;
     for (const auto& [id, entry] : entries_) ids << id;

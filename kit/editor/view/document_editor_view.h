@@ -185,6 +185,9 @@ public:
     void refreshNodes(const QStringList& nodeIds);
     // The nodes that have a component now.
     QStringList builtNodeIds() const;
+    // Whether `widget` is the one a node's component draws in (a line of the document), as
+    // opposed to a layer's widget in the same host.
+    static bool drawsANode(const QObject* widget);
     // Document coordinates to the coordinates of the layers' host.
     QRectF documentToViewport(const QRectF& rect) const;
 

@@ -211,15 +211,16 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
         };
         divider->show();
     }
-    // Raised only where a widget stacked above overlaps what a divider takes (its hover target,
-    // and its line while shown): a raise reorders the host's children and repaints.
+    // Raised only where a line stacked above overlaps what a divider takes (its hover target,
+    // and its line while shown): a raise reorders the host's children and repaints. The caret
+    // and the layers after this one raise their own widgets above the dividers at every pass.
     const QObjectList& children = host.children();
     for (const auto& divider : dividers_) {
         const QRegion takes = divider->mask().isEmpty() ? QRegion(divider->geometry()) : divider->mask().translated(divider->pos());
         bool covered = false;
         for (qsizetype at = children.indexOf(divider.data()) + 1; at > 0 && at < children.size() && !covered; ++at) {
             const auto* above = qobject_cast<const QWidget*>(children[at]);
-            covered = above && above->isVisible() && !qobject_cast<const NewItemDivider*>(above) && takes.intersects(above->geometry());
+            covered = above && above->isVisible() && DocumentEditorView::drawsANode(above) && takes.intersects(above->geometry());
         }
         if (covered) divider->raise();
     }

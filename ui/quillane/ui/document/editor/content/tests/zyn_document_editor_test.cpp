@@ -1117,11 +1117,31 @@ TEST_F(ZynDocumentEditorTest, GutterPlusAddsALineAtItsGap) {
     EXPECT_EQ(composer->selection()->extent.nodeId, added);
     // Every divider stands above the lines, the one just added too: the point of each one's
     // button finds the divider itself.
-    for (NewItemDivider* divider : view->newItemDividers().dividers()) {
-        QWidget* host = divider->parentWidget();
-        QWidget* top = host->childAt(divider->geometry().topLeft() + divider->buttonRect().center());
-        EXPECT_TRUE(top == divider || divider->isAncestorOf(top));
-    }
+    const auto eachOnTop = [&] {
+        for (NewItemDivider* divider : view->newItemDividers().dividers()) {
+            QWidget* host = divider->parentWidget();
+            QWidget* top = host->childAt(divider->geometry().topLeft() + divider->buttonRect().center());
+            EXPECT_TRUE(top == divider || divider->isAncestorOf(top));
+        }
+    };
+    eachOnTop();
+    // Keys typed into the new line lay the editor out again and again, each pass with the caret
+    // and the row marks raised above the dividers: the dividers, still on top of the lines, are
+    // not reordered (a raise at every pass repaints them).
+    struct ZOrderChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ZOrderChange) ++count;
+            return false;
+        }
+    } raises;
+    for (NewItemDivider* divider : view->newItemDividers().dividers()) divider->installEventFilter(&raises);
+    QTest::keyClicks(view->view(), QStringLiteral("abc"));
+    settle();
+    EXPECT_EQ(textOf(added), QStringLiteral("abc"));
+    EXPECT_EQ(raises.count, 0);
+    eachOnTop();
+    for (NewItemDivider* divider : view->newItemDividers().dividers()) divider->removeEventFilter(&raises);
     const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
     QTest::mouseMove(view->newItemDividers().dividers()[2], button);
     settle();
