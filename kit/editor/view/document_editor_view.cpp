@@ -256,7 +256,13 @@ void DocumentEditorView::onDocumentChanged(const DocumentChangeLog& changes) {
             }
         }
     }
+    const bool passes = !inPass_;
     layoutPass();
+    if (const auto* c = composer(); c && passes) laidOutForDocument_ = composerState(*c);
+}
+
+DocumentEditorView::ComposerState DocumentEditorView::composerState(const DocumentComposer& composer) {
+    return ComposerState{composer.selection(), composer.composingRegion(), composer.currentAttributions(), composer.isInInteractionMode()};
 }
 
 void DocumentEditorView::onComposerChanged() {
@@ -269,7 +275,8 @@ void DocumentEditorView::onComposerChanged() {
     hadComposingRegion_ = composing;
     const bool selectionChanged = c->selection() != lastSelection_;
     lastSelection_ = c->selection();
-    layoutPass();
+    const std::optional<ComposerState> laidOut = std::exchange(laidOutForDocument_, std::nullopt);
+    if (!laidOut || *laidOut != composerState(*c)) layoutPass();
     if (selectionChanged) {
         restartBlink();
         if (c->latestSelectionChangeReason() == SelectionReason::userInteraction) revealCaret();
@@ -508,6 +515,7 @@ QRectF DocumentEditorView::visibleDocumentRect() const {
 void DocumentEditorView::layoutPass() {
     if (inPass_) return;
     inPass_ = true;
+    laidOutForDocument_.reset();
     struct Done {
         bool& flag;
         ~Done() { flag = false; }

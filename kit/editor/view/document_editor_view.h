@@ -6,7 +6,10 @@
 #include "kit/editor/input/document_layout.h"
 #include "kit/editor/input/keyboard_action.h"
 #include "kit/editor/input/text_input_client.h"
+#include "kit/editor/model/attribution_set.h"
 #include "kit/editor/model/document_change.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/document_position.h"
 #include "kit/editor/view/component_builder.h"
 #include "kit/editor/view/stylesheet.h"
 #include "kit/widgets/sliver/extent_list.h"
@@ -315,6 +318,18 @@ private:
     bool editorFocused_ = false;
     std::vector<QPointer<EditorPopover>> popovers_;
     std::optional<DocumentSelection> lastSelection_;
+    // What the composer held when the pass run for a change of the document ended. The composer
+    // tells of the same transaction right after the document: when it still holds that, its
+    // pass would lay out the same again (the second pass of every key).
+    struct ComposerState {
+        std::optional<DocumentSelection> selection;
+        std::optional<DocumentRange> composingRegion;
+        AttributionSet attributions;
+        bool interactionMode = false;
+        bool operator==(const ComposerState&) const = default;
+    };
+    static ComposerState composerState(const DocumentComposer& composer);
+    std::optional<ComposerState> laidOutForDocument_;
     // Pointer gestures.
     bool dragging_ = false;
     int clickCount_ = 0;

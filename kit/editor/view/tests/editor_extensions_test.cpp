@@ -188,6 +188,60 @@ TEST_F(EditorViewTest, AnAttributionBoundsLayerSitsOnTheSpansBounds) {
     EXPECT_EQ(layer->widget(), nullptr);
 }
 
+// A key changes the document and the caret in one transaction: one layout pass lays out both,
+// and the composer's news of the same caret runs none. A change of the composer alone (the
+// caret moved, a style for the next letter, a composing region) is laid out by a pass of its own.
+TEST_F(EditorViewTest, AKeyIsLaidOutOnceAndTheComposersOwnChangesAgain) {
+    struct Passes final : EditorLayer {
+        const EditorFixture* model = nullptr;
+        int count = 0;
+        QString selection;
+        bool composing = false;
+        void update(const DocumentEditorView&, QWidget&) override {
+            ++count;
+            selection = describeSelection(model->composer->selection());
+            composing = model->composer->composingRegion().has_value();
+        }
+    };
+    auto passes = std::make_shared<Passes>();
+    open({paragraph("a", "hello"), paragraph("b", "world")}, caret("a", 5), [&](DocumentEditorView::Props& p) {
+        passes->model = model.get();
+        p.layers.push_back(passes);
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int passes;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"a letter typed", [&] { QTest::keyClick(view, Qt::Key_X); }, 1, "P a 'hellox' | P b 'world'"},
+        {"another", [&] { QTest::keyClick(view, Qt::Key_Y); }, 1, "P a 'helloxy' | P b 'world'"},
+        {"the caret moved", [&] { QTest::keyClick(view, Qt::Key_Left); }, 1, "P a 'helloxy' | P b 'world'"},
+        {"a style for the next letter", [&] { model->composer->addStyle(named(AttributionIds::bold)); }, 1, "P a 'helloxy' | P b 'world'"},
+        {"a preedit", [&] {
+             QInputMethodEvent preedit(QStringLiteral("ab"), {});
+             QApplication::sendEvent(view, &preedit);
+         }, -1, nullptr},
+        {"a line broken", [&] { QTest::keyClick(view, Qt::Key_Return); }, -1, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        passes->count = 0;
+        step.act();
+        if (step.passes >= 0) {
+            EXPECT_EQ(passes->count, step.passes);
+        }
+        EXPECT_GE(passes->count, 1);
+        if (step.text) {
+            EXPECT_EQ(text(), QString::fromLatin1(step.text));
+        }
+        // The last pass laid out what the composer holds now.
+        EXPECT_EQ(passes->selection, selectionText());
+        EXPECT_EQ(passes->composing, model->composer->composingRegion().has_value());
+    }
+}
+
 TEST_F(EditorViewTest, AnEditorPopoverTakesKeysFirstWhileFocusStaysOnTheView) {
     open({paragraph("a", "hello"), paragraph("b", "world")}, caret("a", 2));
     auto* popover = new EditorPopover(&window);
