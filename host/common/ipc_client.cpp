@@ -99,6 +99,11 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
         auto self = shared_from_this();
         if (auto launched = launcher->launch_if_needed(); !launched)
             co_return error_answer(kHelperLaunchError, kLaunchErrorPrefix + launched.error().message());
+        // A helper this process has just started is connected to once its socket is in place (or
+        // it has ended), instead of being refused while it loads. The one connect then made
+        // answers its failure as ever.
+        auto ready = launcher->until_ready();
+        co_await std::move(ready);
         debug("Client " + engine_debug(engine) + " connecting...");
         auto pending11 = connect_unix_socket(socket_name, directory);
         auto connected = co_await std::move(pending11);

@@ -68,6 +68,7 @@ void IpcContext::set_server_engine(panecraft::EngineHandle engine) {
 void IpcContext::start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path) {
     if (client_) panecraft::fatal("start_client may only be called once");
     auto launcher = early_launcher_ ? std::move(early_launcher_) : std::make_shared<ToolLauncher>(token_, lock_, std::move(tool_path));
+    launcher->set_socket(directory_, pipe_name());
     launcher->watch_launched();
     client_.emplace(RelayHandlerRegistration<IpcClient>::new_(
         context, kIpcClientChannel, IpcClient(pipe_name(), directory_, std::move(launcher))));
@@ -76,6 +77,7 @@ void IpcContext::start_client(const panecraft::ContextRef& context, ToolLauncher
 void IpcContext::launch_helper_early(ToolLauncher::ToolPath tool_path) {
     if (client_ || early_launcher_) return;
     early_launcher_ = std::make_shared<ToolLauncher>(token_, lock_, std::move(tool_path));
+    early_launcher_->set_socket(directory_, pipe_name());
     // A failure here is met again by the first "connect", which reports it.
     const auto launched = early_launcher_->launch_now_if_needed();
     launched_early_ = launched && *launched;

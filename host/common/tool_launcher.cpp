@@ -109,8 +109,13 @@ HostResult<Spawned> ToolLauncher::spawn() {
     auto path = tool_path_();
     if (!path) return std::unexpected(path.error());
     panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
+    // Watched before the helper starts, so that its socket cannot come unseen.
+    if (!socket_name_.empty()) appearance_ = SocketAppearance::watch(socket_directory_, socket_name_);
     auto child = spawn_process(*path, {token_});
-    if (!child) return std::unexpected(child.error());
+    if (!child) {
+        appearance_.reset();
+        return std::unexpected(child.error());
+    }
     running_ = true;
     return child;
 }
@@ -123,7 +128,39 @@ QCoro::Task<Outcome> ToolLauncher::watch(Spawned child) {
     if (outcome.ok())
         panecraft::log(panecraft::LogLevel::Warning, kToolLauncherLogTarget, "Quillane Helper prematurely exitted with status " + exited.status);
     running_ = false;
+    settle();
     co_return outcome;
+}
+
+void ToolLauncher::set_socket(std::string directory, std::string name) {
+    socket_directory_ = std::move(directory);
+    socket_name_ = std::move(name);
+}
+
+void ToolLauncher::settle() {
+    appearance_.reset();
+    std::vector<kit::Completer<void>> waiters;
+    waiters.swap(ready_waiters_);
+    for (auto& waiter : waiters) waiter.complete();
+}
+
+QCoro::Task<> ToolLauncher::until_ready() {
+    auto self = shared_from_this();
+    if (!running_ || !appearance_) co_return;
+    if (appearance_->appeared()) {
+        settle();
+        co_return;
+    }
+    kit::Completer<void> ready;
+    ready_waiters_.push_back(ready);
+    if (ready_waiters_.size() == 1) {
+        appearance_->on_change([weak = weak_from_this()] {
+            const auto launcher = weak.lock();
+            if (launcher && launcher->appearance_ && launcher->appearance_->appeared()) launcher->settle();
+        });
+    }
+    auto waiting = ready.future();
+    co_await std::move(waiting);
 }
 
 QCoro::Task<Outcome> ToolLauncher::run() {

@@ -3,6 +3,8 @@
 #include "host/common/connection.h"
 #include "host/common/host_error.h"
 #include "host/common/named_lock.h"
+#include "host/common/socket_appearance.h"
+#include "kit/async/completer.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -46,8 +48,15 @@ public:
     HostResult<bool> launch_now_if_needed();
     void watch_launched();
     bool is_running() const { return running_; }
+    // The socket the helper listens on: a helper this launcher starts is watched for it.
+    void set_socket(std::string directory, std::string name);
+    // Until a helper this launcher started is ready for a connect: its socket is in place, or it
+    // has ended (a connect is then refused as ever). At once when no helper of ours is starting.
+    QCoro::Task<> until_ready();
 
 private:
+    // The helper's socket came, or the helper ended: the waiters go on.
+    void settle();
     std::string token_;
     std::shared_ptr<NamedLock> lock_;
     ToolPath tool_path_;
@@ -57,6 +66,11 @@ private:
 
     bool running_ = false;
     std::optional<Spawned> unwatched_;  // started by launch_now_if_needed, not yet watched
+    std::string socket_directory_;
+    std::string socket_name_;
+    // While a helper this launcher started has not put its socket in place.
+    std::unique_ptr<SocketAppearance> appearance_;
+    std::vector<kit::Completer<void>> ready_waiters_;
 };
 
 // "exit status: <code>" or "signal: <number>", from a waitid() result.

@@ -102,10 +102,12 @@ protected:
         return connection;
     }
     // The launched "helper" writes its pid and runs on without listening; the test then listens on
-    // the socket in its place, as a helper does once it has loaded. A connect meanwhile answers
-    // the refusal, the engine tries again, a later connect reaches the helper, and no second
-    // helper is launched while the first runs. `early`: the helper was started before the
-    // client, as the main process starts it before its event loop runs.
+    // the socket in its place, as a helper does once it has loaded. The engine's first connect
+    // waits for that helper's socket instead of being refused (the helper loads while it waits,
+    // whatever the time: nothing is tried again meanwhile), then reaches it, and no second
+    // helper is launched. `early`: the helper was started before the client, as the main process
+    // starts it before its event loop runs. A socket file left by an earlier helper does not
+    // count as this one's.
     void connects_to_the_helper_once_it_listens(bool early) {
         const std::string pid_file = folder_.path() + "/helper.pid";
         const std::string script = folder_.path() + "/helper.sh";
@@ -114,6 +116,8 @@ protected:
             out << "#!/bin/sh\necho $$ > " << pid_file << ".new && mv " << pid_file << ".new " << pid_file << "\nexec sleep 60\n";
         }
         ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+        // What a helper that died left behind: a socket file nobody listens on.
+        { auto stale = BoundSocket::bind(ipc_->pipe_name(), folder_.path()); ASSERT_TRUE(stale.has_value()); }
         const ToolLauncher::ToolPath path = [this, script]() -> HostResult<std::string> {
             ++launches_;
             return script;
@@ -132,10 +136,10 @@ protected:
         }
         ipc_->start_client(*context_, path);
         auto client = launch_client();
-        ASSERT_TRUE(run_until([&] { return helper_pid() > 0 && client->connect_errors.size() >= 2; }));
-        // Nothing listens yet: each connect is refused, and none launches another helper.
-        EXPECT_EQ(client->connect_errors[0].rfind("connection_error: ", 0), 0u) << client->connect_errors[0];
-        EXPECT_FALSE(client->connected);
+        ASSERT_TRUE(run_until([&] { return helper_pid() > 0 && client->attempts == 1; }));
+        // The stale file's refusal would have come at once; the connect waits instead.
+        EXPECT_FALSE(run_until([&] { return !client->connect_errors.empty() || client->connected; }, 300));
+        EXPECT_EQ(client->attempts, 1);
         EXPECT_EQ(launches_, 1);
         auto listener = ServerListener::create(ipc_->pipe_name(), folder_.path()).value();
         std::optional<ServerListener::Accepted> accepted;
@@ -144,7 +148,8 @@ protected:
             *out = co_await std::move(next);
         }(listener.get(), &accepted));
         EXPECT_TRUE(run_until([&] { return client->connected && accepted.has_value(); }));
-        EXPECT_EQ(client->attempts, static_cast<int>(client->connect_errors.size()) + 1);
+        EXPECT_EQ(client->attempts, 1);
+        EXPECT_TRUE(client->connect_errors.empty());
         EXPECT_EQ(launches_, 1);
         ::kill(helper_pid(), SIGKILL);
     }
@@ -468,11 +473,11 @@ TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {
     EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
 }
 
-TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsIsRefusedAndALaterOneReachesIt) {
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperStartsWaitsForItsSocketAndReachesIt) {
     connects_to_the_helper_once_it_listens(false);
 }
 
-TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsConnectsReach) {
+TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsFirstConnectWaitsForAndReaches) {
     connects_to_the_helper_once_it_listens(true);
 }
 
