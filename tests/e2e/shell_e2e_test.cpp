@@ -27,6 +27,7 @@
 #include <functional>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include <signal.h>
 
@@ -650,12 +651,21 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     const QString showcase = windowsNamed("Showcase").value(0);
     xdotool(xvfb_.display(), {"windowmove", "--sync", showcase, "0", "0"});
     ASSERT_TRUE(shown(alice, "showcase:login")) << logsOfEveryDevice();
-    const json page = control(alice, "showcaseContent");
+    // The page and its button read while the window stands still: the window learns of the move
+    // from the X server a moment after xdotool returns, and a read on each side of it would set
+    // the page's old place against the button's new one.
+    json page;
+    json button;
+    const auto at = [](const json& r) { return std::pair(r.value("x", 0), r.value("y", 0)); };
+    EXPECT_TRUE(until([&] {
+        page = control(alice, "showcaseContent");
+        button = control(alice, "showcaseMenuButton");
+        return at(control(alice, "showcaseContent")) == at(page);
+    })) << page.dump();
     // How many the windows hold of one showcase's content (the probe counts each window's views).
     const int one = page.value("count", 0);
     EXPECT_EQ(page.value("width", 0), 1000) << page.dump();
     EXPECT_EQ(page.value("height", 0), 600) << page.dump();
-    const json button = control(alice, "showcaseMenuButton");
     EXPECT_EQ(page.value("x", 0) + 1000 - (button.value("x", 0) + button.value("width", 0)), 20) << button.dump();
     EXPECT_EQ(page.value("y", 0) + 600 - (button.value("y", 0) + button.value("height", 0)), 20) << button.dump();
     until([] { return false; }, 1500);  // the intro's loader plays
