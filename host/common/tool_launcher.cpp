@@ -6,6 +6,7 @@
 #include "host/common/socket_wait.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
@@ -117,6 +118,7 @@ HostResult<Spawned> ToolLauncher::spawn() {
         return std::unexpected(child.error());
     }
     running_ = true;
+    ++launches_;
     return child;
 }
 
@@ -157,6 +159,12 @@ QCoro::Task<> ToolLauncher::until_ready() {
         appearance_->on_change([weak = weak_from_this()] {
             const auto launcher = weak.lock();
             if (launcher && launcher->appearance_ && launcher->appearance_->appeared()) launcher->settle();
+        });
+        // A helper that hangs before it binds holds no connect for ever: past the limit the
+        // waiters go on, their connect is refused and the engine's reconnect schedule takes over.
+        QTimer::singleShot(kReadyWaitLimitMs, [weak = weak_from_this(), launch = launches_] {
+            const auto launcher = weak.lock();
+            if (launcher && launcher->launches_ == launch && !launcher->ready_waiters_.empty()) launcher->settle();
         });
     }
     auto waiting = ready.future();

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +52,10 @@ public:
     // The socket the helper listens on: a helper this launcher starts is watched for it.
     void set_socket(std::string directory, std::string name);
     // Until a helper this launcher started is ready for a connect: its socket is in place, or it
-    // has ended (a connect is then refused as ever). At once when no helper of ours is starting.
+    // has ended (a connect is then refused as ever), or kReadyWaitLimitMs have gone by. At once
+    // when no helper of ours is starting.
     QCoro::Task<> until_ready();
+    static constexpr int kReadyWaitLimitMs = 3000;
 
 private:
     // The helper's socket came, or the helper ended: the waiters go on.
@@ -71,6 +74,8 @@ private:
     // While a helper this launcher started has not put its socket in place.
     std::unique_ptr<SocketAppearance> appearance_;
     std::vector<kit::Completer<void>> ready_waiters_;
+    // Helpers started so far: a wait's time limit applies to the launch it began under.
+    std::uint64_t launches_ = 0;
 };
 
 // "exit status: <code>" or "signal: <number>", from a waitid() result.

@@ -481,6 +481,37 @@ TEST_F(IpcRelay, AHelperLaunchedBeforeTheClientIsTheOneItsFirstConnectWaitsForAn
     connects_to_the_helper_once_it_listens(true);
 }
 
+// A launched helper that hangs before it binds: the connect waits no longer than the limit, then
+// is refused and answers connection_error, and nothing is launched again meanwhile.
+TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperHangsWithoutListeningIsRefusedAfterTheLimit) {
+    const std::string script = folder_.path() + "/helper.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho $$ > " << folder_.path() << "/helper.pid.new && mv " << folder_.path() << "/helper.pid.new " << folder_.path()
+            << "/helper.pid\nexec sleep 60\n";
+    }
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    const auto helper_pid = [&]() -> pid_t {
+        std::ifstream in(folder_.path() + "/helper.pid");
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    };
+    ipc_->start_client(*context_, [this, script]() -> HostResult<std::string> {
+        ++launches_;
+        return script;
+    });
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return client->attempts == 1; }));
+    EXPECT_FALSE(run_until([&] { return !client->connect_errors.empty(); }, ToolLauncher::kReadyWaitLimitMs / 2)) << "it waits for the helper first";
+    ASSERT_TRUE(run_until([&] { return !client->connect_errors.empty(); }, ToolLauncher::kReadyWaitLimitMs * 3));
+    EXPECT_EQ(client->connect_errors[0].rfind("connection_error: ", 0), 0u) << client->connect_errors[0];
+    EXPECT_FALSE(client->connected);
+    EXPECT_EQ(launches_, 1);
+    ASSERT_TRUE(run_until([&] { return helper_pid() > 0; }));
+    ::kill(helper_pid(), SIGKILL);
+}
+
 TEST_F(IpcRelay, AConnectWhileTheLaunchedHelperEndsWithoutListeningAnswersTheRefusal) {
     const std::string script = folder_.path() + "/helper.sh";
     {
