@@ -28,8 +28,37 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 namespace quillane::host::e2e {
 namespace {
+
+// The shown windows of `display` that bypass the window manager (a drag's picture, a tool tip),
+// where they stand on the screen.
+std::vector<QRect> shownOverrideRedirectWindows(const QString& display) {
+    std::vector<QRect> shown;
+    xcb_connection_t* connection = xcb_connect(display.toUtf8().constData(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr), &std::free);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr), &std::free);
+            if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr), &std::free);
+            if (geometry) shown.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
+        }
+    }
+    xcb_disconnect(connection);
+    return shown;
+}
 
 class InboxAcrossProcesses : public StandInDevices {
 protected:
@@ -1713,23 +1742,40 @@ TEST_F(InboxAcrossProcesses, ARowDraggedAboveAnotherMovesThereInTheInbox) {
         const QRect band(list.left() + 4, to.y(), to.x() + 12 - list.left() - 4, 60);
         QImage seen;
         QRect card;
+        QRect picture;
         QColor room;
+        bool there = false;
+        std::string uncovered;
         EXPECT_TRUE(until([&] {
-            pointAt(to.x(), to.y() + 1);
-            pointAt(to.x(), to.y());
-            const json at = command(a, json{{"method", "taskList"}}).value("dragAt", json::object());
-            if (at.value("y", 0) != to.y()) return false;
+            if (!there) {
+                pointAt(to.x(), to.y() + 1);
+                pointAt(to.x(), to.y());
+                there = command(a, json{{"method", "taskList"}}).value("dragAt", json::object()).value("y", 0) == to.y();
+                if (!there) return false;
+            }
+            // The picture's own window: where it moved from, the list's window shows what it
+            // held until the list has drawn the uncovered pixels again (nothing blends the
+            // windows here), so the card is read once nothing outside that window differs
+            // from the room.
+            picture = QRect();
+            for (const QRect& window : shownOverrideRedirectWindows(xvfb_.display()))
+                if (window.intersects(band)) picture = window.translated(-band.topLeft());
             seen = screenPixels(band);
-            if (seen.isNull()) return false;
+            if (seen.isNull() || picture.isNull()) return false;
             // The card: what differs from the room's colour at the band's left end.
             room = seen.pixelColor(0, seen.height() - 1);
             card = QRect();
+            uncovered.clear();
             for (int y = 0; y < seen.height(); ++y)
                 for (int x = 0; x < seen.width(); ++x)
-                    if (seen.pixelColor(x, y) != room) card |= QRect(x, y, 1, 1);
-            return card.width() >= 60 && card.height() >= 30;
+                    if (seen.pixelColor(x, y) != room) {
+                        card |= QRect(x, y, 1, 1);
+                        if (!picture.contains(x, y) && uncovered.empty()) uncovered = std::to_string(x) + "," + std::to_string(y);
+                    }
+            return uncovered.empty() && card.width() >= 60 && card.height() >= 30;
         }, 10000)) << "the card shows under the pointer: " << card.x() << "," << card.y() << " " << card.width() << "x" << card.height()
-                   << inputTrace(a);
+                   << " in its window at " << picture.x() << "," << picture.y() << " " << picture.width() << "x" << picture.height()
+                   << (uncovered.empty() ? std::string() : ", the list still shows something else at " + uncovered) << inputTrace(a);
         if (!qEnvironmentVariableIsEmpty("QUILLANE_E2E_SHOTS"))
             screenPixels(band.adjusted(0, -60, 0, 0)).save(qEnvironmentVariable("QUILLANE_E2E_SHOTS") + (dark ? "/inbox-drag-card-dark.png" : "/inbox-drag-card-light.png"));
         if (card.width() >= 60) {
