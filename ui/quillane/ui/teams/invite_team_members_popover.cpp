@@ -16,7 +16,6 @@
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,7 +53,7 @@ InviteTeamMembersPopover::InviteTeamMembersPopover(std::shared_ptr<TeamMembersVi
     listener_ = model_->addListener([this, alive] {
         if (!alive.expired()) refresh();
     });
-    makeField(false);
+    makeField();
     refresh();
 }
 
@@ -66,60 +65,48 @@ InviteTeamMembersPopover::~InviteTeamMembersPopover() {
     controller_.dispose();
 }
 
-// The field offers "Invite" (and Enter invites) only while the typed address may be invited; it
-// is made again when that changes, with its text, caret and focus.
-void InviteTeamMembersPopover::makeField(bool invites) {
-    fieldInvites_ = invites;
-    QString text;
-    std::optional<kit::editor::TextSelection> selection;
-    bool focused = false;
-    if (field_) {
-        text = field_->controller().text().text();
-        selection = field_->controller().selection();
-        focused = field_->isAncestorOf(QApplication::focusWidget());
-        delete field_.data();
-    }
+void InviteTeamMembersPopover::makeField() {
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<TeamMembersViewModel> model = model_;
     SearchItemField::Props field;
     field.controller = &controller_;
     field.onSearchTermChanged = [this, alive](const QString& term) {
-        if (alive.expired() || restoring_ || model_->isDisposed()) return;
+        if (alive.expired() || model_->isDisposed()) return;
         model_->searchUsers(term);
     };
     field.onItemSelected = [model](const std::shared_ptr<const SearchItem>& item) {
         if (!item || model->isDisposed() || model->isMember(item->id)) return;
         kit::startDetached(model->inviteUser(item->id));
     };
-    if (invites)
-        field.onInvite = [model](const QString& email) {
-            if (!model->isDisposed()) kit::startDetached(model->inviteNewUser(email));
-        };
     field.onEscape = [this, alive] {
         if (!alive.expired()) zyn::closePopover(this);
     };
-    field.autofocus = !field_ || focused;
+    field.autofocus = true;
     field.hint = AppLocalizations::current().teamAddMembersSearchFieldHint();
     field.bordered = false;
     field_ = new SearchItemField(std::move(field), fieldHolder_);
     field_->setObjectName(QStringLiteral("inviteSearchField"));
     field_->setMinimumHeight(40);
     fieldHolder_->layout()->addWidget(field_);
-    if (!text.isEmpty()) {
-        restoring_ = true;
-        field_->controller().setText(kit::editor::AttributedText(text));
-        if (selection) field_->controller().setSelection(*selection);
-        restoring_ = false;
-    }
-    field_->show();
-    if (focused) field_->formField().field().setFocus();
+}
+
+// The field offers "Invite" (and Enter invites) only while the typed address may be invited. The
+// same field changes what it offers: this runs within its typing (a Backspace that empties it),
+// so the field must outlive the change.
+void InviteTeamMembersPopover::offerInvite(bool invites) {
+    if (!field_ || field_->invites() == invites) return;
+    if (!invites) return field_->setOnInvite(nullptr);
+    std::shared_ptr<TeamMembersViewModel> model = model_;
+    field_->setOnInvite([model](const QString& email) {
+        if (!model->isDisposed()) kit::startDetached(model->inviteNewUser(email));
+    });
 }
 
 void InviteTeamMembersPopover::refresh() {
     if (model_->isDisposed()) return;
     const auto& check = model_->inviteCheckResult();
     const bool invites = check && check->resultCode == UserInviteCheckResultCode::ok && !model_->searchTerm().isEmpty();
-    if (invites != fieldInvites_) makeField(invites);
+    offerInvite(invites);
     const QString key = resultsKeyOf(*model_);
     if (key == resultsKey_ && (results_ || key.isEmpty())) return;
     resultsKey_ = key;

@@ -36,7 +36,8 @@ protected:
 
 private:
     void refresh();
-    void makeField(bool invites);
+    void makeField();
+    void offerInvite(bool invites);
 
     std::shared_ptr<TeamMembersViewModel> model_;
     int width_;
@@ -45,8 +46,6 @@ private:
     QPointer<SearchItemField> field_;
     QPointer<QWidget> fieldHolder_, results_;
     QString resultsKey_;
-    bool fieldInvites_ = false;
-    bool restoring_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

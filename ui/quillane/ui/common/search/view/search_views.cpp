@@ -267,14 +267,7 @@ SearchItemField::SearchItemField(Props props, QWidget* parent)
     field.onClear = [this] { props_.controller->cancel(); };
     field.keyboardHandlers = std::move(handlers);
     field.selectorHandlers = std::move(selectors);
-    if (props_.onInvite) {
-        zyn::ZynButton::Props invite;
-        invite.label = AppLocalizations::current().shareListInviteButton();
-        invite.borderRadius = 999;
-        invite.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::bright);
-        invite.onPressed = [this] { this->invite(); };
-        field.action = new zyn::ZynButton(std::move(invite));
-    }
+    if (props_.onInvite) field.action = makeInviteButton();
     field_ = new SimpleFormField(std::move(field), this);
     listening_ = text_->addListener([this] {
         if (props_.onSearchTermChanged) props_.onSearchTermChanged(text_->text().text());
@@ -289,9 +282,33 @@ SearchItemField::~SearchItemField() {
     field_ = nullptr;
 }
 
+QWidget* SearchItemField::makeInviteButton() {
+    zyn::ZynButton::Props invite;
+    invite.label = AppLocalizations::current().shareListInviteButton();
+    invite.borderRadius = 999;
+    invite.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::bright);
+    invite.onPressed = [this] { this->invite(); };
+    auto* button = new zyn::ZynButton(std::move(invite));
+    button->setObjectName(QStringLiteral("searchInviteButton"));
+    return button;
+}
+
+void SearchItemField::setOnInvite(std::function<void(const QString&)> onInvite) {
+    const bool had = bool(props_.onInvite);
+    props_.onInvite = std::move(onInvite);
+    if (had == bool(props_.onInvite)) return;
+    // The old button slides out and goes once out of sight (never under its own click).
+    field_->setAction(props_.onInvite ? makeInviteButton() : nullptr);
+}
+
 void SearchItemField::invite() {
-    if (props_.onInvite) props_.onInvite(text_->text().text());
-    clearText();
+    // The invitation may change what the field offers (setOnInvite) while it runs: it runs from a
+    // copy, and the text it invites is taken before.
+    const auto onInvite = props_.onInvite;
+    if (!onInvite) return;
+    const std::weak_ptr<bool> alive = alive_;
+    onInvite(text_->text().text());
+    if (!alive.expired()) clearText();
 }
 
 void SearchItemField::clearText() {

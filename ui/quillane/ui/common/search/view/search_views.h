@@ -103,6 +103,11 @@ public:
     explicit SearchItemField(Props props, QWidget* parent = nullptr);
     ~SearchItemField() override;
     void setEnabledFlag(bool enabled);
+    // Offers "Invite" (and Enter invites) with an action, takes them back without: the field stays
+    // the same widget, with its text, caret and keyboard, so this may be called from within its
+    // own key handling.
+    void setOnInvite(std::function<void(const QString&)> onInvite);
+    bool invites() const { return bool(props_.onInvite); }
 
     SimpleFormField& formField() const { return *field_; }
     kit::editor::AttributedTextEditingController& controller() const { return *text_; }
@@ -114,6 +119,7 @@ protected:
 private:
     void invite();
     void clearText();
+    QWidget* makeInviteButton();
 
     Props props_;
     std::unique_ptr<kit::editor::AttributedTextEditingController> text_;

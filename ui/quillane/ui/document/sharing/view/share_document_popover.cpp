@@ -217,7 +217,7 @@ ShareDocumentPopover::ShareDocumentPopover(std::shared_ptr<ShareDocumentViewMode
     column->addWidget(footer_);
 
     fieldHolder_ = fieldHolder;
-    makeField(false);
+    makeField();
 
     listenerId_ = static_cast<int>(viewModel_->addListener([this] { refresh(); }));
     refresh();
@@ -232,50 +232,35 @@ ShareDocumentPopover::~ShareDocumentPopover() {
     controller_.dispose();
 }
 
-// The field offers "Invite" (and Enter invites) only while the typed address may be invited; the
-// field is made again when that changes, with its text, caret and focus.
 DocumentSpaceSettings* ShareDocumentPopover::spaceSettings() const {
     return spaceHolder_ ? spaceHolder_->findChild<DocumentSpaceSettings*>() : nullptr;
 }
 
-void ShareDocumentPopover::makeField(bool invites) {
-    fieldInvites_ = invites;
-    QString text;
-    std::optional<kit::editor::TextSelection> selection;
-    bool focused = false;
-    if (field_) {
-        text = field_->controller().text().text();
-        selection = field_->controller().selection();
-        focused = field_->isAncestorOf(QApplication::focusWidget());
-        delete field_.data();
-    }
+void ShareDocumentPopover::makeField() {
     SearchItemField::Props field;
     field.controller = &controller_;
     field.onSearchTermChanged = [this](const QString& value) {
-        if (restoringField_) return;
         viewModel_->search(value);
         searching_ = !value.isEmpty();
         refresh();
     };
     field.onItemSelected = [this](const std::shared_ptr<const SearchItem>& item) { viewModel_->onSubscriptionToggled(item); };
-    if (invites) {
-        field.onInvite = [this](const QString& email) { kit::startDetached(viewModel_->inviteUser(email)); };
-    }
     field.onEscape = [this] { close(); };
-    field.autofocus = !field_ || focused;
+    field.autofocus = true;
     field.bordered = true;
     field_ = new SearchItemField(std::move(field), fieldHolder_);
     field_->setObjectName(QStringLiteral("shareSearchField"));
     field_->setMinimumHeight(40);
     fieldHolder_->layout()->addWidget(field_);
-    if (!text.isEmpty()) {
-        restoringField_ = true;
-        field_->controller().setText(kit::editor::AttributedText(text));
-        if (selection) field_->controller().setSelection(*selection);
-        restoringField_ = false;
-    }
-    field_->show();
-    if (focused) field_->formField().field().setFocus();
+}
+
+// The field offers "Invite" (and Enter invites) only while the typed address may be invited. The
+// same field changes what it offers: this runs within its typing (a Backspace that empties it),
+// so the field must outlive the change.
+void ShareDocumentPopover::offerInvite(bool invites) {
+    if (!field_ || field_->invites() == invites) return;
+    if (!invites) return field_->setOnInvite(nullptr);
+    field_->setOnInvite([this](const QString& email) { kit::startDetached(viewModel_->inviteUser(email)); });
 }
 
 void ShareDocumentPopover::showEvent(QShowEvent* event) {
@@ -629,7 +614,7 @@ void ShareDocumentPopover::refresh() {
     if (field_) setShownEnabled(field_->parentWidget(), enabled);
     setShownEnabled(spaceHolder_, enabled);
     setShownEnabled(body_, enabled);
-    if (viewModel_->canInviteToQuillane() != fieldInvites_) makeField(viewModel_->canInviteToQuillane());
+    offerInvite(viewModel_->canInviteToQuillane());
     rebuildBody();
     if (footer_) {
         footer_->setVisible(!searching_);

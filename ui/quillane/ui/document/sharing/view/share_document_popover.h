@@ -58,7 +58,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void makeField(bool invites);
+    void makeField();
+    void offerInvite(bool invites);
     void refresh();
     void rebuildBody();
     QWidget* makeBanner();
@@ -74,7 +75,7 @@ private:
     QPointer<SearchItemField> field_;
     QPointer<QWidget> banner_, body_, bodyView_, footer_, copyButton_, copiedBadge_;
     QPointer<QWidget> fieldHolder_, spaceHolder_;
-    bool searching_ = false, fieldInvites_ = false, restoringField_ = false;
+    bool searching_ = false;
     int bodyKind_ = -1;
     QString bodyKey_;
     int copyWidth_ = 0;
