@@ -177,10 +177,16 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         // An address nobody has yet may be invited to the app.
         type(window, QStringLiteral("dora@example.com"));
         ASSERT_TRUE(shownControl(alice, "shareInviteMessage").value("shown", false)) << alice.log().toStdString();
+        EXPECT_TRUE(shownControl(alice, "searchInviteButton").value("shown", false)) << "the field offers Invite";
         grab(alice, QString::fromStdString("share-invite-" + theme));
+        // Emptied by its own keys, the field takes Invite back and keeps the keyboard.
         keys(window, QStringLiteral("ctrl+a BackSpace"));
         EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "shareInviteMessage"}}).value("shown", true); }, 10000))
             << inputTrace(alice);
+        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "searchInviteButton"}}).value("shown", true); }, 10000))
+            << inputTrace(alice);
+        EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "shareSearchField"}}).value("focused", false)) << inputTrace(alice);
+        EXPECT_EQ(alice.app.state(), QProcess::Running) << alice.log().toStdString();
         type(window, QStringLiteral("bob@example.com"));
         grab(alice, QString::fromStdString("share-typed-" + theme));
         // Bob is found by his address on the stand-in (he is no known user of Alice's yet).

@@ -258,6 +258,10 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
 
     // Bob by his address: picked, he is invited, and the search shows him dimmed with a check.
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("term", std::string("x")).empty(); });
+    // The field Enter invited from is emptied, keeps the keyboard and offers Invite no more.
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "searchInviteButton"}}).value("shown", true); }, 10000));
+    const json emptied = ok(alice, {{"method", "controlRect"}, {"name", "inviteSearchField"}});
+    EXPECT_TRUE(emptied.value("focused", false)) << emptied.dump() << ok(alice, {{"method", "focus"}}).dump();
     type(window, "bob@example.com");
     s = untilScreen(alice, [&](const json& j) { return page(j)["search"].value("results", 0) >= 1; });
     const json bobRow = restingControl(alice, "inviteResult:" + bobId);

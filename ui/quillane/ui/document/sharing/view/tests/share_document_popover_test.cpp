@@ -16,11 +16,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -49,7 +52,9 @@ struct Popover {
     W* find(const QString& name) const {
         return view->findChild<W*>(name);
     }
-    void pressInField(Qt::Key key) { QTest::keyClick(&view->searchField()->formField().field(), key); }
+    void pressInField(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&view->searchField()->formField().field(), key, modifiers);
+    }
     void type(const QString& text) {
         view->searchField()->controller().setText(kit::editor::AttributedText(text));
         f.clock.elapse(100ms);
@@ -104,6 +109,41 @@ TEST(ShareDocumentPopover, AnAddressWithoutAccountShowsTheVerdictAndInvites) {
     EXPECT_EQ(p.f.shared.size(), 1u);
     ASSERT_FALSE(p.f.snackbars.empty());
     EXPECT_EQ(p.f.snackbars.back().first, QString("Quillane invite sent to new@example.com."));
+}
+
+// The field that offers Invite for an address is the field typed into: a Backspace that empties it
+// takes Invite back within its own key handling, and the same field goes on taking the keys.
+TEST(ShareDocumentPopover, TheSameFieldOffersInviteAndTakesItBackWhileTyping) {
+    Popover p;
+    p.f.verdict = UserInviteCheckResult{QStringLiteral("Invite new@example.com to Quillane"), UserInviteCheckResultCode::ok};
+    p.f.invitedId = QStringLiteral("new");
+    p.f.serverUsers = {user("new", "New")};
+    const QPointer<SearchItemField> field = p.view->searchField();
+    ASSERT_NE(field, nullptr);
+    const auto offered = [&] { return field->formField().action() ? field->formField().action()->objectName() : QString(); };
+    for (const auto& keys : {std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Backspace, {}}},
+                             std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Escape, {}}}}) {
+        p.type(QStringLiteral("new@example.com"));
+        ASSERT_TRUE(field->invites());
+        EXPECT_EQ(offered(), QString("searchInviteButton"));
+        ASSERT_NE(p.find("shareInviteMessage"), nullptr);
+        for (const auto& [key, modifiers] : keys) p.pressInField(key, modifiers);
+        ASSERT_FALSE(field.isNull()) << "the field outlives its own keys";
+        EXPECT_EQ(p.view->searchField(), field.data());
+        EXPECT_FALSE(field->invites());
+        EXPECT_EQ(offered(), QString()) << "Invite slides out";
+        EXPECT_EQ(field->controller().text().text(), QString());
+        EXPECT_NE(p.find("shareSubscribers"), nullptr) << "an emptied field shows the collaborators";
+    }
+    // Typed again and invited with Enter: the same field, emptied, nothing of the address left.
+    p.type(QStringLiteral("new@example.com"));
+    ASSERT_TRUE(field->invites());
+    p.pressInField(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.f.invited == QStringList{"new@example.com"}; }));
+    ASSERT_FALSE(field.isNull());
+    EXPECT_EQ(p.view->searchField(), field.data());
+    EXPECT_EQ(field->controller().text().text(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field->invites(); }));
 }
 
 TEST(ShareDocumentPopover, CopyLinkConfirmsAtTheButtonsWidthAndASublistDisablesAllButTheLink) {
