@@ -3551,7 +3551,11 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
     const struct {
         const char* input;
         int fingerMs;  // 0: the mouse
-    } opening[] = {{"a click right of the short title", 0}, {"a finger's tap of 80 ms", 80}, {"a finger's tap of 200 ms", 200}};
+        bool busy = false;  // the window is stopped from just after the touch until past the lift
+    } opening[] = {{"a click right of the short title", 0},
+                   {"a finger's tap of 80 ms", 80},
+                   {"a finger's tap of 200 ms", 200},
+                   {"a finger's tap of 200 ms that a busy window hears late", 200, true}};
     for (const auto& c : opening) {
         SCOPED_TRACE(c.input);
         if (c.fingerMs == 0) {
@@ -3575,9 +3579,33 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
             EXPECT_EQ(taken.value("route", std::string()), "/inbox") << "a touch the system took back opened the task" << inputTrace(a);
             EXPECT_EQ(taken.value("title", std::string()), "Quillane | Inbox");
             // The tap itself, right after, its lift `fingerMs` after its touch.
-            ok(a, {{"method", "touch"},
-                   {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}},
-                                          {{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs}}})}});
+            json tap{{"method", "touch"},
+                     {"steps", json::array({{{"id", 1}, {"down", {besideTitle.x(), besideTitle.y()}}},
+                                            {{"id", 1}, {"up", {besideTitle.x(), besideTitle.y()}}, {"after", c.fingerMs}}})}};
+            if (!c.busy) {
+                ok(a, tap);
+            } else {
+                // As on a loaded machine: the window gets no time from just after the touch until
+                // long past the lift, and hears the lift then, stamped with when it happened.
+                const int tapId = a.nextId++;
+                tap["id"] = tapId;
+                a.app.write(QByteArray::fromStdString(tap.dump()) + "\n");
+                a.app.waitForBytesWritten(5000);
+                QThread::msleep(60);
+                const pid_t window = pid_t(a.app.processId());
+                ASSERT_EQ(::kill(window, SIGSTOP), 0);
+                struct GoesOn {
+                    pid_t pid;
+                    ~GoesOn() { ::kill(pid, SIGCONT); }
+                } goesOn{window};
+                QThread::msleep(500);
+                ASSERT_EQ(::kill(window, SIGCONT), 0);
+                const auto answer = waitLine(a, [&](const QString& l) {
+                    const json j = probeJson(l);
+                    return j.is_object() && j.value("id", json()) == json(tapId);
+                });
+                ASSERT_TRUE(answer && probeJson(*answer).value("ok", false)) << (answer ? answer->toStdString() : std::string()) << inputTrace(a);
+            }
         }
         if (!routeIs("/inbox/tasks/" + id)) continue;
         titled("Quillane | milk");

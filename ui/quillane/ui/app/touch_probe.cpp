@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <qcoro/qcorotimer.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <chrono>
 #include <map>
@@ -24,6 +25,20 @@ QPointingDevice* touchScreen() {
     static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
     return device;
 }
+
+// A step's touch event stamped with the finger's own time, as a touch screen's driver stamps it:
+// a window busy when the finger lifts hears the lift late, but with the time it happened.
+class StampedTouchSequence final : public QTest::QTouchEventSequence {
+public:
+    StampedTouchSequence(QWindow* window, QPointingDevice* device) : QTouchEventSequence(window, device, false) {}
+    void commitAt(ulong timestamp) {
+        if (points.isEmpty() || !targetWindow) return;
+        QWindowSystemInterface::handleTouchEvent<QWindowSystemInterface::SynchronousDelivery>(
+            targetWindow, timestamp, device, QWindowSystemInterfacePrivate::toNativeTouchPoints(points.values(), targetWindow));
+        previousPoints = points;
+        points.clear();
+    }
+};
 
 struct TouchStep {
     enum class Kind { down, move, up, cancel } kind = Kind::down;
@@ -85,8 +100,10 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
     if (!window) down.clear();
     // Each step's "after" counts from the step before it as the finger does it, not from when
     // the window finished handling that step: a busy window must not stretch a tap of 200 ms
-    // into a long press. A step already late goes at once.
+    // into a long press. A step already late goes at once, stamped with the time it was due
+    // (on the clock Qt stamps the window system's events with).
     const auto start = std::chrono::steady_clock::now();
+    const auto stampedFrom = ulong(QWindowSystemInterfacePrivate::eventTime.elapsed());
     std::chrono::milliseconds due{0};
     for (const TouchStep& step : steps) {
         due += std::chrono::milliseconds(step.afterMs);
@@ -98,7 +115,8 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
             // The system takes the touch back: every finger down is cancelled at once, as one
             // TouchCancel, the way a compositor ends a sequence.
             if (!window || down.empty()) throw kit::ArgumentError(std::nullopt, QStringLiteral("steps"), QStringLiteral("no finger is down to cancel"));
-            QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(window, touchScreen());
+            QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(window, stampedFrom + ulong(due.count()),
+                                                                                                         touchScreen());
             down.clear();
             continue;
         }
@@ -116,7 +134,7 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
         if ((step.kind == TouchStep::Kind::down) == isDown)
             throw kit::ArgumentError(std::nullopt, QStringLiteral("steps"),
                                      QStringLiteral("finger %1 is %2 down").arg(step.id).arg(isDown ? "already" : "not"));
-        QTest::QTouchEventSequence sequence = QTest::touchEvent(window, touchScreen());
+        StampedTouchSequence sequence(window, touchScreen());
         // The other fingers stay where they are (a new sequence knows no earlier points to keep).
         for (const auto& [id, point] : down)
             if (id != step.id) sequence.move(id, point, window);
@@ -136,7 +154,7 @@ QCoro::Task<kit::Json> touch(kit::Json command, ProbePrint) {
         case TouchStep::Kind::cancel:
             break;  // sent above, without a sequence
         }
-        sequence.commit();
+        sequence.commitAt(stampedFrom + ulong(due.count()));
     }
     co_return kit::Json{{"steps", steps.size()}};
 }
