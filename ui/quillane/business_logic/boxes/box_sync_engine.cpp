@@ -1,4 +1,4 @@
 // The box domain's sync engine and send job, compiled once.
-#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/box_sync_engine.h"
 
 QUILLANE_INSTANTIATE_SYNC_DOMAIN(quillane::BoxEvent);

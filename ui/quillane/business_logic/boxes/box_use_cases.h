@@ -2,7 +2,7 @@
 
 #include "ui/quillane/business_logic/boxes/box_event.h"
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "kit/async/stream.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 
@@ -13,8 +13,6 @@ namespace quillane {
 
 class ErrorReportingService;
 class WatchTaskItemModelsByIdsUseCase;
-
-QUILLANE_EXTERN_SYNC_DOMAIN(BoxEvent);
 
 using BoxSyncEngine = SyncEngine<BoxEvent>;
 

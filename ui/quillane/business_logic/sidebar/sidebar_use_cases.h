@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 
@@ -9,8 +9,6 @@
 #include <memory>
 
 namespace quillane {
-
-QUILLANE_EXTERN_SYNC_DOMAIN(SidebarEvent);
 
 using SidebarSyncEngine = SyncEngine<SidebarEvent>;
 

@@ -3,6 +3,7 @@
 // driven through the box use cases.
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/box_sync_engine.h"
 #include "ui/quillane/business_logic/boxes/boxes_service.h"
 
 #include "devserver/testing/dev_server_process.h"

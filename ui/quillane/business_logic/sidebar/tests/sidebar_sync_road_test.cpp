@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_sync_engine.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_event.h"
+
+// The sidebar's sync engine and its send job, compiled once, in sidebar_sync_engine.cpp. A file
+// that makes the engine includes this header; the use cases only call it (sync_engine.h).
+QUILLANE_EXTERN_SYNC_DOMAIN(quillane::SidebarEvent);
