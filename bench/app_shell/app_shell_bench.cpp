@@ -30,7 +30,12 @@
 // window visits Today and the Tasks page (real clicks in the sidebar, each until the page lists
 // all its tasks: 10,000 and 100,000) and comes back to the Inbox's rows, and both processes are
 // read again once settled (visited_*). Beside each reading, each process's peak resident set so
-// far (app_peak_rss, helper_peak_rss).
+// far (app_peak_rss, helper_peak_rss), and pss_alone: both processes' resident pages counted
+// once, the PSS they would have if nothing else on the machine mapped their libraries. PSS itself
+// moves with the other programs that run beside them (10-25 MiB between a machine busy with other
+// Qt programs and a quiet one, at the same resident sets); pss_alone does not, and no machine
+// charges them more.
+#include "bench/support/distinct_pages.h"
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -210,10 +215,11 @@ bool showsPageRows(bench::AppWindow& window, const std::string& page, int rows) 
 
 // A real click on the sidebar's row `text` until the route holds `page` and it lists `rows` rows.
 // The window's and its helper's settled memory, the two together, and each one's peak resident
-// set so far (VmHWM, MiB).
+// set so far (VmHWM, MiB), and their resident pages counted once (MiB).
 struct BothProcesses {
     bench::Memory app, helper, both;
     double appPeak = 0, helperPeak = 0;
+    double alone = 0;
 };
 BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
     BothProcesses read{bench::settledMemoryOf(window.pid()), bench::settledMemoryOf(window.helper()), {}};
@@ -221,11 +227,13 @@ BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
     read.both += read.helper;
     read.appPeak = bench::statusMib(window.pid(), "VmHWM");
     read.helperPeak = bench::statusMib(window.helper(), "VmHWM");
+    read.alone = bench::distinctResidentMib({window.pid(), window.helper()});
     return read;
 }
 // One reading's counters, their names after `prefix`.
 void countMemory(benchmark::State& state, const std::string& prefix, const BothProcesses& read) {
     state.counters[prefix + "pss_mib"] = read.both.pss;
+    state.counters[prefix + "pss_alone_mib"] = read.alone;
     state.counters[prefix + "rss_mib"] = read.both.rss;
     state.counters[prefix + "uss_mib"] = read.both.uss;
     state.counters[prefix + "app_pss_mib"] = read.app.pss;
