@@ -7,6 +7,7 @@
 #include "kit/engine/platform_exception.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/shared_stream_arguments.h"
 #include "ui/quillane/utils/freed_memory.h"
 
 #include <QCoreApplication>
@@ -637,9 +638,9 @@ QCoro::Task<IpcValue> ClientMethodChannel::invokeMethodReadingResult(QString met
 
 kit::Stream<IpcValue> ClientMethodChannel::receiveBroadcastStream(QString method, IpcValue arguments) {
     // Kept to listen again after the helper went away, for the stream's life: the arguments as
-    // their codec bytes (for a list of 10,000 ids about a quarter of its value tree), read back
-    // at each listen.
-    auto encoded = std::make_shared<const panecraft::Bytes>(panecraft::StandardMethodCodec::encode_message(arguments));
+    // their codec bytes (for a list of 10,000 ids about a quarter of its value tree), one copy for
+    // the streams listening with the same ones, read back at each listen.
+    auto encoded = sharedStreamArguments(panecraft::StandardMethodCodec::encode_message(arguments));
     arguments = IpcValue();
     auto stream = std::make_shared<ReconnectingStream>(
         [manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name, method = std::move(method),
