@@ -84,11 +84,12 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
     co_await engine_->sendEvent(std::move(event));
 }
 
-kit::Stream<SharedTaskItemModels> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst) const {
+kit::Stream<SharedTaskItemModels> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst,
+                                                              std::function<void(std::function<void()>)> allLater) const {
     const auto models = models_;
     const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return watchModelsOfIds(ids, [models, firstRowsFirst](const QStringList& taskIds) {
-        return firstRowsFirst ? models->callFirstRowsFirstShared(taskIds) : models->callShared(taskIds);
+    return watchModelsOfIds(ids, [models, firstRowsFirst, allLater](const QStringList& taskIds) {
+        return firstRowsFirst ? models->callFirstRowsFirstShared(taskIds, allLater) : models->callShared(taskIds);
     });
 }
 

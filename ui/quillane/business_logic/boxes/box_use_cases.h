@@ -81,12 +81,13 @@ kit::Stream<SharedTaskItemModels> watchModelsOfIds(const kit::Stream<QStringList
 
 // The box's open tasks as models, in box order; a repeated id list or model list is dropped.
 // `firstRowsFirst`: a long box sends the models of its first tasks before all of them (for a page
-// shown in box order; see callFirstRowsFirst).
+// shown in box order; see callFirstRowsFirst, whose `startAllLater` is `allLater`).
 class WatchTasksInBoxUseCase {
 public:
     WatchTasksInBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : boxes_(std::move(boxes)), models_(std::move(models)) {}
-    kit::Stream<SharedTaskItemModels> call(BoxIdentifier boxId, bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(BoxIdentifier boxId, bool firstRowsFirst = false,
+                                           std::function<void(std::function<void()>)> allLater = {}) const;
 
 private:
     std::shared_ptr<BoxesRepository> boxes_;

@@ -3,6 +3,9 @@
 #include "ui/quillane/utils/held_call.h"
 
 #include "kit/router/router.h"
+#include "kit/engine/root_window.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
@@ -42,6 +45,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace quillane {
 
@@ -75,9 +80,19 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     InboxModel::Services& m = s.model;
     auto watchInbox = c.get<WatchTasksInBoxUseCase>();
     auto watchOrdering = c.get<WatchInboxOrderingOptionUseCase>();
-    // Shown in the box's own order, the page's first rows are the box's first tasks: theirs come first.
-    m.watchInboxTasks = [watchInbox, watchOrdering] {
-        return watchInbox->call(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none);
+    // Shown in the box's own order, the page's first rows are the box's first tasks: theirs come
+    // first, and the reads of all of them wait for the frame that draws those rows.
+    QPointer<QWidget> window;
+    if (s.engine) window = qobject_cast<QWidget*>(kit::rootWindowOf(*s.engine).widget.data());
+    auto afterNextFrame = [window](std::function<void()> start) {
+        if (!window) {
+            start();
+            return;
+        }
+        kit::WindowContext::of(window).scheduler().addPostFrameCallback(std::move(start));
+    };
+    m.watchInboxTasks = [watchInbox, watchOrdering, afterNextFrame] {
+        return watchInbox->call(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none, afterNextFrame);
     };
     auto watchUsers = c.get<WatchAllUsersUseCase>();
     m.watchUsers = [watchUsers] { return watchUsers->call(); };

@@ -277,15 +277,16 @@ namespace {
 struct FirstRowsFirst {
     kit::Subscription first, all;
     bool allStarted = false;
+    bool allAsked = false;
     bool allDelivered = false;
 };
 
 }  // namespace
 
-kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirstShared(QStringList taskIds) const {
+kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirstShared(QStringList taskIds, Later startAllLater) const {
     if (taskIds.size() <= 2 * kFirstRows) return callShared(std::move(taskIds));
     const WatchTaskItemModelsByIdsUseCase self = *this;
-    return kit::Stream<Models>::create(false, [self, taskIds = std::move(taskIds)](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
+    return kit::Stream<Models>::create(false, [self, taskIds = std::move(taskIds), startAllLater](const std::shared_ptr<kit::StreamSink<Models>>& sink) {
         auto state = std::make_shared<FirstRowsFirst>();
         std::weak_ptr<kit::StreamSink<Models>> weakSink = sink;
         std::weak_ptr<FirstRowsFirst> weakState = state;
@@ -311,14 +312,19 @@ kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callFirstRows
         };
         state->first = self.callShared(taskIds.mid(0, kFirstRows))
                            .listen(
-                               [weakSink, weakState, startAll](const Models& models) {
+                               [weakSink, weakState, startAll, startAllLater](const Models& models) {
                                    const auto state = weakState.lock();
                                    const auto live = weakSink.lock();
                                    if (!state || !live || state->allDelivered) return;
                                    // None of the first ids has a row (yet): an empty page is not
                                    // shown for a moment before the rest arrives.
-                                   if (!models.empty()) live->add(models);
-                                   startAll();
+                                   if (models.empty() || !startAllLater) {
+                                       if (!models.empty()) live->add(models);
+                                       startAll();
+                                       return;
+                                   }
+                                   live->add(models);
+                                   if (!std::exchange(state->allAsked, true)) startAllLater(startAll);
                                },
                                failed);
         if (state->allDelivered) state->first.cancel();

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,14 +36,17 @@ public:
     // their reads and live sources are a small part of the whole), then the models of all of
     // them; until all have come, the first ones' changes are sent as they happen. The watch of
     // all of them starts once the first ones have been sent, so that its reads do not stand in
-    // front of theirs. Fewer ids: as call().
+    // front of theirs; with `startAllLater`, when it calls the start it is given (a page passes
+    // the end of its next painted frame, so that the first rows are drawn before the ids of all
+    // of them are encoded for their five reads). Fewer ids: as call().
     static constexpr int kFirstRows = 100;
+    using Later = std::function<void(std::function<void()>)>;
     kit::Stream<std::vector<TaskItemModel>> callFirstRowsFirst(QStringList taskIds) const;
 
     // The same watches sending the models they keep, shared, without a copy of each: for holders
     // of many models that keep them.
     kit::Stream<SharedTaskItemModels> callShared(QStringList taskIds) const;
-    kit::Stream<SharedTaskItemModels> callFirstRowsFirstShared(QStringList taskIds) const;
+    kit::Stream<SharedTaskItemModels> callFirstRowsFirstShared(QStringList taskIds, Later startAllLater = {}) const;
 
 private:
     std::shared_ptr<DocumentsRepository> documents_;

@@ -223,6 +223,46 @@ TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
     EXPECT_EQ(idsOf(later[0]), ids);
 }
 
+// A page that draws the first rows before the reads of all of them starts those reads when its
+// later call runs: until then the first rows' models are all it has, then all of them come. A
+// list whose first ids have no rows asks for all of them at once, as there is nothing to draw.
+TEST_F(WatchModels, ALongListReadsAllOfThemWhenItsLaterCallRuns) {
+    constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
+    QStringList ids;
+    for (int i = 0; i < 2 * kFirst + 50; ++i) {
+        ids << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        await(tasks->upsertTask(taskRow(ids.back(), QStringLiteral("Task %1").arg(i))));
+    }
+    QStringList gone;
+    for (int i = 0; i < kFirst; ++i) gone << QStringLiteral("gone%1").arg(i);
+    const struct {
+        const char* what;
+        QStringList ids;
+        std::vector<qsizetype> sizesBefore;  // the values sent before the later call runs
+        int laterCalls;
+    } cases[] = {
+        {"first rows drawn first", ids, {kFirst}, 1},
+        {"no row among the first ids", gone + ids, {ids.size()}, 0},
+    };
+    auto w = window();
+    WatchTaskItemModelsByIdsUseCase inWindow(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::function<void()>> later;
+        std::vector<qsizetype> sizes;
+        auto watch = inWindow.callFirstRowsFirstShared(c.ids, [&](std::function<void()> start) { later.push_back(std::move(start)); })
+                         .listen([&](const SharedTaskItemModels& m) { sizes.push_back(qsizetype(m.size())); });
+        pump();
+        EXPECT_EQ(sizes, c.sizesBefore);
+        ASSERT_EQ(int(later.size()), c.laterCalls);
+        if (later.empty()) continue;
+        later.front()();
+        pump();
+        EXPECT_EQ(sizes, (std::vector<qsizetype>{kFirst, ids.size()}));
+        EXPECT_EQ(later.size(), 1u);
+    }
+}
+
 // The source apps of many tasks are read again for a write of one of them or of a source app,
 // not for another task's add, change or removal.
 TEST_F(WatchModels, SourceAppsOfManyTasksAreReadAgainOnlyForTheirOwnRows) {
