@@ -94,6 +94,19 @@ public:
         });
     }
 
+    // A condition of the start besides the live sources' first values (the watch's own reads,
+    // asked for beside them): the start waits until the returned call has run too.
+    std::function<void()> addGate() {
+        auto delivered = std::make_shared<bool>(false);
+        delivered_.push_back(delivered);
+        std::weak_ptr<WatchEventStreamCombiner> weak = this->weak_from_this();
+        return [weak, delivered] {
+            auto self = weak.lock();
+            if (!self || self->cancelled_) return;
+            if (!std::exchange(*delivered, true)) self->maybeStart();
+        };
+    }
+
     void sendData(const T& value) {
         if (cancelled_) return;
         if (started_) {

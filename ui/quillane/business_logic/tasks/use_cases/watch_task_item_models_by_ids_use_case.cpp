@@ -38,13 +38,25 @@ private:
     QCoro::Task<> start() {
         auto self = shared_from_this();
         combiner_->addEventSubscription<TaskRepositoryEvent>(tasks_->watchEvents(), [this](const TaskRepositoryEvent& e) { onEvent(e); });
+        const auto readsIn = combiner_->addGate();
         // The five reads are asked for at once (each task runs up to its first wait), so the
-        // server engine answers the next while this engine reads the answer before.
+        // server engine answers the next while this engine reads the answer before; the live
+        // sources are listened to right behind them, so that their first values come in the same
+        // turn of the server engine instead of one round trip after the reads. What a source
+        // sends before the reads are in waits for them.
         auto rowsRead = tasks_->getTasksByIds(ids_);
         auto totalsRead = tasks_->getTotalSubtaskCountsByParentTaskIds(ids_);
         auto completedRead = tasks_->getCompletedSubtaskCountsByParentTaskIds(ids_);
         auto labelsRead = tasks_->getLabelsForTaskIds(ids_);
         auto parentsRead = tasks_->getParentTasksBySubtaskIds(ids_);
+        combiner_->addStreamSubscription<BulkTaskData<std::vector<TaskParentModel>>>(
+            documents_->watchParentDocumentsBySubtaskIds(ids_), afterTheReads<BulkTaskData<std::vector<TaskParentModel>>>(&ModelsWatch::onParentDocuments));
+        combiner_->addStreamSubscription<BulkMessageData<std::int64_t>>(messages_->watchUnreadMessageCountsForTaskIds(ids_),
+                                                                        afterTheReads<BulkMessageData<std::int64_t>>(&ModelsWatch::onUnreadCounts));
+        combiner_->addStreamSubscription<BulkSourceAppData>(sourceApps_->watchSourceAppsByTaskIds(ids_),
+                                                            afterTheReads<BulkSourceAppData>(&ModelsWatch::onSourceApps));
+        combiner_->addStreamSubscription<BulkTaskData<PersistedDeltaDocument>>(deltaDocuments_->watchTaskDeltaDocumentsByTaskIds(ids_),
+                                                                               afterTheReads<BulkTaskData<PersistedDeltaDocument>>(&ModelsWatch::onNotes));
         const auto rows = co_await std::move(rowsRead);
         const auto totals = co_await std::move(totalsRead);
         const auto completed = co_await std::move(completedRead);
@@ -62,16 +74,22 @@ private:
                                    row, count(totals), count(completed), titles == labels.dataByTaskId.end() ? TitleSet() : titles->second,
                                    lists == parents.dataByTaskId.end() ? std::vector<TaskParentModel>() : lists->second)));
         }
-        combiner_->addStreamSubscription<BulkTaskData<std::vector<TaskParentModel>>>(
-            documents_->watchParentDocumentsBySubtaskIds(ids_), [this](const auto& data) { onParentDocuments(data); });
-        combiner_->addStreamSubscription<BulkMessageData<std::int64_t>>(messages_->watchUnreadMessageCountsForTaskIds(ids_),
-                                                                        [this](const auto& data) { onUnreadCounts(data); });
-        combiner_->addStreamSubscription<BulkSourceAppData>(sourceApps_->watchSourceAppsByTaskIds(ids_),
-                                                            [this](const auto& data) { onSourceApps(data); });
-        combiner_->addStreamSubscription<BulkTaskData<PersistedDeltaDocument>>(deltaDocuments_->watchTaskDeltaDocumentsByTaskIds(ids_),
-                                                                               [this](const auto& data) { onNotes(data); });
+        read_ = true;
+        for (const auto& apply : std::exchange(beforeTheReads_, {})) apply();
         updateStream();
-        combiner_->maybeStart();
+        readsIn();
+    }
+
+    // A live source's handler: applied at once once the reads are in, kept until then.
+    template <class V>
+    std::function<void(const V&)> afterTheReads(void (ModelsWatch::*apply)(const V&)) {
+        return [this, apply](const V& data) {
+            if (read_) {
+                (this->*apply)(data);
+                return;
+            }
+            beforeTheReads_.push_back([this, apply, data] { (this->*apply)(data); });
+        };
     }
 
     void updateStream() {
@@ -247,6 +265,8 @@ private:
     std::shared_ptr<DeltaDocumentsRepository> deltaDocuments_;
     std::shared_ptr<WatchEventStreamCombiner<Models>> combiner_;
     QHash<QString, SharedTaskItemModel> models_;
+    bool read_ = false;
+    std::vector<std::function<void()>> beforeTheReads_;
 };
 
 }  // namespace
