@@ -34,7 +34,8 @@
 // once, the PSS they would have if nothing else on the machine mapped their libraries. PSS itself
 // moves with the other programs that run beside them (10-25 MiB between a machine busy with other
 // Qt programs and a quiet one, at the same resident sets); pss_alone does not, and no machine
-// charges them more.
+// charges them more. The library's cached pages are dropped before the start, so that its pages
+// are mapped as a start after an install and a restart maps them, not as the linker left them.
 #include "bench/support/distinct_pages.h"
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
@@ -43,7 +44,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -220,6 +223,9 @@ struct BothProcesses {
     bench::Memory app, helper, both;
     double appPeak = 0, helperPeak = 0;
     double alone = 0;
+    // The machine's available memory at the reading: where it runs short, the kernel takes back
+    // mapped library pages of the two and their resident sets read low.
+    double available = 0;
 };
 BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
     BothProcesses read{bench::settledMemoryOf(window.pid()), bench::settledMemoryOf(window.helper()), {}};
@@ -228,12 +234,14 @@ BothProcesses settledMemoryOfBoth(const bench::AppWindow& window) {
     read.appPeak = bench::statusMib(window.pid(), "VmHWM");
     read.helperPeak = bench::statusMib(window.helper(), "VmHWM");
     read.alone = bench::distinctResidentMib({window.pid(), window.helper()});
+    read.available = bench::availableMib();
     return read;
 }
 // One reading's counters, their names after `prefix`.
 void countMemory(benchmark::State& state, const std::string& prefix, const BothProcesses& read) {
     state.counters[prefix + "pss_mib"] = read.both.pss;
     state.counters[prefix + "pss_alone_mib"] = read.alone;
+    state.counters[prefix + "available_mib"] = read.available;
     state.counters[prefix + "rss_mib"] = read.both.rss;
     state.counters[prefix + "uss_mib"] = read.both.uss;
     state.counters[prefix + "app_pss_mib"] = read.app.pss;
@@ -292,6 +300,9 @@ void BM_AppShellMemory(benchmark::State& state) {
             state.SkipWithError("the bare window did not paint");
             return;
         }
+        // The program's library as a start after an install and a restart finds it, whether or
+        // not it was linked just now.
+        bench::dropCachedPages(QFileInfo(QStringLiteral(QUILLANE_STAGED_APP)).dir().filePath(QStringLiteral("../lib/libquillane_shared.so")).toStdString());
         bench::AppWindow window(account.environment(), account.log());
         const auto in = startToInboxRows(window);
         if (!in) {

@@ -96,4 +96,31 @@ inline double distinctResidentMib(const std::vector<pid_t>& pids) {
     return double(ownPages + filePages.size()) * double(pageSize) / (1024.0 * 1024.0);
 }
 
+// The machine's available memory (MemAvailable of /proc/meminfo) in MiB; -1 when unread.
+inline double availableMib() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kb = 0;
+    while (meminfo >> key >> kb) {
+        if (key == "MemAvailable:") return kb / 1024;
+        meminfo.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// Drops the file's pages from the page cache (once written out), so that the next program that
+// maps it reads them through its own faults, as after an install and a restart. A library just
+// written by the linker lies in the cache in large folios, and the kernel maps a whole folio at a
+// fault: 16 reads 1 MiB apart through a fresh link of the app's library mapped 10.6 MiB, through
+// the same file read back by faults 1.1 MiB. Pages that a running process maps stay. Whether the
+// file could be read.
+inline bool dropCachedPages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return true;
+}
+
 }  // namespace bench
