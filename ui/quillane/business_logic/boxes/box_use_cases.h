@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "kit/async/stream.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/business_logic/tasks/models/task_models_change.h"
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,13 @@ private:
 // stream's state and its listener together.
 kit::Stream<SharedTaskItemModels> watchModelsOfIds(const kit::Stream<QStringList>& ids,
                                                    std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> watch);
+// The same, told change by change: while every listed id (each listed once) has its model, a
+// change of the ids in one short stretch (a task added, removed or moved at the top of a box of
+// thousands) is sent as that stretch with its models, and a model changed elsewhere alone, so
+// that neither this stream nor its listener looks at the other ids; other changes send the
+// whole list.
+kit::Stream<TaskModelsChange> watchModelChangesOfIds(const kit::Stream<QStringList>& ids,
+                                                     std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> watch);
 
 // The box's open tasks as models, in box order; a repeated id list or model list is dropped.
 // `firstRowsFirst`: a long box sends the models of its first tasks before all of them (for a page
@@ -88,6 +96,9 @@ public:
         : boxes_(std::move(boxes)), models_(std::move(models)) {}
     kit::Stream<SharedTaskItemModels> call(BoxIdentifier boxId, bool firstRowsFirst = false,
                                            std::function<void(std::function<void()>)> allLater = {}) const;
+    // The same, change by change (see watchModelChangesOfIds).
+    kit::Stream<TaskModelsChange> callChanges(BoxIdentifier boxId, bool firstRowsFirst = false,
+                                              std::function<void(std::function<void()>)> allLater = {}) const;
 
 private:
     std::shared_ptr<BoxesRepository> boxes_;

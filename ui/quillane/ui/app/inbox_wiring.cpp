@@ -94,6 +94,10 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.watchInboxTasks = [watchInbox, watchOrdering, afterNextFrame] {
         return watchInbox->call(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none, afterNextFrame);
     };
+    // Change by change: a task added to a box of thousands is the list's only news.
+    m.watchInboxTaskChanges = [watchInbox, watchOrdering, afterNextFrame] {
+        return watchInbox->callChanges(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none, afterNextFrame);
+    };
     auto watchUsers = c.get<WatchAllUsersUseCase>();
     m.watchUsers = [watchUsers] { return watchUsers->call(); };
     m.watchOrderingOption = [watchOrdering] { return watchOrdering->call(); };
@@ -224,6 +228,8 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
         const OrderingOption option = watchTodayOrdering->current();
         return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate);
     };
+    // Not the Inbox's box: its tasks come whole.
+    m.watchInboxTaskChanges = nullptr;
     smartListServices<WatchTodayOrderingOptionUseCase, PersistTodayOrderingOptionUseCase>(c, m, QuillaneType::today);
     // Today has no order of its own: the rows are not rearranged, and its menu adds to the inbox
     // only a task not there yet.

@@ -51,7 +51,9 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
             arrange();
             notifySections();
         });
-    if (services_.watchInboxTasks)
+    if (services_.watchInboxTaskChanges)
+        tasksListening_ = services_.watchInboxTaskChanges().listen([this](const TaskModelsChange& change) { taskChangesArrived(change); });
+    else if (services_.watchInboxTasks)
         tasksListening_ = services_.watchInboxTasks().listen([this](const SharedTaskItemModels& tasks) { tasksChanged(tasks); });
     if (services_.watchUsers)
         usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
@@ -67,9 +69,9 @@ void InboxModel::initialize(std::weak_ptr<TaskListController> controller, std::f
 void InboxModel::routeChanged() {
     QString opened;
     if (services_.isTaskDetailOpened)
-        for (const SharedTaskItemModel& task : tasks_)
-            if (services_.isTaskDetailOpened(task->id)) {
-                opened = task->id;
+        for (const QString& id : order_)
+            if (services_.isTaskDetailOpened(id)) {
+                opened = id;
                 break;
             }
     if (opened == openedTask_) return;
@@ -83,7 +85,25 @@ bool InboxModel::isTaskDetailOpened(const QString& taskId) const {
 }
 
 void InboxModel::notifySections() {
+    ++revision_;
+    knownSince_ = revision_;
+    journal_.clear();
     if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+}
+
+std::optional<std::vector<SectionTasksChange>> InboxModel::sectionTasksChangesSince(std::uint64_t revision, const SectionId& id) const {
+    if (revision < knownSince_ || revision > revision_ || id.id != services_.page.sectionId) return std::nullopt;
+    std::vector<SectionTasksChange> changes;
+    for (const auto& [made, change] : journal_)
+        if (made > revision) changes.push_back(change);
+    return changes;
+}
+
+SharedTaskItemModels InboxModel::orderedTasks() const {
+    SharedTaskItemModels tasks;
+    tasks.reserve(std::size_t(order_.size()));
+    for (const QString& id : order_) tasks.push_back(taskIndex_.value(id));
+    return tasks;
 }
 
 void InboxModel::notifyTask(const QString& taskId) {
@@ -113,17 +133,22 @@ void InboxModel::arrange() {
         if (it == users_.end()) return std::nullopt;
         return displayName(it->second);
     };
-    // The Inbox and Today arrange every task they hold; Tasks those its tab lets through.
+    // The Inbox and Today arrange every task they hold; Tasks those its tab lets through. In
+    // the order they came, the section is the list of their ids as it stands.
+    if (!services_.page.isAllTasks && option_ == OrderingOption::none) {
+        arranged_ = TaskPageSections{{TaskPageSection{services_.page.sectionId, services_.page.sectionTitle, order_}}, false, false};
+        return;
+    }
     if (!services_.page.isAllTasks) {
-        arranged_ = arrangeTaskPageSections(option_, tasks_, name, services_.page.sectionId, services_.page.sectionTitle);
+        arranged_ = arrangeTaskPageSections(option_, orderedTasks(), name, services_.page.sectionId, services_.page.sectionTitle);
         return;
     }
     SharedTaskItemModels tasks;
-    tasks.reserve(tasks_.size());
+    tasks.reserve(std::size_t(order_.size()));
     const QString me = services_.accountId ? services_.accountId() : QString();
     const zyn::LocalDate today = zyn::LocalDate::today();
-    for (const SharedTaskItemModel& task : tasks_)
-        if (passesTab(tab_, *task, me, searchTerm_, today)) tasks.push_back(task);
+    for (const QString& id : order_)
+        if (const SharedTaskItemModel& task = taskIndex_.value(id); passesTab(tab_, *task, me, searchTerm_, today)) tasks.push_back(task);
     arranged_ = arrangeTaskPageSections(option_, tasks, name, services_.page.sectionId, services_.page.sectionTitle);
 }
 
@@ -163,27 +188,28 @@ void InboxModel::tasksChanged(const SharedTaskItemModels& tasks) {
     // The same tasks in the same order (a task retitled, a label added): only the tasks that
     // changed are taken, and while the sections stay as they were, the list hears of those tasks
     // alone instead of taking every section anew.
-    bool sameTasks = loaded_ && tasks.size() == tasks_.size();
-    for (std::size_t i = 0; sameTasks && i < tasks.size(); ++i) sameTasks = tasks[i]->id == tasks_[i]->id;
+    bool sameTasks = loaded_ && tasks.size() == std::size_t(order_.size());
+    for (std::size_t i = 0; sameTasks && i < tasks.size(); ++i) sameTasks = tasks[i]->id == order_[qsizetype(i)];
     std::vector<QString> changed;
     if (sameTasks) {
-        for (std::size_t i = 0; i < tasks.size(); ++i) {
-            if (tasks[i] == tasks_[i]) continue;
+        for (const SharedTaskItemModel& task : tasks) {
+            SharedTaskItemModel& held = taskIndex_[task->id];
+            if (held == task) continue;
             // The value the watch holds now, whether or not it differs.
-            const bool same = *tasks[i] == *tasks_[i];
-            tasks_[i] = tasks[i];
-            if (!same) changed.push_back(tasks[i]->id);
+            const bool same = *held == *task;
+            held = task;
+            if (!same) changed.push_back(task->id);
         }
     } else {
-        tasks_.clear();
+        order_.clear();
         taskIndex_.clear();
-        tasks_.reserve(tasks.size());
+        order_.reserve(qsizetype(tasks.size()));
         taskIndex_.reserve(qsizetype(tasks.size()));
         for (const SharedTaskItemModel& task : tasks) {
             // A task delivered twice stands once, where it came first.
             if (taskIndex_.contains(task->id)) continue;
-            taskIndex_.insert(task->id, tasks_.size());
-            tasks_.push_back(task);
+            taskIndex_.insert(task->id, task);
+            order_ << task->id;
         }
     }
     loaded_ = true;
@@ -191,6 +217,57 @@ void InboxModel::tasksChanged(const SharedTaskItemModels& tasks) {
     const TaskPageSections before = arranged_;
     arrange();
     if (sameTasks && sameArrangement(before, arranged_)) {
+        for (const QString& id : changed) notifyTask(id);
+        return;
+    }
+    notifySections();
+}
+
+void InboxModel::taskChangesArrived(const TaskModelsChange& change) {
+    if (change.whole || !loaded_ || change.at + change.removed > order_.size()) {
+        SharedTaskItemModels tasks = change.whole ? change.models : orderedTasks();
+        if (!change.whole) applyTaskModelsChange(tasks, change);
+        tasksChanged(tasks);
+        return;
+    }
+    // The stretch that changed, and the tasks changed elsewhere: the others are not looked at.
+    SectionTasksChange stretch{std::size_t(change.at), std::size_t(change.removed), {}};
+    for (qsizetype i = change.at; i < change.at + change.removed; ++i) taskIndex_.remove(order_[i]);
+    order_.remove(change.at, change.removed);
+    stretch.put.reserve(change.models.size());
+    QStringList put;
+    for (const SharedTaskItemModel& task : change.models) {
+        taskIndex_.insert(task->id, task);
+        put << task->id;
+        stretch.put.push_back(task->id);
+    }
+    order_.insert(change.at, put.size(), QString());
+    std::copy(put.begin(), put.end(), order_.begin() + change.at);
+    std::vector<QString> changed;
+    for (const SharedTaskItemModel& task : change.updated) {
+        const auto held = taskIndex_.find(task->id);
+        if (held == taskIndex_.end() || held.value() == task) continue;
+        const bool same = *held.value() == *task;
+        held.value() = task;
+        if (!same) changed.push_back(task->id);
+    }
+    const bool moved = stretch.removed > 0 || !stretch.put.empty();
+    const TaskPageSections before = arranged_;
+    arrange();
+    if (!arranged_.grouped && !services_.page.isAllTasks && option_ == OrderingOption::none) {
+        // The single section in the box's order: the list hears of the stretch.
+        if (moved) {
+            journal_.emplace_back(++revision_, std::move(stretch));
+            if (journal_.size() > kJournal) {
+                knownSince_ = journal_.front().first;
+                journal_.erase(journal_.begin());
+            }
+            if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+        }
+        for (const QString& id : changed) notifyTask(id);
+        return;
+    }
+    if (!moved && sameArrangement(before, arranged_)) {
         for (const QString& id : changed) notifyTask(id);
         return;
     }
@@ -213,7 +290,7 @@ std::vector<QString> InboxModel::getTasksForSection(const SectionId& id) const {
 std::optional<TaskItemModel> InboxModel::getTask(const QString& taskId) const {
     const auto it = taskIndex_.constFind(taskId);
     if (it == taskIndex_.constEnd()) return std::nullopt;
-    return *tasks_[*it];
+    return **it;
 }
 
 TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {

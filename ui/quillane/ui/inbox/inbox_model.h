@@ -8,6 +8,7 @@
 #include "kit/async/debouncer.h"
 #include "kit/async/stream.h"
 #include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/tasks/models/task_models_change.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
 #include "ui/quillane/ui/inbox/task_page_sections.h"
 #include "ui/quillane/ui/task_list/task_list_model.h"
@@ -56,6 +57,8 @@ public:
         Page page = Page::inbox();
         // The page's tasks, each model shared with the watch that keeps it.
         std::function<kit::Stream<SharedTaskItemModels>()> watchInboxTasks;
+        // The same told change by change; when set, taken instead of watchInboxTasks.
+        std::function<kit::Stream<TaskModelsChange>()> watchInboxTaskChanges;
         std::function<kit::Stream<std::vector<User>>()> watchUsers;
         // The Inbox's stored ordering option (distinct values), and storing a choice.
         std::function<kit::Stream<OrderingOption>()> watchOrderingOption;
@@ -128,6 +131,8 @@ public:
     std::vector<QString> getTasksForSection(const SectionId& id) const override;
     std::optional<TaskItemModel> getTask(const QString& taskId) const override;
     bool hasTask(const QString& taskId) const override { return taskIndex_.contains(taskId); }
+    std::uint64_t sectionsRevision() const override { return revision_; }
+    std::optional<std::vector<SectionTasksChange>> sectionTasksChangesSince(std::uint64_t revision, const SectionId& id) const override;
     TaskItemModel createPlaceholderTask(const QString& taskId) const override;
     std::optional<User> getUserById(const QString& userId) const override;
     bool sectionHeadersEnabled() const override { return arranged_.grouped; }
@@ -174,15 +179,24 @@ public:
 
 private:
     void tasksChanged(const SharedTaskItemModels& tasks);
+    void taskChangesArrived(const TaskModelsChange& change);
     void arrange();
+    // The sections changed in a way not told change by change.
     void notifySections();
     void notifyTask(const QString& taskId);
 
     Services services_;
     std::weak_ptr<TaskListController> controller_;
-    // The tasks in the order they came, each once, and where each stands.
-    SharedTaskItemModels tasks_;
-    QHash<QString, std::size_t> taskIndex_;
+    // The tasks' ids in the order they came, each once, and each task's model.
+    QStringList order_;
+    QHash<QString, SharedTaskItemModel> taskIndex_;
+    SharedTaskItemModels orderedTasks() const;
+    // The sections' number, and the changes of the single section told since `knownSince_`
+    // (at most kJournal), each with the number it made.
+    static constexpr std::size_t kJournal = 64;
+    std::uint64_t revision_ = 1;
+    std::uint64_t knownSince_ = 1;
+    std::vector<std::pair<std::uint64_t, SectionTasksChange>> journal_;
     std::map<QString, User> users_;
     OrderingOption option_ = OrderingOption::none;
     TaskPageSections arranged_;

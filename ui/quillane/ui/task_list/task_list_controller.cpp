@@ -217,6 +217,14 @@ std::vector<QString> TaskListController::getTasksForSection(const SectionId& id)
     return ids;
 }
 
+std::vector<QString> TaskListController::heldFirst(const SectionId& id) const {
+    std::vector<QString> held;
+    if (id.id != section_ids::inbox || model().placeholderSlot() != PlaceholderSlot::inbox) return held;
+    for (const QString& taskId : dependencies_.heldRows->inTheInbox())
+        if (!model().hasTask(taskId)) held.push_back(taskId);
+    return held;
+}
+
 void TaskListController::linger(const QString& taskId) {
     const std::vector<Section> sections = getSections();
     for (std::size_t s = 0; s < sections.size(); ++s) {

@@ -126,6 +126,12 @@ public:
     // kept in their places for their quiet second.
     std::vector<Section> getSections() const;
     std::vector<QString> getTasksForSection(const SectionId& id) const;
+    // The rows getTasksForSection puts before the model's own tasks of a section: the inbox's
+    // tasks whose creation the helper holds, until the model lists them (asked of the model task
+    // by task, not looked for among its tasks).
+    std::vector<QString> heldFirst(const SectionId& id) const;
+    // Whether the sections are the model's as they stand, with no row lingering where it was.
+    bool holdsNoLingeringRows() const { return lingering_.empty(); }
     std::optional<Placeholder> getPlaceholder();
     bool sectionHeadersEnabled() const { return model().sectionHeadersEnabled(); }
     bool supportsTaskRemoval() const { return model().supportsTaskRemoval(); }

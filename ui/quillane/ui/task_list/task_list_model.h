@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,6 +80,13 @@ enum class TaskSubmitAction { stopEditing, keepEditing };
 // Which remembered placeholder task a page uses: only Today and the Inbox have a placeholder row.
 enum class PlaceholderSlot { none, today, inbox };
 
+// A stretch of a section's tasks replaced: `removed` tasks from `at` went, `put` stand there.
+struct SectionTasksChange {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::vector<QString> put;
+};
+
 // The page side of the generic list. Queries answer at once; operations return tasks that the
 // controller's debouncer awaits one after the other.
 class TaskListModel {
@@ -89,6 +97,17 @@ public:
     // An unknown section has no tasks.
     virtual std::vector<QString> getTasksForSection(const SectionId& id) const = 0;
     virtual std::optional<TaskItemModel> getTask(const QString& taskId) const = 0;
+    // A model that tells how its sections changed: the number of the sections as they are now
+    // (0: it tells nothing), and the changes of a section's tasks since the sections numbered
+    // `revision`, in order, when nothing else changed since (the sections, the other sections'
+    // tasks); none when that is not known. A list of thousands of tasks placed at `revision`
+    // takes these in instead of comparing every task again.
+    virtual std::uint64_t sectionsRevision() const { return 0; }
+    virtual std::optional<std::vector<SectionTasksChange>> sectionTasksChangesSince(std::uint64_t revision, const SectionId& id) const {
+        (void)revision;
+        (void)id;
+        return std::nullopt;
+    }
     // Whether getTask has the task, without a copy of its model.
     virtual bool hasTask(const QString& taskId) const { return getTask(taskId).has_value(); }
     virtual TaskItemModel createPlaceholderTask(const QString& taskId) const = 0;

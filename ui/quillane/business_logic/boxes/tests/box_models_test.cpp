@@ -250,3 +250,102 @@ TEST_F(BoxModels, ChangesInAStretchOrAcrossTheBoxWatchOnlyNewIdsAndKeepTheOthers
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The change stream over a box of 10,000: each change within a short stretch is sent as that
+// stretch with its own models alone, a retitle as that model alone, and a change across the box,
+// a task gone from its watch or an id listed twice as the whole list; the changes applied one
+// after another make the box's models in its order each time.
+TEST(BoxModelChanges, AChangeInAStretchCarriesOnlyItsOwnModels) {
+    kit::BehaviorSubject<QStringList> ids{numbered(10000)};
+    Watches watches;
+    std::vector<TaskModelsChange> changes;
+    SharedTaskItemModels folded;
+    const kit::Subscription listening = watchModelChangesOfIds(ids.stream(), watches.watch()).listen([&](const TaskModelsChange& change) {
+        changes.push_back(change);
+        applyTaskModelsChange(folded, change);
+    });
+    watches.answer(0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes.back().whole);
+    QStringList box = numbered(10000);
+    struct Step {
+        const char* name;
+        std::function<void(QStringList&)> change;
+        // -1: sent whole.
+        int at;
+        int removed;
+        int put;
+    };
+    const Step steps[] = {
+        {"added at the top", [](QStringList& b) { b.prepend(QStringLiteral("a")); }, 0, 0, 1},
+        {"added in the middle", [](QStringList& b) { b.insert(5000, QStringLiteral("b")); }, 5000, 0, 1},
+        {"removed at the top", [](QStringList& b) { b.removeFirst(); }, 0, 1, 0},
+        {"moved down by three", [](QStringList& b) { b.move(2, 5); }, 2, 4, 4},
+        {"two added at the end", [](QStringList& b) { b << QStringLiteral("d") << QStringLiteral("e"); }, 10001, 0, 2},
+        {"the last moved to the top", [](QStringList& b) { b.move(b.size() - 1, 0); }, -1, 0, 0},
+        {"one listed twice", [](QStringList& b) { b.insert(3, QStringLiteral("t9")); }, -1, 0, 0},
+        {"listed once again", [](QStringList& b) { b.removeAt(3); }, -1, 0, 0},
+        {"after a whole list, one removed in the middle", [](QStringList& b) { b.removeAt(7000); }, 7000, 1, 0},
+    };
+    for (const Step& step : steps) {
+        const std::size_t asked = watches.asked.size();
+        step.change(box);
+        ids.add(box);
+        for (std::size_t i = asked; i < watches.asked.size(); ++i) watches.answer(i);
+        ASSERT_FALSE(changes.empty()) << step.name;
+        const TaskModelsChange& change = changes.back();
+        EXPECT_EQ(change.whole, step.at < 0) << step.name;
+        if (step.at >= 0) {
+            EXPECT_EQ(change.at, step.at) << step.name;
+            EXPECT_EQ(change.removed, step.removed) << step.name;
+            EXPECT_EQ(int(change.models.size()), step.put) << step.name;
+            EXPECT_TRUE(change.updated.empty()) << step.name;
+        }
+        QStringList foldedIds;
+        for (const SharedTaskItemModel& m : folded) foldedIds << m->id;
+        EXPECT_EQ(foldedIds, box) << step.name;
+    }
+
+    // Three added before any of their watches answered: one stretch of three, sent once.
+    const std::size_t sends = changes.size();
+    const std::size_t asked = watches.asked.size();
+    for (const char* id : {"x", "y", "z"}) {
+        box.prepend(QString::fromLatin1(id));
+        ids.add(box);
+    }
+    for (std::size_t i = asked; i < watches.asked.size(); ++i) watches.answer(i);
+    ASSERT_EQ(changes.size(), sends + 1);
+    EXPECT_FALSE(changes.back().whole);
+    EXPECT_EQ(changes.back().at, 0);
+    EXPECT_EQ(changes.back().removed, 0);
+    EXPECT_EQ(changes.back().models.size(), 3u);
+
+    // The box's first watch delivers t7 retitled: that model alone.
+    Models models;
+    for (const QString& id : watches.asked[0]->ids) models.push_back(model(id, id == QStringLiteral("t7") ? QStringLiteral("renamed") : QString()));
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
+    ASSERT_FALSE(changes.back().whole);
+    EXPECT_EQ(changes.back().removed, 0);
+    EXPECT_TRUE(changes.back().models.empty());
+    ASSERT_EQ(changes.back().updated.size(), 1u);
+    EXPECT_EQ(changes.back().updated[0]->title, QStringLiteral("renamed"));
+    const auto renamed = std::find_if(folded.begin(), folded.end(), [](const SharedTaskItemModel& m) { return m->id == QStringLiteral("t7"); });
+    ASSERT_NE(renamed, folded.end());
+    EXPECT_EQ((*renamed)->title, QStringLiteral("renamed"));
+
+    // t8 deleted (its watch no longer delivers it): the whole list, without it.
+    models.erase(std::remove_if(models.begin(), models.end(), [](const TaskItemModel& m) { return m.id == QStringLiteral("t8"); }), models.end());
+    watches.asked[0]->sink->add(sharedTaskItemModels(models));
+    EXPECT_TRUE(changes.back().whole);
+    QStringList expected = box;
+    expected.removeOne(QStringLiteral("t8"));
+    QStringList foldedIds;
+    for (const SharedTaskItemModel& m : folded) foldedIds << m->id;
+    EXPECT_EQ(foldedIds, expected);
+}
+
+}  // namespace
+}  // namespace quillane

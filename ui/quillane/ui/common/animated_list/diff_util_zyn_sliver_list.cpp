@@ -52,6 +52,17 @@ QWidget* DiffUtilZynSliverList::build(const QString& item) {
     return content;
 }
 
+void DiffUtilZynSliverList::replaceItems(std::size_t at, std::size_t removed, const std::vector<QString>& put) {
+    const auto from = items_.begin() + std::ptrdiff_t(at);
+    items_.insert(items_.erase(from, from + std::ptrdiff_t(removed)), put.begin(), put.end());
+    animated_->batch([&] {
+        // From the end: each removal leaves the places before it as they were; then each new
+        // item at its place, the ones before it made.
+        for (std::size_t i = removed; i-- > 0;) animated_->removeBuiltItem(int(at + i), kRemoveDurationMs);
+        for (std::size_t i = 0; i < put.size(); ++i) animated_->insertItem(int(at + i), kInsertDurationMs);
+    });
+}
+
 void DiffUtilZynSliverList::setItems(std::vector<QString> items) {
     const std::vector<QString> old = std::move(items_);
     items_ = std::move(items);

@@ -37,6 +37,9 @@ public:
     // built row shows it.
     QWidget* contentFor(const QString& item) const;
     void setItems(std::vector<QString> items);
+    // The items from `at` to `at + removed` replaced by `put` (none of them among the others):
+    // those go and these come in as setItems would animate them, the other items not looked at.
+    void replaceItems(std::size_t at, std::size_t removed, const std::vector<QString>& put);
     const AnimatedListState& state() const { return animated_->state(); }
     ZynSliverAnimatedList& animatedList() const { return *animated_; }
     kit::sliver::WidgetSliverList& list() const { return animated_->list(); }

@@ -390,6 +390,93 @@ TEST_F(InboxFixture, ATasksEventThatKeepsTheSectionsTellsOnlyTheTasksThatChanged
     }
 }
 
+// The Inbox told its tasks change by change over a box of 3,000: a stretch that changed reaches
+// the list as that stretch of the section (its sections numbered on), a task changed elsewhere as
+// that task alone, and a grouping or a whole list as sections not told change by change; the
+// section's tasks are the box's after each.
+TEST(InboxChangesTest, AStretchThatChangedIsToldAsThatStretchOfTheSection) {
+    kit::PublishSubject<TaskModelsChange> changes;
+    kit::PublishSubject<OrderingOption> option;
+    InboxModel::Services s;
+    s.watchInboxTaskChanges = [&] { return changes.stream(); };
+    s.watchOrderingOption = [&] { return option.stream(); };
+    const auto model = std::make_shared<InboxModel>(std::move(s));
+    const auto controller = TaskListController::create({nullptr, nullptr, [] { return QStringLiteral("new-id"); }});
+    CountingDelegate delegate;
+    const TaskListController::Registration registration = controller->addDelegate(&delegate);
+    controller->setModel(model);
+    model->initialize(controller);
+    const auto shared = [](const QString& id, const QString& title = {}) {
+        TaskItemModel t;
+        t.id = id;
+        t.title = title.isEmpty() ? "task " + id : title;
+        return std::make_shared<const TaskItemModel>(t);
+    };
+    std::vector<QString> box;
+    TaskModelsChange whole;
+    for (int i = 0; i < 3000; ++i) {
+        box.push_back(QStringLiteral("t%1").arg(i));
+        whole.models.push_back(shared(box.back()));
+    }
+    changes.add(whole);
+    const SectionId inbox{section_ids::inbox};
+    ASSERT_EQ(model->getTasksForSection(inbox), box);
+    struct Step {
+        const char* name;
+        qsizetype at;
+        qsizetype removed;
+        std::vector<QString> put;
+    };
+    const Step steps[] = {
+        {"added at the top", 0, 0, {"n1"}},
+        {"removed in the middle", 1500, 1, {}},
+        {"two put in place of three", 10, 3, {"n2", "n3"}},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = model->sectionsRevision();
+        const int notices = delegate.sections;
+        TaskModelsChange change;
+        change.whole = false;
+        change.at = step.at;
+        change.removed = step.removed;
+        for (const QString& id : step.put) change.models.push_back(shared(id));
+        changes.add(change);
+        const auto from = box.begin() + step.at;
+        box.insert(box.erase(from, from + step.removed), step.put.begin(), step.put.end());
+        EXPECT_EQ(delegate.sections - notices, 1) << step.name;
+        EXPECT_GT(model->sectionsRevision(), before) << step.name;
+        const auto told = model->sectionTasksChangesSince(before, inbox);
+        ASSERT_TRUE(told.has_value()) << step.name;
+        ASSERT_EQ(told->size(), 1u) << step.name;
+        EXPECT_EQ(told->front().at, std::size_t(step.at)) << step.name;
+        EXPECT_EQ(told->front().removed, std::size_t(step.removed)) << step.name;
+        EXPECT_EQ(told->front().put, step.put) << step.name;
+        EXPECT_EQ(model->getTasksForSection(inbox), box) << step.name;
+        for (const QString& id : step.put) EXPECT_TRUE(model->hasTask(id)) << step.name;
+    }
+    EXPECT_FALSE(model->hasTask(QStringLiteral("t1499"))) << "the task removed is no longer held";
+
+    // A task retitled elsewhere: that task alone, the sections as they were.
+    const std::uint64_t revision = model->sectionsRevision();
+    const int notices = delegate.sections;
+    TaskModelsChange retitled;
+    retitled.whole = false;
+    retitled.at = 0;
+    retitled.updated.push_back(shared(QStringLiteral("t2500"), QStringLiteral("renamed")));
+    changes.add(retitled);
+    EXPECT_EQ(delegate.tasks, QStringList{"t2500"});
+    EXPECT_EQ(delegate.sections, notices);
+    EXPECT_EQ(model->sectionsRevision(), revision);
+    EXPECT_EQ(model->getTask(QStringLiteral("t2500"))->title, QStringLiteral("renamed"));
+    ASSERT_TRUE(model->sectionTasksChangesSince(revision, inbox).has_value());
+    EXPECT_TRUE(model->sectionTasksChangesSince(revision, inbox)->empty());
+
+    // Grouped: the sections are arranged anew and told as a whole.
+    option.add(OrderingOption::groupByLabel);
+    EXPECT_FALSE(model->sectionTasksChangesSince(revision, inbox).has_value());
+    EXPECT_TRUE(model->sectionHeadersEnabled());
+}
+
 // Each page's model makes its page's banner controller when it starts and lets it go with
 // itself: the controller follows the account's dismissed state while the model lives, and
 // stops listening when the model is gone.

@@ -42,6 +42,29 @@ public:
             if (section.id == id) return ids;
         return {};
     }
+    // While `revision` is not 0, the changes of `order` told by tell() since `knownSince`.
+    std::uint64_t revision = 0;
+    std::uint64_t knownSince = 0;
+    std::vector<std::pair<std::uint64_t, SectionTasksChange>> journal;
+    // `order` from `at`: `removed` tasks replaced by `put`, told as that change.
+    void tell(std::size_t at, std::size_t removed, std::vector<QString> put) {
+        const auto from = order.begin() + std::ptrdiff_t(at);
+        order.insert(order.erase(from, from + std::ptrdiff_t(removed)), put.begin(), put.end());
+        journal.emplace_back(++revision, SectionTasksChange{at, removed, std::move(put)});
+    }
+    // The sections changed in a way not told.
+    void forget() {
+        knownSince = ++revision;
+        journal.clear();
+    }
+    std::uint64_t sectionsRevision() const override { return revision; }
+    std::optional<std::vector<SectionTasksChange>> sectionTasksChangesSince(std::uint64_t since, const SectionId& id) const override {
+        if (revision == 0 || since < knownSince || !groups.empty() || id.id != section_ids::inbox) return std::nullopt;
+        std::vector<SectionTasksChange> changes;
+        for (const auto& [made, change] : journal)
+            if (made > since) changes.push_back(change);
+        return changes;
+    }
     std::optional<TaskItemModel> getTask(const QString& id) const override {
         auto it = tasks.find(id);
         if (it == tasks.end()) return std::nullopt;

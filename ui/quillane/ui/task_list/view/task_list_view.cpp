@@ -482,6 +482,7 @@ SectionId TaskListView::sectionOf(const QString& taskId) const {
 
 
 TaskRow* TaskListView::neighbour(const QString& key, bool up) {
+    ensureIndex();
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     // The rows of folded sections are passed over.
@@ -515,6 +516,7 @@ void TaskListView::editNeighbour(const QString& key, bool up) {
         return;
     }
     // Above the first task is the new task's title.
+    ensureIndex();
     if (up && newTaskRow_ && index_.count(key) && index_[key] == 0) newTaskRow_->startEditing();
 }
 
@@ -675,6 +677,7 @@ bool TaskListView::placeAroundAChange(const std::vector<std::vector<QString>>& l
         sections_.erase(ids_[i]);
     }
     ids_ = tasks;
+    keysAreTasks_ = true;
     for (std::size_t i = prefix; i < after; ++i) index_[ids_[i]] = int(i);
     for (const QString& key : stretch) sections_.emplace(key, shownSections_[0].id);
     keysOf[0] = tasks;
@@ -683,6 +686,9 @@ bool TaskListView::placeAroundAChange(const std::vector<std::vector<QString>>& l
 
 void TaskListView::rebuild() {
     const FlagUp rebuilding(rebuilding_);
+    if (followToldChanges()) return;
+    ensureIndex();
+    const std::uint64_t revision = props_.controller->model().sectionsRevision();
     const std::vector<Section> sections = props_.controller->getSections();
     const bool headers = props_.controller->sectionHeadersEnabled();
     // The tasks each section lists that the controller still holds.
@@ -693,6 +699,8 @@ void TaskListView::rebuild() {
         std::erase_if(tasks, [this](const QString& id) { return !props_.controller->hasTask(id); });
         listed.push_back(std::move(tasks));
     }
+    keysLookedAt_ = 0;
+    for (const std::vector<QString>& tasks : listed) keysLookedAt_ += tasks.size();
     // The same sections listing the same tasks (a notice that changed no row's place: a task
     // saved, a title typed) keep their keys and rows as they are; only the rows' contents below
     // are taken anew. The keys of 10,000 tasks are not hashed again for that.
@@ -716,6 +724,7 @@ void TaskListView::rebuild() {
     if (!samePlaces && !placedAroundTheChange) {
         std::vector<QString> ids;
         sections_.clear();
+        keysAreTasks_ = true;
         // Hashed: a page holds 10,000 keys, each looked up several times here.
         std::unordered_set<QString> keys;
         for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -727,6 +736,7 @@ void TaskListView::rebuild() {
             for (const QString& id : tasks) {
                 // A task shown again in a later section has a row of its own there.
                 QString key = keys.count(id) ? id + QChar(2) + section.id.id : id;
+                keysAreTasks_ = keysAreTasks_ && key == id;
                 if (!keys.insert(key).second) continue;
                 ids.push_back(key);
                 shown.push_back(key);
@@ -738,17 +748,8 @@ void TaskListView::rebuild() {
         index_.reserve(ids_.size());
         for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i], int(i));
     }
-    // The rows of tasks no longer shown go: one with the keyboard hands it to the list, never to
-    // another task's row, so the window's keys keep working; a title open there is left.
-    for (const BuiltRow& row : samePlaces ? std::vector<BuiltRow>() : builtRows()) {
-        if (row.going || index_.count(row.key)) continue;
-        if (!props_.controller->isDisposed()) leftView(row.key);
-        // Read before the title closes: a title that closes with the keyboard hands it on to
-        // whatever control comes next in the window (a snackbar's button, the sidebar's).
-        if (row.row->holdsFocus()) setFocus(Qt::OtherFocusReason);
-        if (row.row->isEditing()) row.row->stopEditing(false);
-        row.row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    // The rows of tasks no longer shown go.
+    if (!samePlaces) letGoOfUnlistedRows();
     listedTasks_ = std::move(listed);
     const bool animate = animates_;
     // Rows are animated once the page's tasks have arrived and the list shows.
@@ -814,16 +815,131 @@ void TaskListView::rebuild() {
         it = sectionStates_.erase(it);
     }
     orderSegments();
+    finishPlacement(animate);
+    // Changes the model tells from now on are taken in as they come, while the list is one
+    // headerless section whose keys are its tasks, after the held rows it was told of.
+    placedRevision_ = revision;
+    followable_ = false;
+    if (revision != 0 && animates_ && !headers_ && sections.size() == 1 && listedTasks_.size() == 1 && keysAreTasks_ &&
+        props_.controller->holdsNoLingeringRows()) {
+        heldShown_ = props_.controller->heldFirst(sections[0].id);
+        const std::vector<QString>& listedFirst = listedTasks_[0];
+        followable_ = heldShown_.size() <= listedFirst.size() && std::equal(heldShown_.begin(), heldShown_.end(), listedFirst.begin());
+    }
+    layoutNow();
+}
+
+void TaskListView::ensureIndex() {
+    if (!indexStale_) return;
+    indexStale_ = false;
+    index_.clear();
+    index_.reserve(ids_.size());
+    for (std::size_t i = 0; i < ids_.size(); ++i) index_.emplace(ids_[i], int(i));
+}
+
+void TaskListView::letGoOfUnlistedRows() {
+    // One with the keyboard hands it to the list, never to another task's row, so the window's
+    // keys keep working; a title open there is left.
+    for (const BuiltRow& row : builtRows()) {
+        if (row.going || sections_.count(row.key)) continue;
+        if (!props_.controller->isDisposed()) leftView(row.key);
+        // Read before the title closes: a title that closes with the keyboard hands it on to
+        // whatever control comes next in the window (a snackbar's button, the sidebar's).
+        if (row.row->holdsFocus()) setFocus(Qt::OtherFocusReason);
+        if (row.row->isEditing()) row.row->stopEditing(false);
+        row.row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+bool TaskListView::followToldChanges() {
+    if (!followable_ || !animates_ || headers_ || sectionOrder_.size() != 1 || listedTasks_.size() != 1) return false;
+    if (!props_.controller->holdsNoLingeringRows() || props_.controller->sectionHeadersEnabled() != headers_) return false;
+    const std::vector<Section> sections = props_.controller->getSections();
+    if (sections != shownSections_) return false;
+    const TaskListModel& model = props_.controller->model();
+    const std::optional<std::vector<SectionTasksChange>> told = model.sectionTasksChangesSince(placedRevision_, sections[0].id);
+    if (!told) return false;
+    const auto state = sectionStates_.find(sections[0].id.id);
+    if (state == sectionStates_.end() || !state->second.rows) return false;
+    // The list's own stretches: the model's, behind the held rows first, then the held rows'.
+    std::vector<SectionTasksChange> stretches;
+    stretches.reserve(told->size() + 1);
+    for (const SectionTasksChange& change : *told) stretches.push_back({change.at + heldShown_.size(), change.removed, change.put});
+    std::vector<QString> held = props_.controller->heldFirst(sections[0].id);
+    if (!heldShown_.empty() || !held.empty()) stretches.push_back({0, heldShown_.size(), held});
+    if (stretches.empty()) keysLookedAt_ = 0;
+    // Taken in as one stretch that covers them all, so that a task the held rows showed and the
+    // model lists now keeps its row: the tasks before and after it stand as they were.
+    const std::size_t before = ids_.size();
+    std::size_t size = before, front = before, back = before;
+    for (const SectionTasksChange& change : stretches) {
+        if (change.at + change.removed > size) return false;
+        front = std::min(front, change.at);
+        back = std::min(back, size - change.at - change.removed);
+        size = size - change.removed + change.put.size();
+    }
+    front = std::min(front, std::min(before, size));
+    back = std::min(back, std::min(before, size) - front);
+    constexpr std::size_t kStretch = 256;
+    if (before - front - back > kStretch || size - front - back > kStretch) return false;
+    std::vector<QString> region(ids_.begin() + std::ptrdiff_t(front), ids_.end() - std::ptrdiff_t(back));
+    for (const SectionTasksChange& change : stretches) {
+        const auto at = region.begin() + std::ptrdiff_t(change.at - front);
+        region.insert(region.erase(at, at + std::ptrdiff_t(change.removed)), change.put.begin(), change.put.end());
+    }
+    keysLookedAt_ = 0;
+    followable_ = false;
+    if (!replaceStretch(state->second, front, before - front - back, std::move(region))) return false;
+    heldShown_ = std::move(held);
+    placedRevision_ = model.sectionsRevision();
+    followable_ = true;
+    finishPlacement(true);
+    layoutNow();
+    return true;
+}
+
+void TaskListView::finishPlacement(bool animate) {
     // The rows shown take their tasks as they are now.
     for (const BuiltRow& row : builtRows()) {
         if (row.going) continue;
         if (auto task = props_.controller->getTask(taskOf(row.key))) row.row->setTask(*task);
         row.row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(row.key)));
     }
-    if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
+    if (!selectedId_.isEmpty() && !sections_.count(selectedId_)) select(QString());
     setEmptyShown(ids_.empty(), animate);
     applyDimming();
-    layoutNow();
+}
+
+bool TaskListView::replaceStretch(SectionState& state, std::size_t at, std::size_t removed, std::vector<QString> put) {
+    // The tasks at either end of the stretch that stay where they were keep their rows.
+    std::size_t same = 0;
+    while (same < removed && same < put.size() && ids_[at + same] == put[same]) ++same;
+    std::size_t behind = 0;
+    while (behind < removed - same && behind < put.size() - same && ids_[at + removed - 1 - behind] == put[put.size() - 1 - behind]) ++behind;
+    keysLookedAt_ += removed + put.size();
+    at += same;
+    removed -= same + behind;
+    put.erase(put.end() - std::ptrdiff_t(behind), put.end());
+    put.erase(put.begin(), put.begin() + std::ptrdiff_t(same));
+    if (removed == 0 && put.empty()) return true;
+    // Each task coming is new to the list: one shown elsewhere, twice, or moved within the
+    // stretch is placed whole (that shows a moved task at its new place at once).
+    const std::set<QString> going(ids_.begin() + std::ptrdiff_t(at), ids_.begin() + std::ptrdiff_t(at + removed));
+    std::set<QString> coming;
+    for (const QString& key : put)
+        if (!coming.insert(key).second || sections_.count(key) || !props_.controller->hasTask(key)) return false;
+    for (const QString& key : going) sections_.erase(key);
+    letGoOfUnlistedRows();
+    const auto edit = [&](std::vector<QString>& list) {
+        const auto from = list.begin() + std::ptrdiff_t(at);
+        list.insert(list.erase(from, from + std::ptrdiff_t(removed)), put.begin(), put.end());
+    };
+    edit(ids_);
+    edit(listedTasks_[0]);
+    for (const QString& key : put) sections_.emplace(key, state.id);
+    indexStale_ = true;
+    state.rows->replaceItems(at, removed, put);
+    return true;
 }
 
 void TaskListView::setEmptyShown(bool shown, bool animate) {
@@ -879,7 +995,7 @@ void TaskListView::trackSeen() {
         const QString id = it->first;
         const bool longEnough = now - it->second >= 1'000'000;
         it = inViewSince_.erase(it);
-        if (longEnough && index_.count(id)) props_.controller->markTaskAsSeen(taskOf(id));
+        if (longEnough && sections_.count(id)) props_.controller->markTaskAsSeen(taskOf(id));
     }
     for (const QString& id : inView) inViewSince_.emplace(id, now);
 }

@@ -106,6 +106,9 @@ public:
     std::vector<TaskRow*> rows() const;
     // Whether a task's row is still growing or fading in.
     bool isArriving(const QString& taskId) const;
+    // How many of the tasks' keys the last notice of the sections made the list look at: all of
+    // them when it placed them anew, only those of the stretches when the model told them.
+    std::size_t keysLookedAt() const { return keysLookedAt_; }
     // A row's second line opening or closing with its selection: it and the rows below move.
     bool isRevealing() const;
     // The last link in a text (the full or short link patterns), or none.
@@ -187,6 +190,19 @@ private:
     void trackSeen();
     void leftView(const QString& taskId);
     void rebuild();
+    // The changes the model tells of its single headerless section since the last placement
+    // (tasks added, removed or moved there) and the held rows before its tasks, taken in without
+    // looking at the other tasks; false when they are not known or do not fit (a task coming
+    // that is shown already, one moved within its stretch): placed whole then.
+    bool followToldChanges();
+    bool replaceStretch(SectionState& state, std::size_t at, std::size_t removed, std::vector<QString> put);
+    // The rows of tasks no longer listed go: see rebuild.
+    void letGoOfUnlistedRows();
+    // As a placement ends: the rows shown take their tasks as they are now, a selection of a task
+    // gone goes, the empty state and the dimming follow.
+    void finishPlacement(bool animate);
+    // The places of the tasks, found again after changes that left them behind.
+    void ensureIndex();
     // A section's rows made anew for its keys (no motion; a section's rows come and go by
     // `setItems`), taken out with their segment, the section's segments taken out; the segments
     // put in the list's order.
@@ -359,9 +375,17 @@ private:
     void setEmptyShown(bool shown, bool animate);
     void placeEmpty();
     bool tearingDown_ = false;
-    // Every shown task in order, and where each is.
+    // Every shown task in order, and where each is (behind the order while indexStale_).
     std::vector<QString> ids_;
     std::unordered_map<QString, int> index_;
+    bool indexStale_ = false;
+    // What the last placement was: the model's sections number, whether a change it tells can
+    // be taken in (one headerless section whose keys are its tasks), the held rows before them.
+    std::uint64_t placedRevision_ = 0;
+    bool followable_ = false;
+    bool keysAreTasks_ = false;
+    std::vector<QString> heldShown_;
+    std::size_t keysLookedAt_ = 0;
     std::unordered_map<QString, SectionId> sections_;
     // A rebuild is running (a selection it changes needs no second one).
     bool rebuilding_ = false;

@@ -99,6 +99,36 @@ protected:
         model->tasks[id] = t;
         model->order.push_back(id);
     }
+    // The built rows stand in `expected`'s order from the list's top with their tasks' titles, fewer
+    // than all of them, and the arrows walk them in that order; the rows, or none when they do not.
+    std::vector<TaskRow*> expectRowsInOrder(const std::vector<QString>& expected, const char* name) {
+        const std::vector<TaskRow*> rows = view->rows();
+        EXPECT_GT(rows.size(), 5u) << name;
+        EXPECT_LT(rows.size(), expected.size()) << name << ": only the rows near the view are built";
+        if (rows.size() <= 5 || rows.size() >= expected.size()) return {};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->task().id, expected[i]) << name << ", row " << i;
+            if (rows[i]->task().id != expected[i]) return {};
+            EXPECT_EQ(rows[i]->task().title, model->tasks[expected[i]].title) << name << ", row " << i;
+            if (i > 0) {
+                EXPECT_LT(topOf(rows[i - 1]), topOf(rows[i])) << name << ", row " << i;
+            }
+        }
+        EXPECT_EQ(topOf(rows.front()), 0) << name;
+        // The arrows walk the rows in the same order.
+        rows[0]->setFocus();
+        QTest::keyClick(rows[0], Qt::Key_Down);
+        EXPECT_EQ(view->selectedTaskId(), expected[1]) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(view->selectedTaskId(), expected[2]) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(view->selectedTaskId(), expected[1]) << name;
+        EXPECT_EQ(QApplication::focusWidget(), view->rowFor(expected[1])) << name;
+        // Escape lets the selection go, so no row stays built for it once the list moves on.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(view->selectedTaskId().isEmpty()) << name;
+        return rows;
+    }
     void make() {
         TaskListView::Props props;
         props.controller = controller;
@@ -314,32 +344,78 @@ TEST_F(TaskListViewTest, RowsFollowTheModelsOrderThroughAddsMovesDeletesAndNotic
         std::vector<QString> expected;
         for (const QString& id : model->order)
             if (model->tasks.count(id)) expected.push_back(id);
-        const std::vector<TaskRow*> rows = view->rows();
-        ASSERT_GT(rows.size(), 5u) << step.name;
-        ASSERT_LT(rows.size(), expected.size()) << step.name << ": only the rows near the view are built";
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            ASSERT_EQ(rows[i]->task().id, expected[i]) << step.name << ", row " << i;
-            EXPECT_EQ(rows[i]->task().title, model->tasks[expected[i]].title) << step.name << ", row " << i;
-            if (i > 0) {
-                EXPECT_LT(topOf(rows[i - 1]), topOf(rows[i])) << step.name << ", row " << i;
-            }
-        }
-        EXPECT_EQ(topOf(rows.front()), 0) << step.name;
-        // The arrows walk the rows in the same order.
-        rows[0]->setFocus();
-        QTest::keyClick(rows[0], Qt::Key_Down);
-        EXPECT_EQ(view->selectedTaskId(), expected[1]) << step.name;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        EXPECT_EQ(view->selectedTaskId(), expected[2]) << step.name;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        EXPECT_EQ(view->selectedTaskId(), expected[1]) << step.name;
-        EXPECT_EQ(QApplication::focusWidget(), view->rowFor(expected[1])) << step.name;
-        // Escape lets the selection go, so no row stays built for it once the list moves on.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_TRUE(view->selectedTaskId().isEmpty()) << step.name;
+        const std::vector<TaskRow*> rows = expectRowsInOrder(expected, step.name);
         if (step.sameRows) {
             EXPECT_EQ(rows, before) << step.name;
         }
+    }
+}
+
+// A list of 3,000 tasks whose model tells its changes: an add, a removal, adds in the middle,
+// a notice that changes nothing and a task that the held rows showed first and the model lists
+// now are taken in by looking at the changed tasks' keys alone; a move, a change the model does
+// not tell and a task coming that is listed already are placed whole. After each the rows stand
+// in the model's order and the arrows walk them.
+TEST_F(TaskListViewTest, ChangesTheModelTellsAreTakenInLookingAtTheChangedTasksAlone) {
+    for (int i = 0; i < 3000; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    model->revision = 1;
+    model->knownSince = 1;
+    make();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        // Placed whole (every task's key looked at), or the most keys the list may look at.
+        bool whole;
+        std::size_t looked;
+    };
+    const auto task = [this](const QString& id) {
+        TaskItemModel t;
+        t.id = id;
+        t.title = QStringLiteral("title of ") + id;
+        model->tasks[id] = t;
+        return id;
+    };
+    const Step steps[] = {
+        {"added at the top", [&] { model->tell(0, 0, {task("n1")}); }, false, 1},
+        {"removed in the middle", [&] { model->tell(1500, 1, {}); }, false, 1},
+        {"two added below the third", [&] { model->tell(3, 0, {task("n2"), task("n3")}); }, false, 2},
+        {"three adds told before the notice", [&] {
+             model->tell(0, 0, {task("n4")});
+             model->tell(0, 0, {task("n5")});
+             model->tell(1, 0, {task("n6")});
+         }, false, 3},
+        {"a notice that tells nothing", [] {}, false, 0},
+        {"the first removed and put back", [&] {
+             const QString first = model->order.front();
+             model->tell(0, 1, {});
+             model->tell(0, 0, {first});
+         }, false, 2},
+        {"moved down by two", [&] {
+             const QString first = model->order.front();
+             model->tell(0, 1, {});
+             model->tell(2, 0, {first});
+         }, true, 0},
+        {"a change not told", [&] {
+             std::reverse(model->order.begin(), model->order.end());
+             model->forget();
+         }, true, 0},
+        {"after that, one added at the top", [&] { model->tell(0, 0, {task("n7")}); }, false, 1},
+        {"a task coming that is listed already", [&] { model->tell(0, 0, {model->order[10]}); }, true, 0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        controller->sectionsDidChange();
+        clock.elapse(1s);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (step.whole) {
+            EXPECT_EQ(view->keysLookedAt(), model->order.size()) << step.name << ": placed whole";
+        } else {
+            EXPECT_LE(view->keysLookedAt(), step.looked) << step.name;
+        }
+        // A task listed twice shows twice.
+        const std::vector<QString>& expected = model->order;
+        expectRowsInOrder(expected, step.name);
     }
 }
 
