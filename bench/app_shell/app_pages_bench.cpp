@@ -16,7 +16,8 @@
 //                      the Today page), beside the same plain program's start. Goal ≤ 3×.
 //   BM_AddToInbox      a task typed into the Inbox's new-task row and Enter, three in a row: the
 //                      time from the Enter to the new row in the list, and both processes' CPU
-//                      an add costs (from the Enter until both are idle), in the 10,000-task
+//                      an add costs (from the Enter until both are idle; in the kernel's 10 ms
+//                      ticks, and to the nanosecond from the threads' schedstat), in the 10,000-task
 //                      Inbox beside an empty Inbox of a second account. Goals: the time ≤ 2× the
 //                      empty Inbox's, the CPU independent of the box's size, every added row
 //                      shown.
@@ -49,6 +50,7 @@
 // and after each scroll's notches (tasks-scrolled.png, inbox-scrolled.png, today-scrolled.png);
 // the full Inbox 250 ms after the first add's Enter, while the new row grows in
 // (add-growing.png; that add's times then hold the grab).
+#include "bench/support/process_cpu.h"
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/wheel_notches.h"
@@ -328,8 +330,10 @@ std::string spelledOut(qint64 number) {
 }
 
 struct Adds {
-    // cpu: both processes'; appCpu, helperCpu: each one's part of it.
-    std::vector<double> enterToRow, cpu, appCpu, helperCpu;
+    // cpu: both processes'; appCpu, helperCpu: each one's part of it (the kernel's ticks of
+    // 10 ms); threadsCpu: both processes' threads' time on a CPU to the nanosecond (a thread that
+    // ended in between is not counted).
+    std::vector<double> enterToRow, cpu, appCpu, helperCpu, threadsCpu;
     bool allShown = true;
     std::string failure;
 };
@@ -366,6 +370,7 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         }
         const double appBefore = cpuMs(app), helperBefore = cpuMs(helper);
         const double cpuBefore = appBefore + helperBefore;
+        const double threadsBefore = bench::threadsCpuMs(app) + bench::threadsCpuMs(helper);
         QElapsedTimer clock;
         clock.start();
         account.screen.xdotool({"key", "Return"});
@@ -395,6 +400,7 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
             last = now;
         }
         adds.cpu.push_back(cpuMs(app) + cpuMs(helper) - cpuBefore);
+        adds.threadsCpu.push_back(bench::threadsCpuMs(app) + bench::threadsCpuMs(helper) - threadsBefore);
         adds.appCpu.push_back(cpuMs(app) - appBefore);
         adds.helperCpu.push_back(cpuMs(helper) - helperBefore);
         for (auto& perf : recorders) {
@@ -432,6 +438,8 @@ void BM_AddToInbox(benchmark::State& state) {
             }
             large.enterToRow.insert(large.enterToRow.end(), l.enterToRow.begin(), l.enterToRow.end());
             large.cpu.insert(large.cpu.end(), l.cpu.begin(), l.cpu.end());
+            large.threadsCpu.insert(large.threadsCpu.end(), l.threadsCpu.begin(), l.threadsCpu.end());
+            small.threadsCpu.insert(small.threadsCpu.end(), s.threadsCpu.begin(), s.threadsCpu.end());
             large.appCpu.insert(large.appCpu.end(), l.appCpu.begin(), l.appCpu.end());
             large.helperCpu.insert(large.helperCpu.end(), l.helperCpu.begin(), l.helperCpu.end());
             small.appCpu.insert(small.appCpu.end(), s.appCpu.begin(), s.appCpu.end());
@@ -448,6 +456,9 @@ void BM_AddToInbox(benchmark::State& state) {
         state.counters["full_cpu_ms"] = bench::median(large.cpu);
         state.counters["empty_cpu_ms"] = bench::median(small.cpu);
         state.counters["cpu_x"] = bench::median(large.cpu) / bench::median(small.cpu);
+        state.counters["full_threads_cpu_ms"] = bench::median(large.threadsCpu);
+        state.counters["empty_threads_cpu_ms"] = bench::median(small.threadsCpu);
+        state.counters["threads_cpu_x"] = bench::median(large.threadsCpu) / bench::median(small.threadsCpu);
         state.counters["full_app_cpu_ms"] = bench::median(large.appCpu);
         state.counters["full_helper_cpu_ms"] = bench::median(large.helperCpu);
         state.counters["empty_app_cpu_ms"] = bench::median(small.appCpu);

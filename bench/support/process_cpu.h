@@ -1,6 +1,10 @@
 #pragma once
 
 // The CPU time another process has used, as the benchmark programs read it from /proc.
+#include <QDir>
+#include <QFile>
+#include <QString>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,6 +32,18 @@ inline double cpuSecondsOf(pid_t pid) {
         if (i == 15) system = std::stoull(field);
     }
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time all threads of process `pid` have run so far, in ms (/proc/<pid>/task/*/schedstat,
+// nanoseconds); 0 when it cannot be read.
+inline double threadsCpuMs(pid_t pid) {
+    double ns = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 }  // namespace bench

@@ -5,6 +5,8 @@
 // the root's framebuffer, so the root's damage holds every window's), and XTEST input sent on the
 // same connection, as xdotool sends it. A time from the input to the next damage is the time to
 // the painted frame, whatever the program does in between.
+#include "bench/support/process_cpu.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -151,17 +153,5 @@ private:
     std::uint8_t damageNotify_ = 0;
     bool ready_ = false;
 };
-
-// The CPU time all threads of process `pid` have run so far, in ms (/proc/<pid>/task/*/schedstat,
-// nanoseconds); 0 when it cannot be read.
-inline double threadsCpuMs(pid_t pid) {
-    double ns = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
-        if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
-    }
-    return ns / 1e6;
-}
 
 }  // namespace bench
