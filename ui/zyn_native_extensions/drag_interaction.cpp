@@ -394,11 +394,11 @@ void DragInteractionDrag::end(const SingleDragEndDetails& details) {
         dispose();
         break;
     case State::lifting:
+    case State::lifted:
+        // Lifted is reached on a frame and left for the menu on the next: a busy window may hear
+        // the lift of a recognised long press in between, whose menu still opens.
         if (longPress_ && session_->hasMenu()) transitionToMenu();
         else transitionToCancelLift();
-        break;
-    case State::lifted:
-        transitionToCancelLift();
         break;
     case State::liftedToMenu:
     case State::menu:

@@ -123,6 +123,8 @@ TEST(DragInteraction, TheFirstFingersTransitions) {
          {"menu shows", "menuDragEnded"}},
         {"long press and release handled before the first frame (a busy window): the menu opens",
          true, true, false, {longPress(), lift(), wait(300)}, State::menu, true, {"menu shows", "menuDragEnded"}},
+        {"released after the long press in the frame the lift ended (a busy window): the menu opens",
+         true, true, false, {wait(320), longPress(), wait(210), lift(), wait(300)}, State::menu, true, {"menu shows", "menuDragEnded"}},
         {"released before the long press: the lift falls back and the session ends, its hide told once",
          true, true, false, {wait(200), lift(), wait(600)}, State::cancelLift, true, {"menu hidden", "overlay removed", "done"}},
         {"held with a menu: the menu opens once the lift completes", true, true, false, {wait(800)}, State::menu, false, {"menu shows"}},
