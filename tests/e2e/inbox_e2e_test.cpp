@@ -4040,6 +4040,55 @@ TEST_F(InboxAcrossProcesses, ARefusedChangeOfTheNotesShowsTheBadgeAndTheServersV
     EXPECT_EQ(control("taskDetailsTitle").value("text", std::string()), "call mom");
 }
 
+// Tasks the stand-in holds without notes (none were ever written for them) reach a new device in
+// its first catch-up, whose rows are written after the notes' own catch-up has ended. Notes typed
+// into one of them in that first session are stored on the device and reach the stand-in, and
+// the details show them again after a restart.
+TEST_F(InboxAcrossProcesses, NotesTypedIntoATaskOfTheFirstCatchUpAreStoredSentAndShownAfterARestart) {
+    ASSERT_TRUE(server_.seedTasks(QStringLiteral("alice@example.com"), 3, 0, true)) << server_.errorString().toStdString();
+    Device& a = nextDevice("A", QStringLiteral("alice@example.com"));
+    fitWindow(a);
+    const json list = listWhere(a, [](const json& l) { return rowTitled(l, "Task 2").has_value(); });
+    ASSERT_FALSE(list.is_null()) << a.log().toStdString();
+    const std::string taskId = (*rowTitled(list, "Task 2"))["id"].get<std::string>();
+    const auto storedNotes = [&] {
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(taskId))
+            .dump();
+    };
+    const auto serverNotes = [&] { return server_.control("delta-state", {{"uuid", taskId}, {"type", 1}}).json(); };
+    EXPECT_EQ(serverNotes()["version"], 0) << "the stand-in holds no notes of the task: " << serverNotes().dump();
+
+    raise(a);
+    openDetailsOfRow(a, "Task 2");
+    const auto control = [&](const char* name) { return ok(a, {{"method", "controlRect"}, {"name", name}}); };
+    ASSERT_TRUE(until([&] { return control("taskDetailsTitle").value("text", std::string()) == "Task 2" && control("ZynDocumentEditorView").value("shown", false); }))
+        << a.log().toStdString();
+    ASSERT_TRUE(until([&] { return shellStill(a); }));
+    clickAt(rectOf(control("ZynDocumentEditorView")));
+    ASSERT_TRUE(until([&] { return control("ZynDocumentEditorView").value("focused", false); }))
+        << "the click gave the notes no keyboard: " << command(a, {{"method", "focus"}}).dump() << inputTrace(a);
+    type("pack bags");
+    EXPECT_TRUE(control("ZynDocumentEditorView").value("focused", false)) << command(a, {{"method", "focus"}}).dump();
+
+    ASSERT_TRUE(until([&] { return serverNotes().dump().find("pack bags") != std::string::npos; }))
+        << serverNotes().dump() << "\nstored: " << storedNotes() << "\n" << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] {
+        return storedNotes().find("pack bags") != std::string::npos &&
+               databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
+    })) << storedNotes();
+    grabBoth(a, "task-details-notes-of-a-caught-up-task");
+
+    // Started again: the details show the notes typed, and they are still the stand-in's.
+    ASSERT_TRUE(restartDevice(a));
+    fitWindow(a);
+    raise(a);
+    openDetailsOfRow(a, "Task 2");
+    json line;
+    EXPECT_TRUE(until([&] { return (line = ok(a, {{"method", "editorLineRect"}, {"text", "pack bags"}})).value("shown", false); }))
+        << line.dump() << "\n" << a.log().toStdString();
+    EXPECT_NE(serverNotes().dump().find("pack bags"), std::string::npos) << serverNotes().dump();
+}
+
 class InboxRemindersAcrossProcesses : public StandInDevices {
 protected:
     void SetUp() override {

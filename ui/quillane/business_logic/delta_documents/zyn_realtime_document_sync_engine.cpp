@@ -101,7 +101,12 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::attachObserver(DocumentIdentifier i
     auto& list = observers_[identifier];
     if (std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(observer);
     co_await persistence_->preload(identifier);
-    if (auto row = persistence_->get(identifier)) observer->onDocumentReplaced(row->contents);
+    if (auto row = persistence_->get(identifier)) {
+        observer->onDocumentReplaced(row->contents);
+    } else if (lacksItsBody(identifier)) {
+        // Shown empty, as it is; its row is made with its first change.
+        observer->onDocumentReplaced(kit::Delta());
+    }
 }
 
 void ZynRealtimeDocumentSyncEngine::detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) {
@@ -165,11 +170,26 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushObservedWindowChange(kit::Delta
     co_await storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
 }
 
+bool ZynRealtimeDocumentSyncEngine::lacksItsBody(const DocumentIdentifier& identifier) const {
+    if (!database_ || persistence_->get(identifier)) return false;
+    const QString owners = identifier.isTask() ? QStringLiteral("tasks") : identifier.isDocument() ? QStringLiteral("documents") : QString();
+    return !owners.isEmpty() &&
+           !database_->sql().select(QStringLiteral("SELECT 1 AS found FROM %1 WHERE id = ?1").arg(owners), {identifier.id()}).empty();
+}
+
+void ZynRealtimeDocumentSyncEngine::startMissingBody(const DocumentIdentifier& identifier) {
+    if (!lacksItsBody(identifier)) return;
+    realtimeDocumentSyncEngineLogger().info(QStringLiteral("The document %1 had no body; an empty one is made for it.").arg(identifier.toString()));
+    // As the start's empty bodies are: no version, no change time, nothing to send of its own.
+    persistence_->insert(identifier, kit::Delta(), std::nullopt, 0);
+}
+
 std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentSyncEngine::applyLocalChange(const kit::Delta& change,
                                                                                                           const DocumentIdentifier& identifier,
                                                                                                           const QSet<QString>& origins,
                                                                                                           bool grouped) {
     if (change.isEmpty()) return std::nullopt;
+    startMissingBody(identifier);
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     kit::Delta contents = row.contents.compose(change);
     DeltaDocument::validateDeltaDocument(contents);
@@ -578,6 +598,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<Document
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier identifier, QSet<QString> origins,
                                                            std::function<QCoro::Task<kit::Delta>(kit::Delta)> patch) {
     co_await persistence_->preload(identifier);
+    startMissingBody(identifier);
     const kit::Delta copy = existing(*persistence_, identifier).contents;
     const kit::Delta patched = co_await patch(copy);
     kit::Delta difference = CleanDeltaDiff::diff(copy, patched);

@@ -161,6 +161,12 @@ private:
         // The window's id of the change, stored with it.
         std::optional<QString> receipt;
     };
+    // Whether the body is a task's or list's that has none yet: its rows came after the bodies'
+    // catch-up had made the empty ones of the others (a catch-up writes the domains' rows after
+    // it), or no device ever wrote one. Its body is empty until the next start makes its row.
+    bool lacksItsBody(const DocumentIdentifier& identifier) const;
+    // Gives such a body the empty row the next start would make, so that a change to it is kept.
+    void startMissingBody(const DocumentIdentifier& identifier);
     // Nothing for an empty change.
     // `grouped`: a window's edit (see DeltaDocumentPush::sendAfterMicros).
     std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,

@@ -172,5 +172,43 @@ TEST_F(RealtimeDocumentSyncEngineTest, APatchLandsPastChangesMadeWhileItRan) {
     EXPECT_EQ(row().contents, DeltaDocumentNode::paragraph("n1", "big cats").delta());
 }
 
+
+// A task or list the file holds without a body (its row came after the start's empty bodies were
+// made): it shows empty, and a change to it first makes the empty body a start would make, then
+// goes out from version 0 and is stored. A body of no task or list in the file is still refused.
+TEST_F(RealtimeDocumentSyncEngineTest, AChangeToATaskOrListWithoutABodyStartsItsBodyFirst) {
+    database->sql().executeScript(QStringLiteral(R"sql(
+INSERT INTO tasks (id, sequence_id, author_id, title, inception_at, updated_at) VALUES ('t1', NULL, 'u1', 'first', '2024-01-01T00:00:00.000Z', 'x');
+INSERT INTO documents (id, sequence_id, title, owner_id, owner_type, author_id, created_at, updated_at, emoji) VALUES
+ ('d1', NULL, 'groceries', 'u1', 'account', 'u1', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', 'g');
+)sql"));
+    ZynRealtimeDocumentSyncEngine withFile{persistence, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); },
+                                           nullptr, nullptr, database.get()};
+    for (const auto& body : {DocumentIdentifier::task("t1"), DocumentIdentifier::document("d1")}) {
+        SCOPED_TRACE(body.toString().toStdString());
+        auto observer = std::make_shared<RecordingObserver>();
+        await(withFile.attachObserver(body, observer));
+        EXPECT_EQ(observer->calls, QStringList{"replaced " + Delta().toString()});
+        const std::size_t jobs = queue->jobs.size();
+        await(withFile.pushLocalChange(line("Milk"), body, {"typing"}));
+        pump();
+        ASSERT_EQ(queue->jobs.size(), jobs + 1);
+        EXPECT_EQ(queue->jobs.back()->push.version, 0);
+        EXPECT_EQ(queue->jobs.back()->push.change, line("Milk"));
+        const auto stored = await(repository->get(body));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->contents, line("Milk"));
+        EXPECT_EQ(stored->version, 0);
+        EXPECT_FALSE(stored->lastUpdated);
+        EXPECT_EQ(stored->changesBeingCurrentlyPushed, line("Milk"));
+    }
+    const auto nowhere = DocumentIdentifier::task("gone");
+    auto observer = std::make_shared<RecordingObserver>();
+    await(withFile.attachObserver(nowhere, observer));
+    EXPECT_TRUE(observer->calls.isEmpty());
+    EXPECT_THROW(await(withFile.pushLocalChange(line("Milk"), nowhere, {"typing"})), kit::StateError);
+    EXPECT_FALSE(await(repository->get(nowhere)));
+    EXPECT_EQ(queue->jobs.size(), 2u);
+}
 }  // namespace
 }  // namespace quillane::testing
