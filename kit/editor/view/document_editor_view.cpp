@@ -435,9 +435,16 @@ void DocumentEditorView::refreshNodes(const QStringList& nodeIds) {
     layoutPass();
 }
 
-DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
+DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index, bool keepBuilt) const {
     syncNodes();
     if (index < 0 || index >= int(ids_.size())) return nullptr;
+    if (keepBuilt) {
+        // Nothing a view model is made of changed since this line's was built: it stands.
+        const auto built = entries_.find(ids_[index]);
+        if (built != entries_.end() && built->second.builtFor == inputs_ && built->second.component && built->second.viewModel &&
+            built->second.laidOutWidth == columnWidth() && !extents_.isDirty(index))
+            return &built->second;
+    }
     const auto node = document().nodeAt(index);
     auto vm = viewModelFor(*node);
     if (!vm) return nullptr;
@@ -469,6 +476,7 @@ DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
         entry.laidOutWidth = width;
         if (entry.widget) entry.widget->update();
     }
+    entry.builtFor = inputs_;
     const qreal h = onExtentGrid(entry.component->size().height());
     if (extents_[index] != h || extents_.isDirty(index)) extents_.setExtent(index, h);
     return &entry;
@@ -512,7 +520,11 @@ QRectF DocumentEditorView::visibleDocumentRect() const {
     return QRectF(visible);
 }
 
-void DocumentEditorView::layoutPass() {
+void DocumentEditorView::layoutPass(bool scrolledOnly) {
+    // Any pass but a scroll's may follow a change of what the lines show (the document, the
+    // selection, a size, what the page holds): the lines in view build their view models again.
+    // A scroll changes none of it, and the lines built since keep theirs.
+    if (!scrolledOnly) ++inputs_;
     if (inPass_) return;
     inPass_ = true;
     laidOutForDocument_.reset();
@@ -545,18 +557,18 @@ void DocumentEditorView::layoutPass() {
     if (n > 0) {
         int index = document().indexOfNode(nodeIdAtY(std::max<qreal>(0, from) + pad.top()));
         for (; index >= 0 && index < n && topOf(index) < to; ++index) {
-            ensureEntry(index);
+            ensureEntry(index, true);
             keep.insert(ids_[index]);
         }
     }
     if (auto* c = composer()) {
         if (c->selection()) {
             const int i = document().indexOfNode(c->selection()->extent.nodeId);
-            if (i >= 0 && ensureEntry(i)) keep.insert(ids_[i]);
+            if (i >= 0 && ensureEntry(i, true)) keep.insert(ids_[i]);
         }
         if (c->composingRegion()) {
             const int i = document().indexOfNode(c->composingRegion()->start.nodeId);
-            if (i >= 0 && ensureEntry(i)) keep.insert(ids_[i]);
+            if (i >= 0 && ensureEntry(i, true)) keep.insert(ids_[i]);
         }
     }
     qreal anchorCorrection = 0;
@@ -716,7 +728,7 @@ kit::sliver::SelfScrollingContent& DocumentEditorView::joinPageSegment(kit::sliv
 void DocumentEditorView::setContentScroll(double offset) {
     if (offset == scroll_) return;
     scroll_ = offset;
-    layoutPass();
+    layoutPass(true);
 }
 
 void DocumentEditorView::setScrollOffset(qreal offset) {
@@ -732,7 +744,7 @@ void DocumentEditorView::setScrollOffset(qreal offset) {
     const qreal clamped = std::clamp(offset, 0.0, std::max(0.0, contentHeight() - viewport_->height()));
     if (clamped == scroll_) return;
     scroll_ = clamped;
-    layoutPass();
+    layoutPass(true);
 }
 
 qreal DocumentEditorView::viewportHeight() const {
@@ -837,7 +849,7 @@ void DocumentEditorView::resizeEvent(QResizeEvent* event) {
 void DocumentEditorView::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // Inside a scrolling page the visible part changes as the page moves the view.
-    if (!props_.scrollsItself) layoutPass();
+    if (!props_.scrollsItself) layoutPass(true);
 }
 
 void DocumentEditorView::showEvent(QShowEvent* event) {

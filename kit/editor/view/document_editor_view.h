@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -222,6 +223,8 @@ private:
         std::unique_ptr<NodeComponent> component;
         QPointer<ComponentHost> widget;
         qreal laidOutWidth = -1;
+        // The view's inputs the view model was built from (see `inputs_`).
+        std::uint64_t builtFor = 0;
     };
 
     // DocumentLayout
@@ -246,9 +249,12 @@ private:
     std::unique_ptr<ComponentViewModel> viewModelFor(const DocumentNode& node) const;
     void applyLoadedImage(ComponentViewModel& viewModel) const;
     void onImageLoaded(const QString& url, const QImage& image);
-    Entry* ensureEntry(int index) const;
+    // Builds the node's view model and lays its component out as needed; with `keepBuilt`, a
+    // line built from the view's inputs now and laid out at the column's width stays as it is.
+    Entry* ensureEntry(int index, bool keepBuilt = false) const;
     QRectF visibleDocumentRect() const;
-    void layoutPass();
+    // `scrolledOnly`: the pass follows a scroll alone, and nothing the lines show changed.
+    void layoutPass(bool scrolledOnly = false);
     void placeViewport();
     void placeWidgets(const QRectF& keep);
     // The whole pixels the lines' painted pixels can move by to show the offset now (0: paint
@@ -291,6 +297,9 @@ private:
     mutable bool structureDirty_ = true;
     mutable std::unordered_map<QString, Entry> entries_;
     mutable qreal laidOutColumnWidth_ = -1;
+    // Counts the passes that may follow a change of what the lines show; a line built since the
+    // last one keeps its view model through the scrolls that follow.
+    std::uint64_t inputs_ = 1;
     // Pictures of image blocks by URL: loaded, loading, or failed (not asked again by this view).
     mutable std::unordered_map<QString, QImage> images_;
     // With a loader that keeps the pictures itself: those being loaded, those that failed, and

@@ -8,8 +8,10 @@
 #include <QInputMethodEvent>
 #include <QShortcut>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kit::editor::testing {
 namespace {
@@ -433,6 +435,67 @@ TEST_F(EditorViewTest, PressesPlaceTheCaretSelectWordsAndNodesAndTheCheckboxTogg
     ASSERT_NE(taskComponent, nullptr);
     QTest::mouseClick(host, Qt::LeftButton, {}, taskComponent->checkboxRect().center().toPoint(), 1000);
     EXPECT_TRUE(std::dynamic_pointer_cast<const TaskNode>(model->document->nodeById("t"))->isComplete());
+}
+
+// A wheel notch builds the view models of the lines it brings into view; the lines that were
+// built already keep theirs, as nothing they show changed. A change of the document, or of what
+// the lines show outside it (told through refreshNodes), builds those in view again.
+TEST_F(EditorViewTest, ANotchBuildsOnlyTheLinesItBringsAndAChangeBuildsThoseInView) {
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 300; ++i) nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("line %1").arg(i))));
+    auto builds = std::make_shared<std::unordered_map<QString, int>>();
+    auto colour = std::make_shared<QColor>(Qt::black);
+    open(std::move(nodes), caret("n0", 0), [builds, colour](DocumentEditorView::Props& props) {
+        props.customStylePhases.push_back([builds, colour](const Document&, const DocumentNode& node, ComponentViewModel& vm) {
+            ++(*builds)[node.id()];
+            if (auto* text = dynamic_cast<TextComponentViewModel*>(&vm)) text->textStyle.color = *colour;
+        });
+    });
+    const auto built = [this] {
+        const QStringList ids = view->builtNodeIds();
+        return std::unordered_set<QString>(ids.begin(), ids.end());
+    };
+    const auto notch = [this](int delta) {
+        const QPointF at(300, 200);
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::unordered_set<QString> before = built();
+        const qreal offset = view->scrollOffset();
+        builds->clear();
+        notch(-120);
+        ASSERT_EQ(view->scrollOffset(), offset + 48) << "notch " << i;
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        int brought = 0;
+        for (const QString& id : built()) {
+            const int count = builds->contains(id) ? builds->at(id) : 0;
+            if (before.contains(id)) {
+                EXPECT_EQ(count, 0) << "notch " << i << ": " << id.toStdString() << " was built already";
+            } else {
+                EXPECT_EQ(count, 1) << "notch " << i << ": " << id.toStdString() << " came into the cache";
+                ++brought;
+            }
+        }
+        EXPECT_GT(brought, 0) << "notch " << i;
+    }
+    // A key typed: the document changed, and every line in view is built again.
+    builds->clear();
+    QTest::keyClick(view, Qt::Key_X);
+    view->layoutNow();
+    for (const QString& id : built()) EXPECT_GE(builds->contains(id) ? builds->at(id) : 0, 1) << id.toStdString();
+    // What the lines show changes outside the document: told, the lines show it, and a notch
+    // after keeps it.
+    *colour = Qt::red;
+    const QString shown = layout().nodeIdAtY(view->scrollOffset() + 100);
+    view->refreshNodes({shown});
+    notch(-120);
+    const auto* component = dynamic_cast<const TextNodeComponent*>(layout().componentByNodeId(shown));
+    ASSERT_NE(component, nullptr);
+    const QImage image = render();
+    const QRectF rect = view->documentToViewport(*layout().componentRect(shown));
+    EXPECT_GE(columnsWhere(image, rect, isRed).first, 0) << "the line shows the new colour";
 }
 
 }  // namespace
