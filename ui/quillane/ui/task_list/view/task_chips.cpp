@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace quillane {
 
@@ -35,8 +38,12 @@ QRect iconRect(const QRect& chip, bool empty) {
 }  // namespace
 
 int dueChipWidth(const QFontMetrics& metrics, const QString& dueText, bool repeats) {
+    return dueChipWidth(dueText, dueText.isEmpty() ? 0 : metrics.horizontalAdvance(dueText), repeats);
+}
+
+int dueChipWidth(const QString& dueText, int textAdvance, bool repeats) {
     if (dueText.isEmpty()) return kEmptyChipWidth;
-    return metrics.horizontalAdvance(dueText) + kPadding * 2 + kIcon + kGap + (repeats ? kGap + kBadge : 0);
+    return textAdvance + kPadding * 2 + kIcon + kGap + (repeats ? kGap + kBadge : 0);
 }
 
 int labelsChipWidth(int namesAdvance) { return namesAdvance <= 0 ? kEmptyChipWidth : namesAdvance + kPadding * 2 + kIcon + kGap; }
@@ -60,8 +67,23 @@ void paintDueChip(QPainter& painter, const QRect& chip, const DueChip& props, co
         const int textLeft = at.right() + 1 + kGap;
         const int badge = props.repeats ? kGap + kBadge : 0;
         painter.setPen(props.hovered ? colors.textPrimary : colors.textSecondary);
-        painter.drawText(QRect(textLeft, chip.top(), chip.right() - kPadding - badge - textLeft + 1, chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         props.text);
+        const QRect textRect(textLeft, chip.top(), chip.right() - kPadding - badge - textLeft + 1, chip.height());
+        if (props.laidOut && props.laidOut->lineCount() == 1 && props.laidOut->text() == props.text &&
+            !painter.font().strikeOut()) {
+            // Where drawText with Qt::AlignVCenter puts the line, and cut at the rect where the
+            // line does not fit it, as drawText cuts.
+            const qreal lineHeight = std::ceil(QFontMetricsF(painter.font()).height());
+            const QPointF at(textRect.left(), textRect.top() + (textRect.height() - lineHeight) / 2);
+            const bool cut = !QRectF(textRect).contains(QRectF(at, QSizeF(props.laidOut->lineAt(0).naturalTextWidth(), lineHeight)));
+            if (cut) {
+                painter.save();
+                painter.setClipRect(textRect, Qt::IntersectClip);
+            }
+            props.laidOut->draw(&painter, at);
+            if (cut) painter.restore();
+        } else {
+            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, props.text);
+        }
         if (props.repeats) {
             const QRect round(chip.right() - kPadding - kBadge + 1, chip.top() + (chip.height() - kBadge) / 2, kBadge, kBadge);
             pill(painter, round, props.hovered ? colors.textPrimary : colors.fill);

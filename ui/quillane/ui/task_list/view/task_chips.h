@@ -11,9 +11,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QTextLayout;
 class QWidget;
 
 namespace zyn {
@@ -27,6 +29,8 @@ inline constexpr int kEmptyChipWidth = 24;
 
 // The width of the due chip for the due's text (empty: the icon alone).
 int dueChipWidth(const QFontMetrics& metrics, const QString& dueText, bool repeats);
+// The same for a due's text of this advance.
+int dueChipWidth(const QString& dueText, int textAdvance, bool repeats);
 // The width of the labels chip for the joined names (empty: the icon alone).
 int labelsChipWidth(int namesAdvance);
 // The room the labels chip leaves its names at `width`.
@@ -39,6 +43,9 @@ struct DueChip {
     // A done task's due shows faded.
     bool faded = false;
     bool hovered = false;
+    // The text laid out on one line in the painter's font (drawn as laid out), or none (the
+    // text is shaped as it is drawn).
+    std::shared_ptr<const QTextLayout> laidOut;
 };
 void paintDueChip(QPainter& painter, const QRect& chip, const DueChip& props, const zyn::QuillaneThemeData& theme, const QWidget* context);
 

@@ -38,9 +38,11 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -273,8 +275,7 @@ void TaskRow::updateSubHeader() {
 
 int TaskRow::dueChipWidth() const {
     if (paintCache_) return paintCache_->dueWidth;
-    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
-    return quillane::dueChipWidth(QFontMetrics(dueFont), dueText(), task_.repetition.has_value());
+    return shapedDue(zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont()).width;
 }
 
 TaskRow::LineLayout TaskRow::lineLayout() const {
@@ -350,11 +351,6 @@ void TaskRow::setTask(TaskItemModel task) {
     update();
 }
 
-QString TaskRow::dueText() const {
-    if (paintCache_) return paintCache_->due;
-    if (!task_.due) return {};
-    return TaskDueFormatter::relativeDueString(*task_.due);
-}
 
 QSize TaskRow::sizeHint() const { return {400, rowHeight()}; }
 
@@ -402,7 +398,42 @@ const ShapedTitle& shapedTitle(const QString& title, const QFont& font) {
     return *shaped;
 }
 
+// A date due's text is the same for every row until the day changes: the rows share it, by due
+// day, until then. A timed due's text follows its instant's local time and is worked out anew.
+QString relativeDueText(const TaskDue& due) {
+    const std::optional<zyn::LocalDate> date = due.getDueDate();
+    if (!date) return TaskDueFormatter::relativeDueString(due);
+    static std::optional<zyn::LocalDate> forDay;
+    static std::unordered_map<std::int64_t, QString> texts;
+    const zyn::LocalDate today = zyn::LocalDate::today();
+    if (forDay != today || texts.size() >= 4096) {
+        texts.clear();
+        forDay = today;
+    }
+    const auto [at, added] = texts.try_emplace((std::int64_t(date->year()) * 16 + date->month()) * 32 + date->day());
+    if (added) at->second = TaskDueFormatter::relativeDueString(due);
+    return at->second;
+}
+
 }  // namespace
+
+QString TaskRow::dueText() const {
+    if (paintCache_) return paintCache_->due.text;
+    if (!task_.due) return {};
+    return relativeDueText(*task_.due);
+}
+
+TaskRow::ShapedDue TaskRow::shapedDue(const QFont& font) const {
+    ShapedDue due;
+    due.text = dueText();
+    if (!due.text.isEmpty()) {
+        const ShapedTitle& shaped = shapedTitle(due.text, font);
+        due.advance = shaped.advance;
+        due.laidOut = shaped.whole;
+    }
+    due.width = quillane::dueChipWidth(due.text, due.advance, task_.repetition.has_value());
+    return due;
+}
 
 std::pair<std::shared_ptr<const QTextLayout>, int> TaskRow::layOutTitle(const QString& text, const QFont& font) {
     // One line as wide as a layout takes, its leading included, at the top left.
@@ -660,8 +691,8 @@ void TaskRow::paintEvent(QPaintEvent*) {
     paintCache_.reset();
     {
         PaintCache cache;
-        cache.due = dueText();
-        cache.dueWidth = quillane::dueChipWidth(QFontMetrics(theme.textTheme().metadataSingle.toFont()), cache.due, task_.repetition.has_value());
+        cache.due = shapedDue(theme.textTheme().metadataSingle.toFont());
+        cache.dueWidth = cache.due.width;
         paintCache_ = std::move(cache);
     }
     struct Reset {
@@ -790,8 +821,9 @@ void TaskRow::paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, 
     const bool sliding = emptyChips_ && emptyChips_->isAnimating();
     if (!line.due.isEmpty()) {
         if (sliding) painter.setClipRect(line.due);
-        paintDueChip(painter, line.due, DueChip{task_.due, dueText(), task_.repetition.has_value(), task_.completedAt.has_value(), hovered(line.due)}, theme,
-                     this);
+        DueChip chip{task_.due, dueText(), task_.repetition.has_value(), task_.completedAt.has_value(), hovered(line.due)};
+        if (paintCache_) chip.laidOut = paintCache_->due.laidOut;
+        paintDueChip(painter, line.due, chip, theme, this);
     }
     if (!line.labels.isEmpty()) {
         if (sliding) painter.setClipRect(line.labels);

@@ -262,8 +262,16 @@ private:
     QPointer<QWidget> subtasks_, messages_, parents_;
     // While a paint runs: the due text and its chip's width, worked out once for the many
     // places that measure against them.
+    // The due's text, its advance and its laid-out line in the chips' font, and the chip's width.
+    struct ShapedDue {
+        QString text;
+        int advance = 0;
+        std::shared_ptr<const QTextLayout> laidOut;
+        int width = 0;
+    };
+    ShapedDue shapedDue(const QFont& font) const;
     struct PaintCache {
-        QString due;
+        ShapedDue due;
         int dueWidth = 0;
     };
     std::optional<PaintCache> paintCache_;

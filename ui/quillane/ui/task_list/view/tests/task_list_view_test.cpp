@@ -50,6 +50,7 @@
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QToolTip>
@@ -474,6 +475,87 @@ TEST(TaskRowTitle, TheAdvanceReadFromTheLaidOutLineIsTheMeasuredOne) {
             EXPECT_EQ(advance, QFontMetrics(font).horizontalAdvance(title)) << title.toStdString() << " in " << font.toString().toStdString();
         }
     }
+}
+
+// A due chip drawn from its text laid out once draws as the text shaped at the paint: the
+// same pixels for texts of every kind, with and without the repeat badge, under the pointer,
+// faded, in both themes, at the chip's own width and cut narrower.
+TEST(TaskDueChip, ALaidOutDueDrawsAsItsTextShapedAtThePaint) {
+    const zyn::QuillaneThemeData light;
+    const zyn::QuillaneThemeData dark = zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark);
+    const QStringList texts{QStringLiteral("Today"), QStringLiteral("Tomorrow"), QStringLiteral("2 days ago"), QStringLiteral("Mar 05"),
+                            QStringLiteral("Dec 31, 2026"), QStringLiteral("Today, 16:45"), QStringLiteral("1 week from now"),
+                            QStringLiteral("WAVE To Ty fjord")};
+    const std::optional<TaskDue> due = TaskDue::date(zyn::LocalDate::today());
+    int drawn = 0, cases = 0;
+    for (const zyn::QuillaneThemeData* theme : {&light, &dark}) {
+        const QFont font = theme->textTheme().metadataSingle.toFont();
+        for (const QString& text : texts) {
+            const auto [laid, advance] = TaskRow::layOutTitle(text, font);
+            for (const bool repeats : {false, true}) {
+                const int full = dueChipWidth(text, advance, repeats);
+                ASSERT_EQ(full, dueChipWidth(QFontMetrics(font), text, repeats)) << text.toStdString();
+                for (const int width : {full, full - 9, full / 2}) {
+                    for (const bool hovered : {false, true}) {
+                        for (const bool faded : {false, true}) {
+                            SCOPED_TRACE(text.toStdString() + (repeats ? " repeats" : "") + " at " + std::to_string(width) + (hovered ? " hovered" : "") +
+                                         (faded ? " faded" : "") + (theme == &dark ? " dark" : " light"));
+                            const auto paint = [&](std::shared_ptr<const QTextLayout> layout) {
+                                QImage image(full + 20, kChipHeight + 10, QImage::Format_ARGB32_Premultiplied);
+                                image.fill(theme->colorScheme().background);
+                                QPainter painter(&image);
+                                painter.setRenderHint(QPainter::Antialiasing);
+                                painter.setFont(font);
+                                DueChip chip{due, text, repeats, faded, hovered};
+                                chip.laidOut = std::move(layout);
+                                paintDueChip(painter, QRect(7, 5, width, kChipHeight), chip, *theme, nullptr);
+                                return image;
+                            };
+                            const QImage shaped = paint(nullptr);
+                            const QImage laidOut = paint(laid);
+                            EXPECT_EQ(laidOut, shaped);
+                            // And the layout given is the one drawn: the same text laid out larger draws
+                            // otherwise (where the chip leaves its text room).
+                            if (width == full) {
+                                QFont larger = font;
+                                larger.setPointSizeF(font.pointSizeF() + 4);
+                                drawn += paint(TaskRow::layOutTitle(text, larger).first) != shaped ? 1 : 0;
+                                ++cases;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(drawn, cases);
+}
+
+// A row's due reads as the day it is: a due of tomorrow's date reads "Tomorrow", and once the
+// day has passed, "Today", also in a row of a task due the same day built before; its chip
+// takes the new text's width.
+TEST_F(TaskListViewTest, ADuesTextFollowsTheDay) {
+    addTask("a", "first");
+    addTask("b", "second");
+    const zyn::LocalDate tomorrow = zyn::LocalDate::today().addDays(1);
+    model->tasks["a"].due = TaskDue::date(tomorrow);
+    model->tasks["b"].due = TaskDue::date(tomorrow);
+    make();
+    TaskRow* a = view->rowFor("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->dueText(), QStringLiteral("Tomorrow"));
+    const QFont font = zyn::QuillaneTheme::of(a).textTheme().metadataSingle.toFont();
+    EXPECT_EQ(a->dueTextRect().width(), dueChipWidth(QFontMetrics(font), QStringLiteral("Tomorrow"), false));
+    a->grab();
+    clock.elapse(24h);
+    ASSERT_EQ(zyn::LocalDate::today(), tomorrow);
+    EXPECT_EQ(a->dueText(), QStringLiteral("Today"));
+    TaskRow* b = view->rowFor("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->dueText(), QStringLiteral("Today"));
+    EXPECT_EQ(a->dueTextRect().width(), dueChipWidth(QFontMetrics(font), QStringLiteral("Today"), false));
+    clock.elapse(24h);
+    EXPECT_EQ(b->dueText(), QStringLiteral("Yesterday"));
 }
 
 // A row lays its title out once and draws that layout at every paint; what changes what the
