@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace quillane {
 
@@ -214,14 +216,22 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
     // Raised only where a line stacked above overlaps what a divider takes (its hover target,
     // and its line while shown): a raise reorders the host's children and repaints. The caret
     // and the layers after this one raise their own widgets above the dividers at every pass.
+    // The host's children are walked once: the shown lines with their places in the stack, and
+    // the dividers' places (a raised divider goes above all, which leaves the others' order).
+    std::vector<std::pair<qsizetype, QRect>> lines;
+    std::unordered_map<const QObject*, qsizetype> stacked;
     const QObjectList& children = host.children();
+    for (qsizetype at = 0; at < children.size(); ++at) {
+        const auto* child = qobject_cast<const QWidget*>(children[at]);
+        if (!child) continue;
+        if (qobject_cast<const NewItemDivider*>(child)) stacked.emplace(child, at);
+        else if (child->isVisible() && DocumentEditorView::drawsANode(child)) lines.emplace_back(at, child->geometry());
+    }
     for (const auto& divider : dividers_) {
+        const auto place = stacked.find(divider.data());
+        if (place == stacked.end()) continue;
         const QRegion takes = divider->mask().isEmpty() ? QRegion(divider->geometry()) : divider->mask().translated(divider->pos());
-        bool covered = false;
-        for (qsizetype at = children.indexOf(divider.data()) + 1; at > 0 && at < children.size() && !covered; ++at) {
-            const auto* above = qobject_cast<const QWidget*>(children[at]);
-            covered = above && above->isVisible() && DocumentEditorView::drawsANode(above) && takes.intersects(above->geometry());
-        }
+        const bool covered = std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first > place->second && takes.intersects(line.second); });
         if (covered) divider->raise();
     }
     shownFor_ = positions_;
