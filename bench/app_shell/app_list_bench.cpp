@@ -11,14 +11,14 @@
 //                           10,000 lines, from the exec to its first paint. Goal ≤ 3× the
 //                           reference.
 //   BM_TypeIntoListOfTaskLines  the list opened so, its tasks all in: a click on the first word
-//                           of line 1 takes the keyboard there, Page Down until line 5,000 shows,
-//                           a click on its first word and End put the caret at its end; 20 letters
-//                           typed there, each a real XTest key timed to the screen's next drawing
-//                           (the X server's DAMAGE extension); then the same at line 10,000, the
-//                           last. Reference in the same run: the plain QTextEdit program with the
-//                           caret at the end of the same line, the same 20 keys timed the same
-//                           way. Goal: each place's median and p95 key → frame ≤ 2× the
-//                           reference's.
+//                           of line 1 and End put the caret at its end; 20 letters typed there,
+//                           each a real XTest key timed to the screen's next drawing (the X
+//                           server's DAMAGE extension); then Page Down until line 5,000 shows, a
+//                           click on its first word and End, the same 20 letters; then the same at
+//                           line 10,000, the last. Reference in the same run: the plain QTextEdit
+//                           program with the caret at the end of the same line, the same 20 keys
+//                           timed the same way. Goal: each place's median and p95 key → frame
+//                           ≤ 2× the reference's.
 //   BM_ScrollListOfTaskLines  the list opened so, its tasks all in, scrolled down by 40 real
 //                           wheel notches (XTEST button 5, the pointer over the editor's lines),
 //                           each timed to the screen's next drawing, and the CPU the window's
@@ -52,6 +52,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -264,7 +265,12 @@ std::vector<double> typeKeys(bench::ScreenFrames& frames, const QString& where) 
 // its first word, End), then the keys typed there; the failure, if any.
 std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window, bench::ScreenFrames& frames, int index,
                        std::vector<double>& times) {
-    for (int pages = 0; !onScreen(editorLine(window, index)); ++pages) {
+    // The first line shows at the list's top, above the middle part.
+    const auto reached = [&] {
+        const json line = editorLine(window, index);
+        return index == 0 ? line.value("shown", false) : onScreen(line);
+    };
+    for (int pages = 0; !reached(); ++pages) {
         if (pages > 1000) return "line " + std::to_string(index + 1) + " never came into view";
         account.screen.xdotool({"key", "Next"});
     }
@@ -325,9 +331,10 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
     bench::ScreenFrames frames(account.screen.display());
     if (!bench::readyToTime(state, account, frames)) return;
     for (auto _ : state) {
+        const auto firstPlain = typeIntoPlainText(account, frames, 1);
         const auto middlePlain = typeIntoPlainText(account, frames, kLines / 2);
         const auto endPlain = typeIntoPlainText(account, frames, kLines);
-        if (middlePlain.empty() || endPlain.empty()) {
+        if (firstPlain.empty() || middlePlain.empty() || endPlain.empty()) {
             state.SkipWithError("the plain QTextEdit drew nothing for a key");
             return;
         }
@@ -346,24 +353,25 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
             state.SkipWithError("a click on the first line's title left the keyboard elsewhere");
             return;
         }
-        std::vector<double> middle, end;
-        std::string failure = typeAtLine(account, window, frames, kLines / 2 - 1, middle);
+        std::vector<double> top, middle, end;
+        std::string failure = typeAtLine(account, window, frames, 0, top);
+        if (failure.empty()) failure = typeAtLine(account, window, frames, kLines / 2 - 1, middle);
         if (failure.empty()) failure = typeAtLine(account, window, frames, kLines - 1, end);
         if (!failure.empty()) {
             state.SkipWithError(failure.c_str());
             return;
         }
         state.SetIterationTime(bench::percentile(middle, 0.95) / 1000);
-        state.counters["middle_p50_ms"] = bench::median(middle);
-        state.counters["middle_p95_ms"] = bench::percentile(middle, 0.95);
-        state.counters["end_p50_ms"] = bench::median(end);
-        state.counters["end_p95_ms"] = bench::percentile(end, 0.95);
-        state.counters["qtextedit_middle_p50_ms"] = bench::median(middlePlain);
-        state.counters["qtextedit_middle_p95_ms"] = bench::percentile(middlePlain, 0.95);
-        state.counters["qtextedit_end_p50_ms"] = bench::median(endPlain);
-        state.counters["qtextedit_end_p95_ms"] = bench::percentile(endPlain, 0.95);
-        state.counters["middle_p95_x"] = bench::percentile(middle, 0.95) / bench::percentile(middlePlain, 0.95);
-        state.counters["end_p95_x"] = bench::percentile(end, 0.95) / bench::percentile(endPlain, 0.95);
+        for (const auto& [place, ours, plain] : {std::tuple{"first", &top, &firstPlain}, std::tuple{"middle", &middle, &middlePlain},
+                                                 std::tuple{"end", &end, &endPlain}}) {
+            const std::string name(place);
+            state.counters[name + "_p50_ms"] = bench::median(*ours);
+            state.counters[name + "_p95_ms"] = bench::percentile(*ours, 0.95);
+            state.counters["qtextedit_" + name + "_p50_ms"] = bench::median(*plain);
+            state.counters["qtextedit_" + name + "_p95_ms"] = bench::percentile(*plain, 0.95);
+            state.counters[name + "_p50_x"] = bench::median(*ours) / bench::median(*plain);
+            state.counters[name + "_p95_x"] = bench::percentile(*ours, 0.95) / bench::percentile(*plain, 0.95);
+        }
     }
 }
 BENCHMARK(BM_TypeIntoListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
