@@ -18,6 +18,12 @@ namespace quillane {
 
 namespace {
 
+// Whether a stored delta's JSON text is a list, read straight into its operations.
+bool isJsonList(std::string_view utf8) {
+    const auto first = utf8.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && utf8[first] == '[';
+}
+
 // A stored delta column: its JSON text read straight into the operations (a long body is
 // thousands of small objects, whose tree cost more than the text). A text that is no JSON list
 // fails as the column converter fails it.
@@ -26,13 +32,17 @@ std::optional<kit::Delta> deltaOrNull(const RowReader& r, const char* column) {
     if (!text) return std::nullopt;
     const QByteArray utf8 = text->toUtf8();
     const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    const auto first = view.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || view[first] != '[') return kit::Delta::fromJson(converters::deltaFromSql(*text));
+    if (!isJsonList(view)) return kit::Delta::fromJson(converters::deltaFromSql(*text));
     return kit::deltaFromJsonText(view);
 }
 
-// A row's JSON form carries the delta as its tree.
+// A row's JSON form (as the window asks the helper for a body) carries the delta as the same
+// text, read straight too; anything else fails as the serializer fails it.
 std::optional<kit::Delta> deltaOrNull(const JsonReader& r, const char* key) {
+    if (const kit::Json& raw = r.raw(key); raw.is_string()) {
+        const std::string& utf8 = raw.get_ref<const std::string&>();
+        if (isJsonList(utf8)) return kit::deltaFromJsonText(utf8);
+    }
     auto json = r.deltaOrNull(key);
     if (!json) return std::nullopt;
     return kit::Delta::fromJson(*json);

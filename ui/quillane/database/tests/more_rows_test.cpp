@@ -151,8 +151,28 @@ TEST_F(MoreRowsTest, DeltaDocumentsCarryTheirDeltasAsText) {
     EXPECT_TRUE(json["queued_changes"].is_null());
     EXPECT_EQ(PersistedDeltaDocument::fromJson(json), d);
 
+    // The JSON form's texts read into the operations the tree reader gives, odd texts too; a
+    // text that is no list fails as the stored column does.
+    d.contents = kit::Delta::fromJson(kit::Json::array(
+        {{{"insert", "quote \" back\\slash \x01 \xF0\x9F\x98\x80 e\xCC\x81\n"}, {"attributes", {{"node_id", "n1"}, {"bold", true}}}},
+         {{"insert", {{"image", "a.png"}}}},
+         {{"insert", "  \n"}, {"attributes", {{"node_id", "n2"}, {"depth", 2}}}}}));
+    d.queuedChanges = kit::Delta().retain(3).insert(QStringLiteral("x"));
+    const auto odd = d.toJson();
+    EXPECT_EQ(PersistedDeltaDocument::fromJson(odd).contents.operations(), d.contents.operations());
+    EXPECT_EQ(PersistedDeltaDocument::fromJson(odd).queuedChanges, d.queuedChanges);
+    for (const char* text : {"{}", " [", "[{\"retain\": \"x\"}]", ""}) {
+        SCOPED_TRACE(text);
+        auto broken = odd;
+        broken["contents"] = text;
+        EXPECT_ANY_THROW(PersistedDeltaDocument::fromJson(broken));
+    }
+
     db->sql().execute("UPDATE delta_documents SET contents = '{}'");
     EXPECT_THROW(PersistedDeltaDocument::fromRow(db->sql().select("SELECT * FROM delta_documents").front()), kit::StateError);
+    auto notAList = json;
+    notAList["contents"] = "{}";
+    EXPECT_THROW(PersistedDeltaDocument::fromJson(notAList), kit::StateError);
 }
 
 TEST_F(MoreRowsTest, AttachmentsStoreTheirUploadStateAndMetadata) {
