@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace kit {
 
@@ -106,28 +108,87 @@ bool wouldMerge(const DeltaOperation& last, const DeltaOperation& op) {
 
 }  // namespace
 
+// The operations and, once asked for, where each of them ends. The table is made under the
+// lock (copies in other threads may read the same storage) and read without it once made; only
+// the delta that holds the storage alone changes it.
+struct Delta::Storage {
+    std::vector<DeltaOperation> ops;
+    // ends[i]: the sum of the lengths of ops[0..i]; read only while `indexed`.
+    mutable std::vector<qsizetype> ends;
+    mutable std::atomic<bool> indexed{false};
+    mutable std::mutex indexing;
+
+    Storage() = default;
+    explicit Storage(std::vector<DeltaOperation> operations) : ops(std::move(operations)) {}
+    Storage(const Storage& other) : ops(other.ops) {
+        if (other.indexed.load(std::memory_order_acquire)) {
+            ends = other.ends;
+            indexed.store(true, std::memory_order_relaxed);
+        }
+    }
+};
+
 Delta::Delta(std::vector<DeltaOperation> operations) {
-    if (!operations.empty()) operations_ = std::make_shared<std::vector<DeltaOperation>>(std::move(operations));
+    if (!operations.empty()) operations_ = std::make_shared<Storage>(std::move(operations));
 }
 
 const std::vector<DeltaOperation>& Delta::operations() const {
     static const std::vector<DeltaOperation> none;
-    return operations_ ? *operations_ : none;
+    return operations_ ? operations_->ops : none;
+}
+
+bool Delta::isEmpty() const { return !operations_ || operations_->ops.empty(); }
+
+Delta::Storage& Delta::ownStorage() {
+    if (!operations_) {
+        operations_ = std::make_shared<Storage>();
+    } else if (operations_.use_count() > 1) {
+        operations_ = std::make_shared<Storage>(*operations_);
+    }
+    return *operations_;
 }
 
 std::vector<DeltaOperation>& Delta::own() {
-    if (!operations_) {
-        operations_ = std::make_shared<std::vector<DeltaOperation>>();
-    } else if (operations_.use_count() > 1) {
-        operations_ = std::make_shared<std::vector<DeltaOperation>>(*operations_);
+    Storage& storage = ownStorage();
+    if (storage.indexed.load(std::memory_order_relaxed)) {
+        storage.indexed.store(false, std::memory_order_relaxed);
+        storage.ends.clear();
     }
-    return *operations_;
+    return storage.ops;
+}
+
+const std::vector<qsizetype>* Delta::ends() const {
+    if (!operations_) return nullptr;
+    const Storage& storage = *operations_;
+    if (!storage.indexed.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(storage.indexing);
+        if (!storage.indexed.load(std::memory_order_relaxed)) {
+            storage.ends.resize(storage.ops.size());
+            qsizetype sum = 0;
+            for (std::size_t i = 0; i < storage.ops.size(); ++i) storage.ends[i] = sum += storage.ops[i].length();
+            storage.indexed.store(true, std::memory_order_release);
+        }
+    }
+    return &storage.ends;
+}
+
+std::size_t Delta::operationAt(qsizetype position) const {
+    const auto* table = ends();
+    if (!table) return 0;
+    return std::size_t(std::upper_bound(table->begin(), table->end(), position) - table->begin());
+}
+
+qsizetype Delta::startOfOperation(std::size_t index) const {
+    const auto* table = ends();
+    if (!table || index == 0) return 0;
+    return (*table)[std::min(index, table->size()) - 1];
 }
 
 std::vector<DeltaOperation> Delta::replaceOperations(std::size_t begin, std::size_t end, std::vector<DeltaOperation> replacement) {
     using Offset = std::vector<DeltaOperation>::difference_type;
     if (!operations_ && replacement.empty()) return {};
-    auto& ops = own();
+    Storage& storage = ownStorage();
+    auto& ops = storage.ops;
     end = std::min(end, ops.size());
     begin = std::min(begin, end);
     std::vector<DeltaOperation> removed(std::make_move_iterator(ops.begin() + Offset(begin)),
@@ -139,6 +200,24 @@ std::vector<DeltaOperation> Delta::replaceOperations(std::size_t begin, std::siz
                    std::make_move_iterator(replacement.end()));
     } else if (removed.size() > common) {
         ops.erase(ops.begin() + Offset(begin + common), ops.begin() + Offset(end));
+    }
+    if (storage.indexed.load(std::memory_order_relaxed)) {
+        // The table follows: the stretch's own ends, and those after it moved by what its length
+        // changed (nothing to move when it kept its length and its count).
+        auto& table = storage.ends;
+        const std::size_t inserted = ops.size() + removed.size() - table.size();
+        const qsizetype before = begin > 0 ? table[begin - 1] : 0;
+        const qsizetype oldEnd = end > 0 ? table[end - 1] : 0;
+        if (inserted > removed.size()) {
+            table.insert(table.begin() + Offset(end), inserted - removed.size(), 0);
+        } else if (inserted < removed.size()) {
+            table.erase(table.begin() + Offset(begin + inserted), table.begin() + Offset(end));
+        }
+        qsizetype sum = before;
+        for (std::size_t i = begin; i < begin + inserted; ++i) table[i] = sum += ops[i].length();
+        if (const qsizetype moved = sum - oldEnd; moved != 0) {
+            for (std::size_t i = begin + inserted; i < table.size(); ++i) table[i] += moved;
+        }
     }
     return removed;
 }
@@ -194,6 +273,8 @@ Delta Delta::normalized() const {
 }
 
 qsizetype Delta::length() const {
+    if (operations_ && operations_->indexed.load(std::memory_order_acquire))
+        return operations_->ends.empty() ? 0 : operations_->ends.back();
     qsizetype sum = 0;
     for (const auto& op : operations()) sum += op.length();
     return sum;
@@ -326,21 +407,23 @@ qsizetype Delta::transformPosition(qsizetype index, bool priority) const {
 Delta Delta::invert(const Delta& base) const {
     Delta out;
     DeltaIterator baseIt(base.operations());
+    // Where baseIt stands in the base.
+    qsizetype at = 0;
     for (const auto& op : operations()) {
         if (op.isInsert()) {
             out.remove(op.length());
         } else if (op.isRetain() && op.attributes.empty()) {
             out.retain(op.count);
-            // Passed over without copying: a change to a long body retains most of it.
-            for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) {
-                const qsizetype step = std::min(left, baseIt.peekLength());
-                baseIt.skip(step);
-                left -= step;
-            }
+            // Passed over without copying or reading: a change to a long body retains most of
+            // it, and the base's table of ends finds where the retain ends.
+            at += op.count;
+            const std::size_t index = base.operationAt(at);
+            baseIt.seek(index, at - base.startOfOperation(index));
         } else {
             for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) {
                 DeltaOperation baseOp = baseIt.next(left);
                 left -= baseOp.length();
+                at += baseOp.length();
                 if (op.isDelete()) {
                     out.push(std::move(baseOp));
                 } else {

@@ -61,9 +61,21 @@ public:
     explicit Delta(std::vector<DeltaOperation> operations);
 
     const std::vector<DeltaOperation>& operations() const;
-    bool isEmpty() const { return !operations_ || operations_->empty(); }
+    bool isEmpty() const;
     // Whether both hold the very same operations (a copy not changed since).
     bool sharesOperationsWith(const Delta& other) const { return operations_ && operations_ == other.operations_; }
+
+    // Positions by the operations' lengths, read from a table of where each operation ends that
+    // the operations keep: made at the first ask (a pass over them), kept as replaceOperations
+    // puts a stretch in place of another, and made again after any other change. So a holder of a
+    // long body finds where a change lands in O(log n) at each edit.
+    //
+    // The index of the operation holding position `position` (the first that ends past it); the
+    // number of operations for a position at or past the end.
+    std::size_t operationAt(qsizetype position) const;
+    // Where operation `index` starts: the sum of the lengths before it (length() for the number
+    // of operations).
+    qsizetype startOfOperation(std::size_t index) const;
 
     // Puts `replacement` in place of the operations [begin, end), as they are (the caller keeps
     // the canonical form), and returns the operations it took out. Only the stretch and what
@@ -115,10 +127,16 @@ public:
     QString toString() const;
 
 private:
-    // The operations, owned by this delta alone, for a change.
-    std::vector<DeltaOperation>& own();
+    struct Storage;
 
-    std::shared_ptr<std::vector<DeltaOperation>> operations_;  // null when there are none
+    // The operations, owned by this delta alone, for a change; their table of ends is dropped.
+    std::vector<DeltaOperation>& own();
+    // The storage, owned by this delta alone, its table kept as it is.
+    Storage& ownStorage();
+    // The table of ends, made if need be; null without operations.
+    const std::vector<qsizetype>* ends() const;
+
+    std::shared_ptr<Storage> operations_;  // null when there are none
 };
 
 }  // namespace kit

@@ -56,6 +56,12 @@ public:
         }
     }
 
+    // Stands at `offset` units into operation `index` (at the end past the last operation).
+    void seek(std::size_t index, qsizetype offset) {
+        index_ = index < operations_.size() ? index : operations_.size();
+        offset_ = index_ < operations_.size() ? offset : 0;
+    }
+
     // Whether the iterator stands at the start of an operation.
     bool atOperationStart() const { return offset_ == 0; }
     // Passes over the rest of the current operation without copying it.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -118,6 +121,97 @@ TEST(Delta, ReplacedOperationsAreHandedBackAndPuttingThemBackRestoresTheDelta) {
         delta.replaceOperations(begin, begin + c.replacement.size(), std::move(removed));
         EXPECT_EQ(delta.operations(), ops);
     }
+}
+
+// The positions read from the table of ends, against a walk over the operations.
+std::size_t walkedOperationAt(const std::vector<Op>& ops, qsizetype position) {
+    qsizetype start = 0;
+    std::size_t i = 0;
+    while (i < ops.size() && start + ops[i].length() <= position) start += ops[i++].length();
+    return i;
+}
+
+qsizetype walkedStartOf(const std::vector<Op>& ops, std::size_t index) {
+    qsizetype start = 0;
+    for (std::size_t i = 0; i < index && i < ops.size(); ++i) start += ops[i].length();
+    return start;
+}
+
+void expectPositionsAsWalked(const Delta& delta) {
+    const auto& ops = delta.operations();
+    const qsizetype length = walkedStartOf(ops, ops.size());
+    ASSERT_EQ(delta.length(), length);
+    for (qsizetype p = 0; p <= length + 1; ++p) ASSERT_EQ(delta.operationAt(p), walkedOperationAt(ops, p)) << "position " << p;
+    for (std::size_t i = 0; i <= ops.size(); ++i) ASSERT_EQ(delta.startOfOperation(i), walkedStartOf(ops, i)) << "operation " << i;
+}
+
+// A table of random edits of a body of lines (stretches put in place of others, longer, shorter
+// and of the same length, operations pushed and trimmed, copies changed while another holds the
+// table): after each, every position and operation start answers as a walk from the start, in
+// the changed delta and in the copy that kept the operations before the edit.
+TEST(Delta, PositionsFromTheTableOfEndsAnswerAsAWalkThroughRandomEdits) {
+    std::mt19937 random(61);
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    const auto someOp = [&] {
+        switch (pick(6)) {
+            case 0: return Op::insertEmbed(kImage);
+            case 1: return Op::insert(QString(pick(5) + 1, QLatin1Char('x')) + QStringLiteral("\n"), bold());
+            case 2: return Op::insert(QStringLiteral("\n"));
+            default: return Op::insert(QString(pick(30) + 1, QLatin1Char('a' + char(pick(26)))));
+        }
+    };
+    std::vector<Op> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back(someOp());
+    Delta body(lines);
+    expectPositionsAsWalked(body);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        // Every other edit with a copy holding the operations (the edit then takes its own).
+        std::optional<Delta> before;
+        if (step % 2) before = body;
+        const std::vector<Op> opsBefore = body.operations();
+        const std::size_t size = body.operations().size();
+        const std::size_t begin = size ? std::size_t(pick(int(size) + 1)) : 0;
+        const std::size_t end = std::min(size, begin + std::size_t(pick(4)));
+        switch (pick(6)) {
+            case 0:
+            case 1: {
+                std::vector<Op> replacement;
+                for (int k = pick(4); k > 0; --k) replacement.push_back(someOp());
+                body.replaceOperations(begin, end, std::move(replacement));
+                break;
+            }
+            case 2: {
+                // The same lengths in the same number: what follows keeps its ends.
+                std::vector<Op> replacement;
+                for (std::size_t k = begin; k < end; ++k) {
+                    const Op& old = body.operations()[k];
+                    replacement.push_back(old.isEmbed() ? Op::insertEmbed(kImage) : Op::insert(QString(old.length(), QLatin1Char('s'))));
+                }
+                body.replaceOperations(begin, end, std::move(replacement));
+                break;
+            }
+            case 3: body.push(someOp()); break;
+            case 4: body.retain(3).trim().push(someOp()); break;
+            default: body = body.compose(Delta().retain(walkedStartOf(body.operations(), begin)).insert(QStringLiteral("typed")));
+        }
+        expectPositionsAsWalked(body);
+        // A change far into the body (a retain, then a delete and an attribute over what
+        // follows) inverts against the kept table back to the body.
+        const qsizetype length = body.length();
+        const qsizetype from = length ? pick(int(length)) : 0;
+        const qsizetype removed = std::min<qsizetype>(2, length - from);
+        const qsizetype styled = std::min<qsizetype>(3, length - from - removed);
+        const Delta change = Delta().retain(from).remove(removed).insert(QStringLiteral("t")).retain(styled, bold());
+        ASSERT_EQ(body.compose(change).compose(change.invert(body)), body) << "at " << from;
+        if (before) {
+            ASSERT_EQ(before->operations(), opsBefore);
+            expectPositionsAsWalked(*before);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_EQ(Delta().operationAt(0), 0u);
+    EXPECT_EQ(Delta().startOfOperation(3), 0);
 }
 
 TEST(Delta, ACanonicalDeltaNormalizedIsSharedAndAnotherIsRebuilt) {

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quillane {
@@ -18,38 +19,32 @@ struct LineSpan {
 // The operations holding whole lines around the characters [from, to): the character before
 // `from` and the one at `to` are taken in too, as an edit at a line's edge may join its
 // operations with their neighbours'.
-LineSpan linesAround(const OperationList& ops, qsizetype from, qsizetype to) {
+LineSpan linesAround(const kit::Delta& body, qsizetype from, qsizetype to) {
+    const OperationList& ops = body.operations();
     LineSpan span;
     const qsizetype first = from > 0 ? from - 1 : 0;
-    qsizetype position = 0;
-    std::size_t i = 0;
-    while (i < ops.size() && position + ops[i].length() <= first) {
-        position += ops[i].length();
-        ++i;
-    }
+    // The operation holding `first`, found by the body's table of ends.
+    const std::size_t i = body.operationAt(first);
+    const qsizetype position = body.startOfOperation(i);
     span.begin = i;
     span.startChar = position;
     while (span.begin > 0 && !DeltaDocument::isEmbedOrEndOfANode(ops[span.begin - 1])) {
         --span.begin;
         span.startChar -= ops[span.begin].length();
     }
-    span.end = i;
-    span.endChar = position;
-    while (span.end < ops.size() && span.endChar <= to) {
-        span.endChar += ops[span.end].length();
-        ++span.end;
+    // Past the operation holding `to` (or to the end).
+    if (i < ops.size()) {
+        span.end = std::min(body.operationAt(to), ops.size() - 1) + 1;
+        span.endChar = body.startOfOperation(span.end);
+    } else {
+        span.end = i;
+        span.endChar = position;
     }
     while (span.end < ops.size() && (span.end == span.begin || !DeltaDocument::isEmbedOrEndOfANode(ops[span.end - 1]))) {
         span.endChar += ops[span.end].length();
         ++span.end;
     }
     return span;
-}
-
-qsizetype lengthOf(const OperationList& ops) {
-    qsizetype sum = 0;
-    for (const auto& op : ops) sum += op.length();
-    return sum;
 }
 
 // Whether Delta::push would join `next` to `last`.
@@ -82,7 +77,8 @@ struct Stretch {
 };
 
 // None when the change reaches past the body's end.
-std::optional<Stretch> stretchOf(const OperationList& ops, const OperationList& changeOps) {
+std::optional<Stretch> stretchOf(const kit::Delta& body, const OperationList& changeOps) {
+    const OperationList& ops = body.operations();
     Stretch s;
     if (changeOps[0].isRetain() && changeOps[0].attributes.empty()) {
         s.lead = changeOps[0].count;
@@ -92,18 +88,18 @@ std::optional<Stretch> stretchOf(const OperationList& ops, const OperationList& 
     for (std::size_t j = s.rest; j < changeOps.size(); ++j) {
         if (!changeOps[j].isInsert()) consumed += changeOps[j].count;
     }
-    // The body's operations wholly before the change, and from the first wholly after it.
-    while (s.first < ops.size() && s.firstStart + ops[s.first].length() <= s.lead) {
-        s.firstStart += ops[s.first].length();
-        ++s.first;
-    }
+    // The body's operations wholly before the change (the first one ending past its start), and
+    // from the first starting at or after its end, by the body's table of ends.
+    s.first = body.operationAt(s.lead);
+    s.firstStart = body.startOfOperation(s.first);
+    const qsizetype target = s.lead + consumed;
     s.last = s.first;
     qsizetype lastStart = s.firstStart;
-    while (s.last < ops.size() && lastStart < s.lead + consumed) {
-        lastStart += ops[s.last].length();
-        ++s.last;
+    if (lastStart < target) {
+        s.last = std::min(body.operationAt(target - 1) + 1, ops.size());
+        lastStart = body.startOfOperation(s.last);
     }
-    if (s.last == ops.size() && lastStart < s.lead + consumed) return std::nullopt;
+    if (s.last == ops.size() && lastStart < target) return std::nullopt;
     if (s.first > 0) {
         --s.first;
         s.firstStart -= ops[s.first].length();
@@ -128,7 +124,7 @@ kit::Delta composeOntoCanonicalBody(const kit::Delta& body, const kit::Delta& ch
     const auto& changeOps = change.operations();
     const auto& ops = body.operations();
     if (changeOps.empty()) return body.compose(change);
-    const auto stretch = stretchOf(ops, changeOps);
+    const auto stretch = stretchOf(body, changeOps);
     if (!stretch) return body.compose(change);
     const kit::Delta composed = composedStretch(ops, changeOps, *stretch);
     using Offset = OperationList::difference_type;
@@ -152,7 +148,7 @@ BodySplice composeOntoCanonicalBodyInPlace(kit::Delta& body, const kit::Delta& c
         return std::move(splice);
     };
     if (changeOps.empty()) return wholly();
-    auto stretch = stretchOf(ops, changeOps);
+    auto stretch = stretchOf(body, changeOps);
     if (!stretch) return wholly();
     // Out to whole lines.
     std::size_t& first = stretch->first;
@@ -217,11 +213,11 @@ std::optional<ChangedLines> changedLinesOf(const kit::Delta& before, const kit::
             inAfter += op.length();
         }
     }
-    const LineSpan b = linesAround(before.operations(), lead, lead + inBefore);
-    const LineSpan a = linesAround(after.operations(), lead, lead + inAfter);
+    const LineSpan b = linesAround(before, lead, lead + inBefore);
+    const LineSpan a = linesAround(after, lead, lead + inAfter);
     // The same lines before and after the spans: the same start, and as much left behind them.
     if (b.startChar != a.startChar) return std::nullopt;
-    if (lengthOf(before.operations()) - b.endChar != lengthOf(after.operations()) - a.endChar) return std::nullopt;
+    if (before.length() - b.endChar != after.length() - a.endChar) return std::nullopt;
     return ChangedLines{b.begin, b.end, a.begin, a.end};
 }
 
