@@ -514,9 +514,15 @@ void ListEditor::showEditor() {
     });
     if (services_.watchUsers) {
         std::weak_ptr<DocumentEditorUserTagsDelegate> delegate = users_;
-        usersListening_ = services_.watchUsers().listen([users, delegate](const std::vector<User>& latest) {
+        QPointer<ListEditor> self(this);
+        usersListening_ = services_.watchUsers().listen([users, delegate, self](const std::vector<User>& latest) {
             *users = latest;
             if (auto d = delegate.lock()) d->setUsers(latest);
+            // Task lines built before these users were known show their assignees' initials now.
+            if (self && self->view_ && self->view_->view()) {
+                kit::editor::DocumentEditorView* lines = self->view_->view();
+                lines->refreshNodes(lines->builtNodeIds());
+            }
         });
     }
     if (services_.watchLabels) {

@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/document/page/view/list_editor.h"
 
+#include "kit/async/behavior_subject.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/operation_errors.h"
 #include "kit/delta/delta.h"
@@ -10,6 +11,8 @@
 #include "kit/json/json.h"
 #include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/database/user.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -136,6 +139,53 @@ TEST_F(ListEditorTest, TurnedDarkTheNotesShowTheirLinesAtOnceInANewViewWithTheKe
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(notes->editorView(), dark);
     delete notes;
+}
+
+// A task line built before the page knows the users shows its assignee's initials as soon as the
+// users arrive, with no edit or scroll in between: the line then looks as a line built with the
+// users already known.
+TEST_F(ListEditorTest, ATaskLineBuiltBeforeTheUsersAreKnownShowsItsAssigneesInitialsOnceTheyArrive) {
+    const User ada{.id = QStringLiteral("u1"), .email = QStringLiteral("ada@example.com"), .firstName = QStringLiteral("Ada"),
+                   .lastName = QStringLiteral("Lovelace")};
+    const auto open = [this](kit::BehaviorSubject<std::vector<User>> users, QPoint at) {
+        ListEditor::Services s;
+        s.listId = "list";
+        s.watchUsers = [users] { return users.stream(); };
+        // The line's task, assigned to Ada, as the page's task watch tells it.
+        s.watchTasksByIds = [](QStringList) {
+            return kit::Stream<std::vector<TaskItemModel>>::value(
+                {TaskItemModel{.id = QStringLiteral("t1"), .title = QStringLiteral("Pack the tent"), .assigneeId = QStringLiteral("u1")}});
+        };
+        auto* body = new ListEditor(std::move(s), false, &window);
+        body->setGeometry(QRect(at, QSize(600, 200)));
+        body->show();
+        QApplication::processEvents();
+        body->realtime().replaceContents(kit::Delta::fromJson(kit::parseJson(std::string_view(
+            R"([{"insert":"Pack the tent\n","attributes":{"node_id":"n1","task_id":"t1"}},{"insert":"Buy gas\n","attributes":{"node_id":"n2"}}])"))));
+        QApplication::processEvents();
+        return body;
+    };
+    const auto lineOf = [](ListEditor* body) -> QImage {
+        QWidget* line = body->editorView() && body->editorView()->view() ? body->editorView()->view()->widgetForNode("n1") : nullptr;
+        return line ? line->grab().toImage() : QImage();
+    };
+
+    kit::BehaviorSubject<std::vector<User>> later;
+    ListEditor* waiting = open(later, QPoint(0, 0));
+    const QImage unknown = lineOf(waiting);
+    ASSERT_FALSE(unknown.isNull());
+
+    kit::BehaviorSubject<std::vector<User>> known(std::vector<User>{ada});
+    ListEditor* knowing = open(known, QPoint(0, 200));
+    const QImage withInitials = lineOf(knowing);
+    ASSERT_FALSE(withInitials.isNull());
+    ASSERT_NE(unknown, withInitials) << "the initials are drawn on the line";
+
+    later.add({ada});
+    QApplication::processEvents();
+    EXPECT_EQ(lineOf(waiting), withInitials);
+    delete waiting;
+    delete knowing;
 }
 
 }  // namespace
