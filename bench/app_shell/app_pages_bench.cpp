@@ -1,7 +1,8 @@
 // The task pages of the running app over an account of 10,000 tasks, all of them in its Inbox
 // box (seeded at the stand-in, synced once by a signed-in device), as a user meets them: the
 // staged quillane with its zynhelper on a private Xvfb 1920 × 1080 screen, real XTest clicks and
-// keys through xdotool, the window's probe asked every 5 ms for the shown list's rows.
+// keys through xdotool, the window's probe asked every 5 ms for the shown list's rows (or, for an
+// added row, waiting in the window until it stands).
 //
 //   BM_OpenTasksPage   per round a fresh start to the home with the Inbox's rows, then a click on
 //                      the sidebar's "Tasks": the time from the click to the Tasks page's first
@@ -122,13 +123,15 @@ QStringList perfRecord(const QString& file, qint64 pid) {
 
 // The probe's "taskList" answer once `holds` accepts it (asked every 5 ms); null when it never
 // did within `timeoutMs`.
-// `request`: the probe's question (a "titled" one reports only the rows of that title).
+// `request`: the probe's question (a "titled" one reports only the rows of that title; with
+// "waitMs" the window answers once such a row stands, or when that time is up).
 json listWhen(bench::AppWindow& window, const std::function<bool(const json&)>& holds, int timeoutMs = kBoundMs,
               const json& request = json{{"method", "taskList"}}) {
     QElapsedTimer clock;
     clock.start();
+    const int waits = request.value("waitMs", 0);
     while (clock.elapsed() < timeoutMs) {
-        json list = window.ask(request);
+        json list = window.ask(request, 10000 + waits);
         if (list.value("shown", false) && holds(list)) return list;
         bench::pause(5);
     }
@@ -378,13 +381,14 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
             bench::pause(250);
             grab(window, "add-growing");
         }
-        // Asked every 5 ms for the row of this title alone: the probe's answers of a full screen of
-        // rows would add their own CPU to the add's (some 60 ms of the window's over the 500 ms).
+        // The window answers once the row of this title stands, looking again as its list's rows
+        // change: a probe asked every 5 ms would add its own CPU to the add's, the more so with a
+        // full screen of rows to look through.
         const json shown = listWhen(window, [&](const json& l) {
             for (const json& row : l.value("rows", json::array()))
                 if (row.value("title", std::string()) == title) return true;
             return false;
-        }, 20000, json{{"method", "taskList"}, {"titled", title}});
+        }, 20000, json{{"method", "taskList"}, {"titled", title}, {"waitMs", 5000}});
         if (shown.is_null()) {
             adds.allShown = false;
             adds.failure = "the added row did not show";

@@ -180,8 +180,9 @@ public:
     double sinceStart() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
     // Asks the probe `command` (its id added) and answers its answer; an empty object when none
-    // came within 10 s.
-    json ask(json command) {
+    // came within `timeoutMs` (a command that waits in the window for what it asks about takes
+    // longer than one answered at once).
+    json ask(json command, int timeoutMs = 10000) {
         const int id = next_++;
         command["id"] = id;
         process_.write(QByteArray::fromStdString(command.dump()) + "\n");
@@ -198,7 +199,7 @@ public:
                 output_.remove(0, end + 1);
                 return true;
             },
-            10000);
+            timeoutMs);
         return answer.is_object() ? answer : json::object();
     }
     pid_t pid() const { return static_cast<pid_t>(process_.processId()); }

@@ -1225,6 +1225,10 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
         ASSERT_FALSE(shown.is_null()) << title;
         EXPECT_TRUE(shown["newTask"].value("editing", false)) << "the top row keeps the keyboard for the next task";
     }
+    // Asked once to wait for a title, the other window answers when that row stands there.
+    EXPECT_EQ(titles(ok(b, {{"method", "taskList"}, {"titled", "third of three"}, {"waitMs", 20000}})), std::vector<std::string>{"third of three"});
+    // A title that never shows: the answer when the time is up, without its row.
+    EXPECT_EQ(titles(ok(b, {{"method", "taskList"}, {"titled", "never typed"}, {"waitMs", 200}})), std::vector<std::string>{});
     EXPECT_FALSE(listWhere(b, [&](const json& l) { return titles(l) == newestFirst; }, 10000).is_null());
     // Asked for one title, the probe reports that row alone.
     EXPECT_EQ(titles(ok(b, {{"method", "taskList"}, {"titled", "second of three"}})), std::vector<std::string>{"second of three"});

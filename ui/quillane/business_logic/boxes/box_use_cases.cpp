@@ -86,20 +86,19 @@ QCoro::Task<> RemoveTaskFromBoxUseCase::call(QString taskId, BoxIdentifier boxId
 
 kit::Stream<SharedTaskItemModels> WatchTasksInBoxUseCase::call(BoxIdentifier boxId, bool firstRowsFirst,
                                                               std::function<void(std::function<void()>)> allLater) const {
-    const auto models = models_;
-    const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return watchModelsOfIds(ids, [models, firstRowsFirst, allLater](const QStringList& taskIds) {
-        return firstRowsFirst ? models->callFirstRowsFirstShared(taskIds, allLater) : models->callShared(taskIds);
-    });
+    return watchModelsOfIds(kit::distinct(boxes_->watchTaskIdsForBoxId(boxId)), readModels(firstRowsFirst, std::move(allLater)));
 }
 
 kit::Stream<TaskModelsChange> WatchTasksInBoxUseCase::callChanges(BoxIdentifier boxId, bool firstRowsFirst,
                                                                   std::function<void(std::function<void()>)> allLater) const {
-    const auto models = models_;
-    const auto ids = kit::distinct(boxes_->watchTaskIdsForBoxId(boxId));
-    return watchModelChangesOfIds(ids, [models, firstRowsFirst, allLater](const QStringList& taskIds) {
+    return watchModelChangesOfIds(kit::distinct(boxes_->watchTaskIdsForBoxId(boxId)), readModels(firstRowsFirst, std::move(allLater)));
+}
+
+std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> WatchTasksInBoxUseCase::readModels(
+    bool firstRowsFirst, std::function<void(std::function<void()>)> allLater) const {
+    return [models = models_, firstRowsFirst, allLater = std::move(allLater)](const QStringList& taskIds) {
         return firstRowsFirst ? models->callFirstRowsFirstShared(taskIds, allLater) : models->callShared(taskIds);
-    });
+    };
 }
 
 namespace {

@@ -101,6 +101,10 @@ public:
                                               std::function<void(std::function<void()>)> allLater = {}) const;
 
 private:
+    // The watch of the models of a set of the box's ids (the first rows' models first when asked).
+    std::function<kit::Stream<SharedTaskItemModels>(const QStringList&)> readModels(
+        bool firstRowsFirst, std::function<void(std::function<void()>)> allLater) const;
+
     std::shared_ptr<BoxesRepository> boxes_;
     std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models_;
 };

@@ -74,6 +74,11 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <optional>
@@ -88,6 +93,98 @@ ZynDocumentEditor* firstShownListEditor() {
         for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>())
             if (editor->isVisible() && editor->view()) return editor;
     return nullptr;
+}
+
+// The probe's "taskList" answer for a shown list of the window `top` (see the command).
+kit::Json describeTaskList(QWidget* top, TaskListView* list, bool switching, const std::optional<QString>& titled) {
+    auto rectJson = [](const QWidget* widget, QRect local) {
+        const QPoint origin = widget->mapToGlobal(local.topLeft());
+        return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", local.width()}, {"height", local.height()}};
+    };
+    kit::Json answer = kit::Json::object({{"shown", true}});
+    if (switching) answer["switching"] = true;
+    if (NewTaskRow* row = list->newTaskRow())
+        answer["newTask"] = kit::Json{{"rect", rectJson(row, row->rect())},
+                                      {"editing", row->isEditing()},
+                                      {"title", row->title().toStdString()}};
+    kit::Json rows = kit::Json::array();
+    for (TaskRow* row : list->rows()) {
+        if (titled && row->task().title != *titled) continue;
+        // A row still growing in is reported once it stands where it stays.
+        if (list->isArriving(row->task().id)) continue;
+        rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
+                                 {"title", row->task().title.toStdString()},
+                                 {"due", row->dueText().toStdString()},
+                                 {"labels", [&] {
+                                      kit::Json labels = kit::Json::array();
+                                      for (const QString& label : row->task().labels) labels.push_back(label.toStdString());
+                                      return labels;
+                                  }()},
+                                 {"checked", row->isChecked()},
+                                 {"editing", row->isEditing()},
+                                 {"struck", row->isChecked()},
+                                 {"titleLines", row->titleLines(row->width())},
+                                 {"detailsOpen", row->isDetailsOpen()},
+                                 {"hovered", row->isHovered()},
+                                 {"rect", rectJson(row, row->rect())},
+                                 {"checkbox", rectJson(row, row->checkboxRect())},
+                                 {"open", rectJson(row, row->openDetailsRect())}});
+        if (const QWidget* favicon = row->favicon()) rows.back()["favicon"] = rectJson(favicon, favicon->rect());
+    }
+    answer["rows"] = std::move(rows);
+    // The section headers while the page groups its tasks, in order.
+    kit::Json headers = kit::Json::array();
+    for (const Section& section : list->sections())
+        if (const SectionHeaderTile* header = list->headerFor(section.id))
+            headers.push_back(kit::Json{{"id", section.id.id.toStdString()},
+                                        {"name", header->name().toStdString()},
+                                        {"expanded", header->configuration().isExpanded},
+                                        {"rect", rectJson(header, header->rect())}});
+    answer["headers"] = std::move(headers);
+    answer["empty"] = list->emptyState() != nullptr;
+    // The list's room on screen and its scroll bar ({"shown", "rect", "value", "maximum"}).
+    answer["rect"] = rectJson(list, list->rect());
+    const QScrollBar* bar = list->verticalScrollBar();
+    answer["scrollBar"] = kit::Json{{"shown", bar->isVisible()},
+                                    {"rect", rectJson(bar, bar->rect())},
+                                    {"value", bar->value()},
+                                    {"maximum", bar->maximum()}};
+    // The "@"/"#" popup of a title being typed: its rows by title.
+    for (const TokenSearchPopover* tokens : list->findChildren<TokenSearchPopover*>()) {
+        const zyn::SelectionPopover* popup = tokens->popover();
+        if (!popup) continue;
+        kit::Json tiles = kit::Json::object();
+        for (const zyn::PopoverTile* tile : popup->findChildren<zyn::PopoverTile*>())
+            if (tile->isVisible()) tiles[tile->props().title.toStdString()] = rectJson(tile, tile->rect());
+        answer["tokenPopup"] = kit::Json{{"rows", tiles}};
+    }
+    if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
+    if (const std::optional<QPoint> at = list->dragPosition()) answer["dragAt"] = kit::Json{{"x", at->x()}, {"y", at->y()}};
+    answer["dragFade"] = kit::Json{{"newTask", list->newTaskDragOpacity()}, {"sections", list->sectionsDragOpacity()}};
+    for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
+        for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {
+            if (!popover->isVisible()) continue;
+            kit::Json tiles = kit::Json::object();
+            for (const zyn::PopoverTile* tile : popover->findChildren<zyn::PopoverTile*>())
+                if (tile->isVisible() && !tile->objectName().isEmpty())
+                    tiles[tile->objectName().toStdString()] = rectJson(tile, tile->rect());
+            answer["popover"] = kit::Json{{"name", name}, {"rect", rectJson(popover, popover->rect())}, {"rows", tiles}};
+        }
+    }
+    return answer;
+}
+
+// The first task list the application's windows show (none on a layer still moving in, unless
+// `evenSwitching`), with its window.
+struct ShownTaskList {
+    QWidget* top = nullptr;
+    TaskListView* list = nullptr;
+};
+ShownTaskList shownTaskList(bool evenSwitching) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (TaskListView* list : top->findChildren<TaskListView*>())
+            if (list->isVisible() && (evenSwitching || !onASwitchingLayer(list))) return {top, list};
+    return {};
 }
 
 }  // namespace
@@ -564,94 +661,35 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "value", "maximum"}; the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in). With "titled": a title, the rows are only those of that title
-    // (a caller waiting for one row asks for no others).
+    // (a caller waiting for one row asks for no others); with "waitMs" beside it, the answer waits
+    // up to that long for such a row, looking again each time the list's rows change (not asked
+    // again and again meanwhile), and tells what the list shows when the time is up.
     commands["taskList"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const bool evenSwitching = command.is_object() && command.value("evenSwitching", false);
         const std::optional<QString> titled = command.is_object() && command.contains("titled")
                                                   ? std::optional<QString>(QString::fromStdString(command.value("titled", std::string())))
                                                   : std::nullopt;
-        auto rectJson = [](const QWidget* widget, QRect local) {
-            const QPoint origin = widget->mapToGlobal(local.topLeft());
-            return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", local.width()}, {"height", local.height()}};
-        };
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (TaskListView* list : top->findChildren<TaskListView*>()) {
-                const bool switching = onASwitchingLayer(list);
-                if (!list->isVisible() || (switching && !evenSwitching)) continue;
-                kit::Json answer = kit::Json::object({{"shown", true}});
-                if (switching) answer["switching"] = true;
-                if (NewTaskRow* row = list->newTaskRow())
-                    answer["newTask"] = kit::Json{{"rect", rectJson(row, row->rect())},
-                                                  {"editing", row->isEditing()},
-                                                  {"title", row->title().toStdString()}};
-                kit::Json rows = kit::Json::array();
-                for (TaskRow* row : list->rows()) {
-                    if (titled && row->task().title != *titled) continue;
-                    // A row still growing in is reported once it stands where it stays.
-                    if (list->isArriving(row->task().id)) continue;
-                    rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
-                                             {"title", row->task().title.toStdString()},
-                                             {"due", row->dueText().toStdString()},
-                                             {"labels", [&] {
-                                                  kit::Json labels = kit::Json::array();
-                                                  for (const QString& label : row->task().labels) labels.push_back(label.toStdString());
-                                                  return labels;
-                                              }()},
-                                             {"checked", row->isChecked()},
-                                             {"editing", row->isEditing()},
-                                             {"struck", row->isChecked()},
-                                             {"titleLines", row->titleLines(row->width())},
-                                             {"detailsOpen", row->isDetailsOpen()},
-                                             {"hovered", row->isHovered()},
-                                             {"rect", rectJson(row, row->rect())},
-                                             {"checkbox", rectJson(row, row->checkboxRect())},
-                                             {"open", rectJson(row, row->openDetailsRect())}});
-                    if (const QWidget* favicon = row->favicon()) rows.back()["favicon"] = rectJson(favicon, favicon->rect());
-                }
-                answer["rows"] = std::move(rows);
-                // The section headers while the page groups its tasks, in order.
-                kit::Json headers = kit::Json::array();
-                for (const Section& section : list->sections())
-                    if (const SectionHeaderTile* header = list->headerFor(section.id))
-                        headers.push_back(kit::Json{{"id", section.id.id.toStdString()},
-                                                    {"name", header->name().toStdString()},
-                                                    {"expanded", header->configuration().isExpanded},
-                                                    {"rect", rectJson(header, header->rect())}});
-                answer["headers"] = std::move(headers);
-                answer["empty"] = list->emptyState() != nullptr;
-                // The list's room on screen and its scroll bar ({"shown", "rect", "value", "maximum"}).
-                answer["rect"] = rectJson(list, list->rect());
-                const QScrollBar* bar = list->verticalScrollBar();
-                answer["scrollBar"] = kit::Json{{"shown", bar->isVisible()},
-                                                {"rect", rectJson(bar, bar->rect())},
-                                                {"value", bar->value()},
-                                                {"maximum", bar->maximum()}};
-                // The "@"/"#" popup of a title being typed: its rows by title.
-                for (const TokenSearchPopover* tokens : list->findChildren<TokenSearchPopover*>()) {
-                    const zyn::SelectionPopover* popup = tokens->popover();
-                    if (!popup) continue;
-                    kit::Json tiles = kit::Json::object();
-                    for (const zyn::PopoverTile* tile : popup->findChildren<zyn::PopoverTile*>())
-                        if (tile->isVisible()) tiles[tile->props().title.toStdString()] = rectJson(tile, tile->rect());
-                    answer["tokenPopup"] = kit::Json{{"rows", tiles}};
-                }
-                if (const QWidget* line = list->dropLine()) answer["dropLine"] = rectJson(line, line->rect());
-                if (const std::optional<QPoint> at = list->dragPosition()) answer["dragAt"] = kit::Json{{"x", at->x()}, {"y", at->y()}};
-                answer["dragFade"] = kit::Json{{"newTask", list->newTaskDragOpacity()}, {"sections", list->sectionsDragOpacity()}};
-                for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
-                    for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {
-                        if (!popover->isVisible()) continue;
-                        kit::Json tiles = kit::Json::object();
-                        for (const zyn::PopoverTile* tile : popover->findChildren<zyn::PopoverTile*>())
-                            if (tile->isVisible() && !tile->objectName().isEmpty())
-                                tiles[tile->objectName().toStdString()] = rectJson(tile, tile->rect());
-                        answer["popover"] = kit::Json{{"name", name}, {"rect", rectJson(popover, popover->rect())}, {"rows", tiles}};
-                    }
-                }
-                co_return answer;
-            }
+        const int waitMs = titled && command.is_object() ? std::max(0, command.value("waitMs", 0)) : 0;
+        QElapsedTimer waited;
+        waited.start();
+        ShownTaskList shown = shownTaskList(evenSwitching);
+        for (;;) {
+            if (!shown.list) co_return kit::Json{{"shown", false}};
+            const bool switching = onASwitchingLayer(shown.list);
+            kit::Json answer = describeTaskList(shown.top, shown.list, switching, titled);
+            const qint64 left = waitMs - waited.elapsed();
+            if (!answer["rows"].empty() || left <= 0) co_return answer;
+            // Woken when the list's rows change (or it goes), or when the time is up.
+            QTimer wake;
+            wake.setSingleShot(true);
+            QPointer<TaskListView> list = shown.list;
+            QObject::connect(list, &TaskListView::rowsChanged, &wake, [&wake] { wake.start(0); });
+            QObject::connect(list, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+            wake.start(int(left));
+            co_await qCoro(&wake, &QTimer::timeout);
+            // The same list while it still shows; another one (a page replaced) is looked for.
+            if (!list || !list->isVisible() || (!evenSwitching && onASwitchingLayer(list))) shown = shownTaskList(evenSwitching);
         }
-        co_return kit::Json{{"shown", false}};
     };
     // {"method": "shell"}: what the main window shows (QuillaneApp::describe).
     commands["shell"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {

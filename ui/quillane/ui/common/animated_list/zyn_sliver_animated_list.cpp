@@ -225,6 +225,7 @@ ZynSliverAnimatedList::ZynSliverAnimatedList(kit::sliver::SliverScrollView& view
     state_->setAnimationEnded([this](const RowAnimation* animation) {
         removals_.erase(animation);
         fadeOnly_.erase(animation);
+        if (animationEnded_) animationEnded_();
     });
     state_->setItemsMoved([this](const AnimatedListState::ItemIndexMap& map) {
         if (!moves_) {

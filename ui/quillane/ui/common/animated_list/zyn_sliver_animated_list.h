@@ -86,6 +86,9 @@ public:
     using Opacity = std::function<double(QWidget* content)>;
     void setOpacity(Opacity opacity);
     void opacityChanged();
+    // Told each time a row has ended growing in or going away (the row's state is settled once
+    // the event loop has run on).
+    void setAnimationEnded(std::function<void()> ended) { animationEnded_ = std::move(ended); }
 
 private:
     class Row;
@@ -125,6 +128,7 @@ private:
     // Shared with the rows, which outlive no list.
     std::shared_ptr<Opacity> opacity_ = std::make_shared<Opacity>();
     bool ticking_ = false;
+    std::function<void()> animationEnded_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

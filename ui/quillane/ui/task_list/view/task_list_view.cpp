@@ -626,6 +626,7 @@ void TaskListView::makeRows(SectionState& state, std::vector<QString> keys) {
         return content && (content->holdsFocus() || content->isEditing());
     });
     state.rows->animatedList().setOpacity([this](QWidget* content) { return dimFor(keyOf(content), dimmedEdited_) * sectionsDragOpacity(); });
+    state.rows->animatedList().setAnimationEnded([this] { emit rowsChanged(); });
 }
 
 void TaskListView::keepAliveChanged() {
@@ -1793,6 +1794,7 @@ void TaskListView::sectionsDidChange() {
             }
         }
     }
+    emit rowsChanged();
 }
 
 
@@ -1816,6 +1818,7 @@ void TaskListView::taskDidChange(const QString& taskId) {
             }
     }
     if (!selectedId_.isEmpty() && taskOf(selectedId_) == taskId) showActionBar();
+    emit rowsChanged();
 }
 
 namespace {

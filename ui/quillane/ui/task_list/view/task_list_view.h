@@ -152,6 +152,11 @@ public:
     QString selectedTaskId() const { return taskOf(selectedId_); }
     TaskActionBar* actionBar() const { return bar_; }
 
+signals:
+    // The rows may show otherwise: a notice of the sections taken in, a task shown anew, a row
+    // done growing in or going away (what one waiting for a row to stand listens to).
+    void rowsChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

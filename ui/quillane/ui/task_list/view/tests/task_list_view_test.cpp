@@ -420,6 +420,43 @@ TEST_F(TaskListViewTest, ChangesTheModelTellsAreTakenInLookingAtTheChangedTasksA
     }
 }
 
+// One waiting for a row hears the list as its rows change: at the notice that brings a task
+// (its row growing in), again once that row stands where it stays, and at a task changed in
+// place; a notice that changes nothing and the frames in between tell nothing more.
+TEST_F(TaskListViewTest, TheListTellsWhenItsRowsChangeAndWhenAnAddedRowStandsWhereItStays) {
+    for (int i = 0; i < 30; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    model->revision = 1;
+    model->knownSince = 1;
+    make();
+    settle();
+    int told = 0;
+    QObject::connect(view, &TaskListView::rowsChanged, view, [&] { ++told; });
+    TaskItemModel added;
+    added.id = QStringLiteral("n1");
+    added.title = QStringLiteral("added at the top");
+    model->tasks[added.id] = added;
+    model->tell(0, 0, {added.id});
+    controller->sectionsDidChange();
+    EXPECT_EQ(told, 1) << "the notice that brings the task";
+    settle();
+    ASSERT_NE(view->rowFor(QStringLiteral("n1")), nullptr);
+    EXPECT_TRUE(view->isArriving(QStringLiteral("n1")));
+    EXPECT_EQ(told, 1) << "nothing more while the row grows";
+    clock.elapse(100ms);
+    settle();
+    EXPECT_TRUE(view->isArriving(QStringLiteral("n1")));
+    EXPECT_EQ(told, 1) << "a frame of the growing row tells nothing";
+    clock.elapse(1s);
+    settle();
+    EXPECT_FALSE(view->isArriving(QStringLiteral("n1")));
+    EXPECT_EQ(told, 2) << "the row stands where it stays";
+    model->tasks[QStringLiteral("t3")].title = QStringLiteral("retitled");
+    controller->taskDidChange(QStringLiteral("t3"));
+    settle();
+    EXPECT_EQ(view->rowFor(QStringLiteral("t3"))->task().title, "retitled");
+    EXPECT_EQ(told, 3) << "a task changed in place";
+}
+
 // A row starts its drag from a mouse pressed and moved; the presses and moves Qt makes of a finger
 // start none (a finger drags only once held: no lift of the finger would end that drag).
 TEST_F(TaskListViewTest, ARowIsDraggedByTheMouseButNotByTheMouseEventsOfAFinger) {
