@@ -64,6 +64,12 @@ constexpr int kTasks = 10'000;
 constexpr int kLargeTasks = 100'000;
 constexpr int kBoundMs = 120'000;
 
+// BENCH_APP_WRAPPER: a command (words apart by spaces) that the memory benchmark's window is
+// started under, such as a profiler that follows the helper too (scripts/startup-order); its
+// screens are then waited for thirty times as long.
+QStringList appWrapper() { return qEnvironmentVariable("BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+int boundMs() { return appWrapper().isEmpty() ? kBoundMs : 30 * kBoundMs; }
+
 // The home with the Inbox card, and the Inbox's list showing rows.
 bool showsInboxRows(bench::AppWindow& window) {
     return bench::shownRows(window.ask(json{{"method", "taskList"}})) > 0;
@@ -96,7 +102,7 @@ std::optional<double> startToInboxRows(bench::AppWindow& window) {
         if (inList) frames.insert(frames.end(), times.begin(), times.end());
 #endif
     };
-    while (clock.elapsed() < kBoundMs) {
+    while (clock.elapsed() < boundMs()) {
         drawn();
         if (!inList && bench::shownRows(window.ask(json{{"method", "taskList"}, {"evenSwitching", true}})) > 0) {
             inList = true;
@@ -279,7 +285,7 @@ bool visit(bench::SignedInAccount& account, bench::AppWindow& window, const std:
     account.screen.xdotool({"mousemove", QString::number(row.center().x()), QString::number(row.center().y()), "click", "1"});
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kBoundMs) {
+    while (clock.elapsed() < boundMs()) {
         if (showsPageRows(window, page, rows)) return true;
         bench::pause(20);
     }
@@ -303,7 +309,7 @@ void BM_AppShellMemory(benchmark::State& state) {
         // The program's library as a start after an install and a restart finds it, whether or
         // not it was linked just now.
         bench::dropCachedPages(QFileInfo(QStringLiteral(QUILLANE_STAGED_APP)).dir().filePath(QStringLiteral("../lib/libquillane_shared.so")).toStdString());
-        bench::AppWindow window(account.environment(), account.log());
+        bench::AppWindow window(account.environment(), account.log(), appWrapper());
         const auto in = startToInboxRows(window);
         if (!in) {
             state.SkipWithError(("the 100,000-task account's Inbox did not show; see " + account.log().toStdString()).c_str());

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -156,11 +157,15 @@ inline Memory settledMemoryOf(pid_t pid) {
 // A started staged quillane, asked through its probe on standard input.
 class AppWindow {
 public:
-    AppWindow(const QProcessEnvironment& env, const QString& log) {
+    // `wrapper`: a program and its arguments that the app is started under (a profiler), or none.
+    AppWindow(const QProcessEnvironment& env, const QString& log, const QStringList& wrapper = {}) {
         process_.setProcessEnvironment(env);
         process_.setStandardErrorFile(log, QIODevice::Append);
         clock_.start();
-        process_.start(QStringLiteral(QUILLANE_STAGED_APP), {});
+        if (wrapper.isEmpty())
+            process_.start(QStringLiteral(QUILLANE_STAGED_APP), {});
+        else
+            process_.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(QUILLANE_STAGED_APP));
         process_.waitForStarted(10000);
     }
     ~AppWindow() { end(); }
