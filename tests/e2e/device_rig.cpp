@@ -71,8 +71,10 @@ pid_t Device::helperPid() const {
 
 Device::~Device() {
     end_process(app);
-    // The helper leaves a second after its last window; one that hangs is ended.
-    if (const pid_t helper = helperPid(); helper && !wait_for_exit(helper, 8000)) end_pid(helper);
+    // The helper would leave a second after its last window. The cases that check its leaving
+    // wait for it themselves; past the case nothing does, so it is ended at once, as the window
+    // is (waiting for it took a second of every case).
+    if (const pid_t helper = helperPid()) end_pid(helper);
 }
 
 json probeJson(const QString& line) {
@@ -167,17 +169,24 @@ QString databaseWrite(const QString& file, const QString& statement, const QStri
 
 void StandInDevices::SetUp() {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    notePhase(QStringLiteral("case:%1.%2").arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name())));
+    // The X server, started with the fixture, comes up while the stand-in starts.
     ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
+    notePhase(QStringLiteral("standin"));
+    ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
 }
 
 void StandInDevices::TearDown() {
-    // Every window is ended first, so that the helpers' one-second grace after their last window
-    // runs out for all of them at once, not one device after another.
+    notePhase(QStringLiteral("teardown"));
+    // Every window is ended first, then the helpers (as the devices go): a helper ended under a
+    // running window would be launched again by it.
     for (auto& device : devices_)
         if (device->app.state() != QProcess::NotRunning) device->app.terminate();
     for (auto& device : devices_) end_process(device->app);
+    notePhase(QStringLiteral("windows-ended"));
     devices_.clear();
+    notePhase(QStringLiteral("helpers-ended"));
 }
 
 void LoggingStandInDevices::SetUp() {
@@ -217,6 +226,7 @@ void StandInDevices::launch(Device& device, QProcessEnvironment env, const QStri
     device.app.start(program.isEmpty() ? QStringLiteral(QUILLANE_STAGED_APP) : program, arguments);
     EXPECT_TRUE(device.app.waitForStarted(kTimeoutMs));
     device.lines = std::make_unique<LineReader>(device.app);
+    notePhase(QStringLiteral("window-started"));
 }
 
 Device& StandInDevices::startDevice(const QString& name, const QString& email,

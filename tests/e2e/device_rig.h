@@ -118,7 +118,9 @@ protected:
     json command(Device& device, json command, int timeoutMs = 60000);
     // Waits until the device is signed in and its connection is up.
     bool signedIn(Device& device) {
-        return saw(device, "SIGN-IN app-state authenticated:true") && saw(device, "SIGN-IN authenticated-state 1");
+        const bool in = saw(device, "SIGN-IN app-state authenticated:true") && saw(device, "SIGN-IN authenticated-state 1");
+        notePhase(QStringLiteral("signed-in"));
+        return in;
     }
     // Starts a device whose account the backend does not hold yet, and waits for its sign-in.
     Device& firstDevice(const QString& name, const QString& email);

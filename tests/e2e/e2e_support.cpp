@@ -10,6 +10,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <ctime>
+#include <unistd.h>
 
 namespace quillane::host::e2e {
 
@@ -46,6 +48,23 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     if (!env.contains("QUILLANE_CONTEXT_MENUS")) env.insert("QUILLANE_CONTEXT_MENUS", "drawn");
     env.remove("QT_QPA_PLATFORM");
     return env;
+}
+
+void notePhase(const QString& phase) {
+    static const QString file = qEnvironmentVariable("QUILLANE_E2E_PHASES");
+    if (file.isEmpty()) return;
+    // The process's start, in clock ticks since boot: the 22nd field of its stat line, the 20th
+    // after the command's name.
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    const double startTicks = fields.value(19).toDouble();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ms = (now.tv_sec + now.tv_nsec / 1e9 - startTicks / sysconf(_SC_CLK_TCK)) * 1000;
+    // One short write in append mode: the lines of cases running side by side do not mix.
+    QFile out(file);
+    if (out.open(QIODevice::Append)) out.write(QStringLiteral("%1 %2 %3\n").arg(getpid()).arg(phase).arg(qint64(ms)).toUtf8());
 }
 
 mode_t mode_of(const std::string& path) {
@@ -109,7 +128,12 @@ Xvfb::Xvfb() {
     const QString screen = qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN") ? qEnvironmentVariable("QUILLANE_E2E_SCREEN") : QStringLiteral("1024x768");
     endsWithTheTest(process_);
     process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen + QStringLiteral("x24")});
-    if (!process_.waitForStarted(5000)) return;
+    if (!process_.waitForStarted(5000)) awaited_ = true;
+}
+
+const QString& Xvfb::display() const {
+    if (awaited_) return display_;
+    awaited_ = true;
     QElapsedTimer clock;
     clock.start();
     QByteArray written;
@@ -120,9 +144,11 @@ Xvfb::Xvfb() {
     const int display = written.trimmed().toInt(&number);
     if (!written.contains('\n') || !number) {
         end_process(process_);
-        return;
+        return display_;
     }
     display_ = QString(":%1").arg(display);
+    notePhase(QStringLiteral("xvfb"));
+    return display_;
 }
 
 Xvfb::~Xvfb() { end_process(process_); }

@@ -35,6 +35,10 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
 // helper's process id), as a window on `display`.
 QProcessEnvironment probedAppEnvironment(const Runtime& runtime, const QString& display);
 
+// Where a case's time goes: with QUILLANE_E2E_PHASES naming a file, appends "<pid> <phase> <ms
+// since this process started>" to it (the rig notes its case, the stand-in and the X server up,
+// each window started, each sign-in and the steps of its end); nothing without it.
+void notePhase(const QString& phase);
 mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
 // Makes the process `process` starts end when the test's process ends, also when it dies
@@ -56,16 +60,19 @@ int runOnDisplay(const QString& display, const QString& program, const QStringLi
 // where the pointer already is runs without "--sync", which would wait out xdotool's timeout.
 QString xdotool(const QString& display, const QStringList& arguments);
 
-// A display of our own for the windowed processes.
+// A display of our own for the windowed processes. The server starts as the object is made and
+// comes up while the test starts its other processes; display() waits for it.
 class Xvfb {
 public:
     Xvfb();
     ~Xvfb();
-    const QString& display() const { return display_; }
+    // ":<n>" once the server takes connections; empty when it could not start.
+    const QString& display() const;
 
 private:
-    QProcess process_;
-    QString display_;
+    mutable QProcess process_;
+    mutable QString display_;
+    mutable bool awaited_ = false;
 };
 
 // The lines a running process writes on standard output, read as they come.
