@@ -14,13 +14,13 @@
 #include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/event_wait.h"
 #include "kit/engine/basic_message_channel.h"
 #include "kit/engine/method_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -103,14 +103,11 @@ struct XServer {
 };
 inline XServer x_server;
 
-// Waits for X events, at most `ms` milliseconds. It spins, unlike kit::runEventsUntil: with that
-// wait the tray case (AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsPlace) failed two
-// of five full two-core runs, its icon never docked at the stand-in tray's place; not yet
-// understood, so these waits stay as they were.
+// Waits for X events, at most `ms` milliseconds, sleeping between them (kit::runEventsUntil).
+// What arrives on a connection of the test's own (the tray's, the window manager's) wakes no
+// round: their polls in `done` run at least every 10 ms.
 inline bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return kit::runEventsUntil(done, std::chrono::milliseconds(ms));
 }
 
 inline bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
