@@ -1,5 +1,6 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/ipc_refusals.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 
 #include "kit/async/operation_errors.h"
 #include "kit/json/json_append.h"
@@ -122,7 +123,7 @@ QStringList textsOf(const IpcValue& value, std::string_view key) {
         if (!text) throw badArgument(value, key, "Expected a list of texts");
         out.push_back(QString::fromStdString(*text));
     }
-    return out;
+    return sharedTextList(std::move(out));
 }
 }  // namespace
 

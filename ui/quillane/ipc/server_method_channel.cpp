@@ -5,6 +5,7 @@
 #include "kit/engine/platform_exception.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 #include "ui/quillane/utils/freed_memory.h"
 
 #include <QHash>
@@ -150,6 +151,8 @@ public:
             const auto channel = byName_.value(sink->channelName());
             if (channel && channel->onCancel) channel->onCancel(sink);
         }
+        // The ended watches' ids go unless another still holds them.
+        if (!sinks.empty()) releaseUnheldTextLists();
     }
 
     void onMessageReceived(const IpcEnvelope& message) override {
@@ -234,6 +237,8 @@ private:
             onCancel(sink);
         }
         sink->close();
+        // The watch's ids go unless another watch still holds them.
+        releaseUnheldTextLists();
     }
     // Stream values, errors and ends go from server to client only.
     void dispatch(const QString&, detail::StreamMessage) {}

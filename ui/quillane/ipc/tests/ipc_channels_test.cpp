@@ -2,13 +2,17 @@
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/remote_exception_translator.h"
 #include "ui/quillane/ipc/server_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 #include "kit/codec/standard_codec.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -380,6 +384,49 @@ TEST_F(IpcChannelsTest, CancellingTheLastListenerCancelsOnTheServerOnce) {
     echo.listens[1]->add(Value(6));
     pump();
     EXPECT_EQ(third.values, std::vector<IpcValue>{Value(6)});
+}
+
+TEST_F(IpcChannelsTest, WatchesOverTheSameThousandsOfIdsShareThemOnTheServerUntilTheLastOneEnds) {
+    // The server's watches read their ids from their arguments and keep them (as a set) until
+    // they are cancelled.
+    ServerMethodChannel server(*server_, "Watches");
+    std::map<QString, QSet<QString>> kept;
+    server.setEventSinkHandlers(
+        [&kept](const ServerEventSinkPtr& sink) {
+            const QStringList ids = ipcTextsOf(sink->arguments());
+            kept[sink->id()] = QSet<QString>(ids.begin(), ids.end());
+        },
+        [&kept](const ServerEventSinkPtr& sink) { kept.erase(sink->id()); });
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Watches");
+    Value::List ids;
+    for (int i = 0; i < 5000; ++i) ids.emplace_back("task-" + std::to_string(i) + "-7f3c9a2e41b8");
+    releaseUnheldTextLists();
+    const int before = keptTextLists();
+    std::vector<Recorder> recorders(4);
+    std::vector<kit::Subscription> watches;
+    for (int i = 0; i < 4; ++i)
+        watches.push_back(recorders[i].listen(channel.receiveBroadcastStream("watch" + QString::number(i), Value(ids))));
+    pump();
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(keptTextLists(), before + 1);
+    // Each watch's copy of an id is the very string of the first's.
+    const QString first = QString::fromStdString(*ids.front().as_string());
+    const QString last = QString::fromStdString(*ids.back().as_string());
+    for (const auto& [id, set] : kept) {
+        ASSERT_EQ(set.size(), 5000);
+        EXPECT_EQ(set.constFind(first)->constData(), kept.begin()->second.constFind(first)->constData());
+        EXPECT_EQ(set.constFind(last)->constData(), kept.begin()->second.constFind(last)->constData());
+    }
+    // Three end: the last still shares. When it ends too, the server lets the ids go.
+    for (int i = 0; i < 3; ++i) watches[i].cancel();
+    pump();
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(keptTextLists(), before + 1);
+    watches[3].cancel();
+    pump();
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(keptTextLists(), before);
 }
 
 TEST_F(IpcChannelsTest, TheServerCallsAClientChannelAndSeesItsFailures) {
