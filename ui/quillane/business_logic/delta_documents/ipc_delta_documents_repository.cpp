@@ -8,6 +8,7 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 
 namespace quillane {
 
@@ -231,7 +232,8 @@ IpcDeltaDocumentsRepositoryHandler::IpcDeltaDocumentsRepositoryHandler(EngineCon
                 } else if (sink->method() == QLatin1String("watchTaskDeltaDocumentsByTaskIds")) {
                     // Re-run at every change of the table, which for thousands of tasks mostly
                     // reads what it read before (another task's notes): only a changed map goes.
-                    subscriptions_[sink->id()] = serveStream(kit::distinct(repository->watchTaskDeltaDocumentsByTaskIds(textsOf(args))), sink,
+                    // The ids are the same strings as the page's other watches over them keep.
+                    subscriptions_[sink->id()] = serveStream(kit::distinct(repository->watchTaskDeltaDocumentsByTaskIds(sharedTextList(textsOf(args)))), sink,
                                                              [](const BulkTaskData<PersistedDeltaDocument>& documents) {
                                                                  return jsonToIpcValue(bulkJson(documents));
                                                              });

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 
 namespace quillane::testing {
 namespace {
@@ -57,6 +58,33 @@ TEST_F(DeltaDocumentsIpcTest, AWindowWritesAndReadsTheServersBodies) {
 
     await(client.deleteByIdentifier(list));
     EXPECT_EQ(await(client.get(list)), std::nullopt);
+}
+
+TEST_F(DeltaDocumentsIpcTest, AWindowsWatchOfThousandsOfTasksBodiesReadsThemAndSharesItsIdsWithTheOtherWatches) {
+    EngineContext& window = startClient();
+    IpcDeltaDocumentsRepository client(window);
+    QStringList ids;
+    for (int i = 0; i < 2000; ++i) ids << QStringLiteral("task-%1").arg(i);
+    const auto note = [](const QString& text) { return bodyOf({DeltaDocumentNode::paragraph("n", text)}); };
+    await(repository->insert(DocumentIdentifier::task("task-7"), note("seven"), std::nullopt, 0));
+    await(repository->insert(DocumentIdentifier::task("task-1999"), note("last"), std::nullopt, 0));
+    await(repository->insert(DocumentIdentifier::task("elsewhere"), note("not asked"), std::nullopt, 0));
+    releaseUnheldTextLists();
+    const int before = keptTextLists();
+    std::vector<BulkTaskData<PersistedDeltaDocument>> seen;
+    auto watch = client.watchTaskDeltaDocumentsByTaskIds(ids).listen([&](const auto& data) { seen.push_back(data); });
+    pump();
+    ASSERT_FALSE(seen.empty());
+    const auto& bodies = seen.back().dataByTaskId;
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies.at("task-7").contents, note("seven"));
+    EXPECT_EQ(bodies.at("task-1999").contents, note("last"));
+    // The server's watch holds the ids in the one copy that the page's other watches over the
+    // same ids read theirs into, until it ends.
+    EXPECT_EQ(keptTextLists(), before + 1);
+    watch.cancel();
+    pump();
+    EXPECT_EQ(keptTextLists(), before);
 }
 
 TEST_F(DeltaDocumentsIpcTest, UnknownNamesAreRefused) {
