@@ -75,7 +75,8 @@ struct StatementReset {
 // they usually fit on the stack.
 using Utf8Texts = QVarLengthArray<char, 2048>;
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, Utf8Texts& utf8) {
+// The bytes of the texts and blobs bound, whose size a statement's memory may follow.
+qsizetype bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, Utf8Texts& utf8) {
     const int count = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < count) {
         throw SqlException(QStringLiteral("The statement takes %1 parameters but %2 were given").arg(count).arg(params.size()));
@@ -90,6 +91,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, Utf8Texts
         if (auto s = std::get_if<QString>(&params[static_cast<std::size_t>(i)])) room += encoder.requiredSpace(s->size());
     }
     utf8.resize(room);
+    qsizetype bound = room;
     char* next = utf8.data();
     for (int i = 0; i < count; ++i) {
         const auto& v = params[static_cast<std::size_t>(i)];
@@ -101,18 +103,23 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, Utf8Texts
         } else if (auto d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(stmt, i + 1, *d);
         } else if (auto s = std::get_if<QString>(&v)) {
-            if (QStringView(*s).isValidUtf16()) {
-                char* const start = next;
-                next = encoder.appendToBuffer(next, *s);
+            // Encoded in one pass, which also finds a lone surrogate (counted as an error).
+            char* const start = next;
+            next = encoder.appendToBuffer(next, *s);
+            if (!encoder.hasError()) {
                 rc = sqlite3_bind_text(stmt, i + 1, start, static_cast<int>(next - start), SQLITE_STATIC);
             } else {
+                next = start;
+                encoder.resetState();
                 rc = sqlite3_bind_text16(stmt, i + 1, s->utf16(), static_cast<int>(s->size() * 2), SQLITE_TRANSIENT);
             }
         } else if (auto b = std::get_if<QByteArray>(&v)) {
+            bound += b->size();
             rc = sqlite3_bind_blob(stmt, i + 1, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) fail(db, rc, QStringLiteral("Binding parameter %1").arg(i + 1));
     }
+    return bound;
 }
 
 SqlValue columnValue(sqlite3_stmt* stmt, int i) {
@@ -143,6 +150,7 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 struct SqlDatabase::Cache {
     static constexpr std::size_t limit = 256;
     static constexpr int largestKeptBytes = 128 * 1024;
+    static constexpr qsizetype largeBindBytes = 16 * 1024;
     QHash<QString, sqlite3_stmt*> statements;
     // The result column names a select last saw, by statement: shared by its rows and made again
     // only when the statement's columns differ (a re-prepared `SELECT *` after a schema change).
@@ -151,19 +159,43 @@ struct SqlDatabase::Cache {
         std::shared_ptr<const std::vector<QString>> names;
     };
     QHash<sqlite3_stmt*, Names> columnNames;
+    // The statement last asked for, by its text: a bulk write runs one statement row after row
+    // with the very same text (one shared string), which is then found without hashing it. The
+    // copy holds that string's buffer, so no other text can come to stand at its address.
+    QString lastText;
+    sqlite3_stmt* lastStatement = nullptr;
+    // Whether the statement prepare() last gave was prepared by that call.
+    bool fresh = false;
 
     ~Cache() {
         for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
     }
+    sqlite3_stmt* last(const QString& sql) const {
+        return lastStatement && sql.constData() == lastText.constData() && sql.size() == lastText.size() ? lastStatement : nullptr;
+    }
+    void remember(const QString& sql, sqlite3_stmt* stmt) {
+        lastText = sql;
+        lastStatement = stmt;
+    }
+    void forgetLast() {
+        lastText = QString();
+        lastStatement = nullptr;
+    }
+    // Whether a write's statement may have grown past what it held when it was last measured: its
+    // program is made once, by its prepare (so a statement over a long list shows at its first
+    // run), and a run grows it only as far as the values bound to it.
+    static bool mayHaveGrown(bool fresh, qsizetype boundBytes) { return fresh || boundBytes > largeBindBytes; }
     // Finalizes the statement of `sql` (already reset) when it is too large to keep.
     void releaseIfLarge(const QString& sql, sqlite3_stmt* stmt) {
         if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) <= largestKeptBytes) return;
+        if (lastStatement == stmt) forgetLast();
         statements.remove(sql);
         columnNames.remove(stmt);
         sqlite3_finalize(stmt);
     }
     void trim() {
         if (static_cast<std::size_t>(statements.size()) < limit) return;
+        forgetLast();
         for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
         statements.clear();
         columnNames.clear();
@@ -331,7 +363,12 @@ SqlDatabase::~SqlDatabase() {
 }
 
 sqlite3_stmt* SqlDatabase::prepare(const QString& sql) {
-    if (auto it = cache_->statements.constFind(sql); it != cache_->statements.cend()) return it.value();
+    cache_->fresh = false;
+    if (auto* same = cache_->last(sql)) return same;
+    if (auto it = cache_->statements.constFind(sql); it != cache_->statements.cend()) {
+        cache_->remember(sql, it.value());
+        return it.value();
+    }
     cache_->trim();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -340,6 +377,8 @@ sqlite3_stmt* SqlDatabase::prepare(const QString& sql) {
     if (rc != SQLITE_OK) fail(rc, QStringLiteral("Preparing \"%1\"").arg(sql));
     if (!stmt) throw SqlException(QStringLiteral("No statement in \"%1\"").arg(sql));
     cache_->statements.insert(sql, stmt);
+    cache_->remember(sql, stmt);
+    cache_->fresh = true;
     return stmt;
 }
 
@@ -353,19 +392,22 @@ void SqlDatabase::checkWriteAllowed(sqlite3_stmt* stmt, const QString& sql) cons
 std::int64_t SqlDatabase::run(const QString& sql, const SqlParams& params) {
     if (statementLog_) statementLog_(sql);
     sqlite3_stmt* stmt = prepare(sql);
+    const bool fresh = cache_->fresh;
     checkWriteAllowed(stmt, sql);
     bool wrote = false;
+    qsizetype boundBytes = 0;
     {
         Utf8Texts utf8;
         StatementReset reset{stmt};
-        bindAll(db_, stmt, params, utf8);
+        boundBytes = bindAll(db_, stmt, params, utf8);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) fail(rc, QStringLiteral("Running \"%1\"").arg(sql));
         wrote = !sqlite3_stmt_readonly(stmt);
     }
-    cache_->releaseIfLarge(sql, stmt);
+    // Measuring a statement's memory walks all of it: a bulk write's small rows skip it.
+    if (Cache::mayHaveGrown(fresh, boundBytes)) cache_->releaseIfLarge(sql, stmt);
     const std::int64_t changed = sqlite3_changes64(db_);
     if (depth_ == 0 && wrote && changed > 0) noteWritten();
     return changed;

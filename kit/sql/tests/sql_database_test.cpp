@@ -601,6 +601,46 @@ TEST_F(SqlDatabaseTest, AStatementOverThousandsOfIdsIsNotKeptPreparedAfterItsRun
     EXPECT_EQ(sqlite3_memory_used(), kept);
 }
 
+// One text run row after row (a bulk write's), with other statements between, a long write's
+// statement let go after each run, and the cache emptied by hundreds of texts: each run is of
+// its own statement and writes what it was given.
+TEST_F(SqlDatabaseTest, AStatementRunAgainByTheSameTextAfterTheCacheLetItGoIsPreparedAgain) {
+    const QString insertOne = QStringLiteral("INSERT INTO items (name, price) VALUES (?1, ?2)");
+    QStringList marks;
+    SqlParams ids;
+    for (int i = 1; i <= 3000; ++i) {
+        marks << QStringLiteral("?%1").arg(i);
+        ids.push_back(std::int64_t(i));
+    }
+    const QString deleteIn = QStringLiteral("DELETE FROM items WHERE id IN (") + marks.join(u',') + u')';
+    const QString bigText(64 * 1024, QLatin1Char('x'));
+    std::vector<QString> expected;
+    const auto write = [&](const QString& name) {
+        db->write(insertOne, {name, 1.5}, {{"items", TableChangeKind::insert}});
+        expected.push_back(name);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        write(QStringLiteral("a%1").arg(round));
+        write(QStringLiteral("b%1").arg(round));
+        // Another statement between two runs of the first.
+        EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM other").front().integer("n"), 0);
+        write(QStringLiteral("c%1").arg(round));
+        // A long statement (let go after its run) by one text, twice.
+        for (int again = 0; again < 2; ++again) EXPECT_EQ(db->write(deleteIn, ids, {{"items", TableChangeKind::remove}}), again == 0 ? 3 : 0);
+        expected.clear();
+        write(QStringLiteral("d%1").arg(round));
+        // A large value bound to the short statement.
+        write(bigText);
+        // Hundreds of other texts, past what the cache keeps.
+        for (int i = 0; i < 300; ++i) db->select(QStringLiteral("SELECT %1 AS n").arg(i));
+        write(QStringLiteral("e%1").arg(round));
+        EXPECT_EQ(names(), expected);
+        EXPECT_EQ(db->write("DELETE FROM items", {}, {{"items", TableChangeKind::remove}}), 3);
+        expected.clear();
+    }
+}
+
 // A file that refuses writes (a full disk, an I/O error): the statement or the commit that meets it
 // fails with the file's code, rolls back whole and tells the storage listener; the connection
 // stays usable, and the first write that reaches the file afterwards says so. A transaction that
