@@ -50,6 +50,9 @@ private:
 // Column names are string literals (u"id"_s), which cost no allocation per row.
 class ColumnWriter {
 public:
+    ColumnWriter() = default;
+    // Room for `columns` values at once: a row written at every insert is not grown by doubling.
+    explicit ColumnWriter(std::size_t columns) { values_.reserve(columns); }
     template <typename T>
     ColumnWriter& add(const QString& column, T value) {
         values_.emplace_back(column, kit::SqlValue(std::move(value)));

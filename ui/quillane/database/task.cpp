@@ -36,7 +36,8 @@ Task readTask(const Reader& r) {
 Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTask(RowReader(row, prefix)); }
 
 Companion::ColumnValues Task::toColumns() const {
-    ColumnWriter w;
+    // Room for every column the row may give.
+    ColumnWriter w(21);
     w.add(u"id"_s, id).addOptional(u"sequence_id"_s, sequenceId).add(u"owner_id"_s, ownerId);
     w.add(u"owner_type"_s, converters::ownerTypeName(ownerType)).add(u"author_id"_s, authorId).add(u"title"_s, title);
     w.addDateTime(u"inception_at"_s, inceptionAt).addDateTime(u"updated_at"_s, updatedAt);

@@ -53,6 +53,17 @@ void makeDatabaseFilesPrivate(const QString& path) {
     }
 }
 
+// SQLite counts the memory it holds under a lock of the whole process at every allocation and
+// free (a first sync makes millions of them); nothing here reads those counts. Set before the
+// library's first use in the process, else SQLite keeps counting.
+void leaveSqliteMemoryUncounted() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 }  // namespace
 
 ZynDatabase::ZynDatabase(QString filePath, DatabaseErrorReporting* errorReporting)
@@ -68,6 +79,7 @@ kit::SqlDatabase& ZynDatabase::sql() {
     if (db_) return *db_;
     if (openFailure_) std::rethrow_exception(openFailure_);
     const bool onDisk = !filePath_.isEmpty() && filePath_ != QLatin1String(":memory:") && !filePath_.startsWith(QLatin1String("file:"));
+    leaveSqliteMemoryUncounted();
     try {
         if (onDisk) makeDatabaseFilesPrivate(filePath_);
         auto db = kit::SqlDatabase::open(filePath_);
@@ -381,11 +393,24 @@ struct InsertShape {
 const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::InsertMode mode, const QByteArray& slotNumbers) {
     // The texts name schema tables and columns only, so every database of the thread shares them.
     thread_local QHash<QByteArray, InsertShape> shapes;
+    // The shape last given, for the rows of a bulk write that follow it without making a key.
+    struct Last {
+        const schema::Table* table = nullptr;
+        ZynDatabase::InsertMode mode{};
+        QByteArray slotNumbers;
+        const InsertShape* shape = nullptr;
+    };
+    thread_local Last last;
+    if (last.shape && last.table == &table && last.mode == mode && last.slotNumbers == slotNumbers) return *last.shape;
+    const auto remembered = [&](const InsertShape& shape) -> const InsertShape& {
+        last = Last{&table, mode, slotNumbers, &shape};
+        return shape;
+    };
     QByteArray key(table.name);
     key += '\0';
     key += char(mode);
     key += slotNumbers;
-    if (const auto cached = shapes.constFind(key); cached != shapes.constEnd()) return *cached;
+    if (const auto cached = shapes.constFind(key); cached != shapes.constEnd()) return remembered(*cached);
     const char* verb = mode == ZynDatabase::InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
                        : mode == ZynDatabase::InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
                                                                           : "INSERT INTO";
@@ -400,8 +425,10 @@ const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::Insert
     InsertShape shape{{}, {{name, kit::TableChangeKind::insert}}};
     shape.text = columns.empty() ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), name)
                                  : QStringLiteral("%1 \"%2\" ").arg(QLatin1String(verb), name) + columnsAndValues(columns, unused);
+    // Adding may move the shapes held, the one last given among them.
+    last = Last{};
     if (shapes.size() > 256) shapes.clear();
-    return *shapes.insert(key, std::move(shape));
+    return remembered(*shapes.insert(key, std::move(shape)));
 }
 
 }  // namespace
@@ -431,6 +458,21 @@ namespace {
 struct InsertChecks {
     std::vector<char> notNull;
     std::vector<char> required;
+    // For each column, the characters of a literal name (one that lives as long as the program)
+    // last found to spell it: the rows of a bulk write name their columns with the same
+    // literals, found again by their address instead of by comparing the names.
+    mutable std::vector<const QChar*> literal;
+    std::vector<qsizetype> lengths;
+
+    bool names(const schema::Table& table, std::size_t slot, const QString& name) const {
+        if (name.size() != lengths[slot]) return false;
+        if (name.constData() == literal[slot]) return true;
+        if (QLatin1String(table.columns[slot].name, lengths[slot]) != name) return false;
+        // A literal's characters never move or change (it holds no allocated data); a string made
+        // at run time may be freed and its address reused.
+        if (!const_cast<QString&>(name).data_ptr().d_ptr()) literal[slot] = name.constData();
+        return true;
+    }
 };
 
 const InsertChecks& insertChecksOf(const schema::Table& table) {
@@ -441,6 +483,8 @@ const InsertChecks& insertChecksOf(const schema::Table& table) {
         made.notNull.push_back(char(!column.converted && column.notNull()));
         made.required.push_back(char(!column.converted && table.reportsMissing && column.requiredOnInsert()));
     }
+    made.literal.assign(table.columns.size(), nullptr);
+    for (const auto& column : table.columns) made.lengths.push_back(qsizetype(std::strlen(column.name)));
     return *checks.insert(&table, std::move(made));
 }
 
@@ -454,11 +498,14 @@ std::int64_t ZynDatabase::insertColumns(const schema::Table& table, ColumnValues
     const auto byCompanion = [&] { return insert(Companion::of(QLatin1String(table.name), columns), mode); };
     if (std::strcmp(table.name, "messages") == 0) return byCompanion();
     const InsertChecks& checks = insertChecksOf(table);
-    QByteArray slotNumbers;
-    slotNumbers.reserve(qsizetype(columns.size()) * 2);
+    // Kept for the thread's next row: a bulk write makes none of these per row.
+    thread_local QByteArray slotNumbers;
+    thread_local kit::SqlParams values;
+    slotNumbers.resize(0);
+    values.clear();
     std::size_t next = 0;
     for (const auto& [name, value] : columns) {
-        while (next < table.columns.size() && QLatin1String(table.columns[next].name) != name) {
+        while (next < table.columns.size() && !checks.names(table, next, name)) {
             if (checks.required[next]) return byCompanion();
             ++next;
         }
@@ -470,12 +517,16 @@ std::int64_t ZynDatabase::insertColumns(const schema::Table& table, ColumnValues
     for (; next < table.columns.size(); ++next) {
         if (checks.required[next]) return byCompanion();
     }
-    kit::SqlParams values;
-    values.reserve(columns.size());
     for (auto& [_, value] : columns) values.push_back(std::move(value));
     const InsertShape& shape = insertShapeOf(table, mode, slotNumbers);
     auto& db = sql();
-    db.write(shape.text, values, withChangedRows(shape.updates));
+    try {
+        db.write(shape.text, values, withChangedRows(shape.updates));
+    } catch (...) {
+        values.clear();
+        throw;
+    }
+    values.clear();
     return db.lastInsertRowId();
 }
 
