@@ -192,7 +192,29 @@ QCoro::Task<> BatchedBoxesRepository::update(QString id, std::optional<std::int6
     co_return;
 }
 
+void BatchedBoxesRepository::indexLinks(const QString& boxId) {
+    const auto pending = unindexed_.constFind(boxId);
+    if (pending == unindexed_.constEnd()) return;
+    const auto [from, to] = *pending;
+    unindexed_.erase(pending);
+    auto& index = linkIndex_[boxId];
+    index.reserve(index.size() + qsizetype(to - from));
+    for (std::size_t slot = from; slot < to; ++slot) {
+        if (!links_[slot]) continue;
+        // A task the snapshot names twice keeps its first slot and its last link, as when each
+        // was put in turn.
+        const auto it = index.constFind(links_[slot]->taskId);
+        if (it != index.constEnd()) {
+            links_[*it] = std::move(links_[slot]);
+            links_[slot].reset();
+            continue;
+        }
+        index.insert(links_[slot]->taskId, slot);
+    }
+}
+
 void BatchedBoxesRepository::putLink(Link link) {
+    indexLinks(link.boxId);
     auto& index = linkIndex_[link.boxId];
     const auto it = index.constFind(link.taskId);
     if (it != index.constEnd()) {
@@ -204,6 +226,7 @@ void BatchedBoxesRepository::putLink(Link link) {
 }
 
 void BatchedBoxesRepository::dropLink(const QString& boxId, const QString& taskId) {
+    indexLinks(boxId);
     const auto box = linkIndex_.find(boxId);
     if (box == linkIndex_.end()) return;
     const auto it = box->find(taskId);
@@ -225,6 +248,7 @@ void BatchedBoxesRepository::holdStored(const BoxIdentifier& box) {
 }
 
 void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    indexLinks(box.name());
     const auto index = linkIndex_.constFind(box.name());
     if (index == linkIndex_.constEnd()) return;
     for (const auto& position : positions) {
@@ -243,11 +267,16 @@ QCoro::Task<> BatchedBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBo
 }
 
 QCoro::Task<> BatchedBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
+    indexLinks(box.name());
     if (const auto index = linkIndex_.find(box.name()); index != linkIndex_.end()) {
         for (const std::size_t slot : std::as_const(*index)) links_[slot].reset();
         index->clear();
     }
-    for (auto& task : tasks) putLink(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
+    // The new links go in as they come; the box's index is made if a later event needs it.
+    const std::size_t from = links_.size();
+    links_.reserve(from + tasks.size());
+    for (auto& task : tasks) links_.emplace_back(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
+    if (links_.size() > from) unindexed_.insert(box.name(), {from, links_.size()});
     heldBoxes_.insert(box.name());
     co_return;
 }
@@ -271,6 +300,7 @@ QCoro::Task<> BatchedBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifi
 
 QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
     holdStored(box);
+    indexLinks(box.name());
     const auto index = linkIndex_.constFind(box.name());
     const std::size_t count = index == linkIndex_.constEnd() ? 0 : std::size_t(index->size());
     // Positions that are whole list indexes (as a snapshot stores them) give each link's place,
@@ -306,6 +336,7 @@ QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsF
 
 QCoro::Task<BoxTop> BatchedBoxesRepository::getTopOfBox(BoxIdentifier box, QString taskId) {
     holdStored(box);
+    indexLinks(box.name());
     BoxTop top;
     const auto index = linkIndex_.constFind(box.name());
     if (index == linkIndex_.constEnd()) co_return top;

@@ -121,6 +121,8 @@ private:
     void applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions);
     void putLink(Link link);
     void dropLink(const QString& boxId, const QString& taskId);
+    // The box's index of its links, made first for the links a snapshot left unindexed.
+    void indexLinks(const QString& boxId);
 
     ZynDatabase* database_;
     // Pending boxes and links in insertion order, each with an index (links by box, then task,
@@ -130,6 +132,9 @@ private:
     QHash<QString, std::size_t> boxIndex_;
     std::vector<std::optional<Link>> links_;
     QHash<QString, QHash<QString, std::size_t>> linkIndex_;
+    // The slots a box's snapshot filled, indexed only when a later event of the box looks a link
+    // up: a first sync's snapshot of a whole Inbox is written as it came.
+    QHash<QString, std::pair<std::size_t, std::size_t>> unindexed_;
     // Boxes whose every link is pending here: taken from a snapshot or read from the database.
     QSet<QString> heldBoxes_;
 };

@@ -410,6 +410,55 @@ TEST_F(BoxHandlerTest, ABatchStartsFromTheLinksStoredHere) {
     }
 }
 
+// A first sync's snapshot of a box is kept as it came, and the box's later events in the same
+// batch (or a second snapshot, or a snapshot naming a task twice) end where the one-by-one way
+// does.
+TEST_F(BoxHandlerTest, ABatchAfterASnapshotEndsWhereTheOneByOneWayDoes) {
+    const BoxEvent snapshot(BoxEvent::Snapshot{{{"a", "r", 0}, {"b", "r", 1}, {"c", "r", 2}, {"d", "r", 3}}}, "inbox", 1);
+    const struct {
+        const char* name;
+        std::vector<BoxEvent> events;
+        Tasks expected;
+    } cases[] = {
+        {"the snapshot alone", {snapshot}, {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}}},
+        {"added on top", {snapshot, added("x", 0, 2)}, {{"x", -1}, {"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}}},
+        {"added in the middle", {snapshot, added("x", 2, 2)}, {{"a", 0}, {"b", 1}, {"x", 2}, {"c", 3}, {"d", 4}}},
+        {"one it holds added again", {snapshot, added("c", 0, 2)}, {{"c", -1}, {"a", 0}, {"b", 1}, {"d", 3}}},
+        {"removed", {snapshot, removed("b", 2)}, {{"a", 0}, {"c", 1}, {"d", 2}}},
+        {"moved", {snapshot, moved("d", 1, 2)}, {{"a", 0}, {"d", 1}, {"b", 2}, {"c", 3}}},
+        {"moved to the top, then removed", {snapshot, moved("c", 0, 2), removed("a", 3)}, {{"c", -1}, {"b", 1}, {"d", 2}}},
+        {"a second snapshot", {snapshot, BoxEvent(BoxEvent::Snapshot{{{"d", "r", 0}, {"z", "r", 1}}}, "inbox", 2)}, {{"d", 0}, {"z", 1}}},
+        {"a second snapshot, then added", {snapshot, BoxEvent(BoxEvent::Snapshot{{{"z", "r", 0}}}, "inbox", 2), added("a", 1, 3)},
+         {{"z", 0}, {"a", 1}}},
+    };
+    const auto clear = [&] {
+        database->sql().execute(QStringLiteral("DELETE FROM boxes_tasks"));
+        database->sql().execute(QStringLiteral("DELETE FROM boxes"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        for (const auto& event : c.events) apply(event);
+        const Tasks oneByOne = tasks();
+        EXPECT_EQ(oneByOne, c.expected);
+        const auto lastSequenceId = sequenceId();
+        clear();
+        applyBatch(c.events);
+        EXPECT_EQ(tasks(), oneByOne);
+        EXPECT_EQ(sequenceId(), lastSequenceId);
+    }
+    // A snapshot naming a task twice (which the database refuses one by one) keeps its last link
+    // in the batch, before and after a later event looks the box's links up.
+    const BoxEvent twice(BoxEvent::Snapshot{{{"a", "explicit_user_action", 0}, {"b", "r", 1}, {"a", "implicit_system_rule", 2}}}, "inbox", 1);
+    for (const auto& [events, expected] : {std::pair{std::vector<BoxEvent>{twice}, Tasks{{"b", 1}, {"a", 2}}},
+                                           std::pair{std::vector<BoxEvent>{twice, moved("a", 0, 2)}, Tasks{{"a", 0}, {"b", 1}}}}) {
+        clear();
+        applyBatch(events);
+        EXPECT_EQ(tasks(), expected);
+        EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "a")), ReasonInBox::implicitSystemRule);
+    }
+}
+
 // After a snapshot of a box, the changes to it that still wait to go out are applied again over
 // its links, at its version: in a first sync's batch and one by one alike.
 TEST_F(BoxHandlerTest, ASnapshotGetsTheWaitingChangesOfItsBoxAppliedOverIt) {
