@@ -149,17 +149,58 @@ void EventConsistencyChecker::remove(const QString& uuid) {
     }
 }
 
+EventConsistencyChecker::Key EventConsistencyChecker::keyOf(const QString& uuid) {
+    Key key;
+    key.id_ = canonicalUuid(uuid);
+    if (!key.id_) key.text_ = uuid;
+    return key;
+}
+
+std::optional<std::int64_t> EventConsistencyChecker::lastSequenceId(const Key& key) const {
+    if (key.id_) return find(*key.id_);
+    const auto it = byText_.constFind(key.text_);
+    if (it == byText_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void EventConsistencyChecker::setLastSequenceId(const Key& key, std::optional<std::int64_t> sequenceId) {
+    if (!key.id_) {
+        setLastSequenceId(key.text_, sequenceId);
+    } else if (sequenceId) {
+        record(*key.id_, *sequenceId);
+    } else {
+        remove(*key.id_);
+    }
+}
+
 std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const std::vector<EventReference>& references) {
+    return detect(references.size(), [&](std::size_t i) { return std::pair<const EventReference&, const Key*>(references[i], nullptr); });
+}
+
+std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const std::vector<EventReference>& references,
+                                                                           const std::vector<std::size_t>& order, const std::vector<Key>& keys,
+                                                                           const std::vector<std::uint32_t>& keyOfReference) {
+    return detect(order.size(), [&](std::size_t i) {
+        const std::size_t at = order[i];
+        return std::pair<const EventReference&, const Key*>(references[at], &keys[keyOfReference[at]]);
+    });
+}
+
+template <class At>
+std::vector<EventReference> EventConsistencyChecker::detect(std::size_t count, At at) {
     QStringList order;
     QHash<QString, std::optional<std::int64_t>> result;
     auto put = [&](const QString& uuid, std::optional<std::int64_t> value) {
         if (!result.contains(uuid)) order << uuid;
         result.insert(uuid, value);
     };
-    for (const auto& [uuid, s] : references) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [reference, given] = at(i);
+        const QString& uuid = reference.uuid;
+        const std::optional<std::int64_t>& s = reference.sequenceId;
         if (!s) continue;
         // The id is parsed and looked up once for both the look-up and the record.
-        const auto key = canonicalUuid(uuid);
+        const auto key = given ? given->id_ : canonicalUuid(uuid);
         std::optional<std::int64_t> last;
         std::int64_t* kept = nullptr;
         if (key) {

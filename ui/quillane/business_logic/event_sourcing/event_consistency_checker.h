@@ -17,6 +17,33 @@ namespace quillane {
 // The last sequence id seen of every resource of one kind; tells which references show a gap.
 class EventConsistencyChecker {
 public:
+    // A resource id as the checker keeps it: 16 bytes for a UUID in its lower-case text, else the
+    // text (see below).
+    struct Id {
+        std::uint64_t high = 0, low = 0;
+        friend bool operator==(const Id&, const Id&) = default;
+        friend auto operator<=>(const Id&, const Id&) = default;
+        friend std::size_t qHash(const Id& id, std::size_t seed) noexcept { return qHashMulti(seed, id.high, id.low); }
+    };
+    // An id read once for all the look-ups and records of one list of events (a first sync's list
+    // names a hundred thousand resources, several events each).
+    class Key {
+    public:
+        Key() = default;
+
+    private:
+        friend class EventConsistencyChecker;
+        std::optional<Id> id_;
+        QString text_;
+    };
+    static Key keyOf(const QString& uuid);
+    std::optional<std::int64_t> lastSequenceId(const Key& key) const;
+    void setLastSequenceId(const Key& key, std::optional<std::int64_t> sequenceId);
+    // As detectInconsistencies(references) over the references in `order` (positions in
+    // `references`), reference i read as keys[keyOfReference[i]].
+    std::vector<EventReference> detectInconsistencies(const std::vector<EventReference>& references, const std::vector<std::size_t>& order,
+                                                      const std::vector<Key>& keys, const std::vector<std::uint32_t>& keyOfReference);
+
     // Replaces the whole map by the references that carry a sequence id.
     void update(const std::vector<EventReference>& references);
     // The resources whose references show a gap, each with the last sequence id known for it, in
@@ -39,12 +66,6 @@ private:
     // table that is merged into it once it grows past an eighth of it, so that a catch-up's
     // hundred thousand new ids cost a few merges, not a move of the array for each. Any other id
     // is kept as text.
-    struct Id {
-        std::uint64_t high = 0, low = 0;
-        friend bool operator==(const Id&, const Id&) = default;
-        friend auto operator<=>(const Id&, const Id&) = default;
-        friend std::size_t qHash(const Id& id, std::size_t seed) noexcept { return qHashMulti(seed, id.high, id.low); }
-    };
     struct Entry {
         Id id;
         // kForgotten: removed, taken out at the next merge.
@@ -62,6 +83,10 @@ private:
     void add(const Id& id, std::int64_t sequenceId);
     void remove(const Id& id);
     void merge();
+    // The check of `count` references, the i-th being at(i): its reference and its key, or null
+    // for a key to read from the reference.
+    template <class At>
+    std::vector<EventReference> detect(std::size_t count, At at);
 
     std::vector<Entry> sorted_;
     QHash<Id, std::int64_t> recent_;

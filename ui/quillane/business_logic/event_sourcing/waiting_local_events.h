@@ -23,6 +23,11 @@ namespace quillane {
 template <class T>
 using WaitingLocalEvents = std::function<std::vector<T>(const QString& aggregateId)>;
 
+// Whether the job queue stores any send job: without one, no local event waits.
+inline bool anySendJobStored(ZynDatabase* database) {
+    return !database->sql().select(QStringLiteral("SELECT 1 FROM jobs WHERE name = ?1 LIMIT 1"), {kSendEventToServerJobName}).empty();
+}
+
 // The waiting local events of any of `aggregateIds`, oldest first, read from the send jobs the
 // queue keeps in the database's "jobs" table. The job whose attempt is running is left out: its
 // event is on its way (what the server sends back may hold it already) or was just refused (what

@@ -299,33 +299,34 @@ QCoro::Task<> ZynSyncEngineCore::answerSynchronousSend(QCoro::Task<EventResponse
 
 ZynSyncEngineCore::KnownResources ZynSyncEngineCore::knownSequenceIds(const std::vector<EventReference>& refs) const {
     KnownResources known;
-    std::optional<QString> previous;
+    known.runOf.reserve(refs.size());
+    const QString* previous = nullptr;
     for (const auto& ref : refs) {
         // A resource's run of events needs one look.
-        if (previous && ref.uuid == *previous) continue;
-        previous = ref.uuid;
-        if (!known.contains(ref.uuid)) known.insert(ref.uuid, KnownSequenceIds{c_.checker->lastSequenceId(ref.uuid), std::nullopt});
+        if (!previous || ref.uuid != *previous) {
+            previous = &ref.uuid;
+            known.keys.push_back(EventConsistencyChecker::keyOf(ref.uuid));
+            known.known.push_back(KnownSequenceIds{c_.checker->lastSequenceId(known.keys.back()), std::nullopt});
+        }
+        known.runOf.push_back(std::uint32_t(known.keys.size() - 1));
     }
     return known;
 }
 
 void ZynSyncEngineCore::noteCheckedSequenceIds(KnownResources& known) const {
-    for (auto it = known.begin(); it != known.end(); ++it) it->after = c_.checker->lastSequenceId(it.key());
+    for (std::size_t i = 0; i < known.keys.size(); ++i) known.known[i].after = c_.checker->lastSequenceId(known.keys[i]);
 }
 
 void ZynSyncEngineCore::restoreSequenceIds(const KnownResources& known) const {
-    for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        if (c_.checker->lastSequenceId(it.key()) == it->after) c_.checker->setLastSequenceId(it.key(), it->before);
+    for (std::size_t i = 0; i < known.keys.size(); ++i) {
+        if (c_.checker->lastSequenceId(known.keys[i]) == known.known[i].after) c_.checker->setLastSequenceId(known.keys[i], known.known[i].before);
     }
 }
 
-ZynSyncEngineCore::Gap ZynSyncEngineCore::gapOf(const std::vector<EventReference>& refs) const {
+ZynSyncEngineCore::Gap ZynSyncEngineCore::gapOf(const std::vector<EventReference>& refs, const KnownResources& known) const {
     Gap gap;
     gap.order = orderBySequenceId(refs);
-    std::vector<EventReference> sortedRefs;
-    sortedRefs.reserve(refs.size());
-    for (const auto i : gap.order) sortedRefs.push_back(refs[i]);
-    gap.inconsistent = c_.checker->detectInconsistencies(sortedRefs);
+    gap.inconsistent = c_.checker->detectInconsistencies(refs, gap.order, known.keys, known.runOf);
     return gap;
 }
 

@@ -5,6 +5,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/event_sourcing/started_task.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
@@ -105,7 +106,14 @@ protected:
         std::optional<std::int64_t> before;
         std::optional<std::int64_t> after;
     };
-    using KnownResources = QHash<QString, KnownSequenceIds>;
+    // Each run of references to one resource, its id read once: its key, and what the checker
+    // knew of it; reference i belongs to run runOf[i]. A resource whose runs are apart is known
+    // twice, with the same values.
+    struct KnownResources {
+        std::vector<EventConsistencyChecker::Key> keys;
+        std::vector<KnownSequenceIds> known;
+        std::vector<std::uint32_t> runOf;
+    };
     // The events' positions in their order by sequence id and, in that order, the references of
     // those whose sequence ids do not follow what the checker knows.
     struct Gap {
@@ -162,7 +170,7 @@ protected:
     KnownResources knownSequenceIds(const std::vector<EventReference>& refs) const;
     void noteCheckedSequenceIds(KnownResources& known) const;
     void restoreSequenceIds(const KnownResources& known) const;
-    Gap gapOf(const std::vector<EventReference>& refs) const;
+    Gap gapOf(const std::vector<EventReference>& refs, const KnownResources& known) const;
     // The UUIDs of the fetched events whose gaps the fetch did not fill.
     QSet<QString> stillInconsistent(const std::vector<EventReference>& fetched) const;
     QCoro::Task<> deleteResource(QString uuid);
@@ -407,7 +415,7 @@ template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::handleEvents(std::vector<T> events, bool inCallersTransaction) {
     const auto refs = referencesOf(events);
     auto known = knownSequenceIds(refs);
-    auto gap = gapOf(refs);
+    auto gap = gapOf(refs, known);
     if (!gap.inconsistent.empty()) {
         std::vector<T> sorted;
         sorted.reserve(events.size());
@@ -556,6 +564,10 @@ QCoro::Task<> ZynSyncEngine<T>::apply(const std::vector<T>& events) {
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::reapplyWaiting(const std::vector<T>& events) {
+    // Nothing received waits to be applied and no send job is stored (a first sync): the set of
+    // the events' resources is not made.
+    const bool received = reappliedWhileOnItsWay_ && (!held_.empty() || !window_.empty());
+    if (!received && !anySendJobStored(c_.database)) co_return;
     QSet<QString> resources;
     for (const auto& e : events) resources.insert(e.id());
     // Oldest first: the acknowledgements not applied yet (their jobs are gone), then the queue's

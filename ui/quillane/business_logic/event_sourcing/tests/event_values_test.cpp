@@ -197,6 +197,59 @@ TEST(EventConsistencyChecker, ManyResourcesAnswerAsAPlainMapOfTheSameOperations)
     same("after recording the rest");
 }
 
+// A list's ids read once into keys and checked in an order of their positions answer, and
+// record, what the same references checked by their texts in that order do: for ids kept as
+// 16 bytes, ids kept as text (upper case, other forms), runs of one resource, gaps and repeats.
+TEST(EventConsistencyChecker, KeyedReferencesInAnOrderAnswerAsTheirTextsInThatOrder) {
+    const QString a = QStringLiteral("0f8e2b1c-3a4d-4e5f-8a9b-0c1d2e3f4a5b");
+    const QString b = QStringLiteral("ffffffff-0000-4000-8000-000000000001");
+    const QString upper = a.toUpper();
+    const QString text = QStringLiteral("list-7");
+    const struct {
+        const char* name;
+        std::vector<EventReference> known;
+        std::vector<EventReference> incoming;
+    } cases[] = {
+        {"new resources", {}, {{a, 1}, {a, 2}, {b, 1}, {text, 1}, {upper, 1}}},
+        {"steps and a gap", {{a, 3}, {b, 5}, {text, 2}}, {{b, 6}, {a, 4}, {text, 9}, {a, 5}, {b, 8}}},
+        {"unknown resources later than their first", {}, {{a, 2}, {upper, 3}, {text, 4}, {b, 1}}},
+        {"runs apart and a missing sequence id", {{a, 1}}, {{a, 2}, {b, 1}, {a, 3}, {b, std::nullopt}, {a, 3}, {upper, 1}}},
+        {"a resource at zero", {{a, 0}, {text, 0}}, {{a, 7}, {text, 4}, {b, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Runs of one id share a key, as a list's runs do; the order is the references' reversed.
+        std::vector<EventConsistencyChecker::Key> keys;
+        std::vector<std::uint32_t> keyOf;
+        for (std::size_t i = 0; i < c.incoming.size(); ++i) {
+            if (i == 0 || c.incoming[i].uuid != c.incoming[i - 1].uuid) keys.push_back(EventConsistencyChecker::keyOf(c.incoming[i].uuid));
+            keyOf.push_back(std::uint32_t(keys.size() - 1));
+        }
+        std::vector<std::size_t> order(c.incoming.size());
+        std::vector<EventReference> ordered;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = order.size() - 1 - i;
+            ordered.push_back(c.incoming[order[i]]);
+        }
+        EventConsistencyChecker byText;
+        EventConsistencyChecker byKey;
+        byText.update(c.known);
+        byKey.update(c.known);
+        EXPECT_EQ(byKey.detectInconsistencies(c.incoming, order, keys, keyOf), byText.detectInconsistencies(ordered));
+        for (const QString& id : {a, b, upper, text}) {
+            EXPECT_EQ(byKey.lastSequenceId(id), byText.lastSequenceId(id)) << id.toStdString();
+            EXPECT_EQ(byKey.lastSequenceId(EventConsistencyChecker::keyOf(id)), byText.lastSequenceId(id)) << id.toStdString();
+        }
+        // Set back through a key, as a failed apply puts back what was known.
+        for (const auto& key : keys) byKey.setLastSequenceId(key, std::nullopt);
+        for (const auto& ref : c.incoming) EXPECT_FALSE(byKey.lastSequenceId(ref.uuid)) << ref.uuid.toStdString();
+        byKey.setLastSequenceId(EventConsistencyChecker::keyOf(text), 12);
+        byKey.setLastSequenceId(EventConsistencyChecker::keyOf(a), 13);
+        EXPECT_EQ(byKey.lastSequenceId(text), 12);
+        EXPECT_EQ(byKey.lastSequenceId(a), 13);
+    }
+}
+
 }  // namespace
 }  // namespace quillane
 
