@@ -40,7 +40,7 @@
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
 // first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
-// add-helper.data), and the window over each scroll's notches (tasks-app.data, inbox-app.data,
+// add-helper.data) and into the empty one (add-app-empty.data, add-helper-empty.data), and the window over each scroll's notches (tasks-app.data, inbox-app.data,
 // today-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
 // With BENCH_NOTCH_LOG set, the scroll's notches of both lists are appended to that file, one a
@@ -361,12 +361,13 @@ Adds addThree(bench::SignedInAccount& account, std::size_t rowsAtLeast) {
         if (listWhen(window, [&](const json& l) { return l["newTask"].value("title", std::string()) == title; }, 10000).is_null())
             { adds.failure = "the typed title did not reach the new-task row"; return adds; }
         bench::pause(300);
-        // BENCH_PERF_FOLDER: the first add into a full Inbox is recorded by perf, each process apart.
+        // BENCH_PERF_FOLDER: the first add into each Inbox is recorded by perf, each process apart.
         std::vector<std::unique_ptr<QProcess>> recorders;
-        if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && i == 0 && rowsAtLeast > 0) {
+        if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && i == 0) {
+            const QString inbox = rowsAtLeast > 0 ? QString() : QStringLiteral("-empty");
             for (const auto& [name, pid] : {std::pair{"add-app", app}, std::pair{"add-helper", helper}}) {
                 auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
-                perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + ".data", pid));
+                perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + inbox + ".data", pid));
                 perf->waitForStarted();
             }
             bench::pause(500);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -138,11 +139,46 @@ bool TransformEffect::drawClippedInParts(QPainter* painter, QWidget* widget) {
 }
 
 void TransformEffect::drawExposedThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed) {
+    // Parts of the exposed region go through one picture while the picture of them all is
+    // hardly larger than theirs apart; parts far from each other (the strip under a growing row
+    // at the top, the corners at the bottom, a scroll bar's column at the side) each through a
+    // picture of their own, rather than one picture of the whole card between them.
+    constexpr std::int64_t kSlack = 4096;
+    const auto area = [](const QRect& box) { return std::int64_t(box.width()) * box.height(); };
+    struct Group {
+        QRegion parts;
+        QRect box;
+    };
+    std::vector<Group> groups;
+    // A region of many parts (rarely seen) goes through one picture, as its grouping would cost
+    // more than it spares.
+    constexpr int kGroupedParts = 32;
+    if (exposed.rectCount() > kGroupedParts) groups.push_back({exposed, exposed.boundingRect()});
+    else
+        for (const QRect& part : exposed) groups.push_back({QRegion(part), part});
+    for (bool merged = true; merged && groups.size() > 1;) {
+        merged = false;
+        for (std::size_t a = 0; a < groups.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < groups.size() && !merged; ++b) {
+                const QRect both = groups[a].box | groups[b].box;
+                if (area(both) > area(groups[a].box) + area(groups[b].box) + kSlack) continue;
+                groups[a].parts += groups[b].parts;
+                groups[a].box = both;
+                groups.erase(groups.begin() + std::ptrdiff_t(b));
+                merged = true;
+            }
+    }
+    picturedPixels_ = 0;
+    for (const Group& group : groups) drawThroughPicture(painter, widget, group.parts);
+}
+
+void TransformEffect::drawThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed) {
     // Rendered into a picture of its own, a widget below drawn through an effect begins its
     // painter there, not on the window's surface this painter holds. Only the exposed part is
     // rendered: the rest of the card (its toolbar, a banner, the rows that did not change) is
     // not painted again.
     const QRect box = exposed.boundingRect();
+    picturedPixels_ += std::int64_t(box.width()) * box.height();
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     QPixmap picture(box.size() * dpr);
     picture.setDevicePixelRatio(dpr);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <cstdint>
 #include <optional>
 
 namespace kit {
@@ -43,6 +44,8 @@ public:
     // way; asked here, the effect's draw renders the widget itself, which Qt's drawing of the
     // effect then paints as usual. Nothing is cached or scheduled for repaint.
     void renderWithout(QWidget* widget, QPainter* painter, QPoint offset, QWidget::RenderFlags flags);
+    // The pixels of the pictures the last draw of exposed parts went through (tests may ask).
+    std::int64_t picturedPixels() const { return picturedPixels_; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -54,8 +57,11 @@ private:
     // exposed region is unknown.
     bool drawClippedInParts(QPainter* painter, QWidget* widget);
     // The same for a widget that holds a widget drawn through an effect: the exposed part goes
-    // through one picture of itself, drawn straight away from the corners and clipped at them.
+    // through pictures of itself, drawn straight away from the corners and clipped at them: one
+    // for each stretch of it down the widget (the strip under a growing row at the top, the
+    // corners at the bottom), not one of the whole height between them.
     void drawExposedThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed);
+    void drawThroughPicture(QPainter* painter, QWidget* widget, const QRegion& exposed);
 
     double scale_ = 1.0;
     double opacity_ = 1.0;
@@ -68,6 +74,7 @@ private:
         QWidget::RenderFlags flags;
     };
     std::optional<Without> without_;
+    std::int64_t picturedPixels_ = 0;
 };
 
 // The two ways of hiding a subtree. Offstage: hidden (not laid out for display, not painted, not

@@ -572,6 +572,7 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
             PaintRects* body = nullptr;
             PaintRects* corner = nullptr;
             PaintRects* faded = nullptr;
+            TransformEffect* effect = nullptr;
         } rounded, pictured;
         for (Card* card : {&rounded, &pictured}) {
             card->window.resize(300, 240);
@@ -593,6 +594,7 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
                 setFadeOpacity(card->faded, 0.5);
             }
             auto* effect = new TransformEffect(frame);
+            card->effect = effect;
             if (card == &rounded) {
                 effect->setRoundedClip(frame->rect(), radius);
             } else {
@@ -642,6 +644,10 @@ TEST(TransformEffectTest, ARoundedClipDrawsWhatTheWholePictureDrawsAndRepaintsOn
         if (fading) {
             EXPECT_TRUE(rounded.faded->regions.empty()) << "the fading child, away from what changed, is not painted again";
             EXPECT_FALSE(pictured.faded->regions.empty());
+            // The body's part and the corner, far apart, went through a picture each (20 × 20 and
+            // 60 × 60), not through one of the card between them (80 × 140).
+            EXPECT_GT(rounded.effect->picturedPixels(), 0);
+            EXPECT_LE(rounded.effect->picturedPixels(), 20 * 20 + 60 * 60);
         }
         EXPECT_EQ(screenOf(rounded), screenOf(pictured)) << "the same pixels as the whole picture's after the repaints";
         // The body's part asked for, and where the corner's child overlaps it (10 × 10).

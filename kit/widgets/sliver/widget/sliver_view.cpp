@@ -14,6 +14,8 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -90,6 +92,50 @@ private:
     using QObject::QObject;
     bool finger_ = false;
     std::optional<QPoint> global_;
+};
+
+
+// The view's scroll bar repaints only when what it shows changes. The range follows every
+// layout, and in a list of thousands of rows a row growing in changes it at each frame while the
+// handle stays where it stood (a repaint of the bar's whole height, and of the card it stands in,
+// at every frame).
+class ViewScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        const Look now = look();
+        const bool same = change != SliderOrientationChange && shown_ && *shown_ == now;
+        shown_ = now;
+        if (!same) QScrollBar::sliderChange(change);
+    }
+    // A resize repaints the bar as it now looks; a new style may draw it otherwise.
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollBar::resizeEvent(event);
+        shown_ = look();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) shown_.reset();
+        QScrollBar::changeEvent(event);
+    }
+
+private:
+    // What the bar's drawing reads of its range and value: the handle's place and size, and
+    // whether the value stands at either end (the arrows' states).
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this), value() == minimum(),
+                value() == maximum()};
+    }
+    std::optional<Look> shown_;
 };
 
 }  // namespace
@@ -294,9 +340,10 @@ SliverScrollView::SliverScrollView(QWidget* parent)
       env_(std::make_unique<ForwardingEnvironment>(*this)),
       viewport_(std::make_unique<Viewport>(*env_)),
       content_(new QWidget(this)),
-      bar_(new QScrollBar(Qt::Vertical, this)) {
+      bar_(new ViewScrollBar(Qt::Vertical, this)) {
     content_->setAttribute(Qt::WA_NoSystemBackground);
     content_->installEventFilter(this);
+    bar_->installEventFilter(this);
     // Listening from the start: the pointer's place is known once a layout follows it.
     PointerSource::instance();
     bar_->hide();
@@ -310,7 +357,13 @@ SliverScrollView::SliverScrollView(QWidget* parent)
     });
 }
 
-int SliverScrollView::contentWidth() const { return bar_->isHidden() ? width() : std::max(0, width() - bar_->sizeHint().width()); }
+int SliverScrollView::contentWidth() const {
+    if (bar_->isHidden()) return width();
+    // The bar's width is read once for its style and font: each row placed asks for it, and the
+    // bar's size hint builds a style option (a font copied) each time.
+    if (barWidth_ < 0) barWidth_ = bar_->sizeHint().width();
+    return std::max(0, width() - barWidth_);
+}
 
 void SliverScrollView::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy) {
     barPolicy_ = policy;
@@ -777,6 +830,19 @@ void SliverScrollView::followPointer() {
 }
 
 bool SliverScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // What the bar's width follows.
+    if (watched == bar_) {
+        switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Polish:
+        case QEvent::ScreenChangeInternal:
+            barWidth_ = -1;
+            break;
+        default:
+            break;
+        }
+    }
     // A row may have asked for a new layout (its size hint changed; Qt also posts this when rows
     // are shown or hidden): the built rows are measured again, and a layout follows only when a
     // height changed.

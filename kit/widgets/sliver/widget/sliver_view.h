@@ -270,6 +270,8 @@ private:
     QWidget* content_;
     std::unique_ptr<AnimationDriver> revealDriver_;
     QScrollBar* bar_;
+    // The bar's width as its style and font give it, -1 until read again.
+    mutable int barWidth_ = -1;
     Qt::ScrollBarPolicy barPolicy_ = Qt::ScrollBarAlwaysOff;
     bool syncingBar_ = false;
     int marginLeft_ = 0, marginRight_ = 0;

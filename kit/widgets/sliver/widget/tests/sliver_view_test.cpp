@@ -287,6 +287,49 @@ TEST_F(SliverViewTest, TheScrollBarFollowsThePositionMovesItAndShowsOnlyWhenNeed
     EXPECT_EQ(list->rowFor(0)->width(), 400);
 }
 
+// The scroll bar repaints when what it shows changes (its handle moved, the value at an end),
+// not at each change of the range that leaves the handle where it stood (a row added to a list
+// of thousands, as each frame of a row growing in does); its range follows all the same.
+TEST_F(SliverViewTest, TheScrollBarRepaintsOnlyWhenWhatItShowsChanges) {
+    QScrollBar* bar = view->verticalScrollBar();
+    // Over a plain background a placement repaints what it moved, not the whole view.
+    view->setPlainBackground(true);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    settle(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(bar->isVisible());
+    QApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    const auto painted = [&] {
+        paints.count = 0;
+        settle(2);
+        QApplication::processEvents();
+        return paints.count;
+    };
+    const int maximum = bar->maximum();
+    for (int more = 1; more <= 3; ++more) {
+        list->setCount(100'000 + more);
+        EXPECT_EQ(painted(), 0) << more << " rows more: the handle stays";
+        EXPECT_GT(bar->maximum(), maximum) << more;
+        EXPECT_EQ(bar->maximum(), static_cast<int>(std::ceil(view->viewport().maxScrollExtent()))) << more;
+    }
+    view->scrollBy(600'000);
+    EXPECT_GT(painted(), 0) << "the handle moved down";
+    EXPECT_EQ(bar->value(), std::lround(view->viewport().pixels()));
+    bar->setValue(0);
+    EXPECT_GT(painted(), 0) << "back at the top";
+    list->setCount(3);
+    settle(2);
+    EXPECT_FALSE(bar->isVisible()) << "three rows fit";
+}
+
 // A row moved under a pointer that rests over the view hears it enter, at the place where the
 // window system last put the pointer.
 TEST_F(SliverViewTest, ARowMovedUnderARestingPointerHearsItEnter) {
