@@ -6,10 +6,12 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QSet>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -22,6 +24,72 @@ bool fromATouchScreen(const QSinglePointEvent& event) {
 
 bool ofAFinger(const QMouseEvent& event) {
     return event.source() != Qt::MouseEventNotSynthesized || fromATouchScreen(event);
+}
+
+namespace {
+
+class PointerSource final : public QObject {
+public:
+    static PointerSource* instance() {
+        static QPointer<PointerSource> source;
+        if (!source && qApp) {
+            source = new PointerSource(qApp);
+            qApp->installEventFilter(source);
+        }
+        return source;
+    }
+    bool finger = false;
+    std::optional<QPoint> global;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = *static_cast<const QMouseEvent*>(event);
+            finger = ofAFinger(mouse);
+            if (receiver->isWindowType()) global = mouse.globalPosition().toPoint();
+            break;
+        }
+        case QEvent::Wheel:
+            if (receiver->isWindowType()) global = static_cast<const QWheelEvent*>(event)->globalPosition().toPoint();
+            break;
+        case QEvent::Enter:
+            if (const auto* enter = dynamic_cast<const QEnterEvent*>(event); enter && receiver->isWindowType())
+                global = enter->globalPosition().toPoint();
+            break;
+        case QEvent::TouchBegin:
+            finger = true;
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            global.reset();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+}  // namespace
+
+void listenToThePointer() { PointerSource::instance(); }
+
+std::optional<QPoint> lastHeardPointerPosition() {
+    const PointerSource* source = PointerSource::instance();
+    return source ? source->global : std::nullopt;
+}
+
+bool lastPointerWasFinger() {
+    const PointerSource* source = PointerSource::instance();
+    return source && source->finger;
 }
 
 namespace {

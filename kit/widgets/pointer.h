@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMouseEvent;
@@ -22,6 +23,16 @@ bool fromATouchScreen(const QSinglePointEvent& event);
 // Whether a mouse event comes of a finger: a touch screen's, or one Qt made of a touch. A finger
 // gives no hover.
 bool ofAFinger(const QMouseEvent& event);
+
+// What the application last heard of the pointer, without asking the window system (a round
+// trip): where on the screen it was at the last mouse, wheel or enter event the window system
+// gave a window (unknown during a drag, whose moves carry no screen position, and before the
+// first), and whether that input came of a finger. The pointer resting over a window sends
+// nothing new, so that is where it rests. Events sent to widgets alone are no news of it.
+// Listening starts at the first call of any of these.
+void listenToThePointer();
+std::optional<QPoint> lastHeardPointerPosition();
+bool lastPointerWasFinger();
 
 class WindowContext;
 

@@ -10,6 +10,7 @@
 #include "kit/editor/view/editor_plugin.h"
 #include "kit/editor/view/editor_popover.h"
 #include "kit/editor/view/image_loader.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
@@ -54,11 +55,14 @@ public:
     }
     void setComponent(NodeComponent* component) {
         component_ = component;
-        component_->setHovered(underMouse());
+        if (component_) component_->setHovered(underMouse());
     }
+    bool hasComponent() const { return component_ != nullptr; }
 
 protected:
     bool event(QEvent* event) override {
+        // Between its line leaving the cache and the line that comes taking it, no component.
+        if (!component_) return QWidget::event(event);
         switch (event->type()) {
         case QEvent::HoverEnter:
         case QEvent::HoverLeave:
@@ -80,6 +84,7 @@ protected:
         return QWidget::event(event);
     }
     void paintEvent(QPaintEvent* event) override {
+        if (!component_) return;
         QPainter painter(this);
         // The exposed rect as the painter's clip: a long paragraph paints only its lines in it.
         painter.setClipRect(event->rect());
@@ -88,6 +93,7 @@ protected:
     // A component's own press or menu runs edits and opens popovers: an error there is reported,
     // never let out of the event handler.
     void mousePressEvent(QMouseEvent* event) override {
+        if (!component_) return event->ignore();
         try {
             if (event->button() == Qt::LeftButton && component_->handlePressIn(event->position(), this)) {
                 event->accept();
@@ -102,6 +108,7 @@ protected:
         event->ignore();
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!component_) return event->ignore();
         try {
             if (component_->handleContextMenu(event->pos(), event->globalPos(), this)) {
                 event->accept();
@@ -150,6 +157,8 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
     setFocusPolicy(props_.readOnly ? Qt::NoFocus : Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, !props_.readOnly);
     setCursor(Qt::IBeamCursor);
+    // Listening from the start: the lines placed under a resting pointer know where it is.
+    kit::listenToThePointer();
     viewport_ = new QWidget(this);
     viewport_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     viewport_->setFocusPolicy(Qt::NoFocus);
@@ -577,10 +586,16 @@ void DocumentEditorView::layoutPass(bool scrolledOnly) {
         anchorCorrection = now - anchorOffset;
         scroll_ += anchorCorrection;
     }
-    // Past the cache a node keeps its extent only.
+    // Past the cache a node keeps its extent only. Its widget goes to a line that comes, if any
+    // (placeWidgets): showing a widget makes Qt ask the window system where the pointer is.
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (!keep.count(it->first)) {
-            delete it->second.widget.data();
+            if (ComponentHost* widget = it->second.widget.data()) {
+                widget->setComponent(nullptr);
+                // The widget the pointer is over leaves it (Qt tells the one under it now).
+                if (widget->testAttribute(Qt::WA_UnderMouse)) delete widget;
+                else spareWidgets_.emplace_back(widget);
+            }
             it = entries_.erase(it);
         } else {
             ++it;
@@ -636,7 +651,10 @@ void DocumentEditorView::layoutPass(bool scrolledOnly) {
     }
 }
 
-bool DocumentEditorView::drawsANode(const QObject* widget) { return dynamic_cast<const ComponentHost*>(widget) != nullptr; }
+bool DocumentEditorView::drawsANode(const QObject* widget) {
+    const auto* host = dynamic_cast<const ComponentHost*>(widget);
+    return host && host->hasComponent();
+}
 
 QStringList DocumentEditorView::builtNodeIds() const {
     QStringList ids;
@@ -677,20 +695,58 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
     if (const int dy = pixelShift(cuts); dy != 0) kit::movePaintedPixels(viewport_, dy, cuts);
     placedScroll_ = scroll_;
     placedSize_ = viewport_->size();
+    // Where the pointer rests over the lines, as last heard; where that is not known, a line
+    // may be under it wherever it stands.
+    const bool pointerOver = viewport_->underMouse();
+    std::optional<QPoint> pointer;
+    if (pointerOver)
+        if (const std::optional<QPoint> heard = kit::lastHeardPointerPosition()) pointer = viewport_->mapFromGlobal(*heard);
+    const auto underPointer = [&](const QRect& r) { return pointerOver && (!pointer || r.contains(*pointer)); };
     for (auto& [id, entry] : entries_) {
         const int index = document().indexOfNode(id);
         if (index < 0) continue;
         const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), extents_[index]);
         const QRect r = rect.toAlignedRect();
         if (!entry.widget) {
-            // Shown where it stands (shown first, it would paint its first place too), under the
-            // caret, which stays above the lines (raising the caret would paint it again).
-            entry.widget = new ComponentHost(entry.component.get(), *this, viewport_);
-            entry.widget->setGeometry(r);
-            entry.widget->stackUnder(caret_);
-            entry.widget->show();
+            // A spare the pointer came over since (Qt tells the widget under a deleted one that
+            // the pointer is over it) leaves it as it goes.
+            while (!spareWidgets_.empty() && (!spareWidgets_.back() || spareWidgets_.back()->testAttribute(Qt::WA_UnderMouse))) {
+                delete spareWidgets_.back().data();
+                spareWidgets_.pop_back();
+            }
+            if (!spareWidgets_.empty() && !underPointer(r)) {
+                // A line that left the cache hands its widget over, shown, and out of the
+                // pointer's way (it would hear no enter where the pointer rests).
+                entry.widget = spareWidgets_.back().data();
+                spareWidgets_.pop_back();
+                entry.widget->setGeometry(r);
+                entry.widget->setComponent(entry.component.get());
+                entry.widget->stackUnder(caret_);
+                entry.widget->update();
+            } else {
+                // Shown where it stands (shown first, it would paint its first place too), under
+                // the caret, which stays above the lines (raising the caret would paint it again).
+                // Under the pointer, Qt's enter gives it the hover.
+                entry.widget = new ComponentHost(entry.component.get(), *this, viewport_);
+                entry.widget->setGeometry(r);
+                entry.widget->stackUnder(caret_);
+                entry.widget->show();
+            }
         }
         if (entry.widget->geometry() != r) entry.widget->setGeometry(r);
+    }
+    // More lines left than came: a few widgets wait for the lines of the next passes (as many
+    // come as leave over a scroll, but not at each notch), shown, left of the lines where the
+    // view shows nothing of them.
+    constexpr std::size_t kSpareWidgets = 8;
+    while (spareWidgets_.size() > kSpareWidgets) {
+        delete spareWidgets_.back().data();
+        spareWidgets_.pop_back();
+    }
+    for (const QPointer<ComponentHost>& spare : spareWidgets_) {
+        if (!spare) continue;
+        const QPoint aside(-spare->width() - 1000, 0);
+        if (spare->pos() != aside) spare->move(aside);
     }
 }
 

@@ -296,6 +296,8 @@ private:
     mutable kit::sliver::ExtentList extents_;
     mutable bool structureDirty_ = true;
     mutable std::unordered_map<QString, Entry> entries_;
+    // The widgets of lines that left the cache, for the lines that come (placeWidgets).
+    std::vector<QPointer<ComponentHost>> spareWidgets_;
     mutable qreal laidOutColumnWidth_ = -1;
     // Counts the passes that may follow a change of what the lines show; a line built since the
     // last one keeps its view model through the scrolls that follow.

@@ -5,10 +5,13 @@
 #include "kit/editor/view/laid_out_text.h"
 #include "kit/widgets/scroll_view.h"
 
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QShortcut>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -496,6 +499,95 @@ TEST_F(EditorViewTest, ANotchBuildsOnlyTheLinesItBringsAndAChangeBuildsThoseInVi
     const QImage image = render();
     const QRectF rect = view->documentToViewport(*layout().componentRect(shown));
     EXPECT_GE(columnsWhere(image, rect, isRed).first, 0) << "the line shows the new colour";
+}
+
+}  // namespace
+}  // namespace kit::editor::testing
+
+namespace kit::editor::testing {
+namespace {
+
+// A wheel notch places the lines it brings in the widgets of the lines that left the cache: no
+// line's widget is shown or made at a notch (showing one under a resting pointer makes Qt ask
+// the window system where the pointer is). A jump that brings a line under the resting pointer
+// gives that line the pointer, and the line that had it gives it up.
+TEST_F(EditorViewTest, ANotchHandsTheWidgetsOfTheLinesThatLeaveToThoseThatComeAndTheLineUnderThePointerHasIt) {
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 300; ++i) nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("line %1").arg(i))));
+    // The pointer away from the window as it opens.
+    QCursor::setPos(QPoint(5000, 5000));
+    QApplication::processEvents();
+    open(std::move(nodes), caret("n0", 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Among the lines, with the cache full above and below.
+    view->setScrollOffset(1000);
+    QApplication::processEvents();
+    ASSERT_EQ(view->scrollOffset(), 1000);
+    QWindow* handle = window.windowHandle();
+    const QPoint at(300, 200);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QGuiApplication::mouseButtons() & button) QTest::mouseRelease(handle, button, {}, at);
+    // Where the window system has the pointer, and the moves it sends there (Qt passes over a
+    // move to where the pointer already is: it comes from elsewhere).
+    QCursor::setPos(window.mapToGlobal(at));
+    QApplication::processEvents();
+    QTest::mouseMove(handle, at - QPoint(0, 37));
+    QTest::mouseMove(handle, at);
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    const auto lineWidgets = [this] {
+        std::vector<QWidget*> widgets;
+        for (QObject* child : view->widgetForNode(QStringLiteral("n0"))->parent()->children())
+            if (DocumentEditorView::drawsANode(child)) widgets.push_back(static_cast<QWidget*>(child));
+        return widgets;
+    };
+    const auto lineAtPointer = [&] { return layout().nodeIdAtY(view->scrollOffset() + at.y()); };
+    const auto underMouse = [&] {
+        QStringList ids;
+        for (const QString& id : view->builtNodeIds())
+            if (view->widgetForNode(id)->underMouse()) ids << id;
+        return ids;
+    };
+    ASSERT_EQ(underMouse(), QStringList{lineAtPointer()});
+    std::vector<QPointer<QWidget>> first;
+    std::unordered_set<QWidget*> known;
+    for (QWidget* widget : lineWidgets()) {
+        first.emplace_back(widget);
+        known.insert(widget);
+    }
+    ASSERT_GT(first.size(), 10u);
+    for (int i = 0; i < 8; ++i) {
+        const QStringList before = view->builtNodeIds();
+        const qreal offset = view->scrollOffset();
+        QWindowSystemInterface::handleWheelEvent(handle, at, window.mapToGlobal(at), QPoint(), QPoint(0, -120));
+        QApplication::processEvents();
+        ASSERT_EQ(view->scrollOffset(), offset + 48) << "notch " << i;
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_NE(view->builtNodeIds(), before) << "notch " << i << " brought lines into the cache";
+        for (const QPointer<QWidget>& widget : first) EXPECT_FALSE(widget.isNull()) << "notch " << i << ": a line's widget was deleted";
+        const std::vector<QWidget*> now = lineWidgets();
+        EXPECT_EQ(now.size(), first.size()) << "notch " << i;
+        for (QWidget* widget : now) EXPECT_TRUE(known.contains(widget)) << "notch " << i << ": a widget was made for a line";
+        for (const QString& id : view->builtNodeIds()) {
+            QWidget* widget = view->widgetForNode(id);
+            ASSERT_NE(widget, nullptr) << id.toStdString();
+            EXPECT_TRUE(widget->isVisible()) << id.toStdString();
+            EXPECT_EQ(widget->geometry(), view->documentToViewport(*layout().componentRect(id)).toAlignedRect()) << id.toStdString();
+        }
+    }
+    // The lines draw where they stand, as a view opened there draws them.
+    const QImage scrolled = render();
+    const qreal offset = view->scrollOffset();
+    // A jump: every line in view is new, the one under the pointer among them.
+    const QString had = underMouse().value(0);
+    view->setScrollOffset(4000);
+    QApplication::processEvents();
+    ASSERT_NE(lineAtPointer(), had);
+    EXPECT_EQ(underMouse(), QStringList{lineAtPointer()}) << "the line under the pointer has it, and only that line";
+    EXPECT_EQ(window.childAt(at), view->widgetForNode(lineAtPointer()));
+    view->setScrollOffset(offset);
+    QApplication::processEvents();
+    EXPECT_EQ(render(), scrolled) << "the lines back at the offset draw as they did";
 }
 
 }  // namespace

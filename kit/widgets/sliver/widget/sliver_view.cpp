@@ -29,72 +29,6 @@
 namespace kit::sliver {
 namespace {
 
-// What the application last heard of the pointer: whether its input came of a finger (Qt's
-// mouse made of a touch), so the rows moved under where a finger rested take no hover look from
-// it, and where on the screen it was. Asking the window system where the pointer is costs a
-// round trip, and the pointer resting over the window sends nothing new: the position of the
-// last mouse, wheel or enter event the window system gave a window is where it rests (none
-// known during a drag, whose moves carry no screen position). Events sent to widgets alone are
-// no news of the pointer.
-class PointerSource final : public QObject {
-public:
-    static PointerSource* instance() {
-        static QPointer<PointerSource> source;
-        if (!source && qApp) {
-            source = new PointerSource(qApp);
-            qApp->installEventFilter(source);
-        }
-        return source;
-    }
-    static bool lastWasFinger() {
-        const PointerSource* source = instance();
-        return source && source->finger_;
-    }
-    static std::optional<QPoint> lastGlobalPosition() {
-        const PointerSource* source = instance();
-        return source ? source->global_ : std::nullopt;
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto& mouse = *static_cast<const QMouseEvent*>(event);
-            finger_ = ofAFinger(mouse);
-            if (receiver->isWindowType()) global_ = mouse.globalPosition().toPoint();
-            break;
-        }
-        case QEvent::Wheel:
-            if (receiver->isWindowType()) global_ = static_cast<const QWheelEvent*>(event)->globalPosition().toPoint();
-            break;
-        case QEvent::Enter:
-            if (const auto* enter = dynamic_cast<const QEnterEvent*>(event); enter && receiver->isWindowType())
-                global_ = enter->globalPosition().toPoint();
-            break;
-        case QEvent::TouchBegin:
-            finger_ = true;
-            break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            global_.reset();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-    bool finger_ = false;
-    std::optional<QPoint> global_;
-};
-
-
 // The view's scroll bar repaints only when what it shows changes. The range follows every
 // layout, and in a list of thousands of rows a row growing in changes it at each frame while the
 // handle stays where it stood (a repaint of the bar's whole height, and of the card it stands in,
@@ -345,7 +279,7 @@ SliverScrollView::SliverScrollView(QWidget* parent)
     content_->installEventFilter(this);
     bar_->installEventFilter(this);
     // Listening from the start: the pointer's place is known once a layout follows it.
-    PointerSource::instance();
+    kit::listenToThePointer();
     bar_->hide();
     bar_->setSingleStep(20);
     connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -788,8 +722,8 @@ void SliverScrollView::followPointerSoon() {
 }
 
 void SliverScrollView::followPointer() {
-    if (!isVisible() || !underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || PointerSource::lastWasFinger()) return;
-    const std::optional<QPoint> heard = PointerSource::lastGlobalPosition();
+    if (!isVisible() || !underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || kit::lastPointerWasFinger()) return;
+    const std::optional<QPoint> heard = kit::lastHeardPointerPosition();
     const QPoint global = heard ? *heard : QCursor::pos();
     // Within this window: a window over it would have taken the pointer from the view. (Which
     // window is at a point is a round trip to the window system.)

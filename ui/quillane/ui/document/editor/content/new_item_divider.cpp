@@ -159,6 +159,7 @@ void NewItemDivider::mouseDoubleClickEvent(QMouseEvent* event) { event->accept()
 
 NewItemDividerLayer::~NewItemDividerLayer() {
     for (auto& divider : dividers_) delete divider.data();
+    for (auto& divider : parked_) delete divider.data();
 }
 
 void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) {
@@ -180,7 +181,11 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
         sameGap[i] = true;
         kept.erase(it);
     }
+    // The dividers of the gaps gone, and those parked at the passes before.
     std::vector<QPointer<NewItemDivider>> spare;
+    for (auto& divider : parked_)
+        if (divider) spare.push_back(divider);
+    parked_.clear();
     for (auto& [gap, divider] : kept) spare.push_back(divider);
     const QColor tint = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
     const QColor line = dark_ ? QColor(0x7A, 0xA7, 0xFF) : QColor(0x25, 0x90, 0xF2);
@@ -193,7 +198,22 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
             divider = new NewItemDivider(tint, line, &host);
         }
     }
-    for (auto& divider : spare) delete divider.data();
+    // Fewer gaps than before: a few dividers wait for the gaps of the next passes (as many come
+    // as go over a scroll, but not at each notch), shown, left of the host where nothing of them
+    // shows. Showing a widget makes Qt ask the window system where the pointer is.
+    constexpr std::size_t kParked = 8;
+    for (auto& divider : spare) {
+        if (!divider) continue;
+        if (parked_.size() >= kParked || divider->underMouse()) {
+            delete divider.data();
+            continue;
+        }
+        divider->reset();
+        divider->onTap = nullptr;
+        const QPoint aside(-divider->width() - 1000, 0);
+        if (divider->pos() != aside) divider->move(aside);
+        parked_.push_back(divider);
+    }
     dividers_ = std::move(placed);
     // A scroll moved every gap: a shown button waits for the pointer again.
     const bool scrolled = view.scrollOffset() != shownAtScroll_;

@@ -90,6 +90,8 @@ private:
     bool dark_ = false;
     std::vector<NewItemDividerPosition> positions_;
     std::vector<QPointer<NewItemDivider>> dividers_;
+    // Dividers of gaps gone, aside until gaps come (see update).
+    std::vector<QPointer<NewItemDivider>> parked_;
     std::vector<NewItemDividerPosition> shownFor_;
     // The view's scroll offset at the last update.
     qreal shownAtScroll_ = 0;

@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/content/editor_action_bars.h"
+#include "ui/quillane/ui/document/editor/content/new_item_divider.h"
 #include "ui/quillane/ui/document/editor/content/row_decorations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
@@ -39,12 +40,14 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <map>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
 
@@ -589,6 +592,81 @@ TEST_F(ZynDocumentEditorTest, AfterEachWheelNotchTheScreenShowsWhatTheLinesDrawA
             EXPECT_EQ(differing, 0) << "after the notch to " << after << ", the first at " << first.x() << "," << first.y();
         }
         qApp->removeEventFilter(&paints);
+    }
+}
+
+// Wheel notches through a long list place the lines and gaps they bring in the widgets of those
+// that left: no line's widget and no gap's divider is made or shown at a notch (showing a widget
+// under a resting pointer makes Qt ask the window system where the pointer is), and each line
+// and gap that shows has its widget where the layout has it.
+TEST_F(ZynDocumentEditorTest, WheelNotchesHandTheWidgetsOfTheLinesAndGapsThatLeaveToThoseThatCome) {
+    plainBackground = true;
+    // Lines of one, two and three rows, so that a notch brings more lines than leave or fewer.
+    std::vector<NodePtr> lines;
+    const QByteArray words = "a note between the tasks that runs on over the width of the list, word after word, ";
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray id = "l" + QByteArray::number(i);
+        if (i % 4 == 1) lines.push_back(paragraph(id.constData(), (words.repeated(i % 3 + 1) + QByteArray::number(i)).constData()));
+        else lines.push_back(taskLine(id.constData(), ("task line " + QByteArray::number(i)).constData()));
+    }
+    open(std::move(lines), caret("l3", 2));
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* viewport = view->rowDecorations().host();
+    ASSERT_NE(viewport, nullptr);
+    const QPoint pointer = viewport->rect().center();
+    const auto notch = [&] {
+        const double before = view->view()->scrollOffset();
+        QWheelEvent wheel(pointer, viewport->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->view(), &wheel);
+        QApplication::processEvents();
+        ASSERT_EQ(view->view()->scrollOffset(), before + 48) << "a notch scrolls 48 pixels";
+        EXPECT_EQ(QApplication::focusWidget(), view->view()) << "the keyboard stays in the lines";
+    };
+    const auto placed = [&] {
+        std::vector<QWidget*> widgets;
+        for (QObject* child : viewport->children())
+            if (qobject_cast<NewItemDivider*>(child) || kit::editor::DocumentEditorView::drawsANode(child)) widgets.push_back(static_cast<QWidget*>(child));
+        return widgets;
+    };
+    // Down among the lines, the cache full above and below.
+    for (int i = 0; i < 12; ++i) notch();
+    std::unordered_set<QWidget*> known;
+    std::vector<QPointer<QWidget>> alive;
+    for (QWidget* widget : placed()) {
+        known.insert(widget);
+        alive.emplace_back(widget);
+    }
+    // The dividers of the gaps gone wait aside for the gaps that come.
+    for (QObject* child : viewport->children())
+        if (auto* divider = qobject_cast<NewItemDivider*>(child)) {
+            known.insert(divider);
+            alive.emplace_back(divider);
+        }
+    ASSERT_GT(known.size(), 20u);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList built = view->view()->builtNodeIds();
+        notch();
+        EXPECT_NE(view->view()->builtNodeIds(), built) << "the notch brought lines";
+        for (QWidget* widget : placed()) EXPECT_TRUE(known.contains(widget)) << "a widget was made: " << widget->metaObject()->className();
+        for (const QPointer<QWidget>& widget : alive) EXPECT_FALSE(widget.isNull()) << "a widget was deleted";
+        const auto& layout = view->view()->documentLayout();
+        for (const QString& id : view->view()->builtNodeIds()) {
+            QWidget* widget = view->view()->widgetForNode(id);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_EQ(widget->geometry(), view->view()->documentToViewport(*layout.componentRect(id)).toAlignedRect()) << id.toStdString();
+        }
+        const auto& gaps = view->newItemDividers();
+        ASSERT_EQ(gaps.dividers().size(), gaps.positions().size());
+        for (std::size_t g = 0; g < gaps.positions().size(); ++g) {
+            NewItemDivider* divider = gaps.dividers()[g];
+            ASSERT_NE(divider, nullptr);
+            EXPECT_TRUE(divider->isVisible());
+            const int y = int(view->view()->documentToViewport(QRectF(0, gaps.positions()[g].y, 1, 1)).top());
+            EXPECT_EQ(divider->y(), y - NewItemDivider::kHeight / 2) << "gap " << g;
+        }
     }
 }
 
