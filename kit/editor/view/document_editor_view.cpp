@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <unordered_set>
 
@@ -633,7 +634,7 @@ void DocumentEditorView::layoutPass(bool scrolledOnly) {
     } else if (std::abs(height() - total) >= 1) {
         updateGeometry();
     }
-    placeWidgets(visible);
+    placeWidgets(visible, scrolledOnly);
     updateCaret();
     for (const auto& layer : props_.layers) {
         try {
@@ -686,7 +687,7 @@ int DocumentEditorView::pixelShift(QRegion& cuts) const {
     return static_cast<int>(moved);
 }
 
-void DocumentEditorView::placeWidgets(const QRectF&) {
+void DocumentEditorView::placeWidgets(const QRectF&, bool scrolledOnly) {
     const auto& pad = props_.stylesheet.documentPadding;
     const qreal shift = props_.scrollsItself ? scroll_ : 0;
     // The lines already built follow the pixels' move, so those where the layout has them now
@@ -702,11 +703,15 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
     if (pointerOver)
         if (const std::optional<QPoint> heard = kit::lastHeardPointerPosition()) pointer = viewport_->mapFromGlobal(*heard);
     const auto underPointer = [&](const QRect& r) { return pointerOver && (!pointer || r.contains(*pointer)); };
+    int above = 0;
+    int below = 0;
     for (auto& [id, entry] : entries_) {
         const int index = document().indexOfNode(id);
         if (index < 0) continue;
         const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), extents_[index]);
         const QRect r = rect.toAlignedRect();
+        if (r.bottom() < 0) ++above;
+        else if (r.top() >= viewport_->height()) ++below;
         if (!entry.widget) {
             // A spare the pointer came over since (Qt tells the widget under a deleted one that
             // the pointer is over it) leaves it as it goes.
@@ -737,9 +742,13 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
     }
     // More lines left than came: a few widgets wait for the lines of the next passes (as many
     // come as leave over a scroll, but not at each notch), shown, left of the lines where the
-    // view shows nothing of them.
-    constexpr std::size_t kSpareWidgets = 8;
-    while (spareWidgets_.size() > kSpareWidgets) {
+    // view shows nothing of them. Where the document's start or end cuts the cache on one side,
+    // a scroll fills it with about as many lines as the other side holds: a pass that is not a
+    // scroll's makes their widgets ahead.
+    constexpr int kSpareWidgets = 8;
+    constexpr int kMostSpareWidgets = 64;
+    const auto wanted = static_cast<std::size_t>(std::clamp(std::abs(below - above), kSpareWidgets, kMostSpareWidgets));
+    while (spareWidgets_.size() > wanted) {
         delete spareWidgets_.back().data();
         spareWidgets_.pop_back();
     }
@@ -747,6 +756,13 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
         if (!spare) continue;
         const QPoint aside(-spare->width() - 1000, 0);
         if (spare->pos() != aside) spare->move(aside);
+    }
+    while (!scrolledOnly && spareWidgets_.size() < wanted) {
+        auto* spare = new ComponentHost(nullptr, *this, viewport_);
+        spare->move(-spare->width() - 1000, 0);
+        spare->stackUnder(caret_);
+        spare->show();
+        spareWidgets_.emplace_back(spare);
     }
 }
 

@@ -256,7 +256,7 @@ private:
     // `scrolledOnly`: the pass follows a scroll alone, and nothing the lines show changed.
     void layoutPass(bool scrolledOnly = false);
     void placeViewport();
-    void placeWidgets(const QRectF& keep);
+    void placeWidgets(const QRectF& keep, bool scrolledOnly);
     // The whole pixels the lines' painted pixels can move by to show the offset now (0: paint
     // them anew), with what the effects around cut of them.
     int pixelShift(QRegion& cuts) const;

@@ -537,7 +537,7 @@ TEST_F(EditorViewTest, ANotchHandsTheWidgetsOfTheLinesThatLeaveToThoseThatComeAn
     ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     const auto lineWidgets = [this] {
         std::vector<QWidget*> widgets;
-        for (QObject* child : view->widgetForNode(QStringLiteral("n0"))->parent()->children())
+        for (QObject* child : view->nodesParent()->children())
             if (DocumentEditorView::drawsANode(child)) widgets.push_back(static_cast<QWidget*>(child));
         return widgets;
     };
@@ -550,12 +550,12 @@ TEST_F(EditorViewTest, ANotchHandsTheWidgetsOfTheLinesThatLeaveToThoseThatComeAn
     };
     ASSERT_EQ(underMouse(), QStringList{lineAtPointer()});
     std::vector<QPointer<QWidget>> first;
-    std::unordered_set<QWidget*> known;
-    for (QWidget* widget : lineWidgets()) {
-        first.emplace_back(widget);
-        known.insert(widget);
-    }
+    for (QWidget* widget : lineWidgets()) first.emplace_back(widget);
     ASSERT_GT(first.size(), 10u);
+    // The widgets there are, those that wait for lines among them.
+    std::unordered_set<QWidget*> known;
+    for (QObject* child : view->nodesParent()->children())
+        if (child->isWidgetType()) known.insert(static_cast<QWidget*>(child));
     for (int i = 0; i < 8; ++i) {
         const QStringList before = view->builtNodeIds();
         const qreal offset = view->scrollOffset();

@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <set>
@@ -200,11 +201,20 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
     }
     // Fewer gaps than before: a few dividers wait for the gaps of the next passes (as many come
     // as go over a scroll, but not at each notch), shown, left of the host where nothing of them
-    // shows. Showing a widget makes Qt ask the window system where the pointer is.
-    constexpr std::size_t kParked = 8;
+    // shows. Showing a widget makes Qt ask the window system where the pointer is. Where the
+    // document's start or end cuts the laid-out lines on one side, a scroll brings about as many
+    // gaps as the other side holds: a pass that is not a scroll's makes their dividers ahead.
+    int above = 0;
+    int below = 0;
+    for (const auto& position : positions_) {
+        const qreal y = view.documentToViewport(QRectF(0, position.y, 1, 1)).top();
+        if (y < 0) ++above;
+        else if (y > host.height()) ++below;
+    }
+    const auto parkedWanted = static_cast<std::size_t>(std::clamp(std::abs(below - above), 8, 64));
     for (auto& divider : spare) {
         if (!divider) continue;
-        if (parked_.size() >= kParked || divider->underMouse()) {
+        if (parked_.size() >= parkedWanted || divider->underMouse()) {
             delete divider.data();
             continue;
         }
@@ -218,6 +228,12 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
     // A scroll moved every gap: a shown button waits for the pointer again.
     const bool scrolled = view.scrollOffset() != shownAtScroll_;
     shownAtScroll_ = view.scrollOffset();
+    while (!scrolled && parked_.size() < parkedWanted) {
+        auto* divider = new NewItemDivider(tint, line, &host);
+        divider->move(-divider->width() - 1000, 0);
+        divider->show();
+        parked_.emplace_back(divider);
+    }
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& position = positions_[i];
         NewItemDivider* divider = dividers_[i];

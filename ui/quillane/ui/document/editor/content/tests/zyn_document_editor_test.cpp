@@ -631,19 +631,13 @@ TEST_F(ZynDocumentEditorTest, WheelNotchesHandTheWidgetsOfTheLinesAndGapsThatLea
     };
     // Down among the lines, the cache full above and below.
     for (int i = 0; i < 12; ++i) notch();
-    std::unordered_set<QWidget*> known;
     std::vector<QPointer<QWidget>> alive;
-    for (QWidget* widget : placed()) {
-        known.insert(widget);
-        alive.emplace_back(widget);
-    }
-    // The dividers of the gaps gone wait aside for the gaps that come.
+    for (QWidget* widget : placed()) alive.emplace_back(widget);
+    ASSERT_GT(alive.size(), 20u);
+    // The widgets there are, those that wait aside for lines and gaps among them.
+    std::unordered_set<QWidget*> known;
     for (QObject* child : viewport->children())
-        if (auto* divider = qobject_cast<NewItemDivider*>(child)) {
-            known.insert(divider);
-            alive.emplace_back(divider);
-        }
-    ASSERT_GT(known.size(), 20u);
+        if (child->isWidgetType()) known.insert(static_cast<QWidget*>(child));
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const QStringList built = view->view()->builtNodeIds();
