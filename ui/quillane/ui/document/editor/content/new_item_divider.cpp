@@ -195,6 +195,7 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
         if (!spare.empty()) {
             divider = spare.back();
             spare.pop_back();
+            divider->setObjectName(QStringLiteral("newItemDividerButton"));
         } else {
             divider = new NewItemDivider(tint, line, &host);
         }
@@ -220,6 +221,8 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
         }
         divider->reset();
         divider->onTap = nullptr;
+        // Aside, it is no gap's button (nor what looks for the buttons finds).
+        divider->setObjectName(QString());
         const QPoint aside(-divider->width() - 1000, 0);
         if (divider->pos() != aside) divider->move(aside);
         parked_.push_back(divider);
@@ -230,6 +233,7 @@ void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) 
     shownAtScroll_ = view.scrollOffset();
     while (!scrolled && parked_.size() < parkedWanted) {
         auto* divider = new NewItemDivider(tint, line, &host);
+        divider->setObjectName(QString());
         divider->move(-divider->width() - 1000, 0);
         divider->show();
         parked_.emplace_back(divider);

@@ -654,6 +654,9 @@ TEST_F(ZynDocumentEditorTest, WheelNotchesHandTheWidgetsOfTheLinesAndGapsThatLea
         }
         const auto& gaps = view->newItemDividers();
         ASSERT_EQ(gaps.dividers().size(), gaps.positions().size());
+        // Those aside are no gap's buttons to what looks for them by name.
+        EXPECT_EQ(viewport->findChildren<NewItemDivider*>(QStringLiteral("newItemDividerButton"), Qt::FindDirectChildrenOnly).size(),
+                  qsizetype(gaps.dividers().size()));
         for (std::size_t g = 0; g < gaps.positions().size(); ++g) {
             NewItemDivider* divider = gaps.dividers()[g];
             ASSERT_NE(divider, nullptr);
