@@ -13,6 +13,9 @@
 #include "ui/zyn_utils/date_converters.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -428,15 +431,104 @@ kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOv
         .stream();
 }
 
+namespace {
+
+// The tasks with a reminder to schedule, as last read, the newest incepted first (those incepted
+// at once by id). A change whose notices name its tasks reads those tasks alone (a task added to
+// an account of thousands reads one row, not the table), and tells nothing when none of them came
+// into the list, left it or changed in it; a change that names none, or many, reads them all.
+class NotifiableTasksFollower {
+public:
+    explicit NotifiableTasksFollower(ZynDatabase& database) : database_(database) {}
+
+    // The list after `changes`, or none when it is the one told last.
+    std::optional<std::vector<Task>> follow(const kit::WatchChanges& changes) {
+        constexpr qsizetype kMostRowsLookedUp = 256;
+        const QSet<QString>& named = changes.rowsOf(QStringLiteral("tasks"));
+        // A run that failed half way (a read refused) left the list half changed: the next reads all.
+        const bool whole = changes.anything || !complete_ || named.size() > kMostRowsLookedUp;
+        complete_ = false;
+        bool changed = whole;
+        if (whole) {
+            readAll();
+        } else {
+            for (const QString& id : named) changed = readOne(id) || changed;
+        }
+        complete_ = true;
+        if (!changed) return std::nullopt;
+        std::vector<Task> tasks;
+        tasks.reserve(entries_.size());
+        for (const Entry& entry : entries_) tasks.push_back(entry.task);
+        return tasks;
+    }
+
+private:
+    struct Entry {
+        // The stored text, ordered as the database orders it.
+        QString inception;
+        Task task;
+    };
+    static bool before(const Entry& a, const Entry& b) {
+        return a.inception > b.inception || (a.inception == b.inception && a.task.id < b.task.id);
+    }
+    static Entry entryOf(const kit::SqlRow& row) { return Entry{row.text(QStringLiteral("inception_at")), Task::fromRow(row)}; }
+
+    void readAll() {
+        entries_.clear();
+        for (const kit::SqlRow& row : database_.select(q::notifiableTasks)) entries_.push_back(entryOf(row));
+        std::stable_sort(entries_.begin(), entries_.end(), before);
+    }
+
+    // Whether the list changed with the task's row as it is now.
+    bool readOne(const QString& id) {
+        // The list's own condition, on this task's row alone.
+        static const QString statement = [] {
+            const QString all = QString::fromLatin1(q::notifiableTasks.sql);
+            const qsizetype where = all.indexOf(QLatin1String(" WHERE"));
+            const qsizetype order = all.lastIndexOf(QLatin1String("ORDER BY"));
+            return QStringLiteral("SELECT * FROM tasks WHERE id = ?1 AND (%1)").arg(all.mid(where + 6, order - where - 6));
+        }();
+        const auto rows = database_.sql().select(statement, {id});
+        const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.task.id == id; });
+        if (rows.empty()) {
+            if (known == entries_.end()) return false;
+            entries_.erase(known);
+            return true;
+        }
+        Entry entry = entryOf(rows.front());
+        if (known != entries_.end()) {
+            if (known->inception == entry.inception && known->task == entry.task) return false;
+            entries_.erase(known);
+        }
+        entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, before), std::move(entry));
+        return true;
+    }
+
+    ZynDatabase& database_;
+    std::vector<Entry> entries_;
+    bool complete_ = false;
+};
+
+}  // namespace
+
 kit::Stream<std::vector<Task>> ZynDatabaseTasksRepository::watchNotifiableTasks() {
-    return database_
-        ->watch<std::vector<Task>>(q::notifiableTasks, {}, {},
-                                   [](const std::vector<kit::SqlRow>& rows) {
-                                       std::vector<Task> tasks;
-                                       for (const auto& row : rows) tasks.push_back(Task::fromRow(row));
-                                       return tasks;
-                                   })
-        .stream();
+    ZynDatabase* database = database_;
+    return kit::Stream<std::vector<Task>>::create(false, [database](const std::shared_ptr<kit::StreamSink<std::vector<Task>>>& sink) {
+        auto follower = std::make_shared<NotifiableTasksFollower>(*database);
+        std::weak_ptr<kit::StreamSink<std::vector<Task>>> weak = sink;
+        sink->addResource(database->sql().registerChangeWatch({QStringLiteral("tasks")}, [follower, weak](const kit::WatchChanges& changes) {
+            const auto target = weak.lock();
+            if (!target) return;
+            std::exception_ptr failure;
+            try {
+                if (std::optional<std::vector<Task>> tasks = follower->follow(changes)) target->add(std::move(*tasks));
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            target->addError(failure);
+        }));
+    });
 }
 
 kit::Stream<TaskRepositoryEvent> ZynDatabaseTasksRepository::watchEvents() {

@@ -3,6 +3,9 @@
 
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/database/named_queries.h"
+
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -190,6 +193,74 @@ TEST_F(Repo, DueTodayWatchEndsAtTheNextLocalMidnight) {
     QStringList ids = seen[0];
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"dated", "timed"}));
+}
+
+// The watch of the tasks with reminders follows each change to what the full query reads, in its
+// order (the newest incepted first, those incepted at once by id), reading again only the rows a
+// change names, and tells nothing when a change leaves the list as it was.
+TEST_F(Repo, TheNotifiableTasksFollowEachChangeToWhatTheFullQueryReads) {
+    const auto notifiable = [](const QString& id, int day, std::int64_t minutes = 10) {
+        Task t = taskRow(id, QStringLiteral("remind ") + id);
+        t.inceptionAt = zyn::UtcDateTime(2025, 3, day);
+        t.dueDate = zyn::LocalDate(2025, 4, day);
+        t.reminderOffsetInMinutes = minutes;
+        return t;
+    };
+    store({notifiable("a", 1), notifiable("b", 3), taskRow("plain"), notifiable("c", 3)});
+    std::vector<std::vector<Task>> told;
+    auto watch = inner->watchNotifiableTasks().listen([&](const std::vector<Task>& tasks) { told.push_back(tasks); });
+    pump();
+    // What the full query reads, in the list's order.
+    const auto expected = [&] {
+        std::vector<std::pair<QString, Task>> rows;
+        for (const kit::SqlRow& row : database.select(queries::notifiableTasks)) rows.emplace_back(row.text(QStringLiteral("inception_at")), Task::fromRow(row));
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second.id < b.second.id); });
+        std::vector<Task> tasks;
+        for (auto& [inception, task] : rows) tasks.push_back(task);
+        return tasks;
+    };
+    const auto ids = [](const std::vector<Task>& tasks) {
+        QStringList list;
+        for (const Task& t : tasks) list << t.id;
+        return list;
+    };
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(ids(told.back()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(told.back(), expected());
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool tells;
+    };
+    const Step steps[] = {
+        {"a task without a reminder added", [&] { store({taskRow("plain 2")}); }, false},
+        {"a task with one added, the newest", [&] { store({notifiable("d", 9)}); }, true},
+        {"one incepted with two others", [&] { store({notifiable("bb", 3)}); }, true},
+        {"a title changed in the list", [&] { run(inner->updateTask("a", TaskRowUpdate{.title = QStringLiteral("new title")})); }, true},
+        {"a title changed outside it", [&] { run(inner->updateTask("plain", TaskRowUpdate{.title = QStringLiteral("other")})); }, false},
+        {"a reminder given to a task with a due", [&] {
+             Task t = taskRow("plain");
+             t.title = QStringLiteral("other");
+             t.dueDate = zyn::LocalDate(2025, 5, 1);
+             t.reminderOffsetInMinutes = 5;
+             store({t});
+         }, true},
+        {"one completed", [&] { run(inner->updateTask("b", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 5))})); }, true},
+        {"one deleted", [&] { run(inner->deleteTask("c")); }, true},
+        {"a change naming no rows", [&] {
+             database.sql().write(QStringLiteral("UPDATE tasks SET title = 'raw' WHERE id = 'd'"), {}, {{QStringLiteral("tasks"), kit::TableChangeKind::update}});
+         }, true},
+    };
+    for (const Step& step : steps) {
+        const std::size_t before = told.size();
+        step.change();
+        pump();
+        EXPECT_EQ(told.size(), before + (step.tells ? 1 : 0)) << step.name;
+        if (told.empty()) continue;
+        EXPECT_EQ(told.back(), expected()) << step.name << ": " << ids(told.back()).join(' ').toStdString();
+    }
+    EXPECT_EQ(ids(told.back()), (QStringList{"d", "bb", "a", "plain"}));
+    EXPECT_EQ(told.back()[0].title, "raw");
 }
 
 }  // namespace
