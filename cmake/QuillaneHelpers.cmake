@@ -137,14 +137,100 @@ function(quillane_automoc target)
   endif()
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED]
+# Jumbo units (QUILLANE_JUMBO, on with QUILLANE_UNITY in the test build): the small libraries of a
+# folder that calls quillane_jumbo_begin(<prefix>) compile several to a translation unit, across
+# targets, instead of one unit each. A group takes libraries in their order of definition up to
+# QUILLANE_JUMBO_SOURCES sources, and its sources compile in a static library of their own,
+# <prefix>_jumbo_<n> (made by quillane_jumbo_end()), which links what every library of the group
+# links. The libraries keep their names, their DEPS and their users: each is an archive of one
+# empty object that links its group's library. In a unit that sees a whole group, its files must
+# not define equal names at file scope, across its libraries too. A library stays on its own unit
+# with NO_JUMBO (say why beside it), and so does one that is SHARED, NO_PCH, NO_UNITY, OPTIMISED,
+# batched or has sources other than C++ (resources): their compile or their sources' properties
+# are their own. The optimised build, without unity builds, compiles every library on its own.
+set(QUILLANE_JUMBO_SOURCES 24 CACHE STRING "Most sources of the libraries one jumbo unit compiles")
+function(quillane_jumbo_begin prefix)
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX ${prefix})
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_GROUPS)
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_COUNT 0)
+endfunction()
+
+# Makes <name> a library of the open group (a new group once the open one is full).
+function(quillane_jumbo_join name sources deps private_deps)
+  get_property(prefix GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
+  get_property(groups GLOBAL PROPERTY QUILLANE_JUMBO_GROUPS)
+  get_property(count GLOBAL PROPERTY QUILLANE_JUMBO_COUNT)
+  list(LENGTH sources size)
+  list(LENGTH groups index)
+  math(EXPR total "${count} + ${size}")
+  if(index EQUAL 0 OR (count GREATER 0 AND total GREATER QUILLANE_JUMBO_SOURCES))
+    set(group ${prefix}_jumbo_${index})
+    set_property(GLOBAL APPEND PROPERTY QUILLANE_JUMBO_GROUPS ${group})
+    set(total ${size})
+  else()
+    list(GET groups -1 group)
+  endif()
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_COUNT ${total})
+  set(paths)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND paths ${path})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QUILLANE_JUMBO_${group}_MEMBERS ${name})
+  set_property(GLOBAL APPEND PROPERTY QUILLANE_JUMBO_${group}_SOURCES ${paths})
+  set_property(GLOBAL APPEND PROPERTY QUILLANE_JUMBO_${group}_DEPS ${deps} ${private_deps})
+  # A static library needs an object of its own; this one is empty.
+  set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_in_jumbo.cpp)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// ${name} compiles in ${group}.\n")
+  add_library(${name} STATIC ${empty})
+  set_source_files_properties(${empty} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${private_deps} ${group})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Makes the groups' libraries; called by the folder that called quillane_jumbo_begin, after its
+# libraries.
+function(quillane_jumbo_end)
+  get_property(groups GLOBAL PROPERTY QUILLANE_JUMBO_GROUPS)
+  foreach(group IN LISTS groups)
+    get_property(members GLOBAL PROPERTY QUILLANE_JUMBO_${group}_MEMBERS)
+    get_property(sources GLOBAL PROPERTY QUILLANE_JUMBO_${group}_SOURCES)
+    get_property(deps GLOBAL PROPERTY QUILLANE_JUMBO_${group}_DEPS)
+    list(REMOVE_DUPLICATES deps)
+    list(REMOVE_ITEM deps ${members})
+    add_library(${group} STATIC ${sources})
+    target_include_directories(${group} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_compile_options(${group} PRIVATE ${QUILLANE_WARNINGS})
+    target_link_libraries(${group} PRIVATE ${deps})
+    quillane_reuse_pch(${group})
+    quillane_automoc(${group})
+  endforeach()
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
+endfunction()
+
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED] [NO_JUMBO]
 #                  SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
 #   as "kit/async/stream.h". OPTIMISED: compiled with -Og in the test build (without the shared
 #   precompiled header, which holds only for -O0), for the few libraries whose tests spend
 #   seconds of CPU in their code; say the figures in its CMakeLists.
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED;NO_JUMBO" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  get_property(jumbo_prefix GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
+  if(QUILLANE_UNITY AND QUILLANE_JUMBO AND jumbo_prefix AND NOT (ARG_SHARED OR ARG_NO_PCH OR ARG_NO_UNITY
+      OR ARG_OPTIMISED OR ARG_NO_JUMBO OR ARG_UNITY_BATCH))
+    set(only_cpp ON)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT source MATCHES "\\.(cpp|h)$")
+        set(only_cpp OFF)
+      endif()
+    endforeach()
+    if(only_cpp)
+      quillane_jumbo_join(${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
+      return()
+    endif()
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()

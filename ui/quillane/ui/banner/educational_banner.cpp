@@ -17,7 +17,7 @@
 namespace quillane {
 namespace {
 
-constexpr int kGap = 16;
+constexpr int kBannerGap = 16;
 
 // The book in a 32 × 32 square of the scheme's second colour at 20 %, the icon in that colour;
 // a mark, not a control.
@@ -114,7 +114,7 @@ void EducationalBanner::rebuild() {
 int EducationalBanner::fullHeight(int width) const {
     if (!content_) return 0;
     const int h = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
-    return h + kGap;
+    return h + kBannerGap;
 }
 
 int EducationalBanner::heightForWidth(int width) const {
@@ -137,7 +137,7 @@ void EducationalBanner::place() {
     if (!content_) return;
     const double v = visibility_.value();
     // Aligned to the top, clipped at the bottom by this view's own height.
-    content_->setGeometry(0, 0, width(), fullHeight(width()) - kGap);
+    content_->setGeometry(0, 0, width(), fullHeight(width()) - kBannerGap);
     content_->setVisible(v > 0);
     kit::setFadeOpacity(content_, v);
 }

@@ -32,7 +32,7 @@ constexpr int kMinRowHeight = 48;
 constexpr int kPad = 8;
 constexpr int kGap = 12;
 constexpr int kFirstLine = 20;
-constexpr int kSide = 24;
+constexpr int kRowInset = 24;
 
 QColor severityColor(DebugLogEntrySeverity severity, bool dark) {
     switch (severity) {
@@ -237,7 +237,7 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         const int height = ends_[stored] - (stored == 0 ? 0 : ends_[stored - 1]) - 1;
         const QRect box(0, top, width(), height);
         if (row.entry && row.entry->groupId && row.entry->groupId == highlighted_) painter.fillRect(box, c.fillSubtle);
-        double x = kSide;
+        double x = kRowInset;
         if (row.category && row.severity) {
             zyn::paintQuillaneIcon(painter, QRectF(x, top + kPad + 2, 16, 16), {categoryIcon(*row.category), 16.0, severityColor(*row.severity, dark)},
                                    theme.iconTheme());
@@ -245,12 +245,12 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         }
         painter.setFont(text.toFont());
         painter.setPen(c.textSecondary);
-        painter.drawText(QRectF(x, top + kPad, width() - x - kSide - 24, kFirstLine), Qt::AlignVCenter | Qt::AlignLeft, row.time);
+        painter.drawText(QRectF(x, top + kPad, width() - x - kRowInset - 24, kFirstLine), Qt::AlignVCenter | Qt::AlignLeft, row.time);
         const Toggle* toggling = toggleOf(stored);
         if (row.payload) {
             // Pointing up when open; closed, half a turn and 5 % of its height lower.
             const double turn = toggling ? toggling->chevron->value() : isStoredExpanded(stored) ? 1.0 : 0.0;
-            const QRectF box(width() - kSide - 20, top + kPad, 20, 20);
+            const QRectF box(width() - kRowInset - 20, top + kPad, 20, 20);
             painter.save();
             painter.translate(box.center() + QPointF(0, 0.05 * box.height() * (1 - turn)));
             painter.rotate(180 * (1 - turn));
@@ -259,8 +259,8 @@ void DebugRows::paintEvent(QPaintEvent* event) {
         }
         painter.setPen(c.textPrimary);
         const double titleTop = top + kPad + kFirstLine + kGap;
-        painter.drawText(QRectF(kSide, titleTop, width() - 2 * kSide, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetricsF(text.toFont()).elidedText(row.title, Qt::ElideRight, width() - 2 * kSide));
+        painter.drawText(QRectF(kRowInset, titleTop, width() - 2 * kRowInset, text.lineHeight()), Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetricsF(text.toFont()).elidedText(row.title, Qt::ElideRight, width() - 2 * kRowInset));
         if (row.payload && (isStoredExpanded(stored) || toggling)) {
             // While it opens or closes it fades, cut to the row's height of the moment.
             painter.save();
@@ -274,7 +274,7 @@ void DebugRows::paintEvent(QPaintEvent* event) {
             }
             painter.restore();
         }
-        painter.fillRect(QRect(kSide, top + height, width() - 2 * kSide, 1), c.fill);
+        painter.fillRect(QRect(kRowInset, top + height, width() - 2 * kRowInset, 1), c.fill);
     }
 }
 
@@ -284,7 +284,7 @@ void DebugRows::mouseReleaseEvent(QMouseEvent* event) {
     const Row& row = rows_[*stored];
     const int top = topOf(*stored);
     // The chevron's area opens or closes the payload.
-    if (row.payload && QRect(width() - kSide - 24, top, 24 + kSide, kPad + kFirstLine + 4).contains(event->position().toPoint())) {
+    if (row.payload && QRect(width() - kRowInset - 24, top, 24 + kRowInset, kPad + kFirstLine + 4).contains(event->position().toPoint())) {
         toggle(*stored);
         return;
     }
@@ -329,7 +329,7 @@ DebugPage::DebugPage(Services services, QWidget* parent)
     auto* tabBar = new zyn::ZynTabBar(std::move(bar), this);
     tabBar->setObjectName(QStringLiteral("debugTabBar"));
     auto* barRow = new QVBoxLayout;
-    barRow->setContentsMargins(kSide, 0, kSide, 0);
+    barRow->setContentsMargins(kRowInset, 0, kRowInset, 0);
     barRow->addWidget(tabBar);
     column->addLayout(barRow);
     column->addSpacing(24);

@@ -32,7 +32,7 @@ namespace {
 constexpr std::int64_t kStepSwitchMs = 1250;
 constexpr double kColumnWidth = 280;
 
-const AppLocalizations& texts() { return AppLocalizations::current(); }
+const AppLocalizations& surveyTexts() { return AppLocalizations::current(); }
 
 // The step's line colour: the scheme's third slot for the name, its fifth for the terms.
 QColor stepColor(const zyn::QuillaneThemeData& theme, IntroFlowSurveyStep step) {
@@ -40,7 +40,7 @@ QColor stepColor(const zyn::QuillaneThemeData& theme, IntroFlowSurveyStep step) 
 }
 
 ThemedLabel* counterLabel(const IntroFlowSurveyViewModel& model, QWidget* parent) {
-    const QString text = texts().onboardingSurveyCounter(QString::number(model.currentStepIndex() + 1), QString::number(model.totalSteps()));
+    const QString text = surveyTexts().onboardingSurveyCounter(QString::number(model.currentStepIndex() + 1), QString::number(model.totalSteps()));
     auto* label = new ThemedLabel(
         text, [](const zyn::QuillaneThemeData& t) { return t.textTheme().metadataSingle; },
         [](const zyn::QuillaneThemeData& t) { return t.colorScheme().textSecondary; }, Qt::AlignCenter, parent);
@@ -125,16 +125,16 @@ public:
         add(counterLabel(model, this));
         auto* doodle = surveyDoodle(true, this);
         add(doodle, 16, true);
-        add(titleLabel(texts().onboardingSurveyNameTitle(), this), 16);
+        add(titleLabel(surveyTexts().onboardingSurveyNameTitle(), this), 16);
         explanation_ = new ThemedLabel(
-            texts().onboardingSurveyNameField(), [](const zyn::QuillaneThemeData& t) { return t.textTheme().textMulti; },
+            surveyTexts().onboardingSurveyNameField(), [](const zyn::QuillaneThemeData& t) { return t.textTheme().textMulti; },
             [](const zyn::QuillaneThemeData& t) { return t.colorScheme().textSecondary; }, Qt::AlignCenter, this);
         explanation_->setFixedWidth(154);
         explanation_->setMinimumHeight(explanation_->heightForWidth(154));
         add(explanation_, 8, true);
         zyn::InputField::Props field;
         field.autofocus = true;
-        field.decoration.hintText = texts().onboardingSurveyNameHint();
+        field.decoration.hintText = surveyTexts().onboardingSurveyNameHint();
         field.onChanged = [this](const QString&) { refreshNext(); };
         field.onSubmitted = [this](auto&, kit::FocusNode&) { next(); };
         field.trailingBuilder = [this](zyn::InputField& input) {
@@ -178,7 +178,7 @@ private:
     void refreshNext() {
         if (!next_) return;
         zyn::ZynButton::Props props;
-        props.label = texts().onboardingUserNameNextButton();
+        props.label = surveyTexts().onboardingUserNameNextButton();
         props.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::contained);
         props.borderRadius = 999;
         if (canProceed()) props.onPressed = [this] { next(); };
@@ -209,7 +209,7 @@ public:
         } else {
             doodle->hide();
         }
-        add(titleLabel(texts().onboardingSurveyStep1Title(), this), 16);
+        add(titleLabel(surveyTexts().onboardingSurveyStep1Title(), this), 16);
         const auto open = [page](const QString& path) {
             if (!page.openUrl) return;
             QUrl url = page.websiteUrl;
@@ -221,7 +221,7 @@ public:
                                             this);
         terms_->setObjectName(QStringLiteral("surveyTermsCheckbox"));
         add(terms_, 24);
-        marketing_ = new zyn::FormInputCheckbox({texts().onboardingSurveyMarketingEmail(), false, true, [this] {
+        marketing_ = new zyn::FormInputCheckbox({surveyTexts().onboardingSurveyMarketingEmail(), false, true, [this] {
                                                      auto props = marketing_->props();
                                                      props.value = !props.value;
                                                      marketing_->setProps(props);
@@ -255,7 +255,7 @@ private:
     void refresh() {
         const bool creating = model_.isCreatingAccount();
         zyn::ZynButton::Props props;
-        props.label = creating ? texts().onboardingTermsOfServiceButtonCreatingAccount() : texts().generalDone();
+        props.label = creating ? surveyTexts().onboardingTermsOfServiceButtonCreatingAccount() : surveyTexts().generalDone();
         props.style = zyn::PlainZynButtonStyle::make(creating ? zyn::ZynButtonVariant::outline : zyn::ZynButtonVariant::highContrast);
         props.borderRadius = 999;
         props.minSize = QSizeF(std::min(kColumnWidth, std::max(0.0, width() - 32.0)), 36);

@@ -18,7 +18,7 @@ namespace quillane {
 
 namespace {
 
-constexpr int kTitleGap = 48, kDescriptionGap = 16, kButtonGap = 40, kButtonInset = 48, kButtonHeight = 40, kBottomGap = 48;
+constexpr int kScaffoldTitleGap = 48, kDescriptionGap = 16, kButtonGap = 40, kButtonInset = 48, kButtonHeight = 40, kBottomGap = 48;
 
 }  // namespace
 
@@ -166,7 +166,7 @@ int IntroductoryModal::cardHeight() const {
     const int coverHeight = this->coverHeight();
     const auto* title = findChild<QLabel*>(QStringLiteral("introductoryModalTitle"));
     const auto* description = findChild<QLabel*>(QStringLiteral("introductoryModalDescription"));
-    return coverHeight + kTitleGap + (title ? title->sizeHint().height() : 0) + kDescriptionGap +
+    return coverHeight + kScaffoldTitleGap + (title ? title->sizeHint().height() : 0) + kDescriptionGap +
            (description ? description->sizeHint().height() : 0) + kButtonGap + kButtonHeight + kBottomGap;
 }
 
@@ -194,7 +194,7 @@ void IntroductoryModal::place() {
         props_.avatar->setGeometry(card.x() + (card.width() - props_.avatarSize) / 2, edge - props_.avatarSize, props_.avatarSize, props_.avatarSize);
         props_.avatar->raise();
     }
-    int y = edge + kTitleGap;
+    int y = edge + kScaffoldTitleGap;
     if (auto* title = findChild<QLabel*>(QStringLiteral("introductoryModalTitle"))) {
         title->setGeometry(card.x(), y, card.width(), title->sizeHint().height());
         y += title->height() + kDescriptionGap;

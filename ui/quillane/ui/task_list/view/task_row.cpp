@@ -50,9 +50,9 @@ namespace quillane {
 
 namespace {
 constexpr int kEmptyChip = 24;
-constexpr int kRowHeight = TaskRow::kLineHeight;
+constexpr int kTaskRowHeight = TaskRow::kLineHeight;
 // The second line: its items 22 high, overlapping the first line's lower padding.
-constexpr int kSubHeaderTop = kRowHeight - 8;
+constexpr int kSubHeaderTop = kTaskRowHeight - 8;
 // The title wraps left of the trailing controls' whole room (the assignee button and a link's
 // favicon), so that neither coming nor going on hover moves a word of it.
 constexpr int kTrailingRoom = 68;
@@ -755,7 +755,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
     if (measures.lines.size() > 1) {
         // A long title on its lines, the first centred on the row's first line like a short one.
         const int step = titleLineStep();
-        const int top = (kRowHeight - step) / 2;
+        const int top = (kTaskRowHeight - step) / 2;
         titleRect_ = QRect(kTitleLeft, top, isEditing() ? editingTitleWidth() : measures.wrapWidth, step * int(measures.lines.size()));
         if (!isEditing())
             for (std::size_t i = 0; i < measures.lineTexts.size(); ++i)
@@ -898,7 +898,7 @@ bool TaskRow::onTitleWords(QPoint at) const {
     };
     if (measures.lines.size() > 1) {
         const int step = titleLineStep();
-        const int top = (kRowHeight - step) / 2;
+        const int top = (kTaskRowHeight - step) / 2;
         for (int i = 0; i < measures.lines.size(); ++i)
             if (onWordsOf(measures.lines[i], QRect(kTitleLeft, top + i * step, measures.wrapWidth, step))) return true;
         return false;
@@ -1066,7 +1066,7 @@ void TaskRow::placeTitle() {
     const int chrome = int(std::ceil(field.padding.left() + field.padding.right() + field.caretWidth));
     const int lineHigh = int(std::ceil(field.lineHeight.value_or(field.textStyle.lineHeight()) + field.padding.top() + field.padding.bottom()));
     const int width = std::max(40, std::min(editingTitleWidth(), wrappedTitle(this->width()).wrapWidth + chrome));
-    const int top = (std::min(height(), kRowHeight) - lineHigh) / 2;
+    const int top = (std::min(height(), kTaskRowHeight) - lineHigh) / 2;
     const QRect place(kTitleLeft, top, width, std::max(lineHigh, title_->sizeHint().height()));
     if (title_->geometry() != place) title_->setGeometry(place);
 }

@@ -67,7 +67,7 @@ bool isEmptyPlainParagraph(const NodePtr& node) {
 std::optional<zyn::CopiedData> copyDocumentSelection(Editor& editor, const AttachmentLookup& attachments) {
     const auto& selection = editor.composer().selection();
     if (!selection || selection->isCollapsed()) return std::nullopt;
-    const Document& document = editor.document();
+    const kit::editor::Document& document = editor.document();
     const auto range = document.normalizedRange(selection->base, selection->extent);
     if (!range) return std::nullopt;
     const std::vector<NodePtr> nodes = document.nodesInside(range->start, range->end);

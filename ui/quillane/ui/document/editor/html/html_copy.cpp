@@ -22,7 +22,7 @@ using html_format::kWhitespace;
 
 // Each serializer handles exactly its own class, never a class derived from it.
 template <class T>
-const T* exactly(const kit::editor::DocumentNode& node) {
+const T* exactNode(const kit::editor::DocumentNode& node) {
     return typeid(node) == typeid(T) ? static_cast<const T*>(&node) : nullptr;
 }
 
@@ -57,7 +57,7 @@ zyn::CopiedData copyNodeParts(const std::vector<CopiedNodePart>& parts) {
     for (const CopiedNodePart& part : parts) {
         if (!part.node) continue;
         const kit::editor::DocumentNode& node = *part.node;
-        if (const auto* task = exactly<TaskItemNode>(node)) {
+        if (const auto* task = exactNode<TaskItemNode>(node)) {
             const AttributedText selected = selectedText(*task, part);
             dom.beginList(kit::editor::ListItemType::unordered, 0);
             auto li = AttributeTextToDomNode::toDomNode(selected, QStringLiteral("li"));
@@ -68,22 +68,22 @@ zyn::CopiedData copyNodeParts(const std::vector<CopiedNodePart>& parts) {
             dom.currentList()->setAttribute(QStringLiteral("data-type"), QStringLiteral("todo_list"));
             text.beginSection();
             text.append(selected.text());
-        } else if (const auto* item = exactly<kit::editor::ListItemNode>(node)) {
+        } else if (const auto* item = exactNode<kit::editor::ListItemNode>(node)) {
             const AttributedText selected = selectedText(*item, part);
             dom.beginList(item->itemType(), item->indent());
             dom.append(AttributeTextToDomNode::toDomNode(selected, QStringLiteral("li")));
             text.beginSection();
             text.append(selected.text());
-        } else if (const auto* image = exactly<kit::editor::ImageNode>(node)) {
+        } else if (const auto* image = exactNode<kit::editor::ImageNode>(node)) {
             dom.beginSection();
             HtmlNode* p = dom.append(HtmlNode::element(QStringLiteral("p")));
             p->append(HtmlNode::element(QStringLiteral("img"), {{QStringLiteral("src"), image->imageUrl()}, {QStringLiteral("alt"), QString()}}));
-        } else if (exactly<DividerNode>(node)) {
+        } else if (exactNode<DividerNode>(node)) {
             dom.beginSection();
             dom.append(HtmlNode::element(QStringLiteral("hr")));
             text.beginSection();
             text.append(QStringLiteral("---"));
-        } else if (const auto* paragraph = exactly<kit::editor::ParagraphNode>(node)) {
+        } else if (const auto* paragraph = exactNode<kit::editor::ParagraphNode>(node)) {
             const AttributedText selected = selectedText(*paragraph, part);
             dom.beginSection();
             auto element = AttributeTextToDomNode::toDomNode(selected, paragraphTag(*paragraph));
