@@ -159,6 +159,10 @@ int migrationStep(kit::SqlDatabase& db, int from) {
     case 122: m.addColumn("documents", "share_link_token"); break;
     case 123: m.createTable("delta_document_receipts"); break;
     case 124: m.dropIndex("idx_boxes_tasks"); break;
+    case 125:
+        m.createIndex("tasks_id_completed_archived_deleted_index");
+        m.createIndex("boxes_tasks_box_id_position_index");
+        break;
     default: break;
     }
     return from + 1;

@@ -247,6 +247,10 @@ const std::vector<IndexDef>& indexDefs() {
          "(parent_id, position)"},
         {"documents_sublists_document_id_index",
          "CREATE INDEX documents_sublists_document_id_index ON documents_sublists (document_id)"},
+        {"tasks_id_completed_archived_deleted_index",
+         "CREATE INDEX tasks_id_completed_archived_deleted_index ON tasks (id, completed_at, archived_at, deleted_at)"},
+        {"boxes_tasks_box_id_position_index",
+         "CREATE INDEX boxes_tasks_box_id_position_index ON boxes_tasks (box_id, position, id DESC, task_id)"},
     };
     return defs;
 }
@@ -315,6 +319,12 @@ QStringList entityNamesAt(int version) {
         // The table's own UNIQUE(box_id, task_id) already keeps an index of the same columns;
         // the second one only doubled the cost of every link written.
         case 125: names.removeAll("idx_boxes_tasks"); break;
+        // A box's links in its order and whether each task is open, read from two indexes
+        // alone: no sort of the links and no visit of each task's row.
+        case 126:
+            insertAfter("tasks", {"tasks_id_completed_archived_deleted_index"});
+            insertAfter("boxes_tasks", {"boxes_tasks_box_id_position_index"});
+            break;
         default: break;
         }
     }

@@ -86,11 +86,15 @@ private:
                     row.integer(QStringLiteral("shown")) != 0};
     }
 
+    // The links come in their order from the box's index of positions, and each task's three
+    // dates from the index that holds them beside its id (SQLite would otherwise take the id's
+    // own unique index and then read each task's whole row for them).
     void readAll() {
-        static const QString statement = QStringLiteral(
-                                             "SELECT bt.task_id, bt.position, bt.id, %1 FROM boxes_tasks AS bt LEFT JOIN tasks AS t ON t.id = "
-                                             "bt.task_id WHERE bt.box_id = ?1 ORDER BY bt.position ASC, bt.id DESC")
-                                             .arg(QLatin1String(kShown));
+        static const QString statement =
+            QStringLiteral("SELECT bt.task_id, bt.position, bt.id, %1 FROM boxes_tasks AS bt LEFT JOIN tasks AS t INDEXED BY "
+                           "tasks_id_completed_archived_deleted_index ON t.id = bt.task_id WHERE bt.box_id = ?1 ORDER BY "
+                           "bt.position ASC, bt.id DESC")
+                .arg(QLatin1String(kShown));
         links_.clear();
         at_.clear();
         const auto rows = sql_.select(statement, {box_});

@@ -85,8 +85,8 @@ protected:
     }
 
     QStringList expectedUpgradeBreadcrumbs(int from) {
-        QStringList out{QStringLiteral("Upgrading database from version %1 to 125").arg(from)};
-        for (int v = from + 1; v <= 125; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
+        QStringList out{QStringLiteral("Upgrading database from version %1 to 126").arg(from)};
+        for (int v = from + 1; v <= 126; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
         return out;
     }
 
@@ -98,14 +98,14 @@ protected:
 
 TEST_F(MigrationsTest, EveryEarlierVersionUpgradesStepByStepToTheCurrentSchema) {
     const auto fresh = freshShape();
-    for (int from = 96; from <= 123; ++from) {
+    for (int from = 96; from <= 124; ++from) {
         SCOPED_TRACE(from);
         QFile::remove(path());
         reporter = RecordingReporter{};
         buildFixture(from);
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 125);
+        EXPECT_EQ(sql.userVersion(), 126);
         EXPECT_TRUE(shapeOf(sql) == fresh);
         EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(from));
         EXPECT_TRUE(reporter.warnings.isEmpty());
@@ -211,7 +211,7 @@ TEST_F(MigrationsTest, BoxLinksKeepEveryRowAndStayUniqueWithOneIndexOfTheirPair)
 
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 125);
+    EXPECT_EQ(sql.userVersion(), 126);
     EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(124));
     EXPECT_EQ(linkRows(sql), before);
     EXPECT_EQ(pairIndexes(sql), QStringList{"sqlite_autoindex_boxes_tasks_1 unique=1"});
@@ -229,6 +229,72 @@ TEST_F(MigrationsTest, BoxLinksKeepEveryRowAndStayUniqueWithOneIndexOfTheirPair)
         plan << row.text("detail");
     }
     EXPECT_EQ(plan, QStringList{"SEARCH boxes_tasks USING COVERING INDEX sqlite_autoindex_boxes_tasks_1 (box_id=? AND task_id=?)"});
+}
+
+TEST_F(MigrationsTest, ABoxsLinksInOrderWithTheirTasksStateAreReadFromIndexesAloneAfterTheStepTo126) {
+    // A box's links in their order, each with whether its task is open (a link whose task has no
+    // row counts as not open); `tasksBy` names the tasks' index the join takes.
+    const auto boxRead = [](const QString& tasksBy) {
+        return QStringLiteral("SELECT bt.task_id, bt.id, t.id IS NOT NULL AND t.deleted_at IS NULL AND t.archived_at IS NULL AND "
+                              "t.completed_at IS NULL AS shown FROM boxes_tasks AS bt LEFT JOIN tasks AS t %1 ON t.id = bt.task_id "
+                              "WHERE bt.box_id = 'inbox' ORDER BY bt.position ASC, bt.id DESC")
+            .arg(tasksBy);
+    };
+    const auto readBox = [](kit::SqlDatabase& db, const QString& sql) {
+        QStringList out;
+        for (const auto& row : db.select(sql)) out << QStringLiteral("%1 %2 %3").arg(row.text("task_id")).arg(row.integer("id")).arg(row.integer("shown"));
+        return out;
+    };
+    const auto planOf = [](kit::SqlDatabase& db, const QString& sql) {
+        QStringList plan;
+        for (const auto& row : db.select("EXPLAIN QUERY PLAN " + sql)) plan << row.text("detail");
+        return plan;
+    };
+    const QString byStateIndex = QStringLiteral("INDEXED BY tasks_id_completed_archived_deleted_index");
+
+    buildFixture(125);
+    QStringList before;
+    {
+        auto db = raw();
+        db->transaction([&] {
+            for (int i = 0; i < 120; ++i) {
+                // Every fourth task completed, every fifth archived, every seventh deleted.
+                db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at, completed_at, archived_at, deleted_at) "
+                            "VALUES (?1, 'u', 'a title', 'a', 'b', ?2, ?3, ?4)",
+                            {QStringLiteral("t%1").arg(i), i % 4 == 0 ? kit::SqlValue(QStringLiteral("c")) : kit::SqlValue(),
+                             i % 5 == 0 ? kit::SqlValue(QStringLiteral("r")) : kit::SqlValue(),
+                             i % 7 == 0 ? kit::SqlValue(QStringLiteral("d")) : kit::SqlValue()});
+            }
+            // Links of two boxes, some at equal positions (newest first among them), and links to
+            // tasks that have no row (a pair that comes again is skipped).
+            for (int i = 0; i < 200; ++i) {
+                db->execute("INSERT OR IGNORE INTO boxes_tasks (box_id, task_id, reason_in_box, position) VALUES (?1, ?2, 'added', ?3)",
+                            {i % 3 ? QStringLiteral("inbox") : QStringLiteral("today"), QStringLiteral("t%1").arg(i * 7 % 130),
+                             double((i * 37) % 50) - 10.5});
+            }
+        });
+        before = readBox(*db, boxRead(QString()));
+    }
+    ASSERT_GT(before.size(), 100);
+
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    EXPECT_EQ(sql.userVersion(), 126);
+    EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(125));
+    EXPECT_TRUE(shapeOf(sql) == freshShape());
+    // The same links in the same order with the same states, read from the two indexes alone:
+    // no sort, no visit of a task's row.
+    EXPECT_EQ(readBox(sql, boxRead(byStateIndex)), before);
+    EXPECT_EQ(planOf(sql, boxRead(byStateIndex)),
+              (QStringList{"SEARCH bt USING COVERING INDEX boxes_tasks_box_id_position_index (box_id=?)",
+                           "SEARCH t USING COVERING INDEX tasks_id_completed_archived_deleted_index (id=?) LEFT-JOIN"}));
+
+    // The indexes follow later writes: a task completed, one reopened, a link moved to the top.
+    sql.execute("UPDATE tasks SET completed_at = 'c' WHERE id = 't3'");
+    sql.execute("UPDATE tasks SET completed_at = NULL, archived_at = NULL, deleted_at = NULL WHERE id = 't0'");
+    sql.execute("UPDATE boxes_tasks SET position = -100 WHERE box_id = 'inbox' AND task_id = 't14'");
+    EXPECT_EQ(readBox(sql, boxRead(byStateIndex)), readBox(sql, boxRead(QStringLiteral("NOT INDEXED"))));
+    EXPECT_TRUE(readBox(sql, boxRead(byStateIndex)).front().startsWith("t14 "));
 }
 
 TEST_F(MigrationsTest, UserUpdateTimesAreClearedAt108AndNothingElseChanges) {
@@ -273,15 +339,15 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
         auto db = makeDatabase();
         auto& sql = db->sql();
         EXPECT_EQ(versionAtFailure, c.failingAt);
-        EXPECT_EQ(sql.userVersion(), 125);
+        EXPECT_EQ(sql.userVersion(), 126);
         EXPECT_EQ(count(sql, "jobs"), c.jobsKept ? 1 : 0);
         EXPECT_EQ(count(sql, "tasks"), 0);
-        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 125)").arg(c.from);
+        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 126)").arg(c.from);
         EXPECT_EQ(reporter.warnings, QStringList{message});
-        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-125").arg(c.from)}));
+        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-126").arg(c.from)}));
         EXPECT_EQ(reporter.exceptions, 1);
         EXPECT_TRUE(reporter.breadcrumbs.contains(message));
-        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 125").arg(c.from));
+        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 126").arg(c.from));
         db.reset();
         QFile::remove(path() + "-wal");
         QFile::remove(path() + "-shm");
@@ -289,11 +355,11 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
 }
 
 TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
-    for (int version : {95, 126}) {
+    for (int version : {95, 127}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         reporter = RecordingReporter{};
-        buildFixture(125);
+        buildFixture(126);
         {
             auto db = raw();
             insertJob(*db);
@@ -301,14 +367,14 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
         }
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 125);
+        EXPECT_EQ(sql.userVersion(), 126);
         EXPECT_EQ(count(sql, "jobs"), 0);
         EXPECT_TRUE(shapeOf(sql) == freshShape());
         if (version == 95) {
-            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-125"}));
+            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-126"}));
         } else {
-            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 126 to 125",
-                                                         "Downgrading database to version 125"}));
+            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 127 to 126",
+                                                         "Downgrading database to version 126"}));
         }
         db.reset();
         QFile::remove(path() + "-wal");
@@ -318,7 +384,7 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
 
 TEST_F(MigrationsTest, DispatchRefusesVersionsWithoutAStep) {
     auto db = kit::SqlDatabase::open(":memory:");
-    for (int version : {95, 125}) {
+    for (int version : {95, 126}) {
         try {
             migrationStep(*db, version);
             FAIL() << version;
@@ -353,7 +419,7 @@ TEST_F(MigrationsTest, StatementsAreLoggedOnlyWhenTheDatabaseLoggerIsActive) {
                          zyn::Level::ALL);
     makeDatabase()->sql();
     EXPECT_TRUE(lines.contains("PRAGMA journal_mode = WAL;"));
-    EXPECT_TRUE(lines.contains("PRAGMA user_version = 125;"));
+    EXPECT_TRUE(lines.contains("PRAGMA user_version = 126;"));
 }
 
 TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
@@ -401,7 +467,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         }
         EXPECT_FALSE(db->isOpen());
         holder.release();
-        EXPECT_EQ(db->sql().userVersion(), 125);
+        EXPECT_EQ(db->sql().userVersion(), 126);
         EXPECT_TRUE(db->isOpen());
     }
     QFile::remove(path());
@@ -416,7 +482,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         EXPECT_NO_THROW(db->sql());
         releaser.join();
         EXPECT_TRUE(db->isOpen());
-        EXPECT_EQ(db->sql().userVersion(), 125);
+        EXPECT_EQ(db->sql().userVersion(), 126);
     }
 }
 
@@ -441,7 +507,7 @@ TEST_F(MigrationsTest, ResetEmptiesEveryTableButFeatureFlagsInOneTransaction) {
             EXPECT_EQ(count(sql, table.name), 0) << table.name;
         }
     }
-    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 7u);
+    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 9u);
 }
 
 TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
@@ -461,19 +527,19 @@ TEST_F(MigrationsTest, AFileWithTablesButNoVersionGetsTheCleanSlate) {
     // What a start stopped between creating the schema and writing its version used to leave.
     {
         auto db = raw();
-        for (const auto& entity : schema::entitiesAt(125)) db->execute(schema::createStatement(entity));
+        for (const auto& entity : schema::entitiesAt(126)) db->execute(schema::createStatement(entity));
         insertJob(*db);
         db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         ASSERT_EQ(db->userVersion(), 0);
     }
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 125);
+    EXPECT_EQ(sql.userVersion(), 126);
     EXPECT_TRUE(shapeOf(sql) == freshShape());
     // A file without a version keeps no jobs: the rules keep them only above version 97.
     EXPECT_EQ(count(sql, "jobs"), 0);
     EXPECT_EQ(count(sql, "tasks"), 0);
-    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 125", "Flip tables migration from 0 to 125"}));
+    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 126", "Flip tables migration from 0 to 126"}));
     sql.execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
     EXPECT_EQ(count(sql, "tasks"), 1);
 }
@@ -548,10 +614,10 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
         auto clear = [&] {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path() + suffix);
             if (!c.newerBuild) return;
-            buildFixture(125);
+            buildFixture(126);
             auto db = raw();
             insertJob(*db);
-            db->setUserVersion(126);
+            db->setUserVersion(127);
         };
         clear();
         killPoint = KillPoint{};
@@ -577,7 +643,7 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
             auto db = makeDatabase();
             kit::SqlDatabase* sql = nullptr;
             ASSERT_NO_THROW(sql = &db->sql());
-            EXPECT_EQ(sql->userVersion(), 125);
+            EXPECT_EQ(sql->userVersion(), 126);
             ASSERT_EQ(entityNames(*sql), fresh);
             sql->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         }
