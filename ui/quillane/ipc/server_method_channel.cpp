@@ -1,5 +1,8 @@
 #include "ui/quillane/ipc/server_method_channel.h"
 
+#include "ui/quillane/ipc/clients_pause.h"
+
+#include "kit/async/clock.h"
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/engine/platform_exception.h"
@@ -10,6 +13,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <variant>
@@ -82,6 +86,9 @@ public:
         auto held = std::exchange(held_, {});
         for (auto& entry : held) std::visit([&](auto& m) { dispatch(entry.clientId, std::move(m)); }, entry.message);
     }
+
+    // When the last message from a client came (the current clock's microseconds); 0 before any.
+    std::int64_t lastReceivedAt() const { return lastReceivedAt_; }
 
     QCoro::Task<IpcValue> invokeMethod(QString clientId, QString channelName, IpcMethodCall call) {
         auto self = shared_from_this();
@@ -156,6 +163,7 @@ public:
     }
 
     void onMessageReceived(const IpcEnvelope& message) override {
+        lastReceivedAt_ = kit::currentClock().nowMicros();
         if (message.payload.size() >= kLargeMessageBytes) releaseFreedMemorySoon();
         detail::IpcMessage decoded;
         try {
@@ -325,6 +333,7 @@ private:
     };
     bool holding_ = false;
     std::vector<Held> held_;
+    std::int64_t lastReceivedAt_ = 0;
 };
 
 ServerMethodChannelEventSink::ServerMethodChannelEventSink(std::weak_ptr<ServerMethodChannelManager> manager, QString clientId,
@@ -399,7 +408,26 @@ ServerContext::ServerContext(EngineContext& context) : manager_(std::make_shared
 }
 
 void ServerContext::holdUnknownChannels() { manager_->holdUnknownChannels(); }
+
 void ServerContext::stopHolding() { manager_->stopHolding(); }
+
+QCoro::Task<> untilClientsPause(ServerContext& server, kit::Micros quiet, kit::Micros atMost) {
+    const std::shared_ptr<ServerMethodChannelManager> manager = server.sharedManager();
+    const std::int64_t start = kit::currentClock().nowMicros();
+    // The bound counts the time waited, not the clock's reading, which a change of the system's
+    // time can move either way.
+    std::int64_t waited = 0;
+    for (;;) {
+        const std::int64_t now = kit::currentClock().nowMicros();
+        const std::int64_t quietLeft = std::max(start, manager->lastReceivedAt()) + quiet.count() - now;
+        const std::int64_t wait = std::min({quietLeft, std::int64_t(quiet.count()), std::int64_t(atMost.count()) - waited});
+        if (wait <= 0) co_return;
+        kit::Completer<void> elapsed;
+        kit::currentTimers().startTimer(kit::Micros(wait), [elapsed]() mutable { elapsed.complete(); });
+        co_await elapsed.future();
+        waited += wait;
+    }
+}
 
 ServerContext::~ServerContext() {
     server_.reset();

@@ -25,6 +25,7 @@
 #include "ui/quillane/di/run_app/main_window.h"
 #include "ui/quillane/di/run_app/window_log.h"
 #include "ui/panecraft/window_manager.h"
+#include "ui/quillane/ipc/clients_pause.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -35,6 +36,7 @@
 
 #include <QDesktopServices>
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -145,6 +147,20 @@ QCoro::Task<> createQuickCommandWindow(kit::EngineInstance& engine) {
     co_await std::move(creating);
 }
 
+// The quick command window's creation and its engine's start (its own reads of the account,
+// the users and the labels in use) run on the helper's thread: made while a window starts, they
+// held that window's answers. They wait until the windows have sent nothing for a moment, so
+// that their starts are answered first, and at most a few seconds.
+constexpr auto kQuickCommandAfterQuiet = std::chrono::milliseconds(150);
+constexpr auto kQuickCommandAtMost = std::chrono::milliseconds(1500);
+
+QCoro::Task<> createQuickCommandWindowOnceWindowsPause(EngineContext& context, kit::EngineInstance& engine) {
+    auto paused = untilClientsPause(context.serverContext(), kQuickCommandAfterQuiet, kQuickCommandAtMost);
+    co_await std::move(paused);
+    auto created = createQuickCommandWindow(engine);
+    co_await std::move(created);
+}
+
 QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) {
     zyn::Logger& startup = startupLogger(loggersOf(context));
     zyn::ZynLogger::initStartupLogger(startup);
@@ -223,10 +239,11 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     auto common = mainCommon(context, std::move(configuration), isServer, std::move(options));
     co_await std::move(common);
 
-    // The helper's quick command window: the server engine creates it once it is up, and the
-    // window runs in an engine of its own. Nothing waits for it.
+    // The helper's quick command window: the server engine creates it once the windows starting
+    // beside it have been answered, and the window runs in an engine of its own. Nothing waits
+    // for it.
     if (isServer && startState->engine && startState->hooks.quickCommandWindow) {
-        kit::startDetached(createQuickCommandWindow(*startState->engine), [contextPtr](std::exception_ptr error) {
+        kit::startDetached(createQuickCommandWindowOnceWindowsPause(context, *startState->engine), [contextPtr](std::exception_ptr error) {
             reportUncaught(*contextPtr, std::move(error));
         });
     }

@@ -1,4 +1,5 @@
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/clients_pause.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/remote_exception_translator.h"
 #include "ui/quillane/ipc/server_method_channel.h"
@@ -334,6 +335,45 @@ TEST_F(IpcChannelsTest, LargeMessagesDecodedApartArriveWholeAndInOrderBeforeADis
     std::vector<std::string> all = delivered;
     all.insert(all.end(), {"large 12000 second task 11999" + std::string(24, 'x'), "small 3", "error Server disconnected", "end"});
     EXPECT_EQ(events, all);
+    EXPECT_TRUE(reported_.empty());
+}
+
+// The server engine's own work that waits for its windows to pause (100 ms without a message
+// from any, 1 s at most) starts once they have paused, or at the bound while they go on.
+TEST_F(IpcChannelsTest, WorkWaitingForTheClientsToPauseStartsOnceTheyHaveSentNothingForAWhileOrAtTheBound) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    pump();
+    struct Case {
+        const char* name;
+        int callsUntilMs;  // a call every 50 ms from 0 to this; -1: none
+        int startsAtMs;
+    };
+    const std::vector<Case> cases{
+        {"no message at all", -1, 100},
+        {"calls until 300 ms", 300, 400},
+        {"a call at once", 0, 100},
+        {"calls past the bound", 3000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto started = std::make_shared<bool>(false);
+        kit::startDetached([](ServerContext& server, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+            co_await untilClientsPause(server, std::chrono::milliseconds(100), std::chrono::milliseconds(1000));
+            *flag = true;
+        }(server_->serverContext(), started));
+        int startedAt = -1;
+        std::vector<Outcome<IpcValue>> calls;
+        for (int t = 0; t <= 1500; t += 10) {
+            if (c.callsUntilMs >= 0 && t % 50 == 0 && t <= c.callsUntilMs) calls.push_back(start(channel.invokeMethod("echo", Value(t))));
+            pump();
+            if (*started && startedAt < 0) startedAt = t;
+            elapse(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(startedAt, c.startsAtMs);
+        for (const auto& call : calls) EXPECT_TRUE(call.done() && !*call.error);
+    }
     EXPECT_TRUE(reported_.empty());
 }
 
