@@ -97,7 +97,7 @@ kit::SqlDatabase& ZynDatabase::sql() {
         if (!onDisk || !kit::SqlDatabase::isStorageFailure(e.code()) || !QFile::exists(filePath_)) throw;
         try {
             auto db = kit::SqlDatabase::openReadOnly(filePath_);
-            if (db->userVersion() != schemaVersion) throw;
+            if (db->userVersion() != schema::currentVersion) throw;
             prepare(*db);
             db_ = std::move(db);
         } catch (const kit::SqlException&) {

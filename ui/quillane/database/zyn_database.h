@@ -21,13 +21,12 @@ namespace quillane {
 class DatabaseErrorReporting;
 
 // The one local database of the server engine: the file "db.sqlite", opened on the first
-// statement (schema created or upgraded, write-ahead log, busy timeout 2500 ms, schema version
-// 123 in the user version). A failed open is kept: every later statement fails with it again;
-// only an open that met the file locked by another connection past the busy timeout is tried
-// again by the next statement.
+// statement (schema created or upgraded, write-ahead log, busy timeout 2500 ms, the schema's
+// version, `schema::currentVersion`, in the user version). A failed open is kept: every later
+// statement fails with it again; only an open that met the file locked by another connection
+// past the busy timeout is tried again by the next statement.
 class ZynDatabase {
 public:
-    static constexpr int schemaVersion = 123;
     static inline const QString fileName = QStringLiteral("db.sqlite");
 
     // The file in the application-support folder, which is created with its parents.

@@ -115,6 +115,32 @@ TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnceAndOnceWritableAgainThe
     EXPECT_EQ(reporter.warnings.size(), 1);
 }
 
+// A file of the current schema closed cleanly (its write-ahead log folded into it and removed)
+// on a folder that is then mounted for reading only: no shared-memory index can be made beside
+// it, so the file is read as it stands, and what it holds shows.
+TEST_F(DatabaseFileWatchTest, ACurrentFileWithoutItsLogOnAReadOnlyFolderIsStillRead) {
+    const QString folder = dir.filePath(QStringLiteral("mount"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallMount mount(folder);
+    if (!mount.mounted()) GTEST_SKIP() << "this machine allows no mount of a small file system";
+    const QString file = folder + QStringLiteral("/db.sqlite");
+    {
+        ZynDatabase written(file, &reporter);
+        written.sql().execute(QStringLiteral("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'kept', 'a', 'b')"));
+    }
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+    ASSERT_TRUE(mount.readOnly());
+    ZynDatabase database(file, &reporter);
+    DatabaseFileWatch watch(database);
+    watch.start();
+    EXPECT_EQ(watch.problem(), StorageProblem::cannotWrite);
+    QStringList titles;
+    for (const auto& row : database.sql().select(QStringLiteral("SELECT title FROM tasks"))) titles << row.text(QStringLiteral("title"));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("kept")});
+    ASSERT_TRUE(mount.writable());
+}
+
 // A write the file refuses is a problem at once, told once while it lasts, and the first write
 // that lands ends it: through SQLite's own I/O faults (a VFS that fails writes), and on a real
 // small file system filled up where the machine allows the mount.
