@@ -21,6 +21,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/tests/in_process_relay.h"
 #include "ui/zyn_logger/logger.h"
+#include "ui/zyn_logger/logger_registry.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
