@@ -35,7 +35,11 @@ function(quillane_add_pch name header)
   # include folder, which ccache makes relative, the header is the same in every checkout, and so
   # is what it records of the files it includes.
   target_precompile_headers(${name} PRIVATE "\"${header}\"")
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  # Built by the compiler itself, never taken from ccache: a header taken from the cache was
+  # written in another checkout or build folder, and g++ then did not know its headers'
+  # `#pragma once` in the units that include them again ("redefinition of ..." right after a
+  # header it holds had changed). Four headers a build; the units that use one are still cached.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
 endfunction()
 set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 quillane_add_pch(quillane_pch kit/pch/base.h Qt6::Core QCoro6::Core)
