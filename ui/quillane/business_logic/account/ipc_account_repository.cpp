@@ -10,7 +10,7 @@ namespace quillane {
 
 namespace {
 
-std::optional<QString> optionalTextOf(const IpcValue& value) {
+std::optional<QString> optionalAccountIdOf(const IpcValue& value) {
     if (value.is_null()) return std::nullopt;
     const auto* text = value.as_string();
     if (!text) throw kit::FormatException(QStringLiteral("Expected the account id as text"), QString::fromStdString(value.debug()));
@@ -28,7 +28,7 @@ bool boolOf(const IpcValue& value, const char* name) {
     return *flag;
 }
 
-IpcValue optionalTextValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
+IpcValue optionalAccountIdValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
 
 IpcValue optionalSettingsValue(const std::optional<AccountSettings>& settings) {
     return settings ? jsonToIpcValue(settings->toJson()) : IpcValue();
@@ -120,7 +120,7 @@ QCoro::Task<std::int64_t> IpcAccountRepository::getSharedListCount() {
 }
 
 kit::Stream<std::optional<QString>> IpcAccountRepository::watchAccountId() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAccount")), optionalTextOf);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAccount")), optionalAccountIdOf);
 }
 
 kit::Stream<std::optional<AccountSettings>> IpcAccountRepository::watchAccountSettings() {
@@ -197,7 +197,7 @@ void IpcAccountRepositoryHandler::listen(const ServerEventSinkPtr& sink) {
     kit::Stream<IpcValue> source;
     const QString& method = sink->method();
     if (method == QLatin1String("watchAccount")) {
-        source = kit::map(repository_->watchAccountId(), optionalTextValue);
+        source = kit::map(repository_->watchAccountId(), optionalAccountIdValue);
     } else if (method == QLatin1String("watchAccountSettings")) {
         source = kit::map(repository_->watchAccountSettings(), optionalSettingsValue);
     } else if (method == QLatin1String("watchBannerIsDismissed") && sink->arguments().as_string()) {

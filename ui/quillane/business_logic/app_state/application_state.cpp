@@ -207,7 +207,7 @@ void ZynAppStateService::setState(ApplicationState state) {
 
 namespace {
 
-QString textOf(const IpcValue& value) {
+QString identifierTextOf(const IpcValue& value) {
     const auto* text = value.as_string();
     if (!text) throw kit::FormatException(QStringLiteral("Expected text"), QString::fromStdString(value.debug()));
     return QString::fromStdString(*text);
@@ -220,7 +220,7 @@ IpcAppStateService::IpcAppStateService(EngineContext& context)
 
 QCoro::Task<ApplicationState> IpcAppStateService::getState() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getState"));
-    co_return deserializeApplicationState(textOf(answer));
+    co_return deserializeApplicationState(identifierTextOf(answer));
 }
 
 kit::Stream<ApplicationState> IpcAppStateService::watchState() {
@@ -243,7 +243,7 @@ kit::Stream<ApplicationState> IpcAppStateService::watchState() {
                                       if (!live) return;
                                       std::optional<ApplicationState> state;
                                       try {
-                                          state = deserializeApplicationState(textOf(value));
+                                          state = deserializeApplicationState(identifierTextOf(value));
                                       } catch (...) {
                                           live->addError(std::current_exception());
                                       }
@@ -261,11 +261,11 @@ kit::Stream<ApplicationState> IpcAppStateService::watchState() {
 
 QCoro::Task<QString> IpcAppStateService::getUserIdentifier() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getUserIdentifier"));
-    co_return textOf(answer);
+    co_return identifierTextOf(answer);
 }
 
 kit::Stream<QString> IpcAppStateService::watchUserIdentifier() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserIdentifier")), textOf);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserIdentifier")), identifierTextOf);
 }
 
 namespace {

@@ -74,21 +74,21 @@ kit::Stream<std::optional<bool>> ZynMonitorService::watchMaintenanceMode() {
 
 namespace {
 
-std::optional<QString> optionalText(const IpcValue& value) {
+std::optional<QString> optionalVersionOf(const IpcValue& value) {
     if (value.is_null()) return std::nullopt;
     const auto* text = value.as_string();
     if (!text) throw kit::FormatException(QStringLiteral("Expected the required version as text"), QString::fromStdString(value.debug()));
     return QString::fromStdString(*text);
 }
 
-std::optional<bool> optionalBool(const IpcValue& value) {
+std::optional<bool> optionalFlagOf(const IpcValue& value) {
     if (value.is_null()) return std::nullopt;
     const auto* flag = value.as_bool();
     if (!flag) throw kit::FormatException(QStringLiteral("Expected the maintenance flag as a bool"), QString::fromStdString(value.debug()));
     return *flag;
 }
 
-IpcValue textValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
+IpcValue optionalVersionValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
 IpcValue boolValue(const std::optional<bool>& flag) { return flag ? IpcValue(*flag) : IpcValue(); }
 
 }  // namespace
@@ -101,20 +101,20 @@ QCoro::Task<> IpcMonitorService::leave() { co_await channel_->invokeMethod(QStri
 
 QCoro::Task<std::optional<QString>> IpcMonitorService::getAppRequiredVersion() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getAppRequiredVersion"));
-    co_return optionalText(answer);
+    co_return optionalVersionOf(answer);
 }
 
 kit::Stream<std::optional<QString>> IpcMonitorService::watchAppRequiredVersion() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAppRequiredVersion")), optionalText);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAppRequiredVersion")), optionalVersionOf);
 }
 
 QCoro::Task<std::optional<bool>> IpcMonitorService::getMaintenanceMode() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getMaintenanceMode"));
-    co_return optionalBool(answer);
+    co_return optionalFlagOf(answer);
 }
 
 kit::Stream<std::optional<bool>> IpcMonitorService::watchMaintenanceMode() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchMaintenanceMode")), optionalBool);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchMaintenanceMode")), optionalFlagOf);
 }
 
 IpcMonitorServiceHandler::IpcMonitorServiceHandler(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service) {
@@ -129,14 +129,14 @@ IpcMonitorServiceHandler::IpcMonitorServiceHandler(EngineContext& context, std::
              co_return IpcValue();
          }(service()); }},
         {QStringLiteral("getAppRequiredVersion"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
-             co_return textValue(co_await s->getAppRequiredVersion());
+             co_return optionalVersionValue(co_await s->getAppRequiredVersion());
          }(service()); }},
         {QStringLiteral("getMaintenanceMode"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
              co_return boolValue(co_await s->getMaintenanceMode());
          }(service()); }},
     };
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
-        {QStringLiteral("watchAppRequiredVersion"), [service](const IpcValue&) { return kit::map(service()->watchAppRequiredVersion(), textValue); }},
+        {QStringLiteral("watchAppRequiredVersion"), [service](const IpcValue&) { return kit::map(service()->watchAppRequiredVersion(), optionalVersionValue); }},
         {QStringLiteral("watchMaintenanceMode"), [service](const IpcValue&) { return kit::map(service()->watchMaintenanceMode(), boolValue); }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kMonitorServiceChannel, std::move(streams),

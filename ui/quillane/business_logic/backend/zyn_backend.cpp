@@ -10,7 +10,30 @@ namespace quillane {
 
 namespace {
 
-using namespace swagger;
+// The wire models this file names, each by itself: a directive for the whole namespace would
+// reach its detail namespace into every file compiled after this one in a unit.
+using swagger::Account;
+using swagger::AccountCreated;
+using swagger::AccountUUID;
+using swagger::AnalyticsTrackRequest;
+using swagger::AnalyticsTrackResponse;
+using swagger::EMailAddress;
+using swagger::EMailSignIn;
+using swagger::FavIconResponse;
+using swagger::FrillRedirectURL;
+using swagger::ListCoverImageChangedEvent;
+using swagger::NewAccount;
+using swagger::PredefinedImage;
+using swagger::SelectUnsplashCoverImage;
+using swagger::ShortLinkResponse;
+using swagger::SourceAppResponse;
+using swagger::TeamCoverImageChangedEvent;
+using swagger::UnsplashSearchResults;
+using swagger::UpdateDeltaErrorRequest;
+using swagger::UserHashResponse;
+using swagger::UserInviteCheckResponse;
+using swagger::UserInviteRequest;
+using swagger::UserInviteResponse;
 
 RestRequest withParameter(QByteArray method, QString prefix, QString parameter) {
     return RestRequest{.method = std::move(method), .path = std::move(prefix), .pathParameter = std::move(parameter)};

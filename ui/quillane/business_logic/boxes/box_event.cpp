@@ -11,18 +11,18 @@ namespace quillane {
 
 namespace {
 
-constexpr std::string_view kClassName = "BoxEvent";
+constexpr std::string_view kBoxEventClass = "BoxEvent";
 
-QString text(const kit::Json& json, std::string_view key) { return event_json::requiredText(kClassName, json, key); }
+QString text(const kit::Json& json, std::string_view key) { return event_json::requiredText(kBoxEventClass, json, key); }
 
 // Any finite number, a fraction dropped; none when missing or null.
 std::optional<std::int64_t> optionalIndex(const kit::Json& json, std::string_view key) {
     const kit::Json* value = event_json::valueOf(json, key);
     if (!value) return std::nullopt;
-    if (!value->is_number()) event_json::wrongType(kClassName, key, "a number");
+    if (!value->is_number()) event_json::wrongType(kBoxEventClass, key, "a number");
     if (!value->is_number_float()) return value->get<std::int64_t>();
     const double number = value->get<double>();
-    if (!std::isfinite(number)) event_json::wrongType(kClassName, key, "a finite number");
+    if (!std::isfinite(number)) event_json::wrongType(kBoxEventClass, key, "a finite number");
     return static_cast<std::int64_t>(std::trunc(number));
 }
 
@@ -35,7 +35,7 @@ void to_json(kit::Json& json, const BoxEvent::Snapshot& c) {
 }
 void from_json(const kit::Json& json, BoxEvent::Snapshot& c) {
     const kit::Json* tasks = event_json::valueOf(json, "tasks");
-    if (!tasks || !tasks->is_array()) event_json::wrongType(kClassName, "tasks", "a list of tasks");
+    if (!tasks || !tasks->is_array()) event_json::wrongType(kBoxEventClass, "tasks", "a list of tasks");
     for (const auto& task : *tasks) c.tasks.push_back(TaskInBox::fromJson(task));
 }
 void to_json(kit::Json& json, const BoxEvent::TaskAdded& c) {
@@ -52,7 +52,7 @@ void to_json(kit::Json& json, const BoxEvent::TaskRearranged& c) { json = kit::J
 void from_json(const kit::Json& json, BoxEvent::TaskRearranged& c) {
     c.taskId = text(json, "taskId");
     const auto position = optionalIndex(json, "position");
-    if (!position) event_json::wrongType(kClassName, "position", "a number");
+    if (!position) event_json::wrongType(kBoxEventClass, "position", "a number");
     c.position = *position;
 }
 
@@ -60,7 +60,7 @@ namespace {
 
 inline constexpr kit::JsonUnion<BoxEvent::Snapshot, BoxEvent::SequenceIdChanged, BoxEvent::TaskAdded, BoxEvent::TaskRemoved,
                                 BoxEvent::TaskRearranged>
-    kBoxEventJson{kClassName, {"snapshot", "sequenceIdChanged", "taskAdded", "taskRemoved", "taskRearranged"}};
+    kBoxEventJson{kBoxEventClass, {"snapshot", "sequenceIdChanged", "taskAdded", "taskRemoved", "taskRearranged"}};
 
 }  // namespace
 
@@ -97,9 +97,9 @@ kit::Json BoxEvent::toJson() const {
 
 BoxEvent BoxEvent::fromJson(const kit::Json& json) {
     Case event = kBoxEventJson.fromJson(json);
-    return BoxEvent(std::move(event), text(json, "id"), event_json::optionalSequenceId(kClassName, json),
-                    event_json::optionalTimestamp(kClassName, json), event_json::optionalText(kClassName, json, "origin"),
-                    event_json::optionalText(kClassName, json, "actorId"));
+    return BoxEvent(std::move(event), text(json, "id"), event_json::optionalSequenceId(kBoxEventClass, json),
+                    event_json::optionalTimestamp(kBoxEventClass, json), event_json::optionalText(kBoxEventClass, json, "origin"),
+                    event_json::optionalText(kBoxEventClass, json, "actorId"));
 }
 
 QString BoxEvent::toString() const { return event_json::eventText(baseName(), caseName(), toJson()); }

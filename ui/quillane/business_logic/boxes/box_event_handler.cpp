@@ -41,7 +41,7 @@ std::vector<TaskPosition> renumberFrom(std::vector<TaskPosition>& list, std::siz
     return updated;
 }
 
-[[noreturn]] void refused(const char* operation) {
+[[noreturn]] void refusedInBatch(const char* operation) {
     throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral(" is not supported for batched repository"));
 }
 
@@ -349,26 +349,26 @@ QCoro::Task<BoxTop> BatchedBoxesRepository::getTopOfBox(BoxIdentifier box, QStri
 }
 
 QCoro::Task<> BatchedBoxesRepository::insertOrIgnore(BoxIdentifier, std::int64_t) {
-    refused("insertOrIgnore");
+    refusedInBatch("insertOrIgnore");
     co_return;
 }
 QCoro::Task<std::vector<EventReference>> BatchedBoxesRepository::getBoxEventReferences() {
-    refused("getBoxEventReferences");
+    refusedInBatch("getBoxEventReferences");
     co_return {};
 }
 QCoro::Task<> BatchedBoxesRepository::removeAllTasksFromBox(BoxIdentifier) {
-    refused("removeAllTasksFromBox");
+    refusedInBatch("removeAllTasksFromBox");
     co_return;
 }
 QCoro::Task<std::optional<BoxTask>> BatchedBoxesRepository::getBoxTaskById(BoxIdentifier, QString) {
-    refused("getBoxTaskById");
+    refusedInBatch("getBoxTaskById");
     co_return std::nullopt;
 }
 QCoro::Task<std::optional<ReasonInBox>> BatchedBoxesRepository::getReasonTaskInBox(BoxIdentifier, QString) {
-    refused("getReasonTaskInBox");
+    refusedInBatch("getReasonTaskInBox");
     co_return std::nullopt;
 }
-kit::Stream<QStringList> BatchedBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier) { refused("watchTaskIdsForBoxId"); }
+kit::Stream<QStringList> BatchedBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier) { refusedInBatch("watchTaskIdsForBoxId"); }
 
 void BatchedBoxesRepository::commit() {
     database_->sql().transaction([&] {

@@ -16,9 +16,9 @@ namespace quillane {
 
 namespace {
 
-const QString kTopicPrefix = QStringLiteral("boxes:");
+const QString kBoxesTopicPrefix = QStringLiteral("boxes:");
 
-QString name(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
+QString messageNameOf(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ QCoro::Task<> BoxesService::join() {
     boxes::Options options;
     options.set_use_snapshot(true);
     kit::Json parameters = zyn::Proto3Json::write(options);
-    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    const QString topic = kBoxesTopicPrefix + accountRepository_->accountId();
     if (co_await joinDomainChannel(*socket_, topic, channel_, std::move(parameters)))
         replies_ = std::make_shared<kit::PublishSubject<BoxEvent>>();
 }
@@ -76,7 +76,7 @@ QCoro::Task<std::vector<BoxEvent>> BoxesService::requestEvents(std::vector<Event
     request.set_use_stream(true);
     request.set_use_batches(true);
     const kit::Json payload = zyn::Proto3Json::write(request);
-    const QString requestName = name(request);
+    const QString requestName = messageNameOf(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
     const BoxEventMapper mapper = mapper_;

@@ -7,7 +7,7 @@ namespace quillane {
 
 namespace {
 
-const QString kNetworkRequestFailed = QStringLiteral("network-request-failed");
+const QString kConfigRequestFailed = QStringLiteral("network-request-failed");
 const QString kInternalError = QStringLiteral("internal-error");
 const QString kInvalidResponse = QStringLiteral("invalid-response");
 
@@ -51,8 +51,8 @@ QCoro::Task<> CloudRemoteConfigClient::fetchAndActivate() {
     } catch (const std::exception& error) {
         transportError = QString::fromUtf8(error.what());
     }
-    if (transportError) throw CloudRemoteConfigException(kNetworkRequestFailed, *transportError, true);
-    if (alive.expired()) throw CloudRemoteConfigException(kNetworkRequestFailed, QStringLiteral("The client was closed"), true);
+    if (transportError) throw CloudRemoteConfigException(kConfigRequestFailed, *transportError, true);
+    if (alive.expired()) throw CloudRemoteConfigException(kConfigRequestFailed, QStringLiteral("The client was closed"), true);
     if (response->status >= 500)
         throw CloudRemoteConfigException(kInternalError, QStringLiteral("The service answered %1").arg(response->status), true);
     if (response->status != 200)

@@ -20,7 +20,7 @@ namespace quillane::talk {
 
 namespace {
 
-QString optionalText(const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); }
+QString textOrNull(const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); }
 
 QString nodesText(const QList<TalkNode>& nodes) {
     QStringList parts;
@@ -48,7 +48,7 @@ DeltaDocumentNode documentNodeOf(const StreamedNode& node, const TalkWriters& wr
 
 QString StreamedNode::toString() const {
     return QStringLiteral("StreamedNode{id: %1, type: %2, taskId: %3, content: %4, due: %5, nodes: %6}")
-        .arg(id, talk::toString(type), optionalText(taskId), content, due ? due->toString() : QStringLiteral("null"),
+        .arg(id, talk::toString(type), textOrNull(taskId), content, due ? due->toString() : QStringLiteral("null"),
              nodesText(nodes));
 }
 
@@ -197,7 +197,7 @@ void TalkSession::abort() {
 
 void TalkSession::createNode(TalkNodeType type, const std::optional<QString>& taskId) {
     zyn::Logger& log = talkLogger();
-    log.fine(QStringLiteral("TalkSession.createNode(type: %1, taskId: %2)").arg(toString(type), optionalText(taskId)));
+    log.fine(QStringLiteral("TalkSession.createNode(type: %1, taskId: %2)").arg(toString(type), textOrNull(taskId)));
     if (type == TalkNodeType::task) {
         if (!taskId) {
             log.warning(QStringLiteral("A task node requires a taskId"));

@@ -8,20 +8,20 @@ namespace quillane {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString wireText(const std::string& value) { return QString::fromStdString(value); }
 
 template <class Repeated>
 QStringList texts(const Repeated& values) {
     QStringList list;
-    for (const auto& value : values) list.push_back(text(value));
+    for (const auto& value : values) list.push_back(wireText(value));
     return list;
 }
 
 // The common fields of a mapped incoming event.
 TeamEvent incoming(TeamEvent::Case event, const teams::Event& message) {
-    const QString ulid = text(message.ulid());
-    return TeamEvent(std::move(event), text(message.uuid()), std::int64_t(message.sequence_id()), UlidTimestampExtractor::toDateTime(ulid),
-                     std::nullopt, text(message.actor_uuid()));
+    const QString ulid = wireText(message.ulid());
+    return TeamEvent(std::move(event), wireText(message.uuid()), std::int64_t(message.sequence_id()), UlidTimestampExtractor::toDateTime(ulid),
+                     std::nullopt, wireText(message.actor_uuid()));
 }
 
 }  // namespace
@@ -79,34 +79,34 @@ std::optional<teams::Event> TeamEventMapper::toProto(const TeamEvent& event) con
 TeamEvent TeamEventMapper::fromProto(const teams::Event& message) const {
     if (message.has_created()) {
         const auto& c = message.created();
-        return incoming(TeamEvent::Created{text(c.name()), texts(c.member_uuids()), text(c.avatar_image_uuid()), text(c.cover_image_uuid())},
+        return incoming(TeamEvent::Created{wireText(c.name()), texts(c.member_uuids()), wireText(c.avatar_image_uuid()), wireText(c.cover_image_uuid())},
                         message);
     }
     if (message.has_deleted()) return incoming(TeamEvent::Deleted{}, message);
     if (message.has_undeleted()) return incoming(TeamEvent::Undeleted{}, message);
     if (message.has_permanently_deleted()) return incoming(TeamEvent::PermanentlyDeleted{}, message);
-    if (message.has_name_changed()) return incoming(TeamEvent::NameChanged{text(message.name_changed().name())}, message);
+    if (message.has_name_changed()) return incoming(TeamEvent::NameChanged{wireText(message.name_changed().name())}, message);
     if (message.has_avatar_changed())
-        return incoming(TeamEvent::AvatarImageChanged{text(message.avatar_changed().avatar_image_uuid())}, message);
+        return incoming(TeamEvent::AvatarImageChanged{wireText(message.avatar_changed().avatar_image_uuid())}, message);
     if (message.has_cover_image_changed())
-        return incoming(TeamEvent::CoverImageChanged{text(message.cover_image_changed().cover_image_uuid())}, message);
-    if (message.has_member_invited()) return incoming(TeamEvent::MemberInvited{text(message.member_invited().account_uuid())}, message);
-    if (message.has_member_removed()) return incoming(TeamEvent::MemberRemoved{text(message.member_removed().account_uuid())}, message);
+        return incoming(TeamEvent::CoverImageChanged{wireText(message.cover_image_changed().cover_image_uuid())}, message);
+    if (message.has_member_invited()) return incoming(TeamEvent::MemberInvited{wireText(message.member_invited().account_uuid())}, message);
+    if (message.has_member_removed()) return incoming(TeamEvent::MemberRemoved{wireText(message.member_removed().account_uuid())}, message);
     if (message.has_invite_accepted())
-        return incoming(TeamEvent::InviteAccepted{text(message.invite_accepted().account_uuid())}, message);
-    return TeamEvent(TeamEvent::SequenceIdChanged{}, text(message.uuid()), std::int64_t(message.sequence_id()));
+        return incoming(TeamEvent::InviteAccepted{wireText(message.invite_accepted().account_uuid())}, message);
+    return TeamEvent(TeamEvent::SequenceIdChanged{}, wireText(message.uuid()), std::int64_t(message.sequence_id()));
 }
 
 TeamEvent TeamEventMapper::fromProtoSnapshot(const teams::Snapshot& snapshot) const {
     TeamEvent::Snapshot state;
-    state.name = text(snapshot.name());
-    state.avatarImageId = text(snapshot.avatar_image_uuid());
-    state.coverImageId = text(snapshot.cover_image_uuid());
+    state.name = wireText(snapshot.name());
+    state.avatarImageId = wireText(snapshot.avatar_image_uuid());
+    state.coverImageId = wireText(snapshot.cover_image_uuid());
     for (const auto& member : snapshot.members()) {
-        (member.status() == teams::Snapshot::Member::ACTIVE ? state.memberIds : state.invitedMemberIds).push_back(text(member.account_uuid()));
+        (member.status() == teams::Snapshot::Member::ACTIVE ? state.memberIds : state.invitedMemberIds).push_back(wireText(member.account_uuid()));
     }
-    return TeamEvent(std::move(state), text(snapshot.uuid()), std::int64_t(snapshot.sequence_id()), std::nullopt, std::nullopt,
-                     text(snapshot.author_uuid()));
+    return TeamEvent(std::move(state), wireText(snapshot.uuid()), std::int64_t(snapshot.sequence_id()), std::nullopt, std::nullopt,
+                     wireText(snapshot.author_uuid()));
 }
 
 }  // namespace quillane

@@ -70,7 +70,7 @@ std::optional<T> optionalFromJson(const kit::Json& json) {
     return json.is_null() ? std::nullopt : std::optional<T>(T::fromJson(json));
 }
 
-QString textArgument(const IpcValue& arguments) {
+QString textArgumentOf(const IpcValue& arguments) {
     const kit::Json json = ipcValueToJson(arguments);
     if (!json.is_string()) throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("arguments"), QStringLiteral("Expected a text"));
     return QString::fromStdString(json.get<std::string>());
@@ -347,27 +347,27 @@ IpcTeamsRepositoryHandler::IpcTeamsRepositoryHandler(EngineContext& context, std
     std::map<QString, Handler::StreamStarter> streams{
         {QStringLiteral("watchAllTeams"), [repository, teams](const IpcValue&) { return kit::map(repository->watchAllTeams(), teams); }},
         {QStringLiteral("watchTeamById"),
-         [repository, team](const IpcValue& arguments) { return kit::map(repository->watchTeamById(textArgument(arguments)), team); }},
+         [repository, team](const IpcValue& arguments) { return kit::map(repository->watchTeamById(textArgumentOf(arguments)), team); }},
         {QStringLiteral("watchTeamsByMemberId"),
-         [repository, teams](const IpcValue& arguments) { return kit::map(repository->watchTeamsByMemberId(textArgument(arguments)), teams); }},
+         [repository, teams](const IpcValue& arguments) { return kit::map(repository->watchTeamsByMemberId(textArgumentOf(arguments)), teams); }},
         {QStringLiteral("watchMembersByTeamId"),
          [repository](const IpcValue& arguments) {
-             return kit::map(repository->watchMembersByTeamId(textArgument(arguments)),
+             return kit::map(repository->watchMembersByTeamId(textArgumentOf(arguments)),
                              [](const std::vector<TeamMember>& members) { return jsonToIpcValue(listJson(members)); });
          }},
         {QStringLiteral("watchCoverImageByTeamId"), [repository](const IpcValue& arguments) {
-             return kit::map(repository->watchCoverImageByTeamId(textArgument(arguments)),
+             return kit::map(repository->watchCoverImageByTeamId(textArgumentOf(arguments)),
                              [](const std::optional<Attachment>& cover) { return jsonToIpcValue(optionalJson(cover)); });
          }}};
     std::map<QString, Handler::MethodAnswer> answers{
         {QStringLiteral("getTeamById"),
          [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             const QString id = textArgument(arguments);
+             const QString id = textArgumentOf(arguments);
              const auto model = co_await repository->getTeamById(id);
              co_return jsonToIpcValue(optionalJson(model));
          }},
         {QStringLiteral("getTeamsByMemberId"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             const QString accountId = textArgument(arguments);
+             const QString accountId = textArgumentOf(arguments);
              const auto models = co_await repository->getTeamsByMemberId(accountId);
              co_return jsonToIpcValue(listJson(models));
          }}};

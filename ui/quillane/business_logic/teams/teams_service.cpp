@@ -18,7 +18,7 @@ namespace quillane {
 
 namespace {
 
-const QString kTopicPrefix = QStringLiteral("teams:");
+const QString kTeamsTopicPrefix = QStringLiteral("teams:");
 
 QString name(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
 
@@ -35,7 +35,7 @@ TeamsService::TeamsService(std::shared_ptr<QuillaneUserSocket> socket, std::shar
 
 QCoro::Task<> TeamsService::join() {
     if (channel_) co_return;
-    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    const QString topic = kTeamsTopicPrefix + accountRepository_->accountId();
     if (co_await joinDomainChannel(*socket_, topic, channel_)) replies_ = std::make_shared<kit::ReplaySubject<TeamEvent>>();
 }
 
