@@ -141,6 +141,18 @@ function(quillane_automoc target)
   endif()
 endfunction()
 
+# Sets <var> ON when every one of <sources> is a C++ source or header (no resources, no generated
+# or other files).
+function(quillane_only_cpp var sources)
+  set(only ON)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(cpp|h)$")
+      set(only OFF)
+    endif()
+  endforeach()
+  set(${var} ${only} PARENT_SCOPE)
+endfunction()
+
 # Jumbo units (QUILLANE_JUMBO, on with QUILLANE_UNITY in the test build): the small libraries of a
 # folder that calls quillane_jumbo_begin(<prefix>) compile several to a translation unit, across
 # targets, instead of one unit each. A group takes libraries in their order of definition up to
@@ -224,12 +236,7 @@ function(quillane_library name)
   get_property(jumbo_prefix GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
   if(QUILLANE_UNITY AND QUILLANE_JUMBO AND jumbo_prefix AND NOT (ARG_SHARED OR ARG_NO_PCH OR ARG_NO_UNITY
       OR ARG_OPTIMISED OR ARG_NO_JUMBO OR ARG_UNITY_BATCH))
-    set(only_cpp ON)
-    foreach(source IN LISTS ARG_SOURCES)
-      if(NOT source MATCHES "\\.(cpp|h)$")
-        set(only_cpp OFF)
-      endif()
-    endforeach()
+    quillane_only_cpp(only_cpp "${ARG_SOURCES}")
     if(only_cpp)
       quillane_jumbo_join(${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
       return()
@@ -252,6 +259,109 @@ function(quillane_library name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
 endfunction()
 
+# The test main and the options of a test executable (quillane_test, merged ones too).
+function(quillane_test_executable name gui deps)
+  if(gui)
+    target_link_libraries(${name} PRIVATE quillane_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE quillane_test_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
+  target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock)
+  quillane_reuse_pch(${name} TEST)
+endfunction()
+
+# Merged test programs (with QUILLANE_JUMBO, the test build only): the test programs of a folder
+# that calls quillane_test_merge_begin(<prefix>) link as a few executables instead of one each, for
+# a test program's link reads every library it links (some 2.4 s of CPU each for the screens' tests,
+# which link most of the tree). Each program keeps its name as a CTest test and as a build target
+# (a custom target that builds its executable), its environment, cost and timeout, and its own
+# unity unit (UNITY_GROUP): the test runs the merged executable with QUILLANE_TEST_FILES naming
+# its sources, so that the test main (tests/support/test_main.cpp) runs only the cases defined in
+# them. A merged executable, <prefix>_tests_<n> or <prefix>_gui_tests_<n>, takes programs of one
+# kind (GUI or not) in their order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and
+# links what each links. A program stays on its own with NO_MERGE (one whose folder sets
+# properties of its target or its sources after it: those apply only where it is defined), and so
+# does one with NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++.
+set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
+function(quillane_test_merge_begin prefix)
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX ${prefix})
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_GROUPS)
+endfunction()
+
+# Makes <name> a program of the open merged executable of its kind; sets QUILLANE_TEST_MERGED_INTO
+# (the executable) and QUILLANE_TEST_MERGED_FILES (its sources from the checkout's root, separated
+# by ':') in the caller.
+function(quillane_test_merge_join name gui sources deps)
+  get_property(prefix GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+  if(gui)
+    set(kind ${prefix}_gui_tests)
+  else()
+    set(kind ${prefix}_tests)
+  endif()
+  get_property(index GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_INDEX)
+  get_property(count GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_COUNT)
+  if("${index}" STREQUAL "" OR count GREATER_EQUAL QUILLANE_TEST_MERGE_PROGRAMS)
+    if("${index}" STREQUAL "")
+      set(index 0)
+    else()
+      math(EXPR index "${index} + 1")
+    endif()
+    set(count 0)
+    set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_INDEX ${index})
+    set_property(GLOBAL APPEND PROPERTY QUILLANE_TEST_MERGE_GROUPS ${kind}_${index})
+    set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_${index}_GUI ${gui})
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_COUNT ${count})
+  set(group ${kind}_${index})
+  set(paths)
+  set(files)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${path})
+    list(APPEND paths ${path})
+    list(APPEND files ${file})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QUILLANE_TEST_MERGE_${group}_MEMBERS ${name})
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_${name}_SOURCES ${paths})
+  set_property(GLOBAL APPEND PROPERTY QUILLANE_TEST_MERGE_${group}_DEPS ${deps})
+  add_custom_target(${name})
+  add_dependencies(${name} ${group})
+  list(JOIN files ":" files)
+  set(QUILLANE_TEST_MERGED_INTO ${group} PARENT_SCOPE)
+  set(QUILLANE_TEST_MERGED_FILES ${files} PARENT_SCOPE)
+endfunction()
+
+# Makes the merged test executables; called by the folder that called quillane_test_merge_begin,
+# after its tests.
+function(quillane_test_merge_end)
+  get_property(groups GLOBAL PROPERTY QUILLANE_TEST_MERGE_GROUPS)
+  foreach(group IN LISTS groups)
+    get_property(members GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_MEMBERS)
+    get_property(deps GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_DEPS)
+    get_property(gui GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_GUI)
+    list(REMOVE_DUPLICATES deps)
+    set(all_sources)
+    foreach(member IN LISTS members)
+      get_property(sources GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_${member}_SOURCES)
+      # A source two programs compile (a shared fake) compiles once, in the first one's unit; its
+      # cases run in both programs' tests as before.
+      list(REMOVE_ITEM sources ${all_sources})
+      if(sources)
+        set_source_files_properties(${sources} PROPERTIES UNITY_GROUP ${member})
+        list(APPEND all_sources ${sources})
+      endif()
+    endforeach()
+    add_executable(${group} ${all_sources})
+    quillane_test_executable(${group} "${gui}" "${deps}")
+    set_target_properties(${group} PROPERTIES UNITY_BUILD_MODE GROUP)
+    quillane_automoc(${group})
+  endforeach()
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+endfunction()
+
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
 #               [ENV ...] [TIMEOUT s] [COST s] [CASE_COSTS <Suite.Case>=<s> ...])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
@@ -267,23 +377,31 @@ endfunction()
 #   EACH_CASE cases cost 5 unless given another, or a cost of their own in CASE_COSTS (the
 #   cases of seven seconds or more, so that the longest start first and none runs on alone).
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI)
-    target_link_libraries(${name} PRIVATE quillane_test_main_gui)
-  else()
-    target_link_libraries(${name} PRIVATE quillane_test_main)
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL;NO_MERGE" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
+  set(test_name ${name})
+  set(QUILLANE_TEST_MERGED_INTO)
+  get_property(merge_prefix GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+  if(QUILLANE_UNITY AND QUILLANE_JUMBO AND merge_prefix AND NOT (ARG_NO_UNITY OR ARG_UNITY_BATCH OR ARG_EACH_CASE
+      OR ARG_NO_MERGE))
+    quillane_only_cpp(only_cpp "${ARG_SOURCES}")
+    if(only_cpp)
+      quillane_test_merge_join(${name} "${ARG_GUI}" "${ARG_SOURCES}" "${ARG_DEPS}")
+      set(name ${QUILLANE_TEST_MERGED_INTO})
+    endif()
   endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
-  target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  quillane_reuse_pch(${name} TEST)
-  quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
+  if(NOT QUILLANE_TEST_MERGED_INTO)
+    add_executable(${name} ${ARG_SOURCES})
+    quillane_test_executable(${name} "${ARG_GUI}" "${ARG_DEPS}")
+    quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set(environment QT_QPA_PLATFORM=offscreen QUILLANE_STAGE_DIR=${QUILLANE_STAGE_DIR} ${ARG_ENV})
+  if(QUILLANE_TEST_MERGED_INTO)
+    list(APPEND environment QUILLANE_TEST_FILES=${QUILLANE_TEST_MERGED_FILES})
+  endif()
   set(properties TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
@@ -307,8 +425,8 @@ include([==[${QUILLANE_CMAKE_DIR}/QuillaneTestCases.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${cases_file})
   else()
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" ${properties})
+    add_test(NAME ${test_name} COMMAND ${name})
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" ${properties})
   endif()
 endfunction()
 
