@@ -357,7 +357,7 @@ void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, c
     const bool snapshots = reducer && (domain.kind == QLatin1String("boxes") ? session.joinPayload(topic).value(kUseSnapshot, false)
                                                                             : snapshotKinds_.contains(domain.kind));
     std::vector<StoredEvent> events;
-    std::vector<json> boxSnapshots;
+    std::vector<std::string> boxSnapshots;
     std::string snapshotMember = reducer ? reducer->member : std::string("box_snapshot");
     // The sidebar asked for from the start gets one snapshot of the whole sidebar, a new
     // account's default when it has no events yet.
@@ -366,7 +366,7 @@ void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, c
         wanted.clear();
         snapshotMember = "sidebar_snapshot";
         const QString key = EventStore::resourceKey(domain, userId, userId);
-        boxSnapshots.push_back(Proto3Json::write(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
+        boxSnapshots.push_back(Proto3Json::writeText(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
     }
     // The account asked for from the start gets one snapshot: the names given at sign-up as its
     // events since leave them, which is how a device first learns its own user (a new account
@@ -377,7 +377,7 @@ void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, c
         if (auto folded = accountSnapshot(account ? account->firstName : std::nullopt, account ? account->lastName : std::nullopt,
                                           store_.eventsAfter(domain, key, std::nullopt))) {
             wanted.clear();
-            boxSnapshots.push_back(std::move(*folded));
+            boxSnapshots.push_back(folded->dump());
         }
     }
     if (snapshots) {

@@ -1,6 +1,7 @@
 #include "devserver/event_store.h"
 
 #include "kit/async/exception.h"
+#include "kit/json/json.h"
 #include "ui/zyn_proto/proto3_json.h"
 
 #include <google/protobuf/reflection.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace devserver {
@@ -317,13 +319,23 @@ void EventStore::forEachEventAfter(const Domain& domain, const std::vector<std::
     sqlite3_stmt* const statement = prepare.get();
     EventRows rows(statement);
     sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
+    std::string wantedText;
     for (std::size_t first = 0; first < wanted.size(); first += kResourcesPerQuery) {
-        QJsonArray pairs;
         const std::size_t last = std::min(wanted.size(), first + kResourcesPerQuery);
-        for (std::size_t i = first; i < last; ++i) pairs.append(QJsonArray{wanted[i].first, wanted[i].second.value_or(0)});
-        const QByteArray wantedText = QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+        // Written as text: a QJsonArray of the pairs took a twentieth of the stand-in's part of a
+        // 100,000-task first sync.
+        wantedText.assign(1, '[');
+        for (std::size_t i = first; i < last; ++i) {
+            if (i > first) wantedText += ',';
+            wantedText += '[';
+            wantedText += kit::Json(wanted[i].first.toStdString()).dump();
+            wantedText += ',';
+            wantedText += std::to_string(wanted[i].second.value_or(0));
+            wantedText += ']';
+        }
+        wantedText += ']';
         sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, wantedText.data(), int(wantedText.size()), SQLITE_STATIC);
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             if (!each(rows.read())) return;

@@ -133,13 +133,13 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
 
 void MissingEventsStream::send(PhoenixSession& target, const EventReader& readEvents) const {
     const std::string refJson = json(refId).dump();
-    // Each snapshot was written as the proto3 JSON of its message (a box's holds every task of
-    // the box): its text goes into the stream message's as it is, without reading it into the
-    // message and writing it out again.
+    // Each snapshot is the text of its message's proto3 JSON (a box's holds every task of the
+    // box): it goes into the stream message's text as it is, without reading it into the message
+    // and writing it out again.
     const auto* snapshotField = quillane::synchronizer::StreamSnapshot::descriptor()->FindFieldByName(snapshotMember);
     const std::string snapshotJson = json(snapshotField->json_name()).dump();
     for (const auto& box : boxSnapshots) {
-        const std::string text = "{\"refId\":" + refJson + "," + snapshotJson + ":" + box.dump() + "}";
+        const std::string text = "{\"refId\":" + refJson + "," + snapshotJson + ":" + box + "}";
         target.pushText(topic, QString::fromLatin1(kStreamSnapshot), text);
     }
     const auto size = static_cast<std::size_t>(std::max(batchSize, 1));

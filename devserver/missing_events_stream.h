@@ -26,7 +26,9 @@ struct MissingEventsStream {
 
     QString topic;
     std::string refId;
-    std::vector<nlohmann::ordered_json> boxSnapshots;  // Snapshot messages of the domain (boxes, sidebar)
+    // The domain's snapshot messages (boxes, sidebar, account, teams), each the text of its proto3
+    // JSON.
+    std::vector<std::string> boxSnapshots;
     QStringList denied;
     int batchSize = 100;
     int stallAfter = -1;        // >= 0: stop after that many batches, without the end (a stall)

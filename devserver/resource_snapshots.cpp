@@ -36,11 +36,11 @@ void removeLabel(google::protobuf::RepeatedPtrField<std::string>& labels, const 
     labels.erase(std::remove(labels.begin(), labels.end(), value), labels.end());
 }
 
-std::optional<json> foldBox(const std::vector<StoredEvent>& events) { return Proto3Json::write(boxSnapshot(events)); }
+std::optional<std::string> foldBox(const std::vector<StoredEvent>& events) { return Proto3Json::writeText(boxSnapshot(events)); }
 
 // The team as its events leave it: its author and accepted members ACTIVE, its invitations
 // PENDING, in the order they joined. A deleted team is told by its events.
-std::optional<json> foldTeam(const std::vector<StoredEvent>& events) {
+std::optional<std::string> foldTeam(const std::vector<StoredEvent>& events) {
     using quillane::teams::Event;
     using Member = quillane::teams::Snapshot::Member;
     quillane::teams::Snapshot snapshot;
@@ -104,7 +104,7 @@ std::optional<json> foldTeam(const std::vector<StoredEvent>& events) {
         }
     }
     if (deleted) return std::nullopt;
-    return Proto3Json::write(snapshot);
+    return Proto3Json::writeText(snapshot);
 }
 
 }  // namespace
@@ -171,7 +171,11 @@ std::optional<json> accountSnapshot(const std::optional<QString>& firstName, con
 
 namespace {
 
-std::optional<json> foldAccount(const std::vector<StoredEvent>& events) { return accountSnapshot(std::nullopt, std::nullopt, events); }
+std::optional<std::string> foldAccount(const std::vector<StoredEvent>& events) {
+    auto folded = accountSnapshot(std::nullopt, std::nullopt, events);
+    if (!folded) return std::nullopt;
+    return folded->dump();
+}
 
 const SnapshotReducer kBoxes{"box_snapshot", &foldBox};
 const SnapshotReducer kAccount{"account_snapshot", &foldAccount};

@@ -15,9 +15,10 @@ namespace devserver {
 // missing-events answer may carry instead of those events.
 struct SnapshotReducer {
     std::string member;  // the StreamSnapshot member carrying the snapshot
-    // The resource's snapshot as proto3 JSON, from all its events in order; none when the
-    // resource cannot be told as a snapshot (a deleted one), and its events travel instead.
-    std::optional<nlohmann::ordered_json> (*fold)(const std::vector<StoredEvent>& events) = nullptr;
+    // The resource's snapshot as the text of its proto3 JSON, from all its events in order; none
+    // when the resource cannot be told as a snapshot (a deleted one), and its events travel
+    // instead. A text, not a JSON tree: a box's snapshot holds every task of the box.
+    std::optional<std::string> (*fold)(const std::vector<StoredEvent>& events) = nullptr;
 };
 
 // The reducer of a domain ("boxes", "account", "teams"), or none for a domain whose history

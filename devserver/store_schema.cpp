@@ -78,6 +78,9 @@ std::unique_ptr<kit::SqlDatabase> openStore(const QString& path) {
     // back (which was most of a 100,000-task first sync's cost).
     db->select(QStringLiteral("PRAGMA temp_store = MEMORY"));
     db->select(QStringLiteral("PRAGMA cache_size = -65536"));
+    // A large account's catch-up reads its events across the whole file: mapped, its pages are
+    // read where they lie instead of copied in by a read call each.
+    db->select(QStringLiteral("PRAGMA mmap_size = 1073741824"));
     db->executeScript(QString::fromLatin1(kSchema));
     // A few well-known sites, so that local runs show favicons; tests add their own.
     for (const char* domain : {"github.com", "google.com", "apple.com", "slack.com", "notion.so", "figma.com"}) {
