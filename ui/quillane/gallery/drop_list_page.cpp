@@ -583,7 +583,10 @@ QWidget* animatedListPage(bool dark, QWidget* parent) {
                                      QStringLiteral("Send the invoice"), QStringLiteral("Weekly review"), QStringLiteral("Pay the rent")};
     auto list = std::make_shared<DiffUtilZynSliverList>(
         *view, start, [](const QString& title) { return new TaskRow(title); },
-        [](QWidget* row, const QString& title) { static_cast<TaskRow*>(row)->setTitle(title); });
+        [](QWidget* row, const QString& title) {
+            static_cast<TaskRow*>(row)->setTitle(title);
+            return true;
+        });
     // The list goes with its view.
     auto* keeper = new QObject(view);
     QObject::connect(keeper, &QObject::destroyed, [list]() mutable { list.reset(); });

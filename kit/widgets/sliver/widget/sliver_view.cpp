@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,6 +154,10 @@ WidgetSliverList::WidgetSliverList(SliverScrollView& view, Builder builder, int 
     : view_(view), builder_(std::move(builder)), count_(count), render_(std::make_unique<RenderZynSliverList>(*this)) {}
 
 WidgetSliverList::~WidgetSliverList() {
+    *alive_ = false;
+    // The rows that go with the list are parked for nothing: whoever heard of parked rows may be
+    // gone before it.
+    parked_ = {};
     attached(false);
     render_.reset();
     for (auto& row : pool_) delete row.data();
@@ -192,7 +199,8 @@ ItemHost::Handle WidgetSliverList::createItem(int index) {
         row = builder_(index);
         if (!row) return nullptr;
     }
-    row->setParent(view_.content_);
+    // A row given a parent anew is hidden by Qt: a parked one keeps its own.
+    if (row->parentWidget() != view_.content_) row->setParent(view_.content_);
     row->setProperty("sliverIndex", index);
     return row;
 }
@@ -215,13 +223,78 @@ double WidgetSliverList::layoutItem(Handle item, double crossAxisExtent) {
 void WidgetSliverList::destroyItem(Handle item) {
     auto* row = static_cast<QWidget*>(item);
     measured_.erase(row);
-    row->hide();
     row->setProperty("sliverIndex", QVariant());
-    if (rebind_) {
+    if (parks() && !row->testAttribute(Qt::WA_UnderMouse)) {
+        park(row);
+        pool_.emplace_back(row);
+        return;
+    }
+    row->hide();
+    if (rebind_ && !parks()) {
         pool_.emplace_back(row);
         return;
     }
     row->deleteLater();
+}
+
+void WidgetSliverList::park(QWidget* row) {
+    // Left of the rows, where the view shows nothing of it: moved there, it paints nothing.
+    const QPoint aside(-row->width() - 1000, 0);
+    if (row->pos() != aside) row->move(aside);
+    if (parked_) parked_(row);
+}
+
+std::vector<QWidget*> WidgetSliverList::pooled() const {
+    std::vector<QWidget*> rows;
+    for (const QPointer<QWidget>& row : pool_)
+        if (row) rows.push_back(row.data());
+    return rows;
+}
+
+void WidgetSliverList::keepSpares(bool scrolled, int viewHeight) {
+    std::erase_if(pool_, [](const QPointer<QWidget>& row) { return row.isNull(); });
+    // The rows built above and below the view: where the list's start or end cuts them on one
+    // side, a scroll away from it builds about as many as the other side holds, none leaving.
+    int above = 0, below = 0;
+    for (const auto& child : render_->children()) {
+        if (!child.hasOffset) continue;
+        const double top = origin() + child.layoutOffset;
+        if (top + child.extent <= 0) ++above;
+        else if (top >= viewHeight) ++below;
+    }
+    // A few more for the notches that bring more rows than they take away (a row cut by the
+    // view's edge, rows of other heights); none while every item is built.
+    constexpr int kFew = 4, kMost = 64;
+    const bool more = count_ > static_cast<int>(render_->children().size() + render_->keptAlive().size());
+    spares_ = more ? static_cast<std::size_t>(std::clamp(std::abs(below - above) + kFew, kFew, kMost)) : 0;
+    // A scroll keeps what it may use on its way back; other placements only what they ask for.
+    const std::size_t keep = scrolled ? std::max<std::size_t>(spares_, kMost) : spares_;
+    while (pool_.size() > keep) {
+        delete pool_.back().data();
+        pool_.pop_back();
+    }
+    if (scrolled || pool_.size() >= spares_ || sparesPending_) return;
+    sparesPending_ = true;
+    const std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(&view_, [this, alive] {
+        if (!alive.expired()) makeSpares();
+    }, Qt::QueuedConnection);
+}
+
+void WidgetSliverList::makeSpares() {
+    sparesPending_ = false;
+    if (!parks() || !attached_ || render_->children().empty()) return;
+    std::erase_if(pool_, [](const QPointer<QWidget>& row) { return row.isNull(); });
+    // Built for an item shown now: the row is rebound before it shows one.
+    const int index = render_->children().front().index;
+    while (pool_.size() < spares_) {
+        QWidget* row = builder_(index);
+        if (!row) return;
+        row->setParent(view_.content_);
+        park(row);
+        row->show();
+        pool_.emplace_back(row);
+    }
 }
 
 bool WidgetSliverList::wantsKeepAlive(Handle item) { return keepAlive_ && keepAlive_(static_cast<QWidget*>(item)); }
@@ -638,6 +711,7 @@ void SliverScrollView::moveCarried(QWidget* row, const QRect& rect) {
 
 void SliverScrollView::place() {
     const double pixels = viewport_->pixels();
+    const bool scrolled = placedPixels_ && *placedPixels_ != pixels;
     QRegion cuts;
     const int shift = pixelShift(pixels, cuts);
     placedPixels_ = pixels;
@@ -704,6 +778,8 @@ void SliverScrollView::place() {
     }
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();
+    for (const auto& list : lists_)
+        if (list->parks()) list->keepSpares(scrolled, content_->height());
     // Over a plain background Qt repaints what the placement moved, showed or hid; otherwise
     // the whole view, which may paint what lies behind the rows.
     if (!plainBackground_) update();

@@ -93,6 +93,16 @@ public:
 
     void setCount(int count);
     void setRebind(Rebind rebind) { rebind_ = std::move(rebind); }
+    // With a rebind function: collected rows stay shown, parked left of the rows where the view
+    // shows nothing of them, and `parked` hears of each (what names its item goes), so that a row
+    // built by the next layouts is one already shown: showing a widget under a resting pointer
+    // makes Qt ask the window system where the pointer is, a round trip. The row the pointer is
+    // over is deleted instead (Qt then tells the widget under it). A placement that scrolls
+    // nothing makes, once the event loop has run on, as many parked rows as a scroll will need
+    // where the list's start or end cuts the rows built on one side of the view.
+    using Parked = std::function<void(QWidget* row)>;
+    void setParking(Parked parked) { parked_ = std::move(parked); }
+    bool parks() const { return static_cast<bool>(parked_) && static_cast<bool>(rebind_); }
     // A row the predicate wants is kept when it leaves the built area: laid out at the view's
     // width and placed where the list has it, outside the view yet shown, so it keeps the
     // keyboard and its state; asked again at each layout, it goes once no longer wanted.
@@ -117,6 +127,8 @@ public:
     // The item at a height of the view (none above or below the list's items).
     std::optional<int> indexAt(double y);
     int pooledRows() const { return static_cast<int>(pool_.size()); }
+    // The pooled rows (parked ones shown aside, else hidden).
+    std::vector<QWidget*> pooled() const;
 
     ~WidgetSliverList() override;
 
@@ -126,6 +138,11 @@ private:
     void attached(bool inViewport);
     // Where the list's item offsets start in the view.
     double origin() const;
+    // After a placement: the parked rows beyond what the next scrolls may use go; after one that
+    // scrolled nothing, the rows they will use are made soon (makeSpares).
+    void keepSpares(bool scrolled, int viewHeight);
+    void makeSpares();
+    void park(QWidget* row);
 
     SliverScrollView& view_;
     Builder builder_;
@@ -134,6 +151,11 @@ private:
     int count_;
     std::unique_ptr<RenderZynSliverList> render_;
     std::vector<QPointer<QWidget>> pool_;
+    Parked parked_;
+    // How many parked rows the next scrolls may use, and whether making them waits.
+    std::size_t spares_ = 0;
+    bool sparesPending_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The height each built row measured at a width: a row is measured again only at another
     // width, when rebound, or after it asked for a new layout (updateGeometry).
     std::unordered_map<const QWidget*, std::pair<int, int>> measured_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -360,6 +361,52 @@ TEST_F(SliverViewTest, ARowMovedUnderARestingPointerHearsItEnter) {
     ASSERT_FALSE(now->crossings.empty()) << "the row now under the pointer heard it enter";
     EXPECT_EQ(now->crossings.back().first, QEvent::Enter);
     EXPECT_EQ(now->crossings.back().second, view->mapToGlobal(at));
+}
+
+// With a parking callback the rows collected stay shown, aside where the view shows nothing of
+// them, and serve the rows the next scrolls build: from the list's top, whose rows above the
+// view are none yet, the rows a scroll needs are made ahead once the event loop runs on after a
+// placement that scrolled nothing; then a scroll builds, shows and hides no row.
+TEST_F(SliverViewTest, ParkedRowsStayShownAsideAndServeTheRowsAScrollBrings) {
+    std::vector<QWidget*> parked;
+    list->setParking([&parked](QWidget* row) { parked.push_back(row); });
+    list->setCount(100'001);
+    settle(2);
+    QApplication::processEvents();
+    const std::vector<QWidget*> spares = list->pooled();
+    ASSERT_GE(spares.size(), 4u) << "made ahead for a scroll from the top";
+    for (QWidget* spare : spares) {
+        EXPECT_TRUE(spare->isVisible());
+        EXPECT_LT(spare->geometry().right(), 0) << "left of the rows";
+        EXPECT_TRUE(std::find(parked.begin(), parked.end(), spare) != parked.end()) << "its user heard it parked";
+    }
+    struct Shown final : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && dynamic_cast<TableRow*>(watched)) ++count;
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    const int builtBefore = built;
+    parked.clear();
+    for (int notch = 0; notch < 20; ++notch) {
+        view->scrollBy(60);
+        settle(2);
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&shown);
+    EXPECT_EQ(built, builtBefore) << "rows built at the notches";
+    EXPECT_EQ(shown.count, 0) << "rows shown or hidden at the notches";
+    EXPECT_FALSE(parked.empty()) << "the rows scrolled away waited aside";
+    for (QWidget* row : list->pooled()) EXPECT_LT(row->geometry().right(), 0);
+    // The rows built show their own items, where the list has them.
+    EXPECT_EQ(view->viewport().pixels(), 1200);
+    ASSERT_FALSE(list->render().children().empty());
+    for (const auto& child : list->render().children()) {
+        EXPECT_EQ(static_cast<TableRow*>(child.handle)->index(), child.index);
+        EXPECT_GE(static_cast<QWidget*>(child.handle)->x(), 0);
+    }
 }
 
 TEST_F(SliverViewTest, GrabShowsRowsInOrder) {

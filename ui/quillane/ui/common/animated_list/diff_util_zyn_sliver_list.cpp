@@ -15,8 +15,7 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
             const QString& item = items_.at(static_cast<std::size_t>(index));
             QString& shown = shown_[content];
             if (shown == item) return ZynSliverAnimatedList::Rebound::same;
-            if (!rebind_) return ZynSliverAnimatedList::Rebound::rebuild;
-            rebind_(content, item);
+            if (!rebind_ || !rebind_(content, item)) return ZynSliverAnimatedList::Rebound::rebuild;
             shown = item;
             return ZynSliverAnimatedList::Rebound::changed;
         },
@@ -26,6 +25,18 @@ DiffUtilZynSliverList::DiffUtilZynSliverList(kit::sliver::SliverScrollView& view
             return static_cast<int>(found - items_.begin());
         },
         std::move(addList));
+}
+
+void DiffUtilZynSliverList::setParking(std::function<void(QWidget* content)> parked) {
+    if (!parked) {
+        animated_->setParking({});
+        return;
+    }
+    animated_->setParking([this, parked = std::move(parked)](QWidget* content) {
+        // It shows no item now: the next item it is bound to is told to it, the same as before too.
+        shown_.erase(content);
+        parked(content);
+    });
 }
 
 QWidget* DiffUtilZynSliverList::contentFor(const QString& item) const {

@@ -22,10 +22,10 @@ class DiffUtilZynSliverList {
 public:
     static constexpr std::int64_t kInsertDurationMs = AnimatedListState::kInsertDurationMs;
     static constexpr std::int64_t kRemoveDurationMs = DiffUtilListState::kRemoveDurationMs;
-    // The content of the row for an item, and its rebinding to another item (none: a row shown
-    // for another item gets new content from the builder).
+    // The content of the row for an item, and its rebinding to another item, false where it
+    // cannot (none, or false: a row shown for another item gets new content from the builder).
     using ItemBuilder = std::function<QWidget*(const QString& item)>;
-    using Rebind = std::function<void(QWidget* content, const QString& item)>;
+    using Rebind = std::function<bool(QWidget* content, const QString& item)>;
 
     DiffUtilZynSliverList(kit::sliver::SliverScrollView& view, std::vector<QString> items, ItemBuilder build, Rebind rebind,
                           ZynSliverAnimatedList::AddList addList = {});
@@ -37,6 +37,10 @@ public:
     // built row shows it.
     QWidget* contentFor(const QString& item) const;
     void setItems(std::vector<QString> items);
+    // The rows collected stay shown, parked aside for the rows built next
+    // (`ZynSliverAnimatedList::setParking`); `parked` hears of each content, which shows no item
+    // until it is rebound. Needs a rebind.
+    void setParking(std::function<void(QWidget* content)> parked);
     // The items from `at` to `at + removed` replaced by `put` (none of them among the others):
     // those go and these come in as setItems would animate them, the other items not looked at.
     void replaceItems(std::size_t at, std::size_t removed, const std::vector<QString>& put);

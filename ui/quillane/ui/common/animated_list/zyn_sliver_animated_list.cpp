@@ -267,6 +267,18 @@ void ZynSliverAnimatedList::setOpacity(Opacity opacity) {
     opacityChanged();
 }
 
+void ZynSliverAnimatedList::setParking(std::function<void(QWidget* content)> parked) {
+    if (!parked) {
+        list_->setParking({});
+        return;
+    }
+    // The list's segment may outlive this (its view removes it later).
+    list_->setParking([parked = std::move(parked), alive = std::weak_ptr<bool>(alive_)](QWidget* widget) {
+        if (alive.expired()) return;
+        if (QWidget* content = static_cast<Row*>(widget)->content()) parked(content);
+    });
+}
+
 void ZynSliverAnimatedList::opacityChanged() {
     forEachBuiltRow([](Row* row, int) { row->apply(); });
 }

@@ -86,6 +86,10 @@ public:
     using Opacity = std::function<double(QWidget* content)>;
     void setOpacity(Opacity opacity);
     void opacityChanged();
+    // The rows collected stay shown, parked aside for the rows built next (see
+    // `WidgetSliverList::setParking`): `parked` hears of the content of each, which then shows no
+    // item until rebound (a going row's too).
+    void setParking(std::function<void(QWidget* content)> parked);
     // Told each time a row has ended growing in or going away (the row's state is settled once
     // the event loop has run on).
     void setAnimationEnded(std::function<void()> ended) { animationEnded_ = std::move(ended); }

@@ -344,34 +344,44 @@ QCoro::Task<std::shared_ptr<const zyn::Menu>> touchMenuReady(std::shared_ptr<con
 }  // namespace
 
 TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
-    // The row's place in the list is its key; what it changes is its task.
-    const QString& id = task.id;
+    // The row's place in the list is its key; what it changes is its task. Both are read from the
+    // row when it acts: a row scrolled away is handed to another task (rebindRow).
+    const auto bound = std::make_shared<QPointer<TaskRow>>();
+    const auto keyNow = [bound] { return keyOf(bound->data()); };
+    const auto idNow = [bound] { return taskOf(keyOf(bound->data())); };
     TaskRow::Callbacks callbacks;
-    callbacks.onCheckboxToggled = [this, id](bool completed) {
+    callbacks.onCheckboxToggled = [this, idNow](bool completed) {
+        const QString id = idNow();
+        if (id.isEmpty()) return;
         // The controller first, so the row shows the change before the sound plays.
         props_.controller->setCompleted(id, completed);
         if (props_.onCheckboxSound) props_.onCheckboxSound(completed);
     };
-    callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
-    callbacks.onContextMenu = [this, id](const QPoint& global) {
+    callbacks.onOpen = [this, idNow] {
+        if (const QString id = idNow(); !id.isEmpty()) props_.controller->openTaskDetails(id);
+    };
+    callbacks.onContextMenu = [this, idNow](const QPoint& global) {
+        const QString id = idNow();
+        if (id.isEmpty()) return;
         std::shared_ptr<const zyn::Menu> menu = makeMenu(id);
         if (menu->children().empty()) return;
         openAppContextMenu(this, std::move(menu), global);
     };
-    callbacks.onIntent = [this, key](TaskRowIntent intent) { return handleIntent(key, intent); };
-    callbacks.onSelected = [this, key] { select(key); };
+    callbacks.onIntent = [this, keyNow](TaskRowIntent intent) { return handleIntent(keyNow(), intent); };
+    callbacks.onSelected = [this, keyNow] { select(keyNow()); };
     callbacks.onDismiss = [this] {
         select(QString());
         setFocus(Qt::OtherFocusReason);
     };
     // A key on the row (or in its title) brings it back into view; Page Up and Page Down scroll on.
-    callbacks.onKeyPressed = [this, key] { revealRow(key); };
+    callbacks.onKeyPressed = [this, keyNow] { revealRow(keyNow()); };
     callbacks.onHeightChanged = [this] { followDragSoon(); };
-    callbacks.onMoveSelection = [this, key](bool up) {
-        if (TaskRow* next = neighbour(key, up)) next->setFocus(Qt::OtherFocusReason);
+    callbacks.onMoveSelection = [this, keyNow](bool up) {
+        if (TaskRow* next = neighbour(keyNow(), up)) next->setFocus(Qt::OtherFocusReason);
     };
-    if (props_.controller->dragSource() && !props_.controller->isDraft(id))
-        callbacks.onDragStart = [this, key](QPoint pressedAt) { startDrag(key, pressedAt); };
+    // A draft's row is never dragged: a row is handed only to a task of its kind (rebindRow).
+    if (props_.controller->dragSource() && !props_.controller->isDraft(task.id))
+        callbacks.onDragStart = [this, keyNow](QPoint pressedAt) { startDrag(keyNow(), pressedAt); };
     callbacks.userById = [this](const QString& userId) { return props_.controller->getUserById(userId); };
     callbacks.onParentPressed = [this](const TaskParentModel& parent) { props_.controller->model().openParent(parent); };
     if (props_.linkPatterns) {
@@ -384,20 +394,26 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         };
     callbacks.recognizers = props_.recognizers;
     callbacks.hourCycle = props_.hourCycle;
-    callbacks.onTitleChanged = [this, id](const QString& title) { props_.controller->setTitle(id, title.trimmed()); };
-    callbacks.onTitleDueDate = [this, id](const DueDate& due) { props_.controller->changeTaskDueDate(id, due); };
-    callbacks.onTitleSubmitted = [this, id, key] {
-        // Sent at once; the task's model says whether editing ends (it does on every page).
-        kit::startDetached(props_.controller->submitTask(id, sectionOf(key)));
+    callbacks.onTitleChanged = [this, idNow](const QString& title) {
+        if (const QString id = idNow(); !id.isEmpty()) props_.controller->setTitle(id, title.trimmed());
     };
-    callbacks.onEditingChanged = [this, key](bool editing) {
+    callbacks.onTitleDueDate = [this, idNow](const DueDate& due) {
+        if (const QString id = idNow(); !id.isEmpty()) props_.controller->changeTaskDueDate(id, due);
+    };
+    callbacks.onTitleSubmitted = [this, keyNow] {
+        const QString key = keyNow();
+        if (key.isEmpty()) return;
+        // Sent at once; the task's model says whether editing ends (it does on every page).
+        kit::startDetached(props_.controller->submitTask(taskOf(key), sectionOf(key)));
+    };
+    callbacks.onEditingChanged = [this, keyNow](bool editing) {
         // After the row has changed: the title field is there, or gone.
         QPointer<TaskListView> self(this);
         QMetaObject::invokeMethod(this, [self] {
             if (self) self->updateLightSwitch();
         }, Qt::QueuedConnection);
         if (editing) {
-            select(key);
+            select(keyNow());
             props_.controller->requestEditing();
             return;
         }
@@ -407,22 +423,31 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         if (another || !props_.controller->isEditing()) props_.controller->didUnfocus();
         else props_.controller->dismissEditing();
     };
-    callbacks.onMoveEditing = [this, key](bool up) { editNeighbour(key, up); };
+    callbacks.onMoveEditing = [this, keyNow](bool up) { editNeighbour(keyNow(), up); };
     callbacks.tokens = props_.tokenSearch;
-    callbacks.onTitleUser = [this, id](const User& user) { props_.controller->changeTaskAssignee(id, user); };
-    callbacks.onTitleLabel = [this, id](const QString& label) { props_.controller->addLabelToTask(id, label); };
-    callbacks.onDeleteEmpty = [this, id, key] {
+    callbacks.onTitleUser = [this, idNow](const User& user) {
+        if (const QString id = idNow(); !id.isEmpty()) props_.controller->changeTaskAssignee(id, user);
+    };
+    callbacks.onTitleLabel = [this, idNow](const QString& label) {
+        if (const QString id = idNow(); !id.isEmpty()) props_.controller->addLabelToTask(id, label);
+    };
+    callbacks.onDeleteEmpty = [this, keyNow] {
+        const QString key = keyNow();
+        if (key.isEmpty()) return;
         // The title above takes the keyboard, then the task goes.
         editNeighbour(key, true);
-        kit::startDetached(props_.controller->deleteTask(id));
+        kit::startDetached(props_.controller->deleteTask(taskOf(key)));
     };
     auto* row = new TaskRow(task, std::move(callbacks));
+    *bound = row;
+    row->setProperty(kKeyProperty, key);
     if (props_.engine) {
         // A finger held on the row: its menu beside it, its tap on the preview opens the task.
         QPointer<TaskListView> self(this);
-        auto* touch = new zyn::TouchMenuDetector(*props_.engine, row, [self, id](std::shared_ptr<zyn::MenuRequest> request) {
+        auto* touch = new zyn::TouchMenuDetector(*props_.engine, row, [self, idNow](std::shared_ptr<zyn::MenuRequest> request) {
             std::shared_ptr<const zyn::Menu> menu;
-            if (self) {
+            const QString id = idNow();
+            if (self && !id.isEmpty()) {
                 menu = self->makeMenu(id);
                 request->onPreviewAction.addListener([self, id] {
                     if (self) self->props_.controller->openTaskDetails(id);
@@ -439,7 +464,7 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
         touch->setTouchCancelled([row = QPointer<TaskRow>(row)] {
             if (row) row->fingerTakenBack();
         });
-        if (props_.controller->dragSource() && !props_.controller->isDraft(id)) {
+        if (props_.controller->dragSource() && !props_.controller->isDraft(task.id)) {
             // Pulled away, the lifted row turns into the card a mouse drags.
             touch->setDragPictureBuilder([self](QWidget& host) -> std::optional<zyn::TargetedWidgetSnapshot> {
                 auto* row = qobject_cast<TaskRow*>(&host);
@@ -448,15 +473,34 @@ TaskRow* TaskListView::makeRow(const QString& key, const TaskItemModel& task) {
                 return zyn::TargetedWidgetSnapshot{std::make_shared<zyn::WidgetSnapshot>(card.toImage()),
                                                    QRectF(QPointF(row->mapTo(row->window(), QPoint(0, 0))), card.deviceIndependentSize())};
             });
-            touch->setDragStarter([self, key](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture,
-                                              std::function<void()> started) {
-                return self && self->startTouchDrag(key, at, pointer, picture, std::move(started));
+            touch->setDragStarter([self, keyNow](QPointF at, int pointer, std::optional<zyn::TargetedWidgetSnapshot> picture,
+                                                 std::function<void()> started) {
+                const QString key = keyNow();
+                return self && !key.isEmpty() && self->startTouchDrag(key, at, pointer, picture, std::move(started));
             });
         }
     }
     row->setSelected(key == selectedId_);
     row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
     return row;
+}
+
+bool TaskListView::rebindRow(QWidget* content, const QString& key) {
+    auto* row = qobject_cast<TaskRow*>(content);
+    // The row with the keyboard or an open title keeps its task: the keyboard stays with it.
+    if (!row || row->holdsFocus() || row->isEditing()) return false;
+    std::optional<TaskItemModel> task = props_.controller->getTask(taskOf(key));
+    if (!task) {
+        task.emplace();
+        task->id = taskOf(key);
+    }
+    // A draft's row and a task's differ in what they offer (a drag): made anew between them.
+    if (props_.controller->dragSource() && props_.controller->isDraft(row->task().id) != props_.controller->isDraft(task->id)) return false;
+    row->setProperty(kKeyProperty, key);
+    row->rebind(std::move(*task));
+    row->setSelected(key == selectedId_);
+    row->setDetailsOpen(props_.controller->isTaskDetailOpened(taskOf(key)));
+    return true;
 }
 
 std::optional<QString> TaskListView::lastLinkIn(const AutoStyleTextPatterns& patterns, const QString& text) {
@@ -604,9 +648,7 @@ QWidget* TaskListView::buildRow(const QString& key) {
         task.emplace();
         task->id = taskOf(key);
     }
-    TaskRow* row = makeRow(key, *task);
-    row->setProperty(kKeyProperty, key);
-    return row;
+    return makeRow(key, *task);
 }
 
 void TaskListView::makeRows(SectionState& state, std::vector<QString> keys) {
@@ -614,12 +656,21 @@ void TaskListView::makeRows(SectionState& state, std::vector<QString> keys) {
     const bool collapsed = headers_ && !isExpanded(state.id);
     SectionState* section = &state;
     state.rows = std::make_unique<DiffUtilZynSliverList>(
-        *scroll_, std::move(keys), [this](const QString& key) { return buildRow(key); }, DiffUtilZynSliverList::Rebind{},
+        *scroll_, std::move(keys), [this](const QString& key) { return buildRow(key); },
+        [this](QWidget* content, const QString& key) { return rebindRow(content, key); },
         [this, section, collapsed](std::function<QWidget*(int)> builder, int count) -> kit::sliver::WidgetSliverList& {
             section->fold = std::make_unique<CollapsibleSliver>(*scroll_, std::move(builder), count, collapsed,
                                                                 kit::Curve::cubic(0.24, 0.22, 0.37, 0.99));
             return section->fold->list();
         });
+    // A row scrolled away waits aside, shown, for one scrolled in: no row is made or shown at a
+    // notch. It names no task meanwhile.
+    state.rows->setParking([](QWidget* content) {
+        if (auto* row = qobject_cast<TaskRow*>(content)) {
+            row->setProperty(kKeyProperty, QVariant());
+            row->park();
+        }
+    });
     // The row holding the keyboard or an open title stays built while scrolled away.
     state.rows->list().setKeepAlive([](QWidget* row) {
         const TaskRow* content = contentRow(row);

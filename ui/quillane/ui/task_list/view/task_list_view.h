@@ -241,6 +241,8 @@ private:
     bool overRows(double y) const;
     double gapTop(int gap) const;
     TaskRow* makeRow(const QString& id, const TaskItemModel& task);
+    // A built row shows the task of another key (false: it cannot, and one is made anew).
+    bool rebindRow(QWidget* content, const QString& key);
     // The metadata popovers of a task, their choices going to the controller.
     DueDateSelectionPopover::Props dueDatePopover(const TaskItemModel& task) const;
     LabelsSelectionPopover::Props labelsPopover(const TaskItemModel& task) const;

@@ -351,6 +351,27 @@ void TaskRow::setTask(TaskItemModel task) {
     update();
 }
 
+void TaskRow::park() {
+    setObjectName(QString());
+    hovered_ = false;
+    pointer_.reset();
+    dragFrom_.reset();
+    tapFrom_.reset();
+    pressTakenBack_ = false;
+}
+
+void TaskRow::rebind(TaskItemModel task) {
+    park();
+    setObjectName(QStringLiteral("taskRow:") + task.id);
+    setTask(std::move(task));
+    // Its new height and chips at once, none of the last task's on the way.
+    if (height_) height_->jumpTo(wantedHeight(width()));
+    if (emptyChips_) emptyChips_->jumpTo(isSelectedRow() ? 1.0 : 0.0);
+    updateAvatar();
+    placeFavicon();
+    placeSubHeader();
+    update();
+}
 
 QSize TaskRow::sizeHint() const { return {400, rowHeight()}; }
 

@@ -109,6 +109,13 @@ public:
     ~TaskRow() override;
 
     void setTask(TaskItemModel task);
+    // The row shows another task (a row scrolled away handed to one scrolled in): what it showed
+    // of the last one goes (a press, the hover, its name), the new task's look comes at once. The
+    // caller sets the selection and the open details after, and its callbacks act on the task it
+    // binds them to now.
+    void rebind(TaskItemModel task);
+    // Parked aside until rebound: nothing names it, and the pointer is over none of it.
+    void park();
     const TaskItemModel& task() const { return task_; }
     bool isChecked() const { return task_.completedAt.has_value(); }
     // The texts and places the row shows, for probes and tests.

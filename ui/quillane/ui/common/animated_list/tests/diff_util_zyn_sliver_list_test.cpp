@@ -46,7 +46,10 @@ protected:
                 label->setFixedHeight(40);
                 return label;
             },
-            [](QWidget* content, const QString& item) { static_cast<QLabel*>(content)->setText(item); });
+            [](QWidget* content, const QString& item) {
+                static_cast<QLabel*>(content)->setText(item);
+                return true;
+            });
         window.show();
         frame();
     }
@@ -139,7 +142,10 @@ TEST(DiffUtilZynSliverListInAFold, ChangesWhileFoldedShowOnceItUnfolds) {
     view->addBoxRow(label("header"));
     std::unique_ptr<CollapsibleSliver> fold;
     auto list = std::make_unique<DiffUtilZynSliverList>(
-        *view, keys("abc"), label, [](QWidget* content, const QString& item) { static_cast<QLabel*>(content)->setText(item); },
+        *view, keys("abc"), label, [](QWidget* content, const QString& item) {
+                static_cast<QLabel*>(content)->setText(item);
+                return true;
+            },
         [&](std::function<QWidget*(int)> builder, int count) -> kit::sliver::WidgetSliverList& {
             fold = std::make_unique<CollapsibleSliver>(*view, std::move(builder), count, false, kit::curves::linear());
             return fold->list();

@@ -1093,6 +1093,102 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_NEAR(first->mapTo(view, QPoint()).y(), 0, 2);
 }
 
+// Wheel notches over a long list hand the rows of the tasks scrolled away to those scrolled in:
+// no task row is made, deleted or shown at a notch (the rows a scroll from the list's top needs
+// wait aside, made before). A handed row shows its new task, is named by it and acts on it, and
+// the row placed under the resting pointer, after the notches and after a jump, is the only one
+// with the hover.
+TEST_F(TaskListViewTest, WheelNotchesHandTheRowsScrolledAwayToThoseScrolledInAndTheRowUnderTheRestingPointerIsHovered) {
+    for (int i = 0; i < 500; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    make();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    QWidget* rows = dragTarget();
+    // The pointer rests over the rows, moved there through the window as the window system moves
+    // it (from elsewhere: Qt passes over a move to where it is), no button held.
+    const QPoint pointer = rows->mapTo(&window, QPoint(rows->width() / 2, 150));
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QGuiApplication::mouseButtons() & button) QTest::mouseRelease(window.windowHandle(), button, {}, pointer);
+    QTest::mouseMove(window.windowHandle(), pointer - QPoint(0, 37));
+    QTest::mouseMove(window.windowHandle(), pointer);
+    settle();
+    const auto under = [&] {
+        QWidget* at = window.childAt(pointer);
+        while (at && !qobject_cast<TaskRow*>(at)) at = at->parentWidget();
+        return static_cast<TaskRow*>(at);
+    };
+    const auto onlyTheRowUnderThePointerIsHovered = [&](const char* when) {
+        TaskRow* now = under();
+        ASSERT_NE(now, nullptr) << when;
+        for (TaskRow* row : window.findChildren<TaskRow*>())
+            EXPECT_EQ(row->isHovered(), row == now) << when << ": " << row->task().id.toStdString() << " at " << row->mapTo(&window, QPoint()).y();
+    };
+    onlyTheRowUnderThePointerIsHovered("before the notches");
+    std::map<const TaskRow*, QString> before;
+    std::vector<QPointer<TaskRow>> made;
+    for (TaskRow* row : window.findChildren<TaskRow*>()) {
+        before[row] = row->task().id;
+        made.emplace_back(row);
+    }
+    struct Shows final : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<TaskRow*>(watched)) ++count;
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    for (int notch = 0; notch < 10; ++notch) {
+        const int value = view->verticalScrollBar()->value();
+        const QPoint at = rows->mapFrom(&window, pointer);
+        QWheelEvent wheel(at, rows->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows, &wheel);
+        settle();
+        QApplication::processEvents();
+        ASSERT_EQ(view->verticalScrollBar()->value(), value + 60) << "notch " << notch;
+    }
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.count, 0) << "task rows shown at the notches";
+    for (const QPointer<TaskRow>& row : made) EXPECT_FALSE(row.isNull()) << "a row deleted at the notches";
+    QPointer<TaskRow> handed;
+    for (TaskRow* row : window.findChildren<TaskRow*>()) {
+        EXPECT_TRUE(before.count(row)) << "a row made at the notches for " << row->task().id.toStdString();
+        const auto was = before.find(row);
+        if (was != before.end() && was->second != row->task().id && view->rowFor(row->task().id) == row) handed = row;
+    }
+    // The rows stand in the tasks' order, each showing its own task, under its task's name.
+    const std::vector<TaskRow*> shown = view->rows();
+    ASSERT_GT(shown.size(), 5u);
+    const int first = shown.front()->task().id.mid(1).toInt();
+    EXPECT_GT(first, 0) << "the notches scrolled past the first rows";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QString id = QStringLiteral("t%1").arg(first + int(i));
+        EXPECT_EQ(shown[i]->task().id, id) << "row " << i;
+        EXPECT_EQ(shown[i]->task().title, model->tasks[id].title) << "row " << i;
+        EXPECT_EQ(shown[i]->objectName(), QStringLiteral("taskRow:") + id) << "row " << i;
+        if (i > 0) {
+            EXPECT_LT(topOf(shown[i - 1]), topOf(shown[i])) << "row " << i;
+        }
+    }
+    onlyTheRowUnderThePointerIsHovered("after the notches");
+    // A handed row acts on the task it shows now.
+    ASSERT_FALSE(handed.isNull()) << "no row shows another task than it was made for";
+    const QString handedTo = handed->task().id;
+    model->calls.clear();
+    QTest::mouseClick(handed, Qt::LeftButton, {}, handed->openDetailsRect().center());
+    EXPECT_EQ(model->calls, QStringList{"open " + handedTo});
+    QTest::mouseMove(window.windowHandle(), pointer - QPoint(0, 37));
+    QTest::mouseMove(window.windowHandle(), pointer);
+    settle();
+    // A jump far down: the rows there are handed over too, the one under the pointer hovered.
+    view->verticalScrollBar()->setValue(12'000);
+    settle();
+    QApplication::processEvents();
+    settle();
+    onlyTheRowUnderThePointerIsHovered("after a jump");
+    EXPECT_EQ(view->rows().front()->objectName(), QStringLiteral("taskRow:") + view->rows().front()->task().id);
+}
+
 // A page's card: the page's background, its corners rounded by the clip around what it holds.
 class RoundedCard final : public QWidget {
 public:
