@@ -189,6 +189,14 @@ void AnimatedListState::insertItem(int index, std::int64_t durationMs) {
     });
 }
 
+void AnimatedListState::insertItemsAtRest(int index, int count) {
+    if (count <= 0) return;
+    const int k = std::min(std::max(0, indexToItemIndex(index)), itemsCount_);
+    for (int i = 0; i < count; ++i) insertSlot(k + i, Slot{});
+    notifyMoved([k, count](int i) { return std::optional(i >= k ? i + count : i); });
+    changed();
+}
+
 bool AnimatedListState::isOutgoing(const RowAnimation* animation) const {
     const auto found = actives_.find(animation);
     return found != actives_.end() && found->second.outgoing;

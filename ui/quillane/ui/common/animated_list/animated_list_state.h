@@ -52,6 +52,8 @@ public:
     Row rowAt(int itemIndex) const;
 
     void insertItem(int index, std::int64_t durationMs = kInsertDurationMs);
+    // `count` rows at the caller's index, at rest (shown whole at once, no animation).
+    void insertItemsAtRest(int index, int count);
     // A row still coming in turns back from where it is. The animation of the going row, which
     // it keeps until it is gone (none for an index past the rows).
     const RowAnimation* removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);

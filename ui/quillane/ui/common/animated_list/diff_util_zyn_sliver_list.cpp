@@ -74,6 +74,12 @@ void DiffUtilZynSliverList::replaceItems(std::size_t at, std::size_t removed, co
     });
 }
 
+void DiffUtilZynSliverList::insertItemsAtRest(std::size_t at, const std::vector<QString>& put) {
+    at = std::min(at, items_.size());
+    items_.insert(items_.begin() + std::ptrdiff_t(at), put.begin(), put.end());
+    animated_->insertItemsAtRest(int(at), int(put.size()));
+}
+
 void DiffUtilZynSliverList::setItems(std::vector<QString> items) {
     const std::vector<QString> old = std::move(items_);
     items_ = std::move(items);

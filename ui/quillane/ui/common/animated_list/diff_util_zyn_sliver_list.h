@@ -44,6 +44,9 @@ public:
     // The items from `at` to `at + removed` replaced by `put` (none of them among the others):
     // those go and these come in as setItems would animate them, the other items not looked at.
     void replaceItems(std::size_t at, std::size_t removed, const std::vector<QString>& put);
+    // `put` (none of them among the items) at `at`, shown whole at once, as a list's tasks
+    // arriving after its first ones.
+    void insertItemsAtRest(std::size_t at, const std::vector<QString>& put);
     const AnimatedListState& state() const { return animated_->state(); }
     ZynSliverAnimatedList& animatedList() const { return *animated_; }
     kit::sliver::WidgetSliverList& list() const { return animated_->list(); }

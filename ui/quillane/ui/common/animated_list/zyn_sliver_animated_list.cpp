@@ -262,6 +262,8 @@ void ZynSliverAnimatedList::insertItem(int index, std::int64_t durationMs) {
     });
 }
 
+void ZynSliverAnimatedList::insertItemsAtRest(int index, int count) { state_->insertItemsAtRest(index, count); }
+
 void ZynSliverAnimatedList::setOpacity(Opacity opacity) {
     *opacity_ = std::move(opacity);
     opacityChanged();

@@ -60,6 +60,8 @@ public:
     // Starts the insertion of a row at the caller's index (growing, or past the frame's tenth
     // only fading in).
     void insertItem(int index, std::int64_t durationMs = AnimatedListState::kInsertDurationMs);
+    // `count` rows at the caller's index, shown whole at once.
+    void insertItemsAtRest(int index, int count);
     // Starts the removal of the row at the caller's index; `removed` builds what it shows while
     // it goes. A row still coming in turns back from where it is.
     void removeItem(int index, RemovedItemBuilder removed, std::int64_t durationMs);

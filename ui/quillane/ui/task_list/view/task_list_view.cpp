@@ -852,9 +852,22 @@ void TaskListView::rebuild() {
         if (!samePlaces && !animate) {
             makeRows(state, std::move(keysOf[i]));
         } else if (!samePlaces) {
-            // A new section's rows come in like any others.
-            if (!state.rows) makeRows(state, {});
-            state.rows->setItems(std::move(keysOf[i]));
+            std::vector<QString>& keys = keysOf[i];
+            if (!state.rows && keys.size() > kArrivingAtOnce) {
+                // A new section of many tasks at once comes whole, as a page's rest of tasks
+                // arriving after its first rows does.
+                makeRows(state, std::move(keys));
+            } else if (state.rows && keys.size() > state.rows->items().size() + kArrivingAtOnce &&
+                       std::equal(state.rows->items().begin(), state.rows->items().end(), keys.begin())) {
+                // Many tasks after the section's own (the rest of a page's tasks after its first
+                // rows): shown at once, none of them animated.
+                const std::size_t shown = state.rows->items().size();
+                state.rows->insertItemsAtRest(shown, std::vector<QString>(keys.begin() + std::ptrdiff_t(shown), keys.end()));
+            } else {
+                // A new section's rows come in like any others.
+                if (!state.rows) makeRows(state, {});
+                state.rows->setItems(std::move(keys));
+            }
         }
         if (headers_) headerChanged(id);
     }

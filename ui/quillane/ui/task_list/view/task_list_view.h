@@ -166,6 +166,9 @@ protected:
 
 private:
     static constexpr int kRowHeight = 40;
+    // More tasks than this coming at once after a section's own, or in a new section, are its
+    // tasks arriving (a page's rest after its first rows): they show at once, not animated.
+    static constexpr std::size_t kArrivingAtOnce = 64;
     // While a drag runs over the window (started here, in another of the application's windows
     // or elsewhere), the new-task row shows at 30 % (200 ms), and so do the sections when they
     // refuse it (a page taking no drops, or a drag of anything but a task).

@@ -2966,6 +2966,58 @@ protected:
     }
 };
 
+// A page's tasks arriving after its first rows (its sections' first tasks, then all of them, as
+// the Today page's come) show at once: the tasks after a section's own and a new section of many
+// come at rest, the rows built before stay, and nothing animates; a few tasks added still come
+// in animated.
+TEST_F(TaskListSectionsTest, ThePagesRestOfTasksAfterItsFirstRowsShowsAtOnceAndAFewAddedStillComeIn) {
+    std::vector<QString> overdue, today;
+    for (int i = 0; i < 300; ++i) {
+        overdue.push_back(QStringLiteral("o%1").arg(i));
+        addTask(overdue.back(), QStringLiteral("overdue %1").arg(i));
+    }
+    for (int i = 0; i < 200; ++i) {
+        today.push_back(QStringLiteral("d%1").arg(i));
+        addTask(today.back(), QStringLiteral("today %1").arg(i));
+    }
+    // The first rows: three of the overdue tasks.
+    model->groups = {{Section{SectionId{"overdue"}, "Overdue"}, {overdue.begin(), overdue.begin() + 3}}};
+    make();
+    ASSERT_TRUE(model->hasLoaded());
+    TaskRow* first = view->rowFor("o0");
+    ASSERT_NE(first, nullptr);
+    // All of them.
+    model->groups = {{Section{SectionId{"overdue"}, "Overdue"}, overdue}, {Section{SectionId{"today"}, "Today"}, today}};
+    controller->sectionsDidChange();
+    settle();
+    EXPECT_EQ(view->rowFor("o0"), first) << "the rows built before stay";
+    int built = 0;
+    for (TaskRow* row : view->rows()) {
+        ++built;
+        EXPECT_FALSE(view->isArriving(row->task().id)) << row->task().id.toStdString() << " comes in animated";
+        EXPECT_EQ(row->graphicsEffect(), nullptr) << row->task().id.toStdString() << " fades in";
+        EXPECT_EQ(row->height(), 40) << row->task().id.toStdString();
+    }
+    EXPECT_GT(built, 5) << "the rows that came fill the view";
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    settle();
+    TaskRow* last = view->rowFor("d199");
+    ASSERT_NE(last, nullptr) << "the new section's rows are there";
+    EXPECT_FALSE(view->isArriving("d199"));
+    view->verticalScrollBar()->setValue(0);
+    settle();
+    // Two tasks added after the overdue ones come in as any added task does.
+    for (const QString& id : {QStringLiteral("o300"), QStringLiteral("o301")}) {
+        addTask(id, id);
+        overdue.insert(overdue.begin() + 3, id);
+    }
+    model->groups = {{Section{SectionId{"overdue"}, "Overdue"}, overdue}, {Section{SectionId{"today"}, "Today"}, today}};
+    controller->sectionsDidChange();
+    settle();
+    EXPECT_TRUE(view->isArriving("o300"));
+    EXPECT_TRUE(view->isArriving("o301"));
+}
+
 // In grouped sections the selected row's opened line moves what follows it, in its section and
 // below; a fold then hides the taller section whole and unfolding brings it back as tall.
 TEST_F(TaskListSectionsTest, TheSelectedRowsOpenedLineMovesTheRowsAndSectionsBelow) {
