@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,9 +17,18 @@ namespace {
 
 constexpr int kQuietMs = 500;
 
+std::atomic<std::uint64_t> releases{0};
+
+// The application's timer of releaseFreedMemorySoon, made at its first call.
+QPointer<QTimer>& quietTimer() {
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
 }  // namespace
 
 bool releaseFreedMemory() {
+    releases.fetch_add(1, std::memory_order_relaxed);
 #if defined(__linux__) && defined(__GLIBC__)
     return malloc_trim(0) != 0;
 #else
@@ -29,7 +40,7 @@ void releaseFreedMemorySoon() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return;
     // Owned by the application, so it goes with it.
-    static QPointer<QTimer> timer;
+    QPointer<QTimer>& timer = quietTimer();
     if (!timer) {
         timer = new QTimer(app);
         timer->setSingleShot(true);
@@ -37,6 +48,13 @@ void releaseFreedMemorySoon() {
         QObject::connect(timer, &QTimer::timeout, [] { releaseFreedMemory(); });
     }
     timer->start();
+}
+
+std::uint64_t freedMemoryReleases() { return releases.load(std::memory_order_relaxed); }
+
+bool freedMemoryReleaseDue() {
+    const QPointer<QTimer>& timer = quietTimer();
+    return timer && timer->isActive();
 }
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quillane {
 
@@ -15,6 +16,11 @@ bool releaseFreedMemory();
 // application's thread; elsewhere it does nothing) moves the release on, so a run of large
 // messages (a page of 10,000 tasks read in several calls) ends with one release.
 void releaseFreedMemorySoon();
+
+// How many releases this process has run (releaseFreedMemory's calls), and whether one is
+// waiting for the quiet time after releaseFreedMemorySoon; for tests of what asks for them.
+std::uint64_t freedMemoryReleases();
+bool freedMemoryReleaseDue();
 
 // Messages of at least this many bytes are such a burst: their values, their JSON and their
 // bytes are held a few times over while they are read or written, in many small blocks.

@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_event_stream_combiner.h"
+#include "ui/quillane/utils/freed_memory.h"
 
 #include <QHash>
 
@@ -17,6 +18,10 @@ namespace {
 
 using Models = SharedTaskItemModels;
 
+// A watch of this many tasks or more holds a page's worth of models and texts, in many small
+// blocks among those of everything made meanwhile.
+constexpr qsizetype kManyTasks = 1000;
+
 // One call's watch: the requested ids, the current models by id and the combiner.
 class ModelsWatch : public std::enable_shared_from_this<ModelsWatch> {
 public:
@@ -25,6 +30,13 @@ public:
                 std::shared_ptr<DeltaDocumentsRepository> deltaDocuments)
         : ids_(std::move(ids)), documents_(std::move(documents)), tasks_(std::move(tasks)), messages_(std::move(messages)),
           sourceApps_(std::move(sourceApps)), deltaDocuments_(std::move(deltaDocuments)) {}
+
+    // A page that lets go of many tasks leaves free space among the blocks still live: it goes
+    // back to the system once the page's other holders (its rows) are done, not only after the
+    // last large message, which comes before the next page's rows are made.
+    ~ModelsWatch() {
+        if (ids_.size() >= kManyTasks) releaseFreedMemorySoon();
+    }
 
     kit::Stream<Models> stream() {
         std::weak_ptr<ModelsWatch> weak = weak_from_this();
@@ -78,6 +90,9 @@ private:
         for (const auto& apply : std::exchange(beforeTheReads_, {})) apply();
         updateStream();
         readsIn();
+        // The page's rows are made from this first value as it is sent; what their reads, the
+        // answers' values and the page shown before left freed among them goes back once they are.
+        if (ids_.size() >= kManyTasks) releaseFreedMemorySoon();
     }
 
     // A live source's handler: applied at once once the reads are in, kept until then.

@@ -7,8 +7,13 @@
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
+#include "ui/quillane/utils/freed_memory.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -147,6 +152,44 @@ TEST_F(WatchModels, SendsTheModelsItKeepsAndChangesACopy) {
     pump();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0], copiesOfTaskItemModels(seen.back()));
+}
+
+// A page of a thousand tasks or more, once its first value is sent (its rows made from it) and
+// once it ends (its rows let go), leaves free space among the blocks still live: the memory goes
+// back to the system half a second after the last such moment. A smaller watch asks for nothing.
+TEST_F(WatchModels, AWatchOfAThousandTasksOrMoreHandsTheFreedMemoryBackOnceItHasItsModelsAndOnceItEnds) {
+    QStringList ids;
+    for (int i = 0; i < 1000; ++i) {
+        ids << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        await(tasks->upsertTask(taskRow(ids.back(), QStringLiteral("Task %1").arg(i))));
+    }
+    const auto until = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    for (const auto& [count, releases] : std::vector<std::pair<int, bool>>{{999, false}, {1000, true}, {1, false}}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(until([] { return !freedMemoryReleaseDue(); }));
+        const std::uint64_t beforeTheModels = freedMemoryReleases();
+        std::vector<SharedTaskItemModels> seen;
+        auto watch = here.callShared(ids.mid(0, count)).listen([&](const SharedTaskItemModels& m) { seen.push_back(m); });
+        pump();
+        ASSERT_FALSE(seen.empty());
+        ASSERT_EQ(seen.back().size(), std::size_t(count));
+        EXPECT_EQ(freedMemoryReleaseDue() || freedMemoryReleases() > beforeTheModels, releases);
+        ASSERT_TRUE(until([] { return !freedMemoryReleaseDue(); }));
+        const std::uint64_t before = freedMemoryReleases();
+        seen.clear();
+        watch.cancel();
+        pump();
+        EXPECT_EQ(freedMemoryReleaseDue(), releases);
+        if (releases) {
+            EXPECT_TRUE(until([&] { return freedMemoryReleases() == before + 1 && !freedMemoryReleaseDue(); }));
+        } else {
+            EXPECT_EQ(freedMemoryReleases(), before);
+        }
+    }
 }
 
 // A page's long list: the first rows' models come first, each with its list, unread count, source
