@@ -13,11 +13,13 @@
 #include "kit/codec/standard_tags.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThreadPool>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quillane {
 
@@ -75,21 +77,55 @@ DateTime instantOf(const kit::Json& json) { return converters::dateTimeFromSql(t
 kit::Json taskJson(const Task& task) { return task.toJson(); }
 Task taskOf(const kit::Json& json) { return Task::fromJson(json); }
 
+// The texts a page of tasks repeats from task to task (its owners, authors, assignees and source
+// apps: a few people and apps over thousands of tasks) read once: each task's copy shares the
+// first one's storage instead of holding its own block.
+class SharedTaskTexts {
+public:
+    void share(Task& task) {
+        share(task.ownerId);
+        share(task.authorId);
+        if (task.assigneeId) share(*task.assigneeId);
+        if (task.externalSourceSourceAppId) share(*task.externalSourceSourceAppId);
+    }
+
+private:
+    void share(QString& text) {
+        if (text.isEmpty()) return;
+        const auto it = texts_.constFind(text);
+        if (it == texts_.constEnd()) texts_.insert(text);
+        else text = *it;
+    }
+    QSet<QString> texts_;
+};
+
+// An entry of a page of tasks: the task keyed by its own id's text when the key is that id, so
+// that the key and the task share it.
+void addTask(BulkTaskData<Task>& data, const std::string& key, Task task, SharedTaskTexts& texts) {
+    texts.share(task);
+    QString id = QString::fromStdString(key);
+    if (id == task.id) id = task.id;
+    data.dataByTaskId.emplace_hint(data.dataByTaskId.end(), std::move(id), std::move(task));
+}
+
 // Entry by entry: the whole answer turned into JSON at once stood beside its values (over a page
 // of 100,000 tasks, some 150 MB more at the read's peak); one task's JSON at a time is enough.
 BulkTaskData<Task> tasksOf(const IpcValue& answer) {
     const auto* map = answer.as_map();
     if (!map) return BulkTaskData<Task>::fromJson(ipcValueToJson(answer), taskOf);
     BulkTaskData<Task> data;
+    SharedTaskTexts texts;
     for (const auto& [key, item] : *map) {
         const auto* id = key.as_string();
         if (!id) throw kit::FormatException(QStringLiteral("A map key that is not text"), QString::fromStdString(key.debug()));
-        data.dataByTaskId.emplace(QString::fromStdString(*id), taskOf(ipcValueToJson(item)));
+        addTask(data, *id, taskOf(ipcValueToJson(item)), texts);
     }
     return data;
 }
 
 }  // namespace
+
+BulkTaskData<Task> tasksOfAnswer(const IpcValue& answer) { return tasksOf(answer); }
 
 // Entry by entry: only one task's value and JSON stand beside the tasks read so far, never a
 // value of the whole answer (over a page of 100,000 tasks, hundreds of MB at the window's peak).
@@ -99,13 +135,14 @@ std::optional<BulkTaskData<Task>> tasksFromEncoded(panecraft::ByteView bytes) {
     // Each entry takes at least its key's tag and size and its value's tag.
     if (!count || *count > reader.remaining() / 3) return std::nullopt;
     BulkTaskData<Task> data;
+    SharedTaskTexts texts;
     for (std::size_t i = 0; i < *count; ++i) {
         const auto key = panecraft::StandardMethodCodec::read_value(reader);
         const std::string* id = key ? key->as_string() : nullptr;
         if (!id) return std::nullopt;
         const auto item = panecraft::StandardMethodCodec::read_value(reader);
         if (!item) return std::nullopt;
-        data.dataByTaskId.emplace_hint(data.dataByTaskId.end(), QString::fromStdString(*id), taskOf(ipcValueToJson(*item)));
+        addTask(data, *id, taskOf(ipcValueToJson(*item)), texts);
     }
     if (!reader.at_end()) return std::nullopt;
     return data;

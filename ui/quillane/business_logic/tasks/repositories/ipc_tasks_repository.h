@@ -40,6 +40,9 @@ private:
 // one entry at a time, as the window reads a large answer: none when the bytes are no such map; a
 // task whose JSON does not read throws as reading its value would.
 std::optional<BulkTaskData<Task>> tasksFromEncoded(panecraft::ByteView bytes);
+// The same page read from the answer's value (a map of each task's JSON by its id; any other
+// value read as the whole answer's JSON).
+BulkTaskData<Task> tasksOfAnswer(const IpcValue& answer);
 
 // Serves the server engine's tasks repository on "TasksRepository": the methods of the proxy
 // (another fails with "Cannot handle method call!") and its watch streams, one repository stream

@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <iterator>
+#include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -318,6 +320,42 @@ TEST(TasksFromEncoded, AMapOfTasksReadsAsItsValueAndAnythingElseAsNone) {
     panecraft::ValueMap notATask;
     notATask.insert(IpcValue(std::string("a")), IpcValue(std::string("not a task")));
     EXPECT_ANY_THROW(tasksFromEncoded(encode(IpcValue(std::move(notATask)))));
+}
+
+// The texts a page repeats are held once: each entry's key shares its task's id, and the tasks'
+// owners, authors, assignees and source apps share one copy of each text, from the encoded answer
+// and from its value alike; the tasks read stay equal to those sent.
+TEST(TasksFromEncoded, APagesIdsOwnersAuthorsAssigneesAndSourceAppsAreHeldOnce) {
+    BulkTaskData<Task> page;
+    const QStringList people{QStringLiteral("alice-0000-0000-0000-000000000000"), QStringLiteral("bob-00000-0000-0000-000000000000")};
+    for (int i = 0; i < 300; ++i) {
+        Task task = taskRow(QStringLiteral("task-%1-0000-0000-0000-000000000000").arg(i, 4, 10, QLatin1Char('0')));
+        task.ownerId = people[i % 2];
+        task.authorId = people[(i / 2) % 2];
+        if (i % 3 == 0) task.assigneeId = people[(i / 3) % 2];
+        if (i % 5 == 0) task.externalSourceSourceAppId = QStringLiteral("mail-app");
+        page.dataByTaskId.emplace(task.id, task);
+    }
+    const IpcValue value = jsonToIpcValue(page.toJson([](const Task& t) { return t.toJson(); }));
+    const auto encoded = tasksFromEncoded(panecraft::StandardMethodCodec::encode_message(value));
+    ASSERT_TRUE(encoded);
+    const std::vector<std::pair<const char*, BulkTaskData<Task>>> reads{{"encoded", *encoded}, {"value", tasksOfAnswer(value)}};
+    for (const auto& [how, read] : reads) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(read.dataByTaskId, page.dataByTaskId);
+        // Each text's storage, by the text.
+        std::map<QString, std::set<const QChar*>> storage;
+        for (const auto& [id, task] : read.dataByTaskId) {
+            EXPECT_EQ(id.constData(), task.id.constData()) << id.toStdString();
+            storage[task.ownerId].insert(task.ownerId.constData());
+            storage[task.authorId].insert(task.authorId.constData());
+            if (task.assigneeId) storage[*task.assigneeId].insert(task.assigneeId->constData());
+            if (task.externalSourceSourceAppId) storage[*task.externalSourceSourceAppId].insert(task.externalSourceSourceAppId->constData());
+        }
+        ASSERT_EQ(storage.size(), 3u);
+        for (const auto& [text, blocks] : storage) EXPECT_EQ(blocks.size(), 1u) << text.toStdString();
+        EXPECT_NE(storage.at(people[0]), storage.at(people[1]));
+    }
 }
 
 TEST_F(TasksIpc, WindowsWriteThroughTheServerAndSeeItsEvents) {
