@@ -10,6 +10,12 @@
 #include "ui/quillane/ipc/server_method_channel.h"
 #include "ui/quillane/ipc/shared_text_lists.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <memory>
+#include <string>
+
 namespace quillane {
 
 namespace {
@@ -46,6 +52,33 @@ QStringList textsOf(const kit::Json& json) {
 
 kit::Json bulkJson(const BulkTaskData<PersistedDeltaDocument>& documents) {
     return documents.toJson([](const PersistedDeltaDocument& d) { return d.toJson(); });
+}
+
+// Serves the bodies of many tasks, each value only when its JSON differs from the one sent
+// before. The watch is run again at every change of the table that touches one of its tasks, and
+// mostly reads what it read before (another of them written with the same body). What is kept
+// between two values is a digest of the last one's text, not the last map of thousands of rows
+// with their deltas.
+kit::Subscription serveChangedBodies(const kit::Stream<BulkTaskData<PersistedDeltaDocument>>& source, const ServerEventSinkPtr& sink) {
+    std::weak_ptr<ServerMethodChannelEventSink> weak = sink;
+    auto sent = std::make_shared<QByteArray>();
+    return source.listen(
+        [weak, sent](const BulkTaskData<PersistedDeltaDocument>& documents) {
+            const auto live = weak.lock();
+            if (!live) return;
+            const kit::Json json = bulkJson(documents);
+            const std::string text = json.dump(-1, ' ', false, kit::Json::error_handler_t::replace);
+            QByteArray digest = QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
+            if (digest == *sent) return;
+            *sent = std::move(digest);
+            live->add(jsonToIpcValue(json));
+        },
+        [weak](std::exception_ptr error) {
+            if (const auto live = weak.lock()) live->addError(std::move(error));
+        },
+        [weak] {
+            if (const auto live = weak.lock()) live->close();
+        });
 }
 
 }  // namespace
@@ -230,13 +263,10 @@ IpcDeltaDocumentsRepositoryHandler::IpcDeltaDocumentsRepositoryHandler(EngineCon
                                                                  return jsonToIpcValue(optionalRowJson(row));
                                                              });
                 } else if (sink->method() == QLatin1String("watchTaskDeltaDocumentsByTaskIds")) {
-                    // Re-run at every change of the table, which for thousands of tasks mostly
-                    // reads what it read before (another task's notes): only a changed map goes.
-                    // The ids are the same strings as the page's other watches over them keep.
-                    subscriptions_[sink->id()] = serveStream(kit::distinct(repository->watchTaskDeltaDocumentsByTaskIds(sharedTextList(textsOf(args)))), sink,
-                                                             [](const BulkTaskData<PersistedDeltaDocument>& documents) {
-                                                                 return jsonToIpcValue(bulkJson(documents));
-                                                             });
+                    // Only a changed map goes. The ids are the same strings as the page's other
+                    // watches over them keep.
+                    subscriptions_[sink->id()] =
+                        serveChangedBodies(repository->watchTaskDeltaDocumentsByTaskIds(sharedTextList(textsOf(args))), sink);
                 } else if (sink->method() == QLatin1String("watchEvents")) {
                     subscriptions_[sink->id()] = serveStream(repository->watchEvents(), sink,
                                                              [](const std::vector<DeltaDocumentsRepositoryEvent>& batch) {

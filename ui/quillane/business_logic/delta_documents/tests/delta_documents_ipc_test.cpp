@@ -15,6 +15,18 @@ class DeltaDocumentsIpcTest : public DeltaDocumentsFixture {
 protected:
     std::shared_ptr<DeltaDocumentsRepositoryWithEvents> events = std::make_shared<DeltaDocumentsRepositoryWithEvents>(repository);
     IpcDeltaDocumentsRepositoryHandler handler{*server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(events); }};
+
+    // task-0 to task-1999, of which task-7 and task-1999 have notes ("seven", "last"), and a task
+    // outside them with its own.
+    QStringList seedThousandsOfTasksNotes() {
+        QStringList ids;
+        for (int i = 0; i < 2000; ++i) ids << QStringLiteral("task-%1").arg(i);
+        await(repository->insert(DocumentIdentifier::task("task-7"), note("seven"), std::nullopt, 0));
+        await(repository->insert(DocumentIdentifier::task("task-1999"), note("last"), std::nullopt, 0));
+        await(repository->insert(DocumentIdentifier::task("elsewhere"), note("not asked"), std::nullopt, 0));
+        return ids;
+    }
+    static kit::Delta note(const QString& text) { return bodyOf({DeltaDocumentNode::paragraph("n", text)}); }
 };
 
 TEST_F(DeltaDocumentsIpcTest, AWindowWritesAndReadsTheServersBodies) {
@@ -63,12 +75,7 @@ TEST_F(DeltaDocumentsIpcTest, AWindowWritesAndReadsTheServersBodies) {
 TEST_F(DeltaDocumentsIpcTest, AWindowsWatchOfThousandsOfTasksBodiesReadsThemAndSharesItsIdsWithTheOtherWatches) {
     EngineContext& window = startClient();
     IpcDeltaDocumentsRepository client(window);
-    QStringList ids;
-    for (int i = 0; i < 2000; ++i) ids << QStringLiteral("task-%1").arg(i);
-    const auto note = [](const QString& text) { return bodyOf({DeltaDocumentNode::paragraph("n", text)}); };
-    await(repository->insert(DocumentIdentifier::task("task-7"), note("seven"), std::nullopt, 0));
-    await(repository->insert(DocumentIdentifier::task("task-1999"), note("last"), std::nullopt, 0));
-    await(repository->insert(DocumentIdentifier::task("elsewhere"), note("not asked"), std::nullopt, 0));
+    const QStringList ids = seedThousandsOfTasksNotes();
     releaseUnheldTextLists();
     const int before = keptTextLists();
     std::vector<BulkTaskData<PersistedDeltaDocument>> seen;
@@ -85,6 +92,50 @@ TEST_F(DeltaDocumentsIpcTest, AWindowsWatchOfThousandsOfTasksBodiesReadsThemAndS
     watch.cancel();
     pump();
     EXPECT_EQ(keptTextLists(), before);
+}
+
+// The server's watch runs again at each write of one of its tasks' bodies; a window hears of it
+// only when what it would get differs from what it got last.
+TEST_F(DeltaDocumentsIpcTest, AWindowsWatchOfThousandsOfTasksBodiesGetsAValueOnlyWhenItsBodiesChanged) {
+    EngineContext& window = startClient();
+    IpcDeltaDocumentsRepository client(window);
+    const QStringList ids = seedThousandsOfTasksNotes();
+    const auto seven = DocumentIdentifier::task("task-7");
+    std::vector<BulkTaskData<PersistedDeltaDocument>> seen;
+    auto watch = client.watchTaskDeltaDocumentsByTaskIds(ids).listen([&](const auto& data) { seen.push_back(data); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].dataByTaskId.size(), 2u);
+
+    struct Write {
+        const char* what;
+        std::function<void()> write;
+        bool heard;
+        QString sevensText;
+        std::int64_t sevensVersion;
+    };
+    const std::vector<Write> writes{
+        {"the same body written again", [&] { await(repository->insert(seven, note("seven"), std::nullopt, 0)); }, false, "seven", 0},
+        {"a body outside the watch", [&] { await(repository->insert(DocumentIdentifier::task("elsewhere"), note("other"), std::nullopt, 0)); },
+         false, "seven", 0},
+        {"a new text", [&] { await(repository->insert(seven, note("seven!"), std::nullopt, 0)); }, true, "seven!", 0},
+        {"the same text at a new version", [&] { await(repository->update(seven, {.version = IpcOptional<std::int64_t>::of(1)})); }, true, "seven!", 1},
+        {"that version written again", [&] { await(repository->update(seven, {.version = IpcOptional<std::int64_t>::of(1)})); }, false, "seven!", 1},
+        {"a body of another watched task", [&] { await(repository->insert(DocumentIdentifier::task("task-3"), note("three"), std::nullopt, 0)); },
+         true, "seven!", 1},
+    };
+    for (const Write& step : writes) {
+        SCOPED_TRACE(step.what);
+        const std::size_t before = seen.size();
+        step.write();
+        pump();
+        ASSERT_EQ(seen.size(), before + (step.heard ? 1 : 0));
+        const auto& bodies = seen.back().dataByTaskId;
+        EXPECT_EQ(bodies.at("task-7").contents, note(step.sevensText));
+        EXPECT_EQ(bodies.at("task-7").version, step.sevensVersion);
+        EXPECT_EQ(bodies.at("task-1999").contents, note("last"));
+    }
+    EXPECT_EQ(seen.back().dataByTaskId.size(), 3u);
 }
 
 TEST_F(DeltaDocumentsIpcTest, UnknownNamesAreRefused) {
