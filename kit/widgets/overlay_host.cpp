@@ -241,8 +241,10 @@ void OverlayHost::removeRoute(QWidget* content, std::any result) {
     if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
     // The route above took focus from inside this one: it gives focus back to where this one
     // took it from.
-    if (!above.focusBefore || (route.content && route.content->isAncestorOf(above.focusBefore)))
+    if (!above.focusBack() || (route.content && route.content->isAncestorOf(above.focusBack()))) {
         above.focusBefore = route.focusBefore;
+        above.focusBeforeReplaced = route.focusBeforeReplaced;
+    }
     releaseContent(route);
     updateHitArea();
     update();
@@ -262,7 +264,7 @@ void OverlayHost::popTop(std::any result) {
     releaseContent(route);
     updateHitArea();
     update();
-    if (route.focusBefore) route.focusBefore->setFocus(Qt::OtherFocusReason);
+    if (QWidget* back = route.focusBack()) back->setFocus(Qt::OtherFocusReason);
     WindowContext& context = WindowContext::of(parentWidget());
     if (route.onPop) {
         auto onPop = std::move(route.onPop);
@@ -364,9 +366,26 @@ void OverlayHost::closeLater(QWidget* content) {
         // another page came over it), neither from this route nor from those above it.
         if (QWidget* page = it->options.page)
             for (auto route = it; route != routes_.end(); ++route)
-                if (route->focusBefore && (route->focusBefore == page || page->isAncestorOf(route->focusBefore))) route->focusBefore = nullptr;
+                if (QWidget* back = route->focusBack(); back && (back == page || page->isAncestorOf(back))) {
+                    route->focusBefore = nullptr;
+                    route->focusBeforeReplaced = nullptr;
+                }
         popRoute(closing);
     }, Qt::QueuedConnection);
+}
+
+QWidget* OverlayHost::Route::focusBack() const {
+    if (focusBefore) return focusBefore;
+    return focusBeforeReplaced ? focusBeforeReplaced() : nullptr;
+}
+
+void OverlayHost::handFocusBackToReplacement(QWidget* widget, std::function<QWidget*()> replacement) {
+    if (!widget) return;
+    for (Route& route : routes_)
+        if (route.focusBefore && (route.focusBefore == widget || widget->isAncestorOf(route.focusBefore))) {
+            route.focusBefore = nullptr;
+            route.focusBeforeReplaced = replacement;
+        }
 }
 
 void OverlayHost::closeRoutesOf(QWidget* page) {

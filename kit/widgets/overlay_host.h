@@ -89,6 +89,11 @@ public:
     // them, on the next turn of the loop: the page no longer shows on top (another page came).
     void closeRoutesOf(QWidget* page);
 
+    // `widget` is about to go, and a widget made in its place takes its part (a view built again
+    // in another appearance): the routes whose keyboard would go back into `widget` (or a widget
+    // inside it) when they close give it to what `replacement` returns then (none: nowhere).
+    void handFocusBackToReplacement(QWidget* widget, std::function<QWidget*()> replacement);
+
     int routeCount() const { return static_cast<int>(routes_.size()); }
     // Contents of closed routes still running their close transition.
     int closingCount() const;
@@ -109,6 +114,11 @@ private:
         Completer<std::any> completer;
         std::function<void(std::any)> onPop;
         QPointer<QWidget> focusBefore;
+        // Where the keyboard goes back to once `focusBefore` went and another widget took its
+        // part (handFocusBackToReplacement).
+        std::function<QWidget*()> focusBeforeReplaced;
+        // The widget the keyboard goes back to when the route closes, or none.
+        QWidget* focusBack() const;
     };
 
     Completer<std::any> pushRoute(QWidget* content, RouteOptions options);

@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -652,26 +653,46 @@ bool StandInDevices::talkInState(Device& device, const std::string& state, json*
 }
 
 void StandInDevices::dismissTalkTutorial(Device& device) {
+    const json submit = talkTutorialSubmit(device);
+    if (!submit.is_null()) click(submit);
+}
+
+json StandInDevices::talkTutorialSubmit(Device& device) {
     json setup;
-    ASSERT_TRUE(until([&] {
+    const bool shown = until([&] {
         setup = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
         return setup.is_object() && setup.value("tutorial", false);
-    })) << setup.dump() << device.log().toStdString();
+    });
+    EXPECT_TRUE(shown) << setup.dump() << device.log().toStdString();
+    if (!shown) return json();
     EXPECT_EQ(setup.value("title", std::string()), "Get the most out of Talk");
     EXPECT_EQ(setup["submit"].value("label", std::string()), "Let's go");
     grabBoth(device, "talk-setup-tutorial");
     // The dialog grows open on an elastic curve and is laid out again by each theme change of the
     // grabs: the button is clicked where it stands once two readings 100 ms apart agree.
     json standing;
-    ASSERT_TRUE(until([&] {
+    const bool resting = until([&] {
         const json now = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
         if (!now.is_object() || !now.value("tutorial", false)) return false;
         const bool still = now["submit"]["rect"] == standing;
         standing = now["submit"]["rect"];
         if (!still) QThread::msleep(100);
         return still && now["submit"].value("enabled", true);
-    })) << standing.dump();
-    click(standing);
+    });
+    EXPECT_TRUE(resting) << standing.dump();
+    return resting ? standing : json();
+}
+
+void StandInDevices::heardAtOnce(Device& device, const std::function<void()>& input) {
+    const pid_t window = pid_t(device.app.processId());
+    ASSERT_EQ(::kill(window, SIGSTOP), 0);
+    struct GoesOn {
+        pid_t pid;
+        ~GoesOn() { ::kill(pid, SIGCONT); }
+    } goesOn{window};
+    input();
+    // The X server holds what was sent for the stopped window, which reads it all at its next turn.
+    QThread::msleep(200);
 }
 
 void StandInDevices::openTalk(Device& device, const QString& window) {

@@ -249,6 +249,13 @@ protected:
     // The talk dialog's first opening shows the tutorial ("Get the most out of Talk", grabbed as
     // "talk-setup-tutorial"): its "Let's go" leads on.
     void dismissTalkTutorial(Device& device);
+    // That tutorial's "Let's go" once it stands still (the dialog grows open on an elastic curve):
+    // its rectangle, or null (and a failure) when the tutorial never shows.
+    json talkTutorialSubmit(Device& device);
+    // As on a loaded machine, where a user is quicker than the window: the window gets no time
+    // (its process stopped) while `input` sends keys and clicks, and hears all of them at once
+    // when it goes on.
+    void heardAtOnce(Device& device, const std::function<void()>& input);
     // Ctrl+T in `window`: the talk dialog on the page's target, past its first opening's tutorial.
     void openTalk(Device& device, const QString& window);
     // Escape in `window` closes the talk dialog: whether it did (a failure, with the dialog and the

@@ -703,6 +703,63 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     }
 }
 
+// The appearance turns (as the desktop's switch to dark at dusk would) while the talk dialog is
+// open over a list: the lines are drawn again in the dark look, and the keyboard the dialog took
+// from them goes back to them when it closes. The dialog closes on the tutorial's "Let's go"
+// and an Escape right after it, heard by a busy window in one turn (the dialog hands over from
+// its tutorial while Escape closes it); then once more in the light look, from the step the
+// tutorial led to. After each, the next key writes in the list.
+TEST_F(ListEditorAcrossProcesses, TalkClosedAfterTheAppearanceTurnedGivesTheKeyboardBackToTheLines) {
+    auto [alice, list, window] = aliceOnANewList();
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto inTalk = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "talkDialog"}}).value("focused", false); };
+    const auto drawnDark = [&](bool dark) {
+        return until([&] {
+            const json line = ok(alice, {{"method", "editorLineRect"}, {"text", "Notes"}});
+            return line.value("shown", false) && line.value("dark", !dark) == dark;
+        });
+    };
+    std::vector<Line> lines;
+    type(window, "Notes");
+    ASSERT_TRUE(until([&] { return lineWithText(lines = serverLines(list), "Notes") != nullptr; })) << describe(lines);
+    struct Round {
+        const char* label;
+        const char* appearance;
+        bool tutorial;  // the dialog opens on the tutorial, whose "Let's go" comes with the Escape
+        const char* typed;
+        const char* stored;
+    };
+    for (const Round& round : {Round{"dark, on the tutorial", "dark", true, "!", "Notes!"},
+                               Round{"light, on the step after it", "light", false, "?", "Notes!?"}}) {
+        SCOPED_TRACE(round.label);
+        keys(window, "ctrl+t");
+        ASSERT_TRUE(until(inTalk, 10000)) << keyboard().dump() << inputTrace(alice);
+        ok(alice, {{"method", "changeAccountSettings"}, {"appearance", round.appearance}});
+        ASSERT_TRUE(drawnDark(std::string(round.appearance) == "dark")) << inputTrace(alice);
+        ASSERT_TRUE(inTalk()) << keyboard().dump() << inputTrace(alice);
+        if (round.tutorial) {
+            const json submit = talkTutorialSubmit(alice);
+            ASSERT_FALSE(submit.is_null());
+            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(submit.value("x", 0) + submit.value("width", 0) / 2),
+                                      QString::number(submit.value("y", 0) + submit.value("height", 0) / 2)});
+            heardAtOnce(alice, [&] {
+                xdotool(xvfb_.display(), {"click", "1"});
+                xdotool(xvfb_.display(), {"key", "Escape"});
+            });
+            ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump() << inputTrace(alice);
+        } else {
+            ASSERT_TRUE(closeTalk(alice, window));
+        }
+        EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+        type(window, round.typed);
+        EXPECT_TRUE(until([&] { return lineWithText(lines = serverLines(list), round.stored) != nullptr; })) << describe(lines) << inputTrace(alice);
+        EXPECT_TRUE(inEditor()) << keyboard().dump() << inputTrace(alice);
+        if (HasFailure()) break;
+    }
+}
+
 // Task lines whose task has notes ask before they go: "## " typed at the start of one asks
 // "Contents in this task will be lost. Do you want to continue?" (Escape keeps the task), and
 // Backspace over a paragraph and two task lines asks "Delete these 2 tasks?" (Escape keeps them,

@@ -78,6 +78,43 @@ TEST_F(OverlayHostWindowTest, PushWaitsForThePopAndRestoresFocus) {
     EXPECT_FALSE(host.isVisible());
 }
 
+// The widget the keyboard came from is made again while routes are open over it (a view built
+// anew in another appearance): Escape on the top route, then on the one below it that it was
+// opened from, gives the keyboard back to the new widget. Without the hand-over it goes nowhere.
+TEST_F(OverlayHostWindowTest, TheKeyboardGoesBackToTheWidgetMadeInThePlaceOfTheOneItCameFrom) {
+    for (const bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "not handed over");
+        auto* holder = new QWidget(&window);
+        holder->setGeometry(10, 50, 80, 30);
+        // Out of the Tab chain, so that only the way back can give it the keyboard.
+        QPointer<QPushButton> lines = new QPushButton("lines", holder);
+        lines->setFocusPolicy(Qt::ClickFocus);
+        holder->show();
+        lines->setFocus();
+        const auto route = [] {
+            auto* content = new QWidget;
+            content->setGeometry(100, 50, 120, 80);
+            (new QPushButton("inside", content))->setFocusPolicy(Qt::StrongFocus);
+            return content;
+        };
+        host.pushRoute(route(), {}, [](std::any) {});
+        host.pushRoute(route(), {}, [](std::any) {});
+        ASSERT_EQ(host.routeCount(), 2);
+        if (handedOver) host.handFocusBackToReplacement(holder, [&lines]() -> QWidget* { return lines; });
+        delete lines.data();
+        lines = new QPushButton("lines again", holder);
+        lines->setFocusPolicy(Qt::ClickFocus);
+        lines->show();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        ASSERT_EQ(host.routeCount(), 1);
+        EXPECT_FALSE(lines->hasFocus()) << "the route below takes the keyboard back first";
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        ASSERT_EQ(host.routeCount(), 0);
+        EXPECT_EQ(lines->hasFocus(), handedOver);
+        delete holder;
+    }
+}
+
 TEST(OverlayHostTest, AClosingRouteKeepsItsContentUntilItsTransitionFinishes) {
     auto window = std::make_unique<QWidget>();
     window->resize(300, 200);

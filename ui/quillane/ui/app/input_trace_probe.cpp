@@ -37,6 +37,18 @@ public:
     InputTrace() : QObject(qApp) {
         clock_.start();
         qApp->installEventFilter(this);
+        // Where the keyboard goes, also when it goes nowhere (no widget receives an event then).
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            append(kit::Json{{"ms", clock_.elapsed()},
+                             {"windowEvents", windowEvents_},
+                             {"lastWindowEvent", lastWindowEvent_},
+                             {"event", "focus"},
+                             {"key", "focus"},
+                             {"receiver", describe(now)},
+                             {"text", "from " + describe(old) + (now && !now->isVisible() ? " (hidden)" : "")},
+                             {"popup", describe(QApplication::activePopupWidget())},
+                             {"grabber", describe(QWidget::mouseGrabber())}});
+        });
     }
 
     kit::Json entries() const {
@@ -179,9 +191,13 @@ protected:
             }
             entry["inside"] = inside;
         }
+        append(std::move(entry));
+        return false;
+    }
+
+    void append(kit::Json entry) {
         entries_.push_back(std::move(entry));
         while (entries_.size() > 400) entries_.pop_front();
-        return false;
     }
 
 private:

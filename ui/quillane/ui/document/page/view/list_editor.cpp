@@ -21,6 +21,8 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
 #include "kit/editor/view/document_editor_view.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMarginsF>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -562,6 +565,14 @@ void ListEditor::setDark(bool dark) {
     routeListening_ = {};
     delete coachmarks_.data();
     view_->handOverToNextView();
+    // A popover or dialog open from the lines (the keyboard away in it) gives the keyboard back
+    // to the new view when it closes.
+    if (kit::WindowContext* context = kit::WindowContext::find(this)) {
+        const QPointer<ListEditor> self(this);
+        context->overlay().handFocusBackToReplacement(view_, [self]() -> QWidget* {
+            return self && self->view_ ? self->view_->view() : nullptr;
+        });
+    }
     delete view_.data();
     makeView();
     if (focused && view_->view()) view_->view()->setFocus(Qt::OtherFocusReason);
