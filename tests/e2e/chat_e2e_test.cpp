@@ -494,18 +494,29 @@ TEST_F(ChatAcrossProcesses, ASuggestionsChangeSetsTodayPlusTwoAndAnAudioMessageC
             ok(a, {{"method", "navigate"}, {"path", "/inbox"}});
             ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
         }
-        return hasRow(a, audio + " mine") && rows(a).dump().find(" audio 03:05") != std::string::npos;
+        // The card too: on the task opened anew it can come after the recording, and moves the
+        // recording up when it does.
+        return hasRow(a, audio + " mine") && rows(a).dump().find(" audio 03:05") != std::string::npos && hasRow(a, card + " card " + question);
     }, 30000))
         << rows(a).dump() << databaseRows(db, "SELECT id, url, metadata FROM attachments WHERE id = ?", QString::fromStdString(recording)).dump()
         << databaseRows(db, "SELECT * FROM tasks_attachments WHERE task_id = ?", QString::fromStdString(t)).dump();
     shots(a, window, "chat-suggestion-and-audio");
 
     // Played (through the test's sound server): the label counts down from 03:05; paused again.
-    click(control(a, "audioMessagePlay"));
+    // The button is clicked where it stands once two readings 100 ms apart agree.
+    json play, standing;
+    ASSERT_TRUE(until([&] {
+        play = control(a, "audioMessagePlay");
+        const bool still = play.value("shown", false) && rectOf(play) == rectOf(standing);
+        standing = play;
+        if (!still) QThread::msleep(100);
+        return still;
+    })) << play.dump();
+    click(play);
     EXPECT_TRUE(until([&] {
         const std::string all = rows(a).dump();
         return all.find(" audio 03:0") != std::string::npos && all.find(" audio 03:05") == std::string::npos;
-    }, 20000)) << rows(a).dump() << a.log().toStdString();
+    }, 20000)) << rows(a).dump() << a.log().toStdString() << inputTrace(a);
     shots(a, window, "chat-audio-playing");
     click(control(a, "audioMessagePlay"));
 
