@@ -560,6 +560,33 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
     expectTheDialogClosedAndTheDictationEndedOn(alice, list);
 }
 
+// The talk tutorial's "Let's go" and an Escape right after it, heard by a busy window in one turn
+// with the microphone there: the tutorial hands over to the dictation while Escape closes the
+// dialog, and the keyboard goes back to the list's line, where the next key writes.
+TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeyboardBackToTheList) {
+    const std::string list = newId();
+    const auto [alice, window] = aliceInANewList(list);
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    type("first");
+    ASSERT_TRUE(until([&] { return storedBody(list).find("first") != std::string::npos; }, 30000)) << storedBody(list);
+    keys(window, "ctrl+t");
+    const json submit = talkTutorialSubmit(alice);
+    ASSERT_FALSE(submit.is_null());
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(submit.value("x", 0) + submit.value("width", 0) / 2),
+                              QString::number(submit.value("y", 0) + submit.value("height", 0) / 2)});
+    heardAtOnce(alice, [&] {
+        xdotool(xvfb_.display(), {"click", "1"});
+        xdotool(xvfb_.display(), {"key", "Escape"});
+    });
+    ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump() << inputTrace(alice);
+    EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
+    type("!");
+    EXPECT_TRUE(until([&] { return storedBody(list).find("first!") != std::string::npos; }, 30000)) << storedBody(list) << inputTrace(alice);
+    EXPECT_TRUE(inEditor()) << keyboard().dump() << inputTrace(alice);
+}
+
 // A dictation by the talk shortcut on a list, its answer scripted: at End the stand-in sends a
 // text frame, an empty frame and a node of type 99, which are dropped, then a paragraph, a task
 // and a heading, which land in the list's body in that order; the dialog closes once they are in.

@@ -11,6 +11,7 @@
 #include "ui/quillane/ui/talk/view/language_selection_button.h"
 #include "ui/quillane/ui/talk/view/talk_setup.h"
 #include "kit/widgets/animation_driver.h"
+#include "kit/widgets/overlay_host.h"
 #include "kit/widgets/curves.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -39,6 +40,14 @@ std::optional<DocumentStub> documentStubFor(const TalkTargetStub& stub) {
     if (const auto* task = std::get_if<TaskTargetStub>(&stub)) return DocumentMetadataButton::taskStub(task->id, task->title);
     if (std::holds_alternative<TodayTargetStub>(stub)) return DocumentMetadataButton::todayStub();
     return std::nullopt;
+}
+
+// Whether the dialog holding `content` has begun to close: its route is no longer open in the
+// window's overlay (its content fades out, taking no input, and the keyboard has gone back).
+bool dialogClosing(const QWidget* content) {
+    for (const QWidget* w = content->parentWidget(); w; w = w->parentWidget())
+        if (const auto* host = qobject_cast<const kit::OverlayHost*>(w)) return !host->isRouteContent(content);
+    return false;
 }
 
 bool isLightAppearance(Appearance appearance, const QWidget* widget) {
@@ -148,16 +157,18 @@ TalkContent::~TalkContent() {
 void TalkContent::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // After the route has given the keyboard to its first control: the content holds it for the
-    // main button, which takes no focus while disabled.
+    // main button, which takes no focus while disabled. Not once the dialog closes (an Escape
+    // heard in the same turn as the set-up's hand-over to this content): the keyboard has gone
+    // back to where the dialog took it from.
     QPointer<TalkContent> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->setFocus(Qt::OtherFocusReason);
+        if (self && !dialogClosing(self)) self->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void TalkContent::keepKeyboard() {
     // A button that had the keyboard lets it go when it is disabled or made again.
-    if (isVisible() && !window()->focusWidget()) setFocus(Qt::OtherFocusReason);
+    if (isVisible() && !window()->focusWidget() && !dialogClosing(this)) setFocus(Qt::OtherFocusReason);
 }
 
 void TalkContent::keyPressEvent(QKeyEvent* event) {
