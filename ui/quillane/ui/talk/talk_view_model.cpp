@@ -448,6 +448,12 @@ QCoro::Task<> TalkViewModel::handleStartingSession() {
         QCoro::Task<> opening = startSession(session, finishing_);
         co_await std::move(opening);
         sessionStarted = true;
+        // The dialog closed while the session opened (its view model went with it, the socket's
+        // answer resuming this): let go of the session, and start no microphone.
+        if (alive.expired()) {
+            session->abort();
+            co_return;
+        }
         auto starting = d_.microphone.start();
         kit::Stream<QByteArray> chunks = co_await std::move(starting);
         // The dialog closed meanwhile: let go of what just started.
