@@ -695,6 +695,20 @@ void StandInDevices::heardAtOnce(Device& device, const std::function<void()>& in
     QThread::msleep(200);
 }
 
+bool StandInDevices::letsGoAndEscapeHeardAtOnce(Device& device) {
+    const json submit = talkTutorialSubmit(device);
+    if (submit.is_null()) return false;
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(submit.value("x", 0) + submit.value("width", 0) / 2),
+                              QString::number(submit.value("y", 0) + submit.value("height", 0) / 2)});
+    heardAtOnce(device, [&] {
+        xdotool(xvfb_.display(), {"click", "1"});
+        xdotool(xvfb_.display(), {"key", "Escape"});
+    });
+    const bool closed = until([&] { return talkDialog(device).is_null(); });
+    EXPECT_TRUE(closed) << "Escape leaves the talk dialog open: " << talkDialog(device).dump() << inputTrace(device);
+    return closed;
+}
+
 void StandInDevices::openTalk(Device& device, const QString& window) {
     keys(window, "ctrl+t");
     dismissTalkTutorial(device);

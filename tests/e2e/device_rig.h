@@ -256,6 +256,10 @@ protected:
     // (its process stopped) while `input` sends keys and clicks, and hears all of them at once
     // when it goes on.
     void heardAtOnce(Device& device, const std::function<void()>& input);
+    // The tutorial's "Let's go" clicked where it rests and Escape pressed right after it, heard
+    // by the window in one turn: whether the dialog closed (a failure, with the input the window
+    // received, when it stays open).
+    bool letsGoAndEscapeHeardAtOnce(Device& device);
     // Ctrl+T in `window`: the talk dialog on the page's target, past its first opening's tutorial.
     void openTalk(Device& device, const QString& window);
     // Escape in `window` closes the talk dialog: whether it did (a failure, with the dialog and the

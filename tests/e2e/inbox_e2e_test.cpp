@@ -572,15 +572,7 @@ TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeybo
     type("first");
     ASSERT_TRUE(until([&] { return storedBody(list).find("first") != std::string::npos; }, 30000)) << storedBody(list);
     keys(window, "ctrl+t");
-    const json submit = talkTutorialSubmit(alice);
-    ASSERT_FALSE(submit.is_null());
-    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(submit.value("x", 0) + submit.value("width", 0) / 2),
-                              QString::number(submit.value("y", 0) + submit.value("height", 0) / 2)});
-    heardAtOnce(alice, [&] {
-        xdotool(xvfb_.display(), {"click", "1"});
-        xdotool(xvfb_.display(), {"key", "Escape"});
-    });
-    ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump() << inputTrace(alice);
+    ASSERT_TRUE(letsGoAndEscapeHeardAtOnce(alice));
     EXPECT_TRUE(until(inEditor, 10000)) << keyboard().dump() << inputTrace(alice);
     type("!");
     EXPECT_TRUE(until([&] { return storedBody(list).find("first!") != std::string::npos; }, 30000)) << storedBody(list) << inputTrace(alice);

@@ -740,15 +740,7 @@ TEST_F(ListEditorAcrossProcesses, TalkClosedAfterTheAppearanceTurnedGivesTheKeyb
         ASSERT_TRUE(drawnDark(std::string(round.appearance) == "dark")) << inputTrace(alice);
         ASSERT_TRUE(inTalk()) << keyboard().dump() << inputTrace(alice);
         if (round.tutorial) {
-            const json submit = talkTutorialSubmit(alice);
-            ASSERT_FALSE(submit.is_null());
-            xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(submit.value("x", 0) + submit.value("width", 0) / 2),
-                                      QString::number(submit.value("y", 0) + submit.value("height", 0) / 2)});
-            heardAtOnce(alice, [&] {
-                xdotool(xvfb_.display(), {"click", "1"});
-                xdotool(xvfb_.display(), {"key", "Escape"});
-            });
-            ASSERT_TRUE(until([&] { return talkDialog(alice).is_null(); })) << talkDialog(alice).dump() << inputTrace(alice);
+            ASSERT_TRUE(letsGoAndEscapeHeardAtOnce(alice));
         } else {
             ASSERT_TRUE(closeTalk(alice, window));
         }
