@@ -18,6 +18,8 @@
 #include "ui/quillane/di/di_configuration.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/ipc/clients_pause.h"
+#include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/utils/package_info_extensions.h"
 
 #include <QUrl>
@@ -106,6 +108,9 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
         a.signedInUserId = [server] { return server->currentUserId(); };
         a.forgetRefusedSession = [server] { return server->forgetRefusedSession(); };
     }
+    // A user signed in at the start connects once the windows starting beside the helper have
+    // their first screens answered.
+    a.untilWindowsAnswered = [engine] { return untilClientsPause(engine->serverContext(), kStartingWindowsQuiet, kStartingWindowsAtMost); };
     const std::shared_ptr<AppStateService> appState = std::make_shared<ZynAppStateService>(std::move(a));
     configuration.appStateService = appState;
     configuration.handlers.push_back(std::make_shared<IpcAppStateServiceHandler>(context, [appState] { return appState; }));

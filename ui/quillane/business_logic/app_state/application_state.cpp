@@ -101,16 +101,27 @@ QCoro::Task<> ZynAppStateService::initialize() {
     inputs_ = evaluated.listen([](const bool&) {});
 }
 
-void ZynAppStateService::startConnection() {
+void ZynAppStateService::startConnection(bool atStart) {
+    const std::uint64_t start = ++connectionStarts_;
+    std::function<QCoro::Task<>()> wait = atStart ? c_.untilWindowsAnswered : nullptr;
     // A start that a sign-out stops, or that an offline spell holds up past its bound, is no
     // failure of this service: the connection's own attempts go on (or ended on purpose).
-    kit::startDetached([](std::shared_ptr<AuthenticatedService> service) -> QCoro::Task<> {
+    kit::startDetached([](std::weak_ptr<ZynAppStateService> weak, std::uint64_t start, std::function<QCoro::Task<>()> wait) -> QCoro::Task<> {
+        if (wait) {
+            auto waiting = wait();
+            co_await std::move(waiting);
+            const auto self = weak.lock();
+            if (!self || self->connectionStarts_ != start || !std::holds_alternative<ApplicationAuthenticated>(self->state_)) co_return;
+        }
+        const auto self = weak.lock();
+        if (!self) co_return;
+        const std::shared_ptr<AuthenticatedService> service = self->c_.authenticatedService;
         try {
             co_await service->startConnection();
         } catch (const ConnectionNotStartedException& notStarted) {
             applicationStateLogger().info(notStarted.message());
         }
-    }(c_.authenticatedService));
+    }(weak_from_this(), start, std::move(wait)));
 }
 
 QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs) {
@@ -121,7 +132,7 @@ QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs)
     if (std::holds_alternative<AuthenticationStateUnknown>(inputs.authenticationState)) {
         if (inputs.currentUserExists && std::holds_alternative<ApplicationInitializing>(state_)) {
             setState(ApplicationAuthenticated{false});
-            startConnection();
+            startConnection(true);
             co_return;
         }
         // An unreachable sign-in service while signed in is an offline spell, not a sign-out:
@@ -148,8 +159,9 @@ QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs)
         setState(ApplicationOnboarding{method});
         co_return;
     }
+    const bool atStart = std::holds_alternative<ApplicationInitializing>(state_);
     setState(ApplicationAuthenticated{true});
-    if (!signedInNow) startConnection();
+    if (!signedInNow) startConnection(atStart);
 }
 
 QCoro::Task<> ZynAppStateService::onUnauthenticated() {

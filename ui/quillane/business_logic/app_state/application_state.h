@@ -8,6 +8,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,11 @@ public:
         std::function<std::optional<QString>()> refusedUserId;
         std::function<std::optional<QString>()> signedInUserId;
         std::function<QCoro::Task<>()> forgetRefusedSession;
+        // Done once the windows that start beside this engine have had their first answers. The
+        // connection of a user found signed in at the start waits for it: its start (the feature
+        // flags' refresh, the socket, the monitor) runs on this engine's thread and would hold
+        // those answers. None: it starts at once. A sign-in's connection never waits.
+        std::function<QCoro::Task<>()> untilWindowsAnswered;
     };
 
     explicit ZynAppStateService(Collaborators collaborators);
@@ -122,7 +128,8 @@ private:
     QCoro::Task<bool> settleRefusedSession();
     // Awaits the step; its failure is reported and goes no further.
     QCoro::Task<> runReported(QCoro::Task<> step);
-    void startConnection();
+    // Starts the connection, once the starting windows were answered when `atStart`.
+    void startConnection(bool atStart);
     void setState(ApplicationState state);
 
     Collaborators c_;
@@ -130,6 +137,9 @@ private:
     ApplicationState state_ = ApplicationInitializing{};
     kit::PublishSubject<ApplicationState> states_;
     kit::Subscription inputs_;
+    // Counts the connection's starts asked for: a start that waited does not run when another
+    // was asked for meanwhile or the user is no longer signed in.
+    std::uint64_t connectionStarts_ = 0;
 };
 
 class IpcAppStateService final : public AppStateService {

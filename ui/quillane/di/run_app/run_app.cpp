@@ -151,11 +151,8 @@ QCoro::Task<> createQuickCommandWindow(kit::EngineInstance& engine) {
 // the users and the labels in use) run on the helper's thread: made while a window starts, they
 // held that window's answers. They wait until the windows have sent nothing for a moment, so
 // that their starts are answered first, and at most a few seconds.
-constexpr auto kQuickCommandAfterQuiet = std::chrono::milliseconds(150);
-constexpr auto kQuickCommandAtMost = std::chrono::milliseconds(1500);
-
 QCoro::Task<> createQuickCommandWindowOnceWindowsPause(EngineContext& context, kit::EngineInstance& engine) {
-    auto paused = untilClientsPause(context.serverContext(), kQuickCommandAfterQuiet, kQuickCommandAtMost);
+    auto paused = untilClientsPause(context.serverContext(), kStartingWindowsQuiet, kStartingWindowsAtMost);
     co_await std::move(paused);
     auto created = createQuickCommandWindow(engine);
     co_await std::move(created);

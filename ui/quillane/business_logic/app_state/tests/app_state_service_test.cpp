@@ -278,6 +278,70 @@ TEST_F(AppStateServiceTest, ARefusedSessionKeepsTheDataUntilTheNextSignInWhichKe
     }
 }
 
+// A user found signed in at the start connects once the windows starting beside the helper have
+// been answered, whether the sign-in service answers or is out of reach; a sign-out while it waits
+// starts nothing, and a sign-in (as after that sign-out) connects at once.
+TEST_F(AppStateServiceTest, AStartSignedInConnectsOnceTheWindowsAreAnsweredASignInAtOnce) {
+    struct Case {
+        const char* name;
+        AuthenticationState atStart;
+    };
+    const std::vector<Case> table{
+        {"signed in", Authenticated{SignInMethodType::emailLink}},
+        {"sign-in service out of reach", AuthenticationStateUnknown{}},
+    };
+    for (const Case& row : table) {
+        SCOPED_TRACE(row.name);
+        kit::Completer<void> answered;
+        int waits = 0;
+        ZynAppStateService::Collaborators c = collaborators;
+        c.untilWindowsAnswered = [&answered, &waits] {
+            ++waits;
+            return [](kit::Completer<void> done) -> QCoro::Task<> { co_await done.future(); }(answered);
+        };
+        std::shared_ptr<ZynAppStateService> running;
+        kit::Subscription watching;
+        const auto startSignedIn = [&] {
+            watching = kit::Subscription();
+            *connection = CountingConnection();
+            answered = kit::Completer<void>();
+            waits = 0;
+            accounts->setAccountId(QStringLiteral("acc"));
+            authState.add(row.atStart);
+            running = std::make_shared<ZynAppStateService>(c);
+            watching = running->watchState().listen([](const ApplicationState&) {});
+            pump();
+        };
+
+        startSignedIn();
+        EXPECT_TRUE(std::holds_alternative<ApplicationAuthenticated>(await(running->getState())));
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(connection->starts, 0) << "the connection waits for the windows' answers";
+        answered.complete();
+        pump();
+        EXPECT_EQ(connection->starts, 1);
+
+        // Signed out while the start waits: that start never runs; the sign-in after it
+        // connects at once.
+        startSignedIn();
+        ASSERT_EQ(connection->starts, 0);
+        authState.add(Unauthenticated{});
+        pump();
+        EXPECT_EQ(await(running->getState()), ApplicationState(ApplicationUnauthenticated{}));
+        accounts->setAccountId(QStringLiteral("acc"));
+        authState.add(Authenticated{SignInMethodType::emailLink});
+        pump();
+        EXPECT_EQ(connection->starts, 1) << "a sign-in connects without waiting";
+        EXPECT_EQ(waits, 1);
+        answered.complete();
+        pump();
+        EXPECT_EQ(connection->starts, 1) << "the start that waited does not run after the sign-out";
+        watching = kit::Subscription();
+        authState.add(Unauthenticated{});
+        pump();
+    }
+}
+
 TEST_F(AppStateServiceTest, AStartThatDidNotStartYetIsNoErrorAnyOtherFailureIs) {
     accounts->setAccountId(QStringLiteral("acc"));
     connection->startFailure = std::make_exception_ptr(ConnectionNotStartedException(QStringLiteral("The connection was stopped before it started")));
