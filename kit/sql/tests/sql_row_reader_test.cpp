@@ -46,6 +46,30 @@ TEST(SqlRowReader, RowsAreReadByColumnNameWithTheirTypesAndStoredTexts) {
     EXPECT_EQ(seen, 2);
 }
 
+// Parameters of every kind are bound in order, reals read as reals (an integer stored in a real
+// column too), and a read given fewer parameters than it takes is refused.
+TEST(SqlRowReader, ParametersAreBoundInOrder) {
+    QTemporaryDir dir;
+    auto db = kit::SqlDatabase::open(dir.filePath("rows.sqlite"));
+    db->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL, data BLOB);"
+                      "INSERT INTO t VALUES (1, 'Zoë', 2.5, x'00ff');"
+                      "INSERT INTO t VALUES (2, 'Zoë', 7, NULL);"
+                      "INSERT INTO t VALUES (3, 'Max', 1.25, NULL)");
+    std::vector<std::pair<std::int64_t, double>> read;
+    const auto keep = [&](const kit::SqlRowView& row) {
+        read.emplace_back(row.integer(0), row.real(1));
+        return true;
+    };
+    kit::readRows(*db, "SELECT id, price FROM t WHERE name = ?1 AND id > ?2 AND price < ?3 ORDER BY id",
+                  {QStringLiteral("Zoë"), std::int64_t(0), 10.0}, keep);
+    EXPECT_EQ(read, (std::vector<std::pair<std::int64_t, double>>{{1, 2.5}, {2, 7.0}}));
+    read.clear();
+    kit::readRows(*db, "SELECT id, price FROM t WHERE data = ?1 OR (?2 IS NULL AND id = 3)", {QByteArray("\x00\xff", 2), kit::sqlNull()},
+                  keep);
+    EXPECT_EQ(read, (std::vector<std::pair<std::int64_t, double>>{{1, 2.5}, {3, 1.25}}));
+    EXPECT_THROW(kit::readRows(*db, "SELECT id FROM t WHERE id = ?1 OR id = ?2", {std::int64_t(1)}, keep), kit::SqlException);
+}
+
 TEST(SqlRowReader, OnlyAReadThatPreparesIsRun) {
     QTemporaryDir dir;
     auto db = kit::SqlDatabase::open(dir.filePath("rows.sqlite"));

@@ -6,10 +6,12 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/shared_text_lists.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace quillane {
 
@@ -270,9 +272,30 @@ void IpcBoxesRepository::prefetchTaskIdsForBoxId(BoxIdentifier box) {
     prefetched_->emplace(name, std::move(ahead));
 }
 
+namespace {
+
+// A box's ids cross as one text, an id a line, when none of them is empty or holds a line break
+// (a task's id never does): one value for each side to encode and decode instead of thousands.
+// Any other list crosses as a list.
+IpcValue idsValue(const QStringList& ids) {
+    for (const QString& id : ids)
+        if (id.isEmpty() || id.contains(u'\n')) return ipcTextList(ids);
+    return IpcValue(ids.join(u'\n').toStdString());
+}
+
+QStringList idsOf(const IpcValue& value) {
+    if (const std::string* lines = value.as_string()) {
+        if (lines->empty()) return {};
+        return sharedTextList(QString::fromUtf8(lines->data(), qsizetype(lines->size())).split(u'\n'));
+    }
+    return ipcTextsOf(value);
+}
+
+}  // namespace
+
 void applyIdsChange(BoxIdsAnswered& held, const IpcValue& value) {
     const std::int64_t answer = ipcIntegerArgument(value, "answer");
-    const QStringList put = ipcTextListArgument(value, "ids");
+    const QStringList put = idsOf(ipcArgument(value, "ids"));
     if (ipcArgument(value, "at").is_null()) {
         held = BoxIdsAnswered{put, answer};
         return;
@@ -304,7 +327,7 @@ IpcValue idsChange(BoxIdsAnswered& sent, const QStringList& ids) {
     panecraft::ValueMap change;
     change.insert(IpcValue(std::string("answer")), IpcValue(answer));
     if (!sent.ids) {
-        change.insert(IpcValue(std::string("ids")), ipcTextList(ids));
+        change.insert(IpcValue(std::string("ids")), idsValue(ids));
         sent.ids = ids;
         return IpcValue(std::move(change));
     }
@@ -316,7 +339,7 @@ IpcValue idsChange(BoxIdsAnswered& sent, const QStringList& ids) {
         ++suffix;
     change.insert(IpcValue(std::string("at")), IpcValue(std::int64_t(from)));
     change.insert(IpcValue(std::string("removed")), IpcValue(std::int64_t(before.size() - from - suffix)));
-    change.insert(IpcValue(std::string("ids")), ipcTextList(ids.mid(from, ids.size() - from - suffix)));
+    change.insert(IpcValue(std::string("ids")), idsValue(ids.mid(from, ids.size() - from - suffix)));
     change.insert(IpcValue(std::string("count")), IpcValue(std::int64_t(ids.size())));
     sent.ids = ids;
     return IpcValue(std::move(change));

@@ -69,7 +69,8 @@ private:
 // numbered. idsChange is what goes out for `ids` after the answers so far (none: the whole
 // list), which it then holds; applyIdsChange applies what came to the list held, and fails with
 // FormatException for a stretch that does not fit it (none held, an answer missed, another
-// length), leaving it as it was.
+// length), leaving it as it was. The ids of an answer cross as one text, an id a line (a list
+// when an id is empty or holds a line break).
 struct BoxIdsAnswered {
     std::optional<QStringList> ids;
     std::int64_t answer = -1;

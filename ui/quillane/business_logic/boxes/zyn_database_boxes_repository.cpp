@@ -1,4 +1,5 @@
 #include "kit/sql/sql_database.h"
+#include "kit/sql/sql_row_reader.h"
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
@@ -46,6 +47,7 @@ public:
         if (whole) {
             readAll();
         } else {
+            placeAll();
             QSet<QString> rows = changes.rowsOf(kBoxesTasks);
             // A task without a link in this box changes nothing in it until a link comes, and a
             // link's notice names it then.
@@ -88,22 +90,33 @@ private:
 
     // The links come in their order from the box's index of positions, and each task's three
     // dates from the index that holds them beside its id (SQLite would otherwise take the id's
-    // own unique index and then read each task's whole row for them).
+    // own unique index and then read each task's whole row for them). A box of thousands is read
+    // at every start: each row is read where SQLite holds it, by column, into its link alone,
+    // and the links' places by task are found again only when a change needs them.
     void readAll() {
         static const QString statement =
             QStringLiteral("SELECT bt.task_id, bt.position, bt.id, %1 FROM boxes_tasks AS bt LEFT JOIN tasks AS t INDEXED BY "
                            "tasks_id_completed_archived_deleted_index ON t.id = bt.task_id WHERE bt.box_id = ?1 ORDER BY "
                            "bt.position ASC, bt.id DESC")
                 .arg(QLatin1String(kShown));
+        const std::size_t before = links_.size();
         links_.clear();
         at_.clear();
-        const auto rows = sql_.select(statement, {box_});
-        links_.reserve(rows.size());
-        for (const auto& row : rows) {
-            Link link = linkOf(row, row.text(QStringLiteral("task_id")));
-            at_.insert(link.taskId, link.place);
-            links_.push_back(std::move(link));
-        }
+        placed_ = false;
+        links_.reserve(before);
+        kit::readRows(sql_, statement, {box_}, [this](const kit::SqlRowView& row) {
+            const std::string_view id = row.utf8(0);
+            links_.push_back(Link{Place{row.real(1), row.integer(2)}, QString::fromUtf8(id.data(), qsizetype(id.size())), row.integer(3) != 0});
+            return true;
+        });
+    }
+
+    // The links' places by task, made from the links when first needed after a read of all.
+    void placeAll() {
+        if (placed_) return;
+        at_.reserve(qsizetype(links_.size()));
+        for (const Link& link : links_) at_.insert(link.taskId, link.place);
+        placed_ = true;
     }
 
     void readOne(const QString& task) {
@@ -131,6 +144,8 @@ private:
     QString box_;
     std::vector<Link> links_;
     QHash<QString, Place> at_;
+    // Whether at_ holds every link's place (after placeAll(), kept by readOne()).
+    bool placed_ = false;
     bool complete_ = false;
 };
 

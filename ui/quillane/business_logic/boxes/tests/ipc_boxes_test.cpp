@@ -329,10 +329,24 @@ TEST(BoxIdsChanges, AWindowHoldsTheListAndEachChangedStretchMakesTheNextOne) {
         ASSERT_TRUE(held.ids);
         EXPECT_EQ(*held.ids, ids);
     }
-    // Only the first answer carries the whole list; a change at the top carries its one id.
+    // Only the first answer carries the whole list, as one text of an id a line; a change at
+    // the top carries its one id.
     EXPECT_TRUE(ipcArgument(answers[0], "at").is_null());
-    EXPECT_EQ(ipcTextListArgument(answers[1], "ids"), QStringList{"n"});
-    EXPECT_EQ(ipcTextListArgument(answers[2], "ids"), QStringList{});
+    EXPECT_EQ(ipcTextArgument(answers[0], "ids"), "a\nb\nc\nd");
+    EXPECT_EQ(ipcTextArgument(answers[1], "ids"), "n");
+    EXPECT_EQ(ipcTextArgument(answers[2], "ids"), "");
+
+    // Ids that one text of lines could not tell apart (an empty one, one with a line break)
+    // cross as a list.
+    const std::vector<QStringList> unusual{{""}, {"a", ""}, {"a\nb"}, {"x", "y\n", "z"}};
+    for (const QStringList& ids : unusual) {
+        BoxIdsAnswered out, in;
+        const IpcValue answer = idsChange(out, ids);
+        EXPECT_TRUE(ipcArgument(answer, "ids").as_list());
+        applyIdsChange(in, answer);
+        ASSERT_TRUE(in.ids);
+        EXPECT_EQ(*in.ids, ids);
+    }
 
     const auto refused = [](BoxIdsAnswered& window, const IpcValue& answer) {
         const BoxIdsAnswered before = window;
