@@ -128,7 +128,10 @@ void BM_DiffUtilList(benchmark::State& state) {
     kit::sliver::SliverScrollView view;
     DiffUtilZynSliverList list(
         view, changes.keys(), [](const QString& key) { return new Row(key); },
-        [](QWidget* row, const QString& key) { static_cast<Row*>(row)->setText(key); });
+        [](QWidget* row, const QString& key) {
+            static_cast<Row*>(row)->setText(key);
+            return true;
+        });
     view.resize(kWidth, kHeight);
     view.show();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
