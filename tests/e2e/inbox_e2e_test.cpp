@@ -66,6 +66,7 @@ protected:
         // The due texts and the instant of "tomorrow 5pm" are those of one known zone.
         inBerlinAwayFromMidnight();
         // The windows play into a sound server of the test's own; its "speakers" monitor hears them.
+        // Its sinks stay idle unless the case hears them (hearTheSinks()).
         std::string log;
         ASSERT_TRUE(pulse_.start(&log)) << log;
         qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse_.serverAddress()));
@@ -76,8 +77,23 @@ protected:
         pulse_.stop();
     }
 
+    // A case that records a sink, or whose window records the room (a dictation, a meeting), calls
+    // this first, before its windows start: the sinks then render in short periods, so that a
+    // recording hears them at once (an idle null sink renders two seconds ahead and sleeps). The
+    // other cases leave them idle: the silent playbacks that keep them steady took about a fifth
+    // of such a case's CPU, in the sound server and in this process.
+    void hearTheSinks() {
+        std::string log;
+        ASSERT_TRUE(pulse_.renderSteadily(&log)) << log;
+    }
+    // Whether the case asked for steady sinks before it listens (a failure otherwise).
+    void expectSinksHeard() {
+        EXPECT_TRUE(pulse_.rendersSteadily()) << "a case that records sound calls hearTheSinks() before its windows start";
+    }
+
     // Records the "speakers" sink at 16 kHz mono while `act` runs and for `afterMs` after it.
     std::vector<qint16> recordWhile(const std::function<void()>& act, int afterMs) {
+        expectSinksHeard();
         QProcess recorder;
         recorder.start("parec", {"--server=" + QString::fromStdString(pulse_.serverAddress()), "--device=speakers.monitor",
                                  "--format=s16le", "--rate=16000", "--channels=1", "--raw"});
@@ -123,7 +139,7 @@ protected:
         for (qsizetype i = 44; i + 1 < wav.size(); i += 2) samples.push_back(qFromLittleEndian<qint16>(wav.constData() + i));
         return samples;
     }
-    quillane::testing::PulseDaemon pulse_{quillane::testing::PulseDaemon::Sinks::steady};
+    quillane::testing::PulseDaemon pulse_;
 
     void fitWindow(Device& device) { placeWindow(device, QRect(0, 0, 1000, 720)); }
     void placeWindow(Device& device, const QRect& at) {
@@ -282,6 +298,7 @@ protected:
         json shown;
     };
     Dictation dictationAtAlicesInbox(const json& talkScript = json()) {
+        expectSinksHeard();
         Device& alice = aliceAtHerInbox();
         if (HasFailure()) return {alice, {}, {}};
         const QString window = windowOf(alice);
@@ -304,6 +321,7 @@ protected:
     // The dictation opened by Ctrl+T in a list's body, on that list, once it listens (the stand-in
     // answering it by `talkScript`, when one is given): the dialog (a failure when it does not).
     json dictationOnTheList(Device& device, const QString& window, const json& talkScript = json()) {
+        expectSinksHeard();
         const json shown = openDictation(device, window, talkScript);
         if (HasFailure()) return shown;
         EXPECT_EQ(shown.value("target", std::string()).rfind("ListTargetStub", 0), 0u) << shown.dump();
@@ -330,6 +348,7 @@ protected:
     // The quick command's last row (a meeting, with "meetingSummaries" on): the meeting's dialog,
     // past the tutorial of its first opening.
     void openMeetingFromQuickCommand(Device& device, const QString& window) {
+        expectSinksHeard();
         keys(window, "ctrl+k");
         ASSERT_TRUE(until([&] { return command(device, {{"method", "controlRect"}, {"name", "ModalBarrier"}}).value("shown", false); }, 20000));
         QThread::msleep(300);
@@ -341,6 +360,7 @@ protected:
     // then grabbed as `shot`, when one is named), then "Done" pressed 600 ms later: the tone, still
     // playing. `heard` gets the dialog as read once "Done" was enabled.
     std::unique_ptr<quillane::testing::TonePlayer> toneThenDone(Device& device, const QString& shot = {}, json* heard = nullptr) {
+        expectSinksHeard();
         auto tone = std::make_unique<quillane::testing::TonePlayer>(pulse_.serverAddress(), "room", 440.0, std::chrono::milliseconds(20));
         json shown;
         EXPECT_TRUE(talkMainEnabled(device, &shown)) << shown.dump() << (tone->playing() ? "" : tone->error());
@@ -410,6 +430,7 @@ protected:
 // stand-in (Start first, fragments of 4096 bytes but the last, End on the Inbox), whose task
 // "Dictated <n> bytes" lands in the Inbox, and the dialog says where; Escape closes it.
 TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox) {
+    hearTheSinks();
     // The microphone is granted (the sound server has a source): the tutorial alone stands before.
     auto [alice, window, shown] = dictationAtAlicesInbox();
     ASSERT_FALSE(HasFailure());
@@ -512,6 +533,7 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
 // room (the microphone); the stand-in transcribes what the app streams, and once "Done" sends it
 // the Inbox holds a task with the words (recognition is approximate: only "milk" is asked for).
 TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
+    hearTheSinks();
     auto [alice, window, shown] = dictationAtAlicesInbox();
     ASSERT_FALSE(HasFailure());
 
@@ -537,6 +559,7 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
 // on that list, fixed; the words land right after the line (End names the list) and the dialog
 // closes once they are in.
 TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
+    hearTheSinks();
     const std::string list = newId();
     const auto [alice, window] = aliceInANewList(list);
     ASSERT_FALSE(HasFailure());
@@ -564,6 +587,7 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
 // with the microphone there: the tutorial hands over to the dictation while Escape closes the
 // dialog, and the keyboard goes back to the list's line, where the next key writes.
 TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeyboardBackToTheList) {
+    hearTheSinks();
     const std::string list = newId();
     const auto [alice, window] = aliceInANewList(list);
     ASSERT_FALSE(HasFailure());
@@ -583,6 +607,7 @@ TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeybo
 // text frame, an empty frame and a node of type 99, which are dropped, then a paragraph, a task
 // and a heading, which land in the list's body in that order; the dialog closes once they are in.
 TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHeadingInOrder) {
+    hearTheSinks();
     const std::string list = newId();
     const auto [alice, window] = aliceInANewList(list);
     ASSERT_FALSE(HasFailure());
@@ -627,6 +652,7 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
 // realtime socket lost while the dialog waits in its restart: "You're offline", and once it is
 // back the smile and "Go again".
 TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTheirErrors) {
+    hearTheSinks();
     auto [alice, window, shown] = dictationAtAlicesInbox({{"answerHeartbeats", false}, {"steps", json::array()}});
     ASSERT_FALSE(HasFailure());
     // The states of more than 30 s away: the submitting time-out, a connection coming back.
@@ -688,6 +714,7 @@ TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTh
 // dictation asks for it; the prompt's grant shows "Microphone enabled", and "Done" starts the
 // dictation. The grant is what the file holds afterwards.
 TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceItIsConfirmed) {
+    hearTheSinks();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString permissions = permissionsFile(folder, R"({"microphone":"canAsk"})");
@@ -776,6 +803,7 @@ TEST_F(InboxAcrossProcesses, TheFirstDictationAsksForTheMicrophoneAndStartsOnceI
 // meeting records becomes speaker 1's words in the live transcript (recognition is approximate:
 // only "milk" is asked for), and the short words alone, with silent system audio, enable "Done".
 TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
+    hearTheSinks();
     Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
     ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
@@ -825,6 +853,7 @@ TEST_F(InboxAcrossProcesses, ASpokenMeetingShowsItsWordsInTheLiveTranscript) {
 // ends the meeting with one end call; the next recording, closed by the stand-in mid-stream,
 // shows "Error while recording".
 TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEndsOnce) {
+    hearTheSinks();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     permissionsFile(folder, R"({"microphone":"canAsk","systemAudio":"canAsk"})");
@@ -950,6 +979,7 @@ TEST_F(InboxAcrossProcesses, AMeetingRecordsBothSourcesOpensItsTranscriptAndEnds
 // over "MeetingsRepository"); the card opens the transcript again, read anew: no longer "In
 // progress", with the utterance said.
 TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscriptAgain) {
+    hearTheSinks();
     Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
     ok(alice, {{"method", "setFeatureFlag"}, {"key", "meetingSummaries"}, {"value", true}});
@@ -1102,6 +1132,7 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
 // text with "Try again", which leads to "Go again" and a new recording; a refused upgrade shows
 // "Error while connecting".
 TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
+    hearTheSinks();
     Device& alice = aliceAtHerInbox();
     ASSERT_FALSE(HasFailure());
     const QString window = windowOf(alice);
@@ -1131,6 +1162,7 @@ TEST_F(InboxAcrossProcesses, TheDictationsFailuresShowTheirTextAndTheWayBack) {
 }
 
 TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {
+    hearTheSinks();
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });

@@ -94,7 +94,7 @@ bool PulseDaemon::start(std::string* log) {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (socketAnswers(socketPath())) return sinks_ == Sinks::idle || steady(log);
+        if (socketAnswers(socketPath())) return sinks_ == Sinks::idle || renderSteadily(log);
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -112,7 +112,12 @@ bool PulseDaemon::start(std::string* log) {
 
 // The silent playbacks ask each sink for 20 ms periods; a sink takes its period only at its next
 // render, so each is suspended and resumed, which renders at once.
-bool PulseDaemon::steady(std::string* log) {
+bool PulseDaemon::renderSteadily(std::string* log) {
+    if (rendersSteadily()) return true;
+    if (pid_ <= 0) {
+        if (log) *log = "no sound server runs";
+        return false;
+    }
     for (const char* sink : {"speakers", "room"}) {
         auto pacer = std::make_unique<TonePlayer>(serverAddress(), sink, 0, std::chrono::milliseconds(20));
         if (!pacer->playing()) {

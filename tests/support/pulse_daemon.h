@@ -44,6 +44,12 @@ public:
     const std::string& folder() const { return folder_; }
     std::string socketPath() const { return folder_ + "/pulse/native"; }
     std::string serverAddress() const { return "unix:" + socketPath(); }
+    // Makes idle sinks of a running daemon render steadily from now on, as `Sinks::steady` does
+    // from the start (a silent playback costs a few hundredths of a core while it lasts, so a test
+    // that never hears a sink leaves them idle). True at once when they do already; false, with
+    // what failed in `log`, when the daemon does not run or a playback does not open.
+    bool renderSteadily(std::string* log = nullptr);
+    bool rendersSteadily() const { return !pacers_.empty(); }
     // pactl's output for the arguments, run against this daemon.
     std::string pactl(const std::string& arguments) const;
     // Speaks `text` into a sink, as a person speaking in the room would for "room": Debian's
@@ -52,8 +58,6 @@ public:
     bool speak(const std::string& sink, const std::string& text, std::string* error = nullptr) const;
 
 private:
-    bool steady(std::string* log);
-
     Sinks sinks_;
     std::string folder_;
     pid_t pid_ = -1;
