@@ -109,6 +109,38 @@ TEST_F(BarsTest, TabsThatFitShowNoOverlay) {
     EXPECT_EQ(row->scrollButton(ScrollablePosition::end), nullptr);
 }
 
+// Owners hand the bar their props again on every change of their models (each key of a search,
+// each answer to it). A press that such a call falls between the press and its release still
+// selects the tab pressed: the same tabs keep their tiles, where the layout put them; a changed
+// count still shows.
+TEST_F(BarsTest, APressOnATabHoldsThroughTheOwnersUnchangedProps) {
+    ZynTabBarController controller(2);
+    ZynTabBar::Props props;
+    props.tabs = {TabLabel::search(), {"Lists"}, {"Members", std::nullopt, false, "2"}};
+    props.controller = &controller;
+    auto* bar = new ZynTabBar(props, &window);
+    bar->setGeometry(0, 0, 600, 40);
+    bar->show();
+    auto subscription = controller.addListener([&] { bar->setProps(props); });
+    QApplication::processEvents();
+    ASSERT_EQ(bar->tiles().size(), 3u);
+    const std::vector<TabTileContainer*> before = bar->tiles();
+    const QRect lists = before[1]->geometry();
+    QTest::mousePress(before[1], Qt::LeftButton, {}, before[1]->rect().center());
+    bar->setProps(props);
+    ASSERT_EQ(bar->tiles(), before) << "the same tabs keep their tiles";
+    EXPECT_EQ(bar->tiles()[1]->geometry(), lists);
+    QTest::mouseRelease(bar->tiles()[1], Qt::LeftButton, {}, bar->tiles()[1]->rect().center());
+    EXPECT_EQ(controller.selectedIndex(), 1) << "the press selects the tab pressed";
+    props.tabs[1].trailing = "5";
+    props.tabs[2].trailing.clear();
+    bar->setProps(props);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->tiles().size(), 3u);
+    const auto counted = new TabTileContainer(props.tabs[1], true, {}, &window);
+    EXPECT_EQ(bar->tiles()[1]->sizeHint(), counted->sizeHint()) << "a changed count shows";
+}
+
 // A tab's trailing count stands 4 after its text in the smaller secondary style: the tab grows by
 // it, and it is drawn in the secondary text colour while the text is in the primary one.
 TEST_F(BarsTest, ATabsCountFollowsItsTextInTheSecondaryStyle) {

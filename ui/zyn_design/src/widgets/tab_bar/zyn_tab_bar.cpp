@@ -366,8 +366,15 @@ void ScrollableTabBarContent::refresh() {
 ZynTabBar::ZynTabBar(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) { rebuild(); }
 
 void ZynTabBar::setProps(Props props) {
+    // Owners call this on every change of their models (a search's each key and answer): the
+    // same tabs with the same one selected keep their tiles, so that a press on a tile is not
+    // lost to a tile put in its place, and the tiles stay where the last layout pass put them.
+    const int selected = props.controller ? props.controller->selectedIndex() : -1;
+    const bool same = content_ && selected == builtSelected_ && props.tabs == props_.tabs && props.controller == props_.controller &&
+                      props.padding == props_.padding && props.tabsPadding == props_.tabsPadding && props.searchMargin == props_.searchMargin &&
+                      props.searchHint == props_.searchHint && props.scrollOverlayColor == props_.scrollOverlayColor;
     props_ = std::move(props);
-    rebuild();
+    if (!same) rebuild();
 }
 
 bool ZynTabBar::searchActive() const {
@@ -384,6 +391,7 @@ std::vector<TabTileContainer*> ZynTabBar::tiles() const {
 }
 
 void ZynTabBar::rebuild() {
+    builtSelected_ = props_.controller ? props_.controller->selectedIndex() : -1;
     searchIndex_ = -1;
     for (std::size_t i = 0; i < props_.tabs.size(); ++i)
         if (props_.tabs[i].isSearch) {

@@ -157,6 +157,7 @@ private:
 
     Props props_;
     int searchIndex_ = -1;
+    int builtSelected_ = -1;  // the controller's selection the tiles were built for
     QPointer<QWidget> content_;
     bool focusSearch_ = false;
 };
