@@ -131,16 +131,21 @@ private:
         return it != models_.end() && change(it, std::move(f));
     }
 
-    // Applies f to the model of each entry that has one; sends once if any changed.
+    // Applies f to the model of each entry that has one; sends once if any changed. A source's
+    // value that changed many models (a first answer that came after the rows were made) leaves
+    // the models it replaced freed among the blocks still live once the rows take the new ones:
+    // that memory goes back as after the first value.
     template <class Map, class F>
     void patch(const Map& entries, F f) {
-        bool changed = false;
+        qsizetype changed = 0;
         for (const auto& [id, value] : entries) {
             auto it = models_.find(id);
             if (it == models_.end()) continue;
-            changed = change(it, [&](TaskItemModel& model) { return f(model, value); }) || changed;
+            if (change(it, [&](TaskItemModel& model) { return f(model, value); })) ++changed;
         }
-        if (changed) updateStream();
+        if (changed == 0) return;
+        updateStream();
+        if (changed >= kManyTasks) releaseFreedMemorySoon();
     }
 
     void onParentDocuments(const BulkTaskData<std::vector<TaskParentModel>>& data) {

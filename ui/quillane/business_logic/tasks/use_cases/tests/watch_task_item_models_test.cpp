@@ -30,6 +30,23 @@ protected:
         for (const auto& m : models) out << m.title;
         return out;
     }
+
+    // A page's worth of tasks, t0000 to t0999, stored.
+    QStringList thousandTasks() {
+        QStringList ids;
+        for (int i = 0; i < 1000; ++i) {
+            ids << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+            await(tasks->upsertTask(taskRow(ids.back(), QStringLiteral("Task %1").arg(i))));
+        }
+        return ids;
+    }
+
+    // Runs the event loop until done holds, at most ten seconds; whether it holds.
+    static bool until(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
 };
 
 TEST_F(WatchModels, JoinsRowsCountsLabelsParentsAndLiveSources) {
@@ -158,16 +175,7 @@ TEST_F(WatchModels, SendsTheModelsItKeepsAndChangesACopy) {
 // once it ends (its rows let go), leaves free space among the blocks still live: the memory goes
 // back to the system half a second after the last such moment. A smaller watch asks for nothing.
 TEST_F(WatchModels, AWatchOfAThousandTasksOrMoreHandsTheFreedMemoryBackOnceItHasItsModelsAndOnceItEnds) {
-    QStringList ids;
-    for (int i = 0; i < 1000; ++i) {
-        ids << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
-        await(tasks->upsertTask(taskRow(ids.back(), QStringLiteral("Task %1").arg(i))));
-    }
-    const auto until = [](const std::function<bool()>& done) {
-        QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    };
+    const QStringList ids = thousandTasks();
     for (const auto& [count, releases] : std::vector<std::pair<int, bool>>{{999, false}, {1000, true}, {1, false}}) {
         SCOPED_TRACE(count);
         ASSERT_TRUE(until([] { return !freedMemoryReleaseDue(); }));
@@ -189,6 +197,41 @@ TEST_F(WatchModels, AWatchOfAThousandTasksOrMoreHandsTheFreedMemoryBackOnceItHas
         } else {
             EXPECT_EQ(freedMemoryReleases(), before);
         }
+    }
+}
+
+// A live source's value that changes a thousand models or more (its first answer, come after the
+// rows were made from the reads) leaves as many replaced models freed among the live blocks once
+// the rows take the new ones: it asks for the memory to go back too. A smaller change asks nothing.
+TEST_F(WatchModels, ASourcesValueThatChangesAThousandModelsOrMoreHandsTheFreedMemoryBack) {
+    const QStringList ids = thousandTasks();
+    std::vector<SharedTaskItemModels> seen;
+    auto watch = here.callShared(ids).listen([&](const SharedTaskItemModels& m) { seen.push_back(m); });
+    pump();
+    ASSERT_FALSE(seen.empty());
+    // Each step gives the first `tasks` tasks one more unread message: their counts change.
+    const struct {
+        int tasks;
+        std::int64_t firstCount;
+        bool releases;
+    } steps[] = {{999, 1, false}, {1000, 2, true}, {1, 3, false}};
+    int message = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tasks);
+        ASSERT_TRUE(until([] { return !freedMemoryReleaseDue(); }));
+        const std::uint64_t before = freedMemoryReleases();
+        const std::size_t values = seen.size();
+        for (int i = 0; i < step.tasks; ++i) {
+            exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
+                                "message_type) VALUES ('m%1', '%2', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
+                     .arg(message++)
+                     .arg(ids[i]));
+        }
+        database.sql().notify({{"messages", kit::TableChangeKind::insert}});
+        pump();
+        ASSERT_GT(seen.size(), values);
+        EXPECT_EQ(seen.back()[0]->unreadMessages, step.firstCount);
+        EXPECT_EQ(freedMemoryReleaseDue() || freedMemoryReleases() > before, step.releases);
     }
 }
 
