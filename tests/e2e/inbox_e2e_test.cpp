@@ -3647,14 +3647,8 @@ TEST_F(InboxAcrossProcesses, ClicksTapsEscapeAndLinksDoWhatTheUserMeans) {
                 a.app.write(QByteArray::fromStdString(tap.dump()) + "\n");
                 a.app.waitForBytesWritten(5000);
                 QThread::msleep(60);
-                const pid_t window = pid_t(a.app.processId());
-                ASSERT_EQ(::kill(window, SIGSTOP), 0);
-                struct GoesOn {
-                    pid_t pid;
-                    ~GoesOn() { ::kill(pid, SIGCONT); }
-                } goesOn{window};
-                QThread::msleep(500);
-                ASSERT_EQ(::kill(window, SIGCONT), 0);
+                // Stopped for half a second: these 300 ms and the 200 ms heardAtOnce waits after them.
+                heardAtOnce(a, [] { QThread::msleep(300); });
                 const auto answer = waitLine(a, [&](const QString& l) {
                     const json j = probeJson(l);
                     return j.is_object() && j.value("id", json()) == json(tapId);
