@@ -283,11 +283,15 @@ endfunction()
 # kind (GUI or not) in their order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and
 # links what each links. A program stays on its own with NO_MERGE (one whose folder sets
 # properties of its target or its sources after it: those apply only where it is defined), and so
-# does one with NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++.
+# does one with NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++. A folder inside the
+# region of another may open one of its own: its programs link in its executables, and the outer
+# region goes on after its quillane_test_merge_end().
 set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
 function(quillane_test_merge_begin prefix)
+  get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER ${outer})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX ${prefix})
-  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_GROUPS)
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_GROUPS)
 endfunction()
 
 # Makes <name> a program of the open merged executable of its kind; sets QUILLANE_TEST_MERGED_INTO
@@ -310,7 +314,7 @@ function(quillane_test_merge_join name gui sources deps)
     endif()
     set(count 0)
     set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_INDEX ${index})
-    set_property(GLOBAL APPEND PROPERTY QUILLANE_TEST_MERGE_GROUPS ${kind}_${index})
+    set_property(GLOBAL APPEND PROPERTY QUILLANE_TEST_MERGE_${prefix}_GROUPS ${kind}_${index})
     set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${kind}_${index}_GUI ${gui})
   endif()
   math(EXPR count "${count} + 1")
@@ -337,7 +341,8 @@ endfunction()
 # Makes the merged test executables; called by the folder that called quillane_test_merge_begin,
 # after its tests.
 function(quillane_test_merge_end)
-  get_property(groups GLOBAL PROPERTY QUILLANE_TEST_MERGE_GROUPS)
+  get_property(prefix GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+  get_property(groups GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_GROUPS)
   foreach(group IN LISTS groups)
     get_property(members GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_MEMBERS)
     get_property(deps GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_DEPS)
@@ -359,7 +364,8 @@ function(quillane_test_merge_end)
     set_target_properties(${group} PROPERTIES UNITY_BUILD_MODE GROUP)
     quillane_automoc(${group})
   endforeach()
-  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
+  get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER)
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX ${outer})
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...

@@ -18,7 +18,7 @@
 namespace panecraft::client {
 namespace {
 
-class WindowManagerTest : public ::testing::Test {
+class WindowManagerClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         manager_ = &WindowManager::of(shell_.engine());
@@ -28,7 +28,7 @@ protected:
     WindowManager* manager_ = nullptr;
 };
 
-TEST_F(WindowManagerTest, TheHandshakeRunsInOrderAndRegistersTheWindows) {
+TEST_F(WindowManagerClientTest, TheHandshakeRunsInOrderAndRegistersTheWindows) {
     EXPECT_EQ(shell_.order, (std::vector<std::string>{"WindowManager.getApiVersion", "KeyboardMap.get", "ScreenManager.getScreens",
                                                       "StatusItem.init", "WindowManager.initWindow"}));
     ASSERT_EQ(manager_->windows().size(), 2u);
@@ -60,7 +60,7 @@ std::vector<std::int64_t> screenIds(const ShellManagers& managers) {
     return out;
 }
 
-TEST_F(WindowManagerTest, ScreensAreHeldTopThenLeftAndOnlyAChangeIsAnnounced) {
+TEST_F(WindowManagerClientTest, ScreensAreHeldTopThenLeftAndOnlyAChangeIsAnnounced) {
     auto& managers = ShellManagers::of(shell_.engine());
     int changes = 0;
     managers.screensChanged().add([&](const std::monostate&) { ++changes; });
@@ -98,7 +98,7 @@ TEST_F(WindowManagerTest, ScreensAreHeldTopThenLeftAndOnlyAChangeIsAnnounced) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(WindowManagerTest, AKeyboardMapChangeIsTakenThenAnnouncedOnce) {
+TEST_F(WindowManagerClientTest, AKeyboardMapChangeIsTakenThenAnnouncedOnce) {
     auto& managers = ShellManagers::of(shell_.engine());
     std::vector<Value> seen;
     managers.keyboardMapChanged().add([&](const std::monostate&) { seen.push_back(managers.keyboardMap()); });
@@ -107,7 +107,7 @@ TEST_F(WindowManagerTest, AKeyboardMapChangeIsTakenThenAnnouncedOnce) {
     EXPECT_EQ(seen, std::vector<Value>{map});
 }
 
-TEST_F(WindowManagerTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHandled) {
+TEST_F(WindowManagerClientTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHandled) {
     std::vector<std::string> seen;
     manager_->windowAdded().add([&](const std::shared_ptr<Window>& w) {
         seen.push_back("added " + std::to_string(w->handle().value));
@@ -122,7 +122,7 @@ TEST_F(WindowManagerTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHand
     EXPECT_EQ(manager_->window(WindowHandle{9}), nullptr);
 }
 
-TEST_F(WindowManagerTest, CreateWindowCompletesOnceWhicheverArrivesFirst) {
+TEST_F(WindowManagerClientTest, CreateWindowCompletesOnceWhicheverArrivesFirst) {
     for (bool initializeFirst : {true, false}) {
         const std::int64_t handle = initializeFirst ? 20 : 21;
         shell_.answers["WindowManager.createWindow"] = [this, handle, initializeFirst](const Value&) {
@@ -156,7 +156,7 @@ TEST_F(WindowManagerTest, CreateWindowCompletesOnceWhicheverArrivesFirst) {
     }
 }
 
-TEST_F(WindowManagerTest, ShellErrorsAndMalformedEnvelopes) {
+TEST_F(WindowManagerClientTest, ShellErrorsAndMalformedEnvelopes) {
     shell_.answers["Window.getGeometry"] = [](const Value&) {
         return Value(ValueMap{{"code", "no-window"}, {"message", "Target window not found"}, {"details", Value()}});
     };
@@ -204,7 +204,7 @@ TEST(WindowRecordsTest, RecordsReadAndWriteAsTheShellSpeaks) {
                                         "  Panecraft client package API version: 1.", "  Please update the native shell."}));
 }
 
-TEST_F(WindowManagerTest, AHiddenWindowPausesTheEngineFromThePassAfterItWasReady) {
+TEST_F(WindowManagerClientTest, AHiddenWindowPausesTheEngineFromThePassAfterItWasReady) {
     kit::AppLifecycle& lifecycle = kit::AppLifecycle::of(shell_.engine());
     std::vector<std::string> reported;
     lifecycle.addListener([&](kit::AppLifecycleState state) { reported.push_back(kit::appLifecycleStateName(state)); });
