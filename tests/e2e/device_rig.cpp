@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -227,6 +228,7 @@ void StandInDevices::launch(Device& device, QProcessEnvironment env, const QStri
     device.app.start(program.isEmpty() ? QStringLiteral(QUILLANE_STAGED_APP) : program, arguments);
     EXPECT_TRUE(device.app.waitForStarted(kTimeoutMs));
     device.lines = std::make_unique<LineReader>(device.app);
+    device.readAnswersAfresh();
     notePhase(QStringLiteral("window-started"));
 }
 
@@ -282,7 +284,7 @@ bool StandInDevices::restartDevice(Device& device, const std::function<void()>& 
     return device.app.state() != QProcess::NotRunning;
 }
 
-std::optional<QString> StandInDevices::waitLine(Device& device, const std::function<bool(const QString&)>& matches, int timeoutMs) {
+bool StandInDevices::readUntil(Device& device, const std::function<bool()>& found, int timeoutMs, const char* awaited) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
@@ -290,18 +292,50 @@ std::optional<QString> StandInDevices::waitLine(Device& device, const std::funct
             if (d->lines) d->lines->poll();
         // A test may serve something on this thread meanwhile (a bus name, say).
         QCoreApplication::processEvents();
-        if (auto found = device.lines->find(matches, 100)) return found;
+        if (found()) return true;
         if (device.app.state() == QProcess::NotRunning) break;
+        // Until the device writes more (or a tenth of a second, for the other devices' output).
+        if (device.app.bytesAvailable() == 0) device.app.waitForReadyRead(int(std::clamp<qint64>(timeoutMs - clock.elapsed(), 1, 100)));
     }
+    if (found()) return true;
     const bool exited = device.app.state() == QProcess::NotRunning;
     ADD_FAILURE() << device.name.toStdString()
                   << (exited ? (device.app.exitStatus() == QProcess::CrashExit
-                                    ? " crashed (signal " + std::to_string(device.app.exitCode()) + ") before it printed the awaited line:\n"
-                                    : " exited with status " + std::to_string(device.app.exitCode()) + " before it printed the awaited line:\n")
-                             : std::string(" printed no awaited line:\n"))
+                                    ? " crashed (signal " + std::to_string(device.app.exitCode()) + ") before it printed the awaited "
+                                    : " exited with status " + std::to_string(device.app.exitCode()) + " before it printed the awaited ")
+                             : std::string(" printed no awaited "))
+                  << awaited << ":\n"
                   << device.lines->transcript().toStdString() << "\n--- its log ---\n"
                   << device.log().toStdString();
-    return std::nullopt;
+    return false;
+}
+
+std::optional<QString> StandInDevices::waitLine(Device& device, const std::function<bool(const QString&)>& matches, int timeoutMs) {
+    // The lines already read are looked at once; after that only those that come.
+    std::optional<QString> line;
+    qsizetype looked = 0;
+    readUntil(
+        device,
+        [&] {
+            for (; !line && looked < device.lines->count(); ++looked)
+                if (matches(device.lines->line(looked))) line = device.lines->line(looked);
+            return line.has_value();
+        },
+        timeoutMs, "line");
+    return line;
+}
+
+json Device::takeAnswer(int id) {
+    for (; answersRead_ < lines->count(); ++answersRead_) {
+        json answer = probeJson(lines->line(answersRead_));
+        if (answer.is_object() && answer.contains("id") && answer["id"].is_number_integer())
+            answers_.insert_or_assign(answer["id"].get<int>(), std::move(answer));
+    }
+    const auto found = answers_.find(id);
+    if (found == answers_.end()) return nullptr;
+    json answer = std::move(found->second);
+    answers_.erase(found);
+    return answer;
 }
 
 json StandInDevices::command(Device& device, json command, int timeoutMs) {
@@ -309,14 +343,9 @@ json StandInDevices::command(Device& device, json command, int timeoutMs) {
     command["id"] = id;
     device.app.write(QByteArray::fromStdString(command.dump()) + "\n");
     device.app.waitForBytesWritten(kTimeoutMs);
-    const auto line = waitLine(
-        device,
-        [&](const QString& l) {
-            const json answer = probeJson(l);
-            return answer.is_object() && answer.value("id", json()) == json(id);
-        },
-        timeoutMs);
-    return line ? probeJson(*line) : json();
+    json answer;
+    readUntil(device, [&] { return !(answer = device.takeAnswer(id)).is_null(); }, timeoutMs, "answer");
+    return answer;
 }
 
 Device& StandInDevices::firstDevice(const QString& name, const QString& email) {

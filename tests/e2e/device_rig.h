@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillane::host::e2e {
@@ -49,7 +50,20 @@ struct Device {
     QString databaseFile() const { return dataFile(QStringLiteral("db.sqlite")); }
     // The helper serving this device's windows (found by its runtime folder), 0 when none runs.
     pid_t helperPid() const;
+    // The probe's answer to the command `id`, taken out of the answers read so far (null when it
+    // has not come yet). Each line the window printed is looked at once, as it comes after the
+    // last call: its answer, when it is one, is kept by its id until it is taken.
+    json takeAnswer(int id);
+    // A new window process reads its lines afresh.
+    void readAnswersAfresh() {
+        answers_.clear();
+        answersRead_ = 0;
+    }
     ~Device();
+
+private:
+    std::unordered_map<int, json> answers_;
+    qsizetype answersRead_ = 0;
 };
 
 // A fresh id (a UUID without braces) for a task, list, group or attachment a test creates.
@@ -114,7 +128,8 @@ protected:
     bool saw(Device& device, const QString& expected) {
         return waitLine(device, [&](const QString& l) { return l == expected; }).has_value();
     }
-    // Sends one probe command and waits for its answer line.
+    // Sends one probe command and waits for its answer line, reading every device's output
+    // meanwhile: the answer (null, and a failure, when none comes in time).
     json command(Device& device, json command, int timeoutMs = 60000);
     // Waits until the device is signed in and its connection is up.
     bool signedIn(Device& device) {
@@ -291,6 +306,9 @@ protected:
     // that starts it and leaves it its standard input and output, such as xdg-open) with
     // `arguments`.
     void launch(Device& device, QProcessEnvironment env, const QString& program = {}, const QStringList& arguments = {});
+    // Reads every device's output until `found` holds or the time is up; a failure naming what
+    // `awaited` was, with the device's lines and log, when it never does.
+    bool readUntil(Device& device, const std::function<bool()>& found, int timeoutMs, const char* awaited);
 };
 
 // Devices whose windows and helpers print every logger (the application state's and the sync

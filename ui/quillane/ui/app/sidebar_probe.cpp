@@ -35,9 +35,20 @@ std::vector<T*> shownOfType(QWidget* root) {
     return found;
 }
 
-kit::Json describeSidebar(SidebarPageContainer* container) {
+// The shown widget named `name` inside `root`, none when none shows. A rebuilt column's old rows
+// stay in the tree, hidden, until the event loop deletes them: the first of a name may be one of
+// those.
+const QWidget* shownChild(const QWidget* root, const QString& name) {
+    for (const QWidget* widget : root->findChildren<QWidget*>(name))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+}  // namespace
+
+kit::Json describeSidebar(SidebarPageContainer& container) {
     kit::Json rows = kit::Json::array();
-    for (SidebarItemTile* tile : container->page()->tiles()) {
+    for (SidebarItemTile* tile : container.page()->tiles()) {
         if (!tile->isVisible()) continue;
         const EditableLabel* label = tile->titleLabel();
         kit::Json row{{"name", tile->objectName().toStdString()},
@@ -54,7 +65,7 @@ kit::Json describeSidebar(SidebarPageContainer* container) {
         rows.push_back(std::move(row));
     }
     std::vector<QWidget*> sectionViews;
-    for (QWidget* widget : container->findChildren<QWidget*>())
+    for (QWidget* widget : container.findChildren<QWidget*>())
         if (widget->isVisible() && widget->objectName().startsWith(QStringLiteral("sidebarSection:"))) sectionViews.push_back(widget);
     std::sort(sectionViews.begin(), sectionViews.end(), [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
     kit::Json sections = kit::Json::array();
@@ -67,17 +78,17 @@ kit::Json describeSidebar(SidebarPageContainer* container) {
                                      {"editing", title && title->isEditing()},
                                      {"rect", screenRect(section)}});
     }
-    const QWidget* controls = container->findChild<QWidget*>(QStringLiteral("sidebarListsHeaderControls"));
-    const QWidget* header = container->findChild<QWidget*>(QStringLiteral("sidebarListsHeader"));
+    const QWidget* header = shownChild(&container, QStringLiteral("sidebarListsHeader"));
     const QLabel* headerTitle = header ? header->findChild<QLabel*>() : nullptr;
-    const QWidget* recent = container->findChild<QWidget*>(QStringLiteral("sidebarRecentHeader"));
     return kit::Json{{"shown", true},
                      {"rows", std::move(rows)},
                      {"sections", std::move(sections)},
                      {"header", headerTitle && headerTitle->isVisible() ? headerTitle->text().toStdString() : std::string()},
-                     {"headerControls", controls && controls->isVisible()},
-                     {"recent", recent && recent->isVisible()}};
+                     {"headerControls", shownChild(&container, QStringLiteral("sidebarListsHeaderControls")) != nullptr},
+                     {"recent", shownChild(&container, QStringLiteral("sidebarRecentHeader")) != nullptr}};
 }
+
+namespace {
 
 // The messages of the snack bars showing in `top` that name theirs.
 kit::Json snackbarTexts(QWidget* top) {
@@ -98,7 +109,7 @@ ProbeCommands sidebarProbeCommands(EngineContext& context) {
             if (!top->isVisible()) continue;
             for (SidebarPageContainer* container : shownOfType<SidebarPageContainer>(top)) {
                 if (onASwitchingLayer(container)) continue;
-                kit::Json answer = describeSidebar(container);
+                kit::Json answer = describeSidebar(*container);
                 answer["messages"] = snackbarTexts(top);
                 co_return answer;
             }
